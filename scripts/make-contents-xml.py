@@ -280,7 +280,7 @@ WORDS = {
     "UnSynced": "Free", "Synced": "Synced", "URateZAM": "Rate", "OffOn": "On/Off", "ArpSeq": "Arp",
     "Contol": "Control", "Pitchwheel": "Pitch Wheel", "Modwheel": "Mod Wheel", "Aftertouch": "Aftertouch",
     "DryWet": "Dry/Wet", "Dry_Wet": "Dry/Wet", "Slot1": "", "Owned": "", "DACMode": "DAC Mode",
-    "MTS": "MTS", "MPE": "MPE", "VST3": "", "Ctrl": "", "Vu": "VU", "SnH": "S&H", "LFOSimple": "LFO",
+    "MTS": "MTS", "MPE": "MPE", "vst3": "", "Ctrl": "", "Vu": "VU", "SnH": "S&H", "LFOSimple": "LFO",
     "GaindB": "Gain", "MultiModeBiquad": "Biquad Filter", "ModuleType": "Effect Type", "Ms": "",
     "BandWith": "Bandwidth", "NPoles": "Poles", "Bitdepth": "Bit Depth",
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
 
 namespace Velkaro::Bench
 {

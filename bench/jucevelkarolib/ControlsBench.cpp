@@ -10,7 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/BenchValueController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/widgets/lists/SCList.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 

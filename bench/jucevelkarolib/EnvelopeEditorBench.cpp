@@ -12,7 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
 namespace

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
-#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
 namespace Velkaro::Bench
 {

@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "tests/support/IgnoreXErrors.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 
 namespace sound_design_bench
 {

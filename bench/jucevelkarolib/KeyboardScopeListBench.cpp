@@ -12,7 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/lists/ResultList.h"
 #include "jucevelkarolib/src/widgets/overlays/HighlightContainer.h"

@@ -15,9 +15,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/effects/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 

@@ -11,9 +11,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelkarolib/src/Midi/MidiAssignable.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
+#include "jucevelkarolib/src/midi/MidiAssignable.h"
 
 namespace
 {

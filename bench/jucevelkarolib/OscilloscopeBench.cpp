@@ -14,7 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/widgets/scopes/Oscilloscope.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "wrapperlib/interfaces/IFeedbackStream.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/jucevelkarolib/BenchValueController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/widgets/keyboard/PianoRoll.h"
 
 namespace

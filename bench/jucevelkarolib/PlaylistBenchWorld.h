@@ -20,11 +20,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/views/PlaylistComponent.h"
 
 namespace playlist_bench
 {

@@ -10,7 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/PlaylistBenchWorld.h"
-#include "jucevelkarolib/src/PresetBrowser/IPresetDragSource.h"
+#include "jucevelkarolib/src/presetbrowser/IPresetDragSource.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
 
 namespace
 {

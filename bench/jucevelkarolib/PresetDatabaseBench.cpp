@@ -19,11 +19,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
 namespace

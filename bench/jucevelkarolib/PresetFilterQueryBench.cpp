@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench/jucevelkarolib/FilledPresetDatabase.h"
-#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
-#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
 namespace
 {

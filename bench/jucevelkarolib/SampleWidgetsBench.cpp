@@ -14,7 +14,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/SampleBrowser/SampleList.h"
+#include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWaveformViewer.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/jucevelkarolib/FullPreset.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/ContentChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/FileChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelinePatterns.h"

@@ -21,12 +21,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/FullPreset.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/IPresetBrowserView.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
 #include "jucevelkarolib/src/spelling/SpellChecker.h"

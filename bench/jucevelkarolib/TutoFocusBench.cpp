@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/Tutorials/TutoFocusComponent.h"
+#include "jucevelkarolib/src/tutorials/TutoFocusComponent.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/BenchValueController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/dispatch/ClickAndDragSelector.h"
 #include "jucevelkarolib/src/actions/presets/ABComparison.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"

@@ -12,7 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/BenchValueController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeter.h"
 

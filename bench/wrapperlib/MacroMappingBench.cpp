@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "wrapperlib/src/Macros/PublishedMappings.h"
+#include "wrapperlib/src/macros/PublishedMappings.h"
 
 namespace
 {

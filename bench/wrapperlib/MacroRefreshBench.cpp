@@ -16,9 +16,9 @@
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
 #include "tests/support/MacroLineDescriptors.h"
-#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
+#include "wrapperlib/src/vst3/BaseController.h"
 
 namespace
 {

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
-#include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "wrapperlib/src/params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
+#include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 namespace
 {

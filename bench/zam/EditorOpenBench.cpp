@@ -14,8 +14,8 @@
 
 #include "bench/zam/EditorHostFrame.h"
 #include "bench/zam/EditorHostWindow.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
 #include "zam/src/controller/ZamController.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"

@@ -14,21 +14,21 @@
 
 #include <array>
 
-#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/MidiLearn/MidiLearnFactories.h"
-#include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
-#include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
-#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewFactories.h"
-#include "jucevelkarolib/src/Project/ProjectComponent.h"
-#include "jucevelkarolib/src/Project/ProjectSavePopup.h"
-#include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
-#include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
-#include "jucevelkarolib/src/Tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/BuilderUtilityComponentFactories.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/midilearn/MidiLearnFactories.h"
+#include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
+#include "jucevelkarolib/src/preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewFactories.h"
+#include "jucevelkarolib/src/project/ProjectComponent.h"
+#include "jucevelkarolib/src/project/ProjectSavePopup.h"
+#include "jucevelkarolib/src/samplebrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/tutorials/TutoEditorWindow.h"
+#include "jucevelkarolib/src/tutorials/TutorialAction.h"
+#include "jucevelkarolib/src/tutorials/TutorialFactories.h"
 #include "jucevelkarolib/src/actions/dispatch/ClickAndDragSelector.h"
 #include "jucevelkarolib/src/actions/dispatch/DispatchActionFactories.h"
 #include "jucevelkarolib/src/actions/dispatch/GroupDispatcher.h"
@@ -162,10 +162,10 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterOverlayComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterKeyboardComponentFactories,
 
-    // The sample browser (jucevelkarolib/src/SampleBrowser/).
+    // The sample browser (jucevelkarolib/src/samplebrowser/).
     &Velkaro::JuceVelkaroLib::RegisterSampleBrowserComponentFactories,
 
-    // MIDI learn (jucevelkarolib/src/MidiLearn/).
+    // MIDI learn (jucevelkarolib/src/midilearn/).
     &Velkaro::JuceVelkaroLib::RegisterMidiComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
@@ -174,19 +174,19 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &RegisterNameCheckedOkCancelDialog,
     &RegisterSampleMissingPopupFactory,
 
-    // Presets (jucevelkarolib/src/Preset/).
+    // Presets (jucevelkarolib/src/preset/).
     &Velkaro::JuceVelkaroLib::RegisterPresetLoaderFactory,
     &Velkaro::JuceVelkaroLib::RegisterPresetMultiLoaderFactory,
 
-    // Preset browser views (jucevelkarolib/src/PresetBrowser/).
+    // Preset browser views (jucevelkarolib/src/presetbrowser/).
     &Velkaro::JuceVelkaroLib::RegisterPresetSavePopupFactory,
     &Velkaro::JuceVelkaroLib::RegisterPresetBrowserComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterBrowserToolbarPresetFactory,
 
-    // Projects (jucevelkarolib/src/Project/).
+    // Projects (jucevelkarolib/src/project/).
     &Velkaro::JuceVelkaroLib::RegisterProjectComponentFactories,
 
-    // Tutorials (jucevelkarolib/src/Tutorials/).
+    // Tutorials (jucevelkarolib/src/tutorials/).
     &Velkaro::JuceVelkaroLib::RegisterTutorialComponentFactories,
 
     // The sound-design tool (jucevelkarolib/src/sounddesign/).
@@ -227,7 +227,7 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterMultiEnvAutoZoomActionFactory,
     // Modulation routing (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterModulationManagerActionFactory,
-    // Guided tutorials (jucevelkarolib/src/Tutorials/).
+    // Guided tutorials (jucevelkarolib/src/tutorials/).
     &Velkaro::JuceVelkaroLib::RegisterTutorialActionFactory,
 });
 

@@ -59,9 +59,9 @@ LAYERS = [
     # interfaces. Its own static library (tavorin_jucevelkarolib_core in
     # jucevelkarolib/CMakeLists.txt, the same folders), so the linker refuses
     # what these rows refuse.
-    ("gui-core", "jucevelkarolib/src/DeclarativeUI/"),
+    ("gui-core", "jucevelkarolib/src/declarativeui/"),
     ("gui-core", "jucevelkarolib/src/graphics/"),
-    ("gui-core", "jucevelkarolib/src/Midi/"),
+    ("gui-core", "jucevelkarolib/src/midi/"),
     ("gui-core", "jucevelkarolib/src/appearance/"),
     ("gui-core", "jucevelkarolib/src/host/"),
     ("gui-core", "jucevelkarolib/src/samples/"),
@@ -73,12 +73,12 @@ LAYERS = [
     ("gui-sliders", "jucevelkarolib/src/widgets/sliders/"),
     ("gui-controls", "jucevelkarolib/src/widgets/controls/"),
     ("gui-dialogs", "jucevelkarolib/src/dialogs/"),
-    ("gui-presets", "jucevelkarolib/src/Preset/"),
+    ("gui-presets", "jucevelkarolib/src/preset/"),
     # The preset browser's views: above the lists and zoomable views they
     # are built from, beside the browser controller they drive.
-    ("gui-preset-browser-views", "jucevelkarolib/src/PresetBrowser/views/"),
-    ("gui-preset-browser", "jucevelkarolib/src/PresetBrowser/"),
-    ("gui-projects", "jucevelkarolib/src/Project/"),
+    ("gui-preset-browser-views", "jucevelkarolib/src/presetbrowser/views/"),
+    ("gui-preset-browser", "jucevelkarolib/src/presetbrowser/"),
+    ("gui-projects", "jucevelkarolib/src/project/"),
     # The actions that drive widgets of the families above the actions
     # (copy icons, envelope editors and their time ruler, draggable points,
     # blurred sliding pages):
@@ -110,11 +110,11 @@ LAYERS = [
     ("gui-overlays", "jucevelkarolib/src/widgets/overlays/"),
     ("gui-keyboard", "jucevelkarolib/src/widgets/keyboard/"),
     ("gui-samples", "jucevelkarolib/src/widgets/samples/"),
-    ("gui-sample-browser", "jucevelkarolib/src/SampleBrowser/"),
-    ("gui-midi-learn", "jucevelkarolib/src/MidiLearn/"),
+    ("gui-sample-browser", "jucevelkarolib/src/samplebrowser/"),
+    ("gui-midi-learn", "jucevelkarolib/src/midilearn/"),
     # The guided tutorials drive widgets of most families (popups, the text
     # viewport, the preset toolbar and browser) and no family uses them.
-    ("gui-tutorials", "jucevelkarolib/src/Tutorials/"),
+    ("gui-tutorials", "jucevelkarolib/src/tutorials/"),
     # The sound-design tool's validation rules: pure functions over preset
     # records, below the tool's window and tasks, which run them.
     ("gui-sounddesign-rules", "jucevelkarolib/src/sounddesign/rules/"),
@@ -208,18 +208,18 @@ CYCLES = {
     ("gui-controls", "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"):
         "controls <-> opengl: the top-level component is an OpenGL-rendered view, which the opengl"
         " family registers",
-    ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"):
+    ("gui-presets", "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"):
         "presets <-> preset browser: presets are brought into the browser's type taxonomy",
-    ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"):
+    ("gui-presets", "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"):
         "presets <-> preset browser: the preset manager tells the browser of loads and saves",
-    ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"):
+    ("gui-presets", "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"):
         "presets <-> preset browser: the multi-part loader opens the browser's save dialog",
-    ("gui-presets", "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"):
+    ("gui-presets", "jucevelkarolib/src/presetbrowser/SavePopupListener.h"):
         "presets <-> preset browser: the multi-part loader hears the save dialog",
-    ("gui-preset-browser", "jucevelkarolib/src/Project/ProjectController.h"):
+    ("gui-preset-browser", "jucevelkarolib/src/project/ProjectController.h"):
         "preset browser <-> projects: the browser controller owns the project store of its"
         " playlists, whose names the browser's name check judges",
-    ("gui-preset-browser", "jucevelkarolib/src/Project/PlaylistProjectModule.h"):
+    ("gui-preset-browser", "jucevelkarolib/src/project/PlaylistProjectModule.h"):
         "preset browser <-> projects: the browser controller hands its playlists to the store as a module",
 }
 
@@ -246,11 +246,11 @@ FUNCTIONS_DEFINED_ABOVE = {
 LAYER_CYCLES = {
     frozenset({"dsplib/effects", "dsplib/filters", "dsplib/generators", "dsplib/oscillators"}):
         "the effects, filters, generators and oscillators of the DSP framework use each other's modules",
-    frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
+    frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/declarativeui", "jucevelkarolib/src/midi",
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
-    frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi",
-               "wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor", "wrapperlib/src/actions"}):
+    frozenset({"wrapperlib/src/gui", "wrapperlib/src/macros", "wrapperlib/src/midi",
+               "wrapperlib/src/vst3", "wrapperlib/src/velkaroprocessor", "wrapperlib/src/actions"}):
         "the plug-in object and its macros, MIDI, processor hosting, actions and editor call each other"
         " (the parameters sit below them all)",
 }
@@ -263,27 +263,27 @@ LAYER_CYCLE_EDGES = {
     ("dsplib/effects", "dsplib/oscillators"), ("dsplib/filters", "dsplib/effects"),
     ("dsplib/generators", "dsplib/oscillators"), ("dsplib/oscillators", "dsplib/effects"),
     ("dsplib/oscillators", "dsplib/generators"),
-    ("jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI"),
-    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/appearance"),
-    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi"),
-    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/graphics"),
-    ("jucevelkarolib/src/Midi", "jucevelkarolib/src/DeclarativeUI"),
+    ("jucevelkarolib/src/appearance", "jucevelkarolib/src/declarativeui"),
+    ("jucevelkarolib/src/declarativeui", "jucevelkarolib/src/appearance"),
+    ("jucevelkarolib/src/declarativeui", "jucevelkarolib/src/midi"),
+    ("jucevelkarolib/src/declarativeui", "jucevelkarolib/src/graphics"),
+    ("jucevelkarolib/src/midi", "jucevelkarolib/src/declarativeui"),
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/appearance"),
-    ("jucevelkarolib/src/graphics", "jucevelkarolib/src/DeclarativeUI"),
-    ("wrapperlib/src/GUI", "wrapperlib/src/Macros"), ("wrapperlib/src/GUI", "wrapperlib/src/Params"),
-    ("wrapperlib/src/GUI", "wrapperlib/src/VST3"), ("wrapperlib/src/Macros", "wrapperlib/src/GUI"),
-    ("wrapperlib/src/Macros", "wrapperlib/src/Params"),
-    ("wrapperlib/src/Midi", "wrapperlib/src/Params"), ("wrapperlib/src/Midi", "wrapperlib/src/VST3"),
-    ("wrapperlib/src/VST3", "wrapperlib/src/GUI"),
-    ("wrapperlib/src/VST3", "wrapperlib/src/Macros"), ("wrapperlib/src/VST3", "wrapperlib/src/Midi"),
-    ("wrapperlib/src/VST3", "wrapperlib/src/Params"), ("wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor"),
-    ("wrapperlib/src/VST3", "wrapperlib/src/actions"), ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Macros"),
-    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Midi"),
-    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Params"),
-    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/VST3"),
-    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/actions"),
-    ("wrapperlib/src/actions", "wrapperlib/src/Params"), ("wrapperlib/src/actions", "wrapperlib/src/VST3"),
-    ("wrapperlib/src/actions", "wrapperlib/src/VelkaroProcessor"),
+    ("jucevelkarolib/src/graphics", "jucevelkarolib/src/declarativeui"),
+    ("wrapperlib/src/gui", "wrapperlib/src/macros"), ("wrapperlib/src/gui", "wrapperlib/src/params"),
+    ("wrapperlib/src/gui", "wrapperlib/src/vst3"), ("wrapperlib/src/macros", "wrapperlib/src/gui"),
+    ("wrapperlib/src/macros", "wrapperlib/src/params"),
+    ("wrapperlib/src/midi", "wrapperlib/src/params"), ("wrapperlib/src/midi", "wrapperlib/src/vst3"),
+    ("wrapperlib/src/vst3", "wrapperlib/src/gui"),
+    ("wrapperlib/src/vst3", "wrapperlib/src/macros"), ("wrapperlib/src/vst3", "wrapperlib/src/midi"),
+    ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/velkaroprocessor"),
+    ("wrapperlib/src/vst3", "wrapperlib/src/actions"), ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/macros"),
+    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/midi"),
+    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/params"),
+    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/vst3"),
+    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/actions"),
+    ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/vst3"),
+    ("wrapperlib/src/actions", "wrapperlib/src/velkaroprocessor"),
 }
 
 # Folders whose includes are judged, and the first path parts that name a
@@ -573,7 +573,7 @@ def check_cycles(texts):
 GUI_SOURCE = "jucevelkarolib/src/"
 WIDGET_FAMILIES = GUI_SOURCE + "widgets/"
 GUI_CORE_FOLDERS = {GUI_SOURCE + folder for folder in
-                    ("DeclarativeUI", "graphics", "Midi", "appearance", "host", "samples", "speech", "spelling")}
+                    ("declarativeui", "graphics", "midi", "appearance", "host", "samples", "speech", "spelling")}
 # What a widget family's README says it uses besides the core: the folders
 # in backquotes from "today it uses" to "the core only." or "besides the
 # core.".

@@ -22,17 +22,17 @@ CASES = [
       "engine/voices/Command.h": ""},
      [("dsplib/framework/Module.h:3", "engine/voices/Command.h")]),
     ("the GUI core may not include a widget folder",
-     {"jucevelkarolib/src/DeclarativeUI/Registry.cpp": '#include "jucevelkarolib/src/dialogs/Dialog.h"\n',
-      "jucevelkarolib/src/dialogs/Dialog.h": '#include "jucevelkarolib/src/DeclarativeUI/Registry.h"\n'},
-     [("jucevelkarolib/src/DeclarativeUI/Registry.cpp:1", "jucevelkarolib/src/dialogs/Dialog.h")]),
+     {"jucevelkarolib/src/declarativeui/Registry.cpp": '#include "jucevelkarolib/src/dialogs/Dialog.h"\n',
+      "jucevelkarolib/src/dialogs/Dialog.h": '#include "jucevelkarolib/src/declarativeui/Registry.h"\n'},
+     [("jucevelkarolib/src/declarativeui/Registry.cpp:1", "jucevelkarolib/src/dialogs/Dialog.h")]),
     ("the composition root may include every widget family",
      {"jucevelkarolib/src/LibraryElementFactories.cpp":
           '#include "jucevelkarolib/src/dialogs/Dialog.h"\n#include "jucevelkarolib/src/widgets/Knob.h"\n'},
      []),
     ("the GUI library reaches the plug-in only through its interfaces",
      {"jucevelkarolib/src/widgets/Knob.cpp":
-          '#include "wrapperlib/interfaces/IParamManager.h"\n#include "wrapperlib/src/VST3/BaseController.h"\n'},
-     [("jucevelkarolib/src/widgets/Knob.cpp:2", "wrapperlib/src/VST3/BaseController.h")]),
+          '#include "wrapperlib/interfaces/IParamManager.h"\n#include "wrapperlib/src/vst3/BaseController.h"\n'},
+     [("jucevelkarolib/src/widgets/Knob.cpp:2", "wrapperlib/src/vst3/BaseController.h")]),
     ("a widget family uses only the families below it, and the listed cycles",
      {"jucevelkarolib/src/widgets/controls/Button.cpp":
           '#include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"\n'
@@ -51,23 +51,23 @@ CASES = [
      [("basictools/Log.cpp:1", "tests/support/TempRoot.h")]),
     ("only the MIDI layer includes ALSA or libusb",
      {"platform/midi/LibusbBus.cpp": '#include <libusb.h>\n#include <alsa/asoundlib.h>\n',
-      "jucevelkarolib/src/Midi/Learn.cpp": '#include <libusb-1.0/libusb.h>\n',
-      "wrapperlib/src/Midi/Ports.cpp": '#include "platform/midi/MidiOutputPorts.h"\n#include <alsa/seq.h>\n'},
-     [("jucevelkarolib/src/Midi/Learn.cpp:1", "libusb-1.0/libusb.h"),
-      ("wrapperlib/src/Midi/Ports.cpp:2", "alsa/seq.h")]),
+      "jucevelkarolib/src/midi/Learn.cpp": '#include <libusb-1.0/libusb.h>\n',
+      "wrapperlib/src/midi/Ports.cpp": '#include "platform/midi/MidiOutputPorts.h"\n#include <alsa/seq.h>\n'},
+     [("jucevelkarolib/src/midi/Learn.cpp:1", "libusb-1.0/libusb.h"),
+      ("wrapperlib/src/midi/Ports.cpp:2", "alsa/seq.h")]),
     ("the GUI library and the other platform layers may not use the MIDI layer",
-     {"jucevelkarolib/src/Midi/Learn.cpp": '#include "platform/midi/MidiOutputPorts.h"\n',
+     {"jucevelkarolib/src/midi/Learn.cpp": '#include "platform/midi/MidiOutputPorts.h"\n',
       "platform/speech/Speaker.cpp": '#include "platform/midi/IUsbBus.h"\n',
       "platform/midi/Ports.cpp": '#include "basictools/Log.h"\n#include "platform/speech/ISpeaker.h"\n'},
-     [("jucevelkarolib/src/Midi/Learn.cpp:1", "platform/midi/MidiOutputPorts.h"),
+     [("jucevelkarolib/src/midi/Learn.cpp:1", "platform/midi/MidiOutputPorts.h"),
       ("platform/speech/Speaker.cpp:1", "platform/midi/IUsbBus.h"),
       ("platform/midi/Ports.cpp:2", "platform/speech/ISpeaker.h")]),
     ("a widget family's README naming the folders its files include passes",
      {"jucevelkarolib/src/widgets/curves/README.md":
-          "It may use the core; today it uses `Preset/`, `tooltips/` besides the\ncore.\n",
+          "It may use the core; today it uses `preset/`, `tooltips/` besides the\ncore.\n",
       "jucevelkarolib/src/widgets/curves/Curve.cpp":
-          '#include "jucevelkarolib/src/widgets/tooltips/Tip.h"\n#include "jucevelkarolib/src/Preset/Preset.h"\n'
-          '#include "jucevelkarolib/src/DeclarativeUI/Registry.h"\n#include "wrapperlib/interfaces/IParamManager.h"\n'
+          '#include "jucevelkarolib/src/widgets/tooltips/Tip.h"\n#include "jucevelkarolib/src/preset/Preset.h"\n'
+          '#include "jucevelkarolib/src/declarativeui/Registry.h"\n#include "wrapperlib/interfaces/IParamManager.h"\n'
           '#include "CurvePoint.h"\n',
       "jucevelkarolib/src/widgets/curves/CurvePoint.h": "",
       "jucevelkarolib/src/widgets/tooltips/Tip.h": "",
@@ -171,17 +171,17 @@ PLANTED = [
      [("jucevelkarolib/src/widgets/curves/README.md",
        "the family uses widgets/tooltips/ (jucevelkarolib/src/widgets/curves/Curve.cpp:1)")]),
     ("a widget family's README naming a folder no file of the family includes",
-     {"jucevelkarolib/src/widgets/curves/README.md": "Today it uses `Preset/`, `tooltips/` besides the core.\n",
+     {"jucevelkarolib/src/widgets/curves/README.md": "Today it uses `preset/`, `tooltips/` besides the core.\n",
       "jucevelkarolib/src/widgets/curves/Curve.cpp": '#include "jucevelkarolib/src/widgets/tooltips/Tip.h"\n',
       "jucevelkarolib/src/widgets/tooltips/Tip.h": ""},
-     [("jucevelkarolib/src/widgets/curves/README.md", 'its "uses" line names Preset/')]),
+     [("jucevelkarolib/src/widgets/curves/README.md", 'its "uses" line names preset/')]),
     ("a widget family's README that does not say what the family uses",
      {"jucevelkarolib/src/widgets/curves/README.md": "Curves and their points.\n"},
      [("jucevelkarolib/src/widgets/curves/README.md", "no line says what the family uses")]),
     ("the plug-in reaching past the engine's interface headers",
-     {"wrapperlib/src/VelkaroProcessor/Host.cpp":
+     {"wrapperlib/src/velkaroprocessor/Host.cpp":
           '#include "engine/processor/ProcessorRecords.h"\n#include "engine/processor/Zam.h"\n'},
-     [("wrapperlib/src/VelkaroProcessor/Host.cpp:2", "includes engine/processor/Zam.h")]),
+     [("wrapperlib/src/velkaroprocessor/Host.cpp:2", "includes engine/processor/Zam.h")]),
     ("the product reaching past the engine's interface headers",
      {"zam/src/controller/ZamController.cpp": '#include "engine/voices/KeyboardZone.h"\n'},
      [("zam/src/controller/ZamController.cpp:1", "includes engine/voices/KeyboardZone.h")]),

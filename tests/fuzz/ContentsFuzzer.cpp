@@ -19,9 +19,9 @@
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
-#include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "basictools/Resources.h"
 
 #include "tests/fuzz/FuzzSupport.h"
-#include "tests/wrapperlib/VST3/ControllerFixture.h"
+#include "tests/wrapperlib/vst3/ControllerFixture.h"
 
 namespace
 {

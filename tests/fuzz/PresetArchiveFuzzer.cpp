@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "jucevelkarolib/src/Preset/PresetArchive.h"
-#include "jucevelkarolib/src/Preset/PresetArchiveError.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
+#include "jucevelkarolib/src/preset/PresetArchiveError.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace

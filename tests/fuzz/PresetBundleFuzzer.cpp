@@ -19,9 +19,9 @@
 #include <system_error>
 #include <vector>
 
-#include "jucevelkarolib/src/Preset/PresetArchive.h"
-#include "jucevelkarolib/src/Preset/PresetBundle.h"
-#include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
+#include "jucevelkarolib/src/preset/PresetBundle.h"
+#include "jucevelkarolib/src/preset/PresetDataId.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
 
 namespace Velkaro::Testing
 {

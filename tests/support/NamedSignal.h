@@ -7,8 +7,8 @@
 
 #include <boost/any.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/DeclarativeUI/Signals.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/Signals.h"
 
 namespace Velkaro::Testing
 {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/presetbrowser/IPresetBrowserView.h"
 
 namespace Velkaro::Testing
 {

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -9,7 +9,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -13,7 +13,7 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -10,9 +10,9 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

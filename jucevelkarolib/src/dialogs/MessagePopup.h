@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IBuildErrorDisplay.h"
+#include "jucevelkarolib/src/declarativeui/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 

@@ -1,5 +1,5 @@
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,9 +10,9 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"

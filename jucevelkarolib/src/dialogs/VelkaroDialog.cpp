@@ -9,11 +9,11 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -8,8 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {

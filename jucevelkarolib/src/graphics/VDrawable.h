@@ -6,7 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesHolder.h"
+#include "jucevelkarolib/src/declarativeui/AttributesHolder.h"
 #include "jucevelkarolib/src/graphics/IDrawable.h"
 
 namespace Velkaro::JuceVelkaroLib

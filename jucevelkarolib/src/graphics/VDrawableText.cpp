@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"

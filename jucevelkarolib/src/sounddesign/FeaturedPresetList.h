@@ -7,7 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/preset/PresetDataId.h"
 #include "jucevelkarolib/src/sounddesign/SDLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib

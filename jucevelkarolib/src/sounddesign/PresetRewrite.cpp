@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 

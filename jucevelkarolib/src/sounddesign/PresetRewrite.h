@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/PresetRewrite.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"

@@ -17,7 +17,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/preset/PresetDataId.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 #include "jucevelkarolib/src/spelling/SpellChecker.h"

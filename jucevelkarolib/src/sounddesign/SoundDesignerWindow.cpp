@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 #include "jucevelkarolib/src/sounddesign/TabLeveling.h"
 #include "jucevelkarolib/src/sounddesign/TabOrganize.h"

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 
 namespace Velkaro::JuceVelkaroLib

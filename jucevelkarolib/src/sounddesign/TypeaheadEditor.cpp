@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,10 +7,10 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/Signals.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/Signals.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace ActionTest

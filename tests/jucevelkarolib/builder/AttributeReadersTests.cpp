@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/IDrawable.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
 

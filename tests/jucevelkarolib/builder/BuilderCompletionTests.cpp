@@ -2,13 +2,13 @@
 // would use them: the missing-sample popup, the shared sections, and
 // wildcard connections that reach only actions that have the slot.
 
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
-#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/ColorSelector.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 

@@ -18,8 +18,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"

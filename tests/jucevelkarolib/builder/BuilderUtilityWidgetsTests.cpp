@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Paths.h"
-#include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
-#include "jucevelkarolib/src/DeclarativeUI/CpuMeter.h"
-#include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponentOver.h"
+#include "jucevelkarolib/src/declarativeui/ColorSelector.h"
+#include "jucevelkarolib/src/declarativeui/CpuMeter.h"
+#include "jucevelkarolib/src/declarativeui/DropComponentMouseGroup.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponentMouseGroup.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponentOver.h"
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "tests/jucevelkarolib/builder/GroupComponentsTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"

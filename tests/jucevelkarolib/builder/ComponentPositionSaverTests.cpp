@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentPositionSaver.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/DeclarativeUI/MandatoryComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/SignalSlotEntry.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/MandatoryComponent.h"
+#include "jucevelkarolib/src/declarativeui/SignalSlotEntry.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
 namespace BuilderTest

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/BuilderObject.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace
 {

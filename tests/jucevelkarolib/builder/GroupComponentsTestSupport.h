@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/MouseEnterGroup.h"
-#include "jucevelkarolib/src/DeclarativeUI/Signals.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/MouseEnterGroup.h"
+#include "jucevelkarolib/src/declarativeui/Signals.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/NamedSignal.h"
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponentOver.h"
+#include "jucevelkarolib/src/declarativeui/DropComponentMouseGroup.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponentMouseGroup.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponentOver.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/builder/GroupComponentsTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "basictools/xml/XmlPrinter.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace BuilderTest
 {

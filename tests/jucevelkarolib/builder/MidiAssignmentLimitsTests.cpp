@@ -1,7 +1,7 @@
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
 namespace BuilderTest
 {

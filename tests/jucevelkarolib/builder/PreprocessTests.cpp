@@ -1,7 +1,7 @@
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace BuilderTest
 {

@@ -1,6 +1,6 @@
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace BuilderTest
 {

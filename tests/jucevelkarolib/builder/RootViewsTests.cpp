@@ -2,10 +2,10 @@
 // resized through the resolutions, the build-error display and a clean
 // tear-down (no listener, look and feel or render context left behind).
 
-#include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
-#include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelkarolib/src/declarativeui/BaseView.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/SignalConnector.h"
+#include "jucevelkarolib/src/declarativeui/ViewComp.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"

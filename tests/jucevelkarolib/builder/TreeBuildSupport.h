@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 namespace BuilderTest

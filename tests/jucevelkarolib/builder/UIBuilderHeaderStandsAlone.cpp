@@ -1,4 +1,4 @@
 // The builder's header needs nothing included before it: this unit includes
 // it first and is compiled on its own, never in a unity batch, so a header
 // that leans on what another file brought in fails here.
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"

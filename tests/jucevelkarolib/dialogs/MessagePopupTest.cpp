@@ -9,7 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Exception.h"
-#include "tests/jucevelkarolib/DeclarativeUI/SmartComponentTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 namespace

@@ -10,9 +10,9 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
-#include "tests/jucevelkarolib/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 

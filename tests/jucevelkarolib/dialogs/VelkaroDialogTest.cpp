@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
-#include "tests/jucevelkarolib/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "DeclarativeUI/OpenGLTestSupport.h"
+#include "declarativeui/OpenGLTestSupport.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
 namespace oglu_test

@@ -8,7 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"

@@ -3,7 +3,7 @@
 // read and written, the counts by type and designer, and the moves and
 // drops of the draggable lists.
 
-#include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
+#include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/sounddesign/FeaturedPresetList.h"
 #include "jucevelkarolib/src/sounddesign/TabOrganize.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"

@@ -4,7 +4,7 @@
 // module, the in-app archive by unzip and zipinfo.
 
 #include <algorithm>
-#include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"

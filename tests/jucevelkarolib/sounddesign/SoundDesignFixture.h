@@ -17,12 +17,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
-#include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
+#include "tests/jucevelkarolib/preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"

@@ -3,7 +3,7 @@
 // toolbar in both marker modes, its layout, tabs and status bar, its look,
 // and the type-ahead field's list.
 
-#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/sounddesign/SDLookAndFeel.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"

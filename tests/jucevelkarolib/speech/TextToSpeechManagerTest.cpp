@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DeclarativeUI/SmartComponentTestSupport.h"
+#include "declarativeui/SmartComponentTestSupport.h"
 #include "dialogs/MessagePump.h"
 #include "jucevelkarolib/src/speech/TextToSpeechManager.h"
 #include "platform/speech/ISpeaker.h"

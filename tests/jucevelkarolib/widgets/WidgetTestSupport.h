@@ -12,14 +12,14 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
 

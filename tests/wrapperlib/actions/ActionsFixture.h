@@ -3,10 +3,10 @@
 // The plug-in object over the fixture instrument, with an actions file
 // written by the test into a scratch TAVORIN_ROOT and built for slot 0.
 
-#include "VST3/ControllerFixture.h"
+#include "vst3/ControllerFixture.h"
 #include "support/LogCapture.h"
 
-#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/params/BaseParameter.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"

@@ -6,7 +6,7 @@
 #include "actions/PartSlotInstrument.h"
 
 #include "tests/wrapperlib/PluginMessageThread.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamSplitter.h"

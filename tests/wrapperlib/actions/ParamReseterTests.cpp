@@ -1,6 +1,6 @@
 #include "actions/ActionsFixture.h"
 
-#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
 
 #include <gtest/gtest.h>

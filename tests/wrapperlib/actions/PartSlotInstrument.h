@@ -4,8 +4,8 @@
 // and engine paths and one folder table (sized as the product sizes them),
 // polyphony and unison selectors, and the reserved voice-limit parameter.
 
-#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
 
 #include <cstdint>
 #include <string>

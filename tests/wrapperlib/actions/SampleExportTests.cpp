@@ -1,6 +1,6 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
-#include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/preset/PresetBundle.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 
 #include "support/TempRoot.h"

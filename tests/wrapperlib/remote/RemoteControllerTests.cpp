@@ -3,7 +3,7 @@
 // the MIDI it hands a recording standalone host, what import may open, and
 // the socket path to the message thread.
 
-#include "tests/wrapperlib/VST3/ControllerFixture.h"
+#include "tests/wrapperlib/vst3/ControllerFixture.h"
 
 #include "ipc/IPCClient.h"
 #include "platform/vst3/src/MessageThreadScope.h"
@@ -18,7 +18,7 @@
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 
-#include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/preset/PresetBundle.h"
 
 #include <gtest/gtest.h>
 

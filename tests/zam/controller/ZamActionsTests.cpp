@@ -6,8 +6,8 @@
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "wrapperlib/src/Params/BaseParameter.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "wrapperlib/src/params/BaseParameter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

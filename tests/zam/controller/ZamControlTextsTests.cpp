@@ -5,16 +5,16 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "jucevelkarolib/src/widgets/sliders/TextSlider.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
-#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 
 #include "tests/support/WaitUntil.h"
 

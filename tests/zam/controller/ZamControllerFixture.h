@@ -5,12 +5,12 @@
 
 #include "zam/src/controller/ZamController.h"
 
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 #include "basictools/Resources.h"

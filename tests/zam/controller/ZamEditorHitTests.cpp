@@ -8,9 +8,9 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,16 +4,16 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/GUI/JucedBaseView.h"
-#include "wrapperlib/src/GUI/JucedViewComp.h"
-#include "wrapperlib/src/Params/Preferences.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/gui/JucedBaseView.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/params/Preferences.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"

@@ -9,9 +9,9 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 
-#include "jucevelkarolib/src/Preset/FactoryContent.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "jucevelkarolib/src/preset/FactoryContent.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 

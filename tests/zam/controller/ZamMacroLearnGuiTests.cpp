@@ -7,17 +7,17 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
-#include "jucevelkarolib/src/MidiLearn/VelkaroToolbarMidiConfig.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/midilearn/VelkaroToolbarMidiConfig.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
-#include "wrapperlib/src/Macros/MacroContentPanel.h"
-#include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
-#include "wrapperlib/src/Params/ControllerIds.h"
+#include "wrapperlib/src/macros/MacroContentPanel.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/src/macros/ParamSelector.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

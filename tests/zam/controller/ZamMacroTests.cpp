@@ -4,9 +4,9 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/GUI/JucedViewComp.h"
-#include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/Params/ControllerIds.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/common/memorystream.h"

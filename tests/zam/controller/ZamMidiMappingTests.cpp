@@ -4,11 +4,11 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/interfaces/MidiAssignmentChange.h"
-#include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/Params/ParamDescriptor.h"
-#include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/VST3/FactoryPrograms.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"

@@ -6,12 +6,12 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
-#include "wrapperlib/src/Params/ControllerIds.h"
-#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

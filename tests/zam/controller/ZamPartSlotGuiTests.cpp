@@ -6,13 +6,13 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/GUI/JucedBaseView.h"
-#include "wrapperlib/src/GUI/JucedViewComp.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/gui/JucedBaseView.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 #include "basictools/Resources.h"

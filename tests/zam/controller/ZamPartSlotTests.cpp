@@ -3,9 +3,9 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/params/BaseParameter.h"
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 
 #include "basictools/Resources.h"
 

@@ -4,12 +4,12 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "pluginterfaces/vst/ivstunits.h"
-#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
 #include "tests/support/WaitUntil.h"
 

@@ -9,13 +9,13 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowser.h"
-#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
-#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowser.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
@@ -27,7 +27,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/WaitUntil.h"
-#include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,24 +2,24 @@
 // the menu lists the shipped factory presets by pack, a pick loads one, and
 // a preset saved through the save dialog is offered at once.
 
-#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/Params/ControllerIds.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/Preset/FactoryContent.h"
-#include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
-#include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/PresetBrowser/SavePopupFields.h"
-#include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/preset/FactoryContent.h"
+#include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
+#include "jucevelkarolib/src/preset/PresetPopupMenu.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/presetbrowser/SavePopupFields.h"
+#include "jucevelkarolib/src/presetbrowser/SavePopupListener.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 #include "pluginterfaces/gui/iplugview.h"

@@ -5,10 +5,10 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/Preset/PresetArchive.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
-#include "wrapperlib/src/VST3/FactoryPrograms.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"

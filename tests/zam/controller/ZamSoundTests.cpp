@@ -7,13 +7,13 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/Preset/FactoryContent.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/preset/FactoryContent.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -5,11 +5,11 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/GUI/JucedBaseView.h"
-#include "wrapperlib/src/GUI/JucedEditorContent.h"
+#include "wrapperlib/src/gui/JucedBaseView.h"
+#include "wrapperlib/src/gui/JucedEditorContent.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

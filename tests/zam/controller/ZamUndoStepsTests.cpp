@@ -7,14 +7,14 @@
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
-#include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/Params/ControllerIds.h"
-#include "wrapperlib/src/Params/LambdaUndoableChange.h"
-#include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/Params/ParameterUndoableChange.h"
-#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/LambdaUndoableChange.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/ParameterUndoableChange.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

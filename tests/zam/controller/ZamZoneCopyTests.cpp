@@ -5,9 +5,9 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
-#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/params/BaseParameter.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

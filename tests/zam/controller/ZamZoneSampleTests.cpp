@@ -7,13 +7,13 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/SampleBrowser/SampleBrowser.h"
-#include "jucevelkarolib/src/SampleBrowser/SampleBrowserItem.h"
-#include "jucevelkarolib/src/SampleBrowser/SampleList.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
+#include "jucevelkarolib/src/samplebrowser/SampleBrowserItem.h"
+#include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
@@ -21,7 +21,7 @@
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 
 #include "basictools/StringUtils.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -4,7 +4,7 @@
 
 #include "ipc/IPCClient.h"
 #include "platform/xpc/LocalSocket.h"
-#include "wrapperlib/src/VST3/IStandaloneHostLink.h"
+#include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/ParamValue.h"
-#include "wrapperlib/src/Params/ItemList.h"
+#include "wrapperlib/src/params/ItemList.h"
 #include "wrapperlib/src/actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -1,11 +1,11 @@
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 
-#include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/Params/IParamActionHost.h"
-#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
-#include "wrapperlib/src/Params/ParamDescriptor.h"
-#include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"

@@ -3,7 +3,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 

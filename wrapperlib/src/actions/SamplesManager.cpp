@@ -1,12 +1,12 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
-#include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/Params/ControllerIds.h"
-#include "wrapperlib/src/Params/IParamActionHost.h"
-#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
-#include "wrapperlib/src/Params/ParamDescriptor.h"
-#include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
@@ -15,7 +15,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "wrapperlib/src/actions/IParamAction.h"
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
-#include "jucevelkarolib/src/Preset/FileToImport.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/FileToImport.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
 

@@ -2,12 +2,12 @@
 // and MIDI sent to the standalone host.
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/Project/ProjectController.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
 
 #include "basictools/Paths.h"
 #include "basictools/StringUtils.h"

@@ -1,15 +1,15 @@
 #include "zam/src/controller/SampleSlotReseter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 #include "sndfile/SndFile.h"
 

@@ -4,7 +4,7 @@
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
+#include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/vst3/BaseController.h"
 
 namespace Velkaro::Zam
 {

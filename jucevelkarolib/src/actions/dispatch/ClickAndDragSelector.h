@@ -7,7 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

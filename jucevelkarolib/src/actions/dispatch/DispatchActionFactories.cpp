@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/actions/dispatch/DispatchActionFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/actions/dispatch/DataDispatcher.h"
 #include "jucevelkarolib/src/actions/dispatch/DiscreteConstantConverter.h"
 #include "jucevelkarolib/src/actions/dispatch/DiscreteParamConverter.h"

@@ -7,7 +7,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -8,10 +8,10 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -9,8 +9,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

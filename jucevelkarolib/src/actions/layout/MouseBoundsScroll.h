@@ -6,7 +6,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -7,8 +7,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroup.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroupControlled.h"
 
 using Velkaro::ThrowCException;

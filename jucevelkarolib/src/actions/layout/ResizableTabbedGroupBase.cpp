@@ -3,10 +3,10 @@
 #include <string>
 
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

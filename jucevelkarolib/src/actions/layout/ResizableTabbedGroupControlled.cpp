@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroupControlled.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroup.h"
 
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -8,11 +8,11 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/Signals.h"
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/Signals.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 
 namespace Velkaro::WrapperLib
 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelinePatterns.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 

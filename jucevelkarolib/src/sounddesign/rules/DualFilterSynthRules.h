@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "jucevelkarolib/src/Preset/PresetDataId.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
+#include "jucevelkarolib/src/preset/PresetDataId.h"
+#include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 

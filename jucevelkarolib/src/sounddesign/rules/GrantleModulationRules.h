@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/GuidelineMessages.h"
 
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetValues.h"
 

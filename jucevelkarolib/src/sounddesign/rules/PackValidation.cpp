@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/sounddesign/rules/ContentChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelinePatterns.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"

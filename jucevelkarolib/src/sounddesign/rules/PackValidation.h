@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/CommentSpelling.h"
 #include "jucevelkarolib/src/sounddesign/rules/FileChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 
-#include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/preset/FactoryContent.h"
 
 #include <fstream>
 #include <iterator>

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetDataId.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {

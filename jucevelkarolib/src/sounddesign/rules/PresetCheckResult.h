@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {

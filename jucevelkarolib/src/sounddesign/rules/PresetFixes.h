@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/bareditors/BarEditorFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/bareditors/CorvaneWaveDrawer.h"
 #include "jucevelkarolib/src/widgets/bareditors/Histogram.h"
 #include "jucevelkarolib/src/widgets/bareditors/StepSequencer.h"

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/bareditors/Histogram.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Singleton.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/buttons/ButtonFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/buttons/ConfirmationButton.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"

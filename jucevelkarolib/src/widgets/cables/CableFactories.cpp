@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/cables/CableFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/cables/CableInput.h"
 #include "jucevelkarolib/src/widgets/cables/CableManager.h"
 #include "jucevelkarolib/src/widgets/cables/CableOutput.h"

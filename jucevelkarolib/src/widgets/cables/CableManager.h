@@ -9,9 +9,9 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/cables/Cable.h"
 
 namespace UIBuilderUtils

@@ -8,7 +8,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/cables/CableParticle.h"
 
 namespace Velkaro::JuceVelkaroLib

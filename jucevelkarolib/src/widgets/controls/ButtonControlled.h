@@ -7,8 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/tooltips/TooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,7 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 
 namespace Velkaro::JuceVelkaroLib

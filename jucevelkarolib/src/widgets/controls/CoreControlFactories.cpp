@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

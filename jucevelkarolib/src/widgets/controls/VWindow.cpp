@@ -2,8 +2,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/ViewComp.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

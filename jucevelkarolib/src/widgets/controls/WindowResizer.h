@@ -5,7 +5,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/IWindowResizer.h"
+#include "jucevelkarolib/src/declarativeui/IWindowResizer.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

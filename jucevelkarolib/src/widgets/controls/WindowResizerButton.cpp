@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/controls/WindowResizerButton.h"
 
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

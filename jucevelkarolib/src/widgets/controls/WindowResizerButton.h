@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/WindowResizer.h"
 

@@ -1,8 +1,8 @@
 #include "jucevelkarolib/src/widgets/controls/WindowResizerButtonControlled.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

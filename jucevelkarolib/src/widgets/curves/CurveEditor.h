@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IDrawableComponent.h"
+#include "jucevelkarolib/src/declarativeui/IDrawableComponent.h"
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/curves/CurveEditorFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/curves/BasicCurveEditor.h"
 #include "jucevelkarolib/src/widgets/curves/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"

@@ -4,7 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePointAttributes.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "basictools/math/mapping/ParamMapping.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

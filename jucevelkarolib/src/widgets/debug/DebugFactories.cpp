@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/debug/DebugFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/debug/LoggerOutputView.h"
 
 namespace Velkaro::JuceVelkaroLib

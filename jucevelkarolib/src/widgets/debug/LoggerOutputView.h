@@ -9,7 +9,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

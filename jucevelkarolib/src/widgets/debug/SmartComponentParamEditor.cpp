@@ -10,8 +10,8 @@
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib

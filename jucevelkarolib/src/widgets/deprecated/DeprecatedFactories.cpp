@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/deprecated/BrowsableVelocityEditor.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedParamEQ.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"

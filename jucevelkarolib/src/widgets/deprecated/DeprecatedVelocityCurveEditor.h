@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedBasicCurveEditor.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

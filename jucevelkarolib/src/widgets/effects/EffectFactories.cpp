@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/effects/EffectFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/effects/DistortionScreen.h"
 #include "jucevelkarolib/src/widgets/effects/EffectPedals.h"
 #include "jucevelkarolib/src/widgets/effects/ModuleManager.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "basictools/math/mapping/ParamMapping.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 
 namespace Velkaro::JuceVelkaroLib

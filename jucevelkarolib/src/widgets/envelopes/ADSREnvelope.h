@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 

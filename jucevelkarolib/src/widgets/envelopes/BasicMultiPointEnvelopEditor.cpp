@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,12 +15,12 @@
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 

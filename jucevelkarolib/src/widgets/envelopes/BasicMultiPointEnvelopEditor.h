@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib

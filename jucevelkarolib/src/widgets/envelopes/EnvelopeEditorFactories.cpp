@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditor.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/curves/RandomnessMarker.h"

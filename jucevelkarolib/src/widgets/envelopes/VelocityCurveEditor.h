@@ -7,7 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/widgets/curves/BasicCurveEditor.h"
 
 namespace Velkaro::JuceVelkaroLib

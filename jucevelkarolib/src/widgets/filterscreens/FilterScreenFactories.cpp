@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/filterscreens/FilterScreenFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
 #include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
 

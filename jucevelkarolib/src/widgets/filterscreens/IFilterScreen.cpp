@@ -7,9 +7,9 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -9,9 +9,9 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "basictools/math/mapping/ParamMapping.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

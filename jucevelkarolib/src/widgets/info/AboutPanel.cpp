@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 
 #include "basictools/ProductVersion.h"
 

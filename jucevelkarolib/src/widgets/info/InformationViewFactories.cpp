@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/info/LiveClock.h"
 #include "jucevelkarolib/src/widgets/info/ParamLabel.h"

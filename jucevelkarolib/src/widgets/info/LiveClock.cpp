@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/info/ParamLabel.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <cstdlib>
 #include <exception>
@@ -10,10 +10,10 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib

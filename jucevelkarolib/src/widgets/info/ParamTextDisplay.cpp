@@ -1,15 +1,15 @@
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <exception>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -10,10 +10,10 @@
 #include "basictools/Logger.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

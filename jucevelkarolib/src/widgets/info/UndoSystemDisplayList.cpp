@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
 
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
 #include "jucevelkarolib/src/widgets/keyboard/Keyboard.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"

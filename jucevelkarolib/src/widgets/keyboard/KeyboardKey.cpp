@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardKey.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

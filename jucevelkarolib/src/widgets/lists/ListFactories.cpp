@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/lists/ListFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/lists/SCList.h"
 
 namespace Velkaro::JuceVelkaroLib

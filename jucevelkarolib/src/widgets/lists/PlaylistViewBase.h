@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
-#include "jucevelkarolib/src/PresetBrowser/IPresetDragSource.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
+#include "jucevelkarolib/src/presetbrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib

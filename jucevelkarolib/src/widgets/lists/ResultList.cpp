@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"

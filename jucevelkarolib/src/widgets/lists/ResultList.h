@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/lists/ISRows.h"
 #include "jucevelkarolib/src/widgets/lists/SResultListInfos.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"

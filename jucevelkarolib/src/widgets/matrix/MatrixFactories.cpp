@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/matrix/MatrixFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/matrix/MatrixHighlight.h"
 #include "jucevelkarolib/src/widgets/matrix/MatrixLine.h"
 

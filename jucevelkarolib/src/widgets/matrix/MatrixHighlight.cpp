@@ -5,7 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/opengl/OpenGLFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 

@@ -5,7 +5,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

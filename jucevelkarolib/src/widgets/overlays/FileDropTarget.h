@@ -7,7 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponentOver.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponentOver.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace UIBuilderUtils
 {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib

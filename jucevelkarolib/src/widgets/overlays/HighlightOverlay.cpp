@@ -1,8 +1,8 @@
 #include "jucevelkarolib/src/widgets/overlays/HighlightOverlay.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/overlays/HighlightContainer.h"
 
 namespace Velkaro::JuceVelkaroLib

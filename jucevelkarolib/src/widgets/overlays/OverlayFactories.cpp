@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/overlays/OverlayFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/overlays/BlurableComponent.h"
 #include "jucevelkarolib/src/widgets/overlays/FileDropTarget.h"
 #include "jucevelkarolib/src/widgets/overlays/Glower.h"

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/presetpickers/PresetPickerFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowser.h"
 #include "jucevelkarolib/src/widgets/presetpickers/MsegPresetBrowser.h"
 

@@ -8,8 +8,8 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Singleton.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/MandatoryComponent.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/MandatoryComponent.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "sndfile/SndFileLibrary.h"
 

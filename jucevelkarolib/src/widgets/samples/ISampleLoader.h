@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "sndfile/SndFile.h"

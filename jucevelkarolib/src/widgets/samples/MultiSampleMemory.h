@@ -10,8 +10,8 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/AlignedAllocator.h"
-#include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/BuilderObject.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "sndfile/SndFile.h"
 
 namespace Velkaro::JuceVelkaroLib

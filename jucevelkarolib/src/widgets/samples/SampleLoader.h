@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
 #include "jucevelkarolib/src/widgets/samples/ISampleLoader.h"
 
 namespace Velkaro::JuceVelkaroLib

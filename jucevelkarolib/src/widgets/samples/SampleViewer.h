@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 
 namespace Velkaro::JuceVelkaroLib

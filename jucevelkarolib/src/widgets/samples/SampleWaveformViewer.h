@@ -9,8 +9,8 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/AlignedAllocator.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "sndfile/SndFile.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/samples/DynaList.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/samples/SampleLoader.h"

@@ -8,8 +8,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "wrapperlib/interfaces/IFeedbackStream.h"
 
 namespace Velkaro::JuceVelkaroLib

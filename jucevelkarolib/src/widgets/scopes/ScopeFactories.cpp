@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/scopes/ScopeFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/scopes/FeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/scopes/Oscilloscope.h"
 #include "jucevelkarolib/src/widgets/scopes/SyncedTimeRuler.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -8,9 +8,9 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/math/mapping/ExponentialPotardMapping.h"
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/signals/FrequencyAnalysis.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/signals/AnalyserView.h"
 #include "jucevelkarolib/src/widgets/signals/CircularBandsViewer.h"
 #include "jucevelkarolib/src/widgets/signals/CustomShapedComponent.h"

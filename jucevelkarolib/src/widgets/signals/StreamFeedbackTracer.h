@@ -8,9 +8,9 @@
 #include <boost/circular_buffer.hpp>
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "wrapperlib/interfaces/IFeedbackStream.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,9 +1,9 @@
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

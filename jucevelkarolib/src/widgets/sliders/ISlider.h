@@ -7,9 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 
 namespace Velkaro::JuceVelkaroLib

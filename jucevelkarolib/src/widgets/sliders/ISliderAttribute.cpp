@@ -12,8 +12,8 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

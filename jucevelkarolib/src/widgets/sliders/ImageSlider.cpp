@@ -7,7 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 

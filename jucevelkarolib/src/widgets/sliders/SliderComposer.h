@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderFeature.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/OpenGLSlider.h"

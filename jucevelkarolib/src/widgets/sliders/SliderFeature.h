@@ -5,8 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ParamTooltipEntry.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/ParamTooltipEntry.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,8 +7,8 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "basictools/Singleton.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 

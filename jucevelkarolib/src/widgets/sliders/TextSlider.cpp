@@ -6,7 +6,7 @@
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/sliders/WithCustomResetValue.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/sliders/WithHideOnDefaultValue.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

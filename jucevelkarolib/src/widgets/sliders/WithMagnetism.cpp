@@ -9,7 +9,7 @@
 #include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -2,7 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

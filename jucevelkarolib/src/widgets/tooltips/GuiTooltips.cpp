@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/TextTooltipManager.h"

@@ -1,13 +1,13 @@
 #include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <exception>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "jucevelkarolib/src/DeclarativeUI/BuilderTooltipHooks.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/BuilderTooltipHooks.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/TextTooltipManager.h"

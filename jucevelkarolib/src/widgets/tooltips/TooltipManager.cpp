@@ -2,7 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"
 

@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/viewports/ViewportFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

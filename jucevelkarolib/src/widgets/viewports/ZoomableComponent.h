@@ -5,8 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/viewports/VelkaroViewport.h"
 
 namespace Velkaro::JuceVelkaroLib

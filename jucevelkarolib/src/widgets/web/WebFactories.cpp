@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/web/WebFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/web/WebBrowser.h"
 
 namespace Velkaro::JuceVelkaroLib

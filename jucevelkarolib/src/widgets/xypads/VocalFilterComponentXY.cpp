@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

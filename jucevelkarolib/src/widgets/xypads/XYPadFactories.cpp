@@ -1,6 +1,6 @@
 #include "jucevelkarolib/src/widgets/xypads/XYPadFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/xypads/Joystick.h"
 #include "jucevelkarolib/src/widgets/xypads/VocalFilterComponentXY.h"
 #include "jucevelkarolib/src/widgets/xypads/XYParameterPin.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/actions/dispatch/UnisonPolyConstrainer.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 

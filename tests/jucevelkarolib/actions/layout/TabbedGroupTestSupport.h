@@ -5,7 +5,7 @@
 
 #include <boost/any.hpp>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"

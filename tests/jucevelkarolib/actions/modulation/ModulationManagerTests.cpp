@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/actions/modulation/ModulationManager.h"
 #include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/actions/presets/ABComparison.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 #include "tests/support/NullUndoSystem.h"

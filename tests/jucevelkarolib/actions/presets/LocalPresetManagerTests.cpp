@@ -8,9 +8,9 @@
 
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SignalConnector.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

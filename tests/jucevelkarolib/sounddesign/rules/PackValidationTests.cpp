@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "RuleTestSupport.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/sounddesign/rules/CommentSpelling.h"
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
 

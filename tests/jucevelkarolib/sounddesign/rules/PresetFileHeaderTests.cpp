@@ -14,7 +14,7 @@
 #include <boost/serialization/string.hpp>
 
 #include "RuleTestSupport.h"
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetFileHeader.h"
 
 namespace PresetFileHeaderTest

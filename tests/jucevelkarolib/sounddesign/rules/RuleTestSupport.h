@@ -17,9 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/Preset/PresetArchive.h"
-#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace SoundDesignRulesTest

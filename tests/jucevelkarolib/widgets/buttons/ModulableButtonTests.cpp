@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

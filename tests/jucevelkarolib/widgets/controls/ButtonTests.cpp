@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"

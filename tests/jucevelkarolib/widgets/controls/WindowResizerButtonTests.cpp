@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/ViewComp.h"
 #include "jucevelkarolib/src/widgets/controls/WindowResizerButtonControlled.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePointAttributes.h"
 #include "jucevelkarolib/src/widgets/curves/RandomnessMarker.h"

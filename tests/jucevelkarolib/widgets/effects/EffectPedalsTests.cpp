@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/effects/EffectPedals.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/widgets/effects/DistortionScreen.h"
 #include "jucevelkarolib/src/widgets/effects/ReverbScreen.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"

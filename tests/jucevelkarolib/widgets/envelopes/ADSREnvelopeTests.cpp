@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/math/mapping/PolynomialPotardMapping.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

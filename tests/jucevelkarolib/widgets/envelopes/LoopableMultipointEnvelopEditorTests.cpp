@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

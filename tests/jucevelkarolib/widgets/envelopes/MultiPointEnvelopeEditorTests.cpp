@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

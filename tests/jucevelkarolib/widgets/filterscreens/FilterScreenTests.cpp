@@ -7,7 +7,7 @@
 
 #include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
 #include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
-#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/info/LiveClock.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

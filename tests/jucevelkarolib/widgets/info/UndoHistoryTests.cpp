@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/IDrawableComponent.h"
+#include "jucevelkarolib/src/declarativeui/IDrawableComponent.h"
 #include "jucevelkarolib/src/widgets/keyboard/RangeSelector.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

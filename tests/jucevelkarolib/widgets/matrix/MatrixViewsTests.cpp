@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
 #include "jucevelkarolib/src/widgets/matrix/MatrixHighlight.h"
 #include "jucevelkarolib/src/widgets/matrix/MatrixLine.h"

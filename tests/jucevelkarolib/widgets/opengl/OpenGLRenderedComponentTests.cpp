@@ -7,7 +7,7 @@
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 #include "jucevelkarolib/src/widgets/opengl/BaseViewOpenGLAdapter.h"
 #include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
-#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
 
 namespace

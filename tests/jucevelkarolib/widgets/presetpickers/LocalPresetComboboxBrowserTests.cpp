@@ -6,7 +6,7 @@
 
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Paths.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

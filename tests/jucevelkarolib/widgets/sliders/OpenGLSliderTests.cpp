@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/sliders/OpenGLSlider.h"
-#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

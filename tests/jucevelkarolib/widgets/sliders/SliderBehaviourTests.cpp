@@ -1,6 +1,6 @@
 // The value rules of the slider base, the views and the features.
 #include "basictools/math/mapping/NamedPotardMapping.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderViews.h"

@@ -1,7 +1,7 @@
 // The features that change how a drag or a reset lands: a sensitivity that
 // follows the value, bounds that follow other parameters, a reset value of
 // the slider's own, snapping to steps and a copy made at the release.
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 #include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The fader cap: how its element sets it up, what a press on or beside it
 // does, and its colour slot.
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 #include "jucevelkarolib/src/widgets/sliders/WithFader.h"
 #include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The modulation amount of a slider: its drag stops at the centre and where
 // the modulated end meets the range, and its colour follows its slot.
-#include "jucevelkarolib/src/DeclarativeUI/Slots.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 #include "jucevelkarolib/src/widgets/sliders/WithModulationDisplay.h"
 #include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
 

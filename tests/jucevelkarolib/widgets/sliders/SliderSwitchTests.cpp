@@ -1,6 +1,6 @@
 // A switch at one end of a slider's travel, driven by drags, clicks and the
 // switch parameter itself.
-#include "jucevelkarolib/src/DeclarativeUI/ParamTooltipEntry.h"
+#include "jucevelkarolib/src/declarativeui/ParamTooltipEntry.h"
 #include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
 
 namespace SliderTest

@@ -10,10 +10,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"

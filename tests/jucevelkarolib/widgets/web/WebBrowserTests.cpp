@@ -4,7 +4,7 @@
 
 #include "jucevelkarolib/src/widgets/web/VelkaroWebBrowserComponent.h"
 #include "jucevelkarolib/src/widgets/web/WebBrowser.h"
-#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

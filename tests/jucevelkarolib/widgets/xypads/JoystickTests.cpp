@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/xypads/Joystick.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"

@@ -4,10 +4,10 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/BuilderObject.h"
+#include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
 #include "zam/src/controller/gui/ZamMultiSampleMemory.h"

@@ -1,7 +1,7 @@
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
 #include "zam/src/controller/gui/ZamEnvelope.h"
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"

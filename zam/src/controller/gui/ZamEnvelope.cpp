@@ -1,8 +1,8 @@
 #include "zam/src/controller/gui/ZamEnvelope.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 #include "zam/src/controller/gui/ZamKeyboardZonesBackground.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"

@@ -5,8 +5,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/StringUtils.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderCreation.h"
 
 namespace Velkaro::Zam

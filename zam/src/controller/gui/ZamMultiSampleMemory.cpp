@@ -7,7 +7,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "sndfile/MachineSampleCodec.h"
 #include "sndfile/RawSampleFile.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParamTooltipEntry.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/ParamTooltipEntry.h"
 
 namespace Velkaro::Zam
 {

@@ -7,10 +7,10 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "zam/src/controller/gui/ZamMultiSampleMemory.h"

@@ -1,6 +1,6 @@
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace Velkaro::Zam
 {

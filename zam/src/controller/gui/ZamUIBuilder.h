@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/GUI/JucedUIBuilder.h"
+#include "wrapperlib/src/gui/JucedUIBuilder.h"
 
 namespace Velkaro::Zam
 {

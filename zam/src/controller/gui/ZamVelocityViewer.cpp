@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "zam/src/controller/gui/ZamReadout.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"

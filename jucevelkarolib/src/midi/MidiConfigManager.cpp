@@ -1,0 +1,618 @@
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+// Within this distance a controller counts as having reached the
+// parameter's value.
+constexpr float kMidiPickupDistance = 1.0f / 128.0f;
+// Scale: the smallest step when the parameter has more room than the
+// controller, and the slow-down when it has less.
+constexpr float kScaleMinimumStep = 1.0f / 64.0f;
+constexpr float kScaleSlowDown = 0.8f;
+
+} // namespace
+
+MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiAssignmentConfig>())
+{
+    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+}
+
+MidiConfigManager::~MidiConfigManager()
+{
+    mPublished.store(nullptr);
+    mPublishedController.store(nullptr);
+}
+
+void MidiConfigManager::PublishController(std::unique_ptr<MidiAssignmentConfig> next)
+{
+    mPublishedController.store(next.get(), std::memory_order_seq_cst);
+    if (mCurrentPublishedController != nullptr)
+        mRetired.push_back(std::move(mCurrentPublishedController));
+    mCurrentPublishedController = std::move(next);
+    FreeRetiredTables();
+}
+
+void MidiConfigManager::Publish(std::unique_ptr<MidiAssignmentConfig> next)
+{
+    const MidiAssignmentConfig* fresh = next.get();
+    mPublished.store(fresh, std::memory_order_seq_cst);
+    if (mCurrentPublished != nullptr)
+        mRetired.push_back(std::move(mCurrentPublished));
+    mCurrentPublished = std::move(next);
+    FreeRetiredTables();
+}
+
+void MidiConfigManager::FreeRetiredTables()
+{
+    // A reader that registers after the new table was stored can only load
+    // the new one, so once no reader is registered every retired table is
+    // unreachable.
+    if (mReadersInFlight.load(std::memory_order_seq_cst) == 0)
+        mRetired.clear();
+}
+
+template <typename Tell> void MidiConfigManager::TellListeners(Tell&& tell)
+{
+    std::vector<IListener*> listeners;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        listeners = mListeners;
+    }
+    for (IListener* listener : listeners)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mEditMutex);
+            if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+                continue;
+        }
+        tell(*listener);
+    }
+}
+
+bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum,
+                                      float& maximum, bool& relative, int32_t& takeoverMode,
+                                      int preferController) const noexcept
+{
+    paramId = -1;
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return false;
+    const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
+    mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
+    const MidiAssignmentConfig* table = mPublished.load(std::memory_order_seq_cst);
+    const MidiAssignmentConfig* hardware =
+        preferController != 0 ? mPublishedController.load(std::memory_order_seq_cst) : nullptr;
+    bool found = false;
+    if (hardware != nullptr && !hardware->mName.empty() && hardware->mAssignments[key].mParamId >= 0)
+    {
+        // The generic configurations serve only while no user configuration
+        // is current.
+        const bool generic = hardware->mName == "Default" || hardware->mName == "Generic 9 Knobs + 9 Faders";
+        if (!generic || table == nullptr || table->mName.empty())
+        {
+            const MidiAssignment& entry = hardware->mAssignments[key];
+            paramId = entry.mParamId;
+            minimum = entry.mMinimum;
+            maximum = entry.mMaximum;
+            relative = entry.mRelative;
+            takeoverMode = entry.mTakeoverMode == 5 && table != nullptr ? table->mGlobalTakeoverMode
+                                                                        : entry.mTakeoverMode;
+            mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
+            return true;
+        }
+    }
+    if (table != nullptr)
+    {
+        const MidiAssignment& entry = table->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        if (entry.mParamId >= 0)
+        {
+            paramId = entry.mParamId;
+            minimum = entry.mMinimum;
+            maximum = entry.mMaximum;
+            relative = entry.mRelative;
+            takeoverMode = entry.mTakeoverMode == 5 ? table->mGlobalTakeoverMode : entry.mTakeoverMode;
+            found = true;
+        }
+    }
+    mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
+    return found;
+}
+
+bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode,
+                                      float& value, float incoming) noexcept
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || table < 0 || table >= kTakeoverTableCount)
+        return false;
+    if (!std::isfinite(incoming))
+        return false;
+    if (mode == 5)
+    {
+        mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
+        const MidiAssignmentConfig* published = mPublished.load(std::memory_order_seq_cst);
+        mode = published != nullptr ? published->mGlobalTakeoverMode : 0;
+        mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    if (mode == 3)
+    {
+        // A 7-bit relative step, centred on 64/127; no state is kept.
+        const int step = std::clamp(static_cast<int>(incoming * 128.0f), 0, 127);
+        if (step < 64)
+            value = static_cast<float>(step + 64) / 127.0f;
+        else if (step == 64)
+            value = 64.0f / 127.0f;
+        else
+            value = static_cast<float>(128 - step) / 127.0f;
+        return true;
+    }
+    TakeoverState& state = mTakeover[table][MidiAssignmentConfig::Key(controller, channel)];
+    const float entry = value;
+    // Another source moved the parameter since the last call: the
+    // controller has to catch it again.
+    if (state.mPickedUp.load(std::memory_order_relaxed) == 1 &&
+        value != state.mLastApplied.load(std::memory_order_relaxed))
+    {
+        state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
+        state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        state.mPickedUp.store(0, std::memory_order_relaxed);
+    }
+    const float current = value;
+    bool applies = false;
+    if (mode != 1 && mode != 2)
+    {
+        value = incoming;
+        applies = true;
+    }
+    else if (state.mPickedUp.load(std::memory_order_relaxed) == 1 ||
+             std::fabs(incoming - current) <= kMidiPickupDistance ||
+             (mode == 1 && mTakeoverJump.load(std::memory_order_relaxed)))
+    {
+        state.mPickedUp.store(1, std::memory_order_relaxed);
+        value = incoming;
+        applies = true;
+    }
+    else
+    {
+        const float last = state.mLastIncoming.load(std::memory_order_relaxed);
+        if (incoming == last)
+            applies = false;
+        else if (mode == 1)
+        {
+            // Hook: taken once the controller crossed the parameter.
+            if (last >= 0.0f && (last - current) * (incoming - current) <= 0.0f)
+            {
+                state.mPickedUp.store(1, std::memory_order_relaxed);
+                value = incoming;
+                applies = true;
+            }
+        }
+        else if (last >= 0.0f)
+        {
+            // Scale: the parameter follows in the same direction, scaled so
+            // that both reach the end stop together.
+            const float moved = incoming - last;
+            const float room = moved > 0.0f ? 1.0f - current : current;
+            const float left = moved > 0.0f ? 1.0f - incoming : incoming;
+            float step = 0.0f;
+            if (left == 0.0f)
+                step = 0.0f;
+            else if (room > left)
+                step = (moved < 0.0f ? -1.0f : 1.0f) *
+                       std::max(room / left * std::fabs(moved), kScaleMinimumStep);
+            else
+                step = room / left * moved * kScaleSlowDown;
+            float next = current + step;
+            if (next > 1.0f)
+                next = 1.0f;
+            else if (next <= 0.0f)
+                next = 0.0f;
+            value = next;
+            if ((incoming - next) * (incoming - current) <= 0.0f)
+            {
+                state.mPickedUp.store(1, std::memory_order_relaxed);
+                value = incoming;
+            }
+            applies = true;
+        }
+    }
+    state.mLastApplied.store(applies ? value : current, std::memory_order_relaxed);
+    state.mLastIncoming.store(incoming, std::memory_order_relaxed);
+    if (!applies)
+        value = entry;
+    return applies;
+}
+
+void MidiConfigManager::ResetTakeoverState() noexcept
+{
+    for (auto& table : mTakeover)
+        for (TakeoverState& state : table)
+        {
+            state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
+            state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+            state.mPickedUp.store(0, std::memory_order_relaxed);
+        }
+}
+
+const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int table,
+                                                                            uint32_t key) const noexcept
+{
+    return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)]
+                    [std::min(key, MidiAssignmentConfig::kAssignableCount - 1)];
+}
+
+void MidiConfigManager::SetControllerName(const std::string& name)
+{
+    if (name != mControllerName)
+        ResetTakeoverState();
+    mControllerName = name;
+}
+
+void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (name != mCurrentControllerConfigName)
+        ResetTakeoverState();
+    const auto held = std::find_if(mControllerConfigs.begin(), mControllerConfigs.end(),
+                                   [&name](const auto& c) { return c.mName == name; });
+    if (held == mControllerConfigs.end())
+    {
+        mCurrentControllerConfigName.clear();
+        PublishController(nullptr);
+        return;
+    }
+    mCurrentControllerConfigName = name;
+    PublishController(std::make_unique<MidiAssignmentConfig>(*held));
+}
+
+std::string MidiConfigManager::GetCurrentControllerConfigName() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return mCurrentControllerConfigName;
+}
+
+bool MidiConfigManager::HasControllerConfig(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return std::any_of(mControllerConfigs.begin(), mControllerConfigs.end(),
+                       [&name](const auto& c) { return c.mName == name; });
+}
+
+std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    std::vector<std::string> names;
+    for (const MidiAssignmentConfig& config : mControllerConfigs)
+        names.push_back(config.mName);
+    return names;
+}
+
+MidiAssignmentConfig MidiConfigManager::GetConfig(bool controllerConfiguration) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (!controllerConfiguration)
+        return *mEditable;
+    for (const MidiAssignmentConfig& config : mControllerConfigs)
+        if (config.mName == mCurrentControllerConfigName && !mCurrentControllerConfigName.empty())
+            return config;
+    return MidiAssignmentConfig{};
+}
+
+bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,
+                                          bool notify)
+{
+    GetLogger().Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ", controller, ",Ch",
+                    channel, "]");
+    // -1 stands for no parameter in the table, and internal parameters
+    // (bit 31) are never assigned: such an id would match every free entry.
+    if (static_cast<int32_t>(paramId) < 0)
+        return false;
+    // A pair outside the table is reported and changes nothing; the
+    // report's logic error (when "internal" throws) ends here, as a refusal,
+    // instead of reaching the host that learned the controller.
+    if (controller != -1)
+    {
+        try
+        {
+            if (ControllerIndex(controller, channel) < 0)
+                return false;
+        }
+        catch (const std::logic_error&)
+        {
+            return false;
+        }
+    }
+    // The controllers that lost their parameter: (parameter, key).
+    std::vector<std::pair<int32_t, uint32_t>> removed;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
+        std::vector<MidiAssignment>& table = next->mAssignments;
+        const auto previous = std::find_if(table.begin(), table.end(),
+                                           [paramId](const MidiAssignment& a)
+                                           { return a.mParamId == static_cast<int32_t>(paramId); });
+        if (controller == -1)
+        {
+            if (previous == table.end() || previous->mFromConfiguration)
+                return false;
+            removed.emplace_back(static_cast<int32_t>(paramId),
+                                 static_cast<uint32_t>(previous - table.begin()));
+            *previous = MidiAssignment{};
+        }
+        else
+        {
+            if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+                return false;
+            const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
+            if (previous != table.end() && static_cast<uint32_t>(previous - table.begin()) != key)
+            {
+                removed.emplace_back(static_cast<int32_t>(paramId),
+                                     static_cast<uint32_t>(previous - table.begin()));
+                *previous = MidiAssignment{};
+            }
+            MidiAssignment& entry = table[key];
+            if (entry.mParamId >= 0 && entry.mParamId != static_cast<int32_t>(paramId))
+                removed.emplace_back(entry.mParamId, key);
+            entry = MidiAssignment{};
+            entry.mParamId = static_cast<int32_t>(paramId);
+            ResetTakeoverStateOf(key);
+        }
+        for (const auto& gone : removed)
+            ResetTakeoverStateOf(gone.second);
+        next->mModified = true;
+        *mEditable = *next;
+        Publish(std::move(next));
+    }
+    if (!notify)
+        return true;
+    for (const auto& gone : removed)
+    {
+        const auto lostController =
+            static_cast<int32_t>(gone.second % MidiAssignmentConfig::kControllersPerChannel);
+        const auto lostChannel =
+            static_cast<int32_t>(gone.second / MidiAssignmentConfig::kControllersPerChannel);
+        TellListeners([&](IListener& listener)
+                      { listener.OnMidiAssignmentRemoved(gone.first, lostController, lostChannel); });
+    }
+    if (controller != -1)
+        TellListeners(
+            [&](IListener& listener) {
+                listener.OnMidiAssignmentMade(static_cast<int32_t>(paramId), controller, channel, 0.0f, 1.0f);
+            });
+    return true;
+}
+
+int32_t MidiConfigManager::DeleteConfig(const std::string& name)
+{
+    int32_t index = -1;
+    bool wasCurrent = false;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                                       [&name](const auto& c) { return c.mName == name; });
+        if (held == mConfigs.end())
+            return -1;
+        index = static_cast<int32_t>(held - mConfigs.begin());
+        mConfigs.erase(held);
+        wasCurrent = name == mCurrentConfigName;
+    }
+    // The current one gone, the empty configuration takes its place.
+    if (wasCurrent)
+    {
+        if (!HasConfig("Empty"))
+            AddOrReplaceConfig("Empty", MidiAssignmentConfig());
+        SetCurrentConfig("Empty");
+    }
+    return index;
+}
+
+void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channel, bool relative, bool)
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
+        next->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
+        *mEditable = *next;
+        Publish(std::move(next));
+    }
+    // Without the mark the edit would never reach the list or a file.
+    OnCurrentConfigEdited(false);
+}
+
+void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum)
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return;
+    float storedMin = 0.0f;
+    float storedMax = 1.0f;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        MidiAssignment& current = mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        if (current.mParamId < 0)
+            return;
+        // Stored as MIDI steps, the way configurations keep them.
+        const auto step = [](float v)
+        { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f; };
+        current.mMinimum = storedMin = step(minimum);
+        current.mMaximum = storedMax = step(maximum);
+        Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    }
+    // Marked before the listeners hear of it, so that they show the edited
+    // state (and the new "User" name of an edited reserved configuration).
+    OnCurrentConfigEdited(false);
+    TellListeners([&](IListener& listener)
+                  { listener.OnMidiAssignmentRangeChanged(controller, channel, storedMin, storedMax); });
+}
+
+void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode)
+{
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < 0 || mode > 5)
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
+    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+}
+
+void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
+{
+    if (mode < 0 || mode > 4)
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mEditable->mGlobalTakeoverMode = mode;
+    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+}
+
+void MidiConfigManager::OnCurrentConfigEdited(bool skip)
+{
+    if (skip)
+        return;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (!mEditable->mModified && (mCurrentConfigName == "Default" || mCurrentConfigName == "Empty"))
+    {
+        std::string name;
+        for (int n = 1;; ++n)
+        {
+            name = "User" + std::to_string(n);
+            if (std::none_of(mConfigs.begin(), mConfigs.end(),
+                             [&name](const auto& c) { return c.mName == name; }))
+                break;
+        }
+        mCurrentConfigName = name;
+        mEditable->mName = name;
+    }
+    mEditable->mModified = true;
+}
+
+void MidiConfigManager::CommitCurrentConfig()
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (!mEditable->mModified)
+        return;
+    mEditable->mModified = false;
+    MidiAssignmentConfig committed = *mEditable;
+    committed.mName = mCurrentConfigName;
+    const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                                   [this](const auto& c) { return c.mName == mCurrentConfigName; });
+    if (held != mConfigs.end())
+    {
+        *held = std::move(committed);
+        return;
+    }
+    mConfigs.push_back(std::move(committed));
+    GetLogger().Log("midi", CLog::Warning,
+                    "Cannot find current midi config in list. A new one will be created.");
+}
+
+bool MidiConfigManager::HasConfig(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return std::any_of(mConfigs.begin(), mConfigs.end(), [&name](const auto& c) { return c.mName == name; });
+}
+
+bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config)
+{
+    if (name.empty())
+    {
+        GetLogger().Log("midi", CLog::Error, "A MIDI configuration without a name is not stored");
+        return false;
+    }
+    config.mName = name.substr(0, MidiAssignmentConfig::kMaxNameLength);
+    config.mModified = false;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                                   [&config](const auto& c) { return c.mName == config.mName; });
+    if (held != mConfigs.end())
+        *held = std::move(config);
+    else
+        mConfigs.push_back(std::move(config));
+    return true;
+}
+
+bool MidiConfigManager::IsCurrentConfigModified() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return mEditable->mModified;
+}
+
+int32_t MidiConfigManager::ControllerIndex(int32_t controller, int32_t channel)
+{
+    CLog& log = GetLogger();
+    if (controller > static_cast<int32_t>(MidiAssignmentConfig::kControllersPerChannel) - 1)
+        log.AssertFailed("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
+                         "IMidiAssignmentManager", __LINE__, "out of range CC");
+    if (channel > static_cast<int32_t>(MidiAssignmentConfig::kChannels) - 1)
+        log.AssertFailed("channel < MidiAssignmentConfig::kNbChannels", "IMidiAssignmentManager", __LINE__,
+                         "out of range channel");
+    const int64_t index = static_cast<int64_t>(controller) +
+                          static_cast<int64_t>(MidiAssignmentConfig::kControllersPerChannel) * channel;
+    if (index < 0 || index >= static_cast<int64_t>(MidiAssignmentConfig::kAssignableCount))
+        log.AssertFailed("result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+                         "IMidiAssignmentManager", __LINE__, "out of range controller index");
+    // A pair outside the table never aliases another pair's entry.
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
+        return -1;
+    return static_cast<int32_t>(index);
+}
+
+bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    const std::vector<MidiAssignment>& table = mEditable->mAssignments;
+    for (uint32_t key = 0; key < table.size(); ++key)
+        if (table[key].mParamId == static_cast<int32_t>(paramId))
+        {
+            controller = static_cast<int32_t>(key % MidiAssignmentConfig::kControllersPerChannel);
+            channel = static_cast<int32_t>(key / MidiAssignmentConfig::kControllersPerChannel);
+            return true;
+        }
+    return false;
+}
+
+void MidiConfigManager::SetLearnTarget(int32_t paramId)
+{
+    mLearnTarget = paramId;
+    TellListeners([paramId](IListener& listener) { listener.OnMidiLearnTargetChanged(paramId); });
+}
+
+void MidiConfigManager::NotifyCurrentConfigChanged()
+{
+    TellListeners([](IListener& listener) { listener.OnCurrentConfigChanged(); });
+}
+
+void MidiConfigManager::ResetTakeoverStateOf(uint32_t key) noexcept
+{
+    if (key >= MidiAssignmentConfig::kAssignableCount)
+        return;
+    for (auto& table : mTakeover)
+    {
+        table[key].mLastIncoming.store(-1.0f, std::memory_order_relaxed);
+        table[key].mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        table[key].mPickedUp.store(0, std::memory_order_relaxed);
+    }
+}
+
+void MidiConfigManager::AddListener(IListener* listener)
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (listener != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void MidiConfigManager::RemoveListener(IListener* listener)
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,105 @@
+#include "jucevelkarolib/src/presetbrowser/DatabaseReadWorker.h"
+
+#include <exception>
+
+#include "basictools/Log.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+DatabaseReadWorker::DatabaseReadWorker(std::string path) : mPath(std::move(path)) {}
+
+DatabaseReadWorker::~DatabaseReadWorker()
+{
+    Close();
+}
+
+void DatabaseReadWorker::Submit(Job job)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mClosing)
+        return;
+    mPending = std::move(job);
+    mCancelled.store(true);
+    if (!mThread.joinable())
+        mThread = std::thread(&DatabaseReadWorker::Run, this);
+    mWake.notify_one();
+}
+
+void DatabaseReadWorker::Close()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mClosing = true;
+        mPending = nullptr;
+        mCancelled.store(true);
+        thread = std::move(mThread);
+    }
+    mWake.notify_one();
+    if (thread.joinable())
+        thread.join();
+}
+
+bool DatabaseReadWorker::IsBusy()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRunning || mPending != nullptr;
+}
+
+void DatabaseReadWorker::Run()
+{
+    for (;;)
+    {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mWake.wait(lock, [this] { return mClosing || mPending != nullptr; });
+            if (mClosing)
+                break;
+            job = std::move(mPending);
+            mPending = nullptr;
+            mCancelled.store(false);
+            mRunning = true;
+        }
+        if (mDatabase == nullptr && !mOpenFailed)
+        {
+            try
+            {
+                // The file is the controller's, checked when it opened it.
+                mDatabase = std::make_unique<Database>(mPath, false);
+            }
+            catch (const std::exception& error)
+            {
+                mOpenFailed = true;
+                LogError("database", std::string("[DatabaseReadWorker] no read connection: ") + error.what());
+            }
+        }
+        try
+        {
+            job(mDatabase.get(), mCancelled);
+        }
+        catch (const std::exception& error)
+        {
+            LogError("database", std::string("[DatabaseReadWorker] job failed: ") + error.what());
+        }
+        catch (...)
+        {
+            LogError("database", "[DatabaseReadWorker] job failed");
+        }
+        std::lock_guard<std::mutex> lock(mMutex);
+        mRunning = false;
+    }
+    // The connection closes on the thread that used it.
+    mDatabase.reset();
+}
+
+int DatabaseReadWorker::CancellableRows::Forward(void* context, int count, char** values, char** names)
+{
+    auto& rows = *static_cast<CancellableRows*>(context);
+    if (rows.mCancelled->load(std::memory_order_relaxed))
+        return 1;
+    return rows.mInner(rows.mContext, count, values, names);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

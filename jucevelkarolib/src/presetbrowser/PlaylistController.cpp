@@ -1,0 +1,577 @@
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// An empty list of playlists, written beside the target and renamed over it.
+bool WriteEmptyConcertFile(const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode/>\n";
+        if (!out.flush())
+            return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error)
+    {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+struct PlaylistTableRows
+{
+    std::vector<std::vector<std::string>> mRows;
+};
+
+int CollectPlaylistTableRows(void* context, int columns, char** values, char**)
+{
+    auto& rows = static_cast<PlaylistTableRows*>(context)->mRows;
+    std::vector<std::string> row;
+    for (int i = 0; i < columns; ++i)
+        row.emplace_back(values[i] != nullptr ? values[i] : "");
+    rows.push_back(std::move(row));
+    return 0;
+}
+// The entries of the playlists, each row appended to its playlist's record
+// as it comes: key, index, name, file.
+struct PlaylistEntryRows
+{
+    const std::unordered_map<int64_t, size_t>& mByKey;
+    std::vector<PlaylistInfo>& mPlaylists;
+};
+
+int CollectPlaylistEntryRows(void* context, int columns, char** values, char**)
+{
+    auto& rows = *static_cast<PlaylistEntryRows*>(context);
+    if (columns < 4 || values[0] == nullptr || values[2] == nullptr || values[3] == nullptr ||
+        *values[2] == '\0' || *values[3] == '\0')
+        return 0;
+    const auto owner = rows.mByKey.find(std::strtoll(values[0], nullptr, 10));
+    if (owner == rows.mByKey.end())
+        return 0;
+    PlaylistInfo& info = rows.mPlaylists[owner->second];
+    info.mFilePaths.emplace_back(values[3]);
+    info.mEntries.push_back(
+        {values[1] != nullptr ? static_cast<int32_t>(std::strtol(values[1], nullptr, 10)) : 0, values[2],
+         values[3]});
+    return 0;
+}
+} // namespace
+
+PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrowserController* browser,
+                                       std::string playlistFolder, std::string concertFile,
+                                       std::string instrument)
+    : mPresetManager(presetManager), mBrowser(browser), mPlaylistFolder(std::move(playlistFolder)),
+      mConcertFile(std::move(concertFile)), mInstrument(std::move(instrument))
+{
+    if (mBrowser == nullptr)
+        throw std::runtime_error(
+            "Creating a PlaylistController without a PresetBrowserController is not allowed !");
+    try
+    {
+        mDatabase = std::make_unique<Database>(mBrowser->GetModel().GetDatabasePath());
+    }
+    catch (const DatabaseError&)
+    {
+        // Logged by the database: the playlists stay empty.
+        mDatabase = std::make_unique<Database>(std::string());
+    }
+    std::error_code error;
+    if (!mPlaylistFolder.empty())
+        fs::create_directories(mPlaylistFolder, error);
+    if (error)
+        LogError("gui", "PlaylistController: cannot make the playlist folder " + mPlaylistFolder + ": " +
+                            error.message());
+    // Every stored path is built from this folder: made canonical once, the
+    // paths match those the browser's index stores for the same files.
+    if (!error && !mPlaylistFolder.empty())
+    {
+        const fs::path canonical = fs::weakly_canonical(mPlaylistFolder, error);
+        if (!error)
+            mPlaylistFolder = canonical.string();
+        error.clear();
+    }
+    uint64_t playlists = 0;
+    mDatabase->execute("SELECT COUNT(*) FROM Playlists WHERE instrument_id = ?", {mInstrument}, CollectCount,
+                       &playlists);
+    if (!mConcertFile.empty() && playlists == 0 && !fs::exists(mConcertFile, error) &&
+        !WriteEmptyConcertFile(mConcertFile))
+        LogError("gui", "PlaylistController: cannot write the playlist file " + mConcertFile);
+}
+
+PlaylistController::~PlaylistController()
+{
+    // The clean-up thread of a rename must not outlive the controller that
+    // started it (its log lines, the files of a folder being removed).
+    WaitForRenameTask();
+}
+
+bool PlaylistController::CreateUntitledPlaylist()
+{
+    return CreatePlaylist("Untitled " + GetItemName(false), static_cast<int32_t>(mPlaylists.size()), true);
+}
+
+const PlaylistInfo& PlaylistController::GetPlaylist(int32_t index) const
+{
+    static const PlaylistInfo kEmpty;
+    if (index >= 0 && index < static_cast<int32_t>(mPlaylists.size()))
+        return mPlaylists[static_cast<size_t>(index)];
+    LogError("gui",
+             "PlaylistController [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with "
+             "argument " +
+                 std::to_string(index) + " when there is only " + std::to_string(mPlaylists.size()) +
+                 " playlists.");
+    return kEmpty;
+}
+
+bool PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave)
+{
+    return SelectEntry(entry, highlightOnly, skipAutosave, false);
+}
+
+void PlaylistController::AddListener(IListener* listener)
+{
+    if (listener != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void PlaylistController::RemoveListener(IListener* listener)
+{
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+template <typename Call> void PlaylistController::NotifyViews(Call call)
+{
+    const std::vector<IListener*> views = mListeners;
+    for (IListener* view : views)
+        if (std::find(mListeners.begin(), mListeners.end(), view) != mListeners.end())
+            call(*view);
+}
+
+bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload)
+{
+    if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mEntries.size()))
+        return false;
+    // Cleared on every way out: a throwing view or load must not leave
+    // every later selection refused.
+    struct Mark
+    {
+        bool& mFlag;
+        explicit Mark(bool& flag) : mFlag(flag) { mFlag = true; }
+        ~Mark() { mFlag = false; }
+    } mark(mSelecting);
+    mLastLoadSucceeded = false;
+    if (entry == -1)
+        mSelectedEntry = -1;
+    else
+    {
+        const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
+        const std::string previous = GetCurrentPresetInfo().mFilePath;
+        const bool otherFile = reload || chosen.mPlaceholder || chosen.mFilePath != previous;
+        if (!skipAutosave && !highlightOnly && !chosen.mPlaceholder && otherFile && mSelectedEntry != -1 &&
+            mSelectedEntry != entry && !IsPlaylistPresetAutosaveBypassed())
+            AutosaveCurrentPreset();
+        mSelectedEntry = entry;
+        if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
+        {
+            if (otherFile)
+            {
+                mPresetManager->BeginUndoablePresetChange(0);
+                PresetLoader& loader = mPresetManager->GetPresetLoader();
+                mLastLoadSucceeded =
+                    loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
+                    loader.LoadPendingPreset();
+            }
+            else
+                mLastLoadSucceeded = true;
+        }
+    }
+    const int32_t current = mSelectedEntry;
+    if (current >= 0 && current < static_cast<int32_t>(mEntries.size()))
+        NotifyViews([current](IListener& view) { view.AutoScrollToIndex(current); });
+    mHighlightedEntry = current;
+    if (current != -1 && mPresetManager != nullptr)
+        ShowSelectionOnHardware();
+    NotifyViews([current](IListener& view) { view.OnCurrentRowChanged(current); });
+    // Clearing the selection took the highlight with it: the views drop
+    // theirs too.
+    if (entry == -1)
+        NotifyViews([](IListener& view) { view.OnHighlightChanged(-1); });
+    if (entry != -1 && mPresetManager != nullptr)
+        mPresetManager->SetBrowsingParameter(current);
+    return true;
+}
+
+void PlaylistController::ShowSelectionOnHardware()
+{
+    // The browser controller that owns this one is never null (the
+    // constructor refuses that), so the display never lacks it.
+    const std::string label = mBrowser->GetPlaylistEntryLabel(true);
+    const std::string playlist = mBrowser->GetPlaylistEntrySection();
+    mPresetManager->ShowHardwareDisplayText(
+        mPresetManager->FormatHardwareDisplayName(playlist, label, mPresetManager->IsModified(), false));
+}
+
+bool PlaylistController::SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave)
+{
+    const int32_t entry = FindPresetIndex(path);
+    if (path.empty() || entry < 0)
+        return false;
+    SelectPreset(entry, highlightOnly, skipAutosave);
+    return true;
+}
+
+bool PlaylistController::SelectPresetByName(const std::string& name, bool highlightOnly, bool skipAutosave)
+{
+    if (name.empty())
+        return false;
+    for (size_t i = 0; i < mEntries.size(); ++i)
+        if (!mEntries[i].mPlaceholder && mEntries[i].mName == name)
+        {
+            SelectPreset(static_cast<int32_t>(i), highlightOnly, skipAutosave);
+            return true;
+        }
+    return false;
+}
+
+bool PlaylistController::IsPlaylistPresetAutosaveBypassed() const
+{
+    float value = 1.0f;
+    if (mPresetManager == nullptr || !mPresetManager->GetFloatPreference(kAutosaveBypassPreference, value))
+        return true;
+    return value == 1.0f;
+}
+
+void PlaylistController::SetPlaylistPresetAutosaveBypassed(bool bypass)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetFloatPreference(kAutosaveBypassPreference, false, bypass ? 1.0f : 0.0f);
+}
+
+void PlaylistController::AutosaveCurrentPreset()
+{
+    if (mBrowser == nullptr || mBrowser->GetToolbarBrowser() == nullptr || mPresetManager == nullptr ||
+        !mPresetManager->IsModified())
+        return;
+    if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()) ||
+        mEntries[static_cast<size_t>(mSelectedEntry)].mPlaceholder)
+        return;
+    // The preset manager saves a playlist preset into the current entry's
+    // own file.
+    if (mPresetManager->SaveToFileFromFullPath(mPresetManager->GetCurrentPresetData(), 0, true, false))
+        MarkProjectModified(true);
+}
+
+void PlaylistController::MarkProjectModified(bool modified)
+{
+    if (mBrowser != nullptr)
+        mBrowser->GetProjectController().SetProjectModified(modified);
+}
+
+std::string PlaylistController::MakeUniqueName(const std::string& model)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::random_device device("/dev/urandom");
+    std::mt19937 engine(device());
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string name = model;
+    for (char& c : name)
+        if (c == '%')
+            c = kDigits[digit(engine)];
+    return name;
+}
+
+std::string PlaylistController::AppendSeparator(const std::string& path)
+{
+    return path + "/";
+}
+
+bool PlaylistController::SelectByProgramNumber(int32_t n)
+{
+    if (n < 0 || mCurrentPlaylist >= static_cast<int32_t>(mPlaylists.size()))
+        return false;
+    if (mCurrentPlaylist == -1)
+        mCurrentPlaylist = 0;
+    if (mCurrentPlaylist < 0)
+        return false;
+    int32_t base = -1;
+    for (size_t i = 0; i < mEntries.size(); ++i)
+        if (mEntries[i].mPlaceholder && mEntries[i].mPlaylistIndex == mCurrentPlaylist)
+        {
+            base = static_cast<int32_t>(i);
+            break;
+        }
+    // Without the playlist's own entry there is nothing to count from.
+    if (base < 0)
+        return false;
+    int32_t left = n;
+    for (size_t i = static_cast<size_t>(base) + 1; i < mEntries.size(); ++i)
+    {
+        if (mEntries[i].mPlaceholder)
+            continue;
+        if (left-- == 0)
+        {
+            // A program change loads its preset even when it is the current one.
+            SelectEntry(static_cast<int32_t>(i), false, false, true);
+            return mLastLoadSucceeded;
+        }
+    }
+    return false;
+}
+
+int32_t PlaylistController::FindPresetIndex(const std::string& path) const
+{
+    for (size_t i = 0; i < mEntries.size(); ++i)
+        if (!mEntries[i].mPlaceholder && mEntries[i].mFilePath == path)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+PlaylistCurrentPreset PlaylistController::GetCurrentPresetInfo() const
+{
+    if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
+        return {};
+    const PlaylistPresetEntry& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
+    if (entry.mPlaceholder)
+        return {};
+    return {entry.mEntryIndex, entry.mName, entry.mFilePath};
+}
+
+void PlaylistController::LoadFromDatabase()
+{
+    if (mSelecting || mLoadingFromFile)
+        return;
+    const std::string current = GetCurrentPresetInfo().mFilePath;
+    // The model is built aside and taken only when every query answered: a
+    // query that fails (a busy or damaged database) would otherwise leave
+    // playlists short of entries, and the concert file rewritten from them
+    // would lose those playlists on disk too.
+    PlaylistTableRows playlists;
+    bool read = mDatabase->execute("SELECT key_id, name, idx, notes FROM Playlists WHERE instrument_id = ? "
+                                   "ORDER BY idx, key_id",
+                                   {mInstrument}, CollectPlaylistTableRows, &playlists) == 0;
+    std::vector<PlaylistInfo> loaded;
+    // Each playlist's place in loaded by its key: the entries of every
+    // playlist come in one query (a query per playlist scans the entry
+    // table once per playlist).
+    std::unordered_map<int64_t, size_t> byKey;
+    for (const auto& row : playlists.mRows)
+    {
+        if (!read)
+            break;
+        if (row.size() < 4)
+            continue;
+        PlaylistInfo info;
+        info.mIndex = static_cast<int32_t>(std::strtol(row[2].c_str(), nullptr, 10));
+        info.mName = row[1];
+        info.mNotes = row[3];
+        byKey.emplace(std::strtoll(row[0].c_str(), nullptr, 10), loaded.size());
+        loaded.push_back(std::move(info));
+    }
+    if (read && !loaded.empty())
+    {
+        PlaylistEntryRows entries{byKey, loaded};
+        read = mDatabase->execute(
+                   "SELECT pp.playlist_key, pp.idx, pi.name, pi.file_path FROM Playlists pl JOIN "
+                   "Preset_Playlists pp ON pp.playlist_key = pl.key_id JOIN Preset_Id pi ON pi.key_id = "
+                   "pp.preset_key WHERE pl.instrument_id = ? ORDER BY pp.playlist_key, pp.idx, pp.key_id",
+                   {mInstrument}, CollectPlaylistEntryRows, &entries) == 0;
+    }
+    if (!read)
+    {
+        LogError("gui", "The playlists could not be read from the database (" +
+                            mDatabase->GetLastErrorMessage() +
+                            "): the playlists shown and the playlist file are kept as they were");
+        return;
+    }
+    std::vector<int32_t> changed;
+    const bool kept = FindChangedPlaylists(loaded, changed);
+    mPlaylists = std::move(loaded);
+    RebuildEntries();
+    // The selected entry follows its file to its new row; a file no longer
+    // listed leaves nothing selected rather than some other entry. This
+    // happens before the views are told, so that they mark the right row.
+    if (!current.empty())
+    {
+        const int32_t row = FindPresetIndex(current);
+        if (row >= 0)
+            mSelectedEntry = row;
+        else
+        {
+            mSelectedEntry = -1;
+            mHighlightedEntry = -1;
+        }
+    }
+    SaveToFile();
+    if (kept)
+        NotifyViews([&changed](IListener& view) { view.OnPlaylistsChanged(changed); });
+    else
+        NotifyReloaded();
+    MarkProjectModified(true);
+}
+
+bool PlaylistController::FindChangedPlaylists(const std::vector<PlaylistInfo>& loaded,
+                                              std::vector<int32_t>& changed) const
+{
+    changed.clear();
+    if (loaded.size() != mPlaylists.size())
+        return false;
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (!(loaded[i] == mPlaylists[i]))
+            changed.push_back(static_cast<int32_t>(i));
+    return true;
+}
+
+void PlaylistController::NotifyReloaded()
+{
+    NotifyViews([](IListener& view) { view.OnPlaylistsReloaded(); });
+}
+
+void PlaylistController::RebuildEntries()
+{
+    mEntries.clear();
+    for (const PlaylistInfo& playlist : mPlaylists)
+    {
+        PlaylistPresetEntry header;
+        header.mPlaceholder = true;
+        header.mPlaylistIndex = playlist.mIndex;
+        header.mPlaylistName = playlist.mName;
+        mEntries.push_back(header);
+        int32_t number = 1;
+        for (const PlaylistCurrentPreset& item : playlist.mEntries)
+        {
+            PlaylistPresetEntry entry;
+            entry.mPlaylistIndex = playlist.mIndex;
+            entry.mNumber = number++;
+            entry.mEntryIndex = item.mIndex;
+            entry.mFilePath = item.mFilePath;
+            entry.mName = item.mName;
+            mEntries.push_back(std::move(entry));
+        }
+    }
+    if (mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
+        mSelectedEntry = -1;
+    if (mHighlightedEntry >= static_cast<int32_t>(mEntries.size()))
+        mHighlightedEntry = -1;
+}
+
+bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists)
+{
+    playlists.clear();
+    auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
+    if (root == nullptr)
+        return false;
+    for (xml_tools::Node* node = root->first_node("playlist"); node != nullptr;
+         node = node->next_sibling("playlist"))
+    {
+        const xml_tools::Attribute* index = node->first_attribute("idx");
+        const xml_tools::Attribute* name = node->first_attribute("name");
+        UIBuilderUtils::CheckRequiredAttribute(index, __FILE__, __LINE__, "idx", "");
+        UIBuilderUtils::CheckRequiredAttribute(name, __FILE__, __LINE__, "name", "");
+        PlaylistInfo info;
+        info.mIndex = static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*index).c_str(), nullptr, 10));
+        info.mName = xml_tools::ValueOf(*name);
+        for (xml_tools::Node* item = node->first_node("item"); item != nullptr;
+             item = item->next_sibling("item"))
+        {
+            const xml_tools::Attribute* itemIndex = item->first_attribute("idx");
+            const xml_tools::Attribute* file = item->first_attribute("path");
+            UIBuilderUtils::CheckRequiredAttribute(itemIndex, __FILE__, __LINE__, "idx", "");
+            UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
+            PlaylistCurrentPreset entry;
+            entry.mIndex =
+                static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*itemIndex).c_str(), nullptr, 10));
+            entry.mFilePath = xml_tools::ValueOf(*file);
+            info.mFilePaths.push_back(entry.mFilePath);
+            info.mEntries.push_back(std::move(entry));
+        }
+        playlists.push_back(std::move(info));
+    }
+    return true;
+}
+
+bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
+{
+    if (updateAwaited || alreadyLoaded)
+        return false;
+    std::error_code error;
+    const bool own = !mLegacyFile.empty() && fs::is_regular_file(mLegacyFile, error);
+    const std::string file = own ? mLegacyFile : mBundleFile;
+    if (file.empty() || !fs::is_regular_file(file, error))
+        return false;
+    std::vector<PlaylistInfo> legacy;
+    try
+    {
+        if (!ReadLegacyFile(file, legacy))
+            throw std::runtime_error("Error on opening playlist XML file : " + file);
+    }
+    catch (const std::exception& failure)
+    {
+        LogError("gui", "[XML] Error on parse playlist file " + file + " : " + failure.what());
+        return false;
+    }
+    // The playlists about to be replaced survive in the backup.
+    if (fs::exists(mPlaylists.GetConcertFile(), error))
+        PlaylistController::BackupFile(mPlaylists.GetConcertFile());
+    if (!mPlaylists.CleanMissingPresets({}))
+        return false;
+    if (mProjects != nullptr)
+        mProjects->CreateNewProject(kProjectName, false, true);
+    int32_t imported = 0;
+    for (const PlaylistInfo& playlist : legacy)
+    {
+        const auto count = static_cast<int32_t>(mPlaylists.GetPlaylists().size());
+        if (!mPlaylists.CreatePlaylist(playlist.mName, playlist.mIndex, true))
+            continue;
+        const int32_t at = (playlist.mIndex >= 0 && playlist.mIndex < count) ? playlist.mIndex : count;
+        std::vector<std::string> paths;
+        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        {
+            // Read, never written: still no path may climb out of the root.
+            bool climbs = false;
+            for (const fs::path& part : fs::path(entry.mFilePath))
+                climbs = climbs || part == "..";
+            if (!climbs)
+                paths.push_back(mPresetRoot + entry.mFilePath);
+        }
+        mPlaylists.DropInConcert(paths, at, -1);
+        ++imported;
+    }
+    mPlaylists.LoadFromDatabase();
+    if (mProjects != nullptr && imported > 0)
+        mProjects->SaveProject();
+    if (own && !PlaylistController::BackupFile(mLegacyFile).empty())
+        fs::remove(mLegacyFile, error);
+    return imported > 0;
+}
+
+} // namespace Velkaro::JuceVelkaroLib

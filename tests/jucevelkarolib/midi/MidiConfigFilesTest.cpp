@@ -1,0 +1,412 @@
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+
+#include "basictools/Exception.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::MidiConfigManager;
+
+class MidiConfigFilesTest : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = mRoot.GetPath().string() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static int32_t AssignedTo(const MidiConfigManager& manager, int32_t controller, int32_t channel)
+    {
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        bool relative = false;
+        int32_t mode = 0;
+        manager.GetAssignment(controller, channel, id, minimum, maximum, relative, mode);
+        return id;
+    }
+
+    Velkaro::Testing::TempRoot mRoot{"tavorin-midifiles"};
+};
+
+TEST_F(MidiConfigFilesTest, LoadMakesTheDefaultCurrentAndAddsEmpty)
+{
+    const std::string path = Write("a.prefmidi.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <defaultmidiconfig name="Studio"/>
+  <midiconfig name="Live"><assignment controller="1" channel="0" paramid="11"/></midiconfig>
+  <midiconfig name="Studio"><assignment controller="7" channel="2" paramid="5" min="-0.5" max="1.7"/></midiconfig>
+  <midiconfig><assignment controller="8" channel="0" paramid="6"/></midiconfig>
+</rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Live", "Studio", "Empty"}));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Studio");
+    EXPECT_EQ(AssignedTo(manager, 7, 2), 5);
+    EXPECT_EQ(AssignedTo(manager, 1, 0), -1);
+    const auto entry = manager.GetConfig(false).mAssignments[7 + 130 * 2];
+    EXPECT_EQ(entry.mMinimum, 0.0f);
+    EXPECT_EQ(entry.mMaximum, 1.0f);
+
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    EXPECT_EQ(AssignedTo(manager, 1, 0), 11);
+    EXPECT_FALSE(manager.SetCurrentConfig("Nowhere"));
+}
+
+TEST_F(MidiConfigFilesTest, EmptyDefaultNameSelectsEmptyAndBuiltInsInMemoryStay)
+{
+    const std::string first = Write("first.prefmidi.xml", R"(<rootnode><defaultmidiconfig name=""/>
+<midiconfig name="Default"><assignment controller="3" channel="0" paramid="1"/></midiconfig></rootnode>)");
+    const std::string second = Write("second.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"><assignment controller="4" channel="0" paramid="2"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(first));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
+    ASSERT_TRUE(manager.LoadMIDIConfigs(second));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Default");
+    EXPECT_EQ(AssignedTo(manager, 3, 0), 1);
+    EXPECT_EQ(AssignedTo(manager, 4, 0), -1);
+}
+
+TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
+{
+    const std::string path = Write("rules.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="A"/>
+<midiconfig name="A">
+  <assignment controller="10" rpn="20" channel="0" paramid="1"/>
+  <assignment controller="11" channel="0" paramid="2" param="Cutoff"/>
+  <assignment controller="12" channel="0" param="Cutoff"/>
+  <assignment controller="13" channel="0" paramid="3" takeover="sideways"/>
+  <assignment controller="200" channel="0" paramid="4"/>
+  <assignment rpn="20" nrpn="30" channel="1" paramid="5" min="0.5"/>
+  <assignment rpn="21" channel="1" paramid="6"/>
+  <assignment controller="14" channel="0" paramid="7" takeover="knob" isrelative="1"/>
+</midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    for (const int32_t controller : {10, 11, 12, 13})
+        EXPECT_EQ(AssignedTo(manager, controller, 0), -1) << controller;
+    EXPECT_EQ(AssignedTo(manager, 14, 0), 7);
+    const auto entry = manager.GetConfig(false).mAssignments[14];
+    EXPECT_TRUE(entry.mRelative);
+    EXPECT_EQ(entry.mTakeoverMode, 4);
+
+    struct Case
+    {
+        bool nrpn;
+        uint32_t number;
+        int32_t id;
+    };
+    for (const Case& c : {Case{true, 30, 5}, Case{false, 20, -1}, Case{false, 21, 6}, Case{true, 21, -1}})
+    {
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EXPECT_EQ(manager.GetRpnAssignment(c.nrpn, c.number, 1, id, minimum, maximum), c.id != -1)
+            << c.number;
+        EXPECT_EQ(id, c.id) << c.number;
+        if (c.id == 5)
+            EXPECT_NEAR(minimum, 0.5f, 1e-4f);
+    }
+}
+
+TEST_F(MidiConfigFilesTest, SaveWritesTheEditedConfigurationAndReadsBackTheSame)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    ASSERT_TRUE(manager.SetMIDICCAssigned(5, 7, 2, false));
+    manager.SetAssignmentRange(7, 2, 0.25f, 0.75f);
+    const std::string saved = mRoot.GetPath().string() + "/saved.prefmidi.xml";
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+    const std::string text = Read(saved);
+    EXPECT_NE(text.find("<defaultmidiconfig name=\"Mine\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<assignment controller=\"7\" channel=\"2\" paramid=\"5\" min=\"0.251969\" "
+                        "max=\"0.748031\" isrelative=\"0\""),
+              std::string::npos)
+        << text;
+
+    MidiConfigManager second;
+    ASSERT_TRUE(second.LoadMIDIConfigs(saved));
+    EXPECT_EQ(second.GetCurrentConfigName(), "Mine");
+    EXPECT_EQ(AssignedTo(second, 7, 2), 5);
+    EXPECT_EQ(second.GetConfig(false).mAssignments[7 + 130 * 2].mMinimum, 32.0f / 127.0f);
+}
+
+TEST_F(MidiConfigFilesTest, UnreadableFilesFailAndChangeNothing)
+{
+    MidiConfigManager manager;
+    const std::string cases[] = {
+        mRoot.GetPath().string() + "/missing.prefmidi.xml",
+        Write("broken.prefmidi.xml", "<rootnode><midiconfig name=\"A\">"),
+        Write("noroot.prefmidi.xml", "<other/>"),
+    };
+    for (const std::string& path : cases)
+    {
+        EXPECT_FALSE(manager.LoadMIDIConfigs(path)) << path;
+        EXPECT_TRUE(manager.GetConfigNames().empty()) << path;
+    }
+    // A file without its default configuration keeps what it added.
+    EXPECT_FALSE(manager.LoadMIDIConfigs(
+        Write("nodefault.prefmidi.xml", "<rootnode><midiconfig name=\"A\"/></rootnode>")));
+    EXPECT_EQ(manager.GetConfigNames(), std::vector<std::string>{"A"});
+}
+
+} // namespace
+
+namespace
+{
+
+uint32_t ControllerFileNames(const std::string& name)
+{
+    return name == "Cutoff" ? 42u : 0xFFFFFFFFu;
+}
+
+// The controllers file brings the hardware controllers' own configurations:
+// they may name parameters, the file's default becomes the current one, and
+// where the current one assigns a controller it wins over the user's,
+// except the generic configuration while a user configuration is current.
+TEST_F(MidiConfigFilesTest, ControllerConfigurationsComeFromTheControllersFile)
+{
+    const std::string user = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"><assignment controller="1" channel="0" paramid="7"/>
+<assignment controller="2" channel="0" paramid="8"/></midiconfig></rootnode>)");
+    const std::string controllers = Write("controllers.prefmidi.xml", R"(<rootnode>
+<defaultmidiconfig name="KB"/><defaultcontroller name="KB"/><controller name="KB" midiname="KB"/>
+<midiconfig name="KB"><assignment controller="1" channel="0" param="Cutoff" takeover="knob"/>
+<assignment controller="3" channel="0" param="Unknown"/>
+</midiconfig>
+<midiconfig name="Default"><assignment controller="2" channel="0" paramid="99"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(user));
+    ASSERT_TRUE(manager.LoadControllerConfigs(controllers, &ControllerFileNames));
+    EXPECT_EQ(manager.GetControllerConfigNames(), (std::vector<std::string>{"KB", "Default"}));
+    EXPECT_EQ(manager.GetCurrentControllerConfigName(), "KB");
+    // The user's configurations are untouched.
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Mine");
+
+    struct Case
+    {
+        const char* controllerConfig;
+        int32_t controller;
+        int preferController;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"KB", 1, 1, 42}, {"KB", 1, 0, 7},      {"KB", 2, 1, 8},
+        {"KB", 3, 1, -1}, {"Default", 2, 1, 8}, {"Gone", 1, 1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        manager.SetCurrentControllerConfig(c.controllerConfig);
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        bool relative = false;
+        int32_t mode = -1;
+        manager.GetAssignment(c.controller, 0, id, minimum, maximum, relative, mode, c.preferController);
+        EXPECT_EQ(id, c.expected) << c.controllerConfig << " " << c.controller << " " << c.preferController;
+        if (id == 42)
+            EXPECT_EQ(mode, 4);
+    }
+    EXPECT_EQ(manager.GetCurrentControllerConfigName(), "");
+    // Without the user's configuration, the generic one serves.
+    MidiConfigManager bare;
+    ASSERT_TRUE(bare.LoadControllerConfigs(controllers, &ControllerFileNames));
+    bare.SetCurrentControllerConfig("Default");
+    int32_t id = -1;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool relative = false;
+    int32_t mode = -1;
+    bare.GetAssignment(2, 0, id, minimum, maximum, relative, mode, 1);
+    EXPECT_EQ(id, 99);
+
+    EXPECT_THROW(
+        bare.LoadControllerConfigs(mRoot.GetPath().string() + "/none.prefmidi.xml", &ControllerFileNames),
+        Velkaro::CException);
+    // Preference files cannot name parameters: no resolver, no assignment.
+    MidiConfigManager plain;
+    ASSERT_TRUE(plain.LoadMIDIConfigs(controllers));
+    ASSERT_TRUE(plain.SetCurrentConfig("KB"));
+    EXPECT_EQ(AssignedTo(plain, 1, 0), -1);
+}
+
+TEST_F(MidiConfigFilesTest, ExportWritesTheWorkingCopyAloneAndImportKeepsNamesUnique)
+{
+    const std::string longName(127, 'L');
+    const std::string path = Write("user.prefmidi.xml", "<rootnode><defaultmidiconfig name=\"Live\"/>"
+                                                        "<midiconfig name=\"Live\"/><midiconfig name=\"" +
+                                                            longName + "\"/></rootnode>");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    ASSERT_TRUE(manager.SetMIDICCAssigned(9, 3, 1, false));
+    const std::vector<std::string> before = manager.GetConfigNames();
+
+    const std::string exported = mRoot.GetPath().string() + "/export.prefmidi.xml";
+    ASSERT_TRUE(manager.ExportCurrentMIDIConfigOnFile(exported, "Live"));
+    const std::string text = Read(exported);
+    EXPECT_EQ(text.find("defaultmidiconfig"), std::string::npos) << text;
+    EXPECT_NE(text.find("<assignment controller=\"3\" channel=\"1\" paramid=\"9\""), std::string::npos)
+        << text;
+    EXPECT_EQ(manager.GetConfigNames(), before);
+
+    // Held names get a suffix; a name at the length limit is cut to make
+    // room for it instead of replacing the configuration it collides with.
+    const std::string twice = Write("two.prefmidi.xml", "<rootnode><midiconfig name=\"" + longName +
+                                                            "\"/><midiconfig name=\"Live\"/></rootnode>");
+    ASSERT_TRUE(manager.ImportMIDIConfigFromFile(exported));
+    ASSERT_TRUE(manager.ImportMIDIConfigFromFile(twice));
+    const std::vector<std::string> names = manager.GetConfigNames();
+    const std::vector<std::string> expected{
+        "Live", longName, "Empty", "Live_1", longName.substr(0, 125) + "_1", "Live_1_1"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Live");
+    ASSERT_TRUE(manager.SetCurrentConfig("Live_1"));
+    EXPECT_EQ(AssignedTo(manager, 3, 1), 9);
+}
+
+TEST_F(MidiConfigFilesTest, ImportAndExportFailuresSayWhyAndChangeNothing)
+{
+    MidiConfigManager manager;
+    const std::vector<std::string> before = manager.GetConfigNames();
+    const struct
+    {
+        const char* mName;
+        std::string mPath;
+    } cases[] = {
+        {"missing file", mRoot.GetPath().string() + "/none.prefmidi.xml"},
+        {"not XML", Write("bad.prefmidi.xml", "<rootnode><midiconfig")},
+        {"no root", Write("noroot.prefmidi.xml", "<other><midiconfig name=\"A\"/></other>")},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(manager.ImportMIDIConfigFromFile(c.mPath)) << c.mName;
+        EXPECT_EQ(manager.GetConfigNames(), before) << c.mName;
+    }
+    EXPECT_FALSE(
+        manager.ExportCurrentMIDIConfigOnFile(mRoot.GetPath().string() + "/no/such/dir/x.prefmidi.xml", "X"));
+}
+
+TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"/><midiconfig name="User1"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    manager.OnCurrentConfigEdited(true);
+    EXPECT_FALSE(manager.IsCurrentConfigModified());
+    manager.OnCurrentConfigEdited(false);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(4, 10, 0, false));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "User2");
+    EXPECT_TRUE(manager.IsCurrentConfigModified());
+    manager.CommitCurrentConfig();
+    EXPECT_FALSE(manager.IsCurrentConfigModified());
+    EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Default", "User1", "Empty", "User2"}));
+    ASSERT_TRUE(manager.SetCurrentConfig("Default"));
+    EXPECT_EQ(AssignedTo(manager, 10, 0), -1);
+    ASSERT_TRUE(manager.SetCurrentConfig("User2"));
+    EXPECT_EQ(AssignedTo(manager, 10, 0), 4);
+}
+
+TEST_F(MidiConfigFilesTest, AControllerLearnedOnTheDefaultConfigurationIsSavedAndReadBack)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    manager.OnCurrentConfigEdited(false);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(12, 74, 0, false));
+    const std::string saved = mRoot.GetPath().string() + "/tmp.prefmidi.xml";
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+
+    MidiConfigManager restarted;
+    ASSERT_TRUE(restarted.LoadMIDIConfigs(path));
+    ASSERT_TRUE(restarted.LoadMIDIConfigs(saved));
+    EXPECT_EQ(restarted.GetCurrentConfigName(), "User1");
+    EXPECT_EQ(AssignedTo(restarted, 74, 0), 12);
+}
+
+TEST_F(MidiConfigFilesTest, AResolverThatThrowsSomethingElseFailsTheLoadWithALogLine)
+{
+    const std::string path = Write("kb.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="KB"/>
+<midiconfig name="KB"><assignment controller="1" channel="0" param="Cutoff"/></midiconfig></rootnode>)");
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndescription error\n");
+    MidiConfigManager manager;
+    const MidiConfigManager::ParamNameResolver resolver = [](const std::string&) -> uint32_t { throw 7; };
+    EXPECT_FALSE(manager.LoadMIDIConfigs(path, true, resolver));
+    EXPECT_TRUE(log.Contains("description", "error", "[XML] Error on parse midi config file " + path))
+        << path;
+    EXPECT_THROW(manager.LoadControllerConfigs(path, resolver), Velkaro::CException);
+}
+
+TEST_F(MidiConfigFilesTest, PairsOutsideTheTableAreReportedAndLearnNothing)
+{
+    const struct
+    {
+        int32_t mController, mChannel;
+        const char* mCondition;
+        const char* mMessage;
+    } cases[] = {
+        {130, 0, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", "out of range CC"},
+        {0, 16, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel"},
+        {-2, 0, "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+         "out of range controller index"},
+        {5, -1, "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+         "out of range controller index"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), -1) << "logger off";
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal error\n");
+        EXPECT_THROW(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), std::logic_error);
+        const std::string report =
+            std::string("assert fail  => ") + c.mCondition + "\nat file : IMidiAssignmentManager:";
+        EXPECT_TRUE(log.Contains("internal", "error", report)) << c.mController << "," << c.mChannel;
+        EXPECT_TRUE(log.Contains("internal", "error", c.mMessage)) << c.mController << "," << c.mChannel;
+        log.Clear();
+
+        MidiConfigManager manager;
+        EXPECT_FALSE(manager.SetMIDICCAssigned(3, c.mController, c.mChannel, false));
+        EXPECT_TRUE(log.Contains("internal", "error", c.mMessage)) << c.mController << "," << c.mChannel;
+        EXPECT_FALSE(manager.IsCurrentConfigModified());
+        int32_t controller = -1;
+        int32_t channel = -1;
+        EXPECT_FALSE(manager.GetControllerForParam(3, controller, channel));
+    }
+    MidiConfigManager manager;
+    EXPECT_TRUE(manager.SetMIDICCAssigned(3, 129, 15, false));
+    EXPECT_EQ(AssignedTo(manager, 129, 15), 3);
+}
+
+TEST(MidiConfigControllerIndex, KeysInsideTheTableAndMinusOneOutside)
+{
+    const struct
+    {
+        int32_t mController, mChannel, mIndex;
+    } cases[] = {{0, 0, 0},    {129, 0, 129}, {0, 1, 130}, {129, 15, 2079},
+                 {130, 0, -1}, {0, 16, -1},   {-1, 0, -1}, {0, -1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), c.mIndex)
+            << c.mController << "," << c.mChannel;
+}
+
+} // namespace

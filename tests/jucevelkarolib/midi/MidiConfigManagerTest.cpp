@@ -1,0 +1,423 @@
+// ctest-labels: tsan
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::MidiAssignment;
+using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
+using Velkaro::JuceVelkaroLib::MidiConfigManager;
+
+struct Assignment
+{
+    int32_t id = -2;
+    float minimum = -1.0f;
+    float maximum = -1.0f;
+    bool relative = true;
+    int32_t mode = -1;
+    bool found = false;
+};
+
+Assignment Read(const MidiConfigManager& manager, int32_t controller, int32_t channel)
+{
+    Assignment a;
+    a.found = manager.GetAssignment(controller, channel, a.id, a.minimum, a.maximum, a.relative, a.mode);
+    return a;
+}
+
+TEST(MidiConfigManager, NothingIsAssignedUntilLearned)
+{
+    MidiConfigManager manager;
+    for (int32_t channel : {0, 15})
+        for (int32_t controller : {0, 7, 129})
+        {
+            const Assignment a = Read(manager, controller, channel);
+            EXPECT_FALSE(a.found);
+            EXPECT_EQ(a.id, -1);
+        }
+}
+
+TEST(MidiConfigManager, LearningMovesAParameterToItsNewController)
+{
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.SetMIDICCAssigned(42, 7, 1, false));
+    EXPECT_EQ(Read(manager, 7, 1).id, 42);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(42, 10, 2, false));
+    EXPECT_FALSE(Read(manager, 7, 1).found);
+    EXPECT_EQ(Read(manager, 10, 2).id, 42);
+    int32_t controller = -1;
+    int32_t channel = -1;
+    ASSERT_TRUE(manager.GetControllerForParam(42, controller, channel));
+    EXPECT_EQ(controller, 10);
+    EXPECT_EQ(channel, 2);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(42, -1, 0, false));
+    EXPECT_FALSE(Read(manager, 10, 2).found);
+    EXPECT_FALSE(manager.SetMIDICCAssigned(42, -1, 0, false)) << "nothing left to remove";
+    // Keys outside 130 controllers x 16 channels are refused.
+    EXPECT_FALSE(manager.SetMIDICCAssigned(1, 130, 0, false));
+    EXPECT_FALSE(manager.SetMIDICCAssigned(1, 0, 16, false));
+    EXPECT_FALSE(Read(manager, 130, 0).found);
+}
+
+TEST(MidiConfigManager, RangeIsStoredInMidiSteps)
+{
+    MidiConfigManager manager;
+    manager.SetAssignmentRange(3, 0, 0.2f, 0.6f); // no assignment: ignored
+    EXPECT_FALSE(Read(manager, 3, 0).found);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(5, 3, 0, false));
+    manager.SetAssignmentRange(3, 0, 0.2f, 0.6f);
+    const Assignment a = Read(manager, 3, 0);
+    EXPECT_FLOAT_EQ(a.minimum, 25.0f / 127.0f);
+    EXPECT_FLOAT_EQ(a.maximum, 76.0f / 127.0f);
+}
+
+TEST(MidiConfigManager, TakeoverFollowsTheControllerStepByStep)
+{
+    constexpr float kKeep = -1.0f;
+    struct Step
+    {
+        float setTo; // the parameter's value before the call; kKeep: as left
+        float incoming;
+        bool applied;
+        float value; // the parameter's value afterwards
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t globalMode;
+        float start;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0.5f, {{kKeep, 0.1f, true, 0.1f}, {kKeep, 0.9f, true, 0.9f}}},
+        {"knob", 4, 0, 0.5f, {{kKeep, 0.1f, true, 0.1f}}},
+        {"hook from below",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.1f, false, 0.5f},
+          {kKeep, 0.3f, false, 0.5f},
+          {kKeep, 0.6f, true, 0.6f},
+          {kKeep, 0.2f, true, 0.2f}}},
+        {"scale toward both ends",
+         2,
+         0,
+         0.5f,
+         {{kKeep, 0.0f, false, 0.5f},
+          {kKeep, 0.2f, true, 0.6f},
+          {kKeep, 0.6f, true, 0.6f},
+          {kKeep, 0.9f, true, 0.9f}}},
+        {"legacy relative from the centre",
+         3,
+         0,
+         0.5f,
+         {{kKeep, 0.0f, true, 64.0f / 127.0f},
+          {kKeep, 0.5f, true, 64.0f / 127.0f},
+          {kKeep, 1.0f, true, 1.0f / 127.0f}}},
+        {"hook crossing",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.2f, false, 0.5f}, {kKeep, 0.6f, true, 0.6f}, {kKeep, 0.61f, true, 0.61f}}},
+        {"hook within 1/128", 1, 0, 0.5f, {{kKeep, 0.505f, true, 0.505f}}},
+        {"hook moved elsewhere after the pickup",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.5f, true, 0.5f}, {0.9f, 0.4f, false, 0.9f}, {kKeep, 0.95f, true, 0.95f}}},
+        {"scale toward the top", 2, 0, 0.8f, {{kKeep, 0.2f, false, 0.8f}, {kKeep, 0.3f, true, 0.8228571f}}},
+        {"scale toward the bottom",
+         2,
+         0,
+         0.2f,
+         {{kKeep, 0.6f, false, 0.2f}, {kKeep, 0.55f, true, 0.1854545f}}},
+        {"scale passing the controller",
+         2,
+         0,
+         0.1f,
+         {{kKeep, 0.9f, false, 0.1f}, {kKeep, 0.95f, true, 0.95f}}},
+        {"scale with the controller standing still",
+         2,
+         0,
+         0.8f,
+         {{kKeep, 0.2f, false, 0.8f}, {kKeep, 0.2f, false, 0.8f}}},
+        {"legacy relative",
+         3,
+         0,
+         0.5f,
+         {{kKeep, 1.0f / 128.0f, true, 65.0f / 127.0f},
+          {kKeep, 127.0f / 128.0f, true, 1.0f / 127.0f},
+          {kKeep, 0.5f, true, 64.0f / 127.0f},
+          {kKeep, 1.0f, true, 1.0f / 127.0f}}},
+        {"global as hook", 5, 1, 0.5f, {{kKeep, 0.2f, false, 0.5f}, {kKeep, 0.6f, true, 0.6f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MidiConfigManager manager;
+        manager.SetGlobalTakeoverMode(c.globalMode);
+        float value = c.start;
+        for (const Step& step : c.steps)
+        {
+            if (step.setTo != kKeep)
+                value = step.setTo;
+            float in = value;
+            const bool applied = manager.ApplyTakeover(0, 9, 1, c.mode, in, step.incoming);
+            EXPECT_EQ(applied, step.applied) << step.incoming;
+            if (applied)
+                value = in;
+            else
+                EXPECT_EQ(in, value) << "a refused value leaves the parameter alone";
+            EXPECT_NEAR(value, step.value, 1e-5f) << step.incoming;
+        }
+    }
+}
+
+TEST(MidiConfigManager, ResetForgetsThePickup)
+{
+    MidiConfigManager manager;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 1);
+    manager.ResetTakeoverState();
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 0);
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastIncoming.load(), -1.0f);
+    value = 0.5f;
+    EXPECT_FALSE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.1f));
+}
+
+// Choosing another configuration forgets every pickup; choosing the one
+// already current keeps them (its edits are dropped, its controllers not).
+TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
+{
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    const uint32_t key = 2 + 130 * 3;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1) << "the same configuration again";
+    ASSERT_TRUE(manager.SetCurrentConfig("Studio"));
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mLastIncoming.load(), -1.0f);
+}
+
+// The audio side reads while learning goes on: every read sees one whole
+// table (an assignment is either absent or complete with its range).
+TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
+{
+    MidiConfigManager manager;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread audio(
+        [&]
+        {
+            while (!done.load())
+            {
+                const Assignment a = Read(manager, 1, 0);
+                if (a.found && (a.id < 0 || a.minimum != 0.0f || a.maximum != 1.0f))
+                    torn.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+    {
+        manager.SetMIDICCAssigned(static_cast<uint32_t>(i), 1, 0, false);
+        manager.SetMIDICCAssigned(static_cast<uint32_t>(i), -1, 0, false);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_FALSE(Read(manager, 1, 0).found);
+}
+
+TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
+{
+    MidiConfigManager manager;
+    EXPECT_FALSE(manager.AddOrReplaceConfig("", MidiAssignmentConfig())) << "a nameless configuration";
+    EXPECT_TRUE(manager.GetConfigNames().empty());
+
+    MidiAssignmentConfig a;
+    a.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    a.mModified = true;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", a));
+    ASSERT_TRUE(manager.AddOrReplaceConfig(std::string(200, 'x'), MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("C", MidiAssignmentConfig()));
+    // Replacing keeps the place in the list; long names are cut to 127.
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiAssignmentConfig()));
+    EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"A", std::string(127, 'x'), "C"}));
+    ASSERT_TRUE(manager.SetCurrentConfig("A"));
+    EXPECT_FALSE(manager.IsCurrentConfigModified());
+    EXPECT_EQ(Read(manager, 7, 0).id, -1) << "the replacement holds no assignment";
+
+    EXPECT_EQ(manager.DeleteConfig("missing"), -1);
+    EXPECT_EQ(manager.DeleteConfig("C"), 2);
+    EXPECT_EQ(manager.GetCurrentConfigName(), "A") << "deleting another one keeps the current one";
+    EXPECT_EQ(manager.DeleteConfig("A"), 0);
+    EXPECT_FALSE(manager.HasConfig("A"));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
+    EXPECT_TRUE(manager.HasConfig("Empty"));
+}
+
+// Every notification as a line: "made 3 7 0 0.00 1.00", "removed 3 7 0",
+// "range 7 0 0.25 0.75", "target 3", "config".
+struct RecordingListener final : MidiConfigManager::IListener
+{
+    void OnCurrentConfigChanged() override { log.push_back("config"); }
+    void OnMidiLearnTargetChanged(int32_t paramId) override
+    {
+        log.push_back("target " + std::to_string(paramId));
+    }
+    void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
+                              float maximum) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "made %d %d %d %.2f %.2f", paramId, controller, channel,
+                      static_cast<double>(minimum), static_cast<double>(maximum));
+        log.push_back(text);
+    }
+    void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel) override
+    {
+        log.push_back("removed " + std::to_string(paramId) + " " + std::to_string(controller) + " " +
+                      std::to_string(channel));
+    }
+    void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
+                                      float maximum) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "range %d %d %.2f %.2f", controller, channel,
+                      static_cast<double>(minimum), static_cast<double>(maximum));
+        log.push_back(text);
+    }
+    std::vector<std::string> log;
+};
+
+TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParameter)
+{
+    struct Step
+    {
+        uint32_t paramId;
+        int32_t controller;
+        int32_t channel;
+        bool changed;
+        std::vector<std::string> told;
+    };
+    // Parameter 3 learns controller 7, moves to 10, loses 10 to parameter 4,
+    // which is then unlearned; the ids no parameter can have are refused.
+    const Step steps[] = {
+        {3, 7, 0, true, {"made 3 7 0 0.00 1.00"}},
+        {3, 10, 0, true, {"removed 3 7 0", "made 3 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"removed 3 10 0", "made 4 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"made 4 10 0 0.00 1.00"}},
+        {4, -1, -1, true, {"removed 4 10 0"}},
+        {4, -1, -1, false, {}},
+        {0xFFFFFFFFu, -1, -1, false, {}},
+        {0xFFFFFFFFu, 1, 0, false, {}},
+        {0x80000005u, 1, 0, false, {}},
+        {5, 130, 0, false, {}},
+    };
+    MidiConfigManager manager;
+    RecordingListener listener;
+    manager.AddListener(&listener);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.paramId) + " -> " + std::to_string(step.controller));
+        listener.log.clear();
+        EXPECT_EQ(manager.SetMIDICCAssigned(step.paramId, step.controller, step.channel, false),
+                  step.changed);
+        EXPECT_EQ(listener.log, step.told);
+    }
+    EXPECT_FALSE(Read(manager, 1, 0).found) << "a refused id takes no controller";
+    EXPECT_FALSE(Read(manager, 0, 0).found) << "unlearning no parameter frees no controller";
+
+    // Without notify nobody hears of it.
+    listener.log.clear();
+    ASSERT_TRUE(manager.SetMIDICCAssigned(6, 2, 0, false, false));
+    EXPECT_TRUE(listener.log.empty());
+    manager.NotifyCurrentConfigChanged();
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"config"}));
+    manager.RemoveListener(&listener);
+    manager.NotifyCurrentConfigChanged();
+    EXPECT_EQ(listener.log.size(), 1u);
+}
+
+TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHear)
+{
+    MidiConfigManager manager;
+    MidiAssignmentConfig reserved;
+    reserved.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Default", reserved));
+    ASSERT_TRUE(manager.SetCurrentConfig("Default"));
+    ASSERT_FALSE(manager.IsCurrentConfigModified());
+
+    struct NameOnRange final : MidiConfigManager::IListener
+    {
+        explicit NameOnRange(MidiConfigManager& m) : manager(m) {}
+        void OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float) override
+        {
+            seen = manager.GetCurrentConfigName() + (manager.IsCurrentConfigModified() ? "*" : "");
+        }
+        MidiConfigManager& manager;
+        std::string seen;
+    } listener(manager);
+    manager.AddListener(&listener);
+    manager.SetAssignmentRange(7, 0, 0.25f, 0.75f);
+    EXPECT_EQ(listener.seen, "User1*") << "the edited reserved configuration is renamed first";
+    manager.RemoveListener(&listener);
+
+    // A mode edit reaches the list at the next commit.
+    manager.SetAssignmentRelative(7, 0, true, false);
+    manager.CommitCurrentConfig();
+    ASSERT_TRUE(manager.HasConfig("User1"));
+    ASSERT_TRUE(manager.SetCurrentConfig("Default"));
+    EXPECT_FALSE(manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
+        << "the reserved configuration stays as it was";
+    ASSERT_TRUE(manager.SetCurrentConfig("User1"));
+    const MidiAssignment kept = manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)];
+    EXPECT_TRUE(kept.mRelative);
+    EXPECT_NEAR(kept.mMinimum, 0.25f, 1.0f / 127.0f);
+}
+
+TEST(MidiConfigManager, AListenerThatLeavesDuringANotificationIsNotCalledAfterwards)
+{
+    MidiConfigManager manager;
+    RecordingListener second;
+    // Told first (listeners are told in the order they came), it removes the
+    // one told after it.
+    struct Remover final : MidiConfigManager::IListener
+    {
+        void OnCurrentConfigChanged() override { manager->RemoveListener(other); }
+        MidiConfigManager* manager = nullptr;
+        MidiConfigManager::IListener* other = nullptr;
+    } first;
+    first.manager = &manager;
+    first.other = &second;
+    manager.AddListener(&first);
+    manager.AddListener(&second);
+    manager.NotifyCurrentConfigChanged();
+    EXPECT_TRUE(second.log.empty());
+}
+
+TEST(MidiConfigManager, ANewAssignmentStartsWithoutPickup)
+{
+    MidiConfigManager manager;
+    const uint32_t key = 2 + 130 * 3;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
+    ASSERT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(9, 2, 3, false));
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
+    EXPECT_EQ(manager.GetTakeoverState(0, key).mLastIncoming.load(), -1.0f);
+}
+
+} // namespace

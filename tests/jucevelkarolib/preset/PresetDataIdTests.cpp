@@ -1,0 +1,282 @@
+// The identity's descriptions, its comparison, the packing of its
+// metadata-held fields, and the part-slot helpers of the preset record.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "BoostPresetReader.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
+
+using namespace Velkaro::JuceVelkaroLib;
+using Velkaro::Testing::ReadWithBoost;
+
+namespace
+{
+
+PresetDataId IdentityWriteAndReadBack(PresetDataId id)
+{
+    PresetData preset;
+    preset.mId = std::move(id);
+    PresetData read;
+    ReadPresetDataFromString(read, WritePresetDataToString(preset));
+    return read.mId;
+}
+
+TEST(PresetDataId, DefaultsMatchTheRecordsUsers)
+{
+    const PresetDataId id;
+    EXPECT_EQ(id.mLegacyType, "Unknown");
+    EXPECT_EQ(id.mCategory, "Custom");
+    EXPECT_EQ(id.mInstrumentId, 0u);
+    EXPECT_EQ(id.mVariationIndex, -1);
+    EXPECT_EQ(id.mInstrumentPart1VariationIdx, -1);
+    EXPECT_EQ(id.mInstrumentPart2VariationIdx, -1);
+
+    const PresetDataId made("Pack", "Name", "Keys", "Ann", 1);
+    EXPECT_EQ(made.mPackName, "Pack");
+    EXPECT_EQ(made.mName, "Name");
+    EXPECT_EQ(made.mType, "Keys");
+    EXPECT_EQ(made.mSoundDesigner, "Ann");
+    EXPECT_EQ(made.mMode, 1);
+    EXPECT_EQ(made.mInstrumentId, 0u);
+}
+
+TEST(PresetDataId, DescriptionsForLogsAndMessages)
+{
+    PresetDataId id("User", "Init", "Keys", "", 0);
+    id.mInstrumentId = 99;
+    EXPECT_EQ(PresetDataId::ToString(id),
+              "p : Init sd :  pk : User i :  -1 t : Keys st :  m : Single c : [] (User)");
+    EXPECT_EQ(PresetDataId::ToShortString(id), "Init [Keys][]");
+
+    PresetDataId full("Factory", "Bells", "Keys", "Ann", 1);
+    full.mInstrumentId = 53;
+    full.mVariationIndex = 2;
+    full.mSubtype = "Mallet";
+    full.mIsFactory = true;
+    full.mCharacteristics = {{"Moods", {"dark", "calm"}}, {"Styles", {}}};
+    EXPECT_EQ(PresetDataId::ToString(full),
+              "p : Bells sd : Ann pk : Factory i : Tavorin 2 t : Keys st : Mallet m : Multi "
+              "c : [ [Moods, dark, calm]  [Styles, ] ] (Factory)");
+    EXPECT_EQ(PresetDataId::ToShortString(full), "Bells [Keys][Tavorin]");
+}
+
+TEST(PresetDataId, EqualityComparesTheStoredIdentityOnly)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void(PresetDataId&)> apply;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"metadata", [](PresetDataId& id) { id.mMetadata["x"] = "y"; }, true},
+        {"variation", [](PresetDataId& id) { id.mVariationIndex = 3; }, true},
+        {"part instrument", [](PresetDataId& id) { id.mInstrumentPart1 = 60; }, true},
+        {"host state flag", [](PresetDataId& id) { id.mFromHostState = true; }, true},
+        {"time of save", [](PresetDataId& id) { id.mTimeLastSave = 1; }, false},
+        {"name", [](PresetDataId& id) { id.mName += "x"; }, false},
+        {"favourite", [](PresetDataId& id) { id.mIsFavorite = true; }, false},
+        {"third flag", [](PresetDataId& id) { id.mAuxFlag3 = 1; }, false},
+        {"tag order",
+         [](PresetDataId& id) {
+             id.mTags = {"b", "a"};
+         },
+         false},
+        {"characteristic name",
+         [](PresetDataId& id) {
+             id.mCharacteristics["Moods"] = {"calm", "dark"};
+         },
+         false},
+        {"subtype", [](PresetDataId& id) { id.mSubtype = "s"; }, false},
+    };
+    PresetDataId base("Pack", "Name", "Keys", "Ann", 0);
+    base.mTags = {"a", "b"};
+    base.mCharacteristics = {{"Moods", {"dark", "calm"}}};
+    for (const Case& c : cases)
+    {
+        PresetDataId changed = base;
+        c.apply(changed);
+        EXPECT_EQ(PresetDataId::IsEqual(base, changed), c.equal) << c.change;
+    }
+}
+
+TEST(PresetDataId, MetadataHeldFieldsSurviveTheArchive)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetDataId&)> set;
+        std::map<std::string, std::string> stored;
+        std::function<void(const PresetDataId&)> check;
+    };
+    const Case cases[] = {
+        {"defaults store nothing", [](PresetDataId&) {}, {}, [](const PresetDataId&) {}},
+        {"tags are sorted and unique on the way back",
+         [](PresetDataId& id) {
+             id.mTags = {"b", "a", "b"};
+         },
+         {{"Tags", "b|a|b"}},
+         [](const PresetDataId& id) {
+             EXPECT_EQ(id.mTags, (std::vector<std::string>{"a", "b"}));
+         }},
+        {"a tag holding the separator splits",
+         [](PresetDataId& id) { id.mTags = {"x|y"}; },
+         {{"Tags", "x|y"}},
+         [](const PresetDataId& id) {
+             EXPECT_EQ(id.mTags, (std::vector<std::string>{"x", "y"}));
+         }},
+        {"playlist preset of 0 or below is not stored",
+         [](PresetDataId& id) { id.mPlaylistPreset = -4; },
+         {},
+         [](const PresetDataId& id) { EXPECT_EQ(id.mPlaylistPreset, 0); }},
+        {"part instruments and variations",
+         [](PresetDataId& id)
+         {
+             id.mInstrumentPart1 = 53;
+             id.mInstrumentPart2VariationIdx = 0;
+             id.mPlaylistPreset = 12;
+             id.mPlaylistPresetMappingInitialized = true;
+         },
+         {{"InstrumentPart1", "53"},
+          {"InstrumentPart2VariationIdx", "0"},
+          {"PlaylistPreset", "12"},
+          {"PlaylistPresetMappingInitialized", "1"}},
+         [](const PresetDataId& id)
+         {
+             EXPECT_EQ(id.mInstrumentPart1, 53u);
+             EXPECT_EQ(id.mInstrumentPart2, 0u);
+             EXPECT_EQ(id.mInstrumentPart1VariationIdx, -1);
+             EXPECT_EQ(id.mInstrumentPart2VariationIdx, 0);
+             EXPECT_EQ(id.mPlaylistPreset, 12);
+             EXPECT_TRUE(id.mPlaylistPresetMappingInitialized);
+         }},
+        {"characteristics, an empty list included",
+         [](PresetDataId& id) {
+             id.mCharacteristics = {{"Styles", {}}, {"Moods", {"a", "b"}}};
+         },
+         {{"Characteristics", "Moods,a|b;Styles,;"}},
+         [](const PresetDataId& id)
+         {
+             EXPECT_EQ(id.mCharacteristics, (std::map<std::string, std::vector<std::string>>{
+                                                {"Styles", {}}, {"Moods", {"a", "b"}}}));
+         }},
+        {"texts",
+         [](PresetDataId& id)
+         {
+             id.mBSVersionFirst = "1.0";
+             id.mOriginalPresetName = "Orig";
+             id.mType = "Pad";
+         },
+         {{"BSVersionFirst", "1.0"}, {"OriginalPresetName", "Orig"}, {"Type", "Pad"}},
+         [](const PresetDataId& id)
+         {
+             EXPECT_EQ(id.mBSVersionFirst, "1.0");
+             EXPECT_EQ(id.mOriginalPresetName, "Orig");
+             EXPECT_EQ(id.mType, "Pad");
+             EXPECT_EQ(id.mBSVersionLast, "");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetDataId id;
+        id.mMetadata["Subtype"] = "stale"; // a key whose field is empty goes
+        c.set(id);
+        const PresetDataId read = IdentityWriteAndReadBack(id);
+        EXPECT_EQ(read.mMetadata, c.stored);
+        c.check(read);
+    }
+}
+
+TEST(PresetDataId, OnlyTheFirstHundredStoredTagsAreRead)
+{
+    PresetDataId id;
+    for (int i = 0; i < 150; ++i)
+        id.mTags.push_back("t" + std::to_string(1000 + i));
+    const PresetDataId read = IdentityWriteAndReadBack(id);
+    ASSERT_EQ(read.mTags.size(), 100u);
+    EXPECT_EQ(read.mTags.back(), "t1099");
+}
+
+TEST(PresetDataId, FilePathsKeepNameAndPackInsideTheirFolder)
+{
+    struct Case
+    {
+        std::string pack;
+        std::string name;
+        bool factory;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Keys", "Strings 2", false, "/p/Tavorin/User/Keys/Strings 2"},
+        {"Keys", "Strings 2", true, "/p/Tavorin/Factory/Keys/Strings 2"},
+        {"..", "..", false, "/p/Tavorin/User/_../_.."},
+        {"a/../../b", "../../etc/passwd", false, "/p/Tavorin/User/a_.._.._b/.._.._etc_passwd"},
+        {"", ".", false, "/p/Tavorin/User/_/_."},
+        {"back\\slash", std::string("nul\0x", 5), false, "/p/Tavorin/User/back_slash/nul_x"},
+    };
+    for (const Case& c : cases)
+    {
+        PresetDataId id(c.pack, c.name, "", "", 0);
+        id.mIsFactory = c.factory;
+        EXPECT_EQ(PresetDataId::GetFilePath(id, "/p/Tavorin"), c.expected);
+    }
+}
+
+TEST(PresetData, PartSlotInstrumentsOfMultiPresets)
+{
+    PresetData multi;
+    multi.mId.mInstrumentId = 60;
+    PresetDataId part;
+    part.mInstrumentId = 53;
+    part.mVariationIndex = -1;
+    multi.mSlots.push_back(part);
+    multi.RefreshPartInstruments();
+    EXPECT_EQ(multi.mId.mInstrumentPart1, 53u);
+    EXPECT_EQ(multi.mId.mInstrumentPart1VariationIdx, 0); // raised to at least 0
+    EXPECT_EQ(multi.mId.mInstrumentPart2, 0u);
+    EXPECT_EQ(multi.mId.mInstrumentPart2VariationIdx, -1);
+
+    EXPECT_EQ(multi.GetInstrumentOfSlot(0), 60u);
+    EXPECT_EQ(multi.GetInstrumentOfSlot(1), 53u);
+    EXPECT_EQ(multi.GetInstrumentOfSlot(2), 0u);
+
+    PresetData single;
+    single.mId.mInstrumentId = 53;
+    single.mSlots.push_back(part);
+    single.RefreshPartInstruments();
+    EXPECT_EQ(single.mId.mInstrumentPart1, 0u) << "only multi hosts refresh";
+}
+
+TEST(PresetData, VariationIndexFromTheVariationParameter)
+{
+    const InstrumentVariationMap variations = {{7, {true, "Variation", {"a", "b", "c"}}},
+                                               {20, {true, "Variation", {"a", "b", "c"}}}};
+    struct Case
+    {
+        uint32_t instrument;
+        bool hasParameter;
+        float value;
+        int32_t index;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {20, true, 0.6f, 1, 5}, {20, true, 2.0f, 2, 5}, {20, true, -0.5f, 0, 5}, {20, true, 1e30f, 0, 5},
+        {7, true, 0.6f, 1, 1},  {7, true, 0.0f, 0, 0},  {7, false, 0.6f, 0, 5},  {53, true, 0.9f, 0, 5},
+    };
+    for (const Case& c : cases)
+    {
+        PresetData preset;
+        preset.mId.mInstrumentId = c.instrument;
+        preset.mId.mMode = 5;
+        if (c.hasParameter)
+            preset.mParameterValues["Variation"] = c.value;
+        PresetData::DeriveVariationIndex(preset, variations);
+        EXPECT_EQ(preset.mId.mVariationIndex, c.index) << c.instrument << " " << c.value;
+        EXPECT_EQ(preset.mId.mMode, c.mode) << c.instrument << " " << c.value;
+    }
+}
+
+} // namespace

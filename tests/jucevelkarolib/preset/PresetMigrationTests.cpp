@@ -1,0 +1,213 @@
+// Bringing old presets up to date: the classification rewritten into the
+// present taxonomy, versions ordered, values migrated per part, and the
+// readers that apply it.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/preset/PresetDataId.h"
+#include "tests/support/TempRoot.h"
+
+using namespace Velkaro::JuceVelkaroLib;
+
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+struct NormaliseCase
+{
+    const char* what;
+    // Input.
+    std::string name;
+    std::string type;
+    std::string legacyType;
+    std::string subtype;
+    Strings legacy;
+    bool factory;
+    // Expected.
+    std::string expectedType;
+    std::string expectedSubtype;
+};
+
+TEST(PresetNormalisation, TypesAndSubtypesComeFromTheLegacyTypeAndCharacteristics)
+{
+    const NormaliseCase cases[] = {
+        {"first listed characteristic wins",
+         "Lead 1",
+         "",
+         "Lead",
+         "",
+         {"Quiet", "Hard"},
+         false,
+         "Synth Lead",
+         "Soft Lead"},
+        {"no listed characteristic", "Bass 1", "", "Bass", "", {"Weird"}, false, "Bass", ""},
+        {"Default is not filled", "Default", "Whatever", "", "", {"Quiet"}, false, "Whatever", ""},
+        {"arp in any case", "Big ARP Line", "", "Sequence", "", {"Noise"}, false, "Sequence", "Arpeggio"},
+        {"noise sequence", "Line", "", "Sequence", "", {"Noise"}, false, "Sequence", "Noise Sequence"},
+        {"brass", "Horns", "", "Brass", "", {"Any"}, false, "Brass & Winds", "Synth Brass"},
+        {"funky keys", "Clav", "", "Keys", "", {"Funky"}, false, "Keys", "Plucked Keys"},
+        {"sfx", "Boom", "", "SFX", "", {"Noise"}, false, "Sound Effects", "Noise"},
+        {"unknown type moves to subtype", "Odd", "Mystery", "", "", {}, false, "Custom", "Mystery"},
+        {"a set subtype is kept", "Pad", "", "Pad", "Mine", {"Dark"}, false, "Pad", "Mine"},
+        {"factory ambient pad", "Pad", "", "Pad", "", {"Dark", "Soundtrack"}, true, "Pad", "Atmosphere"},
+        {"factory ambient pad plain", "Pad", "", "Pad", "", {"Dark"}, true, "Pad", "Classic Synth Pad"},
+        {"user ambient pad stays", "Pad", "", "Pad", "", {"Dark", "Soundtrack"}, false, "Pad", "Ambient Pad"},
+        {"retired name renamed", "Kit", "Percussion", "Percussion", "x", {}, false, "Drums", "x"},
+    };
+    for (const NormaliseCase& c : cases)
+    {
+        PresetDataId id;
+        id.mInstrumentId = 53;
+        id.mName = c.name;
+        id.mType = c.type;
+        id.mLegacyType = c.legacyType;
+        id.mSubtype = c.subtype;
+        id.mLegacyCharacteristics = c.legacy;
+        id.mIsFactory = c.factory;
+        EXPECT_TRUE(id.NormalisePresetTypes());
+        EXPECT_EQ(id.mType, c.expectedType) << c.what;
+        EXPECT_EQ(id.mSubtype, c.expectedSubtype) << c.what;
+    }
+}
+
+TEST(PresetNormalisation, TagsBecomeCharacteristicsAndFactoryCharacteristicsAreCleaned)
+{
+    PresetDataId user;
+    user.mTags = {"Trap", "Homemade", "Arp"};
+    user.mLegacyCharacteristics = {"Arpeggio"};
+    user.NormalisePresetTypes();
+    EXPECT_EQ(user.mLegacyCharacteristics, (Strings{"Arpeggio", "Hip Hop / Trap"}));
+    EXPECT_EQ(user.mTags, Strings{"Homemade"});
+
+    PresetDataId factory = PresetDataId();
+    factory.mIsFactory = true;
+    factory.mTags = {"Trap", "Homemade", "Arp"};
+    factory.mLegacyCharacteristics = {"Arpeggio"};
+    factory.NormalisePresetTypes();
+    EXPECT_EQ(factory.mLegacyCharacteristics, Strings{"Hip Hop/Trap"});
+
+    PresetDataId doubled;
+    doubled.mIsFactory = true;
+    doubled.mLegacyCharacteristics = {"Soft", "Dark", "Soft"};
+    doubled.NormalisePresetTypes();
+    EXPECT_EQ(doubled.mLegacyCharacteristics, (Strings{"Dark", "Soft"}));
+}
+
+TEST(PresetNormalisation, CharacteristicsAreFiledByTypeOnlyWhenNoneAreFiledYet)
+{
+    PresetDataId fresh;
+    fresh.mLegacyCharacteristics = {"Warm", "Dark"};
+    fresh.NormalisePresetTypes();
+    ASSERT_EQ(fresh.mCharacteristics.size(), 1u);
+    EXPECT_EQ(fresh.mCharacteristics.at("Characteristics"), (Strings{"Warm", "Dark"}));
+
+    PresetDataId filed;
+    filed.mLegacyCharacteristics = {"Warm"};
+    filed.mCharacteristics = {{"Mood", {"Calm"}}};
+    filed.NormalisePresetTypes();
+    EXPECT_EQ(filed.mCharacteristics, (std::map<std::string, Strings>{{"Mood", {"Calm"}}}));
+
+    std::map<std::string, Strings> lists;
+    AppendToStringListMap("a", "k", lists);
+    AppendToStringListMap("b", "k", lists);
+    AppendToStringListMap("c", "other", lists);
+    EXPECT_EQ(lists, (std::map<std::string, Strings>{{"k", {"a", "b"}}, {"other", {"c"}}}));
+}
+
+TEST(PresetMigration, VersionsCompareNumberByNumber)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"0.99", "0.90.1.B", 1}, {"4.90.0.B", "4.90.0", 1},
+        {"10.0", "9.0", 1},      {"1.1.0.1552", "1.1.0.1552", 0},
+        {"1.01", "1.1", 0},      {"", "0.1", -1},
+        {"1.0.B", "1.0.C", -1},  {"123456789012345678901234567890", "9", 1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PresetData::CompareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+        EXPECT_EQ(PresetData::CompareVersions(c.b, c.a), -c.order) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(PresetMigration, ThisProductsPresetsPassUnchangedAndAMissingPartIsRefused)
+{
+    PresetData multi;
+    multi.mId.mInstrumentId = 60;
+    multi.mSlots.resize(2);
+    multi.mSlots[0].mInstrumentId = 53;
+    multi.mSlots[1].mInstrumentId = 53;
+    multi.mParameterValues = {{"Cutoff", 0.3f}};
+    multi.mStringValues = {{"Path", "x"}};
+    for (const char* version : {"", "0.1", "1.1.0.1552", "99"})
+    {
+        multi.mId.mInstrumentVersion = version;
+        PresetData before = multi;
+        for (uint32_t slot = 0; slot <= 2; ++slot)
+            EXPECT_TRUE(multi.MigratePreset(slot));
+        EXPECT_EQ(multi.mParameterValues, before.mParameterValues) << version;
+        EXPECT_EQ(multi.mStringValues, before.mStringValues) << version;
+    }
+    EXPECT_THROW(multi.MigratePreset(3), std::out_of_range);
+    EXPECT_TRUE(multi.NormaliseAndMigrate());
+}
+
+std::string MappedId(uint32_t id)
+{
+    return std::string(reinterpret_cast<const char*>(&id), sizeof(id));
+}
+
+TEST(PresetMigration, MappingEntriesInTheRangeBecomeInternalIds)
+{
+    PresetData preset;
+    preset.mStringValues = {{"__Mapped__0", MappedId(105)}, {"__Mapped__1", MappedId(0xFFFFFFFFu)},
+                            {"__Mapped__2", MappedId(99)},  {"__Mapped__3", MappedId(201)},
+                            {"Other", MappedId(105)},       {"__Mapped__4", "ab"}};
+    preset.RebaseMappedParameters(100, 200);
+    EXPECT_EQ(preset.mStringValues.at("__Mapped__0"), MappedId(0x80000005u));
+    EXPECT_EQ(preset.mStringValues.at("__Mapped__1"), MappedId(0xFFFFFFFFu));
+    EXPECT_EQ(preset.mStringValues.at("__Mapped__2"), MappedId(99));
+    EXPECT_EQ(preset.mStringValues.at("__Mapped__3"), MappedId(201));
+    EXPECT_EQ(preset.mStringValues.at("Other"), MappedId(105));
+    EXPECT_EQ(preset.mStringValues.at("__Mapped__4"), "ab");
+}
+
+TEST(PresetMigration, TheFileReaderNormalisesOnlyWhenAskedAndTheIdentityReaderAlways)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib") / "preset-migration";
+    const fs::path path = folder / "Pack" / "Old Lead";
+    PresetData old;
+    old.mId.mName = "Old Lead";
+    old.mId.mPackName = "Pack";
+    old.mId.mInstrumentId = 53;
+    old.mId.mLegacyType = "Lead";
+    old.mId.mLegacyCharacteristics = {"Quiet"};
+    ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), old));
+
+    PresetData plain;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), plain, true, false));
+    EXPECT_EQ(plain.mId.mSubtype, "");
+    PresetData migrated;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(path.string(), migrated, true, true));
+    EXPECT_EQ(migrated.mId.mType, "Synth Lead");
+    EXPECT_EQ(migrated.mId.mSubtype, "Soft Lead");
+    PresetDataId identity;
+    ASSERT_TRUE(IPresetManager::ReadPresetId(path.string(), identity));
+    EXPECT_EQ(identity.mSubtype, "Soft Lead");
+}
+
+} // namespace

@@ -1,0 +1,768 @@
+// The preset toolbar built from a small GUI through the real builder, over
+// the browser views' fixture: its mandatory children, one load per burst of
+// steps, the rules that choose between saving in place and the save popup,
+// the import's choice by extension, and menus that answer after the toolbar
+// went away.
+
+#include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
+#include "tests/support/NullPresetBrowserView.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/preset/PresetLoader.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/presetbrowser/Database.h"
+#include "jucevelkarolib/src/presetbrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/presetbrowser/IPresetBrowserView.h"
+#include "jucevelkarolib/src/presetbrowser/PacksController.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "ziptool/src/DeflatedArchive.h"
+
+namespace BuilderTest
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::BrowserToolbarPreset;
+using Velkaro::JuceVelkaroLib::ClassifyToolbarImport;
+using Velkaro::JuceVelkaroLib::MakeExportTimeStamp;
+using Velkaro::JuceVelkaroLib::PresetDataId;
+using Velkaro::JuceVelkaroLib::PresetLoader;
+using Velkaro::JuceVelkaroLib::PresetSavePopup;
+using Velkaro::JuceVelkaroLib::SimpleBrowserToolbarPreset;
+using Velkaro::JuceVelkaroLib::ToolbarImportKind;
+
+const char* const kToolbarSavePopup =
+    R"(<preset-save-popup title="PresetSavePopup" x="50" y="50" w="300" h="140" hide="1">
+  <label title="Toolbar_Save_Title" x="10" y="10" w="280" h="20"/>
+  <textbox title="Save Preset Name Editor" x="10" y="40" w="280" h="24"/>
+  <button title="Save Buttons Ok" x="10" y="100" w="80" h="24"/>
+  <button title="Save Buttons Cancel" x="100" y="100" w="80" h="24"/>
+</preset-save-popup>
+)";
+
+std::string ToolbarXml(const std::string& element, const std::vector<std::string>& buttons)
+{
+    std::string xml = "<" + element + R"( title="ToolbarPreset" x="0" y="300" w="600" h="40">)";
+    int x = 0;
+    for (const std::string& name : buttons)
+    {
+        xml += R"(<button title=")" + name + R"(" x=")" + std::to_string(x) + R"(" y="0" w="100" h="40"/>)";
+        x += 110;
+    }
+    return xml + "</" + element + ">";
+}
+
+const std::vector<std::string> kAllToolbarButtons = {"Toolbar_Preset_Preset", "Toolbar_Settings_Button",
+                                                     "Toolbar_Preset_Next", "Toolbar_Preset_Previous"};
+
+class BrowserToolbarPresetTest : public PresetBrowserViewFixture
+{
+protected:
+    BrowserToolbarPreset* BuildToolbar(const std::string& element = BrowserToolbarPreset::kElement)
+    {
+        if (!BuildBody(std::string(kToolbarSavePopup) + ToolbarXml(element, kAllToolbarButtons)))
+            return nullptr;
+        auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Component("ToolbarPreset"));
+        if (toolbar != nullptr)
+            for (const char* signal : {"SaveDone", "ZoomIn", "TutoClicked", "ImportSuccessful", "Save"})
+                Listen(*toolbar, signal);
+        return toolbar;
+    }
+
+    static bool PumpUntil(const std::function<bool()>& done) { return opengl_test::PumpMessagesUntil(done); }
+
+    void SetCurrent(const std::string& name, const std::string& pack, bool factory, uint32_t instrument = 53)
+    {
+        PresetDataId& id = mManager.GetCurrentPresetRef().mId;
+        id.mName = name;
+        id.mPackName = pack;
+        id.mIsFactory = factory;
+        id.mInstrumentId = instrument;
+    }
+};
+
+TEST_F(BrowserToolbarPresetTest, BuildsWithoutTheBannerAndFailsWithoutAnyMandatoryButton)
+{
+    ASSERT_NE(BuildToolbar(), nullptr) << mBuilder->GetLastError();
+    for (const std::string& missing : kAllToolbarButtons)
+    {
+        TearDown();
+        SetUp();
+        std::vector<std::string> buttons;
+        for (const std::string& name : kAllToolbarButtons)
+            if (name != missing)
+                buttons.push_back(name);
+        EXPECT_FALSE(
+            BuildBody(std::string(kToolbarSavePopup) + ToolbarXml("browser_toolbar_preset", buttons)))
+            << missing;
+        EXPECT_NE(mBuilder->GetLastError().find("Missing at least one mandatory button"), std::string::npos)
+            << missing << ": " << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhereItEnds)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mController->UpdateResults(true, true);
+    const auto& rows = mController->GetResultRows();
+    ASSERT_GE(rows.size(), 4u);
+    // Only the file the burst ends on exists (and is no preset): a load of
+    // any other row would answer "not found".
+    std::ofstream(rows[3].mPath) << "not a preset";
+
+    std::vector<std::string> shown;
+    for (int click = 0; click < 4; ++click)
+    {
+        Click(*toolbar->GetNextButton());
+        shown.push_back(toolbar->GetPresetNameButton()->GetText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{rows[0].mId.mName, rows[1].mId.mName, rows[2].mId.mName,
+                                               rows[3].mId.mName}));
+    EXPECT_EQ(toolbar->GetLastLoadResult(), 0) << "nothing is loaded while the burst runs";
+    EXPECT_TRUE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer));
+    ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
+    EXPECT_EQ(toolbar->GetPendingPresetPath(), rows[3].mPath);
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kUnreadable) << "the last selection was loaded";
+
+    // Previous from the first row does nothing.
+    TearDown();
+    SetUp();
+    toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    mController->UpdateResults(true, true);
+    Click(*toolbar->GetPreviousButton());
+    ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
+    Click(*toolbar->GetPreviousButton());
+    EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer))
+        << "no step above the first row";
+}
+
+TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    PresetSavePopup* popup = toolbar->GetSavePopup();
+    ASSERT_NE(popup, nullptr);
+    struct Case
+    {
+        const char* mWhat;
+        const char* mName;
+        const char* mPack;
+        bool mFactory;
+        bool mSoundDesign;
+        bool mPopup;
+        const char* mSaved;
+    };
+    const Case cases[] = {
+        {"a user preset is saved in place", "Lead", "Mine", false, false, false, "0:Mine/Lead:current"},
+        {"a factory preset asks for a new name", "Alpha", "Factory", true, false, true, ""},
+        {"sound design saves a factory preset in place", "Alpha", "Factory", true, true, false,
+         "0:Factory/Alpha:current"},
+        {"a preset without bank asks", "Lead", "", false, false, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        mManager.mSaves.clear();
+        mHeard.clear();
+        mManager.mSoundDesign = c.mSoundDesign;
+        popup->Hide("test");
+        SetCurrent(c.mName, c.mPack, c.mFactory);
+        CallSlot<UI::e_void_void>(*toolbar, "Save");
+        EXPECT_EQ(popup->isVisible(), c.mPopup) << c.mWhat;
+        EXPECT_EQ(mManager.mSaves.empty() ? std::string() : mManager.mSaves.back(), c.mSaved) << c.mWhat;
+        EXPECT_EQ(mHeard, c.mPopup ? std::vector<std::string>{} : std::vector<std::string>{"SaveDone()"})
+            << c.mWhat;
+        EXPECT_EQ(mManager.mEvents.back(), "Preset=Save As") << c.mWhat;
+    }
+
+    // A confirmed popup whose identity has no bank writes nothing.
+    mManager.mSaves.clear();
+    PresetDataId unnamed;
+    unnamed.mName = "Lead";
+    toolbar->OnSaveValidated(unnamed);
+    EXPECT_TRUE(mManager.mSaves.empty());
+
+    // A part the multi preset does not have is refused outright.
+    popup->Hide("test");
+    SetCurrent("Duo", "Mine", false, 60);
+    mManager.GetCurrentPresetRef().mId.mMode = 1;
+    mManager.GetCurrentPresetRef().mSlots.assign(1, mManager.GetCurrentPreset().mId);
+    toolbar->SavePreset(false, 3);
+    EXPECT_TRUE(mManager.mSaves.empty());
+    EXPECT_FALSE(popup->isVisible());
+    toolbar->SavePreset(false, 1);
+    EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Duo:current"});
+}
+
+TEST(BrowserToolbarPresetImport, TellsTheKindByTheExtensionAloneIgnoringCase)
+{
+    const struct
+    {
+        const char* mPath;
+        ToolbarImportKind mKind;
+    } cases[] = {
+        {"/a/BANK.SYX", ToolbarImportKind::kSysex},
+        {"/a/bank.syx", ToolbarImportKind::kSysex},
+        {"/a/bank.syx2", ToolbarImportKind::kPreset},
+        {"/a/x.sy", ToolbarImportKind::kPreset},
+        {"/a/My.Preset", ToolbarImportKind::kPreset},
+        {"/a/noextension", ToolbarImportKind::kPreset},
+        {"/a.syx/inside", ToolbarImportKind::kPreset},
+        {"/a/Live.VPLST", ToolbarImportKind::kProject},
+        {"/a/Show.bsconcert", ToolbarImportKind::kProject},
+        {"/a/Set.BsPlaylist", ToolbarImportKind::kPlaylistBundle},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyToolbarImport(c.mPath), c.mKind) << c.mPath;
+}
+
+TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
+{
+    const juce::Font font(14.0f);
+    const auto width = [&font](const std::string& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String(text)))); };
+    const struct
+    {
+        const char* mName;
+        const char* mMark;
+        int mWidth;
+        const char* mShown;
+    } cases[] = {
+        {"", "*", 500, ""},
+        {"Warm Pad", "*", width("Warm Pad"), "Warm Pad*"},
+        {"Warm Pad", "", width("Warm..."), "Warm..."},
+        {"Warm Pad", "*", width("Warm...*"), "Warm...*"},
+        {"Warm Pad", "*", 1, "...*"},
+        {"W", "*", 1, "W"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserToolbarPreset::FitPresetName(c.mName, c.mMark, font, c.mWidth), c.mShown)
+            << c.mName << " in " << c.mWidth;
+}
+
+TEST(BrowserToolbarPresetExport, TheTimeStampRunsDateHoursAndMinutes)
+{
+    EXPECT_EQ(MakeExportTimeStamp(juce::Time(2024, 2, 5, 9, 7, 0, 0, true)), "20240305_09h07");
+}
+
+TEST_F(BrowserToolbarPresetTest, ImportReportsWhatCouldNotBeImported)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    auto* popup = toolbar->GetMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    const fs::path sysex = mDataRoot.GetPath() / "BANK.SYX";
+    std::ofstream(sysex) << "F0 F7";
+    EXPECT_FALSE(toolbar->ImportFile(sysex.string()));
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(), "The Sysex file could not be converted.")
+        << "a plug-in without converter converts nothing";
+    EXPECT_EQ(toolbar->GetLastFolder().getFullPathName().toStdString(), mDataRoot.GetPath().string());
+
+    // A broken bundle: an error, and no scratch folder left behind.
+    mController->CreatePlaylistController();
+    const std::string folder = mController->GetPlaylistController().GetPlaylistFolder();
+    const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
+    std::ofstream(bundle) << "no zip";
+    EXPECT_FALSE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(), "An error occured while importing " + bundle.string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
+    EXPECT_EQ(std::count(mHeard.begin(), mHeard.end(), "ImportSuccessful()"), 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ABundleAddsItsPlaylistsLeavingOutForeignEntriesAndItsScratchFolder)
+{
+    mController->CreatePlaylistController();
+    Velkaro::JuceVelkaroLib::PlaylistController& playlists = mController->GetPlaylistController();
+    const std::size_t before = playlists.GetPlaylists().size();
+    const fs::path source = mDataRoot.GetPath() / "pack" / "Set.bsplaylist";
+    fs::create_directories(source / "Gig" / "a");
+    const auto writePreset = [&](const fs::path& path, const std::string& name, uint32_t instrument)
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "Gig";
+        preset.mId.mInstrumentId = instrument;
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+    };
+    writePreset(source / "Gig" / "a" / "One", "One", 53);
+    writePreset(source / "Gig" / "a" / "Other", "Other", 66);
+    std::ofstream(source / "plugin.concert.xml")
+        << R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Gig">)"
+           R"(<preset path="a/One"/><preset path="a/Other"/><preset path="../../../outside"/>)"
+           R"(</playlist></rootnode>)";
+    const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(
+        Velkaro::DeflatedArchive::WriteFolder((mDataRoot.GetPath() / "pack").string(), bundle.string()));
+
+    EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, bundle.string()))
+        << "a foreign entry and one leading out of the bundle are failures";
+    ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+    EXPECT_EQ(playlists.GetPlaylists().back().mName.rfind("Gig", 0), 0u);
+    EXPECT_EQ(playlists.GetPlaylists().back().mEntries.size(), 1u) << "only the instrument's own preset";
+    for (const auto& entry : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(
+        BrowserToolbarPreset::ImportPlaylistBundle(playlists, (mDataRoot.GetPath() / "none").string()));
+}
+
+TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const std::vector<std::string> banks{"Mine", "Zed's"};
+    const struct
+    {
+        int mResult;
+        const char* mHeard;
+    } cases[] = {
+        {BrowserToolbarPreset::kItemZoomIn, "ZoomIn()"},
+        {BrowserToolbarPreset::kItemTutorials, "TutoClicked()"},
+        {BrowserToolbarPreset::kItemSave, "Save(1)"},
+        {0, ""},
+        // With two banks and no resolutions: 19 is the manual, 20 the FAQ;
+        // without an address neither opens anything.
+        {19, ""},
+        {20, ""},
+    };
+    for (const auto& c : cases)
+    {
+        mHeard.clear();
+        toolbar->HandleSettingsMenuResult(c.mResult, banks);
+        EXPECT_EQ(mHeard, *c.mHeard ? std::vector<std::string>{c.mHeard} : std::vector<std::string>{})
+            << c.mResult;
+    }
+    toolbar->SetWebPageAddress("https://example.invalid");
+    EXPECT_EQ(toolbar->GetHelpPageAddress(true), "https://example.invalid/faq");
+    EXPECT_EQ(toolbar->GetHelpPageAddress(false), "https://example.invalid/resources");
+}
+
+// Every item of a menu and its submenus: id -> text.
+std::map<int, std::string> ToolbarMenuItems(const juce::PopupMenu& menu)
+{
+    std::map<int, std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            items[it.getItem().itemID] = it.getItem().text.toStdString();
+    return items;
+}
+
+TEST_F(BrowserToolbarPresetTest, SettingsMenuNumbersBanksResolutionsAndHelpInTurn)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    auto& resolutions = mBuilder->GetShared().mResolutions;
+    resolutions.clear();
+    for (const char* name : {"75%", "100%", "150%"})
+    {
+        UI::SResolution r;
+        r.name = name;
+        resolutions.push_back(r);
+    }
+    toolbar->SetUIBuilder(mBuilder.get());
+    juce::PopupMenu menu;
+    std::vector<std::string> banks;
+    toolbar->BuildSettingsMenu(menu, banks);
+    EXPECT_EQ(banks, (std::vector<std::string>{"Mine", "Zed's"})) << "user banks only outside sound design";
+    const auto items = ToolbarMenuItems(menu);
+    const std::map<int, std::string> expected{{1, "Save Preset"}, {2, "Save Preset As..."},
+                                              {4, "Import..."},   {5, "Export Preset..."},
+                                              {7, "About"},       {9, "Tutorials"},
+                                              {15, "Zoom In"},    {16, "Zoom Out"},
+                                              {17, "Mine"},       {18, "Zed's"},
+                                              {19, "75%"},        {20, "100%"},
+                                              {21, "150%"},       {22, "User Manual"},
+                                              {23, "FAQ"}};
+    EXPECT_EQ(items, expected);
+}
+
+TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    Velkaro::JuceVelkaroLib::Button* settings = toolbar->GetSettingsButton();
+    settings->SetToggleState(true);
+    auto live = toolbar->MakeSettingsMenuAnswer({});
+    live(BrowserToolbarPreset::kItemZoomIn);
+    EXPECT_EQ(mHeard, std::vector<std::string>{"ZoomIn()"});
+    EXPECT_FALSE(settings->GetToggleState()) << "the answer releases the button";
+
+    auto late = toolbar->MakeSettingsMenuAnswer({"Mine"});
+    mHeard.clear();
+    mController->SetViewsAttached(false);
+    mBuilder.reset();
+    mRoot.reset();
+    late(BrowserToolbarPreset::kItemZoomIn);
+    late(BrowserToolbarPreset::kFirstBankItem);
+    EXPECT_TRUE(mHeard.empty());
+}
+
+TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
+{
+    auto* toolbar =
+        dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    // The menu opens on the name button, at least as wide, in five columns
+    // at most.
+    const juce::PopupMenu::Options options = toolbar->GetFilterMenuOptions();
+    ASSERT_NE(toolbar->GetPresetNameButton(), nullptr);
+    EXPECT_EQ(options.getTargetComponent(), toolbar->GetPresetNameButton());
+    EXPECT_EQ(options.getMinimumWidth(), toolbar->GetPresetNameButton()->getWidth());
+    EXPECT_EQ(options.getMaximumNumColumns(), 5);
+    juce::PopupMenu menu;
+    std::vector<std::string> banks, types;
+    toolbar->BuildFilterMenu(menu, banks, types);
+    ASSERT_FALSE(banks.empty());
+    ASSERT_FALSE(types.empty());
+    const auto mine = std::find(banks.begin(), banks.end(), "Mine");
+    ASSERT_NE(mine, banks.end());
+    toolbar->HandleFilterMenuResult(2 + static_cast<int>(mine - banks.begin()), banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 1);
+    std::vector<std::string> shown;
+    for (const auto& row : mController->GetResultRows())
+        shown.push_back(row.mId.mName);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Delta", "Echo"}));
+
+    toolbar->HandleFilterMenuResult(1, banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 0);
+    EXPECT_EQ(mController->GetResultRows().size(), 6u);
+}
+
+// The preset list's three sections: a preset of the "Filter" submenu is
+// among the results and leaves the filters alone; one of "All Types" clears
+// them all; one of a type's submenu shows with only that type selected.
+// Each becomes the browser's current preset and is loaded after the timer.
+TEST_F(BrowserToolbarPresetTest, ThePresetListClearsOrNarrowsTheFiltersByTheSectionChosenFrom)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    SetCurrent("Delta", "Mine", false);
+    enum Section
+    {
+        kFilterSection,
+        kAllTypes,
+        kTypeSubmenu,
+    };
+    const struct
+    {
+        const char* what;
+        Section section;
+        std::set<std::string> packs;
+        bool typeSelected;
+    } cases[] = {
+        {"the filter's results", kFilterSection, {"Mine"}, false},
+        {"all types", kAllTypes, {}, false},
+        {"one type", kTypeSubmenu, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mController->GetPacksController().SetSelectedItems({"Mine"}, false);
+        mController->GetFilterTypesController().SetSelectedItems({}, false);
+        mController->UpdateResults(true, true);
+        ASSERT_EQ(mController->GetResultRows().size(), 2u);
+        juce::PopupMenu shown;
+        ASSERT_TRUE(toolbar->BuildPresetList(shown));
+        const auto& menu = toolbar->GetPresetPopupMenu();
+        const auto range = menu.GetItemRange();
+        ASSERT_EQ(range.mFirst, 3) << "after the two results of the filter";
+        ASSERT_EQ(range.mCount, 6) << "every preset of the instrument";
+        ASSERT_GT(menu.GetEntries().size(), static_cast<std::size_t>(range.mFirst + range.mCount - 1));
+        const int id = c.section == kFilterSection ? 2
+                       : c.section == kAllTypes    ? range.mFirst + 1
+                                                   : range.mFirst + range.mCount;
+        const PresetDataId chosen = menu.GetEntries()[static_cast<std::size_t>(id - 1)].mId;
+        toolbar->HandlePresetListChoice(id);
+        EXPECT_EQ(mController->GetPacksController().GetSelection(), c.packs);
+        EXPECT_EQ(mController->GetSelectedTypes(),
+                  c.typeSelected ? std::set<std::string>{chosen.mType} : std::set<std::string>{});
+        const std::string path = mController->GetPresetFilePath(chosen, true);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(mController->GetCurrentPresetPath(), path);
+        EXPECT_EQ(toolbar->GetPendingPresetPath(), path);
+        EXPECT_EQ(toolbar->GetPresetNameButton()->GetText(), chosen.mName);
+    }
+}
+
+// Without its database library the browser finds nothing: the toolbar says
+// so once the GUI is built, and only then.
+TEST_F(BrowserToolbarPresetTest, AMissingDatabaseLibraryAsksForAReinstall)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    ASSERT_NE(toolbar->GetMessagePopup(), nullptr);
+    EXPECT_NE(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              BrowserToolbarPreset::kCorruptedFilesMessage);
+    TearDown();
+    SetUp();
+    Velkaro::JuceVelkaroLib::Database::SetLibrarySearchList({"/nonexistent/Velkaro/libsqlite3.so.0"});
+    auto broken = std::make_unique<Velkaro::JuceVelkaroLib::PresetBrowserController>(
+        (mDataRoot.GetPath() / "broken.db3").string(), &mManager, std::vector<std::string>{"Tavorin"});
+    Velkaro::JuceVelkaroLib::Database::SetLibrarySearchList({});
+    mController = broken.get();
+    mManager.SetPresetBrowserController(std::move(broken));
+    toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    ASSERT_NE(toolbar->GetMessagePopup(), nullptr);
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetTitleWidget()->GetText(), "Error");
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              BrowserToolbarPreset::kCorruptedFilesMessage);
+}
+
+// The icons for the menus hold the icon font's twelve glyphs.
+TEST_F(BrowserToolbarPresetTest, TheMenuIconsHoldTheirGlyphs)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const auto& icons = toolbar->GetMenuIcons();
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        EXPECT_EQ(icons[i].getText(), juce::String::charToString(BrowserToolbarPreset::kMenuIconGlyphs[i]))
+            << i;
+    EXPECT_TRUE(toolbar->GetPresetNameButton()->GetEllipsize());
+}
+
+// Stands for the browser window: keeps the banks it is asked to announce.
+class BankAnnouncingView : public Velkaro::Testing::NullPresetBrowserView
+{
+public:
+    BankAnnouncingView() : NullPresetBrowserView("Bank View") {}
+    void EmitBankNameAndImage(const std::string& pack) override { mBanks.push_back(pack); }
+    void FollowLoadedPreset() override { ++mFollowed; }
+    std::vector<std::string> mBanks;
+    int mFollowed = 0;
+};
+
+// A preset bundle imported from the toolbar selects the banks of its
+// presets and has the browser window announce the first one.
+TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnouncesIt)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    BankAnnouncingView window;
+    mController->SetViewsAttached(true);
+    mController->SetPresetBrowser(&window);
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(2);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        PresetDataId& id = presets[i].mId;
+        id.mName = "Imported " + std::to_string(i);
+        id.mPackName = "Fresh";
+        id.mInstrumentId = 53;
+        id.mType = "Keys";
+        presets[i].mParameterValues = {{"Volume", 0.5f}};
+    }
+    const fs::path bundle = mDataRoot.GetPath() / "Fresh.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(window.mBanks, (std::vector<std::string>{"Fresh"}));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Presets imported successfully.");
+
+    // Every load shown by the main toolbar brings the window's selection
+    // to the loaded preset; a part's toolbar leaves the window alone.
+    window.mFollowed = 0;
+    toolbar->OnPresetLoaded();
+    EXPECT_EQ(window.mFollowed, 1);
+    BrowserToolbarPreset part("Part Toolbar", mManager, {}, false, 0, 2);
+    part.OnPresetLoaded();
+    EXPECT_EQ(window.mFollowed, 1);
+    mController->SetViewsAttached(false);
+}
+
+// A bank preset whose file cannot be read is left out of the bundle and
+// named to the user, never written as an empty preset.
+TEST_F(BrowserToolbarPresetTest, ABankExportLeavesOutAndNamesAPresetThatCannotBeRead)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(2);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        PresetDataId& id = presets[i].mId;
+        id.mName = "Banked " + std::to_string(i);
+        id.mPackName = "Shelf";
+        id.mInstrumentId = 53;
+        id.mType = "Keys";
+        presets[i].mParameterValues = {{"Volume", 0.5f}};
+    }
+    const fs::path bundle = mDataRoot.GetPath() / "Shelf.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    const std::string gone = mController->GetPresetFilePath(presets[0].mId, true);
+    ASSERT_FALSE(gone.empty());
+    ASSERT_TRUE(fs::remove(gone));
+
+    const fs::path exported = mDataRoot.GetPath() / "Shelf export.bundle";
+    EXPECT_FALSE(toolbar->ExportPackTo("Shelf", juce::File(exported.string())));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              "The bank was exported without the presets that could not be read: Banked 0");
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
+    ASSERT_TRUE(mManager.Import(exported.string(), read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].mId.mName, "Banked 1");
+}
+
+// The chooser proposes a folder that need not exist (a standard folder this
+// user never made): the preset and the bank are exported into it all the
+// same.
+TEST_F(BrowserToolbarPresetTest, ExportsMakeTheFolderTheyAreGiven)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    PresetDataId& id = presets[0].mId;
+    id.mName = "Kept";
+    id.mPackName = "Crate";
+    id.mInstrumentId = 53;
+    id.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path bundle = mDataRoot.GetPath() / "Crate.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    mManager.GetCurrentPresetRef() = presets[0];
+
+    const fs::path preset = mDataRoot.GetPath() / "Documents" / "One preset";
+    EXPECT_TRUE(toolbar->ExportPresetTo(juce::File(preset.string())));
+    EXPECT_TRUE(fs::is_regular_file(preset));
+    // Success says where the file went.
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Exported to " + preset.string());
+    const fs::path bank = mDataRoot.GetPath() / "Exports" / "Deeper" / "The bank";
+    EXPECT_TRUE(toolbar->ExportPackTo("Crate", juce::File(bank.string())));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Exported to " + bank.string());
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
+    ASSERT_TRUE(mManager.Import(bank.string(), read));
+    ASSERT_EQ(read.size(), 1u);
+}
+
+// A toolbar given the preset extension writes its exports with it, whatever
+// name the user chose, and says so.
+TEST_F(BrowserToolbarPresetTest, ExportsCarryThePresetExtension)
+{
+    std::string xml = ToolbarXml(BrowserToolbarPreset::kElement, kAllToolbarButtons);
+    xml.insert(xml.find(" x=\"0\" y=\"300\""), " extension=\"bundle\"");
+    ASSERT_TRUE(BuildBody(std::string(kToolbarSavePopup) + xml)) << mBuilder->GetLastError();
+    auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Component("ToolbarPreset"));
+    ASSERT_NE(toolbar, nullptr);
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    PresetDataId& id = presets[0].mId;
+    id.mName = "Kept";
+    id.mPackName = "Crate";
+    id.mInstrumentId = 53;
+    id.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path bundle = mDataRoot.GetPath() / "Crate.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    mManager.GetCurrentPresetRef() = presets[0];
+
+    const fs::path folder = mDataRoot.GetPath() / "Documents";
+    const struct
+    {
+        const char* mChosen;
+        const char* mWritten;
+        bool mBank;
+    } cases[] = {
+        {"One preset", "One preset.bundle", false},
+        {"Two.bundle", "Two.bundle", false},
+        {"Lead v1.2", "Lead v1.2.bundle", false},
+        {"The bank", "The bank.bundle", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mChosen);
+        const juce::File chosen((folder / c.mChosen).string());
+        EXPECT_TRUE(c.mBank ? toolbar->ExportPackTo("Crate", chosen) : toolbar->ExportPresetTo(chosen));
+        const fs::path written = folder / c.mWritten;
+        EXPECT_TRUE(fs::is_regular_file(written));
+        EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+                  "Exported to " + written.string());
+        std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
+        ASSERT_TRUE(mManager.Import(written.string(), read));
+        EXPECT_EQ(read.size(), 1u);
+    }
+    EXPECT_EQ(toolbar->ExportTarget(juce::File((folder / "Any").string())).getFileName(), "Any.bundle")
+        << "the file the dialog proposes";
+}
+
+// A load that fails says why in its popup, never with a bare title.
+TEST(BrowserToolbarPresetLoadFailure, EveryCodeSaysWhy)
+{
+    const std::pair<int, const char*> cases[] = {
+        {PresetLoader::kFileNotFound, "The preset can't be found."},
+        {PresetLoader::kUnreadable, "The preset can't be read: its file is damaged."},
+        {PresetLoader::kWrongInstrument, "The preset belongs to another instrument."},
+        {PresetLoader::kBadSlot, "The preset can't be loaded into this part."},
+        {PresetLoader::kNewerVersion,
+         "This preset can't be opened in this version of Tavorin.\nPlease update to the latest version."},
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(code), message) << code;
+}
+
+TEST_F(BrowserToolbarPresetTest, EveryLoadsStopSignalMatchesItsStart)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    for (const char* signal :
+         {"StartLoadPreset", "StopLoadPreset", "StartLoadPresetMulti", "StopLoadPresetMulti"})
+        Listen(*toolbar, signal);
+    struct Case
+    {
+        const char* label;
+        int32_t currentMode;
+        int32_t loadedMode;
+        std::vector<std::string> signals;
+    };
+    const Case cases[] = {
+        {"a multi preset over a single one", 0, 1, {"StartLoadPresetMulti()", "StopLoadPresetMulti()"}},
+        {"a single preset over a multi one", 1, 0, {"StartLoadPreset()", "StopLoadPreset()"}},
+        {"a multi preset over a multi one", 1, 1, {"StartLoadPresetMulti()", "StopLoadPresetMulti()"}},
+    };
+    PresetLoader& loader = mManager.GetPresetLoader();
+    for (const Case& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = "Loaded";
+        preset.mId.mPackName = "Mine";
+        preset.mId.mInstrumentId = 53;
+        preset.mId.mMode = c.loadedMode;
+        const fs::path path = mDataRoot.GetPath() / "Loaded";
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+        mManager.GetCurrentPresetRef().mId.mMode = c.currentMode;
+        mHeard.clear();
+        ASSERT_EQ(loader.InitPresetToLoad(0, path.string(), 0, 0), PresetLoader::kLoadable) << c.label;
+        toolbar->OnPresetLoadResult(PresetLoader::kLoadable);
+        // As the preset manager loads: the loader lets the preset go, the
+        // preset becomes current, then the listeners hear of it.
+        const PresetDataId loaded = loader.GetPendingPreset()->mId;
+        loader.Reset();
+        mManager.GetCurrentPresetRef().mId = loaded;
+        toolbar->OnPresetLoaded();
+        std::vector<std::string> heard;
+        for (const std::string& signal : mHeard)
+            if (signal.find("LoadPreset") != std::string::npos && signal.rfind("St", 0) == 0)
+                heard.push_back(signal);
+        EXPECT_EQ(heard, c.signals) << c.label;
+    }
+}
+
+} // namespace
+} // namespace BuilderTest

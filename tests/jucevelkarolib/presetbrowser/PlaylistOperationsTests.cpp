@@ -1,0 +1,1427 @@
+// ctest-labels: tsan
+// The playlists' changes on a real database file: after every step the
+// sqlite3 program checks that the indices run without gaps and nothing is
+// left orphaned, and the model, the database, the concert file (read by
+// xmllint) and the preset files on disk agree. Failing statements and
+// folders that cannot be written change nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/NavigationNode.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/SmartFilledController.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
+#include "ziptool/src/DeflatedArchive.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Velkaro::JuceVelkaroLib;
+using Velkaro::Testing::RunCommand;
+using Velkaro::Testing::ShellQuote;
+
+// Names and notes the file, the statements and the shell must all carry.
+const std::string kAwkwardName = "A&<>\"' B";
+const std::string kAwkwardNotes = "first line\nsecond & 'third' <x>";
+
+PresetData MakePlaylistSource(const std::string& name, bool factory = false)
+{
+    PresetData preset;
+    preset.mId.mName = name;
+    preset.mId.mPackName = factory ? "Factory" : "Mine";
+    preset.mId.mIsFactory = factory;
+    preset.mId.mInstrumentId = 53;
+    preset.mId.mType = "Keys";
+    preset.mParameterValues = {{"Volume", 0.25f}};
+    return preset;
+}
+
+struct ExpectedPlaylist
+{
+    std::string mName;
+    std::vector<std::string> mEntries;
+    std::string mNotes;
+};
+
+class PlaylistOperations : public Velkaro::Testing::PresetDatabaseTree
+{
+public:
+    void SetUp() override
+    {
+        PresetDatabaseTree::SetUp();
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                             std::vector<std::string>{"Tavorin"});
+        mBrowser->CreatePlaylistController();
+        mPlaylists = &mBrowser->GetPlaylistController();
+        mPlaylists->InitFromFile();
+    }
+
+    PlaylistController& Playlists() { return *mPlaylists; }
+    fs::path Folder() const { return mPlaylists->GetPlaylistFolder(); }
+    fs::path ConcertFile() const { return mPlaylists->GetConcertFile(); }
+
+    std::string Xpath(const std::string& expression) const
+    {
+        return RunCommand("xmllint --xpath " + ShellQuote(expression) + " " +
+                          ShellQuote(ConcertFile().string()) + " 2>&1");
+    }
+
+    // The indices of the instrument's playlists and of each playlist's
+    // entries run 0, 1, 2 ... and no row points at nothing.
+    void ExpectDatabaseSound()
+    {
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM (SELECT idx, ROW_NUMBER() OVER (ORDER BY idx) - 1 AS n FROM "
+                        "Playlists WHERE instrument_id = 53) WHERE idx != n;"),
+                  "0")
+            << "playlist indices with gaps";
+        EXPECT_EQ(
+            Shell("SELECT COUNT(*) FROM (SELECT idx, ROW_NUMBER() OVER (PARTITION BY playlist_key ORDER BY "
+                  "idx) - 1 AS n FROM Preset_Playlists) WHERE idx != n;"),
+            "0")
+            << "entry indices with gaps";
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key NOT IN (SELECT key_id FROM "
+                        "Preset_Id) OR playlist_key NOT IN (SELECT key_id FROM Playlists);"),
+                  "0")
+            << "entries of nothing";
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE substr(file_path, 1, " +
+                        std::to_string(Folder().string().size() + 1) + ") = '" + Folder().string() +
+                        "/' AND key_id NOT IN (SELECT preset_key FROM Preset_Playlists);"),
+                  "0")
+            << "playlist presets without an entry";
+        EXPECT_EQ(
+            Shell("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key NOT IN (SELECT key_id FROM "
+                  "Preset_Id);"),
+            "0");
+    }
+
+    // Model, database, file and disk hold expected.
+    void ExpectEverywhere(const std::vector<ExpectedPlaylist>& expected)
+    {
+        ExpectDatabaseSound();
+        const std::vector<PlaylistInfo>& model = Playlists().GetPlaylists();
+        ASSERT_EQ(model.size(), expected.size());
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists WHERE instrument_id = 53;"),
+                  std::to_string(expected.size()));
+        EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(ConcertFile().string()) + " 2>&1"), "");
+        EXPECT_EQ(Xpath("count(/rootnode/playlist)"), std::to_string(expected.size()));
+        size_t rows = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(expected[i].mName);
+            const std::string at = "/rootnode/playlist[" + std::to_string(i + 1) + "]";
+            EXPECT_EQ(model[i].mName, expected[i].mName);
+            EXPECT_EQ(model[i].mNotes, expected[i].mNotes);
+            EXPECT_EQ(Shell("SELECT hex(name) || '|' || hex(notes) FROM Playlists WHERE instrument_id = 53 "
+                            "AND idx = " +
+                            std::to_string(i) + ";"),
+                      Shell("SELECT hex(" + Quote(expected[i].mName) + ") || '|' || hex(" +
+                            Quote(expected[i].mNotes) + ");"));
+            EXPECT_EQ(Xpath("string(" + at + "/@name)"), expected[i].mName);
+            EXPECT_EQ(Xpath("string(" + at + "/@notes)"), expected[i].mNotes);
+            EXPECT_EQ(Xpath("count(" + at + "/preset)"), std::to_string(expected[i].mEntries.size()));
+            ASSERT_EQ(model[i].mEntries.size(), expected[i].mEntries.size());
+            rows += 1 + expected[i].mEntries.size();
+            for (size_t e = 0; e < expected[i].mEntries.size(); ++e)
+            {
+                const PlaylistCurrentPreset& entry = model[i].mEntries[e];
+                EXPECT_EQ(entry.mName, expected[i].mEntries[e]);
+                EXPECT_EQ(entry.mIndex, static_cast<int32_t>(e));
+                const fs::path file(entry.mFilePath);
+                EXPECT_TRUE(fs::is_regular_file(file)) << file;
+                EXPECT_EQ(file.parent_path().parent_path().parent_path().parent_path(),
+                          Folder() / model[i].mName)
+                    << "four levels below its playlist's folder";
+                const std::string preset = at + "/preset[" + std::to_string(e + 1) + "]";
+                EXPECT_EQ(Xpath("string(" + preset + "/@name)"), entry.mName);
+                EXPECT_EQ(Folder() / model[i].mName / Xpath("string(" + preset + "/@path)"), file);
+                EXPECT_EQ(
+                    Shell("SELECT pi.name FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
+                          "pp.preset_key JOIN Playlists pl ON pl.key_id = pp.playlist_key WHERE pl.idx = " +
+                          std::to_string(i) + " AND pp.idx = " + std::to_string(e) + ";"),
+                    entry.mName);
+            }
+        }
+        EXPECT_EQ(Playlists().GetEntries().size(), rows);
+    }
+
+    static std::string Quote(const std::string& text) { return Database::Quote(text); }
+
+    std::unique_ptr<PresetBrowserController> mBrowser;
+    PlaylistController* mPlaylists = nullptr;
+};
+
+TEST_F(PlaylistOperations, ASequenceOfChangesKeepsDatabaseModelFileAndDiskInStep)
+{
+    auto add = [](std::vector<std::string> names, int32_t playlist, int32_t position)
+    {
+        return [=](PlaylistController& p)
+        {
+            std::vector<PresetData> presets;
+            for (const std::string& name : names)
+                presets.push_back(MakePlaylistSource(name));
+            p.AddPresetsToPlaylist(presets, playlist, position);
+        };
+    };
+    auto create = [](std::string name, int32_t index, bool unique, bool accepted)
+    {
+        return [=](PlaylistController& p)
+        { EXPECT_EQ(p.CreatePlaylist(name, index, unique), accepted) << name; };
+    };
+    struct Step
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        std::vector<ExpectedPlaylist> mExpected;
+    };
+    const std::string awkward = kAwkwardName;
+    const Step steps[] = {
+        {"the first playlist", create("Live", 0, false, true), {{"Live", {}}}},
+        {"an index past the end appends", create(awkward, 5, false, true), {{"Live", {}}, {awkward, {}}}},
+        {"a name taken but for case is refused",
+         create("live", 0, false, false),
+         {{"Live", {}}, {awkward, {}}}},
+        {"made unique instead",
+         create("live", 0, true, true),
+         {{"live (1)", {}}, {"Live", {}}, {awkward, {}}}},
+        {"a numbered name takes the next free number",
+         create("Live (7)", -1, true, true),
+         {{"live (1)", {}}, {"Live", {}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"the scratch folders' names are no playlists",
+         [](PlaylistController& p)
+         {
+             for (const char* name :
+                  {"tmp", "TMP", "__TMP__", "__tmp__", "a/b", "..", "", " x", "plugin.concert.xml"})
+                 EXPECT_FALSE(p.CreatePlaylist(name, 0, false)) << name;
+         },
+         {{"live (1)", {}}, {"Live", {}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"three presets appended",
+         add({"P1", "P2", "P3"}, 1, -1),
+         {{"live (1)", {}}, {"Live", {"P1", "P2", "P3"}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"one inserted at 1",
+         add({"P4"}, 1, 1),
+         {{"live (1)", {}}, {"Live", {"P1", "P4", "P2", "P3"}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"to the last playlist with -1",
+         add({"Q & <q>"}, -1, 99),
+         {{"live (1)", {}}, {"Live", {"P1", "P4", "P2", "P3"}}, {awkward, {}}, {"Live (2)", {"Q & <q>"}}}},
+        {"moved within its playlist",
+         [](PlaylistController& p) { p.MovePreset(1, 0, 1, 2); },
+         {{"live (1)", {}}, {"Live", {"P4", "P2", "P1", "P3"}}, {awkward, {}}, {"Live (2)", {"Q & <q>"}}}},
+        {"moved back to a negative index: the end",
+         [](PlaylistController& p) { p.MovePreset(1, 0, 1, -1); },
+         {{"live (1)", {}}, {"Live", {"P2", "P1", "P3", "P4"}}, {awkward, {}}, {"Live (2)", {"Q & <q>"}}}},
+        {"moved into another playlist",
+         [](PlaylistController& p) { p.MovePreset(1, 2, 2, 0); },
+         {{"live (1)", {}}, {"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}}, {"Live (2)", {"Q & <q>"}}}},
+        {"notes with line breaks and quotes",
+         [](PlaylistController& p)
+         {
+             p.SetPlaylistNotes(2, kAwkwardNotes);
+             p.SetPlaylistNotes(4, "no such playlist");
+         },
+         {{"live (1)", {}},
+          {"Live", {"P2", "P1", "P4"}},
+          {awkward, {"P3"}, kAwkwardNotes},
+          {"Live (2)", {"Q & <q>"}}}},
+        {"two deleted, in any order",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> doomed{0, 3};
+             p.DeletePlaylists(doomed);
+         },
+         {{"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}, kAwkwardNotes}}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mWhat);
+        step.mChange(Playlists());
+        ExpectEverywhere(step.mExpected);
+    }
+    EXPECT_FALSE(fs::exists(Folder() / "live (1)"));
+    EXPECT_FALSE(fs::exists(Folder() / "Live (2)"));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Q & <q>';"), "0")
+        << "its preset row went too";
+
+    // Read back from the file alone, the playlists come out the same.
+    ASSERT_EQ(Shell("DELETE FROM Preset_Playlists; DELETE FROM Playlists;"), "");
+    Playlists().InitFromFile();
+    ExpectEverywhere({{"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}, kAwkwardNotes}});
+}
+
+TEST_F(PlaylistOperations, APlaylistHoldsAtMostOneHundredAndTwentyEightEntries)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Full", 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("Other", 1, false));
+    std::vector<PresetData> many;
+    for (int i = 0; i < 127; ++i)
+        many.push_back(MakePlaylistSource("N" + std::to_string(i)));
+    Playlists().AddPresetsToPlaylist(many, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("Other 1")}, 1, -1);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        size_t mFull;
+        size_t mOther;
+    };
+    const Case cases[] = {
+        {"two more are refused whole",
+         [](PlaylistController& p) {
+             p.AddPresetsToPlaylist({MakePlaylistSource("X"), MakePlaylistSource("Y")}, 0, 0);
+         },
+         127, 1},
+        {"one more fills it",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("Z")}, 0, 0); }, 128, 1},
+        {"a full playlist takes no more",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("W")}, 0, -1); }, 128, 1},
+        {"nor a moved entry", [](PlaylistController& p) { p.MovePreset(1, 0, 0, 0); }, 128, 1},
+        {"but gives one away", [](PlaylistController& p) { p.MovePreset(0, 0, 1, 0); }, 127, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        c.mChange(Playlists());
+        ExpectDatabaseSound();
+        ASSERT_EQ(Playlists().GetPlaylists().size(), 2u);
+        EXPECT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), c.mFull);
+        EXPECT_EQ(Playlists().GetPlaylists()[1].mEntries.size(), c.mOther);
+        EXPECT_EQ(Xpath("count(/rootnode/playlist[1]/preset)"), std::to_string(c.mFull));
+    }
+    EXPECT_EQ(Playlists().GetPlaylists()[1].mEntries[0].mName, "Z");
+    size_t folders = 0;
+    for (const auto& item : fs::directory_iterator(Folder() / "Full"))
+        folders += item.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 127u) << "no file of a refused preset is left";
+}
+
+TEST_F(PlaylistOperations, AFailingStatementOrAnUnwritableFolderChangesNothing)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("One", 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("Two", 1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const std::vector<ExpectedPlaylist> before{{"One", {"A", "B"}}, {"Two", {}}};
+    ExpectEverywhere(before);
+    const std::string rows = Shell("SELECT COUNT(*) FROM Preset_Id;");
+    const std::string file = Playlists().GetPlaylists()[0].mEntries[0].mFilePath;
+    struct Case
+    {
+        const char* mWhat;
+        const char* mTrigger; // a statement the database then refuses
+        std::function<void(PlaylistController&)> mChange;
+    };
+    const Case cases[] = {
+        {"an entry that cannot be inserted", "BEFORE INSERT ON Preset_Playlists",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0); }},
+        {"indices that cannot be shifted", "BEFORE UPDATE ON Preset_Playlists",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0); }},
+        {"a playlist that cannot be inserted", "BEFORE INSERT ON Playlists",
+         [](PlaylistController& p) { EXPECT_FALSE(p.CreatePlaylist("Three", 0, false)); }},
+        {"playlists that cannot move down", "BEFORE UPDATE ON Playlists",
+         [](PlaylistController& p) { EXPECT_FALSE(p.CreatePlaylist("Three", 0, false)); }},
+        {"a playlist that cannot be deleted", "BEFORE DELETE ON Playlists",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> doomed{0};
+             p.DeletePlaylists(doomed);
+         }},
+        {"a preset row that cannot be deleted", "BEFORE DELETE ON Preset_Id",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> doomed{0};
+             p.DeletePlaylists(doomed);
+         }},
+        {"a path that cannot be rewritten", "BEFORE UPDATE ON Preset_Id",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 1, 0); }},
+        {"an entry that cannot move", "BEFORE UPDATE ON Preset_Playlists",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 0, 1); }},
+        {"notes that cannot be stored", "BEFORE UPDATE ON Playlists",
+         [](PlaylistController& p) { p.SetPlaylistNotes(0, "x"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ASSERT_EQ(Shell(std::string("CREATE TRIGGER refuse ") + c.mTrigger +
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                  "");
+        c.mChange(Playlists());
+        ASSERT_EQ(Shell("DROP TRIGGER refuse;"), "");
+        Playlists().LoadFromDatabase();
+        ExpectEverywhere(before);
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), rows);
+        EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(Folder() / "One"), fs::directory_iterator()), 2);
+        EXPECT_TRUE(fs::is_empty(Folder() / "Two")) << "no copy is left behind";
+    }
+
+    // A playlist folder that is a file now: nothing can be written there.
+    fs::remove_all(Folder() / "Two");
+    std::ofstream(Folder() / "Two") << "in the way";
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 1, 0);
+    Playlists().MovePreset(0, 0, 1, 0);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), rows);
+    ASSERT_EQ(Playlists().GetPlaylists().size(), 2u);
+    EXPECT_TRUE(Playlists().GetPlaylists()[1].mEntries.empty());
+    EXPECT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    // Nor can a playlist be made whose folder clashes but for case; a
+    // folder of exactly its name is taken over.
+    fs::create_directories(Folder() / "Stale");
+    EXPECT_FALSE(Playlists().CreatePlaylist("STALE", 2, false));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists;"), "2");
+    EXPECT_TRUE(Playlists().CreatePlaylist("Stale", 2, false));
+}
+
+// A reload whose query fails (here: a table the query cannot find) keeps
+// the playlists it had and leaves the concert file as it was, rather than
+// writing it again from whatever half of the rows did come back.
+TEST_F(PlaylistOperations, AReloadWhoseQueryFailsKeepsTheModelAndTheFile)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("One", 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("Two", 1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 1, -1);
+    const std::vector<ExpectedPlaylist> before{{"One", {"A", "B"}}, {"Two", {"C"}}};
+    ExpectEverywhere(before);
+    const auto readFile = [this]
+    {
+        std::ifstream in(ConcertFile());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string file = readFile();
+    struct Case
+    {
+        const char* mWhat;
+        const char* mTable; // hidden from the reload's queries
+    };
+    const Case cases[] = {
+        {"the playlists cannot be read", "Playlists"},
+        {"the entries cannot be read", "Preset_Playlists"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::string table = c.mTable;
+        ASSERT_EQ(Shell("ALTER TABLE " + table + " RENAME TO Hidden;"), "");
+        // An edit in the database that the failed reload must not half-show.
+        ASSERT_EQ(Shell("UPDATE Preset_Id SET name = 'Changed' WHERE name = 'A';"), "");
+        Playlists().LoadFromDatabase();
+        ASSERT_EQ(Shell("ALTER TABLE Hidden RENAME TO " + table + ";"), "");
+        ASSERT_EQ(Shell("UPDATE Preset_Id SET name = 'A' WHERE name = 'Changed';"), "");
+        const std::vector<PlaylistInfo>& model = Playlists().GetPlaylists();
+        ASSERT_EQ(model.size(), 2u);
+        ASSERT_EQ(model[0].mEntries.size(), 2u);
+        EXPECT_EQ(model[0].mEntries[0].mName, "A");
+        EXPECT_EQ(model[0].mEntries[1].mName, "B");
+        ASSERT_EQ(model[1].mEntries.size(), 1u);
+        EXPECT_EQ(model[1].mEntries[0].mName, "C");
+        EXPECT_EQ(readFile(), file) << "the concert file is left alone";
+    }
+    // Once the database answers again the reload goes through.
+    Playlists().LoadFromDatabase();
+    ExpectEverywhere(before);
+}
+
+// A listener told which playlists a reload changed, or that it rebuilt them
+// all.
+class ChangeRecorder : public PlaylistController::IListener
+{
+public:
+    void OnPlaylistsReloaded() override { mHeard.push_back("all"); }
+    void OnPlaylistsChanged(const std::vector<int32_t>& changed) override
+    {
+        std::string text = "changed";
+        for (const int32_t index : changed)
+            text += " " + std::to_string(index);
+        mHeard.push_back(text);
+    }
+    std::vector<std::string> mHeard;
+};
+
+// A reload that keeps the number of playlists names exactly the playlists
+// whose name, notes or entries differ; one that changes their number
+// rebuilds them all; and the failed reload tells nothing.
+TEST_F(PlaylistOperations, AReloadNamesTheChangedPlaylistsWhileTheirNumberStays)
+{
+    for (const char* name : {"One", "Two", "Three", "Four"})
+        ASSERT_TRUE(Playlists().CreatePlaylist(name, -1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 2, -1);
+    ChangeRecorder recorder;
+    Playlists().AddListener(&recorder);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        std::vector<std::string> mHeard;
+    };
+    const Case cases[] = {
+        {"a move within a playlist", [](PlaylistController& p) { p.MovePreset(0, 0, 0, 1); }, {"changed 0"}},
+        {"a move into a playlist further on",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 3, 0); },
+         {"changed 0 3"}},
+        {"a renamed playlist",
+         [](PlaylistController& p)
+         {
+             std::string message;
+             EXPECT_TRUE(p.RenamePlaylist(1, "Second", message)) << message;
+         },
+         {"changed 1"}},
+        {"an added preset",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("D")}, 2, 0); },
+         {"changed 2"}},
+        {"notes", [](PlaylistController& p) { p.SetPlaylistNotes(3, "loud"); }, {"changed 3"}},
+        {"a reload of nothing new", [](PlaylistController& p) { p.LoadFromDatabase(); }, {"changed"}},
+        {"a moved playlist",
+         [](PlaylistController& p) { EXPECT_TRUE(p.MovePlaylist(0, 2)); },
+         {"changed 0 1 2"}},
+        {"a new playlist",
+         [](PlaylistController& p) { EXPECT_TRUE(p.CreatePlaylist("Five", 1, false)); },
+         {"all"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        recorder.mHeard.clear();
+        c.mChange(Playlists());
+        EXPECT_EQ(recorder.mHeard, c.mHeard);
+    }
+    ASSERT_EQ(Shell("ALTER TABLE Preset_Playlists RENAME TO Hidden;"), "");
+    recorder.mHeard.clear();
+    Playlists().LoadFromDatabase();
+    ASSERT_EQ(Shell("ALTER TABLE Hidden RENAME TO Preset_Playlists;"), "");
+    EXPECT_TRUE(recorder.mHeard.empty());
+    Playlists().RemoveListener(&recorder);
+}
+
+TEST_F(PlaylistOperations, RemovalNeverReachesOutsideAPlaylistsOwnFolder)
+{
+    // Rows a broken or foreign database may hold: names that would make the
+    // playlist folder itself, or its parent, the folder to remove.
+    const fs::path outside = mRoot.GetPath() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep") << "keep";
+    fs::create_directory_symlink(outside, Folder() / "Linked");
+    ASSERT_EQ(Shell("INSERT INTO Playlists (name, idx, instrument_id) VALUES ('.', 0, 53), ('..', 1, 53), "
+                    "('../../outside', 2, 53), ('', 3, 53), ('Linked', 4, 53);"),
+              "");
+    Playlists().LoadFromDatabase();
+    ASSERT_TRUE(fs::is_regular_file(ConcertFile()));
+    Playlists().DeleteAllPlaylists();
+    EXPECT_TRUE(Playlists().GetPlaylists().empty());
+    EXPECT_TRUE(fs::is_regular_file(ConcertFile())) << "the live file stays";
+    EXPECT_TRUE(fs::is_regular_file(outside / "keep"));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists;"), "0");
+}
+
+TEST_F(PlaylistOperations, TheSelectedEntryFollowsItsFileAndAVanishedOneLeavesNoneSelected)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const std::string b = Playlists().GetPlaylists()[0].mEntries[1].mFilePath;
+    ASSERT_TRUE(Playlists().SelectPresetByPath(b, true, true));
+    EXPECT_EQ(Playlists().GetSelectedEntry(), 2);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0);
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mFilePath, b) << "an insertion before it moves it down";
+    EXPECT_EQ(Playlists().GetSelectedEntry(), 3);
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mIndex, 2) << "the entry's own index, not its row";
+    ASSERT_TRUE(Playlists().CreatePlaylist("Other", 1, false));
+    Playlists().MovePreset(0, 2, 1, 0);
+    EXPECT_EQ(Playlists().GetSelectedEntry(), -1) << "its file moved: the old row would name another entry";
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mFilePath, "");
+    EXPECT_FALSE(Playlists().SelectPresetByPath("", false, false));
+    EXPECT_FALSE(Playlists().SelectPresetByPath(b, false, false)) << "that path is gone";
+}
+
+TEST_F(PlaylistOperations, AnAddedPresetIsAPrivateUserCopyMarkedAsPlaylistPreset)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("Grand", true)}, 0, 0);
+    ASSERT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), 1u);
+    const fs::path file = Playlists().GetPlaylists()[0].mEntries[0].mFilePath;
+    EXPECT_EQ(file.parent_path().filename(), "User") << "the pack Factory becomes User";
+    EXPECT_EQ(file.parent_path().parent_path().filename(), "User");
+    const std::string folder = file.parent_path().parent_path().parent_path().filename().string();
+    EXPECT_EQ(folder.size(), 10u);
+    EXPECT_EQ(folder.find_first_not_of("0123456789abcdef"), std::string::npos);
+    PresetData copy;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(file.string(), copy, false));
+    EXPECT_FALSE(copy.mId.mIsFactory);
+    EXPECT_EQ(copy.mId.mPlaylistPreset, 1);
+    EXPECT_EQ(copy.mId.mOriginalPackName, "Factory");
+    EXPECT_EQ(copy.mId.mOriginalPresetName, "Grand");
+}
+
+TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    const auto relative = [&](size_t i)
+    { return fs::path(keep.mEntries[i].mFilePath).lexically_relative(Folder() / "Keep").string(); };
+    struct Case
+    {
+        const char* mWhat;
+        std::string mPlaylists; // the children of rootnode
+        std::vector<ExpectedPlaylist> mExpected;
+        bool mBackup;
+    };
+    const Case cases[] = {
+        {"entries of known presets",
+         "<playlist name=\"Keep\" notes=\"n\"><preset name=\"A\" path=\"" + relative(0) +
+             "\"/><preset path=\"" + relative(1) + "\"/></playlist>",
+         {{"Keep", {"A", "B"}, "n"}},
+         false},
+        {"names equal but for case: the second is dropped",
+         "<playlist name=\"Keep\"><preset path=\"" + relative(1) + "\"/></playlist><playlist name=\"KEEP\"/>",
+         {{"Keep", {"B"}}},
+         true},
+        {"paths that climb out or are absolute are dropped",
+         "<playlist name=\"Keep\"><preset path=\"../../../outside/x\"/><preset path=\"" + relative(0) +
+             "\"/><preset path=\"/etc/passwd\"/><preset path=\"" + relative(1) + "\"/></playlist>",
+         {{"Keep", {"A", "B"}}},
+         true},
+        {"a missing preset the database does not know is dropped",
+         "<playlist name=\"Keep\"><preset path=\"0123456789/User/Mine/Nothing\"/><preset path=\"" +
+             relative(1) + "\"/></playlist><other/>",
+         {{"Keep", {"B"}}},
+         true},
+        {"an empty rootnode empties the playlists", "", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        for (const auto& item : fs::directory_iterator(Folder()))
+            if (item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+                fs::remove(item.path());
+        const std::string text = "<?xml version=\"1.0\"?><rootnode>" + c.mPlaylists + "</rootnode>";
+        std::ofstream(ConcertFile(), std::ios::trunc) << text;
+        Playlists().InitFromFile();
+        ExpectEverywhere(c.mExpected);
+        std::vector<fs::path> backups;
+        for (const auto& item : fs::directory_iterator(Folder()))
+            if (item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+                backups.push_back(item.path());
+        ASSERT_EQ(backups.size(), c.mBackup ? 1u : 0u);
+        if (c.mBackup)
+        {
+            std::ifstream in(backups[0]);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+        }
+    }
+}
+
+TEST_F(PlaylistOperations, AnUnparsableFileIsBackedUpAndTheDatabaseKept)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    const std::vector<std::string> broken = {"<rootnode><playlist name=\"x\">",
+                                             "<rootnode><playlist/></rootnode>", "<nothing/>"};
+    for (const std::string& text : broken)
+    {
+        SCOPED_TRACE(text);
+        std::ofstream(ConcertFile(), std::ios::trunc) << text;
+        Playlists().InitFromFile();
+        EXPECT_EQ(Shell("SELECT name FROM Playlists;"), "Keep");
+        bool found = false;
+        for (const auto& item : fs::directory_iterator(Folder()))
+            if (item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+            {
+                std::ifstream in(item.path());
+                found = found || std::string(std::istreambuf_iterator<char>(in), {}) == text;
+            }
+        EXPECT_TRUE(found) << "the unreadable file survives in a backup";
+    }
+    // Backups within one second keep distinct names.
+    const std::string first = PlaylistController::BackupFile(ConcertFile().string());
+    const std::string second = PlaylistController::BackupFile(ConcertFile().string());
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first) && fs::exists(second));
+}
+
+TEST_F(PlaylistOperations, InSinglePlaylistModeTheFilesPlaylistsMergeIntoTheFirst)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(Playlists().CreatePlaylist(name, -1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("a1"), MakePlaylistSource("a2")}, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("b1")}, 1, -1);
+    Playlists().SetSinglePlaylistMode(true);
+    Playlists().InitFromFile();
+    ExpectEverywhere({{"A", {"a1", "a2", "b1"}}});
+    EXPECT_FALSE(fs::exists(Folder() / "B"));
+    EXPECT_FALSE(fs::exists(Folder() / "C"));
+}
+
+TEST_F(PlaylistOperations, InSinglePlaylistModeAPlaylistWhoseEntriesCannotMoveIsKept)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("A", -1, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("B", -1, false));
+    std::vector<PresetData> full;
+    for (int i = 0; i < 128; ++i)
+        full.push_back(MakePlaylistSource("a" + std::to_string(i)));
+    Playlists().AddPresetsToPlaylist(full, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("b1")}, 1, -1);
+    ASSERT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), 128u);
+    Playlists().SetSinglePlaylistMode(true);
+    Playlists().InitFromFile();
+    // The first playlist is full: "b1" cannot join it, so "B" stays with it.
+    ASSERT_EQ(Playlists().GetPlaylists().size(), 2u);
+    EXPECT_EQ(Playlists().GetPlaylists()[1].mName, "B");
+    ASSERT_EQ(Playlists().GetPlaylists()[1].mEntries.size(), 1u);
+    EXPECT_TRUE(fs::exists(Playlists().GetPlaylists()[1].mEntries[0].mFilePath));
+}
+
+TEST_F(PlaylistOperations, CleaningKeepsOnlyThePresetRowsStillListed)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    keep.mEntries[0].mFilePath =
+        fs::path(keep.mEntries[0].mFilePath).lexically_relative(Folder() / "Live").string();
+    keep.mEntries.resize(1);
+    ASSERT_TRUE(Playlists().CleanMissingPresets({keep}));
+    EXPECT_TRUE(Playlists().GetPlaylists().empty());
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists; SELECT COUNT(*) FROM Preset_Playlists; SELECT name FROM "
+                    "Preset_Id;"),
+              "0\n0\nA");
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, -1);
+    ASSERT_TRUE(Playlists().CleanMissingPresets({}));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'C'; SELECT COUNT(*) FROM Playlists;"),
+              "0\n0");
+}
+
+TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
+{
+    const std::string a = PlaylistController::MakeUniqueName("%%%%%%%%%%");
+    const std::string b = PlaylistController::MakeUniqueName("%%%%%%%%%%");
+    EXPECT_EQ(a.size(), 10u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    const std::string c = PlaylistController::MakeUniqueName("a%b");
+    EXPECT_EQ(c.front(), 'a');
+    EXPECT_EQ(c.back(), 'b');
+    EXPECT_EQ(PlaylistController::MakeUniqueName("plain"), "plain");
+    EXPECT_EQ(PlaylistController::AppendSeparator(""), "/");
+    EXPECT_EQ(PlaylistController::AppendSeparator("a/"), "a//");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlaylistOperations, ANameMadeUniqueIsCutOnAWholeCharacter)
+{
+    // 85 three-byte characters: 255 bytes, the longest name there is.
+    std::string longest;
+    for (int i = 0; i < 85; ++i)
+        longest += "\xE2\x82\xAC";
+    ASSERT_TRUE(Playlists().CreatePlaylist(longest, 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist(longest, 1, true));
+    const std::string made = Playlists().GetPlaylists()[1].mName;
+    EXPECT_LE(made.size(), 255u);
+    EXPECT_EQ(made.substr(made.size() - 4), " (1)");
+    const std::string kept = made.substr(0, made.size() - 4);
+    EXPECT_EQ(kept.size() % 3, 0u) << "no character split";
+    EXPECT_EQ(kept, longest.substr(0, kept.size()));
+    EXPECT_TRUE(fs::is_directory(Folder() / made));
+    ExpectDatabaseSound();
+}
+
+// Names the samples a preset uses and places imported ones in its folder.
+class SamplesManager : public IPresetManager
+{
+public:
+    void AddFilesToExport(PresetData&, std::vector<FileToExport>& files, bool) override
+    {
+        for (const fs::path& sample : mSamples)
+            files.push_back({sample.string(), "Samples/" + sample.filename().string(), ""});
+    }
+    void PrepareImportedFiles(PresetData& preset, std::vector<FileToImport>& files, bool) override
+    {
+        for (FileToImport& file : files)
+            file.mFilePath = mImportFolder + "/" + file.mFilePath;
+        preset.mStringValues["Sample"] = files.empty() ? "" : files[0].mFilePath;
+    }
+    std::string GetImportedFilesFolder() const override { return mImportFolder; }
+
+    std::vector<fs::path> mSamples;
+    std::string mImportFolder;
+};
+
+class PlaylistBundles : public Velkaro::Testing::PresetDatabaseTree
+{
+public:
+    void SetUp() override
+    {
+        PresetDatabaseTree::SetUp();
+        mSamplesManager.mPresetsRootFolder = mPresets.string();
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), &mSamplesManager,
+                                                             std::vector<std::string>{"Tavorin"});
+        mBrowser->CreatePlaylistController();
+        // A folder as a bundle holds it: the concert file and one preset.
+        fs::create_directories(mFolder / "Live" / "0123456789" / "User" / "Mine");
+        PresetData preset = MakePlaylistSource("Pad");
+        ASSERT_TRUE(IPresetManager::WritePresetFile(PresetPath(), preset));
+        WriteConcert(
+            "<playlist name=\"Live\" notes=\"\"><preset name=\"Pad\" path=\"0123456789/User/Mine/Pad\"/>"
+            "<preset name=\"Gone\" path=\"9999999999/User/Mine/Gone\"/></playlist>");
+    }
+    void WriteConcert(const std::string& playlists)
+    {
+        std::ofstream(mFolder / "plugin.concert.xml", std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode>" << playlists << "</rootnode>";
+    }
+    std::string Concert() const
+    {
+        std::ifstream in(mFolder / "plugin.concert.xml");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string PresetPath() const
+    {
+        return (mFolder / "Live" / "0123456789" / "User" / "Mine" / "Pad").string();
+    }
+    fs::path Folder(const std::string& playlist) const
+    {
+        return fs::path(mBrowser->GetPlaylistController().GetPlaylistFolder()) / playlist;
+    }
+
+    SamplesManager mSamplesManager;
+    std::unique_ptr<PresetBrowserController> mBrowser;
+    fs::path mFolder = mRoot.GetPath() / "bundle";
+};
+
+TEST_F(PlaylistBundles, SamplesTravelBesideTheirPresetAndComeBackIntoTheUsersFolder)
+{
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const std::string untouched = Concert();
+    playlists.PrepareForExport(mFolder.string());
+    EXPECT_EQ(Concert(), untouched) << "no samples, nothing changes";
+
+    const fs::path samples = mRoot.GetPath() / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "kick.wav", std::ios::binary) << std::string("RIFF\0data", 9);
+    mSamplesManager.mSamples = {samples / "kick.wav", samples / "missing.wav"};
+    playlists.PrepareForExport(mFolder.string());
+    playlists.PrepareForExport(mFolder.string());
+    EXPECT_TRUE(fs::is_regular_file(PresetPath() + ".SampleExport"));
+    EXPECT_EQ(RunCommand("xmllint --xpath 'count(//preset[@samples=\"1\"])' " +
+                         ShellQuote((mFolder / "plugin.concert.xml").string())),
+              "1")
+        << "one marker, on the preset that has samples, however often it is prepared";
+    EXPECT_EQ(
+        RunCommand("xmllint --noout " + ShellQuote((mFolder / "plugin.concert.xml").string()) + " 2>&1"), "");
+
+    // Unpacked elsewhere: the samples go to this user's folder.
+    fs::remove_all(samples);
+    mSamplesManager.mSamples.clear();
+    mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
+    playlists.PrepareForImport(mFolder.string());
+    const fs::path placed = mRoot.GetPath() / "imported" / "Samples" / "kick.wav";
+    ASSERT_TRUE(fs::is_regular_file(placed));
+    std::ifstream in(placed, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
+    EXPECT_FALSE(fs::exists(PresetPath() + ".SampleExport"));
+    EXPECT_EQ(Concert().find("samples"), std::string::npos);
+    PresetData repaired;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(PresetPath(), repaired, false));
+    EXPECT_EQ(repaired.mStringValues["Sample"], placed.string());
+}
+
+TEST_F(PlaylistBundles, AnImportedFolderCannotLeadOutOfItself)
+{
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path victim = mRoot.GetPath() / "victim";
+    fs::create_directories(victim / "x" / "User" / "Mine");
+    PresetData preset = MakePlaylistSource("Pad");
+    ASSERT_TRUE(IPresetManager::WritePresetFile((victim / "x" / "User" / "Mine" / "Pad").string(), preset));
+    std::ofstream(victim / "x" / "User" / "Mine" / "Pad.SampleExport") << "not an archive";
+    const auto before = fs::last_write_time(victim / "x" / "User" / "Mine" / "Pad");
+    mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
+    WriteConcert(
+        "<playlist name=\"Live\"><preset samples=\"1\" path=\"../../victim/x/User/Mine/Pad\"/>"
+        "<preset samples=\"1\" path=\"" +
+        (victim / "x" / "User" / "Mine" / "Pad").string() +
+        "\"/></playlist><playlist name=\"..\"><preset samples=\"1\" path=\"victim/x/User/Mine/Pad\"/>"
+        "</playlist>");
+    const std::string text = Concert();
+    playlists.PrepareForImport(mFolder.string());
+    EXPECT_EQ(Concert(), text);
+    EXPECT_TRUE(fs::exists(victim / "x" / "User" / "Mine" / "Pad.SampleExport"));
+    EXPECT_EQ(fs::last_write_time(victim / "x" / "User" / "Mine" / "Pad"), before);
+    EXPECT_FALSE(fs::exists(mRoot.GetPath() / "imported"));
+}
+
+// A bundle whose playlist lists more entries than a playlist holds: its
+// importable entries are counted before anything is written, so the playlist
+// takes them all or none, and a refused one places no carried file either.
+TEST_F(PlaylistBundles, ABundlePlaylistTakesAllItsImportableEntriesOrNone)
+{
+    ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::minutes(1)));
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path samples = mRoot.GetPath() / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "kick.wav", std::ios::binary) << std::string("RIFF\0data", 9);
+    const fs::path imported = mRoot.GetPath() / "imported";
+    const fs::path placed = imported / "Samples" / "kick.wav";
+    const int32_t limit = playlists.GetMaxPresetsPerPlaylist();
+    const struct
+    {
+        int32_t mReadable;
+        int32_t mUnreadable;
+        size_t mEntries;
+        bool mComplete;
+    } cases[] = {
+        {limit, 0, static_cast<size_t>(limit), true},
+        {limit + 1, 0, 0, false},
+        {limit, 1, static_cast<size_t>(limit), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mReadable) + " readable, " + std::to_string(c.mUnreadable) + " not");
+        const fs::path stage = mRoot.GetPath() / "stage";
+        const fs::path folder = stage / "Set.bsplaylist";
+        fs::remove_all(stage);
+        fs::remove_all(imported);
+        std::string entries;
+        for (int32_t e = 0; e < c.mReadable + c.mUnreadable; ++e)
+        {
+            char entryFolder[16];
+            std::snprintf(entryFolder, sizeof entryFolder, "%010x", static_cast<unsigned>(e));
+            const fs::path file = folder / "Live" / entryFolder / "User" / "Mine" / "Pad";
+            fs::create_directories(file.parent_path());
+            if (e < c.mUnreadable)
+                std::ofstream(file) << "not a preset";
+            else
+                fs::copy_file(PresetPath(), file);
+            entries += "<preset name=\"Pad\" path=\"" + std::string(entryFolder) + "/User/Mine/Pad\"/>";
+        }
+        std::ofstream(folder / "plugin.concert.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><playlist name=\"Live\" notes=\"\">"
+            << entries << "</playlist></rootnode>";
+        mSamplesManager.mSamples = {samples / "kick.wav"};
+        mSamplesManager.mImportFolder.clear();
+        playlists.PrepareForExport(folder.string());
+        const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
+        ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+        mSamplesManager.mSamples.clear();
+        mSamplesManager.mImportFolder = imported.string();
+
+        const size_t before = playlists.GetPlaylists().size();
+        EXPECT_EQ(playlists.ImportPlaylist(bundle.string()), c.mComplete);
+        ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+        const PlaylistInfo& made = playlists.GetPlaylists().back();
+        ASSERT_EQ(made.mEntries.size(), c.mEntries);
+        if (c.mEntries == 0)
+        {
+            EXPECT_TRUE(fs::is_empty(Folder(made.mName))) << "no entry written";
+            EXPECT_FALSE(fs::exists(imported)) << "no carried file placed";
+            continue;
+        }
+        ASSERT_TRUE(fs::is_regular_file(placed));
+        std::ifstream in(placed, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
+        for (const PlaylistCurrentPreset& entry : made.mEntries)
+        {
+            PresetData preset;
+            ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, preset, false)) << entry.mFilePath;
+            EXPECT_EQ(preset.mStringValues["Sample"], placed.string()) << "repaired: " << entry.mFilePath;
+        }
+    }
+    for (const auto& item : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(item.path().filename().string().rfind("tmp", 0), std::string::npos) << item.path();
+}
+
+// A bundle of more entries than are read at once, of every kind: a private
+// copy comes in byte for byte as the bundle holds it, a factory preset is
+// written anew as a private copy of its origin, an unreadable one is left
+// out alone, and the entries keep their order.
+TEST_F(PlaylistBundles, ImportedEntriesKeepTheirOrderAndACopyComesInAsItIs)
+{
+    ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::minutes(1)));
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path stage = mRoot.GetPath() / "stage";
+    const fs::path folder = stage / "Set.bsplaylist";
+    enum Kind
+    {
+        Copy,
+        Factory,
+        Unreadable
+    };
+    std::vector<Kind> kinds;
+    for (int e = 0; e < 21; ++e)
+        kinds.push_back(e == 13 ? Unreadable : e % 3 == 1 ? Factory : Copy);
+    std::string entries;
+    std::map<std::string, std::string> copies;
+    std::vector<std::string> expected;
+    for (std::size_t e = 0; e < kinds.size(); ++e)
+    {
+        const std::string name = "P" + std::to_string(e);
+        char entryFolder[16];
+        std::snprintf(entryFolder, sizeof entryFolder, "%010x", static_cast<unsigned>(e));
+        PresetData preset = MakePlaylistSource(name, kinds[e] == Factory);
+        if (kinds[e] == Copy)
+            preset.mId.mPlaylistPreset = 1;
+        const std::string relative = PresetDataId::GetFilePath(preset.mId, entryFolder);
+        const fs::path file = folder / "Live" / relative;
+        fs::create_directories(file.parent_path());
+        if (kinds[e] == Unreadable)
+            std::ofstream(file) << "not a preset";
+        else
+        {
+            ASSERT_TRUE(IPresetManager::WritePresetFile(file.string(), preset));
+            expected.push_back(name);
+        }
+        if (kinds[e] == Copy)
+        {
+            // A byte the writer would not write: a copy written anew loses it.
+            std::ofstream(file, std::ios::binary | std::ios::app) << '\n';
+            std::ifstream in(file, std::ios::binary);
+            copies[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        entries += "<preset name=\"" + name + "\" path=\"" + relative + "\"/>";
+    }
+    std::ofstream(folder / "plugin.concert.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><playlist name=\"Live\" notes=\"\">"
+        << entries << "</playlist></rootnode>";
+    const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+    // The rows of one entry are refused: it alone is rolled back, in the
+    // middle of the entries added with it.
+    ASSERT_EQ(
+        Shell("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Playlists WHEN (SELECT name FROM Preset_Id "
+              "WHERE key_id = NEW.preset_key) = 'P9' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+        "");
+    expected.erase(std::find(expected.begin(), expected.end(), "P9"));
+
+    EXPECT_FALSE(playlists.ImportPlaylist(bundle.string())) << "one entry could not be read, one not added";
+    ASSERT_EQ(Shell("DROP TRIGGER refuse;"), "");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'P9';"), "0");
+    const PlaylistInfo& made = playlists.GetPlaylists().back();
+    const fs::path madeFolder = fs::path(playlists.GetPlaylistFolder()) / made.mName;
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(madeFolder), fs::directory_iterator())),
+        expected.size())
+        << "the refused entry's folder is gone";
+    ASSERT_EQ(made.mEntries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const PlaylistCurrentPreset& entry = made.mEntries[i];
+        PresetData read;
+        ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, read, false)) << entry.mFilePath;
+        EXPECT_EQ(read.mId.mName, expected[i]);
+        EXPECT_FALSE(read.mId.mIsFactory) << expected[i];
+        EXPECT_EQ(read.mId.mPlaylistPreset, 1) << expected[i];
+        EXPECT_EQ(read.mParameterValues, (std::map<std::string, float>{{"Volume", 0.25f}})) << expected[i];
+        if (const auto copy = copies.find(expected[i]); copy != copies.end())
+        {
+            std::ifstream in(entry.mFilePath, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), copy->second) << expected[i];
+        }
+        else
+        {
+            EXPECT_EQ(read.mId.mPackName, "User") << expected[i];
+            EXPECT_EQ(read.mId.mOriginalPackName, "Factory") << expected[i];
+            EXPECT_EQ(read.mId.mOriginalPresetName, expected[i]);
+        }
+    }
+    for (const auto& item : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(item.path().filename().string().rfind("tmp", 0), std::string::npos) << item.path();
+}
+
+// Keeps the float preferences it is given.
+class LegacyManager : public IPresetManager
+{
+public:
+    bool GetFloatPreference(const std::string& name, float& value) const override
+    {
+        const auto found = mPreferences.find(name);
+        if (found == mPreferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetFloatPreference(const std::string& name, bool, float value) override
+    {
+        mPreferences[name] = value;
+    }
+    std::map<std::string, float> mPreferences;
+};
+
+TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Before", 0, false));
+    const fs::path a = Write(false, "Mine", "Legacy A");
+    const fs::path b = Write(false, "Mine", "Legacy B");
+    const fs::path legacy = fs::path(ProjectController::GetUserDataFolder()) / "User" / "plugin.playlist.xml";
+    const std::string relativeA = a.string().substr(mPresets.string().size());
+    const std::string relativeB = b.string().substr(mPresets.string().size());
+    const std::string text =
+        "<?xml version=\"1.0\"?><rootnode><playlist idx=\"0\" name=\"Old\"><item idx=\"0\" "
+        "path=\"" +
+        relativeA + "\"/><item idx=\"1\" path=\"" + relativeB +
+        "\"/><item idx=\"2\" path=\"/../../x\"/></playlist><playlist idx=\"1\" name=\"Old\">"
+        "<item idx=\"0\" path=\"" +
+        relativeB + "\"/></playlist></rootnode>";
+    std::ofstream(legacy) << text;
+    ImportPlaylistLegacy importer(Playlists(), legacy.string(), "", mPresets.string());
+    EXPECT_FALSE(importer.Run(true, false)) << "not while an update is awaited";
+    EXPECT_FALSE(importer.Run(false, true)) << "not once done";
+    EXPECT_TRUE(fs::exists(legacy));
+    ASSERT_TRUE(importer.Run(false, false));
+    ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
+    EXPECT_FALSE(fs::exists(legacy));
+    bool legacyBackup = false;
+    bool concertBackup = false;
+    for (const auto& item : fs::directory_iterator(legacy.parent_path()))
+        legacyBackup =
+            legacyBackup || item.path().filename().string().rfind("plugin.playlist.xml.bck_", 0) == 0;
+    for (const auto& item : fs::directory_iterator(Folder()))
+        concertBackup =
+            concertBackup || item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0;
+    EXPECT_TRUE(legacyBackup);
+    EXPECT_TRUE(concertBackup) << "the playlists it replaced survive";
+    EXPECT_TRUE(fs::is_regular_file(a)) << "entries are copies";
+
+    // The installed bundle's file is read when there is no own one, and
+    // never removed.
+    const fs::path bundle = mRoot.GetPath() / "bundle" / "plugin.playlist.xml";
+    fs::create_directories(bundle.parent_path());
+    std::ofstream(bundle) << text;
+    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), bundle.string(), mPresets.string())
+                    .Run(false, false));
+    EXPECT_TRUE(fs::is_regular_file(bundle));
+    ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
+}
+
+TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-start");
+    LegacyManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+    EXPECT_EQ(manager.mPreferences,
+              (std::map<std::string, float>{{ImportPlaylistLegacy::kDonePreference, 1.0f},
+                                            {ImportPlaylistLegacy::kMigratedPreference, 1.0f}}));
+    EXPECT_TRUE(playlists.IsSinglePlaylistMode());
+    EXPECT_TRUE(playlists.IsInitializedFromFile());
+    EXPECT_TRUE(browser.GetNavigationRoot().mChildren.empty() ||
+                browser.GetNavigationRoot().mChildren.back()->mName !=
+                    PresetBrowserController::kMyPlaylistNode)
+        << "no projects, no node";
+}
+
+// With projects, the start-up offers them under "My Playlist" unless the
+// root's last entry is already that node: for a root whose entries come
+// from a column, the column's last item is the one looked at.
+TEST(PlaylistStartUp, TheProjectsNodeIsAddedUnlessTheRootsLastEntryIsIt)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> columnItems;
+        bool added;
+    } cases[] = {
+        {"the column ends with the node", {"Alpha", PresetBrowserController::kMyPlaylistNode}, false},
+        {"the column ends elsewhere", {"Alpha", "Zulu"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-playlist-node");
+        LegacyManager manager;
+        PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+        browser.CreatePlaylistController();
+        browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+        ASSERT_TRUE(browser.GetProjectController().SaveProjectAs("Gig"));
+        ASSERT_FALSE(browser.GetProjectController().GetProjectList().empty());
+        SmartFilledController column;
+        column.LoadNames(c.columnItems);
+        NavigationNode& navigation = browser.GetNavigationRoot();
+        navigation.mListDriven = true;
+        navigation.mProvider = &column;
+        const std::size_t before = navigation.mChildren.size();
+        browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+        ASSERT_EQ(navigation.mChildren.size(), before + (c.added ? 1u : 0u));
+        if (c.added)
+        {
+            EXPECT_EQ(navigation.mChildren.back()->mName, PresetBrowserController::kMyPlaylistNode);
+            ASSERT_EQ(navigation.mChildren.back()->mChildren.size(), 1u);
+            EXPECT_EQ(navigation.mChildren.back()->mChildren.front()->mName, "Gig");
+        }
+        navigation.mProvider = nullptr;
+        navigation.mListDriven = false;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Takes every preset it is asked to load and keeps its float preferences.
+class LoadingManager : public LegacyManager
+{
+public:
+    bool Load(PresetData& preset, int) override
+    {
+        mLoads.push_back(preset.mId.mName);
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
+TEST(PlaylistSelection, AnEntryIsLoadedOnceAndMinusOneClearsTheSelection)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-selection");
+    LoadingManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.InitFromFile();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", 0, false));
+    playlists.AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    ASSERT_EQ(playlists.GetEntries().size(), 3u);
+    struct Step
+    {
+        int32_t mEntry;
+        bool mHighlightOnly;
+        std::vector<std::string> mLoads;
+        int32_t mSelected;
+    };
+    const Step steps[] = {
+        {1, false, {"A"}, 1},        {1, false, {"A"}, 1}, // the loaded entry again: not reloaded
+        {2, true, {"A"}, 2},                               // highlighted only: nothing loaded
+        {1, false, {"A", "A"}, 1},                         // back to A from B's row: loaded
+        {3, false, {"A", "A"}, 1},                         // past the last row: refused
+        {-2, false, {"A", "A"}, 1},                        // below -1: refused
+        {-1, false, {"A", "A"}, -1},                       // clears the selection
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mEntry);
+        playlists.SelectPreset(step.mEntry, step.mHighlightOnly, false);
+        EXPECT_EQ(manager.mLoads, step.mLoads);
+        EXPECT_EQ(playlists.GetSelectedEntry(), step.mSelected);
+    }
+    EXPECT_TRUE(playlists.IsPlaylistPresetAutosaveBypassed()) << "absent means bypassed";
+    playlists.SetPlaylistPresetAutosaveBypassed(false);
+    EXPECT_EQ(manager.mPreferences[PlaylistController::kAutosaveBypassPreference], 0.0f);
+    EXPECT_FALSE(playlists.IsPlaylistPresetAutosaveBypassed());
+    playlists.SetPlaylistPresetAutosaveBypassed(true);
+    EXPECT_TRUE(playlists.IsPlaylistPresetAutosaveBypassed());
+}
+
+// Records what a selection tells the keyboard's display and the browsing
+// parameter.
+class DisplayManager : public LoadingManager
+{
+public:
+    void ShowHardwareDisplayText(const std::string& text) override { mShown.push_back(text); }
+    void SetBrowsingParameter(int32_t row) override { mBrowsingRows.push_back(row); }
+    std::vector<std::string> mShown;
+    std::vector<int32_t> mBrowsingRows;
+};
+
+// A view that writes every notification, tagged with its name, into a log
+// shared with the other views.
+class RecordingView : public PlaylistController::IView
+{
+public:
+    RecordingView(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
+    void OnPlaylistsReloaded() override { mLog.push_back(mName + " reloaded"); }
+    void OnCurrentRowChanged(int32_t row) override
+    {
+        mLog.push_back(mName + " current " + std::to_string(row));
+    }
+    void AutoScrollToIndex(int32_t row) override { mLog.push_back(mName + " scroll " + std::to_string(row)); }
+    void OnHighlightChanged(int32_t row) override
+    {
+        mLog.push_back(mName + " highlight " + std::to_string(row));
+    }
+
+private:
+    std::string mName;
+    std::vector<std::string>& mLog;
+};
+
+// Each accepted selection scrolls every view (in the order they were added)
+// to a selected row, then shows the entry on the keyboard's display (its
+// playlist over its numbered label, "*" when the preset is modified), then
+// tells the views the current row, then gives the browsing parameter the
+// row. Clearing scrolls nothing, shows nothing and sets no parameter; a
+// refused selection tells nobody anything.
+TEST(PlaylistSelection, ViewsDisplayAndBrowsingParameterFollowEachSelectionInTurn)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-views");
+    DisplayManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.InitFromFile();
+    playlists.DeleteAllPlaylists();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", 0, false));
+    playlists.AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    ASSERT_EQ(playlists.GetEntries().size(), 3u);
+
+    std::vector<std::string> log;
+    RecordingView second("second", log);
+    RecordingView first("first", log);
+    playlists.AddView(&second);
+    playlists.AddView(&first);
+    playlists.AddView(&second);
+    const struct
+    {
+        const char* what;
+        int32_t row;
+        bool modified;
+        std::vector<std::string> log;
+        std::vector<std::string> shown;
+        std::vector<int32_t> browsing;
+    } steps[] = {
+        {"an entry",
+         2,
+         false,
+         {"second scroll 2", "first scroll 2", "second current 2", "first current 2"},
+         {"Live\n2 B"},
+         {2}},
+        {"the same entry, modified",
+         2,
+         true,
+         {"second scroll 2", "first scroll 2", "second current 2", "first current 2"},
+         {"Live\n*2 B"},
+         {2}},
+        {"past the last row: refused", 3, false, {}, {}, {}},
+        {"below -1: refused", -2, false, {}, {}, {}},
+        {"none",
+         -1,
+         false,
+         {"second current -1", "first current -1", "second highlight -1", "first highlight -1"},
+         {},
+         {}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        log.clear();
+        manager.mShown.clear();
+        manager.mBrowsingRows.clear();
+        manager.SetModified(step.modified);
+        EXPECT_EQ(playlists.SelectPreset(step.row, false, true), !step.log.empty());
+        EXPECT_EQ(log, step.log);
+        EXPECT_EQ(manager.mShown, step.shown);
+        EXPECT_EQ(manager.mBrowsingRows, step.browsing);
+        if (!step.log.empty())
+            EXPECT_EQ(playlists.GetHighlightedEntry(), playlists.GetSelectedEntry())
+                << "the highlight follows";
+    }
+
+    // A view gone is told nothing more; a rebuild tells those left.
+    playlists.RemoveListener(&second);
+    log.clear();
+    playlists.LoadFromDatabase();
+    EXPECT_EQ(log, (std::vector<std::string>{"first reloaded"}));
+    playlists.RemoveListener(&first);
+}
+
+// The demo playlist project is loaded only under its exact name; a store
+// without it keeps its current project.
+TEST(PlaylistStartUp, TheDemoPlaylistProjectLoadsOnlyWhenTheStoreHoldsItByName)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> saved;
+        bool loaded;
+    } cases[] = {
+        {"no projects", {}, false},
+        {"only names like it", {"demo playlist", "Demo Playlist 2"}, false},
+        {"the demo among others", {"Demo Playlist", "Gig"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-demo-playlist");
+        LegacyManager manager;
+        manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+        PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+        browser.CreatePlaylistController();
+        ProjectController& projects = browser.GetProjectController();
+        std::error_code error;
+        fs::remove_all(projects.GetProjectsFolder(), error);
+        for (const std::string& name : c.saved)
+            ASSERT_TRUE(projects.SaveProjectAs(name));
+        const std::string before = projects.GetCurrentProjectName();
+        EXPECT_EQ(browser.LoadDemoPlaylistProject(), c.loaded);
+        EXPECT_EQ(projects.GetCurrentProjectName(), c.loaded ? "Demo Playlist" : before);
+        fs::remove_all(projects.GetProjectsFolder(), error);
+    }
+}
+
+// With no project at all, the start-up turns every playlist of the file into
+// a project of its own holding only that playlist, through the real project
+// store; a later start leaves the projects alone.
+TEST(PlaylistStartUp, WithoutProjectsEachPlaylistBecomesAProjectOfItsOwn)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-migration");
+    LegacyManager manager;
+    manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    ProjectController& projects = browser.GetProjectController();
+    std::error_code error;
+    fs::remove_all(projects.GetProjectsFolder(), error);
+    playlists.InitFromFile();
+    playlists.DeleteAllPlaylists();
+    const std::vector<std::string> names = {"Alpha", "Bravo", "Charlie"};
+    for (const std::string& name : names)
+        ASSERT_TRUE(
+            playlists.CreatePlaylist(name, static_cast<int32_t>(playlists.GetPlaylists().size()), false));
+    playlists.AddPresetsToPlaylist({MakePlaylistSource("In Bravo")}, 1, -1);
+    ASSERT_TRUE(projects.GetProjectList().empty());
+
+    browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+    EXPECT_EQ(manager.mPreferences.count(ImportPlaylistLegacy::kMigratedPreference), 1u);
+    EXPECT_TRUE(playlists.IsSinglePlaylistMode());
+    std::vector<std::string> listed = projects.GetProjectList();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(projects.LoadProject(name, true, true, false));
+        ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+        EXPECT_EQ(playlists.GetPlaylists()[0].mName, name);
+        EXPECT_EQ(playlists.GetPlaylists()[0].mEntries.size(), name == "Bravo" ? 1u : 0u);
+    }
+    ASSERT_FALSE(browser.GetNavigationRoot().mChildren.empty());
+    EXPECT_EQ(browser.GetNavigationRoot().mChildren.back()->mName, PresetBrowserController::kMyPlaylistNode);
+    EXPECT_EQ(browser.GetNavigationRoot().mChildren.back()->mChildren.size(), names.size());
+
+    // A later start: no second migration, no second node.
+    const std::size_t nodes = browser.GetNavigationRoot().mChildren.size();
+    browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+    listed = projects.GetProjectList();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    EXPECT_EQ(browser.GetNavigationRoot().mChildren.size(), nodes);
+    fs::remove_all(projects.GetProjectsFolder(), error);
+}
+
+} // namespace

@@ -1,0 +1,374 @@
+// ctest-labels: tsan
+// The update pass against the sqlite3 program on the same file: the rows
+// equal the preset files, an unchanged pass writes nothing, a rewritten
+// file keeps its key, and the claims in the Status rows decide who runs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "basictools/Resources.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::PresetBrowserController;
+using Velkaro::JuceVelkaroLib::PresetDataId;
+using Velkaro::Testing::PresetDatabaseTree;
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char c : bytes)
+        hex += std::string{digits[c >> 4], digits[c & 15]};
+    return hex;
+}
+
+class PresetDatabasePass : public PresetDatabaseTree
+{
+public:
+    std::unique_ptr<PresetBrowserController> MakeController()
+    {
+        return std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                         std::vector<std::string>{"Tavorin"});
+    }
+};
+
+TEST_F(PresetDatabasePass, RowsEqualTheFilesAndFollowTheirChanges)
+{
+    const std::string hostile = "'); DROP TABLE Preset_Id; --";
+    Write(true, "Basics", "Init", {"dark", "warm"});
+    Write(true, "Basics", "it's");
+    Write(false, "Mine", hostile);
+    Write(false, "Mine", "100% _done_");
+    // Not presets: a damaged file, a dot file, files at the wrong depth.
+    std::ofstream(FileOf(false, "Mine", "Broken")) << "22 serialization::archive 10 0 0";
+    fs::copy_file(FileOf(true, "Basics", "Init"), FileOf(true, "Basics", ".Init"));
+    fs::copy_file(FileOf(true, "Basics", "Init"),
+                  FileOf(true, "Basics", "Init").parent_path().parent_path() / "Loose");
+
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id ORDER BY name;"), hostile + "\n100% _done_\nInit\nit's");
+    EXPECT_EQ(Shell("SELECT hex(name) FROM Preset_Id WHERE file_path LIKE '%DROP TABLE%';"), Hex(hostile));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE type='table';"), "22");
+    EXPECT_EQ(Shell("PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(Shell("SELECT group_concat(t.name) FROM (SELECT ta.name FROM Preset_Tags pt JOIN Tags ta ON "
+                    "ta.key_id = pt.tag_key JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.name = "
+                    "'Init' ORDER BY ta.name) t;"),
+              "dark,warm");
+    EXPECT_EQ(Shell("SELECT p.name || '/' || p.factory FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                    "WHERE pi.name = 'it''s';"),
+              "Basics/1");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = 0;"), "0");
+    EXPECT_TRUE(browser->PresetNameExists(hostile));
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
+    const std::string counter = Shell("SELECT value FROM Status WHERE name = 'UpdateCounter';");
+    const std::string keys =
+        Shell("SELECT group_concat(key_id) FROM (SELECT key_id FROM Preset_Id ORDER BY name);");
+
+    // Unchanged files: nothing is written, the counter stays.
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'UpdateCounter';"), counter);
+    EXPECT_EQ(Shell("SELECT group_concat(key_id) FROM (SELECT key_id FROM Preset_Id ORDER BY name);"), keys);
+
+    // A rewritten file keeps its key; the counter only grows.
+    const fs::path init = FileOf(true, "Basics", "Init");
+    Write(true, "Basics", "Init", {"bright"});
+    fs::last_write_time(init, fs::last_write_time(init) + std::chrono::seconds(5));
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT group_concat(key_id) FROM (SELECT key_id FROM Preset_Id ORDER BY name);"), keys);
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'UpdateCounter';"),
+              std::to_string(std::stoi(counter) + 1));
+    EXPECT_EQ(Shell("SELECT ta.name FROM Preset_Tags pt JOIN Tags ta ON ta.key_id = pt.tag_key;"), "bright");
+
+    // A removed file loses its row and every link; its unused tags go.
+    fs::remove(init);
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Init';"), "0");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Tags;"), "0");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Tags;"), "0");
+}
+
+// Every file below folder with its bytes: what a listing and checksums of
+// an installation compare.
+std::map<std::string, std::string> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    {
+        std::string bytes;
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        contents[fs::relative(entry.path(), folder).string()] = bytes;
+    }
+    return contents;
+}
+
+// The resources folder of the process for one test, the previous one after.
+class ResourcesFolderScope
+{
+public:
+    explicit ResourcesFolderScope(const fs::path& folder)
+        : mPrevious(CSingleton<Velkaro::Resources>::GetInstance()->GetResourcesFolder())
+    {
+        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(folder.string());
+    }
+    ~ResourcesFolderScope() { CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mPrevious); }
+    ResourcesFolderScope(const ResourcesFolderScope&) = delete;
+    ResourcesFolderScope& operator=(const ResourcesFolderScope&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+// A favourite of a factory preset the installed bundle ships is its user's
+// own: the bundle (read-only, and the tests run as root, who could write it
+// anyway) keeps every byte, another instance of the same user reads the
+// mark back, and another user never sees it.
+TEST_F(PresetDatabasePass, AShippedPresetsFavouriteStaysWithItsUserAndOutOfTheBundle)
+{
+    const fs::path resources = mRoot.GetPath() / "Installed" / "Tavorin.vst3" / "Contents" / "Resources";
+    fs::create_directories(resources);
+    fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", resources / "Presets",
+             fs::copy_options::recursive);
+    const fs::path bundle = resources.parent_path().parent_path();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+        fs::permissions(entry.path(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(bundle, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::map<std::string, std::string> before = FolderContents(bundle);
+    ResourcesFolderScope installed(resources);
+    const fs::path shipped =
+        fs::canonical(resources / "Presets" / "Tavorin" / "Factory" / "Basics" / "Eight-Bit Saw");
+
+    const auto browser = MakeController();
+    browser->SetShippedPresetsFolder((resources / "Presets").string());
+    browser->PopulateDatabase(true, false, false);
+    ASSERT_TRUE(browser->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    const std::string key = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Eight-Bit Saw';");
+    ASSERT_FALSE(key.empty());
+    EXPECT_TRUE(browser->SetFavorite({key}, true));
+
+    EXPECT_EQ(FolderContents(bundle), before) << "the installed bundle was written";
+    PresetDataId read;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(shipped.string(), read));
+    EXPECT_TRUE(read.mIsFavorite) << "the same user's next instance lost the favourite";
+    {
+        // Another user: a home of their own.
+        Velkaro::Testing::TempRoot other("tavorin-other-user");
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(shipped.string(), read));
+        EXPECT_FALSE(read.mIsFavorite) << "another user sees this user's favourite";
+    }
+
+    // Taking the mark back is the user's file again, the bundle untouched.
+    EXPECT_TRUE(browser->SetFavorite({key}, false));
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(shipped.string(), read));
+    EXPECT_FALSE(read.mIsFavorite);
+    EXPECT_EQ(FolderContents(bundle), before) << "the installed bundle was written";
+
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(bundle, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(PresetDatabasePass, AMissingPresetsFolderDeletesNothing)
+{
+    // The presets on a disk of their own, which goes away.
+    const fs::path disk = mRoot.GetPath() / "Disk";
+    mManager.mPresetsRootFolder = disk.string();
+    Write(true, "Basics", "Init");
+    Write(false, "Mine", "Lead");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    ASSERT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "2");
+    fs::rename(disk, mRoot.GetPath() / "Unmounted");
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset error\n");
+        browser->PopulateDatabase(true, false, false);
+        EXPECT_TRUE(
+            log.Contains("preset", "error",
+                         "[ processPresetsFiles ] [DIR NOT FOUND] Cannot process presets " + disk.string()));
+    }
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "2");
+    fs::rename(mRoot.GetPath() / "Unmounted", disk);
+    fs::remove(FileOf(false, "Mine", "Lead"));
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id;"), "Init");
+}
+
+TEST_F(PresetDatabasePass, HostileNamesSavedReadBackByteEqual)
+{
+    const auto browser = MakeController();
+    const std::vector<std::string> names = {"it's", "'); DROP TABLE Preset_Id; --", "100%",
+                                            "\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\xB9",
+                                            std::string(10240, 'n') + "'"};
+    int index = 0;
+    for (const std::string& name : names)
+    {
+        PresetDataId id;
+        id.mName = name;
+        id.mPackName = name;
+        id.mSoundDesigner = name;
+        id.mComment = name;
+        id.mTags = {name};
+        id.mInstrumentId = kOwnInstrument;
+        browser->RecordPresetFile(id, (mPresets / ("saved" + std::to_string(index++))).string(), 7, true);
+        EXPECT_TRUE(browser->PresetNameExists(name));
+        EXPECT_TRUE(browser->PackExists(name));
+    }
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    std::string expected;
+    for (const std::string& name : names)
+        expected +=
+            (expected.empty() ? "" : "\n") + Hex(name) + "|" + Hex(name) + "|" + Hex(name) + "|" + Hex(name);
+    EXPECT_EQ(
+        Shell(
+            "SELECT hex(pi.name), hex(p.name), hex(sd.name), hex(pi.comment) FROM Preset_Id pi JOIN Packs p "
+            "ON p.key_id = pi.pack JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ORDER BY "
+            "pi.key_id;"),
+        expected);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Tags;"), "5");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE type='table';"), "22");
+}
+
+TEST_F(PresetDatabasePass, TheClaimIsTakenOnlyWhenFreeOrStale)
+{
+    Write(true, "Basics", "Init");
+    constexpr uint64_t kNow = 2000000000;
+    struct Case
+    {
+        const char* label;
+        const char* claim; // the Status row before the start, empty for none
+        uint64_t age;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"no row", "", 0, true},
+        {"a finished pass", "0", 5, true},
+        {"a pass running elsewhere", "1", 10, false},
+        {"a claim left behind", "1", 121, true},
+        {"a claim from the future", "1", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove(DatabasePath());
+        fs::remove(DatabasePath() + "-wal");
+        fs::remove(DatabasePath() + "-shm");
+        auto browser = MakeController();
+        browser->GetModel().SetClock([] { return kNow; });
+        const std::string stamp = std::to_string(kNow - c.age);
+        if (c.claim[0] != '\0')
+            browser->GetModel().GetDatabase().execute(
+                "INSERT INTO Status (name, value, timestamp) VALUES ('DBUpdate', ?, ?)",
+                {std::string(c.claim), stamp});
+        browser->PopulateDatabase(true, false, false);
+        browser->GetModel().GetDatabase().Checkpoint(1);
+        EXPECT_EQ(browser->PresetNameExists("Init"), c.runs) << c.label;
+        EXPECT_EQ(browser->IsWaitingForUpdate(), !c.runs) << c.label;
+        // Waiting never renews the other instance's claim.
+        EXPECT_EQ(Shell("SELECT value || '/' || timestamp FROM Status WHERE name = 'DBUpdate';"),
+                  c.runs ? "0/" + std::to_string(kNow) : std::string(c.claim) + "/" + stamp)
+            << c.label;
+    }
+}
+
+TEST_F(PresetDatabasePass, DestroyingTheControllerMidPassJoinsAndReleasesTheClaim)
+{
+    for (int i = 0; i < 150; ++i)
+        Write(i % 2 == 0, "Pack" + std::to_string(i % 5), "Preset " + std::to_string(i));
+    for (int round = 0; round < 3; ++round)
+    {
+        auto browser = MakeController();
+        browser->PopulateDatabase(true, true, false);
+        browser.reset();
+        EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0") << round;
+        EXPECT_EQ(Shell("PRAGMA integrity_check;"), "ok") << round;
+    }
+    auto browser = MakeController();
+    browser->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(browser->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    EXPECT_EQ(browser->GetPresetsOfInstrument(2, kOwnInstrument).size(), 150u);
+}
+
+TEST_F(PresetDatabasePass, FavouritesGoToTheFileFirstAndDeletionsOnlyToIndexedFiles)
+{
+    const fs::path user = Write(false, "Mine", "Lead");
+    const fs::path factory = Write(true, "Basics", "Init");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string userKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Lead';");
+    const std::string factoryKey = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Init';");
+
+    EXPECT_TRUE(browser->SetFavorite({userKey, factoryKey, "", "1 OR 1=1"}, true));
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT group_concat(favorite) FROM Preset_Id;"), "1,1");
+    Velkaro::JuceVelkaroLib::PresetDataId read;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(user.string(), read));
+    EXPECT_TRUE(read.mIsFavorite);
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(factory.string(), read));
+    EXPECT_TRUE(read.mIsFavorite);
+
+    // A file that cannot be written keeps its row as the file says.
+    fs::permissions(user.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(user, fs::perms::owner_read);
+    const bool writable = ::access(user.c_str(), W_OK) == 0; // root writes anyway
+    EXPECT_EQ(browser->SetFavorite({userKey}, false), writable);
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT favorite FROM Preset_Id WHERE name = 'Lead';"), writable ? "0" : "1");
+    fs::permissions(user.parent_path(), fs::perms::owner_all);
+    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write);
+
+    // Only an indexed file is deleted.
+    const fs::path stray = mRoot.GetPath() / "stray";
+    std::ofstream(stray) << "keep";
+    EXPECT_FALSE(browser->DeletePresetAtPath(stray.string()));
+    EXPECT_TRUE(fs::exists(stray));
+    EXPECT_FALSE(browser->DeletePreset(std::stoll(userKey), stray.string()));
+    EXPECT_TRUE(browser->DeletePresetAtPath(user.string()));
+    EXPECT_FALSE(fs::exists(user));
+    browser->GetModel().GetDatabase().Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id;"), "Init");
+}
+
+TEST_F(PresetDatabasePass, ConsoleLookUpsFindByExactNameAndPrefix)
+{
+    Write(true, "Basics", "Init");
+    Write(true, "Basics", "it's");
+    Write(false, "Mine", "Init");
+    Write(false, "Mine", "In_tro");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    EXPECT_EQ(browser->FindPresetFiles("Init", "", 0).size(), 2u);
+    EXPECT_EQ(browser->FindPresetFiles("Init", "Mine", 53).size(), 1u);
+    EXPECT_TRUE(browser->FindPresetFiles("Init", "", 4).empty());
+    EXPECT_TRUE(browser->FindPresetFiles("init", "", 0).empty());
+    EXPECT_EQ(browser->FindPresetNamesByPrefix("in", "", 0), (std::vector<std::string>{"In_tro", "Init"}));
+    EXPECT_EQ(browser->FindPresetNamesByPrefix("it'", "", 0), (std::vector<std::string>{"it's"}));
+    EXPECT_EQ(browser->FindPresetNamesByPrefix("In_t", "", 0), (std::vector<std::string>{"In_tro", "Init"}));
+    EXPECT_EQ(browser->FindPackNamesByPrefix("m", "", 0), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(browser->FindInstrumentNamesByPrefix("tav", "", "Basics"),
+              (std::vector<std::string>{"Tavorin"}));
+    EXPECT_EQ(browser->GetPresetFilePathByKey(999), "");
+}
+
+} // namespace

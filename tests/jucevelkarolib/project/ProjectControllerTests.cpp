@@ -1,0 +1,518 @@
+// The project store over a real playlist controller and preset database in
+// a scratch user root: round trips of save, load, switch, revert, rename,
+// export and import, the archives and the information file as other tools
+// read them (zipinfo, Python's zipfile, xmllint), hostile archives, and the
+// failures that must keep the last save and the playlists as they were.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/project/IProjectModule.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
+#include "tests/jucevelkarolib/presetbrowser/SourcePreset.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Velkaro::JuceVelkaroLib;
+using Velkaro::Testing::RunCommand;
+using Velkaro::Testing::ShellQuote;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+using Velkaro::Testing::SourcePreset;
+
+class ProjectStore : public Velkaro::Testing::PresetDatabaseTree
+{
+public:
+    void SetUp() override
+    {
+        PresetDatabaseTree::SetUp();
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                             std::vector<std::string>{"Tavorin"});
+        mBrowser->CreatePlaylistController();
+        Playlists().InitFromFile();
+        Projects().Init();
+    }
+
+    void TearDown() override
+    {
+        for (const char* folder : {"tmp_loadproject", "tmp"})
+        {
+            const fs::path stale = fs::path(Projects().GetProjectsFolder()) / folder / "stale";
+            if (fs::exists(stale))
+                RunCommand("chattr -i " + ShellQuote(stale.string()) + " 2>&1");
+        }
+    }
+
+    PlaylistController& Playlists() { return mBrowser->GetPlaylistController(); }
+    ProjectController& Projects() { return mBrowser->GetProjectController(); }
+
+    // The playlists as "name: entry, entry".
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> shown;
+        for (const PlaylistInfo& playlist : Playlists().GetPlaylists())
+        {
+            std::string line = playlist.mName + ":";
+            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+                line += " " + entry.mName;
+            shown.push_back(line);
+        }
+        return shown;
+    }
+
+    void MakePlaylist(const std::string& name, const std::vector<std::string>& presets)
+    {
+        ASSERT_TRUE(Playlists().CreatePlaylist(name, -1, false)) << name;
+        std::vector<PresetData> sources;
+        for (const std::string& preset : presets)
+            sources.push_back(SourcePreset(preset));
+        Playlists().AddPresetsToPlaylist(sources, -1, -1);
+    }
+
+    std::string Info(const std::string& xpath)
+    {
+        return RunCommand("xmllint --xpath " + ShellQuote(xpath) + " " +
+                          ShellQuote(Projects().GetProjectInfoPath()) + " 2>&1");
+    }
+
+    std::string Python(const std::string& script, const std::vector<std::string>& args)
+    {
+        const fs::path file = mRoot.GetPath() / "check.py";
+        std::ofstream(file) << script;
+        std::string command = "python3 " + ShellQuote(file.string());
+        for (const std::string& arg : args)
+            command += " " + ShellQuote(arg);
+        return RunCommand(command + " 2>&1");
+    }
+
+    std::unique_ptr<PresetBrowserController> mBrowser;
+};
+
+TEST_F(ProjectStore, ProjectsRoundTripThroughSaveSwitchRevertAndRename)
+{
+    MakePlaylist("Live", {"Bell", "Organ"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Evening Set"));
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Evening Set");
+    EXPECT_FALSE(Projects().IsProjectModified());
+
+    // A new project starts with one untitled playlist.
+    ASSERT_TRUE(Projects().CreateNewProject("Morning Set", true, true));
+    ASSERT_EQ(Playlists().GetPlaylists().size(), 1u);
+    MakePlaylist("Warmup", {"Pad"});
+    ASSERT_TRUE(Projects().SaveProject());
+    const std::vector<std::string> morning = Shown();
+
+    struct Step
+    {
+        const char* mWhat;
+        std::string mLoad;
+        bool mReloadSame;
+        bool mLoaded;
+        std::vector<std::string> mPlaylists;
+    };
+    const std::vector<Step> steps = {
+        {"switch back", "Evening Set", false, true, {"Live: Bell Organ"}},
+        {"the current one is not reloaded", "Evening Set", false, false, {"Live: Bell Organ"}},
+        {"switch again", "Morning Set", false, true, morning},
+        {"no such project", "Night Set", false, false, morning},
+        {"an empty name", "", true, false, morning},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mWhat);
+        EXPECT_EQ(Projects().LoadProject(step.mLoad, step.mReloadSame, true, false), step.mLoaded);
+        EXPECT_EQ(Shown(), step.mPlaylists);
+    }
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Morning Set");
+
+    // Revert drops what was not saved and clears the mark.
+    MakePlaylist("Scratch", {"Bell"});
+    Projects().SetProjectModified(true);
+    ASSERT_TRUE(Projects().RevertProject());
+    EXPECT_EQ(Shown(), morning);
+    EXPECT_FALSE(Projects().IsProjectModified());
+
+    // Rename: saved under the new name, then the old one deleted.
+    ASSERT_TRUE(Projects().SaveProjectAs("Late Set"));
+    ASSERT_TRUE(Projects().DeleteProject("Morning Set"));
+    EXPECT_EQ(Projects().GetProjectList(), (std::vector<std::string>{"Evening Set", "Late Set"}));
+    ASSERT_TRUE(Projects().LoadProject("Evening Set", false, true, false));
+    ASSERT_TRUE(Projects().LoadProject("Late Set", false, true, false));
+    EXPECT_EQ(Shown(), morning);
+
+    // The information file, read by another tool.
+    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(Projects().GetProjectInfoPath()) + " 2>&1"), "");
+    EXPECT_EQ(Info("string(/rootnode/current/@name)"), "Late Set");
+    EXPECT_EQ(Info("string(/rootnode/current/@set-as-changed)"), "0");
+    EXPECT_EQ(Info("count(/rootnode/project)"), "2");
+    EXPECT_EQ(Info("count(/rootnode/project[@name='Morning Set'])"), "0");
+    EXPECT_EQ(Info("count(/rootnode/current)"), "1");
+}
+
+TEST_F(ProjectStore, TheModifiedMarkAndTheCurrentProjectSurviveARestart)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Evening Set"));
+    Projects().SetProjectModified(true);
+    EXPECT_EQ(Info("string(/rootnode/current/@set-as-changed)"), "1");
+
+    ProjectController again("Playlist", Projects().GetResourcesFolder());
+    again.Init();
+    EXPECT_EQ(again.GetCurrentProjectName(), "Evening Set");
+    EXPECT_TRUE(again.IsProjectModified());
+    EXPECT_FALSE(again.GetCurrentProjectDate().empty());
+
+    // Deleting the current project leaves none, on disk too.
+    ASSERT_TRUE(Projects().DeleteProject("Evening Set"));
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "");
+    EXPECT_EQ(Info("string(/rootnode/current/@name)"), "");
+    EXPECT_FALSE(Projects().SaveProject()) << "nothing is current";
+}
+
+TEST_F(ProjectStore, ArchivesAreDeflatedWithOneFixedTimeAndReadByOtherTools)
+{
+    MakePlaylist("Live", {"Bell"});
+    // An empty file is stored, not deflated.
+    std::ofstream(fs::path(Playlists().GetPlaylistFolder()) / "empty.txt");
+    ASSERT_TRUE(Projects().SaveProjectAs("Evening Set"));
+    const std::string archive = Projects().GetProjectFilePath("Evening Set");
+
+    const std::string listing = Python(R"(import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = z.namelist()
+print(names[0])
+for i in z.infolist():
+    assert i.date_time == (1980, 1, 1, 0, 0, 0), (i.filename, i.date_time)
+    if i.is_dir():
+        assert i.file_size == 0, i.filename
+    elif i.file_size == 0:
+        assert i.compress_type == zipfile.ZIP_STORED, i.filename
+    else:
+        assert i.compress_type == zipfile.ZIP_DEFLATED, i.filename
+        # Bits 1 and 2 of the flags: the deflating level, 1 0 the maximum.
+        assert i.flag_bits & 6 == 2, (i.filename, i.flag_bits)
+    assert i.filename.startswith('Evening Set.vplst/'), i.filename
+print('Evening Set.vplst/Playlist/plugin.concert.xml' in names)
+print('Evening Set.vplst/Playlist/empty.txt' in names)
+)",
+                                       {archive});
+    EXPECT_EQ(listing, "Evening Set.vplst/\nTrue\nTrue");
+    const std::string details = RunCommand("zipinfo -v " + ShellQuote(archive) + " 2>&1");
+    EXPECT_NE(details.find("1980 Jan 1 00:00:00"), std::string::npos) << details.substr(0, 2000);
+    EXPECT_EQ(details.find("Zip64"), std::string::npos) << "no ZIP64 records for a small archive";
+    EXPECT_NE(details.find("compression method:                             deflated"), std::string::npos);
+
+    // The same playlists give the same bytes.
+    const std::string first = ReadAll(archive);
+    ASSERT_TRUE(Projects().SaveProject());
+    EXPECT_TRUE(ReadAll(archive) == first) << "the bytes changed";
+}
+
+TEST_F(ProjectStore, ExportedProjectsImportUnderAFreeNameAndLoadTheSamePlaylists)
+{
+    MakePlaylist("Live", {"Bell", "Organ"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    const fs::path out = mRoot.GetPath() / "exchange";
+    fs::create_directories(out);
+    const std::string exchange = (out / "Set.vplst").string();
+    ASSERT_TRUE(Projects().ExportProject("Set", exchange, true));
+    EXPECT_EQ(Python("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).namelist()[0])", {exchange}),
+              "Set.vplst/");
+    const std::string lower = (out / "set.vplst").string();
+    fs::copy_file(exchange, lower);
+    const std::string concert = (out / "Old.bsconcert").string();
+    fs::copy_file(exchange, concert);
+
+    struct Case
+    {
+        const char* mWhat;
+        std::string mPath;
+        bool mImported;
+        std::string mNewName;
+    };
+    const Case cases[] = {
+        {"a second Set", exchange, true, "Set (1)"},
+        {"a third Set", exchange, true, "Set (2)"},
+        {"letter case ignored", lower, true, "set (3)"},
+        {"a concert bundle", concert, true, "Old"},
+        {"another extension", (out / "Set.zip").string(), false, ""},
+        {"an upper-case extension", (out / "Set.VPLST").string(), false, ""},
+        {"no file name", (out / ".vplst").string(), false, ""},
+        {"a file that is not there", (out / "Gone.vplst").string(), false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::vector<std::string> before = Projects().GetProjectList();
+        EXPECT_EQ(Projects().ImportProject(c.mPath), c.mImported);
+        std::vector<std::string> after = Projects().GetProjectList();
+        if (c.mImported)
+            EXPECT_NE(std::find(after.begin(), after.end(), c.mNewName), after.end());
+        else
+            EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Set") << "an import loads nothing";
+
+    // The imported copies hold the same playlists, whatever their inner folder's name.
+    ASSERT_TRUE(Projects().CreateNewProject("Blank", true, true));
+    for (const char* name : {"Set (1)", "Old"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Projects().LoadProject(name, false, true, false));
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"Live: Bell Organ"}));
+    }
+}
+
+TEST_F(ProjectStore, AnImportWhoseNameNoSuffixCanMendEndsAtOnce)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    for (const char* name : {" Set.vplst", "Set .vplst", "..vplst", "Set..vplst"})
+    {
+        SCOPED_TRACE(name);
+        const fs::path copy = mRoot.GetPath() / name;
+        fs::copy_file(Projects().GetProjectFilePath("Set"), copy, fs::copy_options::overwrite_existing);
+        EXPECT_FALSE(Projects().ImportProject(copy.string()));
+    }
+    EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
+}
+
+TEST_F(ProjectStore, HostileArchivesAreRefusedAndTouchNothing)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Safe"));
+    const fs::path sentinel = mRoot.GetPath() / "sentinel.txt";
+    std::ofstream(sentinel) << "keep";
+    const std::vector<std::string> playlists = Shown();
+    const std::string concert = ReadAll(Playlists().GetConcertFile());
+
+    const std::string maker = R"(import sys, zipfile, stat
+kind, path = sys.argv[1], sys.argv[2]
+z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)
+def add(name, data=b'x', attr=None):
+    i = zipfile.ZipInfo(name, (1980, 1, 1, 0, 0, 0))
+    if attr is not None:
+        i.external_attr = attr << 16
+        i.create_system = 3
+    z.writestr(i, data)
+add('Evil.vplst/')
+add('Evil.vplst/Playlist/')
+if kind == 'traversal':
+    add('Evil.vplst/Playlist/../../../../sentinel.txt', b'overwritten')
+    add('../sentinel.txt', b'overwritten')
+elif kind == 'absolute':
+    add(sys.argv[3], b'overwritten')
+elif kind == 'link':
+    add('Evil.vplst/Playlist/plugin.concert.xml', sys.argv[3].encode(), stat.S_IFLNK | 0o777)
+elif kind == 'backslash':
+    add('Evil.vplst\\..\\..\\sentinel.txt', b'overwritten')
+z.close()
+)";
+    for (const char* kind : {"traversal", "absolute", "link", "backslash"})
+    {
+        SCOPED_TRACE(kind);
+        const fs::path evil = mRoot.GetPath() / "Evil.vplst";
+        fs::remove(evil);
+        ASSERT_EQ(Python(maker, {kind, evil.string(), sentinel.string()}), "");
+        EXPECT_FALSE(Projects().ImportProject(evil.string()));
+        // The same archive put straight into the store is refused on load.
+        fs::copy_file(evil, Projects().GetProjectFilePath("Evil"), fs::copy_options::overwrite_existing);
+        EXPECT_FALSE(Projects().LoadProject("Evil", false, true, false));
+        EXPECT_EQ(ReadAll(sentinel), "keep");
+        EXPECT_EQ(Projects().GetCurrentProjectName(), "Safe");
+        EXPECT_EQ(Shown(), playlists);
+        EXPECT_EQ(ReadAll(Playlists().GetConcertFile()), concert);
+        EXPECT_FALSE(fs::exists(fs::path(Projects().GetProjectsFolder()) / "Evil (1).vplst"));
+    }
+}
+
+TEST_F(ProjectStore, ALoadThatCannotRestoreKeepsTheCurrentPlaylists)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Safe"));
+    const std::vector<std::string> playlists = Shown();
+    const std::string concert = ReadAll(Playlists().GetConcertFile());
+
+    // An archive without the playlists' folder, and one that is no archive.
+    const fs::path empty = mRoot.GetPath() / "empty";
+    fs::create_directories(empty / "Bare.vplst");
+    ASSERT_EQ(Python("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                     "z.writestr('Bare.vplst/', b'')\nz.close()",
+                     {Projects().GetProjectFilePath("Bare")}),
+              "");
+    std::ofstream(Projects().GetProjectFilePath("Junk")) << "not a zip";
+    for (const char* name : {"Bare", "Junk"})
+    {
+        SCOPED_TRACE(name);
+        const bool loaded = Projects().LoadProject(name, false, true, false);
+        if (loaded)
+            EXPECT_EQ(Projects().GetCurrentProjectName(), name);
+        else
+            EXPECT_EQ(Projects().GetCurrentProjectName(), "Safe");
+        // Either way the playlists on disk are never removed for nothing.
+        EXPECT_EQ(ReadAll(Playlists().GetConcertFile()), concert);
+        EXPECT_EQ(Shown(), playlists);
+        ASSERT_TRUE(Projects().LoadProject("Safe", true, true, false));
+    }
+}
+
+TEST_F(ProjectStore, ALoadFolderThatCannotBeEmptiedFailsTheLoad)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("First"));
+    ASSERT_TRUE(Projects().CreateNewProject("Second", true, true));
+    const std::vector<std::string> second = Shown();
+    // A file left by an earlier load that nobody may remove (root included).
+    const fs::path load = fs::path(Projects().GetProjectsFolder()) / "tmp_loadproject";
+    fs::create_directories(load);
+    std::ofstream(load / "stale") << "x";
+    if (RunCommand("chattr +i " + ShellQuote((load / "stale").string()) + " 2>&1; echo $?") != "0")
+        GTEST_SKIP() << "no immutable files here";
+    EXPECT_FALSE(Projects().LoadProject("First", false, true, false));
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Second");
+    EXPECT_EQ(Shown(), second);
+}
+
+TEST_F(ProjectStore, AScratchFolderThatCannotBeEmptiedFailsAtOnceAndKeepsTheLastSave)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    const std::string saved = ReadAll(Projects().GetProjectFilePath("Set"));
+    const fs::path out = mRoot.GetPath() / "Out.vplst";
+    ASSERT_TRUE(Projects().ExportProject("Set", out.string(), true));
+    const fs::path tmp = fs::path(Projects().GetProjectsFolder()) / "tmp";
+    fs::create_directories(tmp);
+    std::ofstream(tmp / "stale") << "x";
+    if (RunCommand("chattr +i " + ShellQuote((tmp / "stale").string()) + " 2>&1; echo $?") != "0")
+        GTEST_SKIP() << "no immutable files here";
+    MakePlaylist("More", {"Organ"});
+    EXPECT_FALSE(Projects().SaveProject());
+    EXPECT_TRUE(ReadAll(Projects().GetProjectFilePath("Set")) == saved) << "the archive changed";
+    EXPECT_FALSE(Projects().ExportProject("Set", (mRoot.GetPath() / "Again.vplst").string(), true));
+    EXPECT_FALSE(Projects().ImportProject(out.string()));
+    EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
+}
+
+TEST_F(ProjectStore, AFailedSaveKeepsTheLastSave)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    const std::string archive = Projects().GetProjectFilePath("Set");
+    const std::string saved = ReadAll(archive);
+    const std::string date = Projects().GetCurrentProjectDate();
+    const fs::path fifo = fs::path(Playlists().GetPlaylistFolder()) / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    MakePlaylist("More", {"Organ"});
+    Projects().SetProjectModified(true);
+
+    EXPECT_FALSE(Projects().SaveProject()) << "a playlist folder that cannot be copied whole fails the save";
+    EXPECT_TRUE(ReadAll(archive) == saved) << "the archive changed";
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), date);
+    EXPECT_TRUE(Projects().IsProjectModified());
+    EXPECT_FALSE(Projects().SaveProjectAs("Copy"));
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Set") << "a failed save as keeps the current project";
+    EXPECT_FALSE(fs::exists(Projects().GetProjectFilePath("Copy")));
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::directory_iterator(Projects().GetProjectsFolder()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            leftovers.push_back(entry.path().filename().string());
+    EXPECT_TRUE(leftovers.empty());
+    fs::remove(fifo);
+    EXPECT_TRUE(Projects().SaveProject());
+}
+
+TEST_F(ProjectStore, NamesAreComparedWithoutLetterCaseAndListedInTheFilesOrder)
+{
+    ASSERT_TRUE(Projects().CreateNewProject("My Set", true, true));
+    std::string message;
+    EXPECT_FALSE(Projects().IsProjectNameAvailable("my set", "Playlist", message));
+    EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+    EXPECT_FALSE(Projects().CreateNewProject("MY SET", true, true));
+    // A stamped project comes first; an archive found on disk follows.
+    fs::copy_file(Projects().GetProjectFilePath("My Set"), Projects().GetProjectFilePath("Found"));
+    fs::create_directory(fs::path(Projects().GetProjectsFolder()) / "Folder.vplst");
+    std::ofstream(fs::path(Projects().GetProjectsFolder()) / "Upper.VPLST") << "x";
+    const std::vector<std::string> names = Projects().GetProjectList();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "My Set");
+    EXPECT_FALSE(Projects().DeleteProject("my set")) << "deleting compares exactly";
+}
+
+TEST(ProjectModules, CopyDirectoryReproducesATreeAndRefusesWhatItMustNotTouch)
+{
+    Velkaro::Testing::TempRoot root("tavorin-copy");
+    const fs::path source = root.GetPath() / "src";
+    fs::create_directories(source / "a" / "b");
+    fs::create_directories(source / "empty");
+    std::ofstream(source / "a" / "b" / "f.txt") << "deep";
+    // A name that repeats the source's own path inside must keep its path.
+    fs::create_directories(source / "src");
+    std::ofstream(source / "src" / "g.txt") << "again";
+
+    CopyDirectory(source.string(), (root.GetPath() / "dst").string(), false);
+    EXPECT_EQ(ReadAll(root.GetPath() / "dst" / "a" / "b" / "f.txt"), "deep");
+    EXPECT_EQ(ReadAll(root.GetPath() / "dst" / "src" / "g.txt"), "again");
+    EXPECT_TRUE(fs::is_directory(root.GetPath() / "dst" / "empty"));
+
+    fs::create_directory(root.GetPath() / "emptydst");
+    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "emptydst").string(), false),
+                 std::runtime_error);
+    EXPECT_NO_THROW(CopyDirectory(source.string(), (root.GetPath() / "emptydst").string(), true));
+    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "dst").string(), true), std::runtime_error);
+    EXPECT_THROW(CopyDirectory((root.GetPath() / "none").string(), (root.GetPath() / "x").string(), false),
+                 std::runtime_error);
+    fs::create_directory_symlink(root.GetPath(), source / "up");
+    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "linked").string(), false),
+                 std::runtime_error)
+        << "a link to a folder is never followed";
+}
+
+TEST_F(ProjectStore, TheDemoReplacesTheCurrentProjectAndTheUsersOwnComesBack)
+{
+    const fs::path shipped =
+        fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" / "Demo Playlist.vplst";
+    EXPECT_FALSE(Projects().LoadDemoProject()) << "no demo in reach";
+    const fs::path reserved = fs::path(Projects().GetProjectsFolder()) / "reserved";
+    fs::create_directories(reserved);
+    fs::copy_file(shipped, reserved / "Demo Playlist.vplst");
+
+    MakePlaylist("Mine", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Demo Playlist")) << "the user's own project of the demo's name";
+    ASSERT_TRUE(Projects().CreateNewProject("Evening", true, false));
+    MakePlaylist("Live", {"Organ"});
+    ASSERT_TRUE(Projects().SaveProject());
+
+    ASSERT_TRUE(Projects().LoadDemoProject());
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Demo Playlist");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Demo: Layered Organ Split Bass Lead Chorus Strings"}));
+    EXPECT_TRUE(fs::exists(reserved / "Demo Playlist_tmp.vplst"));
+
+    Projects().RestoreUserDemoProject();
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Evening");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Live: Organ"}));
+    ASSERT_TRUE(Projects().LoadProject("Demo Playlist", false, true, false));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Mine: Bell"})) << "the user's project is back";
+    EXPECT_TRUE(fs::exists(reserved / "Demo Playlist.vplst")) << "the demo itself stays";
+}
+
+} // namespace

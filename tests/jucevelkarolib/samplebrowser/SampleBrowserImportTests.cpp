@@ -1,0 +1,187 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basictools/Resources.h"
+#include "tests/jucevelkarolib/samplebrowser/SampleBrowserTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using SampleBrowserTest::ReadBytes;
+using SampleBrowserTest::WriteBytes;
+
+// Sources to import from, outside the samples root.
+class SampleBrowserImport : public SampleBrowserTest::SampleBrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        SampleBrowserFixture::SetUp();
+        mSource = mOutside / "Drums";
+        WriteBytes(mSource / "a.wav", "one");
+        WriteBytes(mSource / "B.WAV", "two");
+        WriteBytes(mSource / "notes.txt");
+        WriteBytes(mSource / "inner/c.wav");
+        WriteBytes(mOutside / "kick.wav", "kick");
+    }
+
+    void TearDown() override
+    {
+        fs::remove(MakerFolder() / "sounddesignmode.txt");
+        SampleBrowserFixture::TearDown();
+    }
+
+    static fs::path MakerFolder()
+    {
+        return fs::path(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    }
+
+    std::vector<std::string> Files(const std::string& relative) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mSamples / relative))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path mSource;
+};
+
+TEST_F(SampleBrowserImport, AFolderBecomesANewUserBankOfItsSampleFiles)
+{
+    ASSERT_NE(BuildBrowser(), nullptr);
+    for (const char* expected : {"Drums(1)", "Drums(2)"})
+    {
+        mSignals.clear();
+        mBrowser->ImportFolder(mSource.string(), true);
+        EXPECT_EQ(Files(std::string("User/") + expected), (std::vector<std::string>{"B.WAV", "a.wav"}));
+        EXPECT_EQ(mBrowser->GetBrowsedBank(), expected);
+        EXPECT_EQ(mBrowser->GetCurrentBankList(), mBrowser->GetUserBankList());
+        EXPECT_EQ(mSignals, (std::vector<std::string>{"SwitchedToFactoryBankList 0"}));
+    }
+    EXPECT_EQ(ReadBytes(mSamples / "User/Drums(1)/a.wav"), "one");
+    // A trailing separator names the same folder.
+    mBrowser->ImportFolder(mSource.string() + "/", true);
+    EXPECT_TRUE(fs::is_directory(mSamples / "User/Drums(3)"));
+
+    Velkaro::Testing::LogCapture log(mOutside, "LogInRelease 1\nsample error\n");
+    const std::string file = (mSource / "a.wav").string();
+    mBrowser->ImportFolder(file, true);
+    EXPECT_TRUE(log.Contains("sample", "error", file + " is not a valid folder path."));
+    EXPECT_FALSE(fs::exists(mSamples / "User/a.wav"));
+}
+
+TEST_F(SampleBrowserImport, ASampleGoesIntoTheBrowsedUserBankUnderAFreeName)
+{
+    ASSERT_NE(BuildBrowser(), nullptr);
+    // A factory bank is browsed: the copy goes into the default user bank.
+    mSignals.clear();
+    mBrowser->ImportSample((mOutside / "kick.wav").string(), true, true);
+    EXPECT_EQ(Files("User/Default"), (std::vector<std::string>{"kick.wav"}));
+    EXPECT_EQ(SamplePath(), Path("User/Default/kick.wav"));
+    EXPECT_EQ(mSignals.front(), "SwitchedToFactoryBankList 0");
+    EXPECT_EQ(mBrowser->GetLoadedBank(), "Default");
+
+    WriteBytes(mSamples / "User/Default/kick(1).wav", "old");
+    mBrowser->ImportSample((mOutside / "kick.wav").string(), true, true);
+    EXPECT_EQ(SamplePath(), Path("User/Default/kick(2).wav"));
+    EXPECT_EQ(ReadBytes(mSamples / "User/Default/kick(1).wav"), "old");
+    EXPECT_EQ(ReadBytes(mSamples / "User/Default/kick(2).wav"), "kick");
+    // No temporary file is left beside the copies.
+    EXPECT_EQ(Files("User/Default"), (std::vector<std::string>{"kick(1).wav", "kick(2).wav", "kick.wav"}));
+}
+
+TEST_F(SampleBrowserImport, FactoryBanksAreWrittenOnlyWhileFactoryContentMayBeEdited)
+{
+    WriteBytes(MakerFolder() / "sounddesignmode.txt", "1");
+    ASSERT_NE(BuildBrowser(), nullptr);
+    mBrowser->ImportSample((mOutside / "kick.wav").string(), true, true);
+    EXPECT_EQ(SamplePath(), Path("Factory/Bank1/kick.wav"));
+    // Factory rows get a remove glyph in that mode.
+    mBrowser->Show("test");
+    for (const auto& row : mBrowser->GetSampleList()->GetItems())
+        EXPECT_NE(row->GetRemoveButton(), nullptr) << row->getName();
+    mBrowser->OnSampleRemoved(Path("Factory/Bank1/kick.wav"));
+    EXPECT_FALSE(fs::exists(mSamples / "Factory/Bank1/kick.wav"));
+}
+
+TEST_F(SampleBrowserImport, ListsImportEveryPieceAndLoadOnlyALastSample)
+{
+    struct Case
+    {
+        const char* name;
+        bool multiple;
+        std::vector<std::string> pieces;
+        std::string loaded; // relative to the root; "" nothing loaded
+        std::vector<std::string> defaultBank;
+    };
+    const std::string kick = (mOutside / "kick.wav").string();
+    const std::string a = (mSource / "a.wav").string();
+    const Case cases[] = {
+        {"one sample", false, {kick}, "User/Default/kick.wav", {"kick.wav"}},
+        {"two samples", false, {kick, "", a, ""}, "", {"a.wav", "kick.wav"}},
+        {"only separators", false, {"", "", ""}, "", {}},
+        {"folder then file", true, {mSource.string(), kick}, "User/Drums(1)/kick.wav", {}},
+        {"file then empty piece", true, {kick, ""}, "", {"kick.wav"}},
+        {"text file skipped", true, {(mSource / "notes.txt").string()}, "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        NewBuilder();
+        fs::remove_all(mSamples / "User/Default");
+        fs::create_directories(mSamples / "User/Default");
+        fs::remove_all(mSamples / "User/Drums(1)");
+        mTable.parameters[kSample].data.clear();
+        ASSERT_NE(BuildBrowser(), nullptr) << c.name;
+        mTable.log.clear();
+        std::string list;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i)
+            list += (i > 0 ? ";" : "") + c.pieces[i];
+        if (c.multiple)
+            mBrowser->AddMultipleSamples(list);
+        else
+            mBrowser->AddSamples(list);
+        EXPECT_EQ(SamplePath(), c.loaded.empty() ? std::string() : Path(c.loaded)) << c.name;
+        EXPECT_EQ(Files("User/Default"), c.defaultBank) << c.name;
+    }
+}
+
+TEST_F(SampleBrowserImport, OnlyRegularFilesAreCopied)
+{
+    ASSERT_NE(BuildBrowser(), nullptr);
+    ASSERT_EQ(::mkfifo((mSource / "pipe.wav").c_str(), 0600), 0);
+    fs::create_symlink(mOutside / "kick.wav", mSource / "linked.wav");
+    Velkaro::Testing::LogCapture log(mOutside, "LogInRelease 1\nsample error\n");
+    mBrowser->ImportSample((mSource / "pipe.wav").string(), true, true);
+    mBrowser->ImportSample(mSource.string(), true, true);
+    EXPECT_TRUE(Files("User/Default").empty());
+    EXPECT_TRUE(log.Contains("sample", "error", "Cannot copy file"));
+    mBrowser->ImportFolder(mSource.string(), true);
+    // The link's file is copied as a file; the pipe is skipped.
+    EXPECT_EQ(Files("User/Drums(1)"), (std::vector<std::string>{"B.WAV", "a.wav", "linked.wav"}));
+    EXPECT_FALSE(fs::is_symlink(mSamples / "User/Drums(1)/linked.wav"));
+}
+
+TEST_F(SampleBrowserImport, AnUnreadableFolderIsLoggedAndSkipped)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    ASSERT_NE(BuildBrowser(), nullptr);
+    fs::permissions(mSource, fs::perms::none);
+    Velkaro::Testing::LogCapture log(mOutside, "LogInRelease 1\nsample error\n");
+    mBrowser->AddMultipleSamples(mSource.string() + ";" + (mOutside / "kick.wav").string());
+    fs::permissions(mSource, fs::perms::owner_all);
+    EXPECT_TRUE(log.Contains("sample", "error", "Cannot read the folder"));
+    EXPECT_EQ(SamplePath(), Path("User/Drums(1)/kick.wav"));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// Finding and reading a pack's default preset: the featured-presets file
+// first, the pack's factory folder after it, and a record that a failed read
+// leaves alone.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "tests/support/TempRoot.h"
+#include "wrapperlib/src/params/IParametersModifier.h"
+
+using Velkaro::WrapperLib::IParametersModifier;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class ReadingModifier : public IParametersModifier
+{
+public:
+    float GetParamValue(uint32_t) override { return -1.0f; }
+    float GetParamValue(uint32_t, bool&) override { return -1.0f; }
+    bool IsSlotDisplayActive(uint32_t) override { return false; }
+};
+
+class DefaultPreset : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        mFolder = Velkaro::Testing::ProgramTempRoot("tavorin-wrapperlib") /
+                  ("default-preset-" + std::to_string(++counter));
+        fs::create_directories(mFolder / "Tavorin");
+    }
+
+    void WriteFeatured(const std::string& items) const
+    {
+        std::ofstream(mFolder / "Tavorin" / "presets.featured.xml") << "<rootnode>" << items << "</rootnode>";
+    }
+
+    void WritePreset(const std::string& pack, const std::string& name) const
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = pack;
+        preset.mId.mInstrumentId = 53;
+        preset.mId.mLegacyType = "Lead";
+        preset.mId.mLegacyCharacteristics = {"Quiet"};
+        const fs::path path = mFolder / "Tavorin" / "Factory" / pack / name;
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+    }
+
+    std::string Find(const std::string& pack) const
+    {
+        return IParametersModifier::FindDefaultPresetPath(mFolder.string(), pack);
+    }
+
+    fs::path mFolder;
+};
+
+TEST_F(DefaultPreset, TheFeaturedFileChoosesByPackAndFallsBackToThePacksFactoryFolder)
+{
+    WriteFeatured("<item path=\"Tavorin/Factory/Mono/A\"/><item path=\"/Tavorin//Factory/Stereo/B\"/>"
+                  "<item path=\"Tavorin/Factory/Escape/../../../C\"/>");
+    WritePreset("Bass", "Init");
+    const struct
+    {
+        const char* pack;
+        const char* found;
+    } cases[] = {
+        {"Stereo", "/Tavorin//Factory/Stereo/B"},
+        {"", "Tavorin/Factory/Mono/A"},
+        {"Bass", "Tavorin/Factory/Bass/Init"},
+        {"Escape", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Find(c.pack), c.found) << c.pack;
+}
+
+TEST_F(DefaultPreset, WithoutAFeaturedFileOrItsRootNothingIsFound)
+{
+    WritePreset("Bass", "Init");
+    EXPECT_EQ(Find("Bass"), "") << "no featured file";
+    std::ofstream(mFolder / "Tavorin" / "presets.featured.xml")
+        << "<other><item path=\"Tavorin/F/Bass/Init\"/></other>";
+    EXPECT_EQ(Find("Bass"), "") << "no rootnode";
+}
+
+TEST_F(DefaultPreset, HiddenFilesAndFoldersInTheFactoryFolderArePassedOver)
+{
+    WriteFeatured("");
+    const fs::path pack = mFolder / "Tavorin" / "Factory" / "Keys";
+    fs::create_directories(pack / "Sub");
+    EXPECT_EQ(Find("Keys"), "") << "a folder holding only a subfolder";
+    std::ofstream(pack / ".DS_Store") << "x";
+    WritePreset("Keys", "Init");
+    EXPECT_EQ(Find("Keys"), "Tavorin/Factory/Keys/Init");
+}
+
+TEST_F(DefaultPreset, ALoadReadsAndNormalisesAndAFailureKeepsTheRecord)
+{
+    ReadingModifier modifier;
+    WriteFeatured("<item path=\"Tavorin/Factory/Good/Init\"/>");
+    WritePreset("Good", "Init");
+    ASSERT_TRUE(modifier.LoadDefaultPreset("Good", mFolder.string()));
+    EXPECT_EQ(modifier.GetDefaultPresetRecord().mId.mName, "Init");
+    EXPECT_EQ(modifier.GetDefaultPresetRecord().mId.mSubtype, "Soft Lead");
+
+    fs::create_directories(mFolder / "Tavorin" / "Factory" / "Broken");
+    std::ofstream(mFolder / "Tavorin" / "Factory" / "Broken" / "Init")
+        << "22 serialization::archive 19 garbage";
+    WriteFeatured("<item path=\"Tavorin/Factory/Broken/Init\"/>");
+    EXPECT_FALSE(modifier.LoadDefaultPreset("Broken", mFolder.string()));
+    EXPECT_FALSE(modifier.LoadDefaultPreset("Missing", mFolder.string()));
+    EXPECT_EQ(modifier.GetDefaultPresetRecord().mId.mName, "Init") << "a failed read leaves the record";
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/InternalParam.h"
+#include "wrapperlib/src/params/VstParam.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Velkaro::MappingTools::ParamMapping;
+using Velkaro::WrapperLib::BaseParameter;
+using Velkaro::WrapperLib::ConvertUtf16ToUtf8;
+using Velkaro::WrapperLib::ConvertUtf8ToUtf16;
+using Velkaro::WrapperLib::InternalParam;
+using Velkaro::WrapperLib::IParamListener;
+using Velkaro::WrapperLib::ParamValue;
+using Velkaro::WrapperLib::VstParam;
+
+Steinberg::IPtr<VstParam> MakeParam(const std::vector<std::string>& items, float defaultValue = 0.0f,
+                                    const std::string& units = "", ParamMapping mapping = {},
+                                    const std::string& name = "Param")
+{
+    return Steinberg::owned(new VstParam(7, !items.empty(), name, units, 1, defaultValue, items, 0, mapping));
+}
+
+std::string ToText(const VstParam& param, double normalized)
+{
+    Steinberg::Vst::String128 text{};
+    param.toString(normalized, text);
+    return ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
+}
+
+bool FromText(const VstParam& param, const std::string& text, double& out)
+{
+    const std::u16string wide = ConvertUtf8ToUtf16(text);
+    std::vector<Steinberg::Vst::TChar> buffer(wide.begin(), wide.end());
+    buffer.push_back(0);
+    return param.fromString(buffer.data(), out);
+}
+
+const std::vector<std::string> kFourItems = {"Saw", "Square", "Triangle", "Noise"};
+
+TEST(VstParam, ListConversions)
+{
+    auto param = MakeParam(kFourItems);
+    EXPECT_EQ(param->getInfo().stepCount, 3);
+    struct PlainCase
+    {
+        double normalized;
+        double plain;
+    };
+    for (const PlainCase& c : {PlainCase{0.99, 3}, PlainCase{1.0, 3}, PlainCase{0.25, 1}, PlainCase{0.0, 0},
+                               PlainCase{-0.5, 0}, PlainCase{std::nan(""), 0}})
+        EXPECT_EQ(param->toPlain(c.normalized), c.plain) << c.normalized;
+    EXPECT_FLOAT_EQ(param->toNormalized(2), 2.0f / 3.0f);
+    // An index past the last item never becomes a value above 1.
+    EXPECT_EQ(param->toNormalized(7), 1.0);
+    EXPECT_EQ(ToText(*param, 0.5), "Triangle");
+
+    double value = -1;
+    EXPECT_TRUE(FromText(*param, "Square", value));
+    EXPECT_FLOAT_EQ(value, 1.0f / 3.0f);
+    EXPECT_TRUE(FromText(*param, "2", value));
+    EXPECT_FLOAT_EQ(value, 2.0f / 3.0f);
+    EXPECT_FALSE(FromText(*param, "7", value));
+    EXPECT_FALSE(FromText(*param, "-1", value));
+    EXPECT_FALSE(FromText(*param, "", value));
+    // Typed by hand: any case, or the number of an item without its unit.
+    EXPECT_TRUE(FromText(*param, " noise ", value));
+    EXPECT_EQ(value, 1.0);
+    EXPECT_NE(param->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsList, 0);
+    auto tunings = MakeParam({"400 Hz", "440 Hz", "480 Hz"});
+    EXPECT_TRUE(FromText(*tunings, "440", value));
+    EXPECT_EQ(value, 0.5);
+    EXPECT_FALSE(FromText(*tunings, "44", value));
+}
+
+TEST(VstParam, SingleItemListIsAlwaysZero)
+{
+    auto param = MakeParam({"Only"});
+    EXPECT_EQ(param->getInfo().stepCount, 0);
+    EXPECT_EQ(param->toNormalized(0), 0.0);
+    EXPECT_EQ(param->toNormalized(5), 0.0);
+}
+
+TEST(VstParam, ContinuousTextUsesDecimalsByMagnitudeAndItsUnit)
+{
+    ParamMapping range;
+    range.mMin = 0.0f;
+    range.mMax = 200.0f;
+    struct Case
+    {
+        const char* units;
+        double plain;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"Hz", 0.5, "0.500 Hz"}, Case{"Hz", 12.34, "12.3 Hz"}, Case{"Hz", 150, "150 Hz"},
+          Case{"Hz", 5, "5.00 Hz"}, Case{"", 5, "5.00"}, Case{"dB", 150, "150.0 dB"},
+          Case{"s-ms", 0.5, "500.0 ms"}, Case{"s-ms", 12.34, "12.34 s"}, Case{"deg", 90, "90.0 \u00b0"}})
+    {
+        auto shown = MakeParam({}, 0.0f, c.units, range);
+        EXPECT_EQ(ToText(*shown, c.plain / 200.0), c.text) << c.units << " " << c.plain;
+    }
+
+    // A time shown in milliseconds is read back from them.
+    auto time = MakeParam({}, 0.0f, "s-ms", range);
+    double ms = -1;
+    EXPECT_TRUE(FromText(*time, "500.0 ms", ms));
+    EXPECT_FLOAT_EQ(ms, 0.0025f);
+    EXPECT_TRUE(FromText(*time, "20 s", ms));
+    EXPECT_FLOAT_EQ(ms, 0.1f);
+
+    auto param = MakeParam({}, 0.0f, "Hz", range);
+
+    double value = -1;
+    EXPECT_TRUE(FromText(*param, "100,0", value));
+    EXPECT_FLOAT_EQ(value, 0.5f);
+    EXPECT_TRUE(FromText(*param, "about 50 Hz", value));
+    EXPECT_FLOAT_EQ(value, 0.25f);
+    EXPECT_FALSE(FromText(*param, "none", value));
+}
+
+TEST(VstParam, UnitsShownToTheHost)
+{
+    struct Case
+    {
+        const char* units;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"s-ms", "s"}, Case{"ms-s", "ms"}, Case{"ms", "ms"}, Case{"", ""}})
+    {
+        auto param = MakeParam({}, 0.0f, c.units);
+        const std::u16string shown(reinterpret_cast<const char16_t*>(param->getInfo().units));
+        EXPECT_EQ(ConvertUtf16ToUtf8(shown), c.shown) << c.units;
+        EXPECT_EQ(param->GetUnits(), c.units);
+    }
+}
+
+TEST(VstParam, LongTitleIsCutAndEmptyRenameIsUndefined)
+{
+    auto param = MakeParam({}, 0.0f, "", {}, std::string(200, 'x'));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(param->getInfo().title)).size(), 127u);
+    param->SetName("");
+    EXPECT_EQ(param->GetName(), "Undefined");
+    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(param->getInfo().title))),
+              "Undefined");
+}
+
+// Whatever arrives, the host only ever reads a normalised value in 0..1:
+// defaults, host-origin sets (stored without clamping otherwise) and sets
+// from any other origin.
+TEST(VstParam, HostNeverSeesValuesOutsideTheUnitRange)
+{
+    auto param = MakeParam({}, 1.5f);
+    EXPECT_EQ(param->getInfo().defaultNormalizedValue, 1.0);
+    EXPECT_EQ(param->getNormalized(), 1.0);
+    EXPECT_EQ(param->GetDefaultValue(), 1.5f);
+
+    struct Case
+    {
+        float value;
+        int source;
+        double expected;
+    };
+    const Case cases[] = {
+        {-1.0f, 0, 0.0}, {2.0f, 1, 1.0}, {0.25f, 0, 0.25},
+        {-3.0f, 2, 0.0}, {7.0f, 5, 1.0}, {std::nanf(""), 0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        param->SetValue(ParamValue(c.value), c.source);
+        EXPECT_EQ(param->getNormalized(), c.expected) << c.value << " from " << c.source;
+        EXPECT_EQ(param->GetPublishedNormalized(), c.expected) << c.value << " from " << c.source;
+    }
+    param->SetDefaultValue(-2.0f);
+    EXPECT_EQ(param->getInfo().defaultNormalizedValue, 0.0);
+}
+
+struct RecordingListener : IParamListener
+{
+    struct Call
+    {
+        std::uint32_t id;
+        float value;
+        std::int32_t source;
+    };
+    std::vector<Call> calls;
+    void ParamChanged(std::uint32_t id, const ParamValue& value, std::int32_t source) override
+    {
+        calls.push_back({id, value.IsFloat() ? value.GetFloat() : -1.0f, source});
+    }
+};
+
+TEST(BaseParameter, UpdateNotifiesByMode)
+{
+    struct Case
+    {
+        BaseParameter::NotifyMode mode;
+        float first;
+        float second;
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {BaseParameter::NotifyMode::kWhenChanged, 0.5f, 0.5f, 1},
+        {BaseParameter::NotifyMode::kWhenChanged, 0.5f, 0.6f, 2},
+        {BaseParameter::NotifyMode::kAlways, 0.5f, 0.5f, 2},
+        {BaseParameter::NotifyMode::kNever, 0.5f, 0.6f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        InternalParam param(0x80000003u, "Internal", false, {}, "", 0.0f);
+        RecordingListener listener;
+        param.AddListener(&listener);
+        param.Update(ParamValue(c.first), 2, c.mode);
+        param.Update(ParamValue(c.second), 4, c.mode);
+        EXPECT_EQ(listener.calls.size(), c.calls) << static_cast<int>(c.mode);
+        EXPECT_EQ(param.GetValue().GetFloat(), c.second);
+    }
+}
+
+TEST(BaseParameter, ListenersAreKeptOnceAndUnknownRemovalFails)
+{
+    InternalParam param(0x80000001u, "Internal", false, {}, "", 0.0f);
+    RecordingListener listener;
+    param.AddListener(&listener);
+    param.AttachListener(&listener);
+    param.NotifyListeners(ParamValue(0.3f), 9);
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].id, 0x80000001u);
+    EXPECT_EQ(listener.calls[0].source, 9);
+    EXPECT_TRUE(param.RemoveListener(&listener));
+    EXPECT_FALSE(param.DetachListener(&listener));
+}
+
+// A listener that removes itself while being told must not break the walk
+// over the others.
+// Parameters given equal item lists (every instance's copy of one list
+// parameter) hold one list between them; a list that differs in any item
+// is its own, and each answers its own items.
+TEST(BaseParameter, EqualItemListsAreHeldOnce)
+{
+    const std::vector<std::string> shapes = {"Sine", "Saw", "Square"};
+    InternalParam first(1, "Shape", true, shapes, "", 0.0f);
+    InternalParam second(2, "Shape", true, std::vector<std::string>(shapes), "", 0.0f);
+    InternalParam other(3, "Shape", true, {"Sine", "Saw", "Pulse"}, "", 0.0f);
+    InternalParam plain(4, "Level", false, {}, "dB", 0.0f);
+    EXPECT_EQ(&first.GetItems(), &second.GetItems());
+    EXPECT_NE(&other.GetItems(), &first.GetItems());
+    EXPECT_EQ(first.GetItems(), shapes);
+    EXPECT_EQ(other.GetItems()[2], "Pulse");
+    EXPECT_EQ(other.GetItemCount(), 3u);
+    EXPECT_TRUE(plain.GetItems().empty());
+    EXPECT_EQ(plain.GetItemCount(), 0u);
+}
+
+TEST(BaseParameter, ListenerMayRemoveItselfDuringNotification)
+{
+    struct SelfRemoving : IParamListener
+    {
+        BaseParameter* param = nullptr;
+        int calls = 0;
+        void ParamChanged(std::uint32_t, const ParamValue&, std::int32_t) override
+        {
+            ++calls;
+            param->RemoveListener(this);
+        }
+    };
+    InternalParam param(0x80000002u, "Internal", false, {}, "", 0.0f);
+    SelfRemoving first, second;
+    first.param = second.param = &param;
+    param.AddListener(&first);
+    param.AddListener(&second);
+    param.NotifyListeners(2);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(param.GetListenerCount(), 0u);
+}
+
+TEST(ConvertUtf8ToUtf16, MalformedSequencesBecomeReplacementCharacters)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"Saw", u"Saw"},
+        {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+        {"\xF0\x9F\x8E\xB9", u"\U0001F3B9"},
+        {"\xC0\xAF", u"\uFFFD"},     // overlong "/"
+        {"\xED\xA0\x80", u"\uFFFD"}, // surrogate
+        {"\xE2\x82", u"\uFFFD"},     // cut short
+        {"a\xFFz", u"a\uFFFDz"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertUtf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "HostingFixtures.h"
+
+#include "wrapperlib/src/velkaroprocessor/EngineParameterTable.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::WrapperLib;
+using namespace Velkaro::WrapperLib::Testing;
+using Report = EngineParameterTable::Report;
+
+Report Reported(uint32_t key, const char* name, int32_t values = 0)
+{
+    Report report;
+    std::memset(&report.mInfo, 0, sizeof(report.mInfo));
+    std::strncpy(report.mInfo.mName, name, sizeof(report.mInfo.mName) - 1);
+    report.mInfo.mMax = 1.0f;
+    report.mInfo.mValuesNb = values;
+    report.mKey = key;
+    return report;
+}
+
+// A name or key reported twice: the later report answers, and each repeat is
+// listed in order for the log.
+TEST(EngineParameterTable, TheLaterOfTwoReportsWinsAndEachRepeatIsListed)
+{
+    const EngineParameterTable table(
+        {Reported(0, "Gain"), Reported(1, "Pan", 3), Reported(2, "Gain"), Reported(1, "Width", 5)});
+    uint32_t key = 99;
+    ASSERT_TRUE(table.FindKey("Gain", key));
+    EXPECT_EQ(key, 2u);
+    ASSERT_TRUE(table.FindKey("Pan", key));
+    EXPECT_EQ(key, 1u);
+    EXPECT_FALSE(table.FindKey("Missing", key));
+    EXPECT_EQ(table.GetKeyCount(), 3u);
+    ASSERT_NE(table.Find(1), nullptr);
+    EXPECT_STREQ(table.Find(1)->mName, "Width");
+    EXPECT_EQ(table.GetFacts(1).mValuesNb, 5);
+    EXPECT_TRUE(table.GetFacts(1).mKnown);
+    EXPECT_FALSE(table.GetFacts(7).mKnown);
+    EXPECT_EQ(table.Find(7), nullptr);
+    ASSERT_EQ(table.GetDuplicates().size(), 2u);
+    EXPECT_TRUE(table.GetDuplicates()[0].mSameName);
+    EXPECT_EQ(table.GetDuplicates()[0].mIndex, 2u);
+    EXPECT_FALSE(table.GetDuplicates()[1].mSameName);
+    EXPECT_EQ(table.GetDuplicates()[1].mIndex, 3u);
+}
+
+// Sparse keys are found through the map; an unnamed record is known but
+// unnamed.
+TEST(EngineParameterTable, SparseAndUnnamedKeysAreAnsweredAsReported)
+{
+    const EngineParameterTable table({Reported(1000, "Far"), Reported(3, "")});
+    ASSERT_NE(table.Find(1000), nullptr);
+    EXPECT_STREQ(table.Find(1000)->mName, "Far");
+    EXPECT_TRUE(table.GetFacts(1000).mNamed);
+    EXPECT_TRUE(table.GetFacts(3).mKnown);
+    EXPECT_FALSE(table.GetFacts(3).mNamed);
+    EXPECT_FALSE(table.GetFacts(4).mKnown);
+}
+
+// Only reports equal byte for byte share a table: any other key, name or
+// field gets a table of its own.
+TEST(EngineParameterTable, OnlyTheSameReportsShareATable)
+{
+    const std::vector<Report> base = {Reported(0, "Gain"), Reported(1, "Pan", 3)};
+    const auto shared = EngineParameterTable::Share(base);
+    EXPECT_EQ(EngineParameterTable::Share(base), shared);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Report> reports;
+    };
+    std::vector<Report> otherMax = base;
+    otherMax[1].mInfo.mMax = 2.0f;
+    const Case cases[] = {
+        {"another key", {Reported(0, "Gain"), Reported(2, "Pan", 3)}},
+        {"another name", {Reported(0, "Gain"), Reported(1, "Pen", 3)}},
+        {"another value count", {Reported(0, "Gain"), Reported(1, "Pan", 4)}},
+        {"another maximum", otherMax},
+        {"one record more", {Reported(0, "Gain"), Reported(1, "Pan", 3), Reported(2, "Width")}},
+        {"one record less", {Reported(0, "Gain")}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto other = EngineParameterTable::Share(c.reports);
+        EXPECT_NE(other, shared);
+        EXPECT_EQ(other->GetReports().size(), c.reports.size());
+    }
+}
+
+// Two instances of one engine hold one table; an engine with a second
+// processor behind the first holds its own, with that processor's keys
+// after the first one's.
+TEST(EngineParameterTable, InstancesOfOneEngineShareTheirTable)
+{
+    struct Slots
+    {
+        explicit Slots(const std::string& file)
+        {
+            manager.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
+            manager.Init(&store, {ProcessorEntry{file, "engine", 0, true}});
+            manager.SetHostingParams(&params);
+            loaded = manager.LoadPlugInsFactories();
+        }
+        ParameterStore store;
+        TableHostingParams params;
+        PlugInsManager manager;
+        bool loaded = false;
+    };
+    Slots first(TestEngineFile("good"));
+    Slots second(TestEngineFile("good"));
+    Slots layered(TestEngineFile("preprocessor"));
+    ASSERT_TRUE(first.loaded && second.loaded && layered.loaded);
+    PlugInHandler* a = first.manager.GetHandler(0);
+    PlugInHandler* b = second.manager.GetHandler(0);
+    PlugInHandler* c = layered.manager.GetHandler(0);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    ASSERT_NE(a->FindParameterInfo(0), nullptr);
+    EXPECT_EQ(a->FindParameterInfo(0), b->FindParameterInfo(0));
+    EXPECT_NE(c->FindParameterInfo(0), a->FindParameterInfo(0));
+    EXPECT_EQ(a->GetKeyCount(), 3u);
+    EXPECT_EQ(c->GetKeyCount(), 6u);
+    for (uint32_t key = 0; key < 3; ++key)
+    {
+        SCOPED_TRACE(key);
+        ASSERT_NE(c->FindParameterInfo(key), nullptr);
+        EXPECT_STREQ(c->FindParameterInfo(key)->mName, a->FindParameterInfo(key)->mName);
+        int32_t found = -1;
+        ASSERT_TRUE(b->GetParamIdFromName(a->FindParameterInfo(key)->mName, found));
+        EXPECT_EQ(found, static_cast<int32_t>(key));
+    }
+}
+
+} // namespace

@@ -1,0 +1,489 @@
+// ctest-labels: tsan
+#include "HostingFixtures.h"
+
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+using namespace Velkaro::WrapperLib;
+using namespace Velkaro::WrapperLib::Testing;
+
+std::vector<ProcessorEntry> OneProcessor(const std::string& file)
+{
+    return {ProcessorEntry{file, "engine", 0, true}};
+}
+
+struct LoadedSlots
+{
+    explicit LoadedSlots(const std::string& file, std::vector<ProcessorEntry> processors = {})
+    {
+        manager.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
+        initOk = manager.Init(&store, processors.empty() ? OneProcessor(file) : std::move(processors));
+        manager.SetHostingParams(&params);
+        loadOk = manager.LoadPlugInsFactories();
+    }
+
+    ParameterStore store;
+    TableHostingParams params;
+    PlugInsManager manager;
+    bool initOk = false;
+    bool loadOk = false;
+};
+
+TEST(PlugInsManager, LoadsWorkingLibrariesAndSurvivesBrokenOnes)
+{
+    struct Case
+    {
+        std::string file;
+        bool loads;
+        bool multi;
+    };
+    const Case cases[] = {
+        {TestEngineFile("good"), true, false},
+        {"./" + TestEngineFile("good"), true, false}, // found again without "./"
+        {TestEngineFile("preprocessor"), true, true},
+        {TestEngineFile("nosymbol"), false, false},
+        {TestEngineFile("nullfactory"), false, false},
+        {TestEngineFile("hugeblock"), false, false}, // refuses its set-up: the slot stays empty
+        {"libnotThere.so", false, false},
+        {"libtestEngine_goo.so", false, false}, // a prefix of a real name is not that name
+        {"", false, false},
+    };
+    Velkaro::Testing::TempRoot root("tavorin-slots");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\ninternal debug\n");
+        LoadedSlots slots(c.file);
+        ASSERT_TRUE(slots.initOk);
+        EXPECT_EQ(slots.loadOk, c.loads);
+        if (slots.loadOk != c.loads)
+            for (const std::string& line : log.GetLines())
+                ADD_FAILURE() << "[" << line.size() << "] " << line.substr(0, 300);
+        // A library that does not load always says why.
+        if (!c.loads)
+            EXPECT_TRUE(log.Contains("internal", "error", "could not load the engine") ||
+                        log.Contains("internal", "error", "could not set up the engine"));
+        EXPECT_EQ(slots.manager.GetSlotCount(), 1u);
+        PlugInHandler* handler = slots.manager.GetHandler(0);
+        if (!c.loads)
+        {
+            EXPECT_EQ(handler, nullptr);
+            EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(0), -1);
+            continue;
+        }
+        ASSERT_NE(handler, nullptr);
+        EXPECT_TRUE(handler->IsInitialized());
+        EXPECT_EQ(dynamic_cast<MultiPlugInHandler*>(handler) != nullptr, c.multi);
+        EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(0), 0);
+        EXPECT_EQ(handler->GetLatency(), 32u);
+        EXPECT_EQ(handler->GetKeyCount(), c.multi ? 6u : 3u);
+    }
+}
+
+TEST(PlugInsManager, SlotCountFollowsTheProcessorCount)
+{
+    const std::string good = TestEngineFile("good");
+    struct Case
+    {
+        std::vector<ProcessorEntry> processors;
+        uint32_t slots;
+    };
+    const Case cases[] = {
+        {{{good, "a", 0, true}}, 1},
+        {{{good, "a", 0, true}, {good, "b", 1, false}}, 3},
+        {{{good, "a", 0, true}, {good, "b", 1, false}, {good, "c", 2, false}}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        ParameterStore store;
+        PlugInsManager manager;
+        ASSERT_TRUE(manager.Init(&store, c.processors));
+        EXPECT_EQ(manager.GetSlotCount(), c.slots);
+    }
+}
+
+TEST(PlugInsManager, RefusesBadProcessorDescriptions)
+{
+    ParameterStore store;
+    const std::vector<ProcessorEntry> bad[] = {
+        {{"lib.so", "", 0, true}},
+        {{"lib.so", "a", 1, true}},
+        {{"lib.so", "a", 0, true}, {"lib.so", "b", 0, false}},
+    };
+    for (const auto& processors : bad)
+    {
+        PlugInsManager manager;
+        EXPECT_FALSE(manager.Init(&store, processors));
+    }
+}
+
+TEST(PlugInsManager, SlotIndicesAreCheckedAgainstTheRealSlots)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    EXPECT_FALSE(slots.manager.InitPlugin(0, 3, 53));
+    EXPECT_FALSE(slots.manager.InitPlugin(0, 1, 53)); // one processor: one slot
+    EXPECT_EQ(slots.manager.GetHandler(1), nullptr);
+    EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(7), -1);
+}
+
+TEST(PlugInsManager, FailedLoadLeavesTheSlotEmpty)
+{
+    const std::string good = TestEngineFile("good");
+    LoadedSlots slots(good, {{good, "a", 0, true}, {"libnotThere.so", "b", 1, false}});
+    EXPECT_FALSE(slots.loadOk);
+    ASSERT_NE(slots.manager.GetHandler(0), nullptr);
+    ASSERT_TRUE(slots.manager.InitPlugin(0, 1, 53));
+    EXPECT_NE(slots.manager.GetHandler(1), nullptr);
+    // Processor 1 has no factories: the slot is emptied, not half-updated.
+    EXPECT_FALSE(slots.manager.InitPlugin(1, 1, 53));
+    EXPECT_EQ(slots.manager.GetHandler(1), nullptr);
+    EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(1), -1);
+    EXPECT_FALSE(slots.manager.InitPlugin(9, 2, 53));
+    EXPECT_EQ(slots.manager.GetProcessorIdOfSlot(2), -1);
+    // Emptying an empty slot is fine.
+    EXPECT_TRUE(slots.manager.InitPlugin(-1, 2, 53));
+}
+
+// A value the message thread hands the engine directly waits while the audio
+// side holds the slot, and goes through once it is released.
+TEST(PlugInsManager, DirectEngineSetsWaitWhileTheAudioSideHoldsTheSlot)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    ASSERT_TRUE(slots.manager.InitPlugin(0, 0, 53));
+    ProcessorSlotFlags& flags = slots.manager.GetSlotFlags(0);
+    ASSERT_TRUE(flags.TryTakeForAudio());
+    std::atomic<bool> done{false};
+    std::thread control(
+        [&]
+        {
+            slots.manager.SetEngineParameter(0, 0, 0.5f);
+            done = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done.load());
+    flags.ReleaseFromAudio();
+    control.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(flags.mBusy.load(), ProcessorSlotFlags::kFree);
+    EXPECT_TRUE(flags.TryTakeForAudio());
+    flags.ReleaseFromAudio();
+}
+
+TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    const PlugInHandler& handler = *slots.manager.GetHandler(0);
+    static const int32_t kFourSteps[] = {0, 1, 2, 3};
+    static const int32_t kOutOfRange[] = {0, 7};
+    static const int32_t kSingle[] = {0};
+    const auto listOf = [](uint32_t key, const int32_t* values, uint32_t count)
+    {
+        EngineParamRef ref;
+        ref.engineKey = key;
+        ref.isList = true;
+        ref.itemCount = count;
+        ref.context = values;
+        ref.processorValueAt = [](const void* context, uint32_t i)
+        { return static_cast<const int32_t*>(context)[i]; };
+        return ref;
+    };
+    struct Case
+    {
+        EngineParamRef ref;
+        float value;
+        PlugInHandler::PacketStatus status;
+        float engineValue;
+    };
+    EngineParamRef plain;
+    plain.engineKey = 0;
+    EngineParamRef unknown;
+    unknown.engineKey = 99;
+    const Case cases[] = {
+        {plain, 0.3f, PlugInHandler::PacketStatus::Ok, 0.3f},
+        {plain, 7.0f, PlugInHandler::PacketStatus::Ok, 1.0f},
+        {listOf(1, kFourSteps, 4), 0.5f, PlugInHandler::PacketStatus::Ok, 2.0f / 3.0f},
+        {listOf(1, kFourSteps, 4), 1.0f, PlugInHandler::PacketStatus::Ok, 1.0f},
+        {listOf(1, kOutOfRange, 2), 1.0f, PlugInHandler::PacketStatus::UnmappableValue, -5.0f},
+        {listOf(0, kSingle, 1), 0.7f, PlugInHandler::PacketStatus::Ok, 0.0f},
+        {unknown, 0.5f, PlugInHandler::PacketStatus::UnknownKey, -5.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::Processor::ParamValueChange packet{0, 0, -5.0f};
+        EXPECT_EQ(handler.MakeParameterPacket(c.ref, packet, c.value), c.status);
+        EXPECT_FLOAT_EQ(packet.mValue, c.engineValue);
+        EXPECT_EQ(handler.CreateParameterPacket(c.ref, packet, c.value),
+                  c.status == PlugInHandler::PacketStatus::Ok);
+    }
+    {
+        // The refusal names what it could not map, each value on its own line.
+        Velkaro::Testing::TempRoot root("tavorin-unmappable");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+        Velkaro::Processor::ParamValueChange packet{0, 0, -5.0f};
+        EXPECT_FALSE(handler.CreateParameterPacket(listOf(1, kOutOfRange, 2), packet, 1.0f));
+        EXPECT_TRUE(log.Contains("parameters", "error", "wrong value to map"));
+        for (const char* watched : {"[LOG] ## processor_values_size = 2", "[LOG] ## _desc_value_mapped = 7",
+                                    "[LOG] ## paraminfo.mValuesNb = ", "[LOG] ## desc.mName = "})
+            EXPECT_TRUE(log.Contains("parameters", "error", watched)) << watched;
+        EXPECT_TRUE(log.Contains("parameters", "error", "couldnot map"));
+    }
+    // And back: engine step 3 of 4 is the last item; one item is always 0.
+    EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 0.4f), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(0, kSingle, 1), 0.0f), 0.0f);
+}
+
+TEST(PlugInHandler, FailedConversionsKeepWhatTheyComparedForTheLog)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    const PlugInHandler& handler = *slots.manager.GetHandler(0);
+    static const int32_t kGap[] = {0, 7};
+    EngineParamRef gap;
+    gap.engineKey = 1;
+    gap.isList = true;
+    gap.itemCount = 2;
+    gap.context = kGap;
+    gap.processorValueAt = [](const void* context, uint32_t i)
+    { return static_cast<const int32_t*>(context)[i]; };
+    EngineParamRef unknown = gap;
+    unknown.engineKey = 99;
+    using Fault = PlugInHandler::MappingFault;
+    struct Case
+    {
+        const char* what;
+        EngineParamRef ref;
+        float engineValue;
+        Fault::Kind kind;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // The engine declares four steps; step 2 belongs to no item.
+        {"no item",
+         gap,
+         0.6f,
+         Fault::Kind::NoItemForEngineValue,
+         {"[ ScaleIProcessorValueToParam ] wrong value to map", "[LOG] ## inDesc.mName = Mode",
+          "[LOG] ## processor_values_size = 2", "[LOG] ## processor_int = 2", "[LOG] ## info.mValuesNb = 4",
+          "[LOG] ## nb_processor_values = 4"}},
+        {"unknown key",
+         unknown,
+         0.6f,
+         Fault::Kind::UnknownKey,
+         {"processor param id 99 (Mode) not found on audio engine"}},
+        {"mapped", gap, 0.2f, Fault::Kind::None, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::Testing::TempRoot root("tavorin-engine-value");
+        Velkaro::Testing::LogCapture log(root.GetPath(),
+                                         "LogInRelease 1\nparameters debug\ninternal debug\n");
+        Fault fault;
+        EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(c.ref, c.engineValue, &fault), 0.0f) << c.what;
+        EXPECT_EQ(fault.mKind, c.kind) << c.what;
+        PlugInHandler::LogMappingFault(fault, "Mode");
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(
+                log.Contains(c.kind == Fault::Kind::UnknownKey ? "internal" : "parameters", "error", line))
+                << c.what << ": " << line;
+        if (c.lines.empty())
+            EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << c.what;
+    }
+    {
+        // A list without items has no item to fall on: the line carries the
+        // item and the list's size, and no operation tag of its own.
+        Velkaro::Testing::TempRoot root("tavorin-empty-list");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+        EngineParamRef empty = gap;
+        empty.itemCount = 0;
+        Velkaro::Processor::ParamValueChange packet{};
+        Fault fault;
+        EXPECT_EQ(handler.MakeParameterPacket(empty, packet, 0.5f, &fault),
+                  PlugInHandler::PacketStatus::UnmappableValue);
+        EXPECT_EQ(fault.mKind, Fault::Kind::NoItem);
+        PlugInHandler::LogMappingFault(fault, "Mode");
+        for (const char* line :
+             {"wrong value to map", "[LOG] ## _tmp = 0", "[LOG] ## processor_values_size = 0"})
+            EXPECT_TRUE(log.Contains("parameters", "error", line)) << line;
+        EXPECT_FALSE(log.Contains("parameters", "error", "] wrong value to map"));
+    }
+}
+
+TEST(PlugInHandler, PreProcessorKeysFollowTheFirstProcessorsKeys)
+{
+    LoadedSlots slots(TestEngineFile("preprocessor"));
+    ASSERT_TRUE(slots.loadOk);
+    auto* handler = dynamic_cast<MultiPlugInHandler*>(slots.manager.GetHandler(0));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetKeyOffset(), 3u);
+    int32_t key = -1;
+    ASSERT_TRUE(handler->GetParamIdFromName("GainPre", key));
+    EXPECT_EQ(key, 3);
+    ASSERT_TRUE(handler->SetParameter(3, 0.25f));
+    ASSERT_TRUE(handler->SetParameter(0, 0.75f));
+    float first = 0.0f;
+    float second = 0.0f;
+    ASSERT_TRUE(handler->GetParameter(0, first));
+    ASSERT_TRUE(handler->GetParameter(3, second));
+    EXPECT_EQ(first, 0.75f);
+    EXPECT_EQ(second, 0.25f);
+}
+
+TEST(PlugInsManager, BindingMatchesNamesSendsValuesAndListsEngineListeners)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    HostingParamInfo listener;
+    listener.engineListener = true;
+    HostingParamInfo ignored;
+    ignored.flags = HostingParamInfo::kIgnoreOnLoad | HostingParamInfo::kSavedInState;
+    HostingParamInfo data;
+    data.floatValue = false;
+    data.engineListener = true;
+    data.flags = HostingParamInfo::kSavedInState;
+    HostingParamInfo otherProcessor;
+    otherProcessor.processorIndex = 1;
+    HostingParamInfo notSent;
+    const uint32_t gain = slots.params.Add(0, false, "Gain", "Gain", listener);
+    const uint32_t mode = slots.params.Add(0, false, "Mode", "Mode", ignored);
+    const uint32_t text = slots.params.Add(0, true, "Text", "Text", data);
+    slots.params.Add(0, false, "Elsewhere", "Nowhere", otherProcessor);
+    slots.params.Add(0, false, "GuiOnly", "", notSent);
+    const uint32_t reserved = slots.params.Add(0, true, "Reserved", "NotInEngine");
+    slots.params.mReservedWithin[{0, HostingIndexOfParam(reserved) | kInternalParamBit}] = true;
+    slots.store.mValues[gain] = 0.125f;
+    slots.store.mValues[mode] = 1.0f;
+    const std::string bytes(17, 'x');
+    slots.store.mData[text].assign(bytes.begin(), bytes.end());
+
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    PlugInHandler& handler = *slots.manager.GetHandler(0);
+    float value = 0.0f;
+    ASSERT_TRUE(handler.GetParameter(0, value));
+    EXPECT_EQ(value, 0.125f);
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.0f) << "an ignore-on-load parameter is bound but not sent";
+    HostingParamInfo info;
+    ASSERT_TRUE(slots.params.Describe(mode, info));
+    EXPECT_EQ(info.engine.engineKey, 1u);
+    ASSERT_TRUE(slots.params.Describe(reserved, info));
+    EXPECT_FALSE(info.transmittedToProcessor) << "a reserved parameter the engine lacks is no longer sent";
+
+    const ReadoutLists& lists = slots.manager.SwapReadoutLists();
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].mFirst.size(), 2u);
+    EXPECT_EQ(lists[0].mFirst[0].mForm, ReadoutRecord::kOwnedData); // 17 bytes
+    EXPECT_EQ(lists[0].mFirst[1].mForm, ReadoutRecord::kFloat);
+
+    // The engine's value comes back through the readout.
+    ASSERT_TRUE(handler.SetParameter(0, 0.875f));
+    ASSERT_TRUE(slots.manager.RefreshSlotReadout(0));
+    const ReadoutLists& after = slots.manager.SwapReadoutLists();
+    EXPECT_EQ(after[0].mFirst[1].mValue, 0.875f);
+    EXPECT_EQ(after[0].mFirst[0].mSize, 17u);
+}
+
+TEST(PlugInsManager, BindingFailsForAnEngineNameTheEngineDoesNotKnow)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    slots.params.Add(0, false, "Gain", "Gain");
+    slots.params.Add(0, false, "Typo", "Gian");
+    EXPECT_FALSE(slots.manager.BindParameters(0, 0));
+    HostingParamInfo info;
+    ASSERT_TRUE(slots.params.Describe(0, info));
+    EXPECT_EQ(info.engine.engineKey, 0u) << "the other parameters are still bound";
+}
+
+TEST(PlugInsManager, DataParameterOfSixteenBytesStaysInTheRecord)
+{
+    for (std::size_t size : {16u, 17u})
+    {
+        LoadedSlots slots(TestEngineFile("good"));
+        ASSERT_TRUE(slots.loadOk);
+        HostingParamInfo data;
+        data.floatValue = false;
+        data.engineListener = true;
+        data.flags = HostingParamInfo::kSavedInPreset;
+        const uint32_t text = slots.params.Add(0, true, "Text", "Text", data);
+        slots.store.mData[text].assign(size, 'y');
+        ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+        const ReadoutLists& lists = slots.manager.SwapReadoutLists();
+        ASSERT_EQ(lists[0].mFirst.size(), 1u);
+        EXPECT_EQ(lists[0].mFirst[0].mForm,
+                  size <= 16 ? ReadoutRecord::kInlineData : ReadoutRecord::kOwnedData);
+    }
+}
+
+// A binding that follows no new processor keeps the readout lists and only
+// resends values: those of the selected storage kind, and of a parameter
+// marked for optimised loading only once it was set. An internal engine
+// listener kept neither in the state nor in presets reads out through the
+// second list.
+TEST(PlugInsManager, ARebindingKeepsTheReadoutAndResendsOnlySelectedValues)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    HostingParamInfo listener;
+    listener.engineListener = true;
+    listener.flags = HostingParamInfo::kSavedInState;
+    HostingParamInfo optimised;
+    optimised.flags = HostingParamInfo::kSavedInState | HostingParamInfo::kOptimizeLoad;
+    HostingParamInfo display;
+    display.floatValue = false;
+    display.engineListener = true;
+    const uint32_t gain = slots.params.Add(0, false, "Gain", "Gain", listener);
+    const uint32_t mode = slots.params.Add(0, false, "Mode", "Mode", optimised);
+    const uint32_t text = slots.params.Add(0, true, "Text", "Text", display);
+    slots.store.mValues[gain] = 0.25f;
+    slots.store.mValues[mode] = 0.5f;
+    slots.store.mData[text].assign(4, 'z');
+
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    PlugInHandler& handler = *slots.manager.GetHandler(0);
+    float value = 0.0f;
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.5f) << "the first binding sends every value";
+    const ReadoutLists& first = slots.manager.SwapReadoutLists();
+    ASSERT_EQ(first[0].mFirst.size(), 1u);
+    ASSERT_EQ(first[0].mSecond.size(), 1u);
+    EXPECT_EQ(first[0].mSecond[0].mForm, ReadoutRecord::kInlineData);
+
+    ASSERT_TRUE(handler.SetParameter(1, 0.0f));
+    slots.store.mValues[gain] = 0.75f;
+    slots.store.mValues[mode] = 0.9f;
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    ASSERT_TRUE(handler.GetParameter(0, value));
+    EXPECT_EQ(value, 0.75f);
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.0f) << "an optimised parameter never set is not resent";
+    const ReadoutLists& kept = slots.manager.SwapReadoutLists();
+    EXPECT_EQ(kept[0].mFirst.size(), 1u);
+    EXPECT_EQ(kept[0].mSecond.size(), 1u);
+
+    slots.store.mChanged[mode] = true;
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.9f);
+
+    slots.store.mValues[gain] = 0.125f;
+    ASSERT_TRUE(slots.manager.BindParameters(0, 1));
+    ASSERT_TRUE(handler.GetParameter(0, value));
+    EXPECT_EQ(value, 0.75f) << "selector 1 sends only what presets keep";
+}
+
+} // namespace

@@ -1,0 +1,956 @@
+// ctest-labels: tsan
+#include "HostingFixtures.h"
+
+#include "wrapperlib/src/midi/OutputMidiManager.h"
+#include "wrapperlib/src/velkaroprocessor/PayloadRing.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+
+using namespace Velkaro::WrapperLib;
+using namespace Velkaro::WrapperLib::Testing;
+using Velkaro::Processor::ParamDataChange;
+using Velkaro::Processor::ParamValueChange;
+using Velkaro::Processor::VelkaroMIDIPacket;
+using Velkaro::Processor::VelkaroProcessData;
+
+// The test engine in slot 0 with its "Gain" bound, 128 on-screen keyboard
+// parameters, and a process-data manager set up over them.
+struct Queues
+{
+    // `engineListValues`: also binds the engine's list parameter "Mode" with
+    // these items' engine values.
+    explicit Queues(std::vector<int32_t> engineListValues = {})
+    {
+        slots.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
+        EXPECT_TRUE(slots.Init(&store, {ProcessorEntry{TestEngineFile("good"), "engine", 0, true}}));
+        slots.SetHostingParams(&params);
+        EXPECT_TRUE(slots.LoadPlugInsFactories());
+        gain = params.Add(0, false, "Gain", "Gain");
+        HostingParamInfo text;
+        text.floatValue = false;
+        text.defaultSize = 64;
+        textId = params.Add(0, true, "Text", "Text", text);
+        HostingParamInfo key;
+        key.processorIndex = -1;
+        for (int k = 0; k < 128; ++k)
+        {
+            const uint32_t id = params.Add(0, true, "KeyboardNote" + std::to_string(k + 1), "", key);
+            if (k == 0)
+                params.mReserved[{0, 0}] = id;
+        }
+        if (!engineListValues.empty())
+        {
+            mode = params.Add(0, false, "Mode", "Mode");
+            params.List(0, false).back().processorValues = std::move(engineListValues);
+        }
+        EXPECT_TRUE(slots.BindParameters(0, 0));
+        processData.SetHostingParams(&params);
+        processData.SetUp(&store);
+        processData.InitSlotParameterCache(0);
+        record.mOutputs = outputs;
+        record.mInputs = inputs;
+    }
+
+    // Sets up slot 0's record from a host block.
+    void Block(HostAudio& audio) { processData.SetUpVelkaroProcessData(audio.data, record, 0, slots); }
+
+    ParameterStore store;
+    TableHostingParams params;
+    PlugInsManager slots;
+    ProcessDataManager processData;
+    uint32_t gain = 0;
+    uint32_t textId = 0;
+    uint32_t mode = 0;
+    float* outputs[2]{};
+    float* inputs[4]{};
+    VelkaroProcessData record{};
+};
+
+// Values queued by the message thread reach the engine before the host
+// block's first engine block, in their order, and never as re-blocked
+// automation: the queue takes exactly its capacity and is empty again after
+// the block.
+TEST(ProcessDataManager, QueuedValuesReachTheEngineInOrderBeforeTheBlock)
+{
+    Queues q;
+    for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
+    {
+        const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots)) << i;
+    }
+    HostAudio audio(64);
+    q.Block(audio);
+    EXPECT_EQ(q.record.mParamChangeCount, 0u);
+    float engine = 0.0f;
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.75f);
+}
+
+// The host has not processed for so long that the queue is full (it set
+// several states in a row, say): the value that does not fit still reaches
+// the engine, after every value queued before it, so the engine holds the
+// last value set and no older one is left to overwrite it.
+TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueuedOnes)
+{
+    Queues q;
+    for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
+    {
+        const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots)) << i;
+    }
+    const float last = 0.5f;
+    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &last, 4, q.slots));
+    float engine = 0.0f;
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.5f);
+    HostAudio audio(64);
+    q.Block(audio);
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.5f);
+    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &last, 4, q.slots));
+
+    // Data values likewise.
+    const char older[] = "older";
+    for (uint32_t i = 0; i < kMessageInputQueueCapacity; ++i)
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, older, sizeof(older), q.slots)) << i;
+    const char newest[] = "newest";
+    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, newest, sizeof(newest), q.slots));
+    char back[64] = {};
+    uint32_t size = sizeof(back);
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
+    EXPECT_STREQ(back, "newest");
+}
+
+TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)
+{
+    Queues q;
+    q.store.mStarted = false;
+    const float value = 0.125f;
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots));
+    float engine = 0.0f;
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
+    EXPECT_EQ(engine, 0.125f);
+    const char text[] = "hello";
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
+    char back[64] = {};
+    uint32_t size = sizeof(back);
+    ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
+    EXPECT_STREQ(back, "hello");
+}
+
+TEST(ProcessDataManager, DataValuesTravelByQueueAndAreFreedOnTheMessageThread)
+{
+    Queues q;
+    const char text[] = "queued";
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
+    const std::string tooLong(65, 'z');
+    EXPECT_FALSE(q.processData.QueueSlotValueToEngine(q.textId, tooLong.data(), 65, q.slots));
+    HostAudio audio(64);
+    q.Block(audio);
+    ASSERT_EQ(q.record.mDataChangeCount, 1u);
+    EXPECT_EQ(q.record.mDataChanges[0].mId, 2u);
+    EXPECT_STREQ(static_cast<const char*>(q.record.mDataChanges[0].mData), "queued");
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    EXPECT_EQ(q.record.mDataChangeCount, 0u);
+    q.processData.timerCallback(); // frees the copy (checked by the leak checker)
+}
+
+TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
+{
+    struct Case
+    {
+        float value;
+        uint8_t status;
+        uint8_t velocity;
+    };
+    for (const Case& c : {Case{1.0f, 0x90, 127}, Case{0.5f, 0x90, 63}, Case{0.0f, 0x80, 0}})
+    {
+        Queues q;
+        const uint32_t key60 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + 60;
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(key60, &c.value, 4, q.slots));
+        HostAudio audio(64);
+        q.Block(audio);
+        ASSERT_EQ(q.record.mEventCount, 1u);
+        EXPECT_EQ(q.record.mEvents[0].mData[0], c.status);
+        EXPECT_EQ(q.record.mEvents[0].mData[1], 60);
+        EXPECT_EQ(q.record.mEvents[0].mData[2], c.velocity);
+    }
+}
+
+// Slot 1 plays keys 48 to 60 on every channel, two semitones up; a note
+// ends on the note it started, and while slot 0's mappings are edited no
+// note starts but every note can end.
+TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdit)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    ParamMappingMgr mapping(nullptr, nullptr, nullptr);
+    q.store.mMappingMgr = &mapping;
+    const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
+    {
+        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
+        q.params.mVst[0].back().processorValues.assign(items, 0);
+        q.params.mReserved[{0, reserved}] = id;
+        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
+        return id;
+    };
+    setting(29, 128, 48);                           // lowest key
+    setting(30, 128, 60);                           // highest key
+    setting(31, 17, 0);                             // every channel
+    const uint32_t semitones = setting(32, 25, 14); // centred: +2
+    setting(33, 9, 4);                              // centred: no octave
+
+    struct Step
+    {
+        const char* what;
+        uint8_t status;
+        uint8_t key;
+        bool editing;
+        int semitoneItem; // -1 keeps the setting
+        int played;       // -1: nothing reaches the engine
+    };
+    const Step steps[] = {
+        {"note on above the range", 0x90, 62, false, -1, -1},
+        {"note off above the range", 0x80, 62, false, -1, 64},
+        {"note on in the range", 0x90, 50, false, -1, 52},
+        {"note off after the transposition changed", 0x80, 50, false, 12, 52},
+        {"note on untransposed", 0x90, 50, false, -1, 50},
+        {"note on while mappings are edited", 0x90, 51, true, -1, -1},
+        {"note off while mappings are edited", 0x80, 50, true, -1, 50},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Step& step : steps)
+    {
+        mapping.SetMappingEdit(0, step.editing);
+        if (step.semitoneItem >= 0)
+            q.store.mValues[semitones] = (static_cast<float>(step.semitoneItem) + 0.5f) / 25.0f;
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(
+            1, record, Velkaro::Processor::MakeMidiPacket(step.status, step.key, 100), false);
+        ASSERT_EQ(record.mEventCount, step.played < 0 ? 0u : 1u) << step.what;
+        if (step.played >= 0)
+        {
+            EXPECT_EQ(list[0].mData[0], step.status) << step.what;
+            EXPECT_EQ(list[0].mData[1], step.played) << step.what;
+        }
+    }
+}
+
+TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
+{
+    struct Case
+    {
+        int16_t channel;
+        int16_t pitch;
+        float velocity;
+        int32_t offset;
+        bool kept;
+        uint8_t data2;
+        int32_t keptOffset;
+    };
+    const Case cases[] = {
+        {0, 60, 1.0f, 5, true, 127, 5}, {3, 60, 0.5f, 0, true, 63, 0},    {15, 0, 0.0f, 0, true, 0, 0},
+        {16, 60, 1.0f, 0, false, 0, 0}, {-1, 60, 1.0f, 0, false, 0, 0},   {0, 128, 1.0f, 0, false, 0, 0},
+        {0, -2, 1.0f, 0, false, 0, 0},  {0, 60, 1.7f, 0, true, 127, 0},   {0, 60, -0.5f, 0, true, 0, 0},
+        {0, 60, NAN, 0, true, 0, 0},    {0, 60, 1.0f, -20, true, 127, 0}, {0, 60, 1.0f, 900, true, 127, 63},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.channel << "/" << c.pitch << "/" << c.velocity << "/" << c.offset);
+        Queues q;
+        HostAudio audio(64);
+        audio.events.NoteOn(c.channel, c.pitch, c.velocity, c.offset);
+        q.Block(audio);
+        ASSERT_EQ(q.record.mEventCount, c.kept ? 1u : 0u);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(q.record.mEvents[0].mData[0], 0x90 | c.channel);
+        EXPECT_EQ(q.record.mEvents[0].mData[2], c.data2);
+        EXPECT_EQ(q.record.mEvents[0].mSampleOffset, c.keptOffset);
+    }
+}
+
+// A host call without audio (no frames, or no output) still brings notes:
+// they reach the engine once, at the first frame of the next block, ahead
+// of that block's own and checked as those are.
+TEST(ProcessDataManager, NotesOfAHostCallWithoutAudioStartTheNextBlock)
+{
+    Queues q;
+    HostAudio empty(0);
+    empty.events.NoteOn(0, 60, 1.0f, 7);
+    empty.events.NoteOn(16, 61, 1.0f, 0); // no such channel
+    empty.events.NoteOn(2, 62, 0.5f, 300);
+    q.processData.CarryHostEvents(&empty.events);
+
+    HostAudio next(64);
+    next.events.NoteOn(0, 64, 1.0f, 10);
+    q.Block(next);
+    struct Expected
+    {
+        uint8_t status;
+        uint8_t key;
+        uint8_t velocity;
+        int32_t offset;
+    };
+    const Expected expected[] = {{0x90, 60, 127, 0}, {0x92, 62, 63, 0}, {0x90, 64, 127, 10}};
+    ASSERT_EQ(q.record.mEventCount, 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(q.record.mEvents[i].mData[0], expected[i].status) << i;
+        EXPECT_EQ(q.record.mEvents[i].mData[1], expected[i].key) << i;
+        EXPECT_EQ(q.record.mEvents[i].mData[2], expected[i].velocity) << i;
+        EXPECT_EQ(q.record.mEvents[i].mSampleOffset, expected[i].offset) << i;
+    }
+
+    // Taken once: the block after has none of them.
+    q.processData.DropCarriedHostEvents();
+    HostAudio after(64);
+    q.Block(after);
+    EXPECT_EQ(q.record.mEventCount, 0u);
+}
+
+TEST(ProcessDataManager, TooManyHostEventsAreCutAtTheListsCapacity)
+{
+    Queues q;
+    HostAudio audio(64);
+    for (int i = 0; i < 1100; ++i)
+        audio.events.NoteOn(0, static_cast<int16_t>(i % 128), 1.0f);
+    q.Block(audio);
+    EXPECT_EQ(q.record.mEventCount, kBlockMidiCapacity);
+    EXPECT_EQ(q.processData.GetOverflows().mHostMidi.load(), 76u);
+}
+
+TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
+{
+    struct Case
+    {
+        float selection;
+        int16_t channel;
+        bool passes;
+    };
+    const Case cases[] = {
+        {3.0f / 16.0f, 2, true}, {3.0f / 16.0f, 0, false}, {0.0f, 9, true}, {1.0f, 15, true}};
+    for (const Case& c : cases)
+    {
+        Queues q;
+        HostingParamInfo channel;
+        channel.processorIndex = -1;
+        const uint32_t id = q.params.Add(0, true, "MidiChannel", "", channel);
+        q.params.mMidiChannelParam = id;
+        q.store.mValues[id] = c.selection;
+        HostAudio audio(64);
+        audio.events.NoteOn(c.channel, 60, 1.0f);
+        q.Block(audio);
+        EXPECT_EQ(q.record.mEventCount, c.passes ? 1u : 0u) << c.selection << " " << c.channel;
+    }
+}
+
+TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
+{
+    Queues q;
+    q.params.mFirstCC = 100;
+    for (int i = 0; i < 3000; ++i)
+        q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
+    // Controller 7 on channel 1 drives the gain between 0.2 and 0.6, without
+    // takeover.
+    ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+    q.store.mMidi.SetAssignmentRange(7, 1, 0.2f, 0.6f);
+    q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(100 + 7 + 130 * 1, {{0, 0.5}});
+    changes.Add(100 + 8, {{0, 0.5}}); // not assigned: nothing
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_EQ(q.record.mParamChanges[0].mId, 0u);
+    EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.2f + 0.4f * 0.5f, 0.01f);
+}
+
+TEST(ProcessDataManager, PulseParametersSendOneThenZero)
+{
+    Queues q;
+    const uint32_t notesOff = q.params.Add(0, false, "VST3_CtrlAllNotesOff", "Mode");
+    // Bound as the binding of a freshly loaded processor would.
+    q.params.mVst[0][HostingIndexOfParam(notesOff)].info.engine.engineKey = 1;
+    q.processData.InitSlotParameterCache(0);
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(notesOff, {{3, 1.0}, {40, 1.0}});
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 4u);
+    const float expected[] = {1.0f, 0.0f, 1.0f, 0.0f};
+    const int32_t offsets[] = {3, 3, 40, 40};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(q.record.mParamChanges[i].mValue, expected[i]);
+        EXPECT_EQ(q.record.mParamChanges[i].mSampleOffset, offsets[i]);
+    }
+}
+
+TEST(ProcessDataManager, ReversedLinkChainsEndEvenWhenTheyLoop)
+{
+    Queues q;
+    HostingParamInfo reversed;
+    reversed.processorIndex = -1;
+    const uint32_t first = q.params.Add(0, false, "LinkA", "", reversed);
+    const uint32_t second = q.params.Add(0, false, "LinkB", "", reversed);
+    q.params.mVst[0][HostingIndexOfParam(first)].info.reversedLinkMaster = second;
+    q.params.mVst[0][HostingIndexOfParam(second)].info.reversedLinkMaster = first;
+    const uint32_t toGain = q.params.Add(0, false, "LinkC", "", reversed);
+    q.params.mVst[0][HostingIndexOfParam(toGain)].info.reversedLinkMaster = q.gain;
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(first, {{0, 0.3}});
+    changes.Add(toGain, {{0, 0.25}});
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_EQ(q.record.mParamChanges[0].mId, 0u);
+    EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.75f);
+}
+
+TEST(ProcessDataManager, NotificationsBeyondTheQueuesRoomAreCountedNotQueued)
+{
+    // A payload above the ring's largest is dropped only for a parameter
+    // that may lose it; any other one arrives whole.
+    for (const bool canLose : {true, false})
+    {
+        SCOPED_TRACE(canLose ? "may lose" : "may not lose");
+        Queues q;
+        auto& info = q.params.mInternal[0][HostingIndexOfParam(q.textId)].info;
+        info.engine.engineKey = 2;
+        info.canLoseMessageFromProcessor = canLose;
+        std::vector<ParamDataChange> notifications(600);
+        std::vector<uint8_t> small(8, 1);
+        std::vector<uint8_t> huge(9000, 2);
+        for (std::size_t i = 0; i < notifications.size(); ++i)
+            notifications[i] = ParamDataChange{2, 0, i == 3 ? huge.size() : small.size(),
+                                               i == 3 ? huge.data() : small.data()};
+        HostAudio audio(64);
+        q.Block(audio);
+        q.record.mOutputNotifications = notifications.data();
+        q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_EQ(q.processData.GetOverflows().mNotifications.load(), 600u - kMessageOutputQueueCapacity);
+        EXPECT_EQ(q.processData.GetOverflows().mNotificationPayloads.load(), canLose ? 1u : 0u);
+        q.processData.timerCallback();
+        const std::size_t expected = kMessageOutputQueueCapacity - (canLose ? 1 : 0);
+        ASSERT_EQ(q.store.mDataFromEngine.size(), expected);
+        if (!canLose)
+            EXPECT_EQ(q.store.mDataFromEngine[3].second, huge);
+        q.processData.timerCallback();
+        EXPECT_EQ(q.store.mDataFromEngine.size(), expected);
+    }
+}
+
+TEST(ProcessDataManager, LargeNotificationsReuseTheirBlocksAndThoseBeyondThemAreCounted)
+{
+    Queues q;
+    q.params.mInternal[0][HostingIndexOfParam(q.textId)].info.engine.engineKey = 2;
+    std::vector<uint8_t> large(20000, 7);
+    std::vector<uint8_t> beyond(LargePayloadPool::kBlockBytes + 1, 9);
+    // More large notifications than blocks in one block: the rest are
+    // counted; after the timer gave the blocks back, they serve again.
+    std::vector<ParamDataChange> notifications(LargePayloadPool::kBlockCount + 2,
+                                               ParamDataChange{2, 0, large.size(), large.data()});
+    notifications.back() = ParamDataChange{2, 0, beyond.size(), beyond.data()};
+    HostAudio audio(64);
+    for (int round = 0; round < 2; ++round)
+    {
+        q.Block(audio);
+        q.record.mOutputNotifications = notifications.data();
+        q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        q.processData.timerCallback();
+    }
+    EXPECT_EQ(q.store.mDataFromEngine.size(), 2 * LargePayloadPool::kBlockCount);
+    EXPECT_EQ(q.processData.GetOverflows().mLargePayloads.load(), 4u);
+    for (const auto& [id, bytes] : q.store.mDataFromEngine)
+        EXPECT_EQ(bytes, large);
+}
+
+TEST(ProcessDataManager, EngineIdsWithoutAParameterAreCountedAndTheRestDelivered)
+{
+    Queues q;
+    std::vector<ParamValueChange> changes = {{0, 0, 0.5f}, {987654, 0, 0.25f}};
+    uint8_t byte = 1;
+    std::vector<ParamDataChange> notifications = {{987655, 0, 1, &byte}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+    q.record.mOutputNotifications = notifications.data();
+    q.record.mOutputNotificationCount = 1;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    EXPECT_EQ(q.processData.GetOverflows().mUnknownEngineIds.load(), 2u);
+    EXPECT_EQ(q.processData.GetOverflows().mLastUnknownEngineId.load(), 987654u);
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mFromEngine.size(), 1u);
+}
+
+// The audio thread converts an engine list value that names no item
+// without logging; the timer writes the line with the numbers it compared.
+TEST(ProcessDataManager, EngineValuesThatNameNoItemAreLoggedByTheTimerWithWhatTheyCompared)
+{
+    Velkaro::Testing::TempRoot root("tavorin-engine-mapping");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    Queues q({0, 7});
+    HostingParamInfo info;
+    ASSERT_TRUE(q.params.Describe(q.mode, info));
+    // Engine step 2 of the four the engine declares for "Mode".
+    std::vector<ParamValueChange> changes = {{info.engine.engineKey, 0, 0.6f}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = 1;
+    log.Clear();
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    EXPECT_EQ(q.processData.GetOverflows().mMappingFaults.load(), 1u);
+    EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+    q.processData.timerCallback();
+    for (const char* line :
+         {"wrong value to map", "[LOG] ## inDesc.mName = Mode", "[LOG] ## processor_values_size = 2",
+          "[LOG] ## processor_int = 2", "[LOG] ## nb_processor_values = 4"})
+        EXPECT_TRUE(log.Contains("parameters", "error", line)) << line;
+    log.Clear();
+    q.processData.timerCallback();
+    EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << "one fault, one line";
+}
+
+// Refusals name where they were raised: the unit, its line and the
+// operation, in front of the message.
+TEST(ProcessDataManager, RefusalsCarryTheirSourceTagInFrontOfTheMessage)
+{
+    Velkaro::Testing::TempRoot root("tavorin-refusal-tags");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninternal debug\n");
+    Queues q;
+    const std::vector<uint8_t> tooLong(65, 0);
+    const float value = 0.5f;
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        std::string operation;
+        std::string message;
+    } cases[] = {
+        {"a second set-up", [&] { q.processData.SetUp(&q.store); }, "SetUp",
+         "second call to this function processDataManager::SetUp should not happen"},
+        {"an id of no slot", [&] { q.processData.QueueSlotValueToEngine(1u << 30, &value, 4, q.slots); },
+         "QueueSlotValueToEngine", "out of range param id "},
+        {"data longer than the parameter's",
+         [&] { q.processData.QueueSlotValueToEngine(q.textId, tooLong.data(), 65, q.slots); },
+         "QueueSlotValueToEngine", "message and data size are not coherent for param Text"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        c.act();
+        // The messages hold no character that a pattern reads specially.
+        const std::regex tagged("ProcessDataManager:[0-9]+ \\[ " + c.operation + " \\] " + c.message);
+        bool found = false;
+        for (const std::string& line : log.GetLines())
+            found =
+                found || (line.find(" | internal ") != std::string::npos && std::regex_search(line, tagged));
+        EXPECT_TRUE(found) << c.what;
+    }
+}
+
+// A block the engine cannot be given for want of output channels is refused
+// on the audio thread without a line; the timer then writes the handler's
+// line once, with the number of blocks refused.
+TEST(ProcessDataManager, BlocksWithoutOutputChannelsAreLoggedByTheTimer)
+{
+    Velkaro::Testing::TempRoot root("tavorin-missing-outputs");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nexternal debug\n");
+    Queues q;
+    PlugInHandler* handler = q.slots.GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool table;       // the record has a channel table
+        int32_t empty;    // the table's null channel, or -1
+        uint32_t blocks;  // blocks refused before the timer runs
+        std::string line; // what the timer writes
+    };
+    const Case cases[] = {
+        {"no channel table", false, -1, 2, "Ctor failed or no output channel (2)"},
+        {"second channel empty", true, 1, 1, "Output channel 1 empty (2 should have been allocated) (1)"},
+        {"first channel empty", true, 0, 3, "Output channel 0 empty (2 should have been allocated) (3)"},
+    };
+    std::vector<float> left(64), right(64);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostAudio audio(64);
+        q.Block(audio);
+        float* channels[2] = {left.data(), right.data()};
+        if (c.empty >= 0)
+            channels[c.empty] = nullptr;
+        VelkaroProcessData record = q.record;
+        record.mOutputs = c.table ? channels : nullptr;
+        record.mOutputChannelCount = 2;
+        log.Clear();
+        for (uint32_t n = 0; n < c.blocks; ++n)
+        {
+            EXPECT_FALSE(handler->Process(&record));
+            q.processData.TearDownVelkaroProcessData(0, record, audio.data, q.slots);
+        }
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains("external", "error", c.line)) << c.line;
+        log.Clear();
+        q.processData.timerCallback();
+        EXPECT_FALSE(log.Contains("external", "error", "empty (")) << "one refusal, one line";
+        EXPECT_FALSE(log.Contains("external", "error", "no output channel")) << "one refusal, one line";
+    }
+}
+
+// A plug-in object that throws while it takes an engine notification ends
+// that slot's delivery for the tick with a line saying so; nothing escapes
+// the timer, and the next tick delivers what was left.
+TEST(ProcessDataManager, AThrowWhileDeliveringEndsTheSlotsTickWithALine)
+{
+    Velkaro::Testing::TempRoot root("tavorin-timer-throw");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmessage debug\n");
+    Queues q;
+    q.params.mInternal[0][HostingIndexOfParam(q.textId)].info.engine.engineKey = 2;
+    uint8_t byte = 1;
+    std::vector<ParamDataChange> notifications = {{2, 0, 1, &byte}, {2, 0, 1, &byte}};
+    std::vector<ParamValueChange> changes = {{0, 0, 0.5f}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputNotifications = notifications.data();
+    q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = 1;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+
+    q.store.mRefuseEngineData = true;
+    q.processData.timerCallback();
+    EXPECT_TRUE(
+        log.Contains("message", "error", "ProcessDataManager::timerCallback working quit unexpectedly"));
+    EXPECT_TRUE(log.Contains("message", "error", "[LOG] ## exception = refused by the store"));
+    EXPECT_TRUE(log.Contains("message", "debug", "run ProcessDataManager::timerCallback"));
+    EXPECT_TRUE(q.store.mFromEngine.empty()) << "the slot's values wait for the next tick";
+    EXPECT_EQ(q.store.mTimerTicks, 1);
+
+    q.store.mRefuseEngineData = false;
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mDataFromEngine.size(), 1u) << "the notification after the refused one";
+    EXPECT_EQ(q.store.mFromEngine.size(), 1u);
+}
+
+TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
+{
+    Queues q;
+    std::vector<ParamValueChange> changes(600, ParamValueChange{0, 0, 0.5f});
+    HostAudio audio(64);
+    for (int block = 0; block < 2; ++block)
+    {
+        q.Block(audio);
+        q.record.mOutputParamChanges = changes.data();
+        q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    }
+    EXPECT_EQ(q.processData.GetOverflows().mParamOutput.load(), 1u);
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mFromEngine.size(), kParamOutputQueueCapacity);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = 10;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mFromEngine.size(), kParamOutputQueueCapacity + 10);
+    EXPECT_EQ(q.store.mTimerTicks, 2);
+}
+
+// While its owner is still being set up, the engine's output waits in the
+// queues; the first tick after that delivers all of it, in order.
+TEST(ProcessDataManager, EngineOutputWaitsUntilTheOwnerIsReady)
+{
+    Queues q;
+    q.store.mReady = false;
+    std::vector<ParamValueChange> changes{{0, 0, 0.25f}, {0, 0, 0.75f}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    q.processData.timerCallback();
+    EXPECT_TRUE(q.store.mFromEngine.empty());
+    EXPECT_EQ(q.store.mTimerTicks, 0);
+    q.store.mReady = true;
+    q.processData.timerCallback();
+    ASSERT_EQ(q.store.mFromEngine.size(), 2u);
+    EXPECT_FLOAT_EQ(q.store.mFromEngine[0].second, 0.25f);
+    EXPECT_FLOAT_EQ(q.store.mFromEngine[1].second, 0.75f);
+}
+
+// Host automation of a parameter reaches the parameters linked to it at
+// their slots' next set-up, every point in order; not while a mapping is
+// being edited.
+TEST(ProcessDataManager, HostAutomationFollowsLinksAtTheNextBlock)
+{
+    for (const bool editing : {false, true})
+    {
+        SCOPED_TRACE(editing);
+        Queues q;
+        ParamMappingMgr mapping(nullptr, nullptr, nullptr);
+        mapping.SetMappingEdit(2, editing);
+        q.store.mMappingMgr = &mapping;
+        const uint32_t mod = q.params.Add(0, false, "Mod", "");
+        q.store.mLinks[mod] = {q.gain};
+        HostParameterChanges changes;
+        changes.Add(mod, {{0, 0.25}, {10, 0.75}});
+        HostAudio automated(64);
+        automated.data.inputParameterChanges = &changes;
+        q.Block(automated);
+        EXPECT_EQ(q.record.mParamChangeCount, 0u);
+        HostAudio next(64);
+        q.Block(next);
+        if (editing)
+        {
+            EXPECT_EQ(q.record.mParamChangeCount, 0u);
+            continue;
+        }
+        ASSERT_EQ(q.record.mParamChangeCount, 2u);
+        EXPECT_EQ(q.record.mParamChanges[0].mSampleOffset, 0);
+        EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.25f);
+        EXPECT_EQ(q.record.mParamChanges[1].mSampleOffset, 10);
+        EXPECT_FLOAT_EQ(q.record.mParamChanges[1].mValue, 0.75f);
+        EXPECT_FLOAT_EQ(q.processData.GetCachedParamValue(q.gain), 0.75f);
+    }
+}
+
+// A slot the mixer holds brings its own handler: its block is set up and
+// torn down with it, and the other slots' handlers are asked for only when a
+// value goes on to another slot. Here every value stays in slot 0, so the
+// lookup is never asked, yet host automation and its link reach the engine.
+TEST(ProcessDataManager, HeldSlotsBlockUsesTheHandlerItBrings)
+{
+    struct CountingLookup final : SlotHandlerLookup
+    {
+        explicit CountingLookup(PlugInsManager& slots) : mSlots(slots) {}
+        PlugInHandler* GetHandler(uint32_t slot) const noexcept override
+        {
+            ++mAsked;
+            return mSlots.GetHandler(slot);
+        }
+        PlugInsManager& mSlots;
+        mutable int mAsked = 0;
+    };
+    Queues q;
+    ParamMappingMgr mapping(nullptr, nullptr, nullptr);
+    q.store.mMappingMgr = &mapping;
+    const uint32_t mod = q.params.Add(0, false, "Mod", "");
+    q.store.mLinks[mod] = {q.gain};
+    CountingLookup others(q.slots);
+    PlugInHandler* handler = q.slots.GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    const HeldSlot held{0, handler, q.slots.GetProcessorIdOfSlot(0), &others};
+
+    HostParameterChanges changes;
+    changes.Add(q.gain, {{0, 0.5}});
+    changes.Add(mod, {{4, 0.25}});
+    HostAudio automated(64);
+    automated.data.inputParameterChanges = &changes;
+    ASSERT_TRUE(q.processData.SetUpVelkaroProcessData(automated.data, q.record, held));
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.5f);
+    EXPECT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, automated.data, *handler));
+
+    HostAudio next(64);
+    ASSERT_TRUE(q.processData.SetUpVelkaroProcessData(next.data, q.record, held));
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_EQ(q.record.mParamChanges[0].mSampleOffset, 4);
+    EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.25f);
+    EXPECT_EQ(others.mAsked, 0);
+
+    // A slot without a handler sets up nothing.
+    const HeldSlot empty{0, nullptr, -1, &others};
+    EXPECT_FALSE(q.processData.SetUpVelkaroProcessData(next.data, q.record, empty));
+    EXPECT_EQ(q.record.mParamChangeCount, 0u);
+}
+
+// The tick of an instance the host does not process stops once it has
+// handed everything over, so that idle instances never wake; the first
+// block the host processes, or work queued for the message thread, starts
+// it again at the fast pace through the message loop.
+TEST(ProcessDataManager, TheTickStopsWhileNoBlockIsProcessedAndABlockOrAWakeStartsIt)
+{
+    for (const bool byBlock : {true, false})
+    {
+        SCOPED_TRACE(byBlock ? "woken by a block" : "woken by queued work");
+        Queues q;
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        for (int i = 0; i + 1 < ProcessDataManager::kTicksBeforeSlowing; ++i)
+            q.processData.timerCallback();
+        EXPECT_TRUE(q.processData.isTimerRunning());
+        q.processData.timerCallback();
+        EXPECT_FALSE(q.processData.isTimerRunning());
+        EXPECT_TRUE(q.processData.IsTickAsleep());
+        HostAudio audio(64);
+        if (byBlock)
+        {
+            q.Block(audio);
+            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        }
+        else
+            q.processData.WakeTick();
+        EXPECT_FALSE(q.processData.IsTickAsleep());
+        ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                juce::dispatchNextMessageOnSystemQueue(true);
+                return q.processData.isTimerRunning();
+            }))
+            << "the stopped tick did not start again";
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        // Blocks at every tick keep it running.
+        for (int i = 0; i < 2 * ProcessDataManager::kTicksBeforeSlowing; ++i)
+        {
+            q.Block(audio);
+            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+            q.processData.timerCallback();
+        }
+        EXPECT_TRUE(q.processData.isTimerRunning());
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+    }
+}
+
+// Engine values of parameters marked for realtime MIDI also go to the
+// hardware output's queue; others do not. The queue is filled up to one free
+// place first, so what the block adds shows as records dropped.
+TEST(ProcessDataManager, RealtimeMidiValuesReachTheHardwareOutputQueue)
+{
+    for (const bool realtime : {true, false})
+    {
+        SCOPED_TRACE(realtime);
+        Queues q;
+        OutputMidiManager hardware(nullptr);
+        q.processData.SetOutputMidiManager(&hardware);
+        q.params.mVst[0][HostingIndexOfParam(q.gain)].info.realtimeMidi = realtime;
+        for (std::size_t i = 0; i + 1 < OutputMidiManager::kFeedbackQueueCapacity; ++i)
+            ASSERT_TRUE(hardware.AddParameterPacketOnAudioMidiOutputQueue({q.gain, 0, 0.0f}));
+        const uint32_t key = q.params.mVst[0][HostingIndexOfParam(q.gain)].info.engine.engineKey;
+        std::vector<ParamValueChange> changes(2, ParamValueChange{key, 0, 0.5f});
+        HostAudio audio(64);
+        q.Block(audio);
+        q.record.mOutputParamChanges = changes.data();
+        q.record.mOutputParamChangeCount = static_cast<uint32_t>(changes.size());
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        EXPECT_EQ(hardware.TakeDroppedFeedbackCount(), realtime ? 1u : 0u);
+        q.processData.SetOutputMidiManager(nullptr);
+    }
+}
+
+// Each engine feedback stream fills its own ring as far as the ring has room;
+// an engine that reports more streams than there are rings fills none.
+TEST(ProcessDataManager, FeedbackStreamsFillTheirRingsAsFarAsTheyHaveRoom)
+{
+    Queues q;
+    // 200 values each at 1000 values per second.
+    q.processData.SetFeedbackStreamCount(0, 2, 1000.0f);
+    ASSERT_NE(q.processData.GetFeedbackStreamBuffer(0, 1), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 2), nullptr);
+    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(3, 0), nullptr);
+    std::vector<float> first(150, 0.25f);
+    std::vector<float> second(150, 0.5f);
+    float* streams[3] = {first.data(), second.data(), first.data()};
+    HostAudio audio(150);
+    const auto block = [&](uint32_t count)
+    {
+        q.Block(audio);
+        q.record.mAuxOutputs = streams;
+        q.record.mAuxOutputChannelCount = count;
+        q.record.mFrameCount = 150;
+        return q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots);
+    };
+    ASSERT_TRUE(block(2));
+    ASSERT_TRUE(block(2));
+    FeedbackStreamBuffer& ring = *q.processData.GetFeedbackStreamBuffer(0, 1);
+    ASSERT_EQ(ring.GetMaxValues(), 200u);
+    std::vector<float> out(400, 0.0f);
+    EXPECT_EQ(ring.Pop(out.data(), out.size()), 200u);
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(out[199], 0.5f);
+    EXPECT_EQ(q.processData.GetFeedbackStreamBuffer(0, 0)->GetReadyCount(), 200u);
+
+    ASSERT_TRUE(block(3));
+    EXPECT_EQ(q.processData.GetOverflows().mFeedbackStreams.load(), 1u);
+    EXPECT_EQ(ring.GetReadyCount(), 0u);
+}
+
+TEST(ProcessDataManager, EngineNotesReachTheHostAndLightTheKeyboard)
+{
+    Queues q;
+    HostAudio audio(64);
+    q.Block(audio);
+    VelkaroMIDIPacket out[] = {Velkaro::Processor::MakeMidiPacket(0x90, 60, 100),
+                               Velkaro::Processor::MakeMidiPacket(0xB0, 7, 100),
+                               Velkaro::Processor::MakeMidiPacket(0x81, 61, 0)};
+    out[0].mSampleOffset = 12;
+    q.record.mOutputEvents = out;
+    q.record.mOutputEventCount = 3;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    ASSERT_EQ(audio.outputEvents.mEvents.size(), 2u);
+    EXPECT_EQ(audio.outputEvents.mEvents[0].type, Steinberg::Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(audio.outputEvents.mEvents[0].sampleOffset, 12);
+    EXPECT_FLOAT_EQ(audio.outputEvents.mEvents[0].noteOn.velocity, 100.0f / 127.0f);
+    EXPECT_EQ(audio.outputEvents.mEvents[1].type, Steinberg::Vst::Event::kNoteOffEvent);
+    EXPECT_EQ(audio.outputEvents.mEvents[1].noteOff.channel, 1);
+    q.processData.timerCallback();
+    const uint32_t first = static_cast<uint32_t>(q.params.mReserved[{0, 0}]);
+    ASSERT_EQ(q.store.mFromEngine.size(), 2u);
+    EXPECT_EQ(q.store.mFromEngine[0].first, first + 60);
+    EXPECT_FLOAT_EQ(q.store.mFromEngine[0].second, 100.0f / 127.0f);
+    EXPECT_EQ(q.store.mFromEngine[1].first, first + 61);
+    EXPECT_EQ(q.store.mFromEngine[1].second, 0.0f);
+}
+
+TEST(PayloadRing, AllocatesInOrderAndRefusesWhatItCannotHold)
+{
+    PayloadRing ring;
+    EXPECT_EQ(ring.Allocate(PayloadRing::kLargestPayload + 1), nullptr);
+    void* first = ring.Allocate(8192);
+    ASSERT_NE(first, nullptr);
+    std::vector<void*> held{first};
+    while (void* next = ring.Allocate(8192))
+        held.push_back(next);
+    EXPECT_EQ(held.size(), 5u); // 4 x 8192 to the wrap threshold, one past it
+    EXPECT_THROW(ring.Release(held[1], 8192), std::logic_error);
+    EXPECT_THROW(ring.Release(nullptr, 1), std::logic_error);
+    EXPECT_THROW(ring.CheckNextPayload(held[2]), std::logic_error);
+    ring.CheckNextPayload(held[0]);
+    ring.Release(held[0], 8192);
+    // The freed room at the start is reused once the end is passed.
+    void* wrapped = ring.Allocate(100);
+    EXPECT_EQ(wrapped, held[0]);
+}
+
+} // namespace

@@ -1,0 +1,518 @@
+#include "wrapperlib/src/velkaroprocessor/Rebufferizer.h"
+
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+using Velkaro::Processor::ParamValueChange;
+using Velkaro::Processor::ProcessorInfo;
+using Velkaro::Processor::VelkaroMIDIPacket;
+using Velkaro::Processor::VelkaroProcessData;
+using Velkaro::WrapperLib::Rebufferizer;
+
+// An engine that copies its input to its output (so the delay is visible)
+// and records what every block brought.
+class EchoEngine : public Rebufferizer::Engine
+{
+public:
+    struct Block
+    {
+        std::vector<ParamValueChange> values;
+        std::vector<VelkaroMIDIPacket> midi;
+        float position = 0.0f;
+        uint32_t inputs = 0;
+        int32_t offline = 0;
+    };
+
+    float GetEngineValue(uint32_t id) noexcept override { return id == 7 ? mCurrent7 : 0.0f; }
+
+    bool RunEngineBlock(VelkaroProcessData& block) noexcept override
+    {
+        for (uint32_t ch = 0; ch < block.mOutputChannelCount; ++ch)
+            for (uint32_t i = 0; i < block.mFrameCount; ++i)
+                block.mOutputs[ch][i] =
+                    (block.mInputs != nullptr && ch < block.mInputChannelCount) ? block.mInputs[ch][i] : 0.0f;
+        if (mRecord)
+        {
+            Block seen;
+            seen.values.assign(block.mParamChanges, block.mParamChanges + block.mParamChangeCount);
+            seen.midi.assign(block.mEvents, block.mEvents + block.mEventCount);
+            seen.position = block.mSongPosition;
+            seen.inputs = block.mInputs != nullptr ? block.mInputChannelCount : 0;
+            seen.offline = block.mOffline;
+            mBlocks.push_back(seen);
+        }
+        return true;
+    }
+
+    float mCurrent7 = 0.25f;
+    bool mRecord = true;
+    std::vector<Block> mBlocks;
+};
+
+ProcessorInfo MakeRebufferInfo(uint32_t blockSize, uint32_t version = 5)
+{
+    ProcessorInfo info{};
+    info.mParameterNumber = 10;
+    info.mOutputChannels = 2;
+    info.mInputChannels = 2;
+    info.mLatency = blockSize;
+    info.mVersion = version;
+    return info;
+}
+
+// A host block over caller-owned buffers.
+struct HostBlock
+{
+    explicit HostBlock(uint32_t frames) : left(frames), right(frames), outLeft(frames), outRight(frames)
+    {
+        inputs[0] = left.data();
+        inputs[1] = right.data();
+        outputs[0] = outLeft.data();
+        outputs[1] = outRight.data();
+        data.mInputs = inputs;
+        data.mOutputs = outputs;
+        data.mInputChannelCount = 2;
+        data.mOutputChannelCount = 2;
+        data.mFrameCount = frames;
+        data.mSampleRate = 44100.0f;
+        data.mLegacySampleRate = 44100.0f;
+        data.mTempo = 120.0f;
+        data.mLegacyTempo = 120.0f;
+    }
+
+    std::vector<float> left, right, outLeft, outRight;
+    float* inputs[2]{};
+    float* outputs[2]{};
+    VelkaroProcessData data{};
+};
+
+TEST(Rebufferizer, OutputLagsInputByExactlyOneEngineBlockAtAnyHostBlockSize)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr uint32_t kTotal = 3 * 4096 + 123;
+    for (uint32_t hostSize : {1u, 17u, 44u, 64u, 512u, 4096u})
+    {
+        SCOPED_TRACE(hostSize);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EXPECT_EQ(rebufferizer.GetLatency(), kEngineBlock);
+        EchoEngine engine;
+        engine.mRecord = false;
+        std::vector<float> produced;
+        for (uint32_t done = 0; done < kTotal;)
+        {
+            const uint32_t frames = std::min(hostSize, kTotal - done);
+            HostBlock host(frames);
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                host.left[i] = static_cast<float>(done + i + 1);
+                host.right[i] = -static_cast<float>(done + i + 1);
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                produced.push_back(host.outLeft[i]);
+                ASSERT_EQ(host.outRight[i], -host.outLeft[i]);
+            }
+            done += frames;
+        }
+        for (uint32_t i = 0; i < kTotal; ++i)
+        {
+            const float expected = i < kEngineBlock ? 0.0f : static_cast<float>(i - kEngineBlock + 1);
+            ASSERT_EQ(produced[i], expected) << "frame " << i;
+        }
+    }
+}
+
+// A stream the host renders offline (from the start, or after a reset that
+// ends the blocks played in real time) starts the engine's offline run with
+// its first engine block, and with that one only; a host that goes on from
+// real time to offline without a reset starts none.
+TEST(Rebufferizer, TheFirstEngineBlockOfAnOfflineStreamStartsTheEnginesOfflineRun)
+{
+    constexpr int32_t kRunStart = Velkaro::Processor::kOfflineRunStart;
+    // A host block of 100 frames in real time (0) or offline (1), or a reset (-1).
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> steps;
+        std::vector<int32_t> engineBlocks;
+    };
+    const Case cases[] = {
+        {"offline from the start", {1, 1}, {kRunStart, 1, 1, 1}},
+        {"real time, reset, offline", {0, 0, -1, 1, 1}, {0, 0, 0, 0, kRunStart, 1, 1, 1}},
+        {"offline twice", {1, -1, 1}, {kRunStart, 1, kRunStart, 1}},
+        {"real time on into offline", {0, 1}, {0, 0, 1, 1}},
+        {"real time from the start", {0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+        EchoEngine engine;
+        for (const int32_t step : c.steps)
+        {
+            if (step < 0)
+            {
+                rebufferizer.Reset();
+                continue;
+            }
+            HostBlock host(100);
+            host.data.mOffline = step;
+            host.data.mLegacyOffline = step;
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        }
+        std::vector<int32_t> seen;
+        for (const EchoEngine::Block& block : engine.mBlocks)
+            seen.push_back(block.offline);
+        EXPECT_EQ(seen, c.engineBlocks);
+    }
+}
+
+TEST(Rebufferizer, RunsTheEngineOncePerCompletedBlockAndKeepsThePartialOne)
+{
+    struct Case
+    {
+        uint32_t hostFrames;
+        std::size_t blocks;
+        uint32_t fill;
+    };
+    const Case cases[] = {{0, 0, 0}, {10, 0, 10}, {44, 1, 0}, {132, 3, 0}, {100, 2, 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostFrames);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+        EchoEngine engine;
+        HostBlock host(c.hostFrames);
+        ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        EXPECT_EQ(engine.mBlocks.size(), c.blocks);
+        EXPECT_EQ(rebufferizer.GetFillPosition(), c.fill);
+    }
+}
+
+TEST(Rebufferizer, RefusesHostRecordsItWasNotSetUpFor)
+{
+    struct Case
+    {
+        uint32_t inputs, outputs, feedback;
+        Rebufferizer::Rejection why;
+        // The counts the log line names: the block's and the set-up's.
+        uint32_t given, configured;
+    };
+    const Case cases[] = {{3, 2, 0, Rebufferizer::Rejection::TooManyInputs, 3, 2},
+                          {2, 3, 0, Rebufferizer::Rejection::TooManyOutputs, 3, 2},
+                          {2, 2, 1, Rebufferizer::Rejection::FeedbackCountMismatch, 1, 0}};
+    for (const Case& c : cases)
+    {
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+        EchoEngine engine;
+        HostBlock host(64);
+        float* many[3] = {host.left.data(), host.right.data(), host.left.data()};
+        host.data.mInputs = many;
+        host.data.mOutputs = many;
+        host.data.mInputChannelCount = c.inputs;
+        host.data.mOutputChannelCount = c.outputs;
+        host.data.mAuxOutputChannelCount = c.feedback;
+        host.data.mAuxOutputs = many;
+        EXPECT_FALSE(rebufferizer.Process(host.data, engine, 0));
+        EXPECT_EQ(rebufferizer.GetLastRejection(), c.why);
+        EXPECT_EQ(rebufferizer.GetLastRejectedCount(), c.given);
+        EXPECT_EQ(rebufferizer.GetLastConfiguredCount(), c.configured);
+        EXPECT_TRUE(engine.mBlocks.empty());
+        EXPECT_EQ(rebufferizer.GetFillPosition(), 0u);
+    }
+}
+
+TEST(Rebufferizer, BlockSizeIsBoundedByOneChannelBuffer)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EXPECT_TRUE(rebufferizer.SetBlockSize(4095));
+    EXPECT_EQ(rebufferizer.GetBlockSize(), 4095u);
+    EXPECT_FALSE(rebufferizer.SetBlockSize(4096));
+    EXPECT_EQ(rebufferizer.GetBlockSize(), 4095u);
+}
+
+TEST(Rebufferizer, ResetSilencesThePendingBlock)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    HostBlock first(44);
+    std::fill(first.left.begin(), first.left.end(), 1.0f);
+    ASSERT_TRUE(rebufferizer.Process(first.data, engine, 0));
+    rebufferizer.Reset();
+    HostBlock second(44);
+    ASSERT_TRUE(rebufferizer.Process(second.data, engine, 0));
+    for (float sample : second.outLeft)
+        ASSERT_EQ(sample, 0.0f);
+}
+
+// Where the host starts playing, the engine's block grid starts again: the
+// partial block runs at once, with the note it holds, and the note struck at
+// the first frame of the next host block opens an engine block. The output
+// stays the input exactly one engine block later throughout.
+TEST(Rebufferizer, AlignedGridStartsAtTheNextHostBlockAndKeepsTheDelay)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    for (uint32_t hostSize : {30u, 64u, 100u})
+    {
+        SCOPED_TRACE(hostSize);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EchoEngine engine;
+        std::vector<float> produced;
+        VelkaroMIDIPacket pending{{0x90, 60, 100}, 0, static_cast<int32_t>(hostSize - 1), 3, 0};
+        VelkaroMIDIPacket struck{{0x90, 64, 100}, 0, 0, 3, 0};
+        size_t blocksBeforeAlignment = 0;
+        uint32_t done = 0;
+        for (int call = 0; call < 8; ++call)
+        {
+            HostBlock host(hostSize);
+            for (uint32_t i = 0; i < hostSize; ++i)
+                host.left[i] = host.right[i] = static_cast<float>(done + i + 1);
+            if (call == 1)
+            {
+                host.data.mEvents = &pending;
+                host.data.mEventCount = 1;
+            }
+            if (call == 2)
+            {
+                ASSERT_NE(rebufferizer.GetFillPosition(), 0u);
+                rebufferizer.AlignNextBlock();
+                blocksBeforeAlignment = engine.mBlocks.size();
+                host.data.mEvents = &struck;
+                host.data.mEventCount = 1;
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+            produced.insert(produced.end(), host.outLeft.begin(), host.outLeft.end());
+            done += hostSize;
+        }
+        for (uint32_t i = 0; i < done; ++i)
+        {
+            const float expected = i < kEngineBlock ? 0.0f : static_cast<float>(i - kEngineBlock + 1);
+            ASSERT_EQ(produced[i], expected) << "frame " << i;
+        }
+        // The partial block ran first in the aligned call, with its note.
+        ASSERT_GT(engine.mBlocks.size(), blocksBeforeAlignment + 1);
+        const EchoEngine::Block& partial = engine.mBlocks[blocksBeforeAlignment];
+        ASSERT_EQ(partial.midi.size(), 1u);
+        EXPECT_EQ(partial.midi[0].mData[1], 60);
+        // The next block starts at the aligned call's first frame.
+        const EchoEngine::Block& opened = engine.mBlocks[blocksBeforeAlignment + 1];
+        ASSERT_EQ(opened.midi.size(), 1u);
+        EXPECT_EQ(opened.midi[0].mData[1], 64);
+        EXPECT_EQ(opened.midi[0].mSampleOffset, 0);
+    }
+}
+
+TEST(Rebufferizer, AutomationReachesTheEngineAtEngineBlockStarts)
+{
+    // A ramp on parameter 5 from 0 at frame 0 to 1 at frame 88 over a
+    // 132-frame host block: each engine block starts at 0, 44 and 88.
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    HostBlock host(132);
+    ParamValueChange ramp[] = {{5, 0, 0.0f}, {5, 88, 1.0f}};
+    host.data.mParamChanges = ramp;
+    host.data.mParamChangeCount = 2;
+    ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 3u);
+    const float expected[] = {0.0f, 0.5f, 1.0f};
+    for (int b = 0; b < 3; ++b)
+    {
+        ASSERT_EQ(engine.mBlocks[b].values.size(), 1u) << b;
+        EXPECT_EQ(engine.mBlocks[b].values[0].mId, 5u);
+        EXPECT_FLOAT_EQ(engine.mBlocks[b].values[0].mValue, expected[b]) << b;
+    }
+}
+
+TEST(Rebufferizer, ChangeInTheLastFramesOfAHostBlockReachesTheNextEngineBlock)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    HostBlock first(44);
+    ParamValueChange late[] = {{9, 40, 0.75f}};
+    first.data.mParamChanges = late;
+    first.data.mParamChangeCount = 1;
+    ASSERT_TRUE(rebufferizer.Process(first.data, engine, 0));
+    HostBlock second(44);
+    ASSERT_TRUE(rebufferizer.Process(second.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 2u);
+    ASSERT_EQ(engine.mBlocks[1].values.size(), 1u);
+    EXPECT_EQ(engine.mBlocks[1].values[0].mId, 9u);
+    EXPECT_FLOAT_EQ(engine.mBlocks[1].values[0].mValue, 0.75f);
+    EXPECT_EQ(engine.mBlocks[1].values[0].mSampleOffset, 0);
+}
+
+// The engine takes a block's values at the block's start, so a step inside
+// a block reaches the block after it, never the one it falls in, however
+// the host's blocks cut the engine's.
+TEST(Rebufferizer, StepInsideAnEngineBlockReachesTheNextBlockWhateverTheHostBlocks)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr int32_t kStep = 51; // inside the second engine block, 44..87
+    for (uint32_t hostSize : {10u, 30u, 64u, 100u, 200u})
+    {
+        SCOPED_TRACE(hostSize);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EchoEngine engine;
+        for (uint32_t done = 0; done < 4 * kEngineBlock; done += hostSize)
+        {
+            HostBlock host(hostSize);
+            const auto at = [done](int32_t frame) { return frame - static_cast<int32_t>(done); };
+            ParamValueChange step[] = {{9, at(kStep - 1), 0.0f}, {9, at(kStep), 0.75f}};
+            if (at(kStep - 1) >= 0 && at(kStep) < static_cast<int32_t>(hostSize))
+            {
+                host.data.mParamChanges = step;
+                host.data.mParamChangeCount = 2;
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        }
+        ASSERT_GE(engine.mBlocks.size(), 3u);
+        for (size_t b = 0; b < 2; ++b)
+            for (const ParamValueChange& value : engine.mBlocks[b].values)
+                EXPECT_NE(value.mValue, 0.75f) << "block " << b << " starts before the step";
+        ASSERT_FALSE(engine.mBlocks[2].values.empty()) << "the step is lost";
+        EXPECT_EQ(engine.mBlocks[2].values.back().mId, 9u);
+        EXPECT_FLOAT_EQ(engine.mBlocks[2].values.back().mValue, 0.75f);
+    }
+}
+
+TEST(Rebufferizer, SeveralPointsAtTheFirstFrameAllReachTheEngineInOrder)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    HostBlock host(44);
+    ParamValueChange pulse[] = {{3, 0, 1.0f}, {3, 0, 0.0f}};
+    host.data.mParamChanges = pulse;
+    host.data.mParamChangeCount = 2;
+    ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 1u);
+    ASSERT_EQ(engine.mBlocks[0].values.size(), 2u);
+    EXPECT_EQ(engine.mBlocks[0].values[0].mValue, 1.0f);
+    EXPECT_EQ(engine.mBlocks[0].values[1].mValue, 0.0f);
+}
+
+TEST(Rebufferizer, MidiIsRetimedIntoTheEngineBlocks)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    HostBlock host(100);
+    VelkaroMIDIPacket notes[] = {
+        {{0x90, 60, 100}, 0, 10, 3, 0}, {{0x90, 62, 100}, 0, 50, 3, 0}, {{0x80, 60, 0}, 0, 400, 3, 0}};
+    host.data.mEvents = notes;
+    host.data.mEventCount = 3;
+    ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 2u);
+    ASSERT_EQ(engine.mBlocks[0].midi.size(), 1u);
+    EXPECT_EQ(engine.mBlocks[0].midi[0].mData[1], 60);
+    EXPECT_EQ(engine.mBlocks[0].midi[0].mSampleOffset, 10);
+    ASSERT_EQ(engine.mBlocks[1].midi.size(), 1u);
+    EXPECT_EQ(engine.mBlocks[1].midi[0].mSampleOffset, 6);
+    // The packet beyond the host block lands on its last frame (99), which
+    // belongs to the third engine block, still being gathered.
+    HostBlock next(44);
+    ASSERT_TRUE(rebufferizer.Process(next.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 3u);
+    ASSERT_EQ(engine.mBlocks[2].midi.size(), 1u);
+    EXPECT_EQ(engine.mBlocks[2].midi[0].mData[0], 0x80);
+    EXPECT_EQ(engine.mBlocks[2].midi[0].mSampleOffset, 11);
+}
+
+TEST(Rebufferizer, EachEngineBlockCarriesItsOwnTransportPosition)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(441)));
+    EchoEngine engine;
+    HostBlock host(882);
+    host.data.mPlaying = 1;
+    host.data.mSongPosition = 8.0f;
+    ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 2u);
+    EXPECT_FLOAT_EQ(engine.mBlocks[0].position, 8.0f);
+    // 441 frames at 44.1 kHz are 10 ms: at 120 bpm, 0.02 quarter notes.
+    EXPECT_NEAR(engine.mBlocks[1].position, 8.02f, 1e-5);
+}
+
+TEST(Rebufferizer, InputListComesBackAfterABlockWithoutInputs)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    HostBlock silent(44);
+    silent.data.mInputChannelCount = 0;
+    ASSERT_TRUE(rebufferizer.Process(silent.data, engine, 0));
+    HostBlock fed(88);
+    std::fill(fed.left.begin(), fed.left.end(), 0.5f);
+    ASSERT_TRUE(rebufferizer.Process(fed.data, engine, 0));
+    ASSERT_EQ(engine.mBlocks.size(), 3u);
+    EXPECT_EQ(engine.mBlocks[0].inputs, 0u);
+    EXPECT_EQ(engine.mBlocks[1].inputs, 2u);
+    EXPECT_EQ(fed.outLeft[60], 0.5f);
+}
+
+TEST(Rebufferizer, EngineMidiOutputIsBoundedByTheHostList)
+{
+    class ChattyEngine : public Rebufferizer::Engine
+    {
+    public:
+        float GetEngineValue(uint32_t) noexcept override { return 0.0f; }
+        bool RunEngineBlock(VelkaroProcessData& block) noexcept override
+        {
+            block.mOutputEvents = mOut;
+            block.mOutputEventCount = 4;
+            return true;
+        }
+        VelkaroMIDIPacket mOut[4] = {{{0x90, 1, 1}, 0, 0, 3, 0},
+                                     {{0x90, 2, 1}, 0, 1, 3, 0},
+                                     {{0x90, 3, 1}, 0, 2, 3, 0},
+                                     {{0x90, 4, 1}, 0, 3, 3, 0}};
+    };
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    ChattyEngine engine;
+    HostBlock host(88);
+    VelkaroMIDIPacket hostOut[6]{};
+    host.data.mOutputEvents = hostOut;
+    ASSERT_TRUE(rebufferizer.Process(host.data, engine, 6));
+    ASSERT_EQ(host.data.mOutputEventCount, 6u);
+    EXPECT_EQ(hostOut[4].mSampleOffset, 44);
+    EXPECT_EQ(hostOut[5].mSampleOffset, 45);
+}
+
+TEST(Rebufferizer, ProcessingAllocatesNothing)
+{
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+    EchoEngine engine;
+    engine.mRecord = false;
+    HostBlock host(517);
+    ParamValueChange ramp[] = {{5, 0, 0.0f}, {5, 300, 1.0f}, {6, 516, 0.5f}};
+    VelkaroMIDIPacket note{{0x90, 60, 100}, 0, 20, 3, 0};
+    host.data.mParamChanges = ramp;
+    host.data.mParamChangeCount = 3;
+    host.data.mEvents = &note;
+    host.data.mEventCount = 1;
+    Velkaro::Testing::ScopedAllocationCount count;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+    EXPECT_EQ(count.GetCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "wrapperlib/src/midi/OutputHWDisplay.h"
+
+#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/ReservedParamNames.h"
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Velkaro::WrapperLib
+{
+
+std::int64_t OutputHWDisplay::GetAwaitedTextParamId() const
+{
+    std::lock_guard<std::mutex> lock(mTextLock);
+    return mTooltipTextParamId;
+}
+
+std::string OutputHWDisplay::GetDisplayText() const
+{
+    std::lock_guard<std::mutex> lock(mTextLock);
+    return mDisplayText;
+}
+
+std::string OutputHWDisplay::GetMessageText() const
+{
+    std::lock_guard<std::mutex> lock(mTextLock);
+    return mMessageText;
+}
+
+void OutputHWDisplay::SendDisplayText(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(mTextLock);
+        mDisplayText = text;
+        mTooltipTextParamId = -1;
+    }
+    SetHardwareDisplay(text);
+}
+
+void OutputHWDisplay::SetHardwareDisplay(const std::string& text)
+{
+    if (mOwner == nullptr)
+        return;
+    std::int32_t id = -1;
+    if (!mOwner->GetReservedInternalParamId(ReservedParamNames::kHardwareDisplay, &id, 0) || id == -1)
+        return;
+    const auto displayId = static_cast<std::uint32_t>(id);
+    const std::size_t capacity =
+        mOwner->GetDescriptorProxy().GetDescriptor(displayId).mDefaultValue.GetSize();
+    ParamValue bytes(text.data(), std::min(text.size(), capacity));
+    mOwner->SetParamValue(InternalOrigin, displayId, bytes);
+}
+
+void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
+{
+    if (mOwner == nullptr)
+        return;
+    BaseController& owner = *mOwner;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= BaseController::kSlotCount || !owner.GetDescriptorProxy().IsSlotMapped(slot))
+        return;
+    const ParamDescriptor& descriptor = owner.GetDescriptorProxy().GetDescriptor(paramId);
+    std::string name = descriptor.mDisplayName;
+    name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+    std::string shown;
+    std::int64_t awaited = -1;
+    std::uint32_t update = 0;
+    std::uint32_t text = 0;
+    const auto& proxy = owner.GetDescriptorProxy();
+    if (descriptor.mProcessorParamIndex >= 0 && proxy.FindFullParamIdByName(0, "TOOLTIP_UPDATE", update) &&
+        proxy.FindFullParamIdByName(0, "TOOLTIP_TEXT", text))
+    {
+        awaited = text;
+        ParamValue index(static_cast<float>(descriptor.mProcessorParamIndex));
+        owner.SetParamValue(InternalOrigin, update, index);
+    }
+    else if (!ParameterIds::IsInternal(paramId) && owner.IsMidiCCHelperUnassigned(paramId))
+        shown = "Unassigned";
+    else if (auto* visible = dynamic_cast<VstParam*>(owner.FindParameter(paramId)))
+    {
+        Steinberg::Vst::String128 host{};
+        visible->toString(VstParam::ClampNormalized(value), host);
+        shown = ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(host)));
+        const std::string unit =
+            ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(visible->getInfo().units)));
+        if (!unit.empty())
+            shown += " " + unit;
+    }
+    else
+    {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
+        shown = number;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mTextLock);
+        mTooltipTextParamId = awaited;
+        mDisplayText = (name + ":\n").substr(0, kLineLength) + shown.substr(0, kLineLength);
+        mMessageText = name + " " + shown;
+    }
+    ArmTimers();
+}
+
+void OutputHWDisplay::ArmTimers()
+{
+    // At most every 100 ms during a burst of edits, and 500 ms after the
+    // last one.
+    if (!isTimerRunning(kBurstTimer))
+        startTimer(kBurstTimer, kBurstMs);
+    stopTimer(kSettleTimer);
+    startTimer(kSettleTimer, kSettleMs);
+}
+
+void OutputHWDisplay::timerCallback(int timerID)
+{
+    stopTimer(timerID);
+    if ((timerID != kBurstTimer && timerID != kSettleTimer) || mOwner == nullptr)
+        return;
+    std::string display;
+    std::string message;
+    std::int64_t awaited = -1;
+    {
+        std::lock_guard<std::mutex> lock(mTextLock);
+        display = mDisplayText;
+        message = mMessageText;
+        awaited = mTooltipTextParamId;
+    }
+    if (awaited != -1)
+    {
+        // The engine's text for the parameter, asked for by the edit.
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mOwner->GetParamData(static_cast<std::uint32_t>(awaited), &size, &data);
+        const char* bytes = static_cast<const char*>(data);
+        const std::string engineText =
+            data == nullptr ? std::string() : std::string(bytes, std::find(bytes, bytes + size, '\0'));
+        display += engineText.substr(0, kLineLength);
+        message += engineText;
+    }
+    SetHardwareDisplay(display);
+    if (JuceVelkaroLib::DeclarativeUI::UIBuilder* builder = mOwner->GetUIBuilder(0))
+        if (JuceVelkaroLib::MessageManager* line = builder->GetShared().mMessageManager)
+            line->ShowNotificationText(message);
+}
+
+} // namespace Velkaro::WrapperLib

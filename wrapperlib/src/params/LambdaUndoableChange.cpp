@@ -1,0 +1,25 @@
+#include "wrapperlib/src/params/LambdaUndoableChange.h"
+
+#include <utility>
+
+namespace Velkaro::WrapperLib
+{
+
+LambdaUndoableChange::LambdaUndoableChange(Function redo, Function undo, std::string description,
+                                           const void* owner)
+    : mRedo(std::move(redo)), mUndo(std::move(undo)), mOwner(owner)
+{
+    mDescription = std::move(description);
+}
+
+bool LambdaUndoableChange::Redo()
+{
+    return mRedo();
+}
+
+bool LambdaUndoableChange::Undo()
+{
+    return mUndo();
+}
+
+} // namespace Velkaro::WrapperLib

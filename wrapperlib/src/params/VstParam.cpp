@@ -1,0 +1,333 @@
+#include "wrapperlib/src/params/VstParam.h"
+
+#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+using Steinberg::Vst::String128;
+using Steinberg::Vst::TChar;
+
+constexpr std::size_t kVstTextUnits = 127;
+
+void CopyToString128(const std::u16string& text, String128 out)
+{
+    const std::size_t count = text.size() < kVstTextUnits ? text.size() : kVstTextUnits;
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<TChar>(text[i]);
+    out[count] = 0;
+}
+
+std::u16string FromTChar(const TChar* text)
+{
+    std::u16string out;
+    for (std::size_t i = 0; text[i] != 0 && i < 4096; ++i)
+        out.push_back(static_cast<char16_t>(text[i]));
+    return out;
+}
+
+// "s-ms" and "ms-s" are two-unit time displays; the host shows their first
+// unit. "deg" is an angle.
+std::string HostUnitText(const std::string& units)
+{
+    if (units.compare(0, 4, "s-ms") == 0)
+        return "s";
+    if (units.compare(0, 4, "ms-s") == 0)
+        return "ms";
+    if (units == "deg")
+        return "\u00b0";
+    return units;
+}
+
+bool IsTimeInSeconds(const std::string& units)
+{
+    return units.compare(0, 4, "s-ms") == 0;
+}
+
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool SameIgnoringCase(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+std::u16string Trimmed(const std::u16string& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+int DecimalsForMagnitude(double plain)
+{
+    const double magnitude = std::fabs(plain);
+    if (magnitude >= 100.0)
+        return 0;
+    if (magnitude >= 10.0)
+        return 1;
+    if (magnitude >= 1.0)
+        return 2;
+    return 3;
+}
+
+} // namespace
+
+VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
+                   std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
+                   Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping)
+    : BaseParameter(id, displayName, isList, items, units, defaultValue), mMapping(mapping)
+{
+    precision = 4;
+    info.id = id;
+    const std::u16string title = ConvertUtf8ToUtf16(displayName);
+    CopyToString128(title, info.title);
+    CopyToString128(title, info.shortTitle);
+    CopyToString128(ConvertUtf8ToUtf16(HostUnitText(units)), info.units);
+    info.stepCount = items.empty() ? 0 : static_cast<Steinberg::int32>(items.size()) - 1;
+    info.flags = vstFlags;
+    // A choice is a list for the host: it shows the item texts and offers
+    // them in a menu.
+    if (isList && items.size() > 1)
+        info.flags |= Steinberg::Vst::ParameterInfo::kIsList;
+    // The host treats the default as a normalised value: one outside 0..1
+    // would be restored by a host "reset" as an impossible value.
+    info.defaultNormalizedValue = ClampNormalized(defaultValue);
+    info.unitId = unitId;
+    mValue.SetFloat(defaultValue);
+    valueNormalized = ClampNormalized(defaultValue);
+    Publish(valueNormalized);
+}
+
+// A mix shown in "%" whose plain range is a fraction (0..1): the host shows
+// and types the percentage, the engine keeps the fraction. A fine tune in
+// "ct" is kept in semitones.
+double VstParam::DisplayScaleOf(const std::string& units, const MappingTools::ParamMapping& mapping) noexcept
+{
+    if (units == "%")
+        return std::fabs(mapping.mMax) <= 1.0f && std::fabs(mapping.mMin) <= 1.0f ? 100.0 : 1.0;
+    return units == "ct" ? 100.0 : 1.0;
+}
+
+std::string VstParam::ScaledValueText(double plain, const std::string& units,
+                                      const MappingTools::ParamMapping& mapping)
+{
+    const double scale = DisplayScaleOf(units, mapping);
+    if (scale == 1.0)
+        return {};
+    const double shown = plain * scale;
+    // Cents and percents to a tenth at most: finer than an ear tells apart.
+    const int decimals = std::min(1, DecimalsForMagnitude(shown));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*lf %s", decimals, shown, units.c_str());
+    return text;
+}
+
+double VstParam::ClampNormalized(double value) noexcept
+{
+    if (!(value == value))
+        return 0.0;
+    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+}
+
+void VstParam::Publish(double value) noexcept
+{
+    mPublished.store(value, std::memory_order_release);
+}
+
+const ParamValue& VstParam::GetValue()
+{
+    mValue.SetFloat(static_cast<float>(valueNormalized));
+    return mValue;
+}
+
+void VstParam::SetValue(const ParamValue& value, std::int32_t source)
+{
+    const double normalized = ClampNormalized(value.GetFloat());
+    if (source == 0 || source == 1)
+    {
+        // The host made this change: store it silently, never echo it back.
+        // The host's own double stays when it already says the same float,
+        // so the host reads back exactly what it set.
+        if (static_cast<float>(valueNormalized) != static_cast<float>(normalized))
+            valueNormalized = normalized;
+        Publish(valueNormalized);
+        return;
+    }
+    setNormalized(normalized);
+}
+
+bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
+{
+    const bool result = Parameter::setNormalized(ClampNormalized(value));
+    Publish(valueNormalized);
+    return result;
+}
+
+void VstParam::SetName(const std::string& name)
+{
+    const std::string text = name.empty() ? std::string("Undefined") : name;
+    BaseParameter::SetName(text);
+    CopyToString128(ConvertUtf8ToUtf16(text), info.title);
+    CopyToString128(ConvertUtf8ToUtf16(text), info.shortTitle);
+}
+
+void VstParam::SetDefaultValue(float value)
+{
+    BaseParameter::SetDefaultValue(value);
+    info.defaultNormalizedValue = ClampNormalized(value);
+}
+
+Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
+{
+    if (IsList())
+    {
+        const double n = static_cast<double>(GetItemCount());
+        if (n < 1.0)
+            return 0.0;
+        const double product = n * valueNormalized;
+        // NaN and products outside the int range count as the lowest index.
+        const double lowest = static_cast<double>(std::numeric_limits<int>::min());
+        const double highest = static_cast<double>(std::numeric_limits<int>::max());
+        int index = (product == product && product >= lowest && product <= highest)
+                        ? static_cast<int>(product)
+                        : std::numeric_limits<int>::min();
+        const int last = static_cast<int>(n) - 1;
+        index = index < last ? index : last;
+        return index > 0 ? index : 0;
+    }
+    return mMapping.NormalizedToPlain(static_cast<float>(valueNormalized));
+}
+
+Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
+{
+    if (IsList())
+    {
+        const std::uint32_t n = GetItemCount();
+        if (n <= 1)
+            return 0.0;
+        if (!(plainValue == plainValue))
+            return 0.0;
+        const double clampedPlain = plainValue < -1e9 ? -1e9 : (plainValue > 1e9 ? 1e9 : plainValue);
+        // Never above 1: an index past the last item would reach the host as
+        // an impossible normalised value.
+        return ClampNormalized(static_cast<float>(static_cast<int>(clampedPlain)) /
+                               static_cast<float>(n - 1));
+    }
+    return mMapping.PlainToNormalized(static_cast<float>(plainValue));
+}
+
+void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 string) const
+{
+    if (string == nullptr)
+        return;
+    string[0] = 0;
+    const double plain = toPlain(valueNormalized);
+    if (IsList())
+    {
+        const auto& items = GetItems();
+        const auto index = static_cast<std::size_t>(plain);
+        CopyToString128(index < items.size() ? ConvertUtf8ToUtf16(items[index]) : std::u16string(), string);
+        return;
+    }
+    const std::string& units = GetUnits();
+    char text[96];
+    if (const std::string scaled = ScaledValueText(plain, units, mMapping); !scaled.empty())
+        std::snprintf(text, sizeof(text), "%s", scaled.c_str());
+    else if (IsTimeInSeconds(units) && std::fabs(plain) < 1.0)
+        std::snprintf(text, sizeof(text), "%.1lf ms", plain * 1000.0);
+    else if (IsTimeInSeconds(units))
+        std::snprintf(text, sizeof(text), "%.2lf s", plain);
+    else if (units == "dB")
+        std::snprintf(text, sizeof(text), "%.1lf dB", plain);
+    else if (units.empty())
+        std::snprintf(text, sizeof(text), "%.*lf", DecimalsForMagnitude(plain), plain);
+    else
+        std::snprintf(text, sizeof(text), "%.*lf %s", DecimalsForMagnitude(plain), plain,
+                      HostUnitText(units).c_str());
+    CopyToString128(ConvertUtf8ToUtf16(text), string);
+}
+
+bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
+{
+    if (string == nullptr)
+        return false;
+    const std::u16string text = FromTChar(string);
+    if (IsList())
+    {
+        if (text.empty())
+            return false;
+        const auto& items = GetItems();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (ConvertUtf8ToUtf16(items[i]) == text)
+            {
+                valueNormalized = toNormalized(static_cast<double>(i));
+                return true;
+            }
+        // Typed by hand: any case, and a number without its unit ("440" for
+        // "440 Hz").
+        const std::u16string typed = Trimmed(text);
+        for (std::size_t i = 0; i < items.size(); ++i)
+        {
+            const std::u16string item = ConvertUtf8ToUtf16(items[i]);
+            if (SameIgnoringCase(item, typed) ||
+                (!typed.empty() && item.size() > typed.size() && item.compare(0, typed.size(), typed) == 0 &&
+                 item[typed.size()] == u' '))
+            {
+                valueNormalized = toNormalized(static_cast<double>(i));
+                return true;
+            }
+        }
+        const std::string narrow = ConvertUtf16ToUtf8(text);
+        const long number = std::strtol(narrow.c_str(), nullptr, 10);
+        if (number < 0 || number > info.stepCount)
+            return false;
+        valueNormalized = toNormalized(static_cast<double>(number));
+        return true;
+    }
+    std::string narrow = ConvertUtf16ToUtf8(text);
+    const auto comma = narrow.find(',');
+    if (comma != std::string::npos)
+        narrow[comma] = '.';
+    // Skip what cannot begin a number until something does.
+    for (std::size_t start = 0; start < narrow.size(); ++start)
+    {
+        const char* begin = narrow.c_str() + start;
+        char* end = nullptr;
+        double plain = std::strtod(begin, &end);
+        if (end != begin && std::isfinite(plain))
+        {
+            // A time shown in milliseconds may come back in them.
+            if (IsTimeInSeconds(GetUnits()) && std::strstr(end, "ms") != nullptr)
+                plain /= 1000.0;
+            plain /= DisplayScaleOf(GetUnits(), mMapping);
+            valueNormalized = toNormalized(plain);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "wrapperlib/src/params/BaseParameter.h"
+
+#include "basictools/math/mapping/ParamMapping.h"
+
+#include "public.sdk/source/vst/vstparameters.h"
+
+#include <atomic>
+#include <string>
+
+namespace Velkaro::WrapperLib
+{
+
+// A host-visible parameter: the SDK's parameter object (title, units, step
+// count, flags, default, text conversions) and the plug-in's parameter object
+// in one.
+//
+// The normalised value the host reads is published atomically as well, so
+// getParamNormalized on a host thread never reads a value half-written by the
+// message thread. It is always inside 0..1.
+class VstParam final : public Steinberg::Vst::Parameter, public BaseParameter
+{
+public:
+    VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
+             std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
+             Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping);
+
+    // BaseParameter
+    const ParamValue& GetValue() override;
+    void SetValue(const ParamValue& value, std::int32_t source) override;
+    void SetName(const std::string& name) override;
+    void SetDefaultValue(float value) override;
+
+    // SDK
+    bool setNormalized(Steinberg::Vst::ParamValue value) override;
+    void toString(Steinberg::Vst::ParamValue valueNormalized,
+                  Steinberg::Vst::String128 string) const override;
+    bool fromString(const Steinberg::Vst::TChar* string,
+                    Steinberg::Vst::ParamValue& valueNormalized) const override;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+
+    void SetMapping(const MappingTools::ParamMapping& mapping) { mMapping = mapping; }
+    const MappingTools::ParamMapping& GetMapping() const { return mMapping; }
+    // The value last stored, readable from any thread.
+    double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
+    // Publishes a host value ahead of the message thread's setNormalized.
+    void PublishHostValue(double value) noexcept { Publish(ClampNormalized(value)); }
+
+    // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
+    static double ClampNormalized(double value) noexcept;
+    // A value kept in one unit and shown in another: a mix kept as a
+    // fraction and shown in "%", a fine tune kept in semitones and shown in
+    // "ct". The factor from the kept value to the shown one, 1 for the rest.
+    static double DisplayScaleOf(const std::string& units,
+                                 const MappingTools::ParamMapping& mapping) noexcept;
+    // The text of a plain value of such a unit, as the host shows it; empty
+    // for the other units.
+    static std::string ScaledValueText(double plain, const std::string& units,
+                                       const MappingTools::ParamMapping& mapping);
+
+    OBJ_METHODS(VstParam, Steinberg::Vst::Parameter)
+
+private:
+    void Publish(double value) noexcept;
+
+    MappingTools::ParamMapping mMapping;
+    std::atomic<double> mPublished{0.0};
+};
+
+} // namespace Velkaro::WrapperLib

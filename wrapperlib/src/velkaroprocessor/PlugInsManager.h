@@ -1,0 +1,182 @@
+#pragma once
+
+// The engine side of one plug-in instance: the engine libraries named by the
+// processor contents, the factories each yields, and up to three processor
+// slots, each with one handler. Slot 0 plays the instrument itself; slots 1
+// and 2 hold further instruments whose output feeds slot 0.
+//
+// Init, LoadPlugInsFactories, InitPlugin, BindParameters and destruction run
+// on the controller (or message) thread; the caller locks the slot through
+// the mixer around InitPlugin and the binding. RefreshSlotReadout runs on the
+// audio thread, SwapReadoutLists on the message thread.
+
+#include "basictools/DynamicLibrary.h"
+#include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessingLimits.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessorSlot.h"
+#include "wrapperlib/src/velkaroprocessor/SlotHandlerLookup.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class IParametersModifier;
+
+// One engine processor of the processor contents: its library file, its
+// instance name (the processor's id throughout the plug-in), its position
+// and whether it hosts the instrument's own parameters.
+struct ProcessorEntry
+{
+    std::string mLibraryFile;
+    std::string mInstanceName;
+    int32_t mProcessorId = -1;
+    bool mIsMain = false;
+};
+
+// One engine value the plug-in shows, read back from the engine.
+struct ReadoutRecord
+{
+    enum Form : uint8_t
+    {
+        kInlineData = 0,
+        kOwnedData = 1,
+        kFloat = 2,
+    };
+
+    uint32_t mDescriptorId = 0; // within-slot id, bit 31 for internal
+    uint32_t mEngineKey = 0;
+    Form mForm = kFloat;
+    float mValue = 0.0f;
+    uint32_t mSize = 4;
+    uint8_t mInline[16] = {};
+    std::vector<uint8_t> mOwned; // capacity fixed at binding
+
+    const void* GetData() const noexcept
+    {
+        return mForm == kOwnedData ? static_cast<const void*>(mOwned.data())
+                                   : (mForm == kInlineData ? static_cast<const void*>(mInline) : &mValue);
+    }
+};
+
+struct SlotReadout
+{
+    std::vector<ReadoutRecord> mFirst;
+    // Values refreshed only while the slot's editor is shown.
+    std::vector<ReadoutRecord> mSecond;
+};
+
+using ReadoutLists = std::vector<SlotReadout>;
+
+class PlugInsManager final : public SlotHandlerLookup
+{
+public:
+    PlugInsManager();
+    ~PlugInsManager();
+    PlugInsManager(const PlugInsManager&) = delete;
+    PlugInsManager& operator=(const PlugInsManager&) = delete;
+
+    // Keeps the owner, sizes the slots (1 for one processor, else 3) and
+    // checks the processors: each needs an instance name and its own index
+    // as id, and factories may not exist yet for it.
+    bool Init(IParametersModifier* owner, std::vector<ProcessorEntry> processors);
+    // The same over the processors the contents file described.
+    bool Init(IParametersModifier* owner);
+    // The descriptor tables the binding and the per-block code read.
+    void SetHostingParams(IHostingParams* params) noexcept { mParams = params; }
+    IHostingParams* GetHostingParams() const noexcept { return mParams; }
+    // Where engine libraries are looked for; empty: the resource folders.
+    void SetLibraryFolders(std::vector<std::string> folders);
+
+    // Opens every processor's library, creates its factories and puts the
+    // main processor into slot 0. A library that is missing, cannot be
+    // opened or yields no factory leaves its processor without factories,
+    // logged, and the result false; the others still load.
+    bool LoadPlugInsFactories();
+    // Puts a new, initialised and set-up handler for the processor into the
+    // slot, or with processor id -1 empties it. On failure the slot is left
+    // empty: no half-initialised handler and no stale processor id stay.
+    bool InitPlugin(int32_t processorId, uint32_t slot, int32_t instrumentId);
+
+    PlugInHandler* GetHandler(uint32_t slot) const noexcept override;
+    uint32_t GetSlotCount() const noexcept { return static_cast<uint32_t>(mPluginSlots.size()); }
+    int32_t GetProcessorIdOfSlot(uint32_t slot) const noexcept;
+    const std::vector<ProcessorEntry>& GetProcessors() const noexcept { return mProcessors; }
+
+    bool CreateParameterPacket(uint32_t slot, const EngineParamRef& parameter,
+                               Processor::ParamValueChange& packet, float value) const;
+
+    // Engine sets from a controlling thread while the audio thread may run:
+    // they take the slot's lock unless the caller already holds it.
+    bool SetEngineParameter(uint32_t slot, uint32_t key, float value);
+    bool SetEngineParameterData(uint32_t slot, uint32_t key, const void* data, uint32_t size);
+    // Runs `set` on the slot's handler under the same lock; false without a
+    // handler.
+    bool SetEngineValueDirect(uint32_t slot, const std::function<bool(PlugInHandler&)>& set);
+
+    // The set-up record every handler is set up with; the mixer writes the
+    // sample rate.
+    Processor::ProcessSetup& GetSetup() noexcept { return mSetup; }
+    ProcessorSlotFlags& GetSlotFlags(uint32_t slot) noexcept
+    {
+        return mSlotFlags[slot < kProcessorSlotCount ? slot : 0];
+    }
+
+    // Binding of plug-in parameters to engine parameters by processor
+    // parameter name, and the current values sent (flag word bit 1 <<
+    // selector).
+    bool BindParameters(uint32_t slot, uint32_t selector);
+    bool InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId);
+    // Audio thread: reads the engine's values of the slot's listened
+    // parameters into the audio-side lists; a lock it cannot take postpones
+    // the refresh (false). When the handler says nothing moved since the
+    // last refresh (PlugInHandler::TakeReadbackMoved), nothing is read or
+    // published and the refresh counts as done (true).
+    bool RefreshSlotReadout(uint32_t slot) noexcept;
+    // Message thread: the message-side lists, exchanged with the audio side
+    // first when it holds new values.
+    const ReadoutLists& SwapReadoutLists();
+    // The audio thread published lists the message thread has not swapped in.
+    bool HasNewReadouts() const noexcept { return mReadoutReady.load(std::memory_order_acquire); }
+
+private:
+    bool FindLibrary(const std::string& file, std::string& path) const;
+    void EmptySlot(uint32_t slot);
+    bool SendBoundValue(PlugInHandler& handler, const HostingParamInfo& info, uint32_t paramId,
+                        bool honourOptimize);
+    void AppendReadout(uint32_t slot, const HostingParamInfo& info, uint32_t withinSlotId, uint32_t key,
+                       uint32_t paramId);
+    void LockAllReadouts(int32_t side);
+    void UnlockAllReadouts();
+
+    IParametersModifier* mOwner = nullptr;
+    IHostingParams* mParams = nullptr;
+    Processor::ProcessSetup mSetup{kDefaultSampleRate};
+    std::vector<int32_t> mSlotIdToProcessorIdCache;
+    bool mLoaded = false;
+    std::vector<ProcessorEntry> mProcessors;
+    std::map<int32_t, ProcessorFactories> mPlugInFactories;
+    std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;
+    std::vector<std::unique_ptr<PlugInHandler>> mPluginSlots;
+    std::vector<std::string> mLibraryFolders;
+    std::array<ProcessorSlotFlags, kProcessorSlotCount> mSlotFlags;
+    std::atomic<bool> mReadoutReady{false};
+    ReadoutLists mAudioReadout;
+    ReadoutLists mMessageReadout;
+    // Per slot, under its readout lock: the lists were read since they were
+    // last rebuilt (until then they are read whatever the engine says); the
+    // last refresh read the second list.
+    std::array<bool, kProcessorSlotCount> mReadoutCurrent{};
+    std::array<bool, kProcessorSlotCount> mSecondListRead{};
+};
+
+} // namespace Velkaro::WrapperLib

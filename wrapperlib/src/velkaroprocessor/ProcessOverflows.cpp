@@ -1,0 +1,158 @@
+#include "wrapperlib/src/velkaroprocessor/ProcessOverflows.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
+
+#include <string>
+
+namespace Velkaro::WrapperLib
+{
+
+namespace
+{
+
+// The count's change since the last report, which it then becomes.
+uint64_t OverflowsSinceReport(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen) noexcept
+{
+    const uint64_t current = now.load(std::memory_order_relaxed);
+    const uint64_t before = seen.exchange(current, std::memory_order_relaxed);
+    return current - before;
+}
+
+void ReportOverflowCount(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen, const char* category,
+                         const char* text)
+{
+    if (const uint64_t count = OverflowsSinceReport(now, seen); count != 0)
+        GetLogger().Log(category, CLog::Error, text, " (", count, ")");
+}
+
+} // namespace
+
+void ProcessOverflows::NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept
+{
+    // The audio thread keeps the last fault for the timer's log line; a
+    // fault written while the timer reads may mix two faults' numbers, which
+    // only blurs a diagnostic.
+    mLastMappingParam.store(id, std::memory_order_relaxed);
+    mLastMappingKind.store(static_cast<uint8_t>(fault.mKind), std::memory_order_relaxed);
+    mLastMappingKey.store(fault.mKey, std::memory_order_relaxed);
+    mLastMappingItem.store(fault.mItem, std::memory_order_relaxed);
+    mLastMappingItems.store(fault.mItems, std::memory_order_relaxed);
+    mLastMappingValue.store(fault.mValue, std::memory_order_relaxed);
+    mLastMappingValuesNb.store(fault.mValuesNb, std::memory_order_relaxed);
+    mLastMappingValueCount.store(fault.mValueCount, std::memory_order_relaxed);
+    mMappingFaults.fetch_add(1, std::memory_order_release);
+}
+
+void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* params) const
+{
+    ReportOverflowCount(mHostMidi, reported.mHostMidi, "process",
+                        "too many midi messages in input, overflow, some message are ignored");
+    ReportOverflowCount(mValueList, reported.mValueList, "process",
+                        "too many param messages in input, overflow");
+    ReportOverflowCount(mNotifications, reported.mNotifications, "process",
+                        "overflow too many output messages");
+    ReportOverflowCount(mNotificationPayloads, reported.mNotificationPayloads, "process",
+                        "engine notification dropped: its payload does not fit the payload ring");
+    ReportOverflowCount(mLargePayloads, reported.mLargePayloads, "process",
+                        "engine notification dropped: no free block holds its payload");
+    ReportUnknownEngineIds(reported);
+    ReportOverflowCount(mMissingHandlers, reported.mMissingHandlers, "process", "invalid processor slot id");
+    ReportMissingOutputs(reported);
+    ReportRebufferRejections(reported);
+    ReportOverflowCount(mParamOutput, reported.mParamOutput, "parameters",
+                        "No more space available in the parameter output queue");
+    ReportOverflowCount(mDataRelease, reported.mDataRelease, "process",
+                        "data release queue full, payloads lost");
+    ReportOverflowCount(mUnboundParams, reported.mUnboundParams, "process",
+                        "can't forward parameter as it was not connected to a processor param");
+    ReportOverflowCount(mFeedbackStreams, reported.mFeedbackStreams, "param",
+                        "Too many feedback streams in the engine");
+    ReportMappingFaults(reported, params);
+}
+
+void ProcessOverflows::ReportUnknownEngineIds(ProcessOverflows& reported) const
+{
+    if (const uint64_t count = OverflowsSinceReport(mUnknownEngineIds, reported.mUnknownEngineIds);
+        count != 0)
+        GetLogger().Log("parameters", CLog::Error,
+                        "Audio Engine parameter not found on processor (ProcessorParamId =",
+                        mLastUnknownEngineId.load(std::memory_order_relaxed), ") (", count, ")");
+}
+
+// Written as the handler's own messages of type 2 are (category "external",
+// level error), with the number of blocks refused.
+void ProcessOverflows::ReportMissingOutputs(ProcessOverflows& reported) const
+{
+    const uint64_t count = OverflowsSinceReport(mMissingOutputBlocks, reported.mMissingOutputBlocks);
+    if (count == 0)
+        return;
+    CLog& log = GetLogger();
+    const int32_t channel = mLastMissingOutputChannel.load(std::memory_order_relaxed);
+    const std::string counts = " (" + std::to_string(count) + ")";
+    if (channel < 0)
+        log.Log("external", CLog::Error, "Ctor failed or no output channel", counts);
+    else
+        log.Log("external", CLog::Error, "Output channel ", channel, " empty (",
+                mLastMissingOutputChannelCount.load(std::memory_order_relaxed),
+                " should have been allocated)", counts);
+}
+
+void ProcessOverflows::ReportRebufferRejections(ProcessOverflows& reported) const
+{
+    const uint64_t count = OverflowsSinceReport(mRebufferRejections, reported.mRebufferRejections);
+    if (count == 0)
+        return;
+    CLog& log = GetLogger();
+    const uint32_t given = mLastRebufferGiven.load(std::memory_order_relaxed);
+    const uint32_t configured = mLastRebufferConfigured.load(std::memory_order_relaxed);
+    const auto why =
+        static_cast<Rebufferizer::Rejection>(mLastRebufferRejection.load(std::memory_order_relaxed));
+    const std::string counts = " (" + std::to_string(count) + ")";
+    switch (why)
+    {
+    case Rebufferizer::Rejection::TooManyInputs:
+        log.Log("process", CLog::Error, "Data input (", given, ") bigger than rebufferizer init (",
+                configured, ")", counts);
+        break;
+    case Rebufferizer::Rejection::TooManyOutputs:
+        log.Log("process", CLog::Error, "Data output (", given, ") bigger than rebufferizer init (",
+                configured, ")", counts);
+        break;
+    case Rebufferizer::Rejection::FeedbackCountMismatch:
+        log.Log("process", CLog::Error, "Data feedback (", given, ") not equal to rebufferizer init (",
+                configured, ")", counts);
+        break;
+    default:
+        log.Log("process", CLog::Error, "rebufferizer used before its initialisation", counts);
+        break;
+    }
+}
+
+void ProcessOverflows::ReportMappingFaults(ProcessOverflows& reported, const IHostingParams* params) const
+{
+    const uint64_t current = mMappingFaults.load(std::memory_order_acquire);
+    const uint64_t before = reported.mMappingFaults.exchange(current, std::memory_order_relaxed);
+    if (before == current)
+        return;
+    using Fault = PlugInHandler::MappingFault;
+    Fault fault;
+    fault.mKind = static_cast<Fault::Kind>(mLastMappingKind.load(std::memory_order_relaxed));
+    fault.mKey = mLastMappingKey.load(std::memory_order_relaxed);
+    fault.mItem = mLastMappingItem.load(std::memory_order_relaxed);
+    fault.mItems = mLastMappingItems.load(std::memory_order_relaxed);
+    fault.mValue = mLastMappingValue.load(std::memory_order_relaxed);
+    fault.mValuesNb = mLastMappingValuesNb.load(std::memory_order_relaxed);
+    fault.mValueCount = mLastMappingValueCount.load(std::memory_order_relaxed);
+    HostingParamInfo info;
+    std::string name;
+    if (params != nullptr && params->Describe(mLastMappingParam.load(std::memory_order_relaxed), info))
+        name = std::string(info.name);
+    PlugInHandler::LogMappingFault(fault, name);
+    if (fault.mKind == Fault::Kind::NoItem || fault.mKind == Fault::Kind::ItemValueOutside)
+        GetLogger().Log("parameters", CLog::Error, "PlugInHandler [ CreateParameterPacket ] couldnot map (",
+                        current - before, ")");
+}
+
+} // namespace Velkaro::WrapperLib

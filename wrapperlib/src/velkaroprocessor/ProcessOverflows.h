@@ -1,0 +1,81 @@
+#pragma once
+
+// What the audio thread could not do with the engine's and the host's data
+// (lists and queues that overflowed, engine ids without a parameter, blocks
+// refused), counted on the audio thread with the last case's numbers, and
+// logged by the message thread, which never lets the audio thread log.
+
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Velkaro::WrapperLib
+{
+
+class IHostingParams;
+
+struct ProcessOverflows
+{
+    std::atomic<uint64_t> mHostMidi{0};
+    std::atomic<uint64_t> mValueList{0};
+    std::atomic<uint64_t> mNotifications{0};
+    // Notifications of parameters that may lose them, whose payload the
+    // ring could not take.
+    std::atomic<uint64_t> mNotificationPayloads{0};
+    // Notifications that may not be lost and found no free block either.
+    std::atomic<uint64_t> mLargePayloads{0};
+    // Engine ids with no plug-in parameter, and the last one seen.
+    std::atomic<uint64_t> mUnknownEngineIds{0};
+    std::atomic<uint32_t> mLastUnknownEngineId{0};
+    // Output values of a slot without a handler, passed on unscaled.
+    std::atomic<uint64_t> mMissingHandlers{0};
+    // Blocks a slot's rebufferizer refused, and the last refusal.
+    std::atomic<uint64_t> mRebufferRejections{0};
+    std::atomic<int> mLastRebufferRejection{0};
+    std::atomic<uint32_t> mLastRebufferGiven{0};
+    std::atomic<uint32_t> mLastRebufferConfigured{0};
+    // Blocks a slot's handler refused for want of output channels, and
+    // what the last one lacked (PlugInHandler::MissingOutputs).
+    std::atomic<uint64_t> mMissingOutputBlocks{0};
+    std::atomic<int32_t> mLastMissingOutputChannel{-1};
+    std::atomic<uint32_t> mLastMissingOutputChannelCount{0};
+    std::atomic<uint64_t> mParamOutput{0};
+    std::atomic<uint64_t> mDataRelease{0};
+    std::atomic<uint64_t> mUnboundParams{0};
+    // Blocks whose engine reported more feedback streams than rings.
+    std::atomic<uint64_t> mFeedbackStreams{0};
+    // Values that mapped to no engine value, or engine values that
+    // mapped to no item, and what the last one compared (the fields of
+    // PlugInHandler::MappingFault and the plug-in parameter's id).
+    std::atomic<uint64_t> mMappingFaults{0};
+    std::atomic<uint32_t> mLastMappingParam{0};
+    std::atomic<uint8_t> mLastMappingKind{0};
+    std::atomic<uint32_t> mLastMappingKey{0};
+    std::atomic<int64_t> mLastMappingItem{0};
+    std::atomic<int64_t> mLastMappingItems{0};
+    std::atomic<int64_t> mLastMappingValue{0};
+    std::atomic<int64_t> mLastMappingValuesNb{0};
+    std::atomic<int64_t> mLastMappingValueCount{0};
+
+    // Audio thread.
+    void NoteUnknownEngineId(uint32_t engineId) noexcept
+    {
+        mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);
+        mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
+    }
+    void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
+
+    // Message thread: one log line for each count that moved since
+    // `reported`, which is then brought up to date. `params` names the
+    // parameter of a mapping fault (null: no name).
+    void Report(ProcessOverflows& reported, const IHostingParams* params) const;
+
+private:
+    void ReportUnknownEngineIds(ProcessOverflows& reported) const;
+    void ReportMissingOutputs(ProcessOverflows& reported) const;
+    void ReportRebufferRejections(ProcessOverflows& reported) const;
+    void ReportMappingFaults(ProcessOverflows& reported, const IHostingParams* params) const;
+};
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,347 @@
+#include "wrapperlib/src/velkaroprocessor/SlotRun.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <system_error>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace Velkaro::WrapperLib
+{
+
+using Processor::VelkaroProcessData;
+
+namespace
+{
+
+void SlotRunCpuRelax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// The worker asks for real-time scheduling; a refusal leaves it at normal
+// priority.
+void SlotRunRaiseWorkerPriority() noexcept
+{
+    const int lowest = sched_get_priority_min(SCHED_RR);
+    const int highest = sched_get_priority_max(SCHED_RR);
+    if (lowest < 0 || highest < 0)
+        return;
+    sched_param parameters{};
+    parameters.sched_priority = lowest + (highest - lowest) * 9 / 10;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
+}
+
+} // namespace
+
+SlotRun::SlotRun(uint32_t slot, ProcessDataManager& processData, PlugInsManager& slots)
+    : mSlot(slot), mProcessData(processData), mSlots(slots)
+{
+    for (std::vector<float>& buffer : mOutputBuffers)
+        buffer.assign(kChannelBufferFrames, 0.0f);
+    mContext.mData.mLegacySampleRate = kDefaultSampleRate;
+    mContext.mData.mLegacyTempo = 120.0f;
+    mContext.mData.mSampleRate = kDefaultSampleRate;
+    mContext.mData.mTempo = 120.0f;
+}
+
+SlotRun::~SlotRun()
+{
+    StopWorker();
+}
+
+bool SlotRun::Take() noexcept
+{
+    ProcessorSlotFlags& flags = mSlots.GetSlotFlags(mSlot);
+    if (!flags.TryTakeForAudio())
+        return false;
+    PlugInHandler* handler = mSlots.GetHandler(mSlot);
+    if (handler == nullptr || !handler->IsInitialized())
+    {
+        flags.ReleaseFromAudio();
+        return false;
+    }
+    mContext.mHandler = handler;
+    mContext.mProcessorId = mSlots.GetProcessorIdOfSlot(mSlot);
+    mContext.mLockHeld = true;
+    return true;
+}
+
+void SlotRun::Release() noexcept
+{
+    if (!mContext.mLockHeld)
+        return;
+    mContext.mLockHeld = false;
+    mContext.mHandler = nullptr;
+    mContext.mProcessorId = -1;
+    mSlots.GetSlotFlags(mSlot).ReleaseFromAudio();
+}
+
+void SlotRun::AlignNextBlock() noexcept
+{
+    if (mContext.mLockHeld)
+        mContext.mHandler->AlignNextBlock();
+}
+
+void SlotRun::RestartStream() noexcept
+{
+    if (mContext.mLockHeld)
+        mContext.mHandler->ClearBuffers();
+}
+
+void SlotRun::ClearOutputs(uint32_t frames) noexcept
+{
+    for (std::vector<float>& buffer : mOutputBuffers)
+        std::fill_n(buffer.begin(), frames, 0.0f);
+}
+
+void SlotRun::SetUp(Steinberg::Vst::ProcessData& host, float sampleRate) noexcept
+{
+    TakeMissedValues();
+    BindChannelLists();
+    mContext.mData.mFrameCount = static_cast<uint32_t>(std::max(0, host.numSamples));
+    SetTransport(host, sampleRate);
+    mProcessData.SetUpVelkaroProcessData(host, mContext.mData, Held());
+    // The engine cannot take more inputs than it declares.
+    mContext.mData.mInputChannelCount =
+        std::min(mContext.mData.mInputChannelCount, mContext.mHandler->GetInfo().mInputChannels);
+    if (mSlot != 0)
+        RenderIntoOwnOutputs();
+}
+
+// The record's channel lists are the run's own; the host's buses fill them.
+void SlotRun::BindChannelLists() noexcept
+{
+    const Processor::ProcessorInfo& info = mContext.mHandler->GetInfo();
+    mContext.mData.mOutputs = mOutputPointers.data();
+    mContext.mData.mOutputChannelCount = 2;
+    mContext.mData.mInputs = mInputPointers.data();
+    mContext.mData.mInputChannelCount = info.mInputChannels;
+    if (info.mVersion >= 4)
+    {
+        mContext.mData.mSideChainInputs = mSideChainPointers.data();
+        mContext.mData.mSideChainInputChannelCount = std::min<uint32_t>(info.mAuxInputChannels, 2);
+    }
+    else
+    {
+        mContext.mData.mSideChainInputs = nullptr;
+        mContext.mData.mSideChainInputChannelCount = 0;
+    }
+}
+
+void SlotRun::SetTransport(const Steinberg::Vst::ProcessData& host, float sampleRate) noexcept
+{
+    float rate = sampleRate;
+    float tempo = 120.0f;
+    uint8_t playing = 0;
+    float position = 0.0f;
+    if (const Steinberg::Vst::ProcessContext* transport = host.processContext)
+    {
+        using Steinberg::Vst::ProcessContext;
+        rate = SanitizeSampleRate(static_cast<float>(transport->sampleRate));
+        const bool tempoValid = (transport->state & ProcessContext::kTempoValid) != 0;
+        const bool musicValid = (transport->state & ProcessContext::kProjectTimeMusicValid) != 0;
+        tempo = tempoValid && transport->tempo > 0.0 ? static_cast<float>(transport->tempo) : 120.0f;
+        playing = (transport->state & ProcessContext::kPlaying) != 0 ? 1 : 0;
+        if (playing && (!tempoValid || !musicValid))
+            position = static_cast<float>(static_cast<double>(transport->projectTimeSamples) * tempo /
+                                          (rate * 60.0));
+        else
+            position = static_cast<float>(transport->projectTimeMusic);
+    }
+    // Only a host rendering offline lets the engine wait for its loaders: a
+    // prefetching host still plays what it fetched in real time.
+    const int32_t offline = host.processMode == Steinberg::Vst::kOffline ? 1 : 0;
+    mContext.mData.mOffline = offline;
+    mContext.mData.mSampleRate = rate;
+    mContext.mData.mTempo = tempo;
+    mContext.mData.mPlaying = playing;
+    mContext.mData.mSongPosition = mContext.mHandler->GetInfo().mVersion >= 3 ? position : 0.0f;
+    mContext.mData.mLegacyOffline = offline;
+    mContext.mData.mLegacySampleRate = rate;
+    mContext.mData.mLegacyTempo = tempo;
+    mContext.mData.mLegacyPlaying = playing;
+}
+
+void SlotRun::RenderIntoOwnOutputs() noexcept
+{
+    mOutputPointers[0] = mOutputBuffers[0].data();
+    mOutputPointers[1] = mOutputBuffers[1].data();
+    mContext.mData.mOutputChannelCount = 2;
+}
+
+void SlotRun::TakeInputsFrom(SlotRun& part1, SlotRun& part2) noexcept
+{
+    mInputPointers[0] = part1.mOutputBuffers[0].data();
+    mInputPointers[1] = part1.mOutputBuffers[1].data();
+    mInputPointers[2] = part2.mOutputBuffers[0].data();
+    mInputPointers[3] = part2.mOutputBuffers[1].data();
+    mContext.mData.mInputs = mInputPointers.data();
+    mContext.mData.mInputChannelCount = std::min<uint32_t>(4, mContext.mHandler->GetInfo().mInputChannels);
+}
+
+bool SlotRun::Run() noexcept
+{
+    if (mPerf)
+        mPerf->Start(mPerfColumn);
+    const bool result = mContext.mHandler->Process(&mContext.mData);
+    if (mPerf)
+        mPerf->Stop(mPerfColumn);
+    return result;
+}
+
+void SlotRun::TearDown(Steinberg::Vst::ProcessData& host) noexcept
+{
+    mProcessData.TearDownVelkaroProcessData(mSlot, mContext.mData, host, *mContext.mHandler);
+}
+
+// The held slot's handler and processor, and the other slots' handlers for
+// the values its block sends on to them.
+HeldSlot SlotRun::Held() const noexcept
+{
+    return HeldSlot{mSlot, mContext.mHandler, mContext.mProcessorId, &mSlots};
+}
+
+void SlotRun::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept
+{
+    if (!Take())
+    {
+        mMissed.Keep(changes);
+        return;
+    }
+    TakeMissedValues();
+    ApplyToEngine(changes, false);
+    Release();
+}
+
+void SlotRun::TakeMissedValues() noexcept
+{
+    if (!mContext.mLockHeld || mMissed.IsEmpty())
+        return;
+    ApplyToEngine(&mMissed, true);
+    mMissed.Clear();
+}
+
+void SlotRun::ApplyToEngine(Steinberg::Vst::IParameterChanges* changes, bool missed) noexcept
+{
+    PlugInHandler* handler = mContext.mHandler;
+    if (missed)
+        mProcessData.SetUpMissedParams(changes, mContext.mData, Held());
+    else
+        mProcessData.SetUpParams(changes, mContext.mData, Held());
+    for (uint32_t i = 0; i < mContext.mData.mParamChangeCount; ++i)
+        handler->SetParameter(mContext.mData.mParamChanges[i].mId, mContext.mData.mParamChanges[i].mValue);
+    for (uint32_t i = 0; i < mContext.mData.mDataChangeCount; ++i)
+    {
+        uint32_t size = static_cast<uint32_t>(mContext.mData.mDataChanges[i].mSize);
+        handler->SetParameterData(mContext.mData.mDataChanges[i].mId, mContext.mData.mDataChanges[i].mData,
+                                  size);
+    }
+    mContext.mData.mParamChangeCount = 0;
+    mProcessData.ReleaseDataChanges(mSlot, mContext.mData);
+}
+
+void SlotRun::StartWorker()
+{
+    if (mWorker.joinable())
+        StopWorker();
+    mStop.store(0, std::memory_order_release);
+    mContext.mState.store(1, std::memory_order_release);
+    try
+    {
+        mWorker = std::thread([this] { WorkerLoop(); });
+    }
+    catch (const std::system_error& error)
+    {
+        GetLogger().Log("process", CLog::Error, "slot worker not started: ", error.what());
+        return;
+    }
+    // Until the worker runs, blocks keep running the slot on the audio thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (mContext.mWorkerRunning.load(std::memory_order_acquire) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+void SlotRun::StopWorker()
+{
+    mStop.store(1, std::memory_order_release);
+    if (mWorker.joinable())
+    {
+        {
+            std::lock_guard<std::mutex> lock(mContext.mMutex);
+        }
+        mContext.mWake.notify_all();
+        mWorker.join();
+    }
+    mContext.mWorkerRunning.store(0, std::memory_order_release);
+    mContext.mState.store(1, std::memory_order_release);
+}
+
+void SlotRun::HandToWorker() noexcept
+{
+    mContext.mState.store(0, std::memory_order_release);
+    mContext.mWake.notify_one();
+}
+
+bool SlotRun::AwaitWorker(std::chrono::nanoseconds budget) noexcept
+{
+    const auto waitStart = std::chrono::steady_clock::now();
+    while (mContext.mState.load(std::memory_order_acquire) != 1 &&
+           std::chrono::steady_clock::now() - waitStart < budget)
+        SlotRunCpuRelax();
+    uint8_t pending = 0;
+    const bool takenBack = mContext.mState.compare_exchange_strong(pending, 1, std::memory_order_acq_rel);
+    if (takenBack)
+        Run();
+    while (mContext.mState.load(std::memory_order_acquire) != 1)
+        SlotRunCpuRelax();
+    return takenBack;
+}
+
+void SlotRun::WorkerLoop()
+{
+    SlotRunRaiseWorkerPriority();
+    mContext.mWorkerRunning.store(1, std::memory_order_release);
+    while (mStop.load(std::memory_order_acquire) == 0)
+    {
+        {
+            // The audio thread wakes without taking the mutex, so a wake-up
+            // can slip past; the short timeout bounds what that costs.
+            std::unique_lock<std::mutex> lock(mContext.mMutex);
+            mContext.mWake.wait_for(lock, std::chrono::milliseconds(1),
+                                    [&]
+                                    {
+                                        return mStop.load(std::memory_order_acquire) != 0 ||
+                                               mContext.mState.load(std::memory_order_acquire) == 0;
+                                    });
+        }
+        if (mStop.load(std::memory_order_acquire) != 0)
+            break;
+        uint8_t pending = 0;
+        if (!mContext.mState.compare_exchange_strong(pending, 2, std::memory_order_acq_rel))
+            continue;
+        if (mContext.mLockHeld && mContext.mHandler != nullptr)
+            Run();
+        mContext.mState.store(1, std::memory_order_release);
+    }
+    mContext.mWorkerRunning.store(0, std::memory_order_release);
+}
+
+} // namespace Velkaro::WrapperLib

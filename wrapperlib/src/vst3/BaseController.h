@@ -1,0 +1,1097 @@
+#pragma once
+
+#include "basictools/ProductVersion.h"
+#include "wrapperlib/interfaces/IBaseController.h"
+#include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/src/midi/MidiRPN.h"
+#include "wrapperlib/src/midi/OutputHWDisplay.h"
+#include "wrapperlib/src/midi/OutputMidiManager.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/HostKind.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/ReservedParamNames.h"
+#include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/vst3/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/ControllerDescriptionFiles.h"
+#include "wrapperlib/src/vst3/ControllerEditorGui.h"
+#include "wrapperlib/src/vst3/ControllerHardwareBrowsing.h"
+#include "wrapperlib/src/vst3/ControllerMidiMapping.h"
+#include "wrapperlib/src/vst3/ControllerParamLinks.h"
+#include "wrapperlib/src/vst3/ControllerPreferences.h"
+#include "wrapperlib/src/vst3/ControllerPresetSide.h"
+#include "wrapperlib/src/vst3/ControllerProcessingObjects.h"
+#include "wrapperlib/src/vst3/ControllerSlot.h"
+#include "wrapperlib/src/vst3/ControllerSlotGuis.h"
+#include "wrapperlib/src/vst3/ControllerState.h"
+#include "wrapperlib/src/vst3/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/HostProgramChanges.h"
+#include "wrapperlib/src/vst3/HostRestartMarks.h"
+#include "wrapperlib/src/vst3/HostValueQueue.h"
+#include "wrapperlib/src/vst3/IStandaloneHostLink.h"
+#include "wrapperlib/src/vst3/ISysexBankReader.h"
+#include "wrapperlib/src/vst3/ListenerIdSequence.h"
+#include "wrapperlib/src/vst3/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/ReservedParamRows.h"
+#include "wrapperlib/src/vst3/SplitLearning.h"
+#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
+#include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
+#include "wrapperlib/src/actions/SlotActions.h"
+
+#include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/HardwareDisplayName.h"
+#include "jucevelkarolib/src/host/IStandaloneHostListener.h"
+#include "jucevelkarolib/src/host/StandaloneHostNotifier.h"
+#include "wrapperlib/src/remote/IRemoteControlled.h"
+
+#include "platform/vst2/src/INKSNotifierUser.h"
+#include "platform/vst3/src/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Velkaro::JuceVelkaroLib
+{
+class SampleMissingPopup;
+}
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+struct GuiElementRegistry;
+class SmartComponent;
+class UIBuilder;
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
+namespace Velkaro::WrapperLib
+{
+
+class BaseParameter;
+class Preferences;
+class VstParam;
+class PresetManager;
+class BaseControllerMessageListener;
+class JucedBaseView;
+class JucedViewComp;
+class NKSColorUpdaterTimer;
+class PostMessageToMessageQueue;
+class IFeedbackStream;
+class PlugInHandler;
+class PlugInsManager;
+struct ReadoutRecord;
+class PlugInsMixer;
+class ProcessDataManager;
+class RemoteController;
+
+// The plug-in object a host creates for one instance of the instrument: the
+// VST3 audio processor and edit controller in one, the parameter manager of
+// the GUI and the actions, and the owner of every per-instance object.
+//
+// Threads. initialize, terminate, the state calls and setParamNormalized run
+// on a host thread, normally the host's UI thread, which is the GUI toolkit's
+// message thread. Work that edits parameters always runs on the message
+// thread, or under the toolkit's message lock when the host calls from
+// elsewhere, so parameter objects are never edited by two threads at once.
+// process runs on the audio thread; it reads only atomics and the
+// processing objects' own lock-free queues, and never allocates, locks or
+// logs synchronously.
+class BaseController : public Steinberg::Vst::SingleComponentEffect,
+                       public Steinberg::Vst::IMidiMapping,
+                       public IParamActionHost,
+                       public IBaseController,
+                       public JuceVelkaroLib::IMidiAssignmentManager,
+                       public IParamListener,
+                       public IRemoteControlled,
+                       public IParametersModifier,
+                       public IHostingParams,
+                       public IProcessDataOwner,
+                       public INKSNotifierUser,
+                       public JuceVelkaroLib::StandaloneHostNotifier,
+                       public JuceVelkaroLib::IStandaloneHostListener,
+                       public IStandaloneHostLink,
+                       public JuceVelkaroLib::IPresetManager::IListener
+{
+public:
+    // The product's instrument id in the instrument table.
+    static constexpr std::int32_t kThisInstrumentId = 53;
+    static constexpr std::uint32_t kSlotCount = 3;
+    static_assert(kSlotCount == IParamActionHost::kSlotCount);
+    static constexpr const char* kPluginVersion = TAVORIN_VERSION_FULL;
+    // What a musician sees of the version: the host's plug-in list (the
+    // factory's class info) and the editor's footer ("__VERSION__").
+    static constexpr const char* kPluginShownVersion = TAVORIN_VERSION;
+    // The state's reserved modified-mark value and its size cap.
+    static constexpr const char* kStateModifiedKey = ControllerState::kStateModifiedKey;
+    static constexpr std::size_t kMaxStateBytes = ControllerState::kMaxStateBytes;
+
+    BaseController();
+    ~BaseController() override;
+
+    BaseController(const BaseController&) = delete;
+    BaseController& operator=(const BaseController&) = delete;
+
+    // --- host SDK -------------------------------------------------------
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+
+    // The state lives in its collaborator (ControllerState). The whole state
+    // is the component's (IComponent::getState and setState); the edit
+    // controller's is empty, so a host does not keep every value twice.
+    Steinberg::tresult setComponentSideState(Steinberg::IBStream* state) override
+    {
+        return mState.setState(state);
+    }
+    Steinberg::tresult getComponentSideState(Steinberg::IBStream* state) override
+    {
+        return mState.getState(state);
+    }
+    Steinberg::tresult setControllerSideState(Steinberg::IBStream* state) override
+    {
+        return mState.setControllerState(state);
+    }
+    Steinberg::tresult getControllerSideState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override
+    {
+        return mState.setComponentState(state);
+    }
+
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                     Steinberg::Vst::ParamValue value) override;
+    // With onlyCheck the host only asks whether there is one; otherwise the
+    // open editor shows its about panel.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
+                                               Steinberg::Vst::BusDirection dir, Steinberg::int32 busIndex,
+                                               Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
+
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+
+    // IMidiMapping: MIDI controllers reach the instrument as the helper
+    // parameter of their channel and number.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                              Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
+    // The last release of an instance a host never terminated first stops
+    // the engine's output timer, which calls into the object, so no tick can
+    // run while its destructors do.
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    // --- description files (ControllerDescriptionFiles) --------------------
+    // Locates the contents, actions, controllers and GUI files of an
+    // instrument from a module or base name.
+    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
+    const std::string& GetParamXML() const { return mDescriptionFiles.GetParamXML(); }
+    const std::string& GetActionsXML() const { return mDescriptionFiles.GetActionsXML(); }
+    const std::string& GetGUIXML() const { return mDescriptionFiles.GetGUIXML(); }
+    const std::string& GetControllersMidiXML() const { return mDescriptionFiles.GetControllersMidiXML(); }
+
+    // --- parameter set ----------------------------------------------------
+    bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
+    // The host's order of a host-visible table: indices into it.
+    static std::vector<std::uint32_t> HostOrderOf(const std::vector<ParamDescriptor>& descriptors);
+    // Once the preset manager exists: reads the mapping file (the first time)
+    // and builds the slot's macro rows; false when the file fails (logged).
+    bool LoadSlotMappings(std::uint32_t slot);
+    // Links slot 0's host controller parameters (and its panic control) to
+    // the same parameters of a part slot: the table is built on the first
+    // call, then the slot's links are enabled for the parameters its
+    // instrument has and disabled for an empty slot. Slot 0 does nothing.
+    void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
+    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const
+    {
+        return mParamLinks.GetParamLinks();
+    }
+    // Null (with a log line) for an id without a parameter object.
+    BaseParameter* GetParameterById(std::uint32_t id);
+    // A slot's reserved entries (ReservedParamRows): false for an index or
+    // slot out of range and for an entry of -1.
+    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
+                                    std::uint32_t slot) const override;
+    void SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId);
+    InstrumentParamDescProxy& GetDescriptorProxy() override { return mDescProxy; }
+    const InstrumentParamDescProxy& GetDescriptorProxy() const override { return mDescProxy; }
+    std::size_t GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const;
+
+    // --- IParamManager ----------------------------------------------------
+    void BeginEdit(std::uint32_t controllerId, std::uint32_t paramId) override;
+    void EndEdit(std::uint32_t controllerId, std::uint32_t paramId) override;
+    bool SetParamValue(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value) override;
+    void SetParamName(std::uint32_t paramId, const std::string& name) override;
+    bool SetParamDefaultValue(std::uint32_t paramId, float value) override;
+    void SetParamMapping(std::uint32_t paramId, const MappingTools::ParamMapping& mapping) override;
+    void SetParamUnit(std::uint32_t paramId, const std::string& unit) override;
+    std::uint32_t AddParamListener(std::uint32_t paramId, IParamListener* listener) override;
+    void RemoveParamListener(std::uint32_t paramId, IParamListener* listener) override;
+    void ChangeRegisteredController(IParamListener* listener, std::uint32_t oldParamId,
+                                    std::uint32_t newParamId) override;
+    float GetParamValue(std::uint32_t paramId) override;
+    void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data) override;
+    BaseParameter& GetParamInterface(std::uint32_t paramId) override;
+    BaseParameter* GetReservedParamInterface(std::uint32_t index, std::uint32_t slot) override;
+    BaseParameter& GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot) override;
+    BaseParameter& GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot) override;
+    bool HasReservedInternalParam(std::uint32_t index, std::uint32_t slot) const override;
+    bool HasReservedVstParam(std::uint32_t index, std::uint32_t slot) const override;
+    bool IsBusyLoading() const override;
+
+    float GetParamValue(std::uint32_t paramId, bool* modified);
+    void GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data, bool* modified);
+
+    // --- IParametersModifier -----------------------------------------------
+    float GetParamValue(std::uint32_t id, bool& changed) override;
+    void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data) override;
+    void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
+    bool IsSlotDisplayActive(std::uint32_t slot) override;
+
+    // --- IHostingParams: descriptor views for processor hosting ------------
+    bool Describe(std::uint32_t id, HostingParamInfo& info) const noexcept override;
+    bool SlotHasInstrument(std::uint32_t slot) const noexcept override;
+    std::uint32_t GetVstParamCount(std::uint32_t slot) const noexcept override;
+    std::uint32_t GetInternalParamCount(std::uint32_t slot) const noexcept override;
+    bool GetParamIdFromProcessorParamId(std::uint32_t slot, std::uint32_t engineKey,
+                                        std::uint32_t& id) const noexcept override;
+    bool FindParamIdByName(std::uint32_t slot, std::string_view name,
+                           std::uint32_t& id) const noexcept override;
+    std::uint32_t GetFirstMIDICCHelperVstIndex(std::uint32_t slot) const noexcept override;
+    std::int64_t GetReservedParamId(std::uint32_t slot, std::uint32_t reservedIndex) const noexcept override;
+    std::int64_t GetMidiChannelParamId() const noexcept override;
+    bool IsReservedParam(std::uint32_t slot, std::uint32_t withinSlotId) const noexcept override;
+    bool SetEngineKey(std::uint32_t slot, std::uint32_t withinSlotId, std::uint32_t engineKey) override;
+    void SetShouldBeSentToEngine(std::uint32_t slot, std::uint32_t withinSlotId, bool send) override;
+    void AddStreamParam(std::uint32_t slot, std::uint32_t withinSlotId) override;
+
+    // --- IProcessDataOwner --------------------------------------------------
+    bool SetParamValueFromEngine(std::uint32_t id, float value) override;
+    bool SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size) override;
+    void OnProcessDataTimer() override;
+    // Any thread, the audio thread included: no lock, no allocation beyond
+    // the capacity of ids; the link switches are read from their published
+    // values.
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override
+    {
+        mParamLinks.GetLinkedParamIds(id, ids);
+    }
+    ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
+    // Presses (velocity 100) or releases one note of the on-screen keyboard
+    // display; an unforced release of a key that is not sounding is skipped.
+    static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
+    void SendKeyboardNote(std::uint32_t note, bool press, bool force);
+    JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
+    IParametersModifier* GetParametersModifier() override { return this; }
+    bool HasProcessingStarted() const override { return IsProcessStarted(); }
+    bool IsReadyForEngineOutput() const override { return mEngineOutputOpen.load(std::memory_order_acquire); }
+    bool IsKnownParamName(const std::string& name) const override;
+    bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
+    bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
+    bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const override;
+    bool IsResetOnLoadParam(const std::string& name) const override;
+    // Queues a value for the engine of the parameter's slot.
+    bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value);
+
+    // IParamListener: the object listens to its own reserved parameters and
+    // reacts at its own level: GUI settings, takeover and MPE modes, the
+    // latency mark, split learning from a key while the Live tab is held,
+    // the controller keyboard's key lights under an NKS host. Nothing
+    // throws out of a reaction: a failure is logged.
+    void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
+
+    // --- NKS host (BaseControllerReactions.cpp) ------------------------------
+    // The VST2 adapter's notifier, handed over before initialize; null under
+    // VST3.
+    void SetNKSHostNotifier(NKSHostNotifier* notifier) override { mNKSHostNotifier = notifier; }
+    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
+    // A notifier is set and its host takes the NKS callbacks.
+    bool IsNksHost() const;
+    // Shows a text on the current hardware controller's display.
+    void ShowHardwareDisplayText(const std::string& text);
+    // The key that last set or cleared a learned split (255: none) and
+    // whether a learned split is in force.
+    bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
+    std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
+    bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
+
+    // --- controller keyboard (ControllerHardwareBrowsing) --------------------
+    // The keyboard's controls beside its keys live in the collaborator; these
+    // are its calls as the rest of the program makes them.
+    static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
+                                                 bool modified, bool bracketed)
+    {
+        return ControllerHardwareBrowsing::FormatHardwareDisplayName(record, modified, bracketed);
+    }
+    void ShiftPartOctave(std::int32_t part, std::int32_t delta)
+    {
+        mHardwareBrowsing.ShiftPartOctave(part, delta);
+    }
+    void OnValidateButton(float value) { mHardwareBrowsing.OnValidateButton(value); }
+    void OpenSpeechMenu() { mHardwareBrowsing.OpenSpeechMenu(); }
+    void StepSpeechSetting(std::int32_t step) { mHardwareBrowsing.StepSpeechSetting(step); }
+    bool IsSpeechMenuOpen() const { return mHardwareBrowsing.IsSpeechMenuOpen(); }
+    bool IsSpeechMenuArmed() const { return mHardwareBrowsing.IsSpeechMenuArmed(); }
+    float EmulateToggleButton(std::uint32_t paramId, float value)
+    {
+        return mHardwareBrowsing.EmulateToggleButton(paramId, value);
+    }
+    std::int32_t GetEncoderSteps(std::int32_t delta) { return mHardwareBrowsing.GetEncoderSteps(delta); }
+    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value)
+    {
+        return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
+    }
+
+    // --- state (ControllerState) ---------------------------------------------
+    // The state lives in the collaborator; these are its calls as the rest
+    // of the program makes them.
+    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
+    {
+        return mState.setStateFromPresetData(preset, applyModifiedFlag);
+    }
+    std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out)
+    {
+        return mState.readState(state, out);
+    }
+    JuceVelkaroLib::PresetData MakeStatePresetData() { return mState.MakeStatePresetData(); }
+    virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
+    // After a host state was applied: the hardware controller it names
+    // becomes the current one again, and "MIDI Controller" shows it.
+    void RestoreControllerFromState();
+    bool IsPresetModified() const { return mState.IsPresetModified(); }
+    void SetPresetModified(bool modified) override { mState.SetPresetModified(modified); }
+    const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
+    bool WasPendingStateApplied() const override { return mPendingStateApplied; }
+
+    // --- host input ---------------------------------------------------------
+    // The helper of a MIDI controller, or -1 when the slot has no helpers
+    // or the numbers are out of range.
+    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
+    {
+        return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
+    }
+    // A helper whose controller was taken over by an assigned parameter
+    // reads as unassigned; its host value stays inside 0..1.
+    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const
+    {
+        return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
+    }
+
+    // --- state flags --------------------------------------------------------
+    bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
+    bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
+    bool IsApplyingState() const override { return mApplyingState.load(std::memory_order_acquire); }
+    bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
+    void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
+    bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
+    const std::string& GetHostApplicationName() const { return mHostApplicationName; }
+    // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
+    static HostKind DetectHostApplication();
+    // The host as behaviour keyed on it sees it: DetectHostApplication.
+    virtual HostKind GetHostKind() const { return DetectHostApplication(); }
+    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
+    std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
+    ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
+    bool IsBuildingSlotGui(std::uint32_t slot) override { return GetSlot(slot).mBuildingGui; }
+    ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
+    OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
+    // The hardware controller output: created by initialize (replacing a
+    // previous one), kept until the object goes.
+    OutputMidiManager* GetOutputMidiManager() const { return mOutputMidiManager.get(); }
+    void CreateOutputMidiManager();
+    UndoSystem& GetUndoSystem() override { return mUndoSystem; }
+
+    // --- presets, undo recording and preferences ----------------------------
+    // The instance's preset manager: created by initialize, gone after
+    // terminate (null then).
+    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
+    void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
+    // Sets a reserved internal parameter by name (nothing when the slot has
+    // none of that name).
+    void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
+    // Gives a parameter a value a preset holds: validated, stored, told to
+    // its listeners and queued for the engine. With optimize, an unchanged
+    // value is left alone.
+    bool SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize);
+    // After a load through the preset manager: the host re-reads values.
+    virtual void OnPresetLoaded(std::int32_t slot);
+    // The reader of a system-exclusive bank file; null when the product
+    // reads no such banks (this framework reads none).
+    virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/)
+    {
+        return nullptr;
+    }
+    // The undo recording lives in its collaborator (ControllerUndoRecording,
+    // BaseControllerUndo.cpp); these are its calls as the rest of the
+    // program makes them.
+    void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
+                          bool force) override;
+    virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
+    bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
+    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
+    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
+    void BeginPresetLoadRecord(std::int32_t part);
+    void EndPresetLoadRecord();
+    std::string CurrentPlaylistEntryPath() const;
+    void CancelPresetLoadRecord();
+    void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
+    bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
+    // The preference stores live in their collaborator (ControllerPreferences).
+    Preferences& GetPreferences(std::uint32_t slot) { return mPreferences.GetPreferences(slot); }
+    bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
+    bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
+    // The processing objects, null before initialize and after terminate.
+    PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
+    PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
+    ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
+    // Any thread: work has been queued for the message thread's
+    // engine-output tick.
+    void WakeEngineOutputTick() noexcept;
+    virtual void OnInitializeDone() {}
+    // The host is the maker's AAX wrapper program.
+    virtual bool IsAAXWrapper() const;
+    // The host is one of the wrapper programs that call initialize again on
+    // an initialised instance (the VST2, audio-unit, standalone and AAX ones).
+    bool IsRepeatingWrapper() const;
+    // Whether an incoming controller may be learned now; the product may
+    // refuse some.
+    virtual bool CanLearnController() { return true; }
+    // The preset manager's notifications reach the product through here.
+    void ForwardPresetManagerEvent() { OnPresetManagerEvent(); }
+    // IPresetManager::IListener: a changed current preset is the event the
+    // product hears; the manager's other notifications mean nothing here.
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override { ForwardPresetManagerEvent(); }
+    virtual void OnPresetManagerEvent() {}
+    // The last operation of the parameter-manager group; nothing here.
+    virtual void ParamManagerHook() {}
+    // The GUI parameter controllers' calls after a gesture ends (1), when
+    // one begins (2) and after an edit that notifies (3): handed unchanged
+    // to the open editor view, nothing without one.
+    virtual void NotifyViewHook1(std::uint32_t paramId,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    virtual void NotifyViewHook2(std::uint32_t paramId,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    virtual void NotifyViewHook3(std::uint32_t paramId,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    // A slot's preference-file parameters written and saved (ControllerPreferences).
+    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
+    {
+        return mPreferences.StoreParamInPreferences(slot, id);
+    }
+
+    // --- parameter actions (BaseControllerActions.cpp) ----------------------
+    // Builds one slot's actions from its actions file (slot 0: the file found
+    // beside the contents; slots 1 and 2: name + "_actions.xml"). A failure is
+    // logged with the file's path and passed on; what was built stays.
+    void CreateAndAddAllParamActions(std::uint32_t slot, const std::string& name);
+    // Builds the actions of node's children (an XML element) into the slot.
+    virtual void BuildActionsNode(std::uint32_t slot, const void* node,
+                                  JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    // The product's own action elements; null for names it does not know.
+    virtual std::unique_ptr<IParamAction> CreateParamAction(std::uint32_t slot,
+                                                            const rapidxml::xml_node<char>& node,
+                                                            JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                                                            const ParamNameToId& nameToId);
+    ParamNameToId GetFunParamNameToId(std::uint32_t slot) const;
+    SlotActions& GetSlotActions(std::uint32_t slot) { return mSlotActions.at(slot); }
+    // Destroys a slot's actions, the last first, while its parameters exist,
+    // then its samples manager (the voice limiter stays).
+    void DestroyParamActions(std::uint32_t slot);
+    // The editor's missing-sample popup learns every slot's samples manager
+    // and is told each one's sample states; nothing without the popup.
+    void RegisterSamplesManagersWithGui();
+    // The samples-manager settings of an instrument: a slot's live manager,
+    // else the element of the instrument's actions file. false without one.
+    bool GetSampleExportInfo(std::int32_t instrumentId, ParamActionSpec& out);
+    // The preset manager's sample hooks for bundles: the files a preset's
+    // samples need, and the placing of the files a bundle carried.
+    void CollectPresetSamples(JuceVelkaroLib::PresetData& preset,
+                              std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport);
+    void ImportPresetSamples(JuceVelkaroLib::PresetData& preset,
+                             std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport);
+    // After a preset has been applied to a slot: every preset parameter lock
+    // of the slot, in list order, writes its locked values back.
+    void RestoreLockedPresetValues(std::uint32_t slot);
+    // The instrument whose voice limits apply in a slot (0: none).
+    void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
+    // A change origin of its own for a listener that must recognise its
+    // writes: 10, 12, ... never 0 to 10 again after a wrap.
+    std::int32_t TakeChangeOrigin() override;
+    // Null, silently, for an id without a parameter object.
+    BaseParameter* FindParameter(std::uint32_t id) override;
+    bool IsLoadingPreset() const override { return mLoadingPreset.load(std::memory_order_acquire); }
+    // Around what follows a change nobody edited (a load's samples, the
+    // engine's read-back): its writes leave the preset's modified mark alone.
+    // Message thread.
+    void BeginUneditedFollowUp() override { ++mUneditedFollowUps; }
+    void EndUneditedFollowUp() override { --mUneditedFollowUps; }
+    // --- part slots (BaseControllerPreload.cpp) -------------------------------
+    // Puts an instrument (0: none) into part slot 1 or 2 before a multi
+    // preset's values are applied: the outgoing one's preferences are saved,
+    // its processor, actions and samples manager released; the new one's
+    // contents file (name + ".xml") is read with its folder leading the
+    // resources, its parameters, actions and processor are made and its
+    // preferences file chosen. The same instrument again only sets the slot
+    // active; other slots are ignored. A contents file that fails to parse
+    // leaves the slot empty.
+    void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
+    // Binds the parameters of a slot (0: every used slot) to its engine and
+    // silences its notes; the caller holds the slot's lock. true without
+    // processor slots.
+    bool BindSlotParameters(std::uint32_t slot);
+    // Applies one value the engine read back for a slot's parameter, as the
+    // parameter's own value (controller id 3); an unchanged float is skipped.
+    // The engine's read-backs of the values it sets itself, on the message
+    // thread.
+    void ApplyEngineReadouts();
+    // Set when a state or preset was applied: the engine's read-backs of the
+    // values before it are not shown over the restored ones.
+    bool mReadoutsPredateState = false;
+    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                const ReadoutRecord& record);
+    // Binds every stream parameter of the slot to the engine feedback ring
+    // its "stream" attribute names (nothing for a stream beyond the slot's
+    // rings). Throws CException when two parameters name the same stream,
+    // std::out_of_range for a slot without descriptor tables.
+    void SetupStreams(std::uint32_t slot);
+    // Gives a slot new feedback rings: stream parameters bound to rings that
+    // go are unbound first, then all are bound to the new ones.
+    void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
+    const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
+    {
+        return mControllerRecords.Get(slot, index);
+    }
+
+    // --- services for the GUI and actions (BaseControllerServices.cpp) -------
+    // A host-visible parameter's list marker (1: a list), item count and
+    // name; false for an id without a parameter. An internal id is a caller's
+    // fault: reported as a failed assertion, then false.
+    bool GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count,
+                      std::string& name) override;
+    // Writes the slot's parameter names ("[VST] " then "[Internal] " lines)
+    // to <instrument>_ParamNames.txt in the desktop folder. False only for a
+    // slot that does not exist.
+    bool DumpParamNames(std::uint32_t slot) override;
+    // Sets "Mono", "MonoInput" and "MonoOutput" of slot 0 where they exist;
+    // false when none does.
+    bool SetMonoState(bool monoInput, bool monoOutput) override;
+    // "MIDI Controller" back to its first item; throws std::out_of_range
+    // without that parameter.
+    bool ResetMidiControllerSelection() override;
+    // Every macro of "Macro Edited"'s list maps something (true without one).
+    bool AreAllMacrosMapped() override;
+    // The macro mapping manager's generation of default macros, and its
+    // re-application of a slot's mappings (only macro macroIndex's defaults
+    // when hasMacro).
+    bool GenerateMacros(std::int32_t mode, std::uint32_t macroIndex, bool single) override;
+    void RefreshMacroMappings(std::int32_t slot, std::uint32_t macroIndex, bool hasMacro) override;
+    // The preset with the present values; an empty one without a manager.
+    JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
+
+    // --- MIDI learn (ControllerMidiMapping) ----------------------------------
+    // Learning and assigning live in the collaborator; these are its calls as
+    // the rest of the program makes them. The configurations stay in this
+    // object's own store (MidiConfigManager), which the GUI reaches as the
+    // assignment manager.
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
+    {
+        mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
+    }
+    std::int32_t MIDICCAssignmentParamChanged() { return mMidiMapping.MIDICCAssignmentParamChanged(); }
+    std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
+    // Controller numbers 128 and 129 of the assignment table.
+    // --- MIDI assignment manager ---------------------------------------------
+    bool IsAfterTouchController(std::int32_t controller) const override { return controller == 128; }
+    bool IsPitchBendController(std::int32_t controller) const override { return controller == 129; }
+    // The table's shape: 16 channels of 130 controllers.
+    static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
+    {
+        return channels == 16 && controllersPerChannel == 130;
+    }
+    bool IsAssignmentLayoutSupported(std::int32_t channels, std::int32_t controllersPerChannel) const override
+    {
+        return CheckAssignmentLimits(channels, controllersPerChannel);
+    }
+    std::int32_t GetMidiLearnParam() override;
+    void SetMidiLearnParam(std::int32_t paramId) override { SelectParamForMidiLearn(paramId); }
+    std::int32_t GetMidiLearnOnParamId() override;
+    std::int32_t GetAssignmentDataParamId() override;
+    std::string GetParamNameForId(std::uint32_t paramId) override
+    {
+        return mMidiMapping.GetParamNameForId(paramId);
+    }
+    // Asked of the preset manager's parameter wrapper once there is one.
+    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
+    std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
+    // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
+    // std::out_of_range when slot 0 has none.
+    std::uint32_t GetMidiAssignParamId();
+    std::uint32_t GetAssignmentChangedParamId();
+    std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
+                                              bool otherConfiguration) const
+    {
+        return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
+    }
+    JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
+    void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
+    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
+    bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
+    void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
+    bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
+                           bool controllerConfiguration, bool notifyHost = true) override
+    {
+        return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
+                                              notifyHost);
+    }
+
+    // --- editor -------------------------------------------------------------
+    // The host's editor: a new view around the GUI, which is built from the
+    // GUI XML on the first call and kept for the next views. Null (with a
+    // log line) when no view could be made; nothing throws into the host.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    virtual JucedBaseView* CreateEditorView();
+    // Builds the main GUI from the GUI XML into a new view component.
+    bool LoadGui(bool check) override;
+    // Rebuilds the GUI of the open editor; false without one.
+    bool ReloadGui() override;
+    // Returns the previous flag of slot 0.
+    virtual bool SetGuiVisible(bool visible);
+    // The SDK's editor callbacks: a destroyed editor is forgotten (the view
+    // object is not deleted here); attached and removed editors set the
+    // GUI-visible state.
+    void editorDestroyed(Steinberg::Vst::EditorView* view) override;
+    void editorAttached(Steinberg::Vst::EditorView* view) override;
+    void editorRemoved(Steinberg::Vst::EditorView* view) override;
+    virtual void CreateViewComp();
+    // Installs a new preset browser controller in the preset manager (the
+    // previous one goes), initialises it and starts filling its database.
+    virtual void CreatePresetBrowserController(const std::string& databasePath,
+                                               std::vector<std::string> instrumentNames);
+    // The UI builder of a slot, replacing (and destroying) the previous one.
+    // The product's controller makes its own builder.
+    virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
+                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
+    // --- part-slot GUIs (ControllerSlotGuis) ---------------------------------
+    // The part GUIs live in the collaborator; these are its calls as the rest
+    // of the program makes them.
+    void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
+    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override
+    {
+        return mSlotGuis.BuildGui(slot, instrumentName, check);
+    }
+    void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
+    void ShowSlotView(std::uint32_t slot) { mSlotGuis.ShowSlotView(slot); }
+    const std::string& GetGuiInstrumentName(std::uint32_t slot) const
+    {
+        return mSlots.at(slot).mGuiInstrumentName;
+    }
+    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const
+    {
+        return mSlotGuis.GetSlotViewOffset(slot);
+    }
+
+    // Every parameter of the slot that the reason concerns tells its
+    // listeners its current value, with the reason as the change's origin
+    // (after a preset load only what presets carry).
+    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
+
+    // --- messages to the message thread (BaseControllerMessages.cpp) -------
+    // Off the message thread the work is posted and the call returns at once;
+    // on it (or without a toolkit) it is done before the call returns. False
+    // when the message was dropped: before initialize or after terminate.
+    bool PostControllerMessage(std::int32_t kind, std::int32_t value, float number);
+    // Marks the slot (slot 0: every slot) changed and has its parameters
+    // refreshed on the message thread; reason 4 after a preset load.
+    bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
+    void HandleControllerMessage(const PostMessageToMessageQueue& message);
+    // Reads the default preset of the "Mono" pack (value up to 0.5) or the
+    // "Stereo" pack (above) and applies it as the state of slot 0; false,
+    // with the state untouched, when there is none or it cannot be read.
+    bool LoadMonoStereoDefaultPreset(float value);
+    // Warns in the GUI's message popup that the engine does not support the
+    // host's sample rate, and asks the host to read the latency again.
+    // Throws std::runtime_error when the GUI has no "MessagePopup".
+    void ShowSampleRateWarning();
+    // The view the host destroys tells the object here.
+    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
+    // Releases the editor's GUI: the view component and every builder.
+    void ReleaseGui();
+    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
+    JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override
+    {
+        return mEditorGui.GetUIBuilder(slot);
+    }
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
+    // The element registry every builder of this object's GUIs dispatches
+    // on: filled when the first builder is made (RegisterGuiElements), kept
+    // until the object goes. Message thread.
+    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry()
+    {
+        return mEditorGui.GetRegistry();
+    }
+    bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
+    // The plug-in's version, compared with the resources' when the GUI loads.
+    static std::string GetPluginVersion();
+    // The message shown when the plug-in and its resources disagree.
+    static std::string MakeVersionMismatchMessage(const std::string& pluginVersion,
+                                                  const std::string& resourcesVersion);
+    // The folder under which the user's own content (samples) lies.
+    std::string GetUserContentFolder() const;
+    // The popup of the built editor, null without one.
+    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const;
+
+    OBJ_METHODS(BaseController, SingleComponentEffect)
+
+protected:
+    void SetUIBuilder(std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
+    // Fills the element registry: the GUI library's elements, then the
+    // framework's; the product's controller adds its own after these.
+    virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
+    // Reserved values by role: -1 for an absent parameter (a 4-byte data
+    // value reads as the float it holds, other data as -1); list items as
+    // an index, -1 without a list.
+    std::int32_t ReservedIdByName(const char* name) const;
+    // A reserved row entry as the 32-bit id it stands for (internal ids have
+    // their top bit set, so they must not be sign-extended); -1 stays none.
+    static std::int64_t FullIdOrNone(std::int32_t entry) noexcept
+    {
+        return entry == -1 ? -1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(entry));
+    }
+    float ReadReservedValue(std::int32_t id);
+    std::int32_t ReservedItemIndex(std::int32_t id);
+    bool IsHostParameter(std::uint32_t id);
+    void CreateMessageListener();
+    void ReleaseMessageListener();
+    bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
+                                  ParamValue paramValue);
+    void HandleSlotChanged(std::int32_t reason, std::int32_t slot);
+    // After a load into a multi while a part is selected, selects the one
+    // part that holds an instrument.
+    void FollowLoadedParts();
+    // Runs fn where parameter work may run: at once on the message thread,
+    // under the toolkit's message lock on any other thread. Exceptions are
+    // logged and answered false.
+    static bool RunOnMessageThread(const std::function<void()>& fn);
+    // True on the message thread or under its lock: RunOnMessageThread then
+    // runs its function at once.
+    static bool HoldsMessageThread();
+
+    // Reads the processor contents file into the descriptor tables of
+    // instrument 0 (once per process) and maps slot 0 onto them.
+    virtual bool LoadContents();
+
+private:
+    // Keeps the utility library (and so the logger) in use for as long as
+    // the object exists: declared first, destroyed last, so every member's
+    // destructor may still log.
+    struct BasicToolsUser
+    {
+        BasicToolsUser();
+        ~BasicToolsUser();
+    };
+
+    bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
+    // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
+    // slot's samples manager, and its GUI-visible state and "GuiVisible"
+    // parameter (left alone when hidden while the object terminates).
+    JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
+    void SlotGuiShown(std::uint32_t slot, bool shown);
+    // Puts a ring's address (null: none) into a stream parameter's value.
+    void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
+    // Takes a slot's samples manager out of the editor's popup and destroys it.
+    void ReleaseSamplesManager(std::uint32_t slot);
+    // The reactions to reserved parameters (BaseControllerReactions.cpp).
+    void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
+    void ReactToKeyboardNote(std::uint32_t note, float value);
+    void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
+    using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
+
+    void ShowKeyLights(std::uint32_t paramId, float value);
+    // After an editor opened: the stored GUI size, or one fitting the screen.
+    void RestoreGuiSize();
+    // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
+    void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                 const ParamValue& v);
+    void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
+    void ApplyMappingReactions(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                               const ParamValue& v);
+    // true (and v replaced) when the slot's voice limiter holds p down.
+    bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
+    // A listener's edit of a part-slot parameter that macros drive reaches
+    // the engine through the macros, not directly.
+    bool IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot, std::uint32_t p) const;
+    // The preset manager and the preference stores: made by initialize once
+    // the parameters exist, saved and released by terminate.
+    void CreatePresetSide();
+    // The preset loaders of the builder's GUI that follow the preset manager
+    // only announce a choice: a choice announced is loaded here.
+    void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    void ReleasePresetSide();
+    bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
+    static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
+    // A value the engine sets itself and the plug-in only shows: a read-only
+    // host parameter the engine writes.
+    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept;
+    void ResolveReservedRows(std::uint32_t slot);
+    // Slot 0's map-assignable parameters named "Part" + slot go back to their
+    // defaults (origin: a preset load) when that slot's parameters are made.
+    void ResetPartMacroTargets(std::uint32_t slot);
+    void RegisterReservedListeners(bool add);
+    void CreateUnitsAndProgramList();
+    void RemoveAllUnitsAndProgramLists();
+    bool InitProcessing();
+    // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
+    // a side chain (a mono one under the AAX wrapper).
+    void AddEngineBuses();
+    // Reads the hardware controller descriptions, adds the actions of the
+    // hardware's MIDI configuration, follows the bound parameters and
+    // selects the connected (or remembered) controller; answers its name
+    // (empty when none was chosen). A faulty file is logged and leaves no
+    // controller.
+    std::string LoadHardwareControllers();
+    // The hardware output stops following the parameters; a failure is
+    // logged and never stops the termination.
+    void ReleaseHardwareListeners();
+
+public:
+    // Where a part slot takes each host controller (PartControllerRecords).
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
+    {
+        mControllerRecords.Fill(slot, name, found);
+    }
+    // A standalone host attaches: it is told the MIDI port of the current
+    // hardware controller.
+    void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
+    // Kind 0 with a port name: the controller described for that port
+    // becomes current; kind 1: a new remote console. The same operation
+    // answers a standalone host that loaded the module (IStandaloneHostLink).
+    void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
+    // A standalone host that loaded the module becomes this object's
+    // standalone host (IStandaloneHostLink).
+    void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override
+    {
+        SetStandaloneHost(host);
+    }
+    // The current hardware controller's port: the open one, else the first
+    // its description names; empty without one.
+    std::string GetHardwareControllerPortName() const;
+    RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+
+    // What the console reaches of the plug-in object.
+    bool ResolveConsoleParam(std::uint32_t slot, const std::string& name,
+                             std::uint32_t& fullId) const override;
+    ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const override;
+    std::vector<std::pair<std::string, std::uint32_t>>
+    GetConsoleParamNames(std::uint32_t slot) const override;
+    void SetConsoleParamValue(std::uint32_t id, float normalised) override;
+    float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
+    void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;
+    JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override;
+    bool HasConsoleStandaloneHost() const override { return GetStandaloneHost() != nullptr; }
+    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override
+    {
+        Notify(kind, payload);
+    }
+
+private:
+    void ReleaseProcessing();
+    // What the state asks of the object (BaseControllerState.cpp): a state's
+    // value given to a slot-0 parameter saved in states or presets, a hint
+    // that one will be soon, the engine's preset-loading marker, the host's
+    // re-reading of every value, and a host's state applied to slot 0.
+    void StateApplyValue(std::uint32_t id, ParamValue value);
+    void StatePrefetchValue(std::uint32_t id) const noexcept;
+    void StatePulsePresetLoading();
+    void StateRestartHost();
+    std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
+    void SetUpEngineRate(double sampleRate);
+    // Silent engine blocks outside the host's processing (no host block
+    // runs meanwhile); a non-realtime block waits for the engine's loaders.
+    void PrimeEngine(int blocks, Steinberg::int32 processMode);
+    bool LoadInitialPreset();
+    void PrepareUserFolders();
+    static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
+    Steinberg::tresult SetHelperFromHost(std::uint32_t helperId, double value);
+    // A controller that arrived as its helper: RPN assembly, bank select,
+    // MIDI learn, and the assigned parameter with its range, relative mode
+    // and takeover. Message thread.
+    Steinberg::tresult ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value);
+    void LearnControllerIfLearning(std::int32_t controller, std::int32_t channel);
+    // The selected item of slot 0's "MIDI Channel": 0 every channel, n only
+    // channel n - 1 (0 without the parameter or its items).
+    std::int32_t MidiChannelFilterIndex();
+    // A completed RPN or NRPN message to its assigned parameter.
+    Steinberg::tresult ApplyRpnFromHost();
+    // The configurations beside the resources, then the instance's last
+    // ones; written back only by an initialised instance.
+    void LoadMidiPreferenceFiles();
+    void SaveMidiPreferenceFile()
+    {
+        if (IsInitialized())
+            mMidiMapping.SaveMidiPreferenceFile();
+    }
+
+    BasicToolsUser mBasicToolsUser;
+
+    ControllerDescriptionFiles mDescriptionFiles;
+
+    // Each slot's ids of its reserved parameters; slot 0's rows are handed
+    // to the collaborators below.
+    ReservedParamRows mReservedRows;
+
+    // Read by the audio thread, written by the message thread.
+    std::atomic<bool> mApplyingState{false};
+    std::atomic<bool> mLoadingPreset{false};
+    int mUneditedFollowUps{0};
+    std::atomic<bool> mProcessStarted{false};
+    std::atomic<bool> mSampleRateSupported{true};
+    std::atomic<bool> mMultiCoreEnabled{false};
+    std::array<std::atomic<bool>, kSlotCount> mGuiVisible{};
+    // Written by the host's initialising thread, read by the message
+    // thread's engine-output timer.
+    std::atomic<bool> mEngineOutputOpen{false};
+
+    // The ids of listeners and of change origins handed out.
+    ListenerIdSequence mListenerIds;
+    // Slot 0's host controller parameters linked to the part slots.
+    ControllerParamLinks mParamLinks;
+    // Embedded companions, built with the object and living as long as it.
+    ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
+    OutputHWDisplay mOutputHWDisplay{this};
+    UndoSystem mUndoSystem;
+    // After the undo system: its preset changes refer to the manager, so
+    // the manager must be gone first (the history is cleared before).
+    ControllerPresetSide mPresetSide;
+    // The preset manager's owner, as every part of the object reaches it.
+    const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
+    ControllerPreferences mPreferences;
+    // What enters the undo history, with the preset-load record.
+    ControllerUndoRecording mUndoRecording;
+    std::array<ControllerSlot, kSlotCount> mSlots;
+    // After the slots: destroyed before the parameters they listen to.
+    std::array<SlotActions, kSlotCount> mSlotActions;
+    // The actions files being read, so an include cycle is refused.
+    ActionsIncludeChain mActionsIncludes;
+    std::string mHostApplicationName;
+    std::string mResourcesVersion;
+    bool mPendingStateApplied{true};
+    bool mLoadedOnce{false};
+
+    JuceVelkaroLib::PresetData mInitPresetData;
+    // The host's program list, and the program changes it sends.
+    HostProgramChanges mProgramChanges;
+    // The host's states with the identity and modified mark of the preset
+    // in force.
+    ControllerState mState;
+
+    // Slot 0's MIDI CC helpers, with their unassigned marks.
+    MidiCCHelpers mMidiCCHelpers;
+    // Assembles RPN and NRPN messages that arrive as controller helpers.
+    MidiRPN mMidiRPN;
+    // Declared before the processing objects, which hand it engine values:
+    // it goes after them.
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    // The console a standalone host asked for; kept until the object goes.
+    std::unique_ptr<RemoteController> mRemoteController;
+    // The processing objects: created by initialize, released by terminate
+    // (the mixer first: it runs over the other two).
+    ControllerProcessingObjects mProcessing;
+
+    // The editor's GUI: the element registry, the builders, the view
+    // component, the open view and the NKS state re-send.
+    ControllerEditorGui mEditorGui;
+    // The part GUIs, with where the main GUI's toolbar background stands for
+    // each; posted part builds that arrive after the object went do nothing.
+    ControllerSlotGuis mSlotGuis;
+
+    // Per slot, where its instrument takes each host controller.
+    PartControllerRecords mControllerRecords{mDescProxy};
+
+    // Not owned: the VST2 adapter's, which outlives the object.
+    NKSHostNotifier* mNKSHostNotifier{nullptr};
+    // Split learning from a key while the Live tab is held.
+    SplitLearning mSplitLearning;
+    // The marks whose changes the host is told of.
+    HostRestartMarks mHostRestartMarks;
+    // The controller keyboard's controls beside its keys, with their
+    // gesture state.
+    ControllerHardwareBrowsing mHardwareBrowsing;
+    // MIDI learn and assignment over this object's configuration store, with
+    // the instance's private folder.
+    ControllerMidiMapping mMidiMapping;
+    // Receives the object's messages on the message thread; from initialize
+    // to terminate.
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+
+    // Slot 0's host parameters by id (ids are their indices), filled with the
+    // container and emptied with it: a look-up without the container's map or
+    // a cast. Null for an id without one.
+    VstParam* FindHostParam(std::uint32_t id) const noexcept
+    {
+        return id < mHostParams.size() ? mHostParams[id] : nullptr;
+    }
+    std::vector<VstParam*> mHostParams;
+
+    // Host values set from a thread that does not hold the message thread.
+    // The process-data timer applies the waiting values (and a waiting
+    // program change), and so does every host call that reads or replaces
+    // the parameters (state, a later host value) first.
+    void ApplyQueuedHostValues();
+    // Forgets the queued values unapplied (the instance is going away).
+    void DropQueuedHostValues();
+    // The program changes of a block's parameter changes, handed to the
+    // message thread; the count of requests they reach, 0 when the block
+    // has none. Audio thread.
+    std::uint64_t TakeBlockProgramChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // An offline block waits (bounded) until the message thread has loaded
+    // the program it asked for: the engine takes the new program's values
+    // before it renders the block's notes.
+    void AwaitProgramChange(std::uint64_t request) noexcept;
+    // Message thread: the blocks' program changes, the last one chosen
+    // loaded. Nothing while a preset or a state is being applied (the next
+    // tick serves them).
+    void ServeBlockProgramChanges();
+    // What a host value does on the message thread.
+    void ApplyHostValue(std::uint32_t id, double value);
+    HostValueQueue mQueuedHostValues;
+    // A host's setState is being applied (message thread).
+    bool mInHostSetState{false};
+    // Slot 0's "All Notes Off" and "All Sounds Off": a host value fires
+    // them, and they rest at 0 again at once, as the engine does.
+    std::array<std::int64_t, 2> mHostPulseIds{-1, -1};
+};
+
+} // namespace Velkaro::WrapperLib

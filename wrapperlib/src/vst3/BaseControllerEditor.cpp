@@ -1,0 +1,479 @@
+// The editor of the plug-in object: building the GUI from its XML, the views
+// the host asks for, and the GUI-visible state.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/gui/JucedBaseView.h"
+#include "wrapperlib/src/gui/JucedEditorContent.h"
+#include "wrapperlib/src/gui/JucedUIBuilder.h"
+#include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/gui/PluginElementFactories.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/Preferences.h"
+#include "wrapperlib/src/params/VstParam.h"
+#include "wrapperlib/src/vst3/NKSColorUpdaterTimer.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
+
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
+#include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/SignalSlotEntry.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+
+#include "platform/display/XDisplayPresence.h"
+#include "platform/vst2/src/NKSHostNotifier.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+
+#include <boost/any.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+using namespace Steinberg;
+
+// The preference entry of the editor's chosen size.
+constexpr const char* kGuiSizePref = "GUI Size";
+
+// 1/47 as the nearest float: the host kinds 0..47 as a normalised value.
+constexpr float kHostKindStep = 0.021276595f;
+
+// Holds slot 0's GUI-building mark and the mapping manager's building mode
+// for as long as it lives, so every path out of a build (a throw included)
+// puts both back.
+class GuiBuildingScope
+{
+public:
+    GuiBuildingScope(bool& building, ParamMappingMgr& mapping) : mBuilding(building), mMapping(mapping)
+    {
+        mBuilding = true;
+        mMapping.ApplyModeToAllMappings(true);
+    }
+    ~GuiBuildingScope()
+    {
+        mBuilding = false;
+        try
+        {
+            mMapping.ApplyModeToAllMappings(false);
+        }
+        catch (...)
+        {
+        }
+    }
+    GuiBuildingScope(const GuiBuildingScope&) = delete;
+    GuiBuildingScope& operator=(const GuiBuildingScope&) = delete;
+
+private:
+    bool& mBuilding;
+    ParamMappingMgr& mMapping;
+};
+
+// Logs how long a named step took, on the timing category.
+class EditorTiming
+{
+public:
+    explicit EditorTiming(const char* name) : mName(name), mStart(std::chrono::steady_clock::now()) {}
+    ~EditorTiming()
+    {
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
+        GetLogger().Log("timing", CLog::Info, mName, " : ", elapsed.count(), " ms");
+    }
+    EditorTiming(const EditorTiming&) = delete;
+    EditorTiming& operator=(const EditorTiming&) = delete;
+
+private:
+    const char* mName;
+    std::chrono::steady_clock::time_point mStart;
+};
+
+// The GUI file of a module named path: its file name without the last
+// extension, followed by "_gui.xml".
+std::string GuiFileOfModule(const std::string& path)
+{
+    std::string name = path;
+    const auto slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name = name.substr(0, dot);
+    return StripLibPrefix(name) + "_gui.xml";
+}
+
+} // namespace
+
+std::string BaseController::GetPluginVersion()
+{
+    return kPluginVersion;
+}
+
+std::string BaseController::MakeVersionMismatchMessage(const std::string& pluginVersion,
+                                                       const std::string& resourcesVersion)
+{
+    return "The instrument version (" + pluginVersion + ") does not match its resources version (" +
+           resourcesVersion + ").\n\nTo resolve this issue:\n" +
+           "- Open the Velkaro installer and check the install folders in its preferences.\n" +
+           "- Make sure the VST paths matches the plugin folder defined in your DAW.\n" +
+           "- Reinstall the instrument with the installer's Reinstall button.";
+}
+
+void BaseController::SetUIBuilder(std::uint32_t slot,
+                                  std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder)
+{
+    mEditorGui.SetUIBuilder(slot, std::move(builder));
+}
+
+void BaseController::CreateViewComp()
+{
+    // The previous GUI goes first: its widgets still unregister from the
+    // parameters and the builder while both exist.
+    mEditorGui.DetachViewComp();
+    for (std::uint32_t part = 1; part < kSlotCount; ++part)
+        if (GetUIBuilder(part) != nullptr || IsGuiVisible(part))
+            CloseSlotGui(part);
+    mSlotGuis.ForgetSlotViewBack();
+    mPresetSide.SetBrowserBlockingPopups(nullptr);
+    mEditorGui.SetViewComp(nullptr);
+    auto view = std::make_unique<JucedViewComp>();
+    JucedViewComp::Hooks hooks;
+    // Rebuilds the current slot's mappings from the mapping file: the
+    // controls take their default targets again and the macros their
+    // default lines.
+    hooks.mAutomap = [this] {
+        mParamMappingMgr.LoadCurrentSlot(InternalOrigin, true, true, mParamMappingMgr.GetCurrentSlot(),
+                                         false);
+    };
+    hooks.mTakeNksViewModeChange = [this]
+    { return mNKSHostNotifier != nullptr && mNKSHostNotifier->TakeViewSizeSet(); };
+    view->SetHooks(std::move(hooks));
+    mEditorGui.SetViewComp(std::move(view));
+}
+
+void BaseController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
+{
+    JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories(registry.mComponents);
+    JuceVelkaroLib::DeclarativeUI::RegisterLibraryActionFactories(registry.mActions);
+    RegisterPluginComponentFactories(registry.mComponents);
+}
+
+void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
+{
+    SetUIBuilder(slot, nullptr);
+    SetUIBuilder(slot, std::make_unique<JucedUIBuilder>(*this, mDescProxy, mParamMappingMgr,
+                                                        GetGuiElementRegistry(), hostComponent,
+                                                        static_cast<std::int32_t>(slot)));
+}
+
+void BaseController::ReleaseGui()
+{
+    // The parts' GUIs go first, with what they lent the main GUI.
+    for (std::uint32_t part = 1; part < kSlotCount; ++part)
+        if (GetUIBuilder(part) != nullptr || IsGuiVisible(part))
+            CloseSlotGui(part);
+    mSlotGuis.ForgetSlotViewBack();
+    mEditorGui.DetachViewComp();
+    mEditorGui.StopStateResend();
+    mPresetSide.SetBrowserBlockingPopups(nullptr);
+    mEditorGui.ReleaseViewAndBuilders();
+    for (auto& slot : mSlots)
+        slot.mBuildingGui = false;
+}
+
+IPlugView* PLUGIN_API BaseController::createView(FIDString)
+{
+    // The toolkit would otherwise connect to ":0.0", someone else's display.
+    if (!Platform::HasXDisplay())
+    {
+        GetLogger().Log("gui", CLog::Error, Platform::kNoXDisplayReason);
+        std::fprintf(stderr, "Tavorin: %s\n", Platform::kNoXDisplayReason);
+        return nullptr;
+    }
+    JucedBaseView* view = nullptr;
+    RunOnMessageThread([&] { view = CreateEditorView(); });
+    return view;
+}
+
+JucedBaseView* BaseController::CreateEditorView()
+{
+    {
+        GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
+        GetLogger().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                        "createView", " ] ");
+        EditorTiming timing("Create View");
+        try
+        {
+            bool built = true;
+            if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
+                built = LoadGui(false);
+            const JucedViewComp* viewComp = GetViewComp();
+            const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
+            const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
+            auto view = std::make_unique<JucedBaseView>(*this, width, height, built);
+            mEditorGui.SetPlugView(view.release());
+            RestoreGuiSize();
+            RefreshSlotParameters(0, InternalOrigin);
+            if (IsNksHost())
+            {
+                // The host's key lights join after the editor: they get the
+                // state again half a second later.
+                mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(*this),
+                                            NKSColorUpdaterTimer::kDelayMs);
+            }
+        }
+        catch (const std::exception& error)
+        {
+            GetLogger().Log("internal", CLog::Error, "exception caught when creating view :", error.what());
+        }
+        catch (...)
+        {
+            GetLogger().Log("internal", CLog::Error, "non std exception caught when creating view");
+        }
+    }
+    if (GetPlugView() == nullptr)
+    {
+        GetLogger().Log("gui", CLog::Error, "gui not loaded");
+        return nullptr;
+    }
+    GetLogger().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
+                    " ] ");
+    if (!IsSampleRateSupported())
+    {
+        // Shown again each time the editor opens, until a supported rate
+        // arrives. A GUI without the popup still opens.
+        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("ShowSampleRateWarning", nullptr,
+                                                        [this] { ShowSampleRateWarning(); });
+    }
+    std::int32_t hostType = -1;
+    if (GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)
+    {
+        ParamValue value(static_cast<float>(DetectHostApplication()) * kHostKindStep);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(hostType), value);
+    }
+    return GetPlugView();
+}
+
+void BaseController::RestoreGuiSize()
+{
+    std::int32_t sizeId = -1;
+    float stored = 0.0f;
+    // The size is a float preference, a parameter entry. Files of earlier
+    // versions kept it among the GUI entries: read there when the
+    // parameter entry is missing.
+    const Preferences* preferences = mPreferences.FindPreferences(0);
+    bool hasStored = preferences != nullptr && (preferences->GetFloatPref(kGuiSizePref, stored) ||
+                                                preferences->GetGuiFloatPref(kGuiSizePref, stored));
+    if (hasStored && !(stored >= 0.0f && stored <= 1.0f))
+    {
+        GetLogger().Log("gui", CLog::Error, "The stored \"", kGuiSizePref, "\" ", stored,
+                        " is not a size (0 to 1): the size is chosen for the screen");
+        hasStored = false;
+    }
+    if (hasStored && GetReservedParamId(ReservedParamNames::kGuiSize, &sizeId, 0) && sizeId != -1)
+    {
+        ParamValue value(stored);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(sizeId), value);
+    }
+    else if (auto* builder = GetUIBuilder(0))
+        builder->SelectResolutionForScreen();
+}
+
+bool BaseController::LoadGui(bool check)
+{
+    CreateViewComp();
+    CreateUIBuilder(0, std::string(), GetViewComp());
+    auto* builder = GetUIBuilder(0);
+    if (builder == nullptr)
+        return false;
+    // The view component sizes the editor for the host's embedded views.
+    builder->SetHostNksCallbacks(IsNksHost());
+
+    std::string name = GetGUIXML();
+    if (name.empty())
+        name = GuiFileOfModule(GetDyLibFullPath());
+    std::string path;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(name, path, true))
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] File not found ", name);
+        path.clear();
+    }
+
+    auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance();
+    images->SetRecordUsedImages(check);
+    builder->SetBuildFlags(builder->GetBuildFlags() | (check ? 4u : 0u) | 2u);
+    builder->SetSamplesManager(mSlotActions[0].mSamplesManager.get());
+    const bool ok = !path.empty() && builder->BuildUI(path, std::string(), true);
+    if (GetPluginVersion() != mResourcesVersion)
+    {
+        const std::string message = MakeVersionMismatchMessage(GetPluginVersion(), mResourcesVersion);
+        GetLogger().Log("init", CLog::Error, message);
+        builder->SetLastError(message);
+    }
+    images->SetRecordUsedImages(false);
+    // A checking load also fails on a tutorial that does not run through.
+    const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
+    mPresetSide.RefreshPresetBrowserAfterGuiLoad();
+
+    if (JucedBaseView* view = GetPlugView())
+        view->ReattachViewComponent();
+    if (JucedViewComp* viewComp = GetViewComp())
+        viewComp->EmitGuiLoaded();
+    RegisterSamplesManagersWithGui();
+    mPresetSide.SetBrowserBlockingPopups(builder);
+    ConnectPresetLoaders(*builder);
+    return valid;
+}
+
+void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder)
+{
+    using JuceVelkaroLib::PresetLoaderComponent;
+    namespace DeclarativeUI = JuceVelkaroLib::DeclarativeUI;
+    if (mPresetManager == nullptr || builder.GetShared().mRootView == nullptr)
+        return;
+    std::vector<PresetLoaderComponent*> loaders;
+    std::vector<juce::Component*> pending{builder.GetShared().mRootView};
+    while (!pending.empty())
+    {
+        juce::Component* component = pending.back();
+        pending.pop_back();
+        if (auto* loader = dynamic_cast<PresetLoaderComponent*>(component);
+            loader != nullptr && loader->FollowsCurrentPreset())
+            loaders.push_back(loader);
+        for (juce::Component* child : component->getChildren())
+            pending.push_back(child);
+    }
+    for (PresetLoaderComponent* loader : loaders)
+    {
+        DeclarativeUI::SignalSlotEntry entry;
+        if (!loader->GetSignal("ComponentChanged", entry))
+            continue;
+        auto* const* signal =
+            boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value);
+        if (signal == nullptr)
+            continue;
+        const juce::Component::SafePointer<PresetLoaderComponent> safe(loader);
+        (*signal)->connect(
+            [this, safe](const std::string&)
+            {
+                if (safe == nullptr || mPresetManager == nullptr)
+                    return;
+                // An undoable load; the loader shows what is then edited,
+                // the preset before when the choice could not be loaded.
+                const JuceVelkaroLib::PresetDataId chosen = safe->GetPopupMenu().GetCurrentEntry().mId;
+                mPresetManager->LoadPresetFromBrowser(chosen, 0);
+                if (safe != nullptr)
+                    safe->ShowEditedPreset();
+            });
+    }
+}
+
+bool BaseController::ReloadGui()
+{
+    if (GetPlugView() == nullptr)
+        return false;
+    GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
+    return GetPlugView()->ReloadGui();
+}
+
+bool BaseController::SetGuiVisible(bool visible)
+{
+    const bool previous = mGuiVisible[0].exchange(visible);
+    if (!IsInitialized())
+        return previous;
+    std::int32_t id = -1;
+    if (GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &id, 0) && id != -1)
+    {
+        ParamValue value(visible ? 1.0f : 0.0f);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
+    }
+    // The part slot being edited shows inside the main GUI: it follows the
+    // editor, so its read-outs stop flowing when the editor closes.
+    const std::int32_t part = mPresetManager ? mPresetManager->GetCurrentSlot() : 0;
+    if (part <= 0 || part >= static_cast<std::int32_t>(kSlotCount) ||
+        GetUIBuilder(static_cast<std::uint32_t>(part)) == nullptr)
+        return previous;
+    const auto slot = static_cast<std::uint32_t>(part);
+    mGuiVisible[slot].exchange(visible);
+    std::int32_t partId = -1;
+    if (GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &partId, slot) && partId != -1 &&
+        FindParameter(static_cast<std::uint32_t>(partId)) != nullptr)
+    {
+        ParamValue value(visible ? 1.0f : 0.0f);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(partId), value);
+    }
+    return previous;
+}
+
+void BaseController::NotifyViewHook1(std::uint32_t paramId,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
+{
+    if (JucedBaseView* view = GetPlugView())
+        view->NotifyViewHook1(paramId, widget);
+}
+
+void BaseController::NotifyViewHook2(std::uint32_t paramId,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
+{
+    if (JucedBaseView* view = GetPlugView())
+        view->NotifyViewHook2(paramId, widget);
+}
+
+void BaseController::NotifyViewHook3(std::uint32_t paramId,
+                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
+{
+    if (JucedBaseView* view = GetPlugView())
+        view->NotifyViewHook3(paramId, widget);
+}
+
+void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
+{
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorDestroyed", " ] ");
+    if (view == nullptr)
+        GetLogger().Log("gui", CLog::Error, "inView is null");
+    if (GetPlugView() == nullptr)
+    {
+        GetLogger().Log("gui", CLog::Error, "mPlugView already destroyed and null");
+        return;
+    }
+    if (view == nullptr)
+        GetLogger().Log("gui", CLog::Warning,
+                        "mPlugView != null but inView == null -> we delete mPlugView anyway");
+    mEditorGui.SetPlugView(nullptr);
+    if (GetViewComp() != nullptr)
+        RunOnMessageThread([this] { GetViewComp()->SetBaseView(nullptr); });
+    GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorDestroyed", " ] ");
+}
+
+void BaseController::editorAttached(Steinberg::Vst::EditorView*)
+{
+    GetLogger().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorAttached", " ] ");
+    SetGuiVisible(true);
+}
+
+void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
+{
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
+                    "editorRemoved", " ] ");
+    SetGuiVisible(false);
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,248 @@
+// Work carried to the message thread: slot events, loaded states and
+// parameter changes posted from other threads.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/VstParam.h"
+#include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/vst3/ControllerMessage.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
+
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <stdexcept>
+
+namespace Velkaro::WrapperLib
+{
+void BaseController::CreateMessageListener()
+{
+    RunOnMessageThread([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(*this); });
+}
+
+void BaseController::ReleaseMessageListener()
+{
+    if (mMessageListener == nullptr)
+        return;
+    mMessageListener->Detach();
+    RunOnMessageThread([this] { mMessageListener.reset(); });
+}
+
+bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
+                                              ParamValue paramValue)
+{
+    if (mMessageListener == nullptr || !mMessageListener->IsAttached())
+    {
+        GetLogger().Log("internal", CLog::Notice, "Controller message of kind ", kind,
+                        " dropped: the plug-in object is not initialised");
+        return false;
+    }
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && !manager->isThisTheMessageThread())
+    {
+        mMessageListener->postMessage(
+            new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue)));
+        return true;
+    }
+    const PostMessageToMessageQueue message(kind, value, slot, std::move(paramValue));
+    mMessageListener->handleMessage(message);
+    return true;
+}
+
+bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value, float number)
+{
+    if (kind == eSlotChanged)
+        return NotifySlotChanged(value, 0);
+    return DeliverControllerMessage(kind, value, -1, ParamValue(number));
+}
+
+bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return false;
+    const auto mark = [this, reason](std::uint32_t s)
+    {
+        if (reason != PresetLoadOrigin)
+            mSlots[s].mStateChangedBeyondPresets = true;
+        mSlots[s].mStateChanged = true;
+    };
+    mark(slot);
+    if (slot == 0)
+        for (std::uint32_t s = 1; s < kSlotCount; ++s)
+            mark(s);
+    return DeliverControllerMessage(eSlotChanged, reason, static_cast<std::int32_t>(slot), ParamValue(0.0f));
+}
+
+void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& message)
+{
+    switch (message.mKind)
+    {
+    case eSetParamValue:
+    {
+        ParamValue value = message.mParamValue;
+        SetParamValue(static_cast<std::uint32_t>(message.mValue), static_cast<std::uint32_t>(message.mSlot),
+                      value);
+        break;
+    }
+    case eStateLoaded:
+        mState.ApplyReceivedState();
+        break;
+    case eSlotChanged:
+        HandleSlotChanged(message.mValue, message.mSlot);
+        break;
+    case eLoadMonoStereoDefaultPreset:
+        LoadMonoStereoDefaultPreset(message.mParamValue.GetFloat());
+        break;
+    default:
+        GetLogger().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
+        break;
+    }
+}
+
+void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
+{
+    if (slot < 0 || slot >= static_cast<std::int32_t>(kSlotCount))
+        return;
+    const auto which = static_cast<std::uint32_t>(slot);
+    const auto pending = [this, reason](std::uint32_t s)
+    {
+        return mSlots[s].mStateChanged.load() ||
+               (reason != PresetLoadOrigin && mSlots[s].mStateChangedBeyondPresets.load());
+    };
+    if (which == 0)
+    {
+        for (std::uint32_t s = 0; s < kSlotCount; ++s)
+            if (pending(s) && (s == 0 || mSlots[s].mInstrumentId != 0))
+                RefreshSlotParameters(s, reason);
+    }
+    else if (pending(which))
+        RefreshSlotParameters(which, reason);
+    if (reason != PresetLoadOrigin)
+        return;
+    mParamMappingMgr.UpdateMacrosFromParameters(which);
+    if (which == 0)
+    {
+        ResetTakeoverState();
+        mSplitLearning.Reset();
+    }
+    // Without a browser there is no highlight to bring up to date.
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
+        return;
+    auto& browser = mPresetManager->GetPresetBrowserController();
+    // While a part is edited, a timed selection from the keyboard must not
+    // load over the preset just loaded.
+    if (mPresetManager->GetCurrentSlot() != 0)
+    {
+        browser.stopTimer(JuceVelkaroLib::PresetBrowserController::kSelectionTimer);
+        FollowLoadedParts();
+    }
+    browser.SlotReloaded(slot);
+}
+
+bool BaseController::LoadMonoStereoDefaultPreset(float value)
+{
+    const std::string pack = value > 0.5f ? "Stereo" : "Mono";
+    // A pack without a default preset is logged by the load; slot 0 keeps
+    // what it plays.
+    if (!LoadDefaultPreset(pack))
+        return false;
+    JuceVelkaroLib::PresetData preset = GetDefaultPresetRecord();
+    return setStateFromPresetData(preset, false) == 0;
+}
+
+void BaseController::FollowLoadedParts()
+{
+    // A multi whose load left only one part with an instrument selects that
+    // part; with both or neither, the selected part stays.
+    const auto& parts = mPresetManager->GetCurrentPreset().mSlots;
+    if (parts.size() < 2)
+    {
+        GetLogger().Log("preset", CLog::Warning, "The loaded multi has ", parts.size(),
+                        " part identities; the selected part stays");
+        return;
+    }
+    int part = mPresetManager->GetCurrentSlot();
+    const bool firstHasInstrument = parts[0].mInstrumentId != 0;
+    const bool secondHasInstrument = parts[1].mInstrumentId != 0;
+    if (!firstHasInstrument && secondHasInstrument)
+        part = 2;
+    else if (firstHasInstrument && !secondHasInstrument)
+        part = 1;
+    mPresetManager->SetCurrentSlot(part);
+}
+
+void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
+{
+    if (slot >= kSlotCount)
+        return;
+    mSlots[slot].mStateChanged = false;
+    if (reason != PresetLoadOrigin)
+        mSlots[slot].mStateChangedBeyondPresets = false;
+    if (!mDescProxy.IsSlotMapped(slot))
+        return;
+    const auto wanted =
+        [reason](const ParamDescriptor& descriptor, const BaseParameter& param, bool hostVisible)
+    {
+        if (descriptor.mIgnoreOnLoad)
+            return false;
+        const bool optimisedAway = hostVisible && descriptor.mOptimizeLoad && !param.HasChanged();
+        if (reason == PresetLoadOrigin)
+            return descriptor.mSavedInPreset && !optimisedAway;
+        if (reason == 1)
+            return !optimisedAway;
+        return true;
+    };
+    const std::size_t internalCount = mSlots[slot].mInternalParameters.size();
+    for (std::uint32_t index = 0; index < internalCount; ++index)
+    {
+        auto& param = mSlots[slot].mInternalParameters[index];
+        const std::uint32_t id = ParameterIds::Make(slot, index, true);
+        if (param && param->GetListenerCount() > 0 && wanted(mDescProxy.GetDescriptor(id), *param, false))
+            param->NotifyListeners(param->GetValue(), reason);
+    }
+    const std::size_t visibleCount = GetParameterCountOfSlot(slot, true);
+    for (std::uint32_t index = 0; index < visibleCount; ++index)
+    {
+        const std::uint32_t id = ParameterIds::Make(slot, index, false);
+        BaseParameter* param = nullptr;
+        if (slot == 0)
+            param = FindHostParam(id);
+        else if (index < mSlots[slot].mVstParameters.size())
+            param = mSlots[slot].mVstParameters[index].get();
+        if (param != nullptr && param->GetListenerCount() > 0 &&
+            wanted(mDescProxy.GetDescriptor(id), *param, true))
+            param->NotifyListeners(param->GetValue(), reason);
+    }
+}
+
+void BaseController::ShowSampleRateWarning()
+{
+    mSampleRateSupported.store(false, std::memory_order_relaxed);
+    if (auto* builder = GetUIBuilder(0))
+    {
+        const std::string name = JuceVelkaroLib::MessagePopup::kName;
+        auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(builder->FindComponent(name));
+        if (popup == nullptr)
+            throw std::runtime_error("Mandatory component " + name + " not found");
+        popup->Reset();
+        popup->SetTitle("Warning");
+        popup->SetMessage(
+            "This audio engine doesn't support sample rates higher than 96kHz. The sound can be "
+            "degraded.");
+        popup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
+        popup->Show("sample rate");
+    }
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
+}
+
+} // namespace Velkaro::WrapperLib

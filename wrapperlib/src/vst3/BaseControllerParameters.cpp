@@ -1,0 +1,914 @@
+// The parameter set of the plug-in object: creation from the descriptors,
+// id resolution, reserved parameters, and the road of every value change.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/ParameterUndoableChange.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+using namespace Steinberg;
+
+float DefaultFloatOf(const ParamDescriptor& descriptor)
+{
+    if (descriptor.mDefaultValue.IsFloat())
+        return descriptor.mDefaultValue.GetFloat();
+    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+    return 0.0f;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> BaseController::HostOrderOf(const std::vector<ParamDescriptor>& descriptors)
+{
+    std::vector<std::uint32_t> order(descriptors.size());
+    for (std::size_t j = 0; j < order.size(); ++j)
+        order[j] = static_cast<std::uint32_t>(j);
+    // Every automatable parameter before the first one that is not; among
+    // the automatable ones the lower rank first; the table's order otherwise.
+    std::stable_sort(order.begin(), order.end(),
+                     [&descriptors](std::uint32_t a, std::uint32_t b)
+                     {
+                         const ParamDescriptor& x = descriptors[a];
+                         const ParamDescriptor& y = descriptors[b];
+                         const bool xAutomates = (x.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
+                         const bool yAutomates = (y.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
+                         if (xAutomates != yAutomates)
+                             return xAutomates;
+                         return xAutomates && x.mHostOrder < y.mHostOrder;
+                     });
+    return order;
+}
+
+bool BaseController::AcceptsAnyDataLength(const ParamDescriptor& descriptor)
+{
+    // A text parameter (a sample path) starts as empty data: its length is
+    // whatever the text needs.
+    return descriptor.mVariableSize ||
+           (descriptor.mDefaultValue.IsData() && descriptor.mDefaultValue.GetSize() == 0);
+}
+
+bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex)
+{
+    if (slot >= kSlotCount)
+    {
+        GetLogger().Log("internal", CLog::Error, "BaseController", ":", __LINE__, " [ ",
+                        "CreateAndAddAllParameters", " ] ", "Bad slot id ", slot);
+        return false;
+    }
+    mParamMappingMgr.ResetSlot(slot);
+    if (slot != 0)
+        mDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
+
+    auto& record = mSlots[slot];
+    while (!record.mInternalParameters.empty())
+        record.mInternalParameters.pop_back();
+    const bool mapped = mDescProxy.IsSlotMapped(slot);
+    if (mapped)
+    {
+        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
+        const auto& internals = tables.GetInternalDescriptors();
+        record.mInternalParameters.reserve(internals.size());
+        for (std::size_t i = 0; i < internals.size(); ++i)
+        {
+            const ParamDescriptor& descriptor = internals[i];
+            if (descriptor.mName.empty())
+                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
+            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(i), true);
+            const float defaultFloat =
+                descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
+            auto param =
+                std::make_unique<InternalParam>(id, descriptor.mDisplayName, descriptor.mIsList,
+                                                descriptor.GetItemNames(), descriptor.mUnit, defaultFloat);
+            param->StoreValue(descriptor.mDefaultValue);
+            param->SetValue(descriptor.mDefaultValue, InternalOrigin);
+            record.mInternalParameters.push_back(std::move(param));
+        }
+    }
+
+    if (slot == 0)
+    {
+        ApplyQueuedHostValues();
+        parameters.removeAll();
+        mHostParams.clear();
+    }
+    else
+        while (!record.mVstParameters.empty())
+            record.mVstParameters.pop_back();
+    if (mapped)
+    {
+        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
+        const auto& visibles = tables.GetVstDescriptors();
+        if (slot != 0)
+            record.mVstParameters.reserve(visibles.size());
+        else
+            mHostParams.reserve(visibles.size());
+        for (std::size_t j = 0; j < visibles.size(); ++j)
+        {
+            const ParamDescriptor& descriptor = visibles[j];
+            if (descriptor.mName.empty())
+                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
+            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(j), false);
+            auto* param = new VstParam(id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
+                                       descriptor.mVstFlags, DefaultFloatOf(descriptor),
+                                       descriptor.GetItemNames(), descriptor.mVstUnitId, descriptor.mMapping);
+            if (slot == 0)
+            {
+                if (id >= mHostParams.size())
+                    mHostParams.resize(id + 1, nullptr);
+                mHostParams[id] = param;
+            }
+            else
+                record.mVstParameters.push_back(owned(param));
+        }
+        if (slot == 0)
+        {
+            // The SDK container takes over the creation references in the
+            // host's order: what a musician automates first, by rank.
+            for (const std::uint32_t j : HostOrderOf(visibles))
+                parameters.addParameter(mHostParams[j]);
+        }
+    }
+    if (slot == 0)
+    {
+        mQueuedHostValues.Resize(mHostParams.size());
+    }
+    if (slot == 0)
+    {
+        mMidiCCHelpers.Reset(mapped && mDescProxy.GetInstrumentParamDesc(0).HasMIDICCHelpers()
+                                 ? mDescProxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex()
+                                 : MidiCCHelpers::kNoHelpers);
+    }
+    ResetPartMacroTargets(slot);
+    ResolveReservedRows(slot);
+    if (slot == 0)
+    {
+        mProgramChanges.RefreshAudioTags();
+        const auto pulseId = [this](const char* name)
+        {
+            const std::optional<std::uint32_t> id = FindSlotParamId(mDescProxy, 0, name);
+            return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
+        };
+        mHostPulseIds = {pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff")};
+    }
+    return LoadSlotMappings(slot);
+}
+
+void BaseController::ResetPartMacroTargets(std::uint32_t slot)
+{
+    // The main instrument's macro targets of a part ("Part1...", "Part2...")
+    // aimed at the instrument the slot held: they start over at their
+    // defaults, as a preset load would set them.
+    if (!IsInitialized() || IsApplyingState() || !mDescProxy.IsSlotMapped(0))
+        return;
+    const std::string prefix = "Part" + std::to_string(slot);
+    const auto& visibles = mDescProxy.GetInstrumentParamDesc(0).GetVstDescriptors();
+    for (std::uint32_t j = 0; j < visibles.size(); ++j)
+    {
+        const ParamDescriptor& descriptor = visibles[j];
+        if (!descriptor.mMappable || descriptor.mNbMapping != 1 || !descriptor.mMapAssignable ||
+            descriptor.mName.compare(0, 5, prefix, 0, 5) != 0)
+            continue;
+        if (VstParam* param = FindHostParam(j))
+            param->Update(descriptor.mDefaultValue, PresetLoadOrigin, BaseParameter::NotifyMode::kAlways);
+    }
+}
+
+bool BaseController::LoadSlotMappings(std::uint32_t slot)
+{
+    if (!mPresetManager)
+        return true;
+    const std::int32_t instrument = mSlots[slot].mInstrumentId;
+    const std::uint32_t id =
+        instrument > 0 && instrument < static_cast<std::int32_t>(ParamMappingMgr::kInstrumentCount)
+            ? static_cast<std::uint32_t>(instrument)
+            : 0;
+    // A malformed mapping file leaves the macros unmapped; it must not take
+    // the instrument down with it.
+    try
+    {
+        const bool loaded = mParamMappingMgr.LoadConfig(
+            mPresetManager.get(), static_cast<std::uint32_t>(mSlots[0].mInstrumentId),
+            CSingleton<Resources>::GetInstance()->GetResourcesFolder());
+        // An inconsistent macro description is logged by the manager; the
+        // slot still plays.
+        mParamMappingMgr.InitializeSlot(slot, slot == 0 ? 0 : id);
+        mParamMappingMgr.SelectSlot(slot, slot == 0 ? 0 : id);
+        return loaded;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("parameters", CLog::Error, "Macro mappings of slot ", slot,
+                        " not loaded: ", error.what());
+        return false;
+    }
+}
+
+void BaseController::ResolveReservedRows(std::uint32_t slot)
+{
+    if (!mReservedRows.Resolve(mDescProxy, slot))
+        UpdateSlotParamLinks(slot);
+}
+
+std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const
+{
+    if (slot >= kSlotCount)
+        return 0;
+    if (hostVisible)
+        return slot == 0 ? static_cast<std::size_t>(parameters.getParameterCount())
+                         : mSlots[slot].mVstParameters.size();
+    return mSlots[slot].mInternalParameters.size();
+}
+
+BaseParameter* BaseController::GetParameterById(std::uint32_t id)
+{
+    const std::uint32_t slot = ParameterIds::GetSlot(id);
+    const std::uint32_t index = ParameterIds::GetIndex(id);
+    if (slot < kSlotCount)
+    {
+        if (ParameterIds::IsInternal(id))
+        {
+            auto& list = mSlots[slot].mInternalParameters;
+            if (index < list.size() && list[index])
+                return list[index].get();
+        }
+        else if (slot == 0)
+        {
+            if (VstParam* found = FindHostParam(id))
+                return found;
+        }
+        else
+        {
+            auto& list = mSlots[slot].mVstParameters;
+            if (index < list.size() && list[index])
+                return list[index].get();
+        }
+    }
+    GetLogger().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
+                    id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
+                    "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
+                    mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
+                    " = ", parameters.getParameterCount());
+    return nullptr;
+}
+
+BaseParameter& BaseController::GetParamInterface(std::uint32_t paramId)
+{
+    BaseParameter* param = GetParameterById(paramId);
+    if (param == nullptr)
+    {
+        GetLogger().Log("internal", CLog::Error, "paraminterface is null \n[LOG] ## inParamId = ", paramId,
+                        "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = ",
+                        ParameterIds::IsInternal(paramId) ? 1 : 0);
+        throw std::out_of_range("ParamInterface " + std::to_string(paramId) + " not found");
+    }
+    return *param;
+}
+
+bool BaseController::GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+{
+    return mReservedRows.GetId(index, out, slot);
+}
+
+bool BaseController::GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+{
+    return mReservedRows.GetVstId(index, out, slot);
+}
+
+bool BaseController::GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
+                                                std::uint32_t slot) const
+{
+    return mReservedRows.GetInternalId(index, out, slot);
+}
+
+BaseParameter* BaseController::GetReservedParamInterface(std::uint32_t index, std::uint32_t slot)
+{
+    std::int32_t id = -1;
+    if (!GetReservedParamId(index, &id, slot))
+        return nullptr;
+    return GetParameterById(static_cast<std::uint32_t>(id));
+}
+
+BaseParameter& BaseController::GetReservedInternalParamInterface(std::uint32_t index, std::uint32_t slot)
+{
+    std::int32_t id = -1;
+    BaseParameter* param = GetReservedInternalParamId(index, &id, slot)
+                               ? GetParameterById(static_cast<std::uint32_t>(id))
+                               : nullptr;
+    if (param == nullptr)
+        throw std::out_of_range(std::string("ParamInterface for reserved internal ") +
+                                (index < ReservedParamNames::kReservedInternalCount &&
+                                         ReservedParamNames::kReservedInternal[index] != nullptr
+                                     ? ReservedParamNames::kReservedInternal[index]
+                                     : "?") +
+                                " not found");
+    return *param;
+}
+
+BaseParameter& BaseController::GetReservedVstParamInterface(std::uint32_t index, std::uint32_t slot)
+{
+    std::int32_t id = -1;
+    BaseParameter* param =
+        GetReservedVstParamId(index, &id, slot) ? GetParameterById(static_cast<std::uint32_t>(id)) : nullptr;
+    if (param == nullptr)
+        throw std::out_of_range(
+            std::string("ParamInterface for reserved vst ") +
+            (index < ReservedParamNames::kReservedVstCount ? ReservedParamNames::kReservedVst[index] : "?") +
+            " not found");
+    return *param;
+}
+
+bool BaseController::HasReservedInternalParam(std::uint32_t index, std::uint32_t slot) const
+{
+    std::int32_t id = -1;
+    return GetReservedInternalParamId(index, &id, slot);
+}
+
+bool BaseController::HasReservedVstParam(std::uint32_t index, std::uint32_t slot) const
+{
+    std::int32_t id = -1;
+    return GetReservedVstParamId(index, &id, slot);
+}
+
+bool BaseController::IsBusyLoading() const
+{
+    if (mLoadingPreset.load(std::memory_order_acquire))
+        return true;
+    for (const auto& slot : mSlots)
+        if (slot.mBuildingGui)
+            return true;
+    return false;
+}
+
+void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId)
+{
+    const std::int32_t first = mReservedRows.Ids(0)[ReservedParamNames::kSlotActive1];
+    // The range behind "SlotActive1" holds two parameters: part slots 1 and
+    // 2. Slot numbers outside it write nothing.
+    if (first == -1 || slotNumber < 1 ||
+        slotNumber > ReservedParamNames::RangeOfReserved(ReservedParamNames::kSlotActive1))
+        return;
+    GetLogger().Log("audio_engine", CLog::Notice, "[Controller] set param SlotActive to ", instrumentId,
+                    " on slot ", slotNumber);
+    ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
+    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(first) + slotNumber - 1, value);
+}
+
+void BaseController::RegisterReservedListeners(bool add)
+{
+    const auto visit = [this, add](std::int32_t first, std::uint32_t range)
+    {
+        if (first == -1)
+            return;
+        for (std::uint32_t k = 0; k < range; ++k)
+        {
+            const std::uint32_t id = static_cast<std::uint32_t>(first) + k;
+            if (ParameterIds::GetIndex(id) >= (ParameterIds::IsInternal(id)
+                                                   ? mSlots[0].mInternalParameters.size()
+                                                   : GetParameterCountOfSlot(0, true)))
+                continue;
+            BaseParameter* param = nullptr;
+            if (ParameterIds::IsInternal(id))
+                param = mSlots[0].mInternalParameters[ParameterIds::GetIndex(id)].get();
+            else
+                param = FindHostParam(id);
+            if (param == nullptr)
+                continue;
+            if (add)
+                param->AddListener(this);
+            else if (param->HasListener(this))
+                param->RemoveListener(this);
+        }
+    };
+    for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
+        visit(mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
+    for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
+        visit(mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
+    for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
+        visit(mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
+}
+
+// ---------------------------------------------------------------------------
+// Values and edits
+
+bool BaseController::ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId,
+                                   ParamValue& value) const
+{
+    if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
+        return false;
+    if (value.IsData())
+        return AcceptsAnyDataLength(descriptor) || value.GetSize() <= descriptor.mDefaultValue.GetSize();
+    const float number = value.GetFloat();
+    if (!std::isfinite(number))
+        return false;
+    // A host-visible value is a normalised value: keep it inside 0..1 so
+    // nothing downstream (host, engine, undo, presets) ever holds another.
+    if (!ParameterIds::IsInternal(paramId) && (number < 0.0f || number > 1.0f))
+        value.SetFloat(number < 0.0f ? 0.0f : 1.0f);
+    return true;
+}
+
+bool BaseController::SetParamValue(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value)
+{
+    bool result = false;
+    // Parameter objects are edited on the message thread only; a call from
+    // another thread runs there under the message lock, so it is done (and
+    // its result known) when the call returns.
+    const bool ran =
+        RunOnMessageThread([&] { result = SetParamValueOnMessageThread(controllerId, paramId, value); });
+    return ran && result;
+}
+
+bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t p, ParamValue& v)
+{
+    const std::uint32_t slot = ParameterIds::GetSlot(p);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(p);
+
+    // The "unassigned" mark of a MIDI CC helper is plug-in state, never a
+    // host value: a helper's host value stays where it was.
+    if (slot == 0 && !ParameterIds::IsInternal(p) && v.IsFloat() && v.GetFloat() == -1.0f)
+    {
+        if (mMidiCCHelpers.IsHelper(p))
+        {
+            mMidiCCHelpers.SetUnassigned(p, true);
+            return true;
+        }
+    }
+    // Validate before anything records the value: a refused value must not
+    // reach undo, the preset's memory, the listeners or the engine.
+    if (!ValidateValue(descriptor, p, v))
+        return false;
+    if (!descriptor.mEngineListener && descriptor.mName != "CPU" && descriptor.mName != "TOOLTIP_TEXT" &&
+        descriptor.mName != "TOOLTIP_UPDATE")
+    {
+        if (v.IsFloat())
+            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                            v.GetFloat(), " ControllerId:", c);
+        else
+            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                            " ControllerId:", c);
+    }
+    BaseParameter* param = GetParameterById(p);
+    if (param == nullptr)
+        return false;
+
+    // A change of the sound outside a load, a restore or an editor build
+    // marks the preset modified; a value written again (data compared byte
+    // for byte) changes nothing.
+    if (c != HostStateOrigin && c != ProcessorOrigin && c != PresetLoadOrigin && c != MacroOrigin &&
+        !descriptor.mNotSetModified &&
+        (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) &&
+        !IsBusyLoading() && !IsApplyingState() && mUneditedFollowUps == 0 &&
+        !ParameterUndoableChange::AreSameValues(param->GetValue(), v))
+    {
+        mState.SetPresetModified(true);
+        if (mPresetManager)
+            mPresetManager->MarkPresetModified(p, static_cast<int>(slot), -1);
+    }
+
+    if (c == MidiTakeoverOrigin)
+    {
+        // Display only: the value a controller has not picked up yet is
+        // shown, on linked parameters too, and applied nowhere.
+        param->NotifyListeners(v, static_cast<std::int32_t>(c));
+        FollowTransfersAndLinks(c, p, descriptor, v);
+        return false;
+    }
+    ApplyParamChange(static_cast<std::int32_t>(c), p, v, false);
+    if (v.IsData() || param->GetValue() != v)
+        param->SetChanged(true);
+    param->StoreValue(v);
+    param->SetValue(v, static_cast<std::int32_t>(c));
+    mParamLinks.NoteLinkCondition(p);
+    if (c != HostStateOrigin && c != PresetLoadOrigin)
+        param->NotifyListeners(v, static_cast<std::int32_t>(c));
+    if (slot == 0 && !ParameterIds::IsInternal(p))
+        mMidiCCHelpers.SetUnassigned(p, false);
+    v = param->GetValue();
+    FollowTransfersAndLinks(c, p, descriptor, v);
+    PulseAllSoundsOffOnChannelChange(c, p);
+    ApplyMappingReactions(c, p, descriptor, v);
+
+    // A macro moving its targets: the engine hears each target at once. The
+    // host is not sent them as edits of their own: the macro is what the user
+    // moved, and a host recording them would fight the macro on playback.
+    if (c == MacroOrigin && !descriptor.mIsAudioSamplePath)
+    {
+        if (IsInitialized() && !IsTerminating())
+            PushParamToProcessor(p, v);
+        return true;
+    }
+    const bool fromInside = c == InternalOrigin || c >= MacroTargetOrigin;
+    const bool sendOut = descriptor.mIsAudioSamplePath || (fromInside && IsInitialized() && !IsTerminating());
+    if (!sendOut)
+        return true;
+    // Kept in the slot's file at once, so a crash loses no setting.
+    if (fromInside && descriptor.mSavedInPrefFile && mPreferences.FindPreferences(slot) != nullptr)
+        StoreParamInPreferences(slot, static_cast<std::int32_t>(p));
+    LimitVoices(slot, p, v);
+    if (!ParameterIds::IsInternal(p) && slot == 0)
+    {
+        const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
+        GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
+        // The host returns the value through the next process call; a host
+        // without a component handler (or one that refuses) still gets the
+        // value to the engine directly.
+        if (performEdit(p, number) != kResultOk)
+        {
+            GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
+                            " name ", descriptor.mName, " value ", number);
+            PushParamToProcessor(p, v);
+        }
+        return true;
+    }
+    if (!IsDrivenThroughMappings(c, slot, p))
+        PushParamToProcessor(p, v);
+    return true;
+}
+
+void BaseController::BeginEdit(std::uint32_t controllerId, std::uint32_t paramId)
+{
+    // The host hears of every gesture; the undo history groups the edits
+    // made inside one.
+    beginEdit(paramId);
+    if (IsUndoTracked(static_cast<std::int32_t>(controllerId), paramId))
+        mUndoSystem.BeginEdit(paramId);
+}
+
+void BaseController::EndEdit(std::uint32_t controllerId, std::uint32_t paramId)
+{
+    endEdit(paramId);
+    if (IsUndoTracked(static_cast<std::int32_t>(controllerId), paramId))
+        mUndoSystem.EndEdit(paramId);
+}
+
+float BaseController::GetParamValue(std::uint32_t paramId, bool* modified)
+{
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= kSlotCount)
+        return -1.0f;
+    BaseParameter* param = nullptr;
+    const std::uint32_t index = ParameterIds::GetIndex(paramId);
+    if (ParameterIds::IsInternal(paramId))
+        param = index < mSlots[slot].mInternalParameters.size()
+                    ? mSlots[slot].mInternalParameters[index].get()
+                    : nullptr;
+    else if (slot == 0)
+        param = FindHostParam(paramId);
+    else
+        param =
+            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    if (param == nullptr)
+        return -1.0f;
+    if (modified != nullptr)
+        *modified = param->HasChanged();
+    // A host-visible value is read from its atomically published copy: the
+    // processing side reads values here on the audio thread.
+    if (auto* visible = dynamic_cast<VstParam*>(param))
+        return static_cast<float>(visible->GetPublishedNormalized());
+    return param->GetValue().GetFloat();
+}
+
+float BaseController::GetParamValue(std::uint32_t id, bool& changed)
+{
+    return GetParamValue(id, &changed);
+}
+
+void BaseController::GetParamData(std::uint32_t id, std::int32_t& size, const void*& data)
+{
+    bool changed = false;
+    GetParamData(id, size, data, changed);
+}
+
+void BaseController::GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed)
+{
+    std::uint32_t bytes = 0;
+    GetParamData(id, &bytes, &data, &changed);
+    size = static_cast<std::int32_t>(bytes);
+}
+
+bool BaseController::IsSlotDisplayActive(std::uint32_t slot)
+{
+    return slot < kSlotCount && mGuiVisible[slot].load(std::memory_order_acquire);
+}
+
+bool BaseController::SetParamValueFromEngine(std::uint32_t id, float value)
+{
+    // Engine readouts arrive on the message thread; an unchanged value is
+    // not passed on, so the host is not told about every readout tick.
+    bool known = false;
+    const float present = GetParamValue(id, &known);
+    if (present == value && !ParameterIds::IsInternal(id))
+        return true;
+    ParamValue number(value);
+    return SetParamValue(ProcessorOrigin, id, number);
+}
+
+bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size)
+{
+    ParamValue bytes(data, size);
+    return SetParamValue(ProcessorOrigin, id, bytes);
+}
+
+void BaseController::OnProcessDataTimer()
+{
+    ApplyQueuedHostValues();
+    // Lists walked at an earlier tick are not walked again: an engine at
+    // rest reads nothing new back, and each idle instance would otherwise
+    // look up thousands of values it already shows at every tick.
+    if (GetPlugInsManager() && GetPlugInsManager()->HasNewReadouts())
+        ApplyEngineReadouts();
+}
+
+void BaseController::ApplyEngineReadouts()
+{
+    // A preset being loaded owns the values: the engine's read-backs of the
+    // old ones wait for the next tick.
+    if (IsLoadingPreset() || !GetPlugInsManager())
+        return;
+    if (mReadoutsPredateState)
+    {
+        if (!GetPlugInsManager()->HasNewReadouts())
+            return;
+        mReadoutsPredateState = false;
+    }
+    // The values the engine sets itself and the plug-in shows (its voice
+    // chain as the zone settings drive it, its effects' mix, its meters...),
+    // as the audio thread last read them back.
+    const ReadoutLists& lists = GetPlugInsManager()->SwapReadoutLists();
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (!mDescProxy.IsSlotMapped(slot))
+            continue;
+        if (GetPlugInsManager()->GetSlotCount() < slot + 1 || lists.size() < slot + 1)
+        {
+            GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+            continue;
+        }
+        const PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
+        if (handler == nullptr)
+            continue;
+        for (const ReadoutRecord& record : lists[slot].mFirst)
+            ApplyEngineOutputValue(*handler, slot, record);
+        // Values only the editor shows are read back while it is open.
+        if (mGuiVisible[slot].load(std::memory_order_acquire))
+            for (const ReadoutRecord& record : lists[slot].mSecond)
+                ApplyEngineOutputValue(*handler, slot, record);
+    }
+}
+
+void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                            const ReadoutRecord& record)
+{
+    const std::uint32_t index = record.mDescriptorId;
+    const bool internal = ParameterIds::IsInternal(index);
+    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+    const std::uint32_t position = index & ~ParameterIds::kInternalBit;
+    if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
+    {
+        GetLogger().Log("parameters", CLog::Error, "Can't send engine value to controller: param ", index,
+                        " doesn't exist in slot ", slot);
+        return;
+    }
+    const std::uint32_t id = ParameterIds::FromIdInSlot(slot, index);
+    if (record.mForm != ReadoutRecord::kFloat)
+    {
+        // Data the engine only repeats is not passed on: a value such as a
+        // sample path would go back to the engine and reload it every tick.
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        GetParamData(id, &size, &data);
+        if (size == record.mSize &&
+            (size == 0 || (data != nullptr && std::memcmp(data, record.GetData(), size) == 0)))
+            return;
+        ParamValue bytes(record.GetData(), record.mSize);
+        SetParamValue(ProcessorOrigin, id, bytes);
+        return;
+    }
+    // A list value comes back as the engine's own number for its item.
+    float value = record.mValue;
+    HostingParamInfo info;
+    PlugInHandler::MappingFault fault;
+    if (tables.GetDescriptor(index).mIsList && Describe(id, info))
+        value = handler.ScaleIProcessorValueToParam(info.engine, value, &fault);
+    // Most values stand still: those cost one look.
+    if (!internal && slot == 0)
+        if (const VstParam* shown = FindHostParam(id);
+            shown != nullptr && shown->GetPublishedNormalized() == static_cast<double>(value))
+            return;
+    if (internal)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        GetParamData(id, &size, &data);
+        // An internal value that reports nothing is not overwritten.
+        if (data == nullptr || size != sizeof(float))
+            return;
+        float present = 0.0f;
+        std::memcpy(&present, data, sizeof present);
+        if (present == value)
+            return;
+    }
+    else
+    {
+        bool known = false;
+        if (GetParamValue(id, &known) == value)
+            return;
+    }
+    // Read-outs repeat every tick: a value that maps to no item is logged
+    // when it moves the parameter, not on every tick it stays.
+    PlugInHandler::LogMappingFault(fault, info.name);
+    ParamValue number(value);
+    SetParamValue(ProcessorOrigin, id, number);
+}
+
+float BaseController::GetParamValue(std::uint32_t paramId)
+{
+    bool modified = false;
+    return GetParamValue(paramId, &modified);
+}
+
+void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data,
+                                  bool* modified)
+{
+    if (size != nullptr)
+        *size = 0;
+    if (data != nullptr)
+        *data = nullptr;
+    if (modified != nullptr)
+        *modified = false;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    const std::uint32_t index = ParameterIds::GetIndex(paramId);
+    if (slot >= kSlotCount)
+        return;
+    BaseParameter* param = nullptr;
+    if (ParameterIds::IsInternal(paramId))
+        param = index < mSlots[slot].mInternalParameters.size()
+                    ? mSlots[slot].mInternalParameters[index].get()
+                    : nullptr;
+    else if (slot == 0)
+        param = FindHostParam(paramId);
+    else
+        param =
+            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    if (param == nullptr)
+        return;
+    const ParamValue& value = param->GetValue();
+    if (size != nullptr)
+        *size = static_cast<std::uint32_t>(value.GetSize());
+    if (data != nullptr)
+        *data = value.GetData();
+    if (modified != nullptr)
+        *modified = param->HasChanged();
+}
+
+void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, const void** data)
+{
+    bool modified = false;
+    GetParamData(paramId, size, data, &modified);
+}
+
+std::uint32_t BaseController::AddParamListener(std::uint32_t paramId, IParamListener* listener)
+{
+    if (BaseParameter* param = GetParameterById(paramId))
+        param->AddListener(listener);
+    return mListenerIds.Take();
+}
+
+void BaseController::RemoveParamListener(std::uint32_t paramId, IParamListener* listener)
+{
+    BaseParameter* param = GetParameterById(paramId);
+    if (param == nullptr)
+    {
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "param != nullptr", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inParamId", " = ",
+                        paramId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ",
+                        paramId & 0x7fffffffu);
+        return;
+    }
+    param->RemoveListener(listener);
+}
+
+void BaseController::ChangeRegisteredController(IParamListener* listener, std::uint32_t oldParamId,
+                                                std::uint32_t newParamId)
+{
+    BaseParameter* oldParam = GetParameterById(oldParamId);
+    if (oldParam == nullptr)
+    {
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "oldparam != nullptr", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inOldParamId", " = ",
+                        oldParamId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ",
+                        oldParamId & 0x7fffffffu);
+        return;
+    }
+    if (!oldParam->RemoveListener(listener))
+        GetLogger().Log("internal", CLog::Error, "ChangeRegisteredController: must be registered previously",
+                        "assert fail  => ", "was_registered", "\n", "at file : ", "BaseController", ":",
+                        __LINE__, "\n[LOG] ## ", "inOldParamId", " = ", oldParamId, "\n[LOG] ## ",
+                        "inNewParamId", " = ", newParamId);
+    BaseParameter* newParam = GetParameterById(newParamId);
+    if (newParam == nullptr)
+    {
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "newparam != nullptr", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inNewParamId", " = ",
+                        newParamId);
+        return;
+    }
+    newParam->AddListener(listener);
+}
+
+void BaseController::SetParamName(std::uint32_t paramId, const std::string& name)
+{
+    BaseParameter* param = GetParameterById(paramId);
+    if (param == nullptr || param->GetName() == name)
+        return;
+    param->SetName(name);
+    if (!ParameterIds::IsInternal(paramId) && componentHandler != nullptr && IsInitialized())
+        componentHandler->restartComponent(Vst::kParamTitlesChanged);
+}
+
+bool BaseController::SetParamDefaultValue(std::uint32_t paramId, float value)
+{
+    BaseParameter& param = GetParamInterface(paramId);
+    param.SetDefaultValue(value);
+    return true;
+}
+
+void BaseController::SetParamMapping(std::uint32_t paramId, const MappingTools::ParamMapping& mapping)
+{
+    if (auto* param = dynamic_cast<VstParam*>(GetParameterById(paramId)))
+        param->SetMapping(mapping);
+    mDescProxy.SetDescriptorMapping(paramId, mapping);
+}
+
+void BaseController::SetParamUnit(std::uint32_t paramId, const std::string& unit)
+{
+    if (BaseParameter* param = GetParameterById(paramId))
+        param->SetUnits(unit);
+    mDescProxy.SetDescriptorUnit(paramId, unit);
+}
+
+bool BaseController::IsKnownParamName(const std::string& name) const
+{
+    std::uint32_t id = 0;
+    return mDescProxy.GetParamIdFromFullName(name, id);
+}
+
+namespace
+{
+
+bool NamedFlag(const InstrumentParamDescProxy& proxy, const std::string& name, float* defaultValue,
+               bool (*flag)(const ParamDescriptor&))
+{
+    std::uint32_t id = 0xFFFFFFFFu;
+    if (!proxy.GetParamIdFromFullName(name, id))
+        id = 0xFFFFFFFFu;
+    const ParamDescriptor& descriptor = proxy.GetDescriptor(id);
+    if (defaultValue != nullptr && descriptor.mDefaultValue.IsFloat())
+        *defaultValue = descriptor.mDefaultValue.GetFloat();
+    return flag(descriptor);
+}
+
+} // namespace
+
+bool BaseController::IsSavedInStateParam(const std::string& name, float* defaultValue) const
+{
+    return NamedFlag(mDescProxy, name, defaultValue,
+                     [](const ParamDescriptor& d) { return d.mSavedInState != 0; });
+}
+
+bool BaseController::IsSavedInPresetParam(const std::string& name, float* defaultValue) const
+{
+    return NamedFlag(mDescProxy, name, defaultValue,
+                     [](const ParamDescriptor& d) { return d.mSavedInPreset != 0; });
+}
+
+bool BaseController::IsOptimizeSaveParam(const std::string& name, float* defaultValue) const
+{
+    return NamedFlag(mDescProxy, name, defaultValue,
+                     [](const ParamDescriptor& d) { return d.mOptimizeSave != 0; });
+}
+
+bool BaseController::IsResetOnLoadParam(const std::string& name) const
+{
+    return NamedFlag(mDescProxy, name, nullptr, [](const ParamDescriptor& d) { return d.mResetOnLoad != 0; });
+}
+
+} // namespace Velkaro::WrapperLib

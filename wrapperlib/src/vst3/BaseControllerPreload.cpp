@@ -1,0 +1,254 @@
+// Replacing the instrument of a part slot (1 or 2) of a multi preset: its
+// contents, parameters, actions, engine processor and preferences file.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/Preferences.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
+#include "wrapperlib/src/remote/RemoteController.h"
+
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/MultiThreadLoader.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+// Logs how long the preload took when it ends, on every path.
+class PreloadTiming
+{
+public:
+    explicit PreloadTiming(std::string name)
+        : mName(std::move(name)), mStart(std::chrono::steady_clock::now())
+    {
+    }
+    ~PreloadTiming()
+    {
+        const auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
+        GetLogger().Log("timing", CLog::Notice, mName, " : ", elapsed.count(), " ms");
+    }
+    PreloadTiming(const PreloadTiming&) = delete;
+    PreloadTiming& operator=(const PreloadTiming&) = delete;
+
+private:
+    std::string mName;
+    std::chrono::steady_clock::time_point mStart;
+};
+
+// The instrument's folder leads the resources while its files are read; the
+// previous main folder comes back on every way out, a throw included, since
+// the folder list is shared by the whole process.
+class MainResourcesFolderScope
+{
+public:
+    MainResourcesFolderScope() : mPrevious(CSingleton<Resources>::GetInstance()->GetResourcesFolder()) {}
+    ~MainResourcesFolderScope()
+    {
+        try
+        {
+            CSingleton<Resources>::GetInstance()->AddNewResourcesPath(mPrevious);
+        }
+        catch (...)
+        {
+        }
+    }
+    MainResourcesFolderScope(const MainResourcesFolderScope&) = delete;
+    MainResourcesFolderScope& operator=(const MainResourcesFolderScope&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+} // namespace
+
+void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId)
+{
+    if (slot != 1 && slot != 2)
+        return;
+    const std::string name = instrumentId > 0
+                                 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId))
+                                 : std::string();
+    ControllerSlot& record = mSlots[slot];
+    if (name == record.mInstrumentName)
+    {
+        SetSlotActive(slot, instrumentId);
+        return;
+    }
+    PreloadTiming timing("Preload Engine " + name);
+    // The outgoing instrument keeps what its user set.
+    if (!record.mInstrumentName.empty())
+        GetPreferences(slot).Save();
+    const std::int32_t processorId =
+        instrumentId != 0 ? CSingleton<ProcessorDescriptors>::GetInstance()->FindByFullName(name).mIndex : -1;
+    if (GetPlugInsManager() != nullptr)
+    {
+        if (GetProcessDataManager() != nullptr)
+            GetProcessDataManager()->ClearSlotQueues(slot);
+        GetPlugInsManager()->InitPlugin(-1, slot, 0);
+    }
+    // The held preset no longer has this part, and the part's GUI goes
+    // before the parameters its widgets are bound to.
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveSlotFromHeldPreset(slot);
+    CloseSlotGui(slot);
+    record.mInstrumentName = name;
+
+    // The actions go, and the samples manager leaves the editor's popup
+    // before it is destroyed.
+    DestroyParamActions(slot);
+
+    MainResourcesFolderScope resourcesFolder;
+    std::string path;
+    const bool found =
+        !name.empty() && CSingleton<Resources>::GetInstance()->FindFile(name + ".xml", path, false);
+    if (found)
+        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(GetParentFolder(path));
+    if (found)
+    {
+        auto* instruments = CSingleton<InstrumentParamDescArray>::GetInstance();
+        instruments->Resize(static_cast<std::size_t>(instrumentId) + 1);
+        ContentLoader loader(static_cast<std::uint32_t>(instrumentId), {});
+        if (loader.Load(path, mHostApplicationName) == MultiThreadLoader::kFailed)
+        {
+            GetLogger().Log("param", CLog::Error, "The parameter file '", path,
+                            "' has not been parsed correctly");
+            // Its actions, samples manager and processor are gone already: the
+            // slot is left empty rather than half an instrument.
+            record.mInstrumentName.clear();
+            record.mInstrumentId = 0;
+            CreateAndAddAllParameters(slot, -1);
+            SelectVoiceLimiterInstrument(slot, 0);
+            SetSlotActive(slot, 0);
+            return;
+        }
+        // A part's parameters are never MIDI-assignable: the main
+        // instrument's controllers reach them through their own links.
+        auto& tables = instruments->GetAt(static_cast<std::size_t>(instrumentId));
+        for (std::uint32_t index = 0; index < tables.GetVstParamCount(); ++index)
+            tables.GetDescriptor(index).mMidiAssignable = 0;
+    }
+
+    record.mInstrumentId = instrumentId;
+    CreateAndAddAllParameters(slot, found ? instrumentId : -1);
+    if (name.empty())
+    {
+        SelectVoiceLimiterInstrument(slot, 0);
+    }
+    else
+    {
+        CreateAndAddAllParamActions(slot, name);
+        SelectVoiceLimiterInstrument(slot, static_cast<std::uint32_t>(instrumentId));
+        if (GetPlugInsManager() != nullptr)
+        {
+            if (GetProcessDataManager() != nullptr)
+                GetProcessDataManager()->ClearSlotQueues(slot);
+            GetPlugInsManager()->InitPlugin(processorId, slot, instrumentId);
+            if (slot >= GetPlugInsManager()->GetSlotCount())
+                GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+            else if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
+                     handler != nullptr && GetProcessDataManager() != nullptr)
+                ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(),
+                                      GetProcessDataManager()->GetFeedbackStreamsSampleRate());
+        }
+        FillMidiControllerRecords(slot, name, found);
+        // The part's preferences follow its instrument, in the user's own
+        // configuration folder like the instrument's.
+        GetPreferences(slot).SetPrefFilePath(GetUserConfigFolder() + "Tavorin/Parts/" + name + "/resources");
+    }
+    UpdateSlotParamLinks(slot);
+    // Console commands name the new instrument's parameters afresh.
+    if (mRemoteController != nullptr)
+        mRemoteController->ClearSlotTable(slot);
+    SetSlotActive(slot, instrumentId);
+}
+
+void BaseController::SetupStreams(std::uint32_t slot)
+{
+    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+    std::set<std::int32_t> seen;
+    for (const std::uint32_t index : tables.GetStreamParamIds())
+    {
+        const bool internal = ParameterIds::IsInternal(index);
+        const std::uint32_t position = index & ~ParameterIds::kInternalBit;
+        if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
+        {
+            GetLogger().Log("parameters", CLog::Error, "Can't send engine value to controller: param ", index,
+                            " doesn't exist in slot ", slot);
+            return;
+        }
+        const ParamDescriptor& descriptor = tables.GetDescriptor(index);
+        if (!seen.insert(descriptor.mStream).second)
+            ThrowCException("Multiple streams define the same id for their \"stream\" attribute.");
+        const std::uint32_t id = ParameterIds::FromIdInSlot(slot, index);
+        // A stream beyond the engine's buffers is bound to nothing, so a
+        // widget never keeps the address of a ring that is gone.
+        IFeedbackStream* stream = nullptr;
+        if (GetProcessDataManager() != nullptr && descriptor.mStream >= 0)
+            stream = GetProcessDataManager()->GetFeedbackStreamBuffer(
+                slot, static_cast<std::uint32_t>(descriptor.mStream));
+        BindStreamParam(id, stream);
+    }
+}
+
+void BaseController::BindStreamParam(std::uint32_t id, IFeedbackStream* stream)
+{
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    GetParamData(id, &size, &data);
+    // The address fills the first bytes; the rest of the value stays.
+    std::vector<std::uint8_t> bytes(std::max<std::size_t>(size, sizeof stream), 0);
+    if (data != nullptr && size > 0)
+        std::memcpy(bytes.data(), data, size);
+    std::memcpy(bytes.data(), &stream, sizeof stream);
+    ParamValue value(bytes.data(), bytes.size());
+    SetParamValue(ProcessorOrigin, id, value);
+}
+
+void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate)
+{
+    if (GetProcessDataManager() == nullptr)
+        return;
+    // Widgets let go of the rings that are about to be freed, then every
+    // stream parameter is bound to the rings that now exist.
+    if (mDescProxy.IsSlotMapped(slot))
+    {
+        const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+        for (const std::uint32_t index : tables.GetStreamParamIds())
+        {
+            const bool internal = ParameterIds::IsInternal(index);
+            const std::uint32_t position = index & ~ParameterIds::kInternalBit;
+            if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
+                continue;
+            const ParamDescriptor* descriptor = &tables.GetDescriptor(index);
+            if (descriptor->mStream < 0 || static_cast<std::uint32_t>(descriptor->mStream) >= count)
+                BindStreamParam(ParameterIds::FromIdInSlot(slot, index), nullptr);
+        }
+    }
+    GetProcessDataManager()->SetFeedbackStreamCount(slot, count, sampleRate);
+    if (mDescProxy.IsSlotMapped(slot))
+        SetupStreams(slot);
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,129 @@
+// The plug-in object's side of presets and preferences: its preset manager,
+// values that a preset or the preference file gives to parameters, and
+// where the per-slot preference stores (ControllerPreferences) lie in the
+// user's configuration folder.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/ParameterUndoableChange.h"
+#include "wrapperlib/src/params/Preferences.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+namespace Velkaro::WrapperLib
+{
+
+void BaseController::SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value)
+{
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return;
+    std::uint32_t id = 0;
+    if (!mDescProxy.FindFullParamIdByName(slot, name, id))
+        return;
+    ParamValue number(value);
+    SetParamValue(InternalOrigin, id, number);
+}
+
+std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_t part)
+{
+    if (mPresetManager && mPresetManager->GetPresetParamWrapper() != nullptr)
+        return mPresetManager->GetMidiAssignableParamIds(part);
+    return mMidiMapping.GetMidiAssignableParamIds(part);
+}
+
+bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize)
+{
+    const std::uint32_t slot = ParameterIds::GetSlot(id);
+    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
+    BaseParameter* param = GetParameterById(id);
+    if (param == nullptr || !ValidateValue(descriptor, id, value))
+        return false;
+    if (optimize && ParameterUndoableChange::AreSameValues(param->GetValue(), value))
+        return true;
+    param->StoreValue(value);
+    param->SetValue(value, PresetLoadOrigin);
+    mParamLinks.NoteLinkCondition(id);
+    param->NotifyListeners(value, PresetLoadOrigin);
+    PushParamToProcessor(id, value);
+    return true;
+}
+
+void BaseController::OnPresetLoaded(std::int32_t)
+{
+    if (mPresetManager)
+        mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
+    mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);
+    if (componentHandler != nullptr && IsInitialized() && !IsApplyingState())
+        componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+}
+
+void BaseController::CreatePresetSide()
+{
+    mPresetSide.Open(std::make_unique<PresetManager>(this), *this, mState.GetCurrentPresetId(),
+                     kThisInstrumentId, mHostApplicationName, kPluginVersion);
+    // The samples managers follow the preset manager's loads.
+    for (SlotActions& actions : mSlotActions)
+        if (actions.mSamplesManager)
+            actions.mSamplesManager->SetPresetManager(mPresetManager.get());
+    // Preferences live in the user's own configuration folder.
+    const std::string base = GetUserConfigFolder() + "Tavorin/";
+    mPreferences.PlaceFiles(base);
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        LoadSlotPreferences(slot);
+}
+
+void BaseController::CreatePresetBrowserController(const std::string& databasePath,
+                                                   std::vector<std::string> instrumentNames)
+{
+    std::unique_ptr<JuceVelkaroLib::PresetBrowserController> browser =
+        mPresetManager->CreatePresetBrowserController(databasePath, std::move(instrumentNames));
+    // The factory presets the product ships stay in its resources; the
+    // presets folder holds the user's own. Both are known before the manager
+    // takes the controller and starts its one update pass over them.
+    const std::string shipped = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (!shipped.empty())
+        browser->SetShippedPresetsFolder(shipped + "Presets");
+    mPresetManager->SetPresetBrowserController(std::move(browser));
+}
+
+void BaseController::ReleasePresetSide()
+{
+    // The history's preset changes refer to the manager. A walk resumed on
+    // the message thread may be running one of them: the clear waits for it.
+    RunOnMessageThread([this] { mUndoSystem.ClearHistory(); });
+    for (SlotActions& actions : mSlotActions)
+        if (actions.mSamplesManager)
+            actions.mSamplesManager->SetPresetManager(nullptr);
+    // The browser's timers fire on the message thread and write preferences
+    // there (a legacy playlist import records that it ran): the statistics
+    // and preference files are written under the message lock, and the
+    // manager is freed there, so no timer callback can still be changing
+    // what is saved or reading what is freed.
+    RunOnMessageThread(
+        [this]
+        {
+            mPresetSide.Close(*this,
+                              [this]
+                              {
+                                  for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+                                      if (mDescProxy.IsSlotMapped(slot))
+                                          SavePreferences(slot);
+                              });
+        });
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,344 @@
+// The audio-processor face of the plug-in object: set-up, buses, latency and
+// the per-block hand-off to the processing objects.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/Paths.h"
+
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+using namespace Steinberg;
+
+bool IsStereo(Vst::SpeakerArrangement arrangement)
+{
+    return Vst::SpeakerArr::getChannelCount(arrangement) == 2;
+}
+
+} // namespace
+
+void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
+{
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        Vst::AudioBusBuffers& bus = data.outputs[b];
+        if (bus.channelBuffers32 == nullptr)
+            continue;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            if (bus.channelBuffers32[c] != nullptr)
+                std::memset(bus.channelBuffers32[c], 0,
+                            sizeof(float) * static_cast<std::size_t>(data.numSamples));
+    }
+}
+
+tresult PLUGIN_API BaseController::setActive(TBool state)
+{
+    SingleComponentEffect::setActive(state);
+    if (GetPlugInsMixer())
+    {
+        GetPlugInsMixer()->SetProcessing(state != 0);
+        // One non-realtime block: the engine takes every sample still on its
+        // way (waiting a bounded time for its loaders), so the host's first
+        // note sounds whether it renders offline or in real time. The host
+        // does not process during setActive.
+        // The priming block is no part of the host's stream: the stream, and
+        // the engines' block grid with it, starts with the host's first
+        // block, so its notes sound at the same frames in every instance.
+        if (state != 0)
+        {
+            PrimeEngine(1, Vst::kOffline);
+            GetPlugInsMixer()->RestartStream();
+        }
+    }
+    return kResultOk;
+}
+
+void BaseController::PrimeEngine(int blocks, int32 processMode)
+{
+    constexpr int32 kPrimeFrames = 256;
+    std::vector<float> left(kPrimeFrames);
+    std::vector<float> right(kPrimeFrames);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    bus.channelBuffers32 = channels;
+    Vst::ProcessData data{};
+    data.processMode = processMode;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = kPrimeFrames;
+    data.numOutputs = 1;
+    data.outputs = &bus;
+    for (int block = 0; block < blocks; ++block)
+        GetPlugInsMixer()->Process(data, false);
+}
+
+tresult PLUGIN_API BaseController::setProcessing(TBool)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
+                                                      Vst::SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return kResultFalse;
+    if (numIns != 0 && !IsStereo(inputs[0]))
+        return kResultFalse;
+    if (numOuts != 0 && !IsStereo(outputs[0]))
+        return kResultFalse;
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
+{
+    GetLogger().Log("init", CLog::Notice, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ");
+    tresult result = kResultOk;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+    {
+        GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
+                        "AudioEffect::setupProcessing failed ");
+        result = kResultFalse;
+    }
+    else
+        processSetup = setup;
+    mSampleRateSupported.store(setup.sampleRate <= 96000.0, std::memory_order_relaxed);
+    // The latency is the engine block, which follows the rate: a host that
+    // knew another one is told to ask again.
+    const uint32 latencyBefore = getLatencySamples();
+    SetUpEngineRate(setup.sampleRate);
+    if (getLatencySamples() != latencyBefore && componentHandler != nullptr && IsInitialized())
+        componentHandler->restartComponent(Vst::kLatencyChanged);
+    return result;
+}
+
+bool BaseController::InitProcessing()
+{
+    ReleaseProcessing();
+    bool ok = true;
+    RunOnMessageThread(
+        [&]
+        {
+            // The process-data manager's timer runs on the message thread: it is
+            // made (and later destroyed) there, never while its callback runs.
+            mProcessing.Make();
+            GetPlugInsManager()->SetHostingParams(this);
+            GetProcessDataManager()->SetHostingParams(this);
+            GetProcessDataManager()->SetUp(this);
+            GetProcessDataManager()->SetOutputMidiManager(mOutputMidiManager.get());
+        });
+
+    if (!GetPlugInsManager()->Init(this))
+    {
+        GetLogger().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
+                        __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+        ok = false;
+    }
+    // The engine library sits next to the plug-in binary.
+    GetPlugInsManager()->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
+    if (!GetPlugInsManager()->LoadPlugInsFactories())
+    {
+        // A missing engine leaves slot 0 empty: the plug-in still loads and
+        // plays silence rather than failing the host's scan.
+        GetLogger().Log("init", CLog::Error,
+                        "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
+                        " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+    }
+    GetProcessDataManager()->InitSlotParameterCache(0);
+    const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
+    if (cpu != -1)
+        GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
+    AddEngineBuses();
+    return ok;
+}
+
+void BaseController::AddEngineBuses()
+{
+    if (GetPlugInsManager()->GetSlotCount() == 0)
+    {
+        GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+        return;
+    }
+    const PlugInHandler* handler = GetPlugInsManager()->GetHandler(0);
+    if (handler == nullptr || !handler->IsInitialized())
+        return;
+    // The buses the engine of slot 0 says it takes, beyond the stereo output
+    // and the MIDI input every instrument has.
+    const Processor::ProcessorInfo& info = handler->GetInfo();
+    if (info.mInputChannels > 0)
+        addAudioInput(STR16("Stereo In"), Vst::SpeakerArr::kStereo);
+    if (info.mVersion >= 4 && info.mAuxInputChannels > 0)
+    {
+        const bool main = mHostApplicationName == kVst2WrapperHostName ||
+                          (mHostApplicationName == kStandaloneHostName && info.mInputChannels == 0);
+        addAudioInput(STR16("Sidechain"), IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
+                      main ? Vst::kMain : Vst::kAux);
+    }
+}
+
+bool BaseController::BindSlotParameters(std::uint32_t slot)
+{
+    if (!GetPlugInsManager() || slot >= kSlotCount)
+        return true;
+    bool ok = true;
+    const std::uint32_t first = slot == 0 ? 0 : slot;
+    const std::uint32_t last = slot == 0 ? kSlotCount - 1 : slot;
+    for (std::uint32_t s = first; s <= last; ++s)
+    {
+        if (mSlots[s].mInstrumentId == 0)
+            continue;
+        ok = GetPlugInsManager()->BindParameters(s, 0) && ok;
+        if (GetProcessDataManager())
+            GetProcessDataManager()->SendAllNotesOff(s, *GetPlugInsManager());
+    }
+    return ok;
+}
+
+void BaseController::ReleaseProcessing()
+{
+    if (mProcessing.IsEmpty())
+        return;
+    // The mixer runs over the process-data manager and the slots: it goes
+    // first. The slots manager unloads the engine libraries last.
+    RunOnMessageThread([&] { mProcessing.Release(); });
+}
+
+void BaseController::SetUpEngineRate(double sampleRate)
+{
+    if (GetPlugInsMixer())
+    {
+        GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+        const float rate = GetPlugInsMixer()->GetSampleRate();
+        // The feedback rings hold a fixed time of each engine stream at the
+        // rate the engine now runs.
+        if (GetPlugInsManager() && GetProcessDataManager())
+            for (std::uint32_t slot = 0; slot < GetPlugInsManager()->GetSlotCount(); ++slot)
+                if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot))
+                {
+                    // A broken stream table is the instrument's fault; the
+                    // host's set-up goes on for the other slots.
+                    try
+                    {
+                        ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(), rate);
+                    }
+                    catch (const std::exception& error)
+                    {
+                        GetLogger().Log("process", CLog::Error, "feedback streams of slot ", slot, ": ",
+                                        error.what());
+                    }
+                }
+    }
+    else
+        GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
+                        "No plugin mixer at this stage ");
+}
+
+bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value)
+{
+    if (!GetPlugInsManager() || !GetProcessDataManager())
+    {
+        GetLogger().Log("parameters", CLog::Error,
+                        "Processor: could not process internal paramdata (id:", paramId,
+                        ") PluginManager or ProcessDataMgr not initialized");
+        return false;
+    }
+    if (!GetProcessDataManager()->QueueSlotValueToEngine(
+            paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *GetPlugInsManager()))
+    {
+        GetLogger().Log("parameters", CLog::Error,
+                        "Processor: could not process internal paramdata (id:", paramId, ")");
+        return false;
+    }
+    return true;
+}
+
+uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    if (!GetPlugInsManager() || !GetPlugInsMixer())
+        return 0;
+    if (GetPlugInsManager()->GetSlotCount() == 0)
+    {
+        GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+        return 0;
+    }
+    return GetPlugInsMixer()->GetLatencySamples();
+}
+
+tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
+{
+    mProcessStarted.store(true, std::memory_order_relaxed);
+    try
+    {
+        // A program change of this block reaches the message thread, which
+        // loads it; offline, the block waits for the load, so that its notes
+        // play the new program.
+        if (const std::uint64_t program = TakeBlockProgramChanges(data.inputParameterChanges);
+            program != 0 && data.processMode == Vst::kOffline)
+            AwaitProgramChange(program);
+        if (data.numSamples < 1 || data.numOutputs < 1)
+        {
+            // A parameter flush: no audio, but the changes must reach the
+            // engine, and its notes sound at the start of the next block.
+            if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
+                GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
+            if (data.inputEvents != nullptr && GetPlugInsMixer())
+                GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
+            return kResultOk;
+        }
+        bool processed = false;
+        if (GetPlugInsMixer() && GetPlugInsManager())
+        {
+            // Blocks keep running while a state is applied, so note-offs and
+            // queued parameter changes are never held back; only their sound
+            // is withheld until the state is whole.
+            processed = GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+            const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
+                                    ? data.processContext->sampleRate
+                                    : processSetup.sampleRate;
+            const auto settleFrames = static_cast<std::int32_t>(rate * 0.05);
+            for (std::uint32_t s = 0; s < kSlotCount && s < GetPlugInsManager()->GetSlotCount(); ++s)
+            {
+                ControllerSlot& slot = mSlots[s];
+                if (slot.mSwitchWaitState.load(std::memory_order_relaxed) != 1)
+                    continue;
+                const std::int32_t counted =
+                    slot.mSwitchWaitSamples.load(std::memory_order_relaxed) + data.numSamples;
+                if (counted >= settleFrames)
+                {
+                    slot.mSwitchWaitState.store(2, std::memory_order_relaxed);
+                    slot.mSwitchWaitSamples.store(0, std::memory_order_relaxed);
+                }
+                else
+                    slot.mSwitchWaitSamples.store(counted, std::memory_order_relaxed);
+            }
+        }
+        // Every block that does not render leaves silence, never whatever
+        // the host's buffers held before.
+        if (!processed || !IsInitialized() || IsApplyingState())
+            ClearOutputs(data);
+
+        return kResultOk;
+    }
+    catch (...)
+    {
+        ClearOutputs(data);
+    }
+    return kResultFalse;
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,28 @@
+// What the part GUIs (ControllerSlotGuis) ask of the plug-in object: a slot's
+// samples manager and its GUI-visible state.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+namespace Velkaro::WrapperLib
+{
+
+JuceVelkaroLib::ISamplesManager* BaseController::SlotGuiSamplesManager(std::uint32_t slot)
+{
+    return mSlotActions[slot].mSamplesManager.get();
+}
+
+void BaseController::SlotGuiShown(std::uint32_t slot, bool shown)
+{
+    mGuiVisible[slot].exchange(shown);
+    std::int32_t visibleId = -1;
+    // A GUI closed while the object terminates leaves the parameter alone.
+    if (GetReservedInternalParamId(ReservedParamNames::kGuiVisible, &visibleId, slot) && visibleId != -1 &&
+        (shown || !IsTerminating()) && FindParameter(static_cast<std::uint32_t>(visibleId)) != nullptr)
+    {
+        ParamValue value(shown ? 1.0f : 0.0f);
+        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(visibleId), value);
+    }
+}
+
+} // namespace Velkaro::WrapperLib

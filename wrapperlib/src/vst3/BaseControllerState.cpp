@@ -1,0 +1,143 @@
+// What the state (ControllerState) asks of the plug-in object: the
+// parameters a state sets, the engine's preset-loading marker, and the
+// hardware controller a restored state names.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+
+#include <algorithm>
+
+namespace Velkaro::WrapperLib
+{
+
+using namespace Steinberg;
+
+std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
+{
+    mInHostSetState = true;
+    const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
+    mInHostSetState = false;
+    return result;
+}
+
+void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
+{
+    if (ParameterIds::GetSlot(id) != 0)
+        return;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
+    if (!descriptor.mSavedInState && !descriptor.mSavedInPreset)
+        return;
+    BaseParameter* param = GetParameterById(id);
+    if (param == nullptr || !ValidateValue(descriptor, id, value))
+        return;
+    param->StoreValue(value);
+    param->SetValue(value, PresetLoadOrigin);
+    // A value the engine sets itself is shown as the state's instance
+    // showed it until this engine reads its own back; the engine never
+    // takes it from here.
+    if (IsShownOnly(id, descriptor))
+        return;
+    mParamLinks.NoteLinkCondition(id);
+    param->NotifyListeners(value, PresetLoadOrigin);
+    // A single-component plug-in has no host round trip for values it
+    // sets itself: the engine gets them from here.
+    PushParamToProcessor(id, value);
+}
+
+void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept
+{
+    if (ParameterIds::GetSlot(id) != 0 || !mDescProxy.IsSlotMapped(0))
+        return;
+    const std::uint32_t index = ParameterIds::GetIndex(id);
+    const bool internal = ParameterIds::IsInternal(id);
+    if (index >= (internal ? mDescProxy.GetInternalParamCount(0) : mDescProxy.GetVstParamCount(0)))
+        return;
+    // A value's set reads the first lines of both objects; a prefetch past an
+    // object's end is harmless.
+    const auto ahead = [](const void* object, int lines)
+    {
+        for (int line = 0; line < lines; ++line)
+            __builtin_prefetch(static_cast<const char*>(object) + 64 * line);
+    };
+    ahead(&mDescProxy.GetDescriptor(id), 4);
+    const BaseParameter* param = nullptr;
+    if (internal)
+    {
+        const auto& list = mSlots[0].mInternalParameters;
+        param = index < list.size() ? list[index].get() : nullptr;
+    }
+    else
+    {
+        param = FindHostParam(id);
+    }
+    if (param != nullptr)
+        ahead(param, 3);
+}
+
+void BaseController::StatePulsePresetLoading()
+{
+    // Raised and lowered in the engine's queue: the records an engine module
+    // derives from others are derived again instead of standing as they were
+    // saved. The id is an internal one (its top bit set): only -1 means none.
+    // The engine's read-backs so far predate these values: they wait until
+    // the engine has read back its own after them.
+    if (GetPlugInsManager())
+        GetPlugInsManager()->SwapReadoutLists();
+    mReadoutsPredateState = true;
+    const std::int32_t loadingMarker = mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
+    if (loadingMarker != -1)
+        for (const float marker : {1.0f, 0.0f})
+            PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
+}
+
+void BaseController::StateRestartHost()
+{
+    if (componentHandler == nullptr || !IsInitialized())
+        return;
+    // Ardour, loading a preset file, holds through setState the lock its
+    // restartComponent waits for, from whichever thread it comes: told from
+    // inside its own call, it never returns. It reads the values again
+    // itself once the state is set; other hosts (a preset-file load of the
+    // toolkit's hosts among them) learn the new values only from this call.
+    const bool ardour = GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
+    if (mInHostSetState && ardour)
+        return;
+    componentHandler->restartComponent(Vst::kParamValuesChanged);
+}
+
+void BaseController::RestoreControllerFromState()
+{
+    const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
+    if (nameId == -1)
+        return;
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    GetParamData(static_cast<std::uint32_t>(nameId), &size, &data);
+    std::string name = data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
+    // The name fills its data parameter padded with zero bytes.
+    name = name.substr(0, name.find('\0'));
+    SetControllerName(name);
+    if (mOutputMidiManager)
+        mOutputMidiManager->SetCurrentControllerByName(name);
+    GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
+                    " for state except for standalone");
+    const std::int32_t selection = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
+    if (selection == -1)
+        return;
+    const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(selection)).GetItemNames();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end())
+        return;
+    const auto index = static_cast<float>(found - items.begin());
+    ParamValue position(items.size() == 1 ? 0.0f : index / static_cast<float>(items.size() - 1));
+    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/preset/IPresetParamWrapper.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+class IPresetManager;
+}
+
+namespace Velkaro::WrapperLib
+{
+
+class BaseController;
+class ParamDescriptor;
+
+// Moves values between a preset (values and data by parameter name) and the
+// plug-in object's live parameters. The selection is a set of descriptor
+// flags a parameter must carry; a parameter of processor slot n >= 1 is
+// stored under "_Slot" n "_" and its name.
+class PresetParamWrapper : public JuceVelkaroLib::IPresetParamWrapper
+{
+public:
+    PresetParamWrapper(JuceVelkaroLib::IPresetManager& manager, BaseController& controller);
+
+    void SelectForStateRestore() override;
+    void SelectForPresetLoad() override;
+    void SelectForPresetCapture() override;
+    void SelectForChildCopy() override;
+    void SelectForStorage() override;
+    void SelectMidiAssignableParameters() override;
+    void ClearSelection() override;
+
+    void PrepareSlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
+    void ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+    void ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
+    void ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+    void CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+
+    std::string GetParameterDisplayName(uint32_t id) override;
+    std::string GetParameterName(uint32_t id) override;
+    uint32_t GetParameterChildIndex(uint32_t id) override;
+    std::vector<uint32_t> GetParameterIds(int slot) override;
+    std::string GetInstrumentVersion(int instrumentId) override;
+    JuceVelkaroLib::IPresetManager& GetPresetManager() override { return mManager; }
+
+    // The descriptor flags (ParamDescriptor::FlagBit) a parameter needs to
+    // take part; 0 selects nothing.
+    uint32_t GetFlagMask() const { return mFlagMask; }
+
+    // A value parameter's stored position under its version's mapping,
+    // brought to today's mapping; logged and kept when no entry applies.
+    static void ConvertVersionedMapping(const JuceVelkaroLib::PresetData& preset,
+                                        const ParamDescriptor& descriptor, const std::string& version,
+                                        float& stored);
+
+private:
+    bool IsSelected(const ParamDescriptor& descriptor) const;
+    // The key of the parameter in a preset; empty when its slot is unknown.
+    std::string GetKey(uint32_t id) const;
+
+    JuceVelkaroLib::IPresetManager& mManager;
+    BaseController& mController;
+    uint32_t mFlagMask = 0;
+};
+
+} // namespace Velkaro::WrapperLib
