@@ -468,6 +468,52 @@ TEST(PlugInsMixer, HostValuesOfACallTheSlotSatOutReachTheEngineWithTheNextBlock)
     }
 }
 
+// The host sends each note once too: the notes of a block the main slot sat
+// out start (and end) at the first frame of the next block it runs, ahead of
+// that block's own.
+TEST(PlugInsMixer, NotesOfABlockTheSlotSatOutReachTheEngineWithTheNextBlock)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    const uint32_t latency = hosting.mixer.GetLatencySamples();
+    ASSERT_EQ(latency, 32u);
+    HostAudio first(64);
+    ASSERT_TRUE(hosting.mixer.Process(first.data, false));
+
+    struct Step
+    {
+        bool on;
+        float level; // of the next block's frames past the latency
+        const char* lost;
+    };
+    for (const Step& step : {Step{true, 0.5f, "the note-on of the block the slot sat out was lost"},
+                             Step{false, 0.0f, "the note-off of the block the slot sat out was lost"}})
+    {
+        SCOPED_TRACE(step.on ? "note-on" : "note-off");
+        hosting.mixer.LockSlot(true, 0);
+        HostAudio during(64);
+        if (step.on)
+            during.events.NoteOn(0, 60, 1.0f, 40);
+        else
+            during.events.NoteOff(0, 60, 40);
+        EXPECT_FALSE(hosting.mixer.Process(during.data, false));
+        hosting.mixer.LockSlot(false, 0);
+
+        HostAudio next(64);
+        ASSERT_TRUE(hosting.mixer.Process(next.data, false));
+        EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 1u);
+        for (uint32_t frame = latency; frame < 64; ++frame)
+            ASSERT_EQ(next.left[frame], step.level) << step.lost << ", frame " << frame;
+        // Taken once.
+        HostAudio after(64);
+        ASSERT_TRUE(hosting.mixer.Process(after.data, false));
+        EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 0u);
+    }
+    hosting.mixer.SetProcessing(false);
+}
+
 // A sample file of one second at 44.1 kHz: `cosine` starts at its peak,
 // so a voice's first frame is heard.
 std::string WriteToneSample(const Velkaro::Testing::TempRoot& root, bool cosine)
