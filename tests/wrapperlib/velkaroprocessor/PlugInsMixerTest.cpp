@@ -468,6 +468,91 @@ TEST(PlugInsMixer, HostValuesOfACallTheSlotSatOutReachTheEngineWithTheNextBlock)
     }
 }
 
+// The host sends each note once too: the notes of a block the main slot sat
+// out start (and end) at the first frame of the next block it runs, ahead of
+// that block's own.
+TEST(PlugInsMixer, NotesOfABlockTheSlotSatOutReachTheEngineWithTheNextBlock)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    const uint32_t latency = hosting.mixer.GetLatencySamples();
+    ASSERT_EQ(latency, 32u);
+    HostAudio first(64);
+    ASSERT_TRUE(hosting.mixer.Process(first.data, false));
+
+    struct Step
+    {
+        bool on;
+        float level; // of the next block's frames past the latency
+        const char* lost;
+    };
+    for (const Step& step : {Step{true, 0.5f, "the note-on of the block the slot sat out was lost"},
+                             Step{false, 0.0f, "the note-off of the block the slot sat out was lost"}})
+    {
+        SCOPED_TRACE(step.on ? "note-on" : "note-off");
+        hosting.mixer.LockSlot(true, 0);
+        HostAudio during(64);
+        if (step.on)
+            during.events.NoteOn(0, 60, 1.0f, 40);
+        else
+            during.events.NoteOff(0, 60, 40);
+        EXPECT_FALSE(hosting.mixer.Process(during.data, false));
+        hosting.mixer.LockSlot(false, 0);
+
+        HostAudio next(64);
+        ASSERT_TRUE(hosting.mixer.Process(next.data, false));
+        EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 1u);
+        for (uint32_t frame = latency; frame < 64; ++frame)
+            ASSERT_EQ(next.left[frame], step.level) << step.lost << ", frame " << frame;
+        // Taken once.
+        HostAudio after(64);
+        ASSERT_TRUE(hosting.mixer.Process(after.data, false));
+        EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 0u);
+    }
+    hosting.mixer.SetProcessing(false);
+}
+
+// A part slot another thread holds sits the block out while the rest runs:
+// the notes carried for that block and the block's own reach the part with
+// its next block, in their order, ahead of that block's own.
+TEST(PlugInsMixer, NotesOfABlockAPartSlotSatOutReachItWithItsNextBlock)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"), 3);
+    ASSERT_TRUE(hosting.loaded);
+    ASSERT_TRUE(hosting.slots.InitPlugin(2, 2, 53));
+    hosting.params.mHasInstrument[2] = true;
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    HostAudio first(64);
+    ASSERT_TRUE(hosting.mixer.Process(first.data, false));
+
+    HostAudio empty(0);
+    empty.events.NoteOn(0, 60, 1.0f, 0);
+    hosting.mixer.CarryHostEvents(&empty.events);
+    hosting.mixer.LockSlot(true, 2);
+    HostAudio during(64);
+    during.events.NoteOff(0, 60, 20);
+    EXPECT_TRUE(hosting.mixer.Process(during.data, false));
+    hosting.mixer.LockSlot(false, 2);
+
+    HostAudio next(64);
+    next.events.NoteOn(0, 62, 1.0f, 10);
+    ASSERT_TRUE(hosting.mixer.Process(next.data, false));
+    const Velkaro::Processor::VelkaroProcessData& part = hosting.mixer.GetSlotData(2);
+    ASSERT_EQ(part.mEventCount, 3u) << "notes of the block the part sat out were lost";
+    EXPECT_EQ(part.mEvents[0].mData[0] & 0xF0, 0x90);
+    EXPECT_EQ(part.mEvents[0].mSampleOffset, 0);
+    EXPECT_EQ(part.mEvents[1].mData[0] & 0xF0, 0x80);
+    EXPECT_EQ(part.mEvents[1].mSampleOffset, 0);
+    EXPECT_EQ(part.mEvents[2].mData[1], 62);
+    EXPECT_EQ(part.mEvents[2].mSampleOffset, 10);
+    // The main slot took the carried note once, with the block that had it.
+    EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 1u);
+    hosting.mixer.SetProcessing(false);
+}
+
 // A sample file of one second at 44.1 kHz: `cosine` starts at its peak,
 // so a voice's first frame is heard.
 std::string WriteToneSample(const Velkaro::Testing::TempRoot& root, bool cosine)

@@ -331,6 +331,31 @@ TEST(ProcessDataManager, NotesOfAHostCallWithoutAudioStartTheNextBlock)
     EXPECT_EQ(q.record.mEventCount, 0u);
 }
 
+// The notes a slot sat out are kept up to a block's capacity; beyond it a
+// note-off still takes the place of the latest note-on, so that no note is
+// left hanging, and a note-on is dropped.
+TEST(ProcessDataManager, AFullStoreOfNotesASlotSatOutStillTakesTheirNoteOffs)
+{
+    Queues q;
+    HostAudio full(64);
+    for (uint32_t i = 0; i < kBlockMidiCapacity; ++i)
+        full.events.NoteOn(0, static_cast<int16_t>(i % 100), 1.0f, 0);
+    q.processData.KeepMissedHostEvents(0, &full.events);
+    HostAudio beyond(64);
+    beyond.events.NoteOff(0, 5, 3);
+    beyond.events.NoteOn(0, 110, 1.0f, 4);
+    q.processData.KeepMissedHostEvents(0, &beyond.events);
+
+    HostAudio next(64);
+    q.Block(next);
+    ASSERT_EQ(q.record.mEventCount, kBlockMidiCapacity);
+    const Velkaro::Processor::VelkaroMIDIPacket& last = q.record.mEvents[kBlockMidiCapacity - 1];
+    EXPECT_EQ(last.mData[0], 0x80) << "the note-off beyond the store's capacity was lost";
+    EXPECT_EQ(last.mData[1], 5);
+    EXPECT_EQ(last.mSampleOffset, 0);
+    EXPECT_EQ(q.record.mEvents[kBlockMidiCapacity - 2].mData[1], (kBlockMidiCapacity - 2) % 100);
+}
+
 TEST(ProcessDataManager, TooManyHostEventsAreCutAtTheListsCapacity)
 {
     Queues q;

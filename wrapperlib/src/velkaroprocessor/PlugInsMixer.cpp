@@ -267,12 +267,16 @@ bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, 
         return false;
     if (!mRuns[0].Take())
     {
-        // The host sends its values once: the slots take them next time.
+        // The host sends its values and notes once: the slots take them
+        // next time, the notes at its first frame. A slot whose engine is
+        // not ready plays no notes of the time before it was.
         for (uint32_t slot = 0; slot < slotCount; ++slot)
             mRuns[slot].KeepMissedValues(host.inputParameterChanges);
+        if (mRuns[0].WasHeldElsewhere())
+            mProcessData.CarryHostEvents(host.inputEvents);
         return false;
     }
-    TakePartSlots(slotCount, host.inputParameterChanges);
+    TakePartSlots(slotCount, host);
     AlignSlotsWhenPending();
     SetUpMainSlot(host);
     if (CanRunPartsInParallel(multiCore))
@@ -286,12 +290,17 @@ bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, 
 }
 
 // A part another thread holds, or whose engine is not ready, sits the block
-// out.
-void PlugInsMixer::TakePartSlots(uint32_t slotCount, Steinberg::Vst::IParameterChanges* changes) noexcept
+// out; one held elsewhere takes the block's notes (and those carried for it)
+// with its next block.
+void PlugInsMixer::TakePartSlots(uint32_t slotCount, const Steinberg::Vst::ProcessData& host) noexcept
 {
     for (uint32_t slot = slotCount; slot-- > 1;)
         if (!mRuns[slot].Take())
-            mRuns[slot].KeepMissedValues(changes);
+        {
+            mRuns[slot].KeepMissedValues(host.inputParameterChanges);
+            if (mRuns[slot].WasHeldElsewhere())
+                mProcessData.KeepMissedHostEvents(slot, host.inputEvents);
+        }
 }
 
 void PlugInsMixer::AlignSlotsWhenPending() noexcept

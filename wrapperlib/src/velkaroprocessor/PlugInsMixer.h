@@ -90,7 +90,7 @@ private:
     void FollowTransport(const Steinberg::Vst::ProcessData& host) noexcept;
     void CountReadoutPeriod(uint32_t frames) noexcept;
     bool RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, bool multiCore) noexcept;
-    void TakePartSlots(uint32_t slotCount, Steinberg::Vst::IParameterChanges* changes) noexcept;
+    void TakePartSlots(uint32_t slotCount, const Steinberg::Vst::ProcessData& host) noexcept;
     void AlignSlotsWhenPending() noexcept;
     void SetUpMainSlot(Steinberg::Vst::ProcessData& host) noexcept;
     bool CanRunPartsInParallel(bool multiCore) const noexcept;

@@ -22,6 +22,7 @@
 #include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
+#include "wrapperlib/src/velkaroprocessor/KeptHostNotes.h"
 #include "wrapperlib/src/velkaroprocessor/LargePayloadPool.h"
 #include "wrapperlib/src/velkaroprocessor/PayloadRing.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
@@ -160,7 +161,12 @@ public:
     // of that block's own.
     void CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept;
     // Audio thread, once every slot has set up the block that took them.
-    void DropCarriedHostEvents() noexcept { mCarriedHostMidiCount = 0; }
+    void DropCarriedHostEvents() noexcept { mCarriedHostMidi.Clear(); }
+    // Audio thread: the slot sits a block out (another thread holds it).
+    // The notes carried for that block and the block's own reach the slot
+    // at the first frame of the next block it runs, ahead of the notes
+    // carried for that one.
+    void KeepMissedHostEvents(uint32_t slot, Steinberg::Vst::IEventList* events) noexcept;
     // Hands a block's consumed data changes to the message thread, which
     // frees them (the audio thread never frees).
     void ReleaseDataChanges(uint32_t slot, Processor::VelkaroProcessData& record) noexcept;
@@ -305,6 +311,13 @@ private:
     void TakeHostEvents(Steinberg::Vst::IEventList& events, Processor::VelkaroProcessData& record,
                         uint32_t slot) noexcept;
     void TakeCarriedHostEvents(Processor::VelkaroProcessData& record, uint32_t slot) noexcept;
+    // The host's valid notes of `events` kept in `store`, at frame 0.
+    void KeepHostEvents(Steinberg::Vst::IEventList& events, KeptHostNotes& store) noexcept;
+    void KeepHostNote(const Processor::VelkaroMIDIPacket& packet, KeptHostNotes& store) noexcept;
+    // The kept notes, in their order, at the block's first frame, with this
+    // block's MIDI channel selection.
+    void TakeKeptHostEvents(const KeptHostNotes& store, Processor::VelkaroProcessData& record,
+                            uint32_t slot) noexcept;
 
     bool DeliverQueuedValues(uint32_t slot, PlugInsManager& slots,
                              const std::function<bool(PlugInHandler&)>& last);
@@ -381,8 +394,9 @@ private:
     Overflows mReported;
     // Host notes of blocks without audio, waiting for the next block
     // (audio thread only).
-    std::array<Processor::VelkaroMIDIPacket, kBlockMidiCapacity> mCarriedHostMidi{};
-    uint32_t mCarriedHostMidiCount = 0;
+    KeptHostNotes mCarriedHostMidi;
+    // Per slot, host notes of the blocks it sat out (audio thread only).
+    std::array<KeptHostNotes, kStorageSlotCount> mMissedHostMidi;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -208,35 +208,61 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
 
 void ProcessDataManager::CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept
 {
-    if (events == nullptr)
+    if (events != nullptr)
+        KeepHostEvents(*events, mCarriedHostMidi);
+}
+
+void ProcessDataManager::KeepMissedHostEvents(uint32_t slot, Steinberg::Vst::IEventList* events) noexcept
+{
+    if (slot >= kStorageSlotCount)
         return;
-    const int32_t count = events->getEventCount();
+    KeptHostNotes& store = mMissedHostMidi[slot];
+    for (uint32_t i = 0; i < mCarriedHostMidi.GetCount(); ++i)
+        KeepHostNote(mCarriedHostMidi[i], store);
+    if (events != nullptr)
+        KeepHostEvents(*events, store);
+}
+
+void ProcessDataManager::KeepHostEvents(Steinberg::Vst::IEventList& events, KeptHostNotes& store) noexcept
+{
+    const int32_t count = events.getEventCount();
     for (int32_t i = 0; i < count; ++i)
     {
         int32_t channel = 0;
         VelkaroMIDIPacket packet{};
-        if (!HostEventAsPacket(*events, i, channel, packet))
+        if (!HostEventAsPacket(events, i, channel, packet))
             continue;
-        if (mCarriedHostMidiCount >= mCarriedHostMidi.size())
-        {
-            mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
-            continue;
-        }
         packet.mSampleOffset = 0;
-        mCarriedHostMidi[mCarriedHostMidiCount++] = packet;
+        KeepHostNote(packet, store);
     }
 }
 
-// The carried notes, in their order, at the block's first frame; the MIDI
-// channel selection of this block applies to them as to the block's own.
+void ProcessDataManager::KeepHostNote(const VelkaroMIDIPacket& packet, KeptHostNotes& store) noexcept
+{
+    if (!store.Keep(packet))
+        mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The notes of the blocks the slot sat out, and then the carried ones.
 void ProcessDataManager::TakeCarriedHostEvents(VelkaroProcessData& record, uint32_t slot) noexcept
 {
-    if (mCarriedHostMidiCount == 0)
+    if (slot < kStorageSlotCount)
+    {
+        TakeKeptHostEvents(mMissedHostMidi[slot], record, slot);
+        mMissedHostMidi[slot].Clear();
+    }
+    TakeKeptHostEvents(mCarriedHostMidi, record, slot);
+}
+
+void ProcessDataManager::TakeKeptHostEvents(const KeptHostNotes& store, VelkaroProcessData& record,
+                                            uint32_t slot) noexcept
+{
+    if (store.GetCount() == 0)
         return;
     const int32_t selected = SelectedMidiChannel();
-    for (uint32_t i = 0; i < mCarriedHostMidiCount; ++i)
+    for (uint32_t i = 0; i < store.GetCount(); ++i)
     {
-        const VelkaroMIDIPacket& packet = mCarriedHostMidi[i];
+        const VelkaroMIDIPacket& packet = store[i];
         const int32_t channel = Midi::ChannelOf(packet.mData[0]);
         if (selected == 0 || selected == channel + 1)
             ProcessMidiEventInSlots(slot, record, packet, false);

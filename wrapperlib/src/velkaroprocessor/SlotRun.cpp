@@ -69,7 +69,8 @@ SlotRun::~SlotRun()
 bool SlotRun::Take() noexcept
 {
     ProcessorSlotFlags& flags = mSlots.GetSlotFlags(mSlot);
-    if (!flags.TryTakeForAudio())
+    mHeldElsewhere = !flags.TryTakeForAudio();
+    if (mHeldElsewhere)
         return false;
     PlugInHandler* handler = mSlots.GetHandler(mSlot);
     if (handler == nullptr || !handler->IsInitialized())

@@ -54,6 +54,9 @@ public:
     // Audio thread. Takes the slot for this block when no other thread holds
     // it and its handler is ready; false (and the slot left free) otherwise.
     bool Take() noexcept;
+    // The last Take found the slot held by another thread (rather than its
+    // engine not ready): the block's notes are kept for the slot's next one.
+    bool WasHeldElsewhere() const noexcept { return mHeldElsewhere; }
     // Gives the slot back, when it was taken.
     void Release() noexcept;
     bool IsHeld() const noexcept { return mContext.mLockHeld; }
@@ -143,6 +146,7 @@ private:
     std::atomic<uint8_t> mStop{0};
     std::thread mWorker;
     MissedHostValues mMissed;
+    bool mHeldElsewhere = false;
 };
 
 } // namespace Velkaro::WrapperLib
