@@ -9,8 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/Layout.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace
 {

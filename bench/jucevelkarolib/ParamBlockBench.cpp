@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/jucevelkarolib/BenchValueController.h"
+#include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
-#include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
 
 namespace
 {

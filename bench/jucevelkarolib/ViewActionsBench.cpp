@@ -13,10 +13,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/BenchValueController.h"
-#include "jucevelkarolib/src/declarativeui/IParameterController.h"
-#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/dispatch/ClickAndDragSelector.h"
 #include "jucevelkarolib/src/actions/presets/ABComparison.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace

@@ -10,10 +10,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/declarativeui/Signals.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -11,13 +11,13 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/IRegisterSignalSlotListener.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/graphics/TextCase.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -19,6 +19,9 @@
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/BuilderTooltipHooks.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
@@ -31,9 +34,6 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 using Velkaro::CException;
 using Velkaro::ThrowCException;

@@ -16,6 +16,8 @@
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/BuilderUtilityComponentFactories.h"
 #include "jucevelkarolib/src/declarativeui/ColorSelector.h"
@@ -26,8 +28,6 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponentAttributes.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 using Velkaro::CException;
 using Velkaro::ThrowCException;

@@ -10,13 +10,13 @@
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/InstanceContext.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponentAttributes.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 using Velkaro::CException;
 using Velkaro::ThrowCException;

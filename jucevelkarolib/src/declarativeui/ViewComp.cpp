@@ -6,11 +6,11 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/BaseView.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "platform/display/DisplayRefresh.h"
 #include "platform/display/OpenGLDisplayProbe.h"
 

@@ -10,11 +10,11 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 

@@ -2,10 +2,10 @@
 
 #include "basictools/Singleton.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributes.h"
 
 namespace Velkaro::JuceVelkaroLib

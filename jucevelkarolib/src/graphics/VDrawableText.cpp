@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/TextCase.h"
 

@@ -8,8 +8,8 @@
 #include "basictools/StringUtils.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
-#include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
+#include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -4,8 +4,8 @@
 #include "basictools/Logger.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

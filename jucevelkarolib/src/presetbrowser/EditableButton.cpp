@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/presetbrowser/ItemNameValidation.h"
@@ -22,7 +23,6 @@
 #include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/presetbrowser/SavePopupFields.h"
 #include "jucevelkarolib/src/presetbrowser/SavePopupListener.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 

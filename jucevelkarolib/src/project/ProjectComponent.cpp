@@ -9,6 +9,9 @@
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -17,9 +20,6 @@
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/project/ProjectSavePopup.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
-#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
-#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

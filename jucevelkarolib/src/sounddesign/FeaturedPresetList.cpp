@@ -7,11 +7,11 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/sounddesign/PresetRewrite.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"

@@ -15,10 +15,10 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "jucevelkarolib/src/tutorials/TutoTextStyle.h"
 #include "jucevelkarolib/src/tutorials/Tutorial.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -10,13 +10,13 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
-#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor

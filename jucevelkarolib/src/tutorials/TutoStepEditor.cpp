@@ -11,10 +11,10 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "jucevelkarolib/src/tutorials/SubstepComponent.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/tutorials/Tutorial.h"
-#include "jucevelkarolib/src/spelling/SpellChecker.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor
 {

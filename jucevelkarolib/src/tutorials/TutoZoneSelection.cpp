@@ -10,9 +10,9 @@
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/tutorials/TutoViewportLink.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
+#include "jucevelkarolib/src/tutorials/TutoViewportLink.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -2,8 +2,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AppearanceFixture.h"
-#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 namespace
 {

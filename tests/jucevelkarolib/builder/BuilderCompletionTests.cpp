@@ -2,9 +2,9 @@
 // would use them: the missing-sample popup, the shared sections, and
 // wildcard connections that reach only actions that have the slot.
 
+#include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
-#include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 
 #include "jucevelkarolib/src/declarativeui/ColorSelector.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"

@@ -18,12 +18,12 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/declarativeui/IParameterController.h"
-#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/declarativeui/IParameterController.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
 
 namespace BuilderTest

@@ -13,8 +13,8 @@
 
 #include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace
 {

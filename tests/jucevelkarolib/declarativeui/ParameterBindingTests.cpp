@@ -2,9 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/Exception.h"
 #include "declarativeui/DeclarativeUITestSupport.h"
 #include "declarativeui/ParameterBindingTestSupport.h"
-#include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
 
 namespace binding_test

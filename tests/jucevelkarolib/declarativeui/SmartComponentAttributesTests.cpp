@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "../graphics/DrawableXmlTestSupport.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/AttributesHolder.h"
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponentAttributes.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/graphics/DrawableImage.h"
 #include "jucevelkarolib/src/graphics/DrawableLine.h"
 

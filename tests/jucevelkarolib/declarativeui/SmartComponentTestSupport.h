@@ -13,11 +13,11 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "jucevelkarolib/src/appearance/VFont.h"
 #include "tests/support/LogCapture.h"
 
 namespace smartcomponent_test

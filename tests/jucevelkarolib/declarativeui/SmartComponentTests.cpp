@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/declarativeui/IRegisterSignalSlotListener.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 
 namespace smartcomponent_test

@@ -9,8 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Exception.h"
-#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
-#include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
 namespace

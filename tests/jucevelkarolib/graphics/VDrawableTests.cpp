@@ -8,8 +8,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/midilearn/VelkaroToolbarMidiConfig.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/midilearn/VelkaroToolbarMidiConfig.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/jucevelkarolib/midilearn/MidiLearnTestSupport.h"
 
 namespace
 {

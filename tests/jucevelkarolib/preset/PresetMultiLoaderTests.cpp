@@ -2,8 +2,8 @@
 // group, what a load, a move, a rename, a reset and a save of a voice do to
 // the voices, the preset manager's lists, the parameters and the history.
 
-#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
+#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 
 #include <boost/any.hpp>
 

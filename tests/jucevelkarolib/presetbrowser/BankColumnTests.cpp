@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledBank.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/support/LogCapture.h"
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/PresetLoader.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/Database.h"
@@ -24,7 +25,6 @@
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "ziptool/src/DeflatedArchive.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 

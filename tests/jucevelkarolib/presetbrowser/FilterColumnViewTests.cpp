@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/graphics/DrawableLine.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
@@ -19,7 +20,6 @@
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledTypes.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledVariants.h"
-#include "jucevelkarolib/src/graphics/DrawableLine.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
@@ -21,14 +22,13 @@
 #include "jucevelkarolib/src/presetbrowser/views/PlaylistLiveComponent.h"
 #include "jucevelkarolib/src/presetbrowser/views/PlaylistLivePanel.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
+#include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/jucevelkarolib/preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/presetbrowser/SourcePreset.h"
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
-#include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace BuilderTest

@@ -17,8 +17,8 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
-#include "tests/jucevelkarolib/presetbrowser/PresetBrowserGuiXml.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetBrowserGuiXml.h"
 #include "tests/support/TempRoot.h"
 
 namespace BuilderTest

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowser.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
-#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest

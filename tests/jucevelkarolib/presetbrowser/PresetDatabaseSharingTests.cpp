@@ -18,8 +18,8 @@
 
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
-#include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
 #include "tests/support/WaitUntil.h"
 
 namespace

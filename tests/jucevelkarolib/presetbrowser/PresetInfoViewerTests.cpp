@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
@@ -22,7 +23,6 @@
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetInfoViewer.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledComponent.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"

@@ -2,8 +2,8 @@
 // it is prepared with, what Save, Return, Cancel and Escape tell its
 // listener, and a dialog that lacks one of its parts.
 
-#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
+#include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
 
 #include <string>
 #include <vector>

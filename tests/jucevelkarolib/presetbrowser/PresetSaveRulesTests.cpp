@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/presetbrowser/ItemNameValidation.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/presetbrowser/SavePopupFields.h"
 #include "jucevelkarolib/src/presetbrowser/SavePopupListener.h"
 #include "jucevelkarolib/src/presetbrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledComponent.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 

@@ -18,8 +18,8 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
-#include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
 
 namespace BuilderTest
 {

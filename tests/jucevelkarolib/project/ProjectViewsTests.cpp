@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/presetbrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/presetbrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -16,11 +17,10 @@
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/project/ProjectSavePopup.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/NullPresetBrowserView.h"
 

@@ -22,8 +22,8 @@
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
-#include "tests/jucevelkarolib/preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/jucevelkarolib/preset/BankParamWrapper.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 

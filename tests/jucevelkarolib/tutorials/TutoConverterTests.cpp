@@ -14,10 +14,10 @@
 
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
+#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/tutorials/TutoConverter.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorToolbar.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorWindow.h"
-#include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "platform/toolkit/ToolkitScope.h"
 #include "tests/jucevelkarolib/tutorials/TutoEditorTestSupport.h"
 

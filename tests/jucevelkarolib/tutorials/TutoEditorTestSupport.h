@@ -10,8 +10,8 @@
 #include "jucevelkarolib/src/tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/tutorials/TutoZoneSelection.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
-#include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
 
 namespace TutorialTest
 {

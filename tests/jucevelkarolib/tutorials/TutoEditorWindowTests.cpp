@@ -11,12 +11,12 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "jucevelkarolib/src/tutorials/SubstepComponent.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorToolbar.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/tutorials/TutoStepEditor.h"
 #include "jucevelkarolib/src/tutorials/TutoStepItem.h"
-#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "tests/jucevelkarolib/tutorials/TutoEditorTestSupport.h"
 
 namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/tutorials/TutoFocusComponent.h"
@@ -15,7 +16,6 @@
 #include "jucevelkarolib/src/tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/tutorials/TutoZoneSelection.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/tutorials/TutoFocusComponent.h"
 #include "jucevelkarolib/src/tutorials/TutoListComponent.h"
 #include "jucevelkarolib/src/tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
 

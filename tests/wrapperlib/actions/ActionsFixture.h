@@ -3,8 +3,8 @@
 // The plug-in object over the fixture instrument, with an actions file
 // written by the test into a scratch TAVORIN_ROOT and built for slot 0.
 
-#include "vst3/ControllerFixture.h"
 #include "support/LogCapture.h"
+#include "vst3/ControllerFixture.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 

@@ -6,11 +6,11 @@
 #include "actions/PartSlotInstrument.h"
 
 #include "tests/wrapperlib/PluginMessageThread.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamSplitter.h"
 #include "wrapperlib/src/actions/PresetParametersLock.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include <juce_events/juce_events.h>
 

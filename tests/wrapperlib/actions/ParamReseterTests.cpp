@@ -1,7 +1,7 @@
 #include "actions/ActionsFixture.h"
 
-#include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/actions/ParamReseter.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
 #include <gtest/gtest.h>
 

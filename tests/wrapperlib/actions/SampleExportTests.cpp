@@ -1,7 +1,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
-#include "jucevelkarolib/src/preset/PresetBundle.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
+#include "jucevelkarolib/src/preset/PresetBundle.h"
 
 #include "support/TempRoot.h"
 

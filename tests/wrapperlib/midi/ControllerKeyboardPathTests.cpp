@@ -10,8 +10,8 @@
 // back it returns.
 
 #include "tests/platform/midi/FakeUsbBus.h"
-#include "tests/wrapperlib/midi/FakeMidiSystem.h"
 #include "tests/wrapperlib/PluginMessageThread.h"
+#include "tests/wrapperlib/midi/FakeMidiSystem.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/interfaces/ParamValue.h"

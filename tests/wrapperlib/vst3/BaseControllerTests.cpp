@@ -3,16 +3,16 @@
 
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
-#include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/interfaces/IParamListener.h"
-#include "wrapperlib/src/vst3/LivePluginObjects.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/LivePluginObjects.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"

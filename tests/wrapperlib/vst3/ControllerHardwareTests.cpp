@@ -6,11 +6,11 @@
 
 #include "wrapperlib/src/params/BaseParameter.h"
 
-#include "wrapperlib/src/vst3/PresetManager.h"
 #include "wrapperlib/src/remote/RemoteController.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
-#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/host/IStandaloneHost.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
 #include "basictools/Exception.h"
 

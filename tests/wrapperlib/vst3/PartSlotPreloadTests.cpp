@@ -4,13 +4,13 @@
 
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "basictools/Exception.h"
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/wrapperlib/vst3/ControllerFixture.h"
 #include "tests/wrapperlib/actions/PartSlotInstrument.h"
+#include "tests/wrapperlib/vst3/ControllerFixture.h"
 #include "wrapperlib/src/params/Preferences.h"
 
 namespace

@@ -13,8 +13,8 @@
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
-#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 

@@ -11,10 +11,10 @@
 
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/FactoryPrograms.h"
 
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"

@@ -9,6 +9,8 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PlaylistComponent.h"
@@ -19,8 +21,6 @@
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/project/ProjectSavePopup.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/ControllerIds.h"

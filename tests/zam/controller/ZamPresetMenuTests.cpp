@@ -2,10 +2,10 @@
 // the menu lists the shipped factory presets by pack, a pick loads one, and
 // a preset saved through the save dialog is offered at once.
 
-#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
-#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "wrapperlib/interfaces/ParamValue.h"
-#include "wrapperlib/src/params/ItemList.h"
 #include "wrapperlib/src/actions/IParamAction.h"
+#include "wrapperlib/src/params/ItemList.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/actions/ParamReseter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
@@ -8,7 +9,6 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"

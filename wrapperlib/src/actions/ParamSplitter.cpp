@@ -1,13 +1,13 @@
 #include "wrapperlib/src/actions/ParamSplitter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"

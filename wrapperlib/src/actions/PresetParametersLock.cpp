@@ -1,5 +1,6 @@
 #include "wrapperlib/src/actions/PresetParametersLock.h"
 
+#include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
@@ -7,7 +8,6 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
-#include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"

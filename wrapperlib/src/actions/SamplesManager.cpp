@@ -1,5 +1,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include "wrapperlib/src/actions/ActionUtils.h"
+#include "wrapperlib/src/actions/SampleExportHelper.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
@@ -7,16 +9,14 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/actions/SampleExportHelper.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "basictools/xml/XmlTools.h"
 #include "wrapperlib/src/params/CheckLog.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/vst3/BaseController.h"
 
 #include <filesystem>
 #include <system_error>

@@ -8,9 +8,9 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
 #include "basictools/xml/XmlTools.h"
+#include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/actions/FilePathIndexer.h"
 
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
 

@@ -20,6 +20,7 @@
 
 #include "engine/processor/ProcessorRecords.h"
 #include "platform/toolkit/ToolkitScope.h"
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/KeptHostNotes.h"
@@ -29,7 +30,6 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessOverflows.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessingLimits.h"
 #include "wrapperlib/src/velkaroprocessor/SlotHandlerLookup.h"
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,9 +2,9 @@
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/Preferences.h"
+#include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/vst3/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
-#include "wrapperlib/src/remote/RemoteController.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -15,15 +15,15 @@
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/LivePluginObjects.h"
 #include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/LivePluginObjects.h"
 
-#include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/preset/FactoryContent.h"
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"

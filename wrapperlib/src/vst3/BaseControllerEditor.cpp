@@ -14,16 +14,16 @@
 #include "wrapperlib/src/vst3/NKSColorUpdaterTimer.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
 
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SignalSlotEntry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "platform/display/XDisplayPresence.h"
 #include "platform/vst2/src/NKSHostNotifier.h"

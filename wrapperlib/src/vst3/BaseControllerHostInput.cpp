@@ -6,8 +6,8 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

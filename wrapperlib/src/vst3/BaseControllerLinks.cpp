@@ -10,10 +10,10 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
+#include "wrapperlib/src/actions/PolyLimiter.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/Preferences.h"
-#include "wrapperlib/src/actions/PolyLimiter.h"
 
 #include "basictools/Log.h"
 

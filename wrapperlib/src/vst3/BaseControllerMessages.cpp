@@ -11,8 +11,8 @@
 #include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
-#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

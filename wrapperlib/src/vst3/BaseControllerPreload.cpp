@@ -2,19 +2,19 @@
 // contents, parameters, actions, engine processor and preferences file.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/Preferences.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
-#include "wrapperlib/src/remote/RemoteController.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 

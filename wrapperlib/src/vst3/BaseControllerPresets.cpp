@@ -15,12 +15,12 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
-#include "wrapperlib/src/actions/SamplesManager.h"
 
 namespace Velkaro::WrapperLib
 {

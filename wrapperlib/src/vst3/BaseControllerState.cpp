@@ -3,11 +3,11 @@
 // hardware controller a restored state names.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
-#include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

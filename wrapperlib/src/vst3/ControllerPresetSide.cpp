@@ -4,10 +4,10 @@
 #include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

@@ -7,12 +7,12 @@
 #include "wrapperlib/src/vst3/ControllerSlot.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
 
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/opengl/BaseViewOpenGLAdapter.h"
 

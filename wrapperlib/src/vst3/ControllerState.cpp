@@ -2,6 +2,7 @@
 // archive, read back into a scratch record and applied only when whole.
 #include "wrapperlib/src/vst3/ControllerState.h"
 
+#include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
@@ -11,7 +12,6 @@
 #include "wrapperlib/src/vst3/ControllerSlot.h"
 #include "wrapperlib/src/vst3/ParameterNameIndex.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
-#include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "jucevelkarolib/src/preset/PresetArchive.h"
 

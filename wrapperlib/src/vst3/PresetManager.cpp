@@ -21,15 +21,15 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
-#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "wrapperlib/src/params/FrameworkConstants.h"
 #include "wrapperlib/src/params/Preferences.h"
-#include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetParamWrapper.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
+#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/PresetParamWrapper.h"
 
 namespace Velkaro::WrapperLib
 {

@@ -1,8 +1,8 @@
 #include "zam/src/controller/SampleSlotReseter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
-#include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
+#include "wrapperlib/src/vst3/BaseController.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

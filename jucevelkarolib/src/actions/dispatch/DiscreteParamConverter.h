@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/actions/dispatch/DiscreteSignalConverter.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,6 +1,5 @@
 #include "jucevelkarolib/src/actions/dispatch/DispatchActionFactories.h"
 
-#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/actions/dispatch/DataDispatcher.h"
 #include "jucevelkarolib/src/actions/dispatch/DiscreteConstantConverter.h"
 #include "jucevelkarolib/src/actions/dispatch/DiscreteParamConverter.h"
@@ -15,6 +14,7 @@
 #include "jucevelkarolib/src/actions/dispatch/ViewLinked.h"
 #include "jucevelkarolib/src/actions/layout/Positionner.h"
 #include "jucevelkarolib/src/actions/layout/RelativePositionner.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

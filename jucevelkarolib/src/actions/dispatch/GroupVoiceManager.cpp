@@ -13,9 +13,9 @@
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SignalSlotEntry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetChildParameters.h"
-#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 

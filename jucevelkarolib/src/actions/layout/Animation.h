@@ -8,11 +8,11 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include "jucevelkarolib/src/actions/layout/EasingCurves.h"
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/Signals.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
-#include "jucevelkarolib/src/actions/layout/EasingCurves.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -4,11 +4,11 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

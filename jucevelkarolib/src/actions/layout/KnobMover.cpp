@@ -6,11 +6,11 @@
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,14 +7,14 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/actions/layout/AnimatedLayout.h"
+#include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/actions/layout/AnimatedLayout.h"
-#include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -7,9 +7,9 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "jucevelkarolib/src/actions/layout/LayoutPacking.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
-#include "jucevelkarolib/src/actions/layout/LayoutPacking.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

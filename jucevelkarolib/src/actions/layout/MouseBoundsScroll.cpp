@@ -5,10 +5,10 @@
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
 

@@ -10,13 +10,13 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include "jucevelkarolib/src/actions/layout/EasingCurves.h"
+#include "jucevelkarolib/src/actions/layout/ITutorialFollower.h"
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/Signals.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
-#include "jucevelkarolib/src/actions/layout/EasingCurves.h"
-#include "jucevelkarolib/src/actions/layout/ITutorialFollower.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

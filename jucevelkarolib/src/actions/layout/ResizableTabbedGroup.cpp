@@ -1,8 +1,8 @@
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroup.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroupControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
 using Velkaro::ThrowCException;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;

@@ -1,8 +1,8 @@
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroupControlled.h"
 
+#include "jucevelkarolib/src/actions/layout/ResizableTabbedGroup.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "jucevelkarolib/src/actions/layout/ResizableTabbedGroup.h"
 
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 

@@ -9,10 +9,10 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 using Velkaro::CException;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

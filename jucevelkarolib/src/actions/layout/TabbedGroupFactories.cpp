@@ -3,10 +3,10 @@
 
 #include "jucevelkarolib/src/actions/layout/TabbedGroupFactories.h"
 
-#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/actions/layout/ResizableTabbedGroup.h"
 #include "jucevelkarolib/src/actions/layout/SlidingTabbedGroupControlled.h"
 #include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
+#include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

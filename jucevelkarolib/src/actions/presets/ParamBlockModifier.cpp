@@ -8,13 +8,13 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

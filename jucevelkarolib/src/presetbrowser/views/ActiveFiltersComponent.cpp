@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
-#include "jucevelkarolib/src/appearance/VFont.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

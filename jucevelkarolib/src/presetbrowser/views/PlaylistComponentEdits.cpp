@@ -8,10 +8,10 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/preset/IPresetManager.h"
-#include "jucevelkarolib/src/presetbrowser/views/PlaylistComponent.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/views/PlaylistComponent.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

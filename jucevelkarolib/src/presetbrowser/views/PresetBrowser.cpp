@@ -6,6 +6,7 @@
 
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
@@ -15,7 +16,6 @@
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib

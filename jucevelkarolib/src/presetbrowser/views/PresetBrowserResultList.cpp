@@ -6,6 +6,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -13,7 +14,6 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
-#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

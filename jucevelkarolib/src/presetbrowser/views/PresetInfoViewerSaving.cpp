@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -20,7 +21,6 @@
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledComponent.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 

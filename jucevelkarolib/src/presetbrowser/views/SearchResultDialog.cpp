@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
@@ -12,7 +13,6 @@
 #include "jucevelkarolib/src/presetbrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -11,16 +11,16 @@
 #include <unordered_set>
 
 #include "basictools/Exception.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
-#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/DrawableLine.h"
+#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

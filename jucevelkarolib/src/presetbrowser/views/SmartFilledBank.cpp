@@ -1,17 +1,17 @@
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledBank.h"
 
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetInfoFields.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
-#include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
-#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "jucevelkarolib/src/graphics/VDrawable.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
-#include "jucevelkarolib/src/graphics/VDrawable.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -11,8 +11,8 @@
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/cables/CableInput.h"
 #include "jucevelkarolib/src/widgets/cables/CableOutput.h"
 

@@ -9,13 +9,13 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/appearance/VFont.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

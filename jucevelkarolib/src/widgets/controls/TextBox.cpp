@@ -11,6 +11,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
@@ -18,7 +19,6 @@
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "wrapperlib/interfaces/NameCharacters.h"
 

@@ -9,13 +9,13 @@
 #include "basictools/Log.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePointAttributes.h"
 
 namespace Velkaro::JuceVelkaroLib

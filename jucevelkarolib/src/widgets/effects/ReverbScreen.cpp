@@ -1,10 +1,10 @@
 #include "jucevelkarolib/src/widgets/effects/ReverbScreen.h"
 
 #include "basictools/Exception.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlledWithParamList.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 
 namespace Velkaro::JuceVelkaroLib

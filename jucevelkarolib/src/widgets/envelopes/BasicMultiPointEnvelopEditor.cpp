@@ -15,13 +15,13 @@
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/curves/RandomnessMarker.h"
 

@@ -9,11 +9,11 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -13,9 +13,9 @@
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -8,11 +8,11 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

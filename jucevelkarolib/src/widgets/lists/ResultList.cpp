@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 

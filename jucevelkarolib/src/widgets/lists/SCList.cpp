@@ -7,10 +7,10 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

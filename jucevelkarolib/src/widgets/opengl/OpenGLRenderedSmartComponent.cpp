@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
-#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
+#include "jucevelkarolib/src/declarativeui/RenderContext.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -6,9 +6,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/actions/presets/LocalPresetManager.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "jucevelkarolib/src/actions/presets/LocalPresetManager.h"
 #include "jucevelkarolib/src/widgets/presetpickers/LocalPresetPopupItem.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -8,8 +8,8 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 using Velkaro::ThrowCException;

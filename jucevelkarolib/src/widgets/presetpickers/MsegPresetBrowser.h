@@ -8,10 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/actions/presets/LocalPresetManager.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
-#include "jucevelkarolib/src/actions/presets/LocalPresetManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

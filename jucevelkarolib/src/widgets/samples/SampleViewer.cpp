@@ -8,9 +8,9 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "basictools/Exception.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -11,11 +11,11 @@
 #include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,9 +1,9 @@
 #include "jucevelkarolib/src/widgets/signals/VoiceModulator.h"
 
 #include "basictools/Exception.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

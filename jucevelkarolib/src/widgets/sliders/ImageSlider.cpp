@@ -7,8 +7,8 @@
 #include "basictools/Exception.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
-#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -11,11 +11,11 @@
 #include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 

@@ -8,11 +8,11 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponentAttributes.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
-#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/actions/dispatch/UnisonPolyConstrainer.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
 namespace

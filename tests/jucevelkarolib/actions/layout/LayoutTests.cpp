@@ -13,8 +13,8 @@
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/actions/layout/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/layout/Layout.h"
-#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace

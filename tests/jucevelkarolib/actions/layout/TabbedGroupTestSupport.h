@@ -5,8 +5,8 @@
 
 #include <boost/any.hpp>
 
-#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/actions/modulation/ModulationManager.h"
+#include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"

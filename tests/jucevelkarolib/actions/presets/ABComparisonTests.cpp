@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/actions/presets/ABComparison.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 #include "tests/support/NullUndoSystem.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"

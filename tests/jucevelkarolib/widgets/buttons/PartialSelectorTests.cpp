@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/actions/layout/ComponentFlasher.h"
+#include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/widgets/buttons/PartialSelector.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
-#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
