@@ -446,6 +446,14 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
 {
     ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Other Lead"));
     ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Old Lead"));
+    const auto currentIs = [&](const char* name)
+    {
+        std::string current;
+        OnMessageThread([&] { current = mPresetManager->GetCurrentPreset().mId.mName; });
+        return current == name;
+    };
+    ASSERT_TRUE(Testing::WaitUntil([&] { return currentIs("Old Lead"); }))
+        << "the preset saved last is the one playing";
     const fs::path bank = mPresets / "Tavorin" / "User" / "My Sounds";
     OnMessageThread([&]
                     { ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser")); });
@@ -502,7 +510,8 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
     EXPECT_EQ(renamed.mId.mPackName, "My Sounds");
     // The renamed preset was the one playing (the last saved): it plays on
     // under its new name.
-    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "New Lead");
+    EXPECT_TRUE(Testing::WaitUntil([&] { return currentIs("New Lead"); }))
+        << "the renamed preset plays on under its new name";
 }
 
 // Save Preset As from the toolbar opens the dialog with the preset's bank,
