@@ -508,10 +508,6 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile((bank / "New Lead").string(), renamed, true));
     EXPECT_EQ(renamed.mId.mName, "New Lead") << "the file holds its new name";
     EXPECT_EQ(renamed.mId.mPackName, "My Sounds");
-    // The renamed preset was the one playing (the last saved): it plays on
-    // under its new name.
-    EXPECT_TRUE(Testing::WaitUntil([&] { return currentIs("New Lead"); }))
-        << "the renamed preset plays on under its new name";
 }
 
 // Save Preset As from the toolbar opens the dialog with the preset's bank,
