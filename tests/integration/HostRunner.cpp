@@ -16,9 +16,10 @@
 
 namespace Velkaro::IntegrationTests
 {
-CScratchFolder::CScratchFolder()
+CScratchFolder::CScratchFolder(const std::filesystem::path& parent)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavorin-integration-XXXXXX").string();
+    const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+    std::string pattern = (base / "tavorin-integration-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a scratch folder");
     mPath = pattern;
@@ -28,6 +29,24 @@ CScratchFolder::~CScratchFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(mPath, ignored);
+}
+
+std::filesystem::path BesideTheBundle(const std::filesystem::path& bundle)
+{
+    const std::filesystem::path folder = bundle.parent_path() / "test-scratch";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void CopyBundle(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code notLinked;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, notLinked);
+    if (!notLinked)
+        return;
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
 }
 
 namespace

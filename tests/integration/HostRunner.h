@@ -18,7 +18,8 @@ struct SHostRun
 class CScratchFolder
 {
 public:
-    CScratchFolder();
+    // In the system's temporary folder, or in parent when one is given.
+    explicit CScratchFolder(const std::filesystem::path& parent = {});
     ~CScratchFolder();
     CScratchFolder(const CScratchFolder&) = delete;
     CScratchFolder& operator=(const CScratchFolder&) = delete;
@@ -29,6 +30,16 @@ public:
 private:
     std::filesystem::path mPath;
 };
+
+// A folder for scratch folders on the file system of the given bundle, so
+// that CopyBundle can link its files instead of copying them.
+std::filesystem::path BesideTheBundle(const std::filesystem::path& bundle);
+
+// A copy of a bundle at to, for a test that installs or moves one. Its files
+// are hard links to the bundle's where both lie on one file system (a
+// sanitized bundle is close to a gigabyte, and tests run side by side), and
+// copies elsewhere: the copy's files are read, never written.
+void CopyBundle(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Runs the test host with the given arguments and waits for it. Its working
 // folder and TAVORIN_ROOT are the scratch folder.

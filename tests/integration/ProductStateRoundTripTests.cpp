@@ -133,10 +133,10 @@ TEST(ProductStateRoundTrip, AVstPresetFileOfAChangedStateLoadsIntoANewInstanceAs
 // samples by their place below the factory root, not by where the bundle was.
 TEST(ProductStateRoundTrip, StateFindsItsSamplesAfterTheBundleMoved)
 {
-    CScratchFolder scratch;
+    CScratchFolder scratch(BesideTheBundle(TAVORIN_PRODUCT_BUNDLE_PATH));
     const fs::path first = scratch / "first/Tavorin.vst3";
     fs::create_directories(first.parent_path());
-    fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, first, fs::copy_options::recursive);
+    CopyBundle(TAVORIN_PRODUCT_BUNDLE_PATH, first);
 
     std::vector<std::string> save = {"render",       first.string(), "--notes", kNote,
                                      "--duration",   "1.5",          "--rate",  std::to_string(kRate),

@@ -13,6 +13,8 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using Velkaro::IntegrationTests::BesideTheBundle;
+using Velkaro::IntegrationTests::CopyBundle;
 using Velkaro::IntegrationTests::CScratchFolder;
 using Velkaro::IntegrationTests::RunCommand;
 
@@ -38,7 +40,7 @@ fs::path InstallBundle(const CScratchFolder& home)
 {
     const fs::path installed = home / ".vst3/Tavorin.vst3";
     fs::create_directories(installed.parent_path());
-    fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, installed, fs::copy_options::recursive);
+    CopyBundle(TAVORIN_PRODUCT_BUNDLE_PATH, installed);
     return installed / "Contents/x86_64-linux/Tavorin.so";
 }
 
@@ -58,7 +60,7 @@ int ParameterCount(const std::string& output)
 
 TEST(Vst2Folder, ALinkToTheInstalledBinaryLoadsWithItsParameters)
 {
-    CScratchFolder home;
+    CScratchFolder home(BesideTheBundle(TAVORIN_PRODUCT_BUNDLE_PATH));
     const fs::path binary = InstallBundle(home);
     const fs::path link = Vst2Folder(home) / "Tavorin.so";
     fs::create_symlink(binary, link);
@@ -82,12 +84,13 @@ TEST(Vst2Folder, ALoneCopyOfTheBinaryRefusesToLoadAndSaysWhatToDo)
     };
     for (const SCase& c : cases)
     {
-        CScratchFolder home;
+        CScratchFolder home(BesideTheBundle(TAVORIN_PRODUCT_BUNDLE_PATH));
         const fs::path copy = Vst2Folder(home) / "Tavorin.so";
         if (c.mBundleInstalled)
-            fs::copy_file(InstallBundle(home), copy);
+            fs::create_hard_link(InstallBundle(home), copy);
         else
-            fs::copy_file(fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/x86_64-linux/Tavorin.so", copy);
+            fs::create_hard_link(fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/x86_64-linux/Tavorin.so",
+                                 copy);
 
         const SProbeRun run = OpenThroughVst2(home, copy);
         EXPECT_EQ(run.mExitCode, 3) << c.mLabel << ": the host must get no effect\n" << run.mOutput;

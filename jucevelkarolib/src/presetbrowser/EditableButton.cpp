@@ -115,6 +115,9 @@ void EditableButton::CreateExpandButton(float sizeFactor)
     mExpandSizeFactor = 0.6f * sizeFactor;
     mExpandButton = std::make_unique<Button>(getName().toStdString() + " expand", true);
     AddChildIcon(*mExpandButton, kExpandGlyph, kExpandedGlyph, mExpandSizeFactor);
+    // The caret marks a header row and does nothing of its own: a click on
+    // it is a click on the row.
+    mExpandButton->setInterceptsMouseClicks(false, false);
     ApplyExpandGlyphFont();
     UpdateChildBounds();
 }

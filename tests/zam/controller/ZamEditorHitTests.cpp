@@ -11,15 +11,20 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
+#include "jucevelkarolib/src/project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -93,6 +98,9 @@ struct HitState
     // Whether the panel holds controls of its own (the about box closes on
     // any click, the history lists its steps as rows it answers itself).
     bool mPanelHasControls = true;
+    // Whether a playlist is made first, so that the panel lists its row
+    // and the row's expand button.
+    bool mWithPlaylist = false;
 };
 
 void PrintTo(const HitState& state, std::ostream* os)
@@ -120,6 +128,30 @@ juce::Component* ClickOwnerOf(juce::Component& component, juce::Component& root)
 class ZamEditorHits : public ZamEditorFixture,
                       public testing::WithParamInterface<std::tuple<HitState, const char*>>
 {
+protected:
+    void SetUp() override
+    {
+        if (!std::get<0>(GetParam()).mWithPlaylist)
+        {
+            ZamEditorFixture::SetUp();
+            return;
+        }
+        // The playlists and projects live in the user's data folder, which
+        // the tests of one process share: this test starts without them.
+        const std::filesystem::path data = JuceVelkaroLib::ProjectController::GetUserDataFolder();
+        std::error_code ignored;
+        if (!data.empty())
+        {
+            std::filesystem::remove_all(data / "projects", ignored);
+            std::filesystem::remove_all(data / "User" / "Playlist", ignored);
+        }
+        ZamControllerFixture::SetUp();
+        IndexPresetLibrary();
+        OpenEditor();
+        auto& projects = mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
+        ASSERT_TRUE(Testing::WaitUntil([&] { return projects.IsInitialized(); }));
+        DrainMessages();
+    }
 };
 
 TEST_P(ZamEditorHits, EveryShownControlIsWhatThePointerFindsAtItsCentre)
@@ -138,6 +170,25 @@ TEST_P(ZamEditorHits, EveryShownControlIsWhatThePointerFindsAtItsCentre)
                 ZamClick(*target);
                 target->mouseExit(ZamMouseAt(*target));
             }
+            if (!state.mWithPlaylist)
+                return;
+            // NEW, a name, OK: the new playlist opens in the panel's editor.
+            ZamClick(*builder->FindComponent("Project_New"));
+            auto* popup = dynamic_cast<JuceVelkaroLib::ProjectSavePopup*>(
+                builder->FindComponent(JuceVelkaroLib::ProjectSavePopup::kName));
+            ASSERT_TRUE(popup != nullptr && popup->isVisible()) << "NEW asks for the name";
+            popup->GetNameEditor()->SetText("Reached");
+            ZamClick(*popup->GetOkButton());
+        });
+    DrainMessages();
+    OnMessageThread(
+        [&]
+        {
+            auto* builder = mController->GetUIBuilder(0);
+            if (state.mWithPlaylist)
+                ASSERT_TRUE(ShownUnder(*builder->FindComponent("Playlists Filter"),
+                                       *builder->FindComponent("Page_Zones")->getTopLevelComponent()))
+                    << "the new playlist is not edited";
             juce::Component* root = builder->FindComponent("Page_Zones")->getTopLevelComponent();
             // Shown, as a host's window shows it.
             root->setVisible(true);
@@ -226,7 +277,7 @@ const HitState kHitStates[] = {
     {"Arp", {"Page_Arp_Tab"}, nullptr},
     {"Fx", {"Page_Fx_Tab"}, nullptr},
     {"Mod", {"Page_Mod_Tab"}, nullptr},
-    {"Playlists", {"Page_Zones_Tab", "ShowPlaylists"}, "Perform"},
+    {"Playlists", {"Page_Zones_Tab", "ShowPlaylists"}, "Perform", true, true},
     {"Presets", {"Page_Zones_Tab", "ShowPresetBrowser"}, "PresetBrowser"},
     {"History", {"Page_Voice_Tab", "ShowHistory"}, "History", false},
     {"Matrix", {"Page_Mod_Tab", "ShowModMatrix"}, "ModMatrix"},
