@@ -137,7 +137,24 @@ protected:
             return;
         }
         // The playlists and projects live in the user's data folder, which
-        // the tests of one process share: this test starts without them.
+        // the tests of one process share: this test starts without them and
+        // leaves none behind.
+        RemoveUsersPlaylists();
+        ZamControllerFixture::SetUp();
+        IndexPresetLibrary();
+        OpenEditor();
+        auto& projects = mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
+        ASSERT_TRUE(Testing::WaitUntil([&] { return projects.IsInitialized(); }));
+        DrainMessages();
+    }
+    void TearDown() override
+    {
+        ZamEditorFixture::TearDown();
+        if (std::get<0>(GetParam()).mWithPlaylist)
+            RemoveUsersPlaylists();
+    }
+    static void RemoveUsersPlaylists()
+    {
         const std::filesystem::path data = JuceVelkaroLib::ProjectController::GetUserDataFolder();
         std::error_code ignored;
         if (!data.empty())
@@ -145,12 +162,6 @@ protected:
             std::filesystem::remove_all(data / "projects", ignored);
             std::filesystem::remove_all(data / "User" / "Playlist", ignored);
         }
-        ZamControllerFixture::SetUp();
-        IndexPresetLibrary();
-        OpenEditor();
-        auto& projects = mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
-        ASSERT_TRUE(Testing::WaitUntil([&] { return projects.IsInitialized(); }));
-        DrainMessages();
     }
 };
 
