@@ -370,6 +370,8 @@ function(tavorin_labelled_test_files suite)
   endforeach()
 endfunction()
 
+set(TAVORIN_BENCH_SMOKE_SHARDS 4 CACHE STRING "Tests each benchmark program's smoke run is shared out over")
+
 # tavorin_benchmark(<name> SOURCES <file>... LIBS <dep>...)
 function(tavorin_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -389,9 +391,18 @@ function(tavorin_benchmark name)
   # that a run without CTest's timing records starts them first. A benchmark
   # that stops with an error (SkipWithError: what it measures could not be
   # set up) fails its smoke run, although the program still exits with 0.
+  # Each program's benchmarks are shared out over TAVORIN_BENCH_SMOKE_SHARDS
+  # tests (scripts/bench-smoke.sh), which run side by side: one process
+  # running all of a large program's benchmarks in turn outlasted the bound
+  # on a machine whose disk the other passes kept busy.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    add_test(NAME "bench-smoke/${name}" COMMAND ${name} --benchmark_min_time=0)
-    set_tests_properties("bench-smoke/${name}" PROPERTIES LABELS "bench-smoke" TIMEOUT 360
-                         ENVIRONMENT "TAVORIN_TEST=1" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+    math(EXPR _last "${TAVORIN_BENCH_SMOKE_SHARDS} - 1")
+    foreach(_share RANGE ${_last})
+      set(_test "bench-smoke/${name}/${_share}")
+      add_test(NAME "${_test}" COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/bench-smoke.sh" $<TARGET_FILE:${name}>
+                                       ${_share} ${TAVORIN_BENCH_SMOKE_SHARDS})
+      set_tests_properties("${_test}" PROPERTIES LABELS "bench-smoke" TIMEOUT 360 ENVIRONMENT "TAVORIN_TEST=1"
+                           FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+    endforeach()
   endif()
 endfunction()
