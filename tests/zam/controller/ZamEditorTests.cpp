@@ -526,6 +526,28 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, ZamEditorFooter, testing::Values("75%", "100
                          [](const auto& info)
                          { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
 
+// Opening and closing a footer panel shows another part of the editor and
+// changes no sound: the history stays as it was, however long after the
+// start's load the click comes.
+TEST_F(ZamEditor, OpeningAFooterPanelIsNoStepOfTheHistory)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    auto& history = mController->GetUndoSystem();
+    for (const char* button : {"ShowPresetBrowser", "ShowPlaylists", "ShowHistory", "ShowModMatrix",
+                               "ShowMacros", "ShowMidiLearn", "ShowTutorials"})
+        for (const char* gesture : {"open", "close"})
+        {
+            OnMessageThread([&] { ZamClick(*mController->GetUIBuilder(0)->FindComponent(button)); });
+            DrainMessages();
+            std::uint32_t steps = 0;
+            OnMessageThread([&] { steps = history.GetTransactionCount(); });
+            EXPECT_EQ(steps, 0u) << button << " (" << gesture << ") entered the history";
+        }
+    view->release();
+}
+
 // An editor opened long after the instance started announces the slot's
 // values to its widgets; what the samples manager writes in reply is no
 // edit of the musician's. The one step is the A/B comparison's copy of the

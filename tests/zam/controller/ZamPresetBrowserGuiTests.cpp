@@ -489,6 +489,12 @@ TEST_P(ZamPresetBrowserPicture, PaintsAsTheStoredPicture)
         {
             mController->GetUIBuilder(0)->SetResolution(size);
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+        });
+    // The picture shows an empty history, whenever the start's load ended.
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    OnMessageThread(
+        [&]
+        {
             auto* view = mController->GetViewComp();
             ASSERT_NE(view, nullptr);
             image = SnapshotComparison::PaintWithNothingHovered(*view, true);
