@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -61,6 +62,16 @@ bool IsTheHostsOwnHeapAbort(int exitCode, const std::string& output)
     return false;
 }
 
+// Its export tool, too, now and then never gets past its start: its main
+// thread waits on its own disk thread before the first block, until the
+// time limit ends it (exit status 124; seen with several exports running
+// at once on a loaded machine). Such a run is run again, as above, and
+// said in the test's output; a tool that hangs every time still fails.
+bool IsTheHostsOwnHang(int exitCode)
+{
+    return exitCode == 124;
+}
+
 template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
 {
@@ -69,8 +80,11 @@ std::string RunLuaStep(const CScratchFolder& home, const std::string& command, i
     for (int attempt = 1; attempt <= kAttempts; ++attempt)
     {
         output = RunInHome(home, command, exitCode);
-        if (!IsTheHostsOwnHeapAbort(exitCode, output))
+        const bool hung = IsTheHostsOwnHang(exitCode);
+        if (!hung && !IsTheHostsOwnHeapAbort(exitCode, output))
             break;
+        if (hung)
+            std::cout << "[ HOST HUNG ] attempt " << attempt << " of " << command << "\n";
         if (attempt < kAttempts)
             redo();
     }
