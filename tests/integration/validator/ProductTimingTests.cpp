@@ -570,49 +570,54 @@ double ItemValue(CVst3Instance& instance, const std::string& title, int item)
 // crosses the onset's threshold a little after all three), at every rate and
 // host block size, whether the host starts at the song's start or plays a
 // pre-roll (negative song positions) ahead of it; never a step later.
-TEST(ProductTiming, ArpeggioHeldFromTheSongStartSoundsItsFirstStepThere)
+// One test per rate, which run side by side: each renders 30 times.
+class ProductTimingArpeggio : public testing::TestWithParam<double>
 {
-    const double rates[] = {44100.0, 48000.0, 96000.0};
+};
+
+TEST_P(ProductTimingArpeggio, ArpeggioHeldFromTheSongStartSoundsItsFirstStepThere)
+{
+    const double rate = GetParam();
     const int blocks[] = {37, 64, 512, 1000, 1024};
-    for (const double rate : rates)
-        for (const int block : blocks)
-            for (const int preRoll : {0, 1000, 1024})
+    for (const int block : blocks)
+        for (const int preRoll : {0, 1000, 1024})
+        {
+            SCOPED_TRACE(Describe({rate, block, Vst::kOffline}) + ", pre-roll of " + std::to_string(preRoll));
+            const auto render = [&](bool arpeggiated)
             {
-                SCOPED_TRACE(Describe({rate, block, Vst::kOffline}) + ", pre-roll of " +
-                             std::to_string(preRoll));
-                const auto render = [&](bool arpeggiated)
+                CVst3Instance instance;
+                EXPECT_TRUE(instance.IsValid());
+                EXPECT_TRUE(instance.Start(rate, block, Vst::kOffline));
+                std::vector<CVst3Instance::SParamPoint> points;
+                if (arpeggiated)
                 {
-                    CVst3Instance instance;
-                    EXPECT_TRUE(instance.IsValid());
-                    EXPECT_TRUE(instance.Start(rate, block, Vst::kOffline));
-                    std::vector<CVst3Instance::SParamPoint> points;
-                    if (arpeggiated)
+                    // "1/8 bar" of the synced rates.
+                    const std::pair<const char*, int> settings[] = {
+                        {"Arp On/Off", 1}, {"Arp Midi Sync", 1}, {"Arp Rate Synced", 5}};
+                    for (const auto& [title, item] : settings)
                     {
-                        // "1/8 bar" of the synced rates.
-                        const std::pair<const char*, int> settings[] = {
-                            {"Arp On/Off", 1}, {"Arp Midi Sync", 1}, {"Arp Rate Synced", 5}};
-                        for (const auto& [title, item] : settings)
-                        {
-                            const int64_t id = ParameterId(instance, title);
-                            const double value = std::string(title) == "Arp Midi Sync"
-                                                     ? 1.0
-                                                     : ItemValue(instance, title, item);
-                            EXPECT_GE(id, 0) << title;
-                            EXPECT_GE(value, 0.0) << title;
-                            points.push_back({static_cast<Vst::ParamID>(id), 0, value});
-                        }
+                        const int64_t id = ParameterId(instance, title);
+                        const double value =
+                            std::string(title) == "Arp Midi Sync" ? 1.0 : ItemValue(instance, title, item);
+                        EXPECT_GE(id, 0) << title;
+                        EXPECT_GE(value, 0.0) << title;
+                        points.push_back({static_cast<Vst::ParamID>(id), 0, value});
                     }
-                    std::vector<Vst::Event> chord;
-                    for (const int pitch : {57, 60, 64})
-                        chord.push_back(NoteOn(pitch, 0.8f, preRoll));
-                    instance.SeekTo(-preRoll);
-                    const SStereo out =
-                        instance.Render(preRoll + static_cast<int>(0.5 * rate), block, chord, points);
-                    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
-                    return FirstSoundingFrame(out.mLeft);
-                };
-                const int plain = render(false);
-                ASSERT_GE(plain, 0) << "the chord is silent";
-                EXPECT_NEAR(render(true), plain, 2) << "the first step is not at the chord's start";
-            }
+                }
+                std::vector<Vst::Event> chord;
+                for (const int pitch : {57, 60, 64})
+                    chord.push_back(NoteOn(pitch, 0.8f, preRoll));
+                instance.SeekTo(-preRoll);
+                const SStereo out =
+                    instance.Render(preRoll + static_cast<int>(0.5 * rate), block, chord, points);
+                EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+                return FirstSoundingFrame(out.mLeft);
+            };
+            const int plain = render(false);
+            ASSERT_GE(plain, 0) << "the chord is silent";
+            EXPECT_NEAR(render(true), plain, 2) << "the first step is not at the chord's start";
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(ProductTiming, ProductTimingArpeggio, testing::Values(44100.0, 48000.0, 96000.0),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });

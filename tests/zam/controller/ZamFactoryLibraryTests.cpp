@@ -16,10 +16,12 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <numbers>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +39,11 @@ struct LibraryCase
     int mLowNote;
     bool mWide; // pads, strings, keys through a chorus or a delay
 };
+
+void PrintTo(const LibraryCase& c, std::ostream* out)
+{
+    *out << c.mPreset;
+}
 
 const std::vector<int> kLibraryTriad = {55, 60, 64, 67};
 const std::vector<int> kLibraryBassChord = {36, 40, 43, 48};
@@ -349,9 +356,15 @@ double CentsBetween(double from, double to)
 // Every factory preset but Init plays as an instrument: louder at each of
 // velocities 20, 64 and 127, up at least two semitones at full bend, another
 // sound with the mod wheel up, and with pressure when its info says so; its
-// info says what the wheel does.
-TEST_F(FactoryLibrary, EveryPresetButInitAnswersVelocityTheWheelsAndPressure)
+// info says what the wheel does. One test a preset, so that the presets are
+// played side by side.
+class FactoryLibraryPreset : public FactoryLibrary, public testing::WithParamInterface<LibraryCase>
 {
+};
+
+TEST_P(FactoryLibraryPreset, AnswersVelocityTheWheelsAndPressure)
+{
+    const LibraryCase& c = GetParam();
     const Steinberg::Vst::ParamID bend = ControllerId(Steinberg::Vst::kPitchBend);
     const Steinberg::Vst::ParamID wheel = ControllerId(Steinberg::Vst::kCtrlModWheel);
     const Steinberg::Vst::ParamID pressure = ControllerId(Steinberg::Vst::kAfterTouch);
@@ -368,64 +381,77 @@ TEST_F(FactoryLibrary, EveryPresetButInitAnswersVelocityTheWheelsAndPressure)
         return std::string();
     };
 
-    for (const LibraryCase& c : kLibraryCases)
+    const std::string comment = info(c.mPreset);
+    EXPECT_NE(comment.find("wheel"), std::string::npos) << "the info does not say what the wheel does";
+
+    std::vector<double> levels;
+    for (const float velocity : {1.0f, 20.0f, 64.0f, 127.0f})
+        levels.push_back(
+            MomentaryLoudnessDb(PlayPreset(c.mPreset, {{c.mLowNote, 0.05, 1.0, velocity / 127.0f}}, 1.2)));
+    EXPECT_GT(levels[2], levels[1] + 1.0) << "velocity 64 is no louder than 20";
+    EXPECT_GT(levels[3], levels[2] + 1.0) << "velocity 127 is no louder than 64";
+
+    const UnpitchedCase* unpitched = nullptr;
+    for (const UnpitchedCase& u : kUnpitchedCases)
+        if (std::string(u.mPreset) == c.mPreset)
+            unpitched = &u;
+    double cents = 0.0;
+    if (unpitched != nullptr)
     {
-        if (std::string(c.mPreset) == "Basics/Init")
-            continue;
-        SCOPED_TRACE(c.mPreset);
-        const std::string comment = info(c.mPreset);
-        EXPECT_NE(comment.find("wheel"), std::string::npos) << "the info does not say what the wheel does";
-
-        std::vector<double> levels;
-        for (const float velocity : {1.0f, 20.0f, 64.0f, 127.0f})
-            levels.push_back(MomentaryLoudnessDb(
-                PlayPreset(c.mPreset, {{c.mLowNote, 0.05, 1.0, velocity / 127.0f}}, 1.2)));
-        EXPECT_GT(levels[2], levels[1] + 1.0) << "velocity 64 is no louder than 20";
-        EXPECT_GT(levels[3], levels[2] + 1.0) << "velocity 127 is no louder than 64";
-
-        const UnpitchedCase* unpitched = nullptr;
-        for (const UnpitchedCase& u : kUnpitchedCases)
-            if (std::string(u.mPreset) == c.mPreset)
-                unpitched = &u;
-        double cents = 0.0;
-        if (unpitched != nullptr)
-        {
-            const Stereo bent = PlayPreset(c.mPreset, {{unpitched->mNote, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
-            const Stereo up = PlayPreset(c.mPreset, {{unpitched->mNote + 2, 0.05, 1.0}}, 1.2);
-            EXPECT_LT(RelativeDifference(bent, up), kAudible) << "full bend does not play two keys up";
-            EXPECT_GT(RelativeDifference(bent, PlayPreset(c.mPreset, {{unpitched->mNote, 0.05, 1.0}}, 1.2)),
-                      kAudible)
-                << "the bend does nothing";
-            cents = 200.0;
-        }
-        else
-        {
-            // A stretch inside the first arpeggio step, before a plucked
-            // note has faded.
-            const auto from = static_cast<std::size_t>(0.07 * kRate);
-            const auto to = static_cast<std::size_t>(0.17 * kRate);
-            const Stereo plain = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2);
-            const Stereo bent = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
-            cents = CentsBetween(EstimateFundamental(plain.mLeft, from, to),
-                                 EstimateFundamental(bent.mLeft, from, to));
-            EXPECT_GE(cents, 200.0 - kCentsTolerance) << "full bend is less than two semitones";
-        }
-
-        const int note = unpitched != nullptr ? unpitched->mNote : 60;
-        const Stereo still = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{wheel, 0.0}});
-        const Stereo wheeled = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{wheel, 1.0}});
-        EXPECT_GT(RelativeDifference(still, wheeled), kAudible) << "the mod wheel does nothing";
-        const bool pressed = comment.find("ressure") != std::string::npos;
-        if (pressed)
-        {
-            const Stereo light = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{pressure, 0.0}});
-            const Stereo heavy = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{pressure, 1.0}});
-            EXPECT_GT(RelativeDifference(light, heavy), kAudible) << "pressure does nothing";
-        }
-        std::printf("%-26s velocity 1..127 %5.1f dB  bend %6.0f cents  wheel %s  pressure %s\n", c.mPreset,
-                    levels[3] - levels[0], cents, comment.c_str(), pressed ? "yes" : "no");
+        const Stereo bent = PlayPreset(c.mPreset, {{unpitched->mNote, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
+        const Stereo up = PlayPreset(c.mPreset, {{unpitched->mNote + 2, 0.05, 1.0}}, 1.2);
+        EXPECT_LT(RelativeDifference(bent, up), kAudible) << "full bend does not play two keys up";
+        EXPECT_GT(RelativeDifference(bent, PlayPreset(c.mPreset, {{unpitched->mNote, 0.05, 1.0}}, 1.2)),
+                  kAudible)
+            << "the bend does nothing";
+        cents = 200.0;
     }
+    else
+    {
+        // A stretch inside the first arpeggio step, before a plucked
+        // note has faded.
+        const auto from = static_cast<std::size_t>(0.07 * kRate);
+        const auto to = static_cast<std::size_t>(0.17 * kRate);
+        const Stereo plain = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2);
+        const Stereo bent = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
+        cents = CentsBetween(EstimateFundamental(plain.mLeft, from, to),
+                             EstimateFundamental(bent.mLeft, from, to));
+        EXPECT_GE(cents, 200.0 - kCentsTolerance) << "full bend is less than two semitones";
+    }
+
+    const int note = unpitched != nullptr ? unpitched->mNote : 60;
+    const Stereo still = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{wheel, 0.0}});
+    const Stereo wheeled = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{wheel, 1.0}});
+    EXPECT_GT(RelativeDifference(still, wheeled), kAudible) << "the mod wheel does nothing";
+    const bool pressed = comment.find("ressure") != std::string::npos;
+    if (pressed)
+    {
+        const Stereo light = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{pressure, 0.0}});
+        const Stereo heavy = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{pressure, 1.0}});
+        EXPECT_GT(RelativeDifference(light, heavy), kAudible) << "pressure does nothing";
+    }
+    std::printf("%-26s velocity 1..127 %5.1f dB  bend %6.0f cents  wheel %s  pressure %s\n", c.mPreset,
+                levels[3] - levels[0], cents, comment.c_str(), pressed ? "yes" : "no");
 }
+
+std::vector<LibraryCase> LibraryCasesButInit()
+{
+    std::vector<LibraryCase> cases;
+    for (const LibraryCase& c : kLibraryCases)
+        if (std::string(c.mPreset) != "Basics/Init")
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, FactoryLibraryPreset, testing::ValuesIn(LibraryCasesButInit()),
+                         [](const auto& info)
+                         {
+                             std::string name = info.param.mPreset;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 // The time from a short note's onset to its first echo, in seconds: the
 // onsets are the 5 ms frames of either channel at least 6 dB louder than

@@ -20,11 +20,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -521,12 +523,13 @@ const FactoryPresetCase kFactoryPresetCases[] = {
     {"Arpeggios/Arp Bass", kBassChord, 0}, {"Arpeggios/Arp Glass", kTriad, 0},
 };
 
-// Each factory preset, loaded as the preset menu loads it: a four-note chord
-// at velocity 100 is heard (its RMS above a floor), stays below full scale
-// on every sample, by the presets' own gain staging (no clipper is in the
-// way), and holds no NaN or infinity; a held note of a pitched preset
-// sounds at the note's frequency within 10 cents.
-TEST_F(ZamSound, EveryFactoryPresetSoundsCleanAudibleAndInTune)
+void PrintTo(const FactoryPresetCase& c, std::ostream* out)
+{
+    *out << c.mPreset;
+}
+
+// Every factory preset has its case below.
+TEST_F(ZamSound, EveryFactoryPresetHasASoundCase)
 {
     std::set<std::string> listed;
     for (const FactoryPresetCase& c : kFactoryPresetCases)
@@ -534,65 +537,79 @@ TEST_F(ZamSound, EveryFactoryPresetSoundsCleanAudibleAndInTune)
     for (const JuceVelkaroLib::PresetData& preset : JuceVelkaroLib::FactoryContent::MakeFactoryPresets())
         EXPECT_EQ(listed.count(preset.mId.mPackName + "/" + preset.mId.mName), 1u)
             << preset.mId.mPackName << "/" << preset.mId.mName << " has no case";
-
-    constexpr double kRmsFloorDb = -50.0;
-    double slowestLoadMs = 0.0;
-    double slowestReadyMs = 0.0;
-    for (const FactoryPresetCase& c : kFactoryPresetCases)
-    {
-        SCOPED_TRACE(c.mPreset);
-        const std::string resource = std::string("Presets/Tavorin/Factory/") + c.mPreset;
-        std::vector<SoundNote> chord;
-        for (const int pitch : c.mChord)
-            chord.push_back({pitch, 0.05, 1.5});
-        const auto start = std::chrono::steady_clock::now();
-        LoadFactoryPreset(resource);
-        const double loadMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        // The first block waits for the zones' samples to load.
-        Play({}, 0.1);
-        const double readyMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        slowestLoadMs = std::max(slowestLoadMs, loadMs);
-        slowestReadyMs = std::max(slowestReadyMs, readyMs);
-        const Stereo sound = Play(chord, 2.0);
-
-        std::size_t bad = 0;
-        double sum = 0.0;
-        float peak = 0.0f;
-        for (const std::vector<float>* channel : {&sound.mLeft, &sound.mRight})
-            for (const float x : *channel)
-            {
-                if (!std::isfinite(x))
-                {
-                    ++bad;
-                    continue;
-                }
-                peak = std::max(peak, std::fabs(x));
-                sum += double(x) * x;
-            }
-        const double rms = std::sqrt(sum / (2.0 * sound.mLeft.size()));
-        std::printf("%-28s chord peak %6.1f dBFS rms %6.1f dBFS, load %5.1f ms, playing after %5.1f ms\n",
-                    c.mPreset, Db(peak), Db(rms), loadMs, readyMs);
-        EXPECT_EQ(bad, 0u) << "NaN or infinite samples";
-        EXPECT_LT(peak, 1.0f) << Db(peak) << " dBFS";
-        EXPECT_GT(Db(rms), kRmsFloorDb);
-
-        if (c.mPitchedNote == 0)
-            continue;
-        LoadFactoryPreset(resource);
-        Play({}, 0.1);
-        const Stereo note = Play({{c.mPitchedNote, 0.0, -1.0}}, 1.2);
-        const double hertz = EstimateFundamental(note.mLeft, static_cast<std::size_t>(0.4 * kRate),
-                                                 static_cast<std::size_t>(1.15 * kRate));
-        const double cents = 1200.0 * std::log2(hertz / NoteHertz(c.mPitchedNote));
-        EXPECT_NEAR(cents, 0.0, 10.0) << hertz << " Hz for note " << c.mPitchedNote;
-    }
-    RecordProperty("slowest factory preset load ms", std::to_string(slowestLoadMs));
-    RecordProperty("slowest factory preset load until playing ms", std::to_string(slowestReadyMs));
-    std::printf("slowest factory preset load: %.1f ms, until playing: %.1f ms\n", slowestLoadMs,
-                slowestReadyMs);
 }
+
+// Each factory preset, loaded as the preset menu loads it: a four-note chord
+// at velocity 100 is heard (its RMS above a floor), stays below full scale
+// on every sample, by the presets' own gain staging (no clipper is in the
+// way), and holds no NaN or infinity; a held note of a pitched preset
+// sounds at the note's frequency within 10 cents. One test a preset, so
+// that the presets are heard side by side.
+class ZamFactoryPresetSound : public ZamSound, public testing::WithParamInterface<FactoryPresetCase>
+{
+};
+
+TEST_P(ZamFactoryPresetSound, SoundsCleanAudibleAndInTune)
+{
+    const FactoryPresetCase& c = GetParam();
+    constexpr double kRmsFloorDb = -50.0;
+    const std::string resource = std::string("Presets/Tavorin/Factory/") + c.mPreset;
+    std::vector<SoundNote> chord;
+    for (const int pitch : c.mChord)
+        chord.push_back({pitch, 0.05, 1.5});
+    const auto start = std::chrono::steady_clock::now();
+    LoadFactoryPreset(resource);
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // The first block waits for the zones' samples to load.
+    Play({}, 0.1);
+    const double readyMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("load ms", std::to_string(loadMs));
+    RecordProperty("load until playing ms", std::to_string(readyMs));
+    const Stereo sound = Play(chord, 2.0);
+
+    std::size_t bad = 0;
+    double sum = 0.0;
+    float peak = 0.0f;
+    for (const std::vector<float>* channel : {&sound.mLeft, &sound.mRight})
+        for (const float x : *channel)
+        {
+            if (!std::isfinite(x))
+            {
+                ++bad;
+                continue;
+            }
+            peak = std::max(peak, std::fabs(x));
+            sum += double(x) * x;
+        }
+    const double rms = std::sqrt(sum / (2.0 * sound.mLeft.size()));
+    std::printf("%-28s chord peak %6.1f dBFS rms %6.1f dBFS, load %5.1f ms, playing after %5.1f ms\n",
+                c.mPreset, Db(peak), Db(rms), loadMs, readyMs);
+    EXPECT_EQ(bad, 0u) << "NaN or infinite samples";
+    EXPECT_LT(peak, 1.0f) << Db(peak) << " dBFS";
+    EXPECT_GT(Db(rms), kRmsFloorDb);
+
+    if (c.mPitchedNote == 0)
+        return;
+    LoadFactoryPreset(resource);
+    Play({}, 0.1);
+    const Stereo note = Play({{c.mPitchedNote, 0.0, -1.0}}, 1.2);
+    const double hertz = EstimateFundamental(note.mLeft, static_cast<std::size_t>(0.4 * kRate),
+                                             static_cast<std::size_t>(1.15 * kRate));
+    const double cents = 1200.0 * std::log2(hertz / NoteHertz(c.mPitchedNote));
+    EXPECT_NEAR(cents, 0.0, 10.0) << hertz << " Hz for note " << c.mPitchedNote;
+}
+
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, ZamFactoryPresetSound, testing::ValuesIn(kFactoryPresetCases),
+                         [](const auto& info)
+                         {
+                             std::string name = info.param.mPreset;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 } // namespace
 } // namespace Velkaro::ZamTests

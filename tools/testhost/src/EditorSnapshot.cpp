@@ -326,8 +326,11 @@ void CEditorSnapshot::timerCallback()
         unsigned long cover = 0;
         bool pointerWasOver = false;
         const juce::Image image = GrabWindow(cover, pointerWasOver);
-        // Under load the window may still be painting: grab again until two
-        // grabs 100 ms apart are the same picture, at most for 15 s. A grab
+        // Under load the window may still be painting: grab again until the
+        // picture has stayed the same over 15 grabs 100 ms apart, at most for
+        // 30 s (an editor whose sample view comes late under load, as in a
+        // sanitizer build, shows an earlier picture for a second or more
+        // before it; two equal grabs took that one). A grab
         // while another program's window lies over the editor holds that
         // window's pixels: it never counts.
         // What a window that went away uncovered is painted again by the
@@ -352,9 +355,11 @@ void CEditorSnapshot::timerCallback()
         if (repainted && mLastCoveredAt != 0)
             mLastCoveredAt = 0;
         const bool clear = cover == 0 && !pointerWasOver;
-        const bool settled = clear && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        const bool same = clear && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        mSameGrabs = same ? mSameGrabs + 1 : 0;
+        const bool settled = mSameGrabs >= kSettledGrabs;
         mLastGrab = clear ? image : juce::Image();
-        if (!settled && ++mGrabs < 150)
+        if (!settled && ++mGrabs < 300)
         {
             startTimer(100);
             return;
@@ -367,8 +372,8 @@ void CEditorSnapshot::timerCallback()
             throw CHostError("the X pointer keeps coming back over the editor window: the picture would "
                              "show a hovered control");
         if (!settled)
-            throw CHostError("the editor window never showed the same picture twice in a row: it did not "
-                             "stop painting");
+            throw CHostError("the editor window never showed the same picture for 1.5 s: it did not stop "
+                             "painting");
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
         if (!format.writeImageToStream(image, png))

@@ -56,6 +56,9 @@ private:
     // moment apart agree (what the GPU draws may land after the wait).
     juce::Image mLastGrab;
     int mGrabs = 0;
+    // Equal grabs in a row so far, and how many make the picture settled.
+    int mSameGrabs = 0;
+    static constexpr int kSettledGrabs = 14;
     // When a grab last found another window over the editor (0: never).
     juce::uint32 mLastCoveredAt = 0;
     // The first grab after a cover left: the editor has painted again what
