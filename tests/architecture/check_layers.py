@@ -271,7 +271,7 @@ LAYER_CYCLE_EDGES = {
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/appearance"),
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/declarativeui"),
     ("wrapperlib/src/gui", "wrapperlib/src/macros"), ("wrapperlib/src/gui", "wrapperlib/src/params"),
-    ("wrapperlib/src/gui", "wrapperlib/src/vst3"), ("wrapperlib/src/macros", "wrapperlib/src/gui"),
+    ("wrapperlib/src/macros", "wrapperlib/src/gui"),
     ("wrapperlib/src/macros", "wrapperlib/src/params"),
     ("wrapperlib/src/midi", "wrapperlib/src/params"), ("wrapperlib/src/midi", "wrapperlib/src/vst3"),
     ("wrapperlib/src/vst3", "wrapperlib/src/gui"),

@@ -1,6 +1,6 @@
 #include "wrapperlib/src/gui/ComputerKeyboard.h"
 
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/gui/IEditorHost.h"
 
 #include "platform/display/KeyPositions.h"
 
@@ -42,7 +42,7 @@ constexpr int kOctaveUpKey = 7;
 
 } // namespace
 
-ComputerKeyboard::ComputerKeyboard(BaseController& controller, bool enabled, bool active)
+ComputerKeyboard::ComputerKeyboard(IEditorHost& controller, bool enabled, bool active)
     : mController(controller), mEnabled(enabled), mActive(active)
 {
     for (std::size_t i = 0; i < mKeys.size(); ++i)

@@ -9,7 +9,7 @@
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorHost;
 class ComputerKeyboard;
 
 // Hears every focus change of the desktop for the keyboard's whole life. A
@@ -44,7 +44,7 @@ public:
 
     // enabled: the host is the standalone application; active: the product
     // is an instrument. Either false makes every operation do nothing.
-    ComputerKeyboard(BaseController& controller, bool enabled, bool active);
+    ComputerKeyboard(IEditorHost& controller, bool enabled, bool active);
     ~ComputerKeyboard() override;
 
     ComputerKeyboard(const ComputerKeyboard&) = delete;
@@ -86,7 +86,7 @@ private:
     void Release(Key& key);
     void timerCallback() override;
 
-    BaseController& mController;
+    IEditorHost& mController;
     bool mEnabled;
     bool mActive;
     int mOctave{0};

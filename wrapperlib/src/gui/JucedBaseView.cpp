@@ -2,12 +2,13 @@
 
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
+#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/gui/JucedEditorContent.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
-#include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 
@@ -31,7 +32,7 @@ using namespace Steinberg;
 
 } // namespace
 
-JucedBaseView::JucedBaseView(BaseController& controller, int width, int height, bool built)
+JucedBaseView::JucedBaseView(IEditorHost& controller, int width, int height, bool built)
     : JuceEditorView(width, height), mController(&controller), mBuilt(built)
 {
     Vst3::MessageThreadScope::runWithMessageLock([this] { mWindowStateTimer.startTimer(100); });
@@ -196,7 +197,8 @@ void JucedBaseView::ReattachViewComponent()
 
 bool JucedBaseView::ReloadGui()
 {
-    PresetManager* presets = mController != nullptr ? mController->GetPresetManager() : nullptr;
+    JuceVelkaroLib::IPresetManager* presets =
+        mController != nullptr ? mController->GetPresetManagerInterface() : nullptr;
     if (presets == nullptr)
         return false;
     if (!presets->HasPresetBrowserController())

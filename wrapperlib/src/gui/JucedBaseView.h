@@ -18,7 +18,7 @@ class SmartComponent;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorHost;
 class JucedEditorContent;
 
 // The editor a host gets from createView: an X11-embedded view whose
@@ -37,7 +37,7 @@ class JucedBaseView : public Vst3::JuceEditorView
 {
 public:
     // width and height: the size hosts get before the view is attached.
-    JucedBaseView(BaseController& controller, int width, int height, bool built);
+    JucedBaseView(IEditorHost& controller, int width, int height, bool built);
     ~JucedBaseView() override;
 
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
@@ -52,7 +52,7 @@ public:
     void ResizeHostView(bool force);
     // The editor's content while attached, else null.
     JucedEditorContent* GetContent() const;
-    BaseController& GetController() const { return *mController; }
+    IEditorHost& GetController() const { return *mController; }
     // Rebuilds the GUI from its XML: the browser forgets its views, the
     // part slots' GUIs close, and the main GUI is built again. False without
     // a preset manager; throws without a preset browser.
@@ -94,7 +94,7 @@ private:
         JucedBaseView& mOwner;
     };
 
-    Steinberg::IPtr<BaseController> mController;
+    Steinberg::IPtr<IEditorHost> mController;
     bool mBuilt;
     bool mInResize{false};
     // Visible starts true: a view that never shows reports itself invisible

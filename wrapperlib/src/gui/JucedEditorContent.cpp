@@ -1,8 +1,9 @@
 #include "wrapperlib/src/gui/JucedEditorContent.h"
 
+#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/gui/JucedBaseView.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -34,7 +35,7 @@ bool ExactlyCommand(const juce::ModifierKeys& modifiers)
 
 } // namespace
 
-JucedEditorContent::JucedEditorContent(JucedBaseView& view, BaseController& controller, UIBuilder* builder,
+JucedEditorContent::JucedEditorContent(JucedBaseView& view, IEditorHost& controller, UIBuilder* builder,
                                        ViewComp* viewComp, bool built)
     // The developers' toolbar shows only when the GUI description asks for it.
     : BaseView(viewComp, builder, built, std::make_unique<JuceVelkaroLib::DebugToolbar>()), mView(view),

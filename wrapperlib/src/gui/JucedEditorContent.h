@@ -12,7 +12,7 @@
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorHost;
 class JucedBaseView;
 
 // The editor's top component inside the host window: the base view that
@@ -34,7 +34,7 @@ public:
     // A standalone host's notification hook: kind 0 opens its audio settings.
     using StandaloneHost = std::function<void(int kind, void* data)>;
 
-    JucedEditorContent(JucedBaseView& view, BaseController& controller,
+    JucedEditorContent(JucedBaseView& view, IEditorHost& controller,
                        JuceVelkaroLib::DeclarativeUI::UIBuilder* builder,
                        JuceVelkaroLib::DeclarativeUI::ViewComp* viewComp, bool built);
     ~JucedEditorContent() override;
@@ -66,7 +66,7 @@ private:
     void ShowHistoryMessage(const std::string& text);
 
     JucedBaseView& mView;
-    BaseController& mController;
+    IEditorHost& mController;
     StandaloneHost mStandaloneHost;
     bool mResizingFromContent{false};
     ComputerKeyboard mComputerKeyboard;

@@ -1,11 +1,14 @@
 #include "wrapperlib/src/gui/JucedGuiParamController.h"
 
+#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/VstParam.h"
-#include "wrapperlib/src/vst3/BaseController.h"
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
@@ -60,7 +63,7 @@ void TimeUnitPrecisions(const std::string& unit, int& seconds, int& milliseconds
 static_assert(MidiTakeoverOrigin == GuiParamController::kSpecialChangeSource,
               "a takeover display reaches the widget as the special change");
 
-JucedGuiParamController::JucedGuiParamController(BaseController& controller, std::uint32_t paramId,
+JucedGuiParamController::JucedGuiParamController(IEditorHost& controller, std::uint32_t paramId,
                                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
                                                  JuceVelkaroLib::DeclarativeUI::IViewControlled* view,
                                                  ParamMappingMgr& mapping)
@@ -310,7 +313,7 @@ void JucedGuiParamController::SetValueUnrecorded(bool notify, float value)
     // later edit's undo step.
     struct Restore
     {
-        BaseController& controller;
+        IEditorHost& controller;
         bool enabled;
         ~Restore() { controller.SetUndoEnabled(enabled); }
     } restore{mController, mController.IsUndoEnabled()};

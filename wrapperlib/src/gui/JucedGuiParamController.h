@@ -18,7 +18,7 @@ class SmartComponent;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorHost;
 class ParamDescriptor;
 class ParamMappingMgr;
 
@@ -54,7 +54,7 @@ public:
         bool mMapAssignMode{false};
     };
 
-    JucedGuiParamController(BaseController& controller, std::uint32_t paramId,
+    JucedGuiParamController(IEditorHost& controller, std::uint32_t paramId,
                             JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
                             JuceVelkaroLib::DeclarativeUI::IViewControlled* view, ParamMappingMgr& mapping);
     ~JucedGuiParamController() override;
@@ -144,7 +144,7 @@ private:
     // learned controller too after an assignment record.
     void ShowOverlay(bool assignmentChanged);
 
-    BaseController& mController;
+    IEditorHost& mController;
     JuceVelkaroLib::DeclarativeUI::IViewControlled* mView;
     ParamMappingMgr& mMapping;
     // Ids this controller registered with, so destruction removes exactly those.

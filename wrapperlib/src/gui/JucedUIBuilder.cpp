@@ -2,14 +2,13 @@
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/gui/JucedGuiParamController.h"
 #include "wrapperlib/src/gui/PluginElementFactories.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -21,7 +20,7 @@
 
 namespace Velkaro::WrapperLib
 {
-JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
+JucedUIBuilder::JucedUIBuilder(IEditorHost& controller, InstrumentParamDescProxy& descriptors,
                                ParamMappingMgr& mapping,
                                JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
                                JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot)
@@ -31,9 +30,9 @@ JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescPr
     SetFactoryRegistries(&elements.mComponents, &elements.mActions);
     SetInstanceContext(mInstanceContext.get());
     // Preset widgets load through the instance's own preset manager.
-    GetShared().mPresetManager = controller.GetPresetManager();
+    GetShared().mPresetManager = controller.GetPresetManagerInterface();
     // The version the host shows, for the GUI XML's texts (the footer's).
-    GetShared().mTextConstants[kVersionConstant] = BaseController::kPluginShownVersion;
+    GetShared().mTextConstants[kVersionConstant] = IEditorHost::kPluginShownVersion;
 }
 
 JucedUIBuilder::~JucedUIBuilder() = default;
@@ -139,7 +138,7 @@ void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path
 
 JuceVelkaroLib::IPresetManager* JucedUIBuilder::GetPresetManager()
 {
-    return mController.GetPresetManager();
+    return mController.GetPresetManagerInterface();
 }
 
 } // namespace Velkaro::WrapperLib

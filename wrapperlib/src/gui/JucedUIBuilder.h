@@ -14,7 +14,7 @@ struct GuiElementRegistry;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorHost;
 class InstrumentParamDescProxy;
 class ParamMappingMgr;
 class PluginInstanceContext;
@@ -31,11 +31,11 @@ class JucedUIBuilder : public JuceVelkaroLib::DeclarativeUI::UIBuilder
 public:
     static constexpr const char* kSource = "wrapperlib/src/GUI/JucedUIBuilder";
     // The text constant every build knows: the plug-in's shown version
-    // (BaseController::kPluginShownVersion), as the host shows it.
+    // (IEditorHost::kPluginShownVersion), as the host shows it.
     static constexpr const char* kVersionConstant = "__VERSION__";
 
-    JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
-                   ParamMappingMgr& mapping, JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
+    JucedUIBuilder(IEditorHost& controller, InstrumentParamDescProxy& descriptors, ParamMappingMgr& mapping,
+                   JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
                    JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot);
     ~JucedUIBuilder() override;
 
@@ -58,13 +58,13 @@ public:
 protected:
     std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
     CreateCustomComponent(const Node& node, const std::string& name) override;
-    BaseController& GetController() const { return mController; }
+    IEditorHost& GetController() const { return mController; }
     // The plug-in object's preset manager, through which widgets reach the
     // edit history.
     JuceVelkaroLib::IPresetManager* GetPresetManager() override;
 
 private:
-    BaseController& mController;
+    IEditorHost& mController;
     InstrumentParamDescProxy& mDescProxy;
     ParamMappingMgr& mMappingManager;
     std::int32_t mSlot;

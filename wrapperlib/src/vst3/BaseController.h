@@ -5,6 +5,7 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/actions/SlotActions.h"
+#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/midi/MidiRPN.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
@@ -116,7 +117,7 @@ class RemoteController;
 // logs synchronously.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
-                       public IParamActionHost,
+                       public IEditorHost,
                        public IBaseController,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
@@ -136,9 +137,6 @@ public:
     static constexpr std::uint32_t kSlotCount = 3;
     static_assert(kSlotCount == IParamActionHost::kSlotCount);
     static constexpr const char* kPluginVersion = TAVORIN_VERSION_FULL;
-    // What a musician sees of the version: the host's plug-in list (the
-    // factory's class info) and the editor's footer ("__VERSION__").
-    static constexpr const char* kPluginShownVersion = TAVORIN_VERSION;
     // The state's reserved modified-mark value and its size cap.
     static constexpr const char* kStateModifiedKey = ControllerState::kStateModifiedKey;
     static constexpr std::size_t kMaxStateBytes = ControllerState::kMaxStateBytes;
@@ -235,10 +233,10 @@ public:
         return mParamLinks.GetParamLinks();
     }
     // Null (with a log line) for an id without a parameter object.
-    BaseParameter* GetParameterById(std::uint32_t id);
+    BaseParameter* GetParameterById(std::uint32_t id) override;
     // A slot's reserved entries (ReservedParamRows): false for an index or
     // slot out of range and for an entry of -1.
-    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const override;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
                                     std::uint32_t slot) const override;
@@ -310,7 +308,7 @@ public:
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
-    void SendKeyboardNote(std::uint32_t note, bool press, bool force);
+    void SendKeyboardNote(std::uint32_t note, bool press, bool force) override;
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }
@@ -414,11 +412,11 @@ public:
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
-    const std::string& GetHostApplicationName() const { return mHostApplicationName; }
+    const std::string& GetHostApplicationName() const override { return mHostApplicationName; }
     // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
     static HostKind DetectHostApplication();
     // The host as behaviour keyed on it sees it: DetectHostApplication.
-    virtual HostKind GetHostKind() const { return DetectHostApplication(); }
+    HostKind GetHostKind() const override { return DetectHostApplication(); }
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
@@ -459,8 +457,8 @@ public:
                           bool force) override;
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
-    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
+    void SetUndoEnabled(bool enabled) override { mUndoRecording.SetUndoEnabled(enabled); }
+    bool IsUndoEnabled() const override { return mUndoRecording.IsUndoEnabled(); }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
@@ -499,12 +497,12 @@ public:
     // The GUI parameter controllers' calls after a gesture ends (1), when
     // one begins (2) and after an edit that notifies (3): handed unchanged
     // to the open editor view, nothing without one.
-    virtual void NotifyViewHook1(std::uint32_t paramId,
-                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
-    virtual void NotifyViewHook2(std::uint32_t paramId,
-                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
-    virtual void NotifyViewHook3(std::uint32_t paramId,
-                                 JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    void NotifyViewHook1(std::uint32_t paramId,
+                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
+    void NotifyViewHook2(std::uint32_t paramId,
+                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
+    void NotifyViewHook3(std::uint32_t paramId,
+                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
     // A slot's preference-file parameters written and saved (ControllerPreferences).
     bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
     {
@@ -625,11 +623,14 @@ public:
     // the rest of the program makes them. The configurations stay in this
     // object's own store (MidiConfigManager), which the GUI reaches as the
     // assignment manager.
-    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn) override
     {
         mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
     }
-    std::int32_t MIDICCAssignmentParamChanged() { return mMidiMapping.MIDICCAssignmentParamChanged(); }
+    std::int32_t MIDICCAssignmentParamChanged() override
+    {
+        return mMidiMapping.MIDICCAssignmentParamChanged();
+    }
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
     // --- MIDI assignment manager ---------------------------------------------
@@ -666,7 +667,7 @@ public:
     }
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
-    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
+    void ClearMidiLearnSelection() override { mMidiMapping.ClearMidiLearnSelection(); }
     bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
     void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
@@ -687,7 +688,7 @@ public:
     // Rebuilds the GUI of the open editor; false without one.
     bool ReloadGui() override;
     // Returns the previous flag of slot 0.
-    virtual bool SetGuiVisible(bool visible);
+    bool SetGuiVisible(bool visible) override;
     // The SDK's editor callbacks: a destroyed editor is forgotten (the view
     // object is not deleted here); attached and removed editors set the
     // GUI-visible state.
@@ -725,7 +726,7 @@ public:
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
     // (after a preset load only what presets carry).
-    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
+    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason) override;
 
     // --- messages to the message thread (BaseControllerMessages.cpp) -------
     // Off the message thread the work is posted and the call returns at once;
@@ -745,10 +746,10 @@ public:
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
-    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
+    void EditorViewDestroyed(JucedBaseView* view) override { mEditorGui.ForgetPlugView(view); }
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
+    JucedViewComp* GetViewComp() const override { return mEditorGui.GetViewComp(); }
     JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override
     {

@@ -5,7 +5,7 @@
 namespace Velkaro::Zam
 {
 
-ZamUIBuilder::ZamUIBuilder(WrapperLib::BaseController& controller,
+ZamUIBuilder::ZamUIBuilder(WrapperLib::IEditorHost& controller,
                            WrapperLib::InstrumentParamDescProxy& descriptors,
                            WrapperLib::ParamMappingMgr& mapping,
                            JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,

@@ -13,7 +13,7 @@ namespace Velkaro::Zam
 class ZamUIBuilder final : public WrapperLib::JucedUIBuilder
 {
 public:
-    ZamUIBuilder(WrapperLib::BaseController& controller, WrapperLib::InstrumentParamDescProxy& descriptors,
+    ZamUIBuilder(WrapperLib::IEditorHost& controller, WrapperLib::InstrumentParamDescProxy& descriptors,
                  WrapperLib::ParamMappingMgr& mapping,
                  JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
                  JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot);

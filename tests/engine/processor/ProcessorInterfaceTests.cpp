@@ -2,6 +2,7 @@
 // code: slot order, destructor slots and the data members' offsets are what
 // the plug-in relies on.
 #include "engine/processor/ProcessorInterface.h"
+
 #include "engine/processor/ProcessorFactoryInterface.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "dsplib/effects/Reverb.h"
+
 #include "dsplib/effects/DattorroCore.h"
 
 #include "EffectTestRig.h"

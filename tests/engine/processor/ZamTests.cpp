@@ -2,6 +2,7 @@
 // The synth's module tree, flat index, host records and per-block flow,
 // driven directly (without the processor adapter).
 #include "engine/processor/Zam.h"
+
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "engine/voices/KeyboardZoneTables.h"

@@ -1,4 +1,5 @@
 #include "basictools/math/mapping/TablePotardMapping.h"
+
 #include "basictools/Exception.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 

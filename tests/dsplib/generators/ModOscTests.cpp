@@ -1,4 +1,5 @@
 #include "dsplib/generators/ModOsc.h"
+
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/generators/NoiseGenerator.h"
