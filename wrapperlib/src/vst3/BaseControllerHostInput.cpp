@@ -217,6 +217,30 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
     mProgramChanges.SetAudioWaiting(false);
 }
 
+void BaseController::AwaitPostedMessages() noexcept
+{
+    if (mPostedMessages.load(std::memory_order_acquire) <= 0)
+    {
+        mPostedWaitSpent = false;
+        return;
+    }
+    // The message thread cannot handle them while this thread holds it.
+    if (mPostedWaitSpent || HoldsMessageThread())
+        return;
+    // As long as an offline block may wait for a sample or a program.
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (mPostedMessages.load(std::memory_order_acquire) > 0)
+    {
+        if (std::chrono::steady_clock::now() >= until)
+        {
+            mPostedWaitSpent = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void BaseController::ServeBlockProgramChanges()
 {
     if (!mProgramChanges.HasAudioRequests() || IsBusyLoading() || IsApplyingState())
