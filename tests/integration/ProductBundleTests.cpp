@@ -102,9 +102,11 @@ long FirstDifferentFrame(const SWavFile& a, const SWavFile& b)
 
 // A program chosen, or a state restored, right before an offline render
 // leaves the plug-in's message thread the refresh of the preset's
-// parameters and macros. The render is the same, sample for sample, when
-// that thread shares one busy processor with the host, lowered below every
-// other there (and so comes late), as when the machine is quiet.
+// parameters and macros; a program change in the render (which the host
+// tells the controller side of first) is loaded there. The render plays the
+// pad, and is the same sample for sample when that thread shares one busy
+// processor with the host, lowered below every other there (and so comes
+// late), as when the machine is quiet.
 TEST(ProductBundle, AnOfflineRenderIsTheSameOnABusyMachine)
 {
     constexpr int kBusyRenders = 3;
@@ -116,6 +118,7 @@ TEST(ProductBundle, AnOfflineRenderIsTheSameOnABusyMachine)
     const BusyRenderCase cases[] = {
         {"a program chosen", {"--program", "33"}},
         {"a state restored", {"--load-state", (scratch / "pad.state").string()}},
+        {"a program change in the render", {"--automate", "VST_ProgramChange0=1@0.25"}},
     };
     for (const BusyRenderCase& c : cases)
     {
@@ -137,7 +140,12 @@ TEST(ProductBundle, AnOfflineRenderIsTheSameOnABusyMachine)
         };
         const SWavFile quiet = render(false, "quiet.wav");
         ASSERT_GT(quiet.GetFrames(), 0u);
-        ASSERT_GT(Rms(quiet.mSamples[0], 0, quiet.GetFrames()), 1e-3) << "the render is silent";
+        ASSERT_EQ(quiet.mChannels, 2);
+        // The default sound is mono; the pad's chorus widens it.
+        std::vector<double> side(quiet.GetFrames());
+        for (size_t i = 0; i < side.size(); ++i)
+            side[i] = (quiet.mSamples[0][i] - quiet.mSamples[1][i]) / 2.0;
+        ASSERT_GT(Rms(side, 0, side.size()), 1e-3) << "the pad does not play";
         for (int i = 0; i < kBusyRenders; ++i)
         {
             const SWavFile busy = render(true, "busy.wav");

@@ -262,6 +262,13 @@ void BaseController::ServeBlockProgramChanges()
             mProgramChanges.ExpectEcho(value);
             chosen = value;
         });
+    // The host told the controller side first (off the message thread), so
+    // the block's change reads as the program already chosen: the load
+    // waiting for the message thread is the one the block asked for, and
+    // it loads now, before the block is told it may go on.
+    if (!chosen)
+        if (const float pending = mProgramChanges.TakePending(); pending >= 0.0f)
+            chosen = pending;
     if (chosen)
     {
         // A waiting offline block cannot play out the old sound: the load
