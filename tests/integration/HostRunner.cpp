@@ -103,8 +103,12 @@ using HostWatch = std::function<void(pid_t)>;
 SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>& args, int processor,
                    const HostWatch& watch = {});
 
+// Low enough that a late thread gets a turn only now and then while the host
+// and the spinners run, high enough that it gets on while the host waits.
+constexpr int kLatePriority = 10;
+
 // Lowers the threads of process pid named name (as the system shows names: at
-// most 15 characters) to the least priority; the ones already lowered stay
+// most 15 characters) to kLatePriority; the ones already lowered stay
 // in lowered.
 void LowerThreadsNamed(pid_t pid, const std::string& name, std::set<pid_t>& lowered)
 {
@@ -118,7 +122,7 @@ void LowerThreadsNamed(pid_t pid, const std::string& name, std::set<pid_t>& lowe
             comm.pop_back();
         const pid_t tid = static_cast<pid_t>(std::atoi(task->path().filename().c_str()));
         if (comm == name.substr(0, 15) && lowered.insert(tid).second)
-            setpriority(PRIO_PROCESS, static_cast<id_t>(tid), 19);
+            setpriority(PRIO_PROCESS, static_cast<id_t>(tid), kLatePriority);
     }
 }
 } // namespace
