@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +72,121 @@ std::string ThreadStacksOf(pid_t pid)
 }
 } // namespace
 
+namespace
+{
+// Confines the calling process to one processor; -1 leaves it as it is.
+void PinTo(int processor)
+{
+    if (processor < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// The last processor this process may run on, -1 when it cannot tell.
+int LastAllowedProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return -1;
+    for (int processor = CPU_SETSIZE - 1; processor >= 0; --processor)
+        if (CPU_ISSET(processor, &set))
+            return processor;
+    return -1;
+}
+
+// Each time the runner looks at the running host, watch is handed its id.
+using HostWatch = std::function<void(pid_t)>;
+SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>& args, int processor,
+                   const HostWatch& watch = {});
+
+// Low enough that a late thread gets a turn only now and then while the host
+// and the spinners run, high enough that it gets on while the host waits.
+constexpr int kLatePriority = 10;
+
+// Lowers the threads of process pid named name (as the system shows names: at
+// most 15 characters) to kLatePriority; the ones already lowered stay
+// in lowered.
+void LowerThreadsNamed(pid_t pid, const std::string& name, std::set<pid_t>& lowered)
+{
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end;
+         task.increment(error))
+    {
+        std::string comm = ReadWholeFile(task->path() / "comm");
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        const pid_t tid = static_cast<pid_t>(std::atoi(task->path().filename().c_str()));
+        if (comm == name.substr(0, 15) && lowered.insert(tid).second)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(tid), kLatePriority);
+    }
+}
+} // namespace
+
 SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& args)
+{
+    return RunHostOn(scratch, args, -1);
+}
+
+SHostRun RunHostOnABusyProcessor(const CScratchFolder& scratch, const std::vector<std::string>& args,
+                                 const std::string& lateThread, int spinners)
+{
+    const int processor = LastAllowedProcessor();
+    // Processes, not threads of the test: each spins on the processor until
+    // it is killed.
+    std::vector<pid_t> spinning;
+    for (int i = 0; i < spinners && processor >= 0; ++i)
+    {
+        const pid_t pid = fork();
+        if (pid < 0)
+            break;
+        if (pid == 0)
+        {
+            PinTo(processor);
+            for (;;)
+            {
+            }
+        }
+        spinning.push_back(pid);
+    }
+    const auto stop = [&]
+    {
+        for (const pid_t pid : spinning)
+        {
+            kill(pid, SIGKILL);
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }
+    };
+    try
+    {
+        std::set<pid_t> lowered;
+        SHostRun run = RunHostOn(scratch, args, processor,
+                                 [&](pid_t host)
+                                 {
+                                     if (!lateThread.empty())
+                                         LowerThreadsNamed(host, lateThread, lowered);
+                                 });
+        stop();
+        return run;
+    }
+    catch (...)
+    {
+        stop();
+        throw;
+    }
+}
+
+namespace
+{
+SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>& args, int processor,
+                   const HostWatch& watch)
 {
     const auto outPath = scratch / ".host-stdout";
     const auto errPath = scratch / ".host-stderr";
@@ -94,6 +212,7 @@ SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& 
             _exit(127);
         setenv("TAVORIN_ROOT", scratch.GetPath().c_str(), 1);
         setenv("TAVORIN_TEST", "1", 1);
+        PinTo(processor);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -113,7 +232,9 @@ SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& 
             throw std::runtime_error("waitpid failed");
         if (std::chrono::steady_clock::now() < deadline)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (watch)
+                watch(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(watch ? 1 : 20));
             continue;
         }
         hangReport = "\nThe test host did not finish within " +
@@ -133,6 +254,8 @@ SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& 
     std::filesystem::remove(errPath);
     return run;
 }
+
+} // namespace
 
 std::string RunCommand(const std::string& command, int& exitCode)
 {

@@ -44,6 +44,12 @@ void CopyBundle(const std::filesystem::path& from, const std::filesystem::path& 
 // Runs the test host with the given arguments and waits for it. Its working
 // folder and TAVORIN_ROOT are the scratch folder.
 SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& args);
+// RunHost with the host confined to one processor that spinners (processes
+// that only spin) share with it, as on a machine loaded past its processors;
+// the host's threads named lateThread (when given) get a low priority as
+// soon as they appear, so they come to their work later than any other.
+SHostRun RunHostOnABusyProcessor(const CScratchFolder& scratch, const std::vector<std::string>& args,
+                                 const std::string& lateThread = {}, int spinners = 1);
 
 // Runs a shell command (for the image tools) and returns its stdout; the exit
 // code goes to exitCode.

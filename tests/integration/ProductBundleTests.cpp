@@ -82,6 +82,79 @@ TEST(ProductBundle, ListsTheFactoryPresetsAsProgramsAndAProgramChangePlaysOne)
     EXPECT_NE(past.mStderr.find("lists 34 programs"), std::string::npos) << past.mStderr;
 }
 
+struct BusyRenderCase
+{
+    const char* mWhat;
+    std::vector<std::string> mArgs;
+};
+
+// The first frame where two renders differ, -1 when they are the same.
+long FirstDifferentFrame(const SWavFile& a, const SWavFile& b)
+{
+    if (a.mChannels != b.mChannels || a.GetFrames() != b.GetFrames())
+        return 0;
+    for (size_t frame = 0; frame < a.GetFrames(); ++frame)
+        for (int c = 0; c < a.mChannels; ++c)
+            if (a.mSamples[static_cast<size_t>(c)][frame] != b.mSamples[static_cast<size_t>(c)][frame])
+                return static_cast<long>(frame);
+    return -1;
+}
+
+// A program chosen, or a state restored, right before an offline render
+// leaves the plug-in's message thread the refresh of the preset's
+// parameters and macros; a program change in the render (which the host
+// tells the controller side of first) is loaded there. The render plays the
+// pad, and is the same sample for sample when that thread shares one busy
+// processor with the host, lowered below every other there (and so comes
+// late), as when the machine is quiet.
+TEST(ProductBundle, AnOfflineRenderIsTheSameOnABusyMachine)
+{
+    constexpr int kBusyRenders = 3;
+    CScratchFolder scratch;
+    const SHostRun saving =
+        RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--program", "33", "--save-state",
+                          "pad.state", "--duration", "0.1", "--out", "saving.wav"});
+    ASSERT_EQ(saving.mExitCode, 0) << saving.mStderr;
+    const BusyRenderCase cases[] = {
+        {"a program chosen", {"--program", "33"}},
+        {"a state restored", {"--load-state", (scratch / "pad.state").string()}},
+        {"a program change in the render", {"--automate", "VST_ProgramChange0=1@0.25"}},
+    };
+    for (const BusyRenderCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        // Each render in a folder of its own, as the first run of a host.
+        const auto render = [&](bool busy, const std::string& file)
+        {
+            const CScratchFolder home;
+            std::vector<std::string> args = {"render",     TAVORIN_PRODUCT_BUNDLE_PATH,
+                                             "--notes",    "69:0.5:1.5:100",
+                                             "--duration", "2.5",
+                                             "--rate",     "48000",
+                                             "--out",      file};
+            args.insert(args.end(), c.mArgs.begin(), c.mArgs.end());
+            const SHostRun run =
+                busy ? RunHostOnABusyProcessor(home, args, "Tavorin message thread") : RunHost(home, args);
+            EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+            return ReadWavFile(home / file);
+        };
+        const SWavFile quiet = render(false, "quiet.wav");
+        ASSERT_GT(quiet.GetFrames(), 0u);
+        ASSERT_EQ(quiet.mChannels, 2);
+        // The default sound is mono; the pad's chorus widens it.
+        std::vector<double> side(quiet.GetFrames());
+        for (size_t i = 0; i < side.size(); ++i)
+            side[i] = (quiet.mSamples[0][i] - quiet.mSamples[1][i]) / 2.0;
+        ASSERT_GT(Rms(side, 0, side.size()), 1e-3) << "the pad does not play";
+        for (int i = 0; i < kBusyRenders; ++i)
+        {
+            const SWavFile busy = render(true, "busy.wav");
+            EXPECT_EQ(FirstDifferentFrame(quiet, busy), -1L)
+                << "render " << i << " on a busy processor differs from the frame named on";
+        }
+    }
+}
+
 // The console's service is one per user. While another process's instance
 // holds it, the host's own console line is refused, the holder named, and
 // never answered by that other instance; once it has gone, the host's own

@@ -217,6 +217,30 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
     mProgramChanges.SetAudioWaiting(false);
 }
 
+void BaseController::AwaitPostedMessages() noexcept
+{
+    if (mPostedMessages.load(std::memory_order_acquire) <= 0)
+    {
+        mPostedWaitSpent = false;
+        return;
+    }
+    // The message thread cannot handle them while this thread holds it.
+    if (mPostedWaitSpent || HoldsMessageThread())
+        return;
+    // As long as an offline block may wait for a sample or a program.
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (mPostedMessages.load(std::memory_order_acquire) > 0)
+    {
+        if (std::chrono::steady_clock::now() >= until)
+        {
+            mPostedWaitSpent = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void BaseController::ServeBlockProgramChanges()
 {
     if (!mProgramChanges.HasAudioRequests() || IsBusyLoading() || IsApplyingState())
@@ -238,6 +262,13 @@ void BaseController::ServeBlockProgramChanges()
             mProgramChanges.ExpectEcho(value);
             chosen = value;
         });
+    // The host told the controller side first (off the message thread), so
+    // the block's change reads as the program already chosen: the load
+    // waiting for the message thread is the one the block asked for, and
+    // it loads now, before the block is told it may go on.
+    if (!chosen)
+        if (const float pending = mProgramChanges.TakePending(); pending >= 0.0f)
+            chosen = pending;
     if (chosen)
     {
         // A waiting offline block cannot play out the old sound: the load

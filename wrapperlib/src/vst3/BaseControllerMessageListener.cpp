@@ -28,6 +28,8 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& message)
     // The toolkit's dispatch must never see an exception.
     JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("handleMessage", nullptr,
                                                     [&] { controller->HandleControllerMessage(*own); });
+    if (own->mPosted)
+        controller->OnPostedMessageDone();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -25,7 +25,13 @@ namespace Velkaro::WrapperLib
 {
 void BaseController::CreateMessageListener()
 {
-    RunOnMessageThread([this] { mMessageListener = std::make_unique<BaseControllerMessageListener>(*this); });
+    RunOnMessageThread(
+        [this]
+        {
+            // What a previous listener left queued is never delivered.
+            mPostedMessages.store(0, std::memory_order_release);
+            mMessageListener = std::make_unique<BaseControllerMessageListener>(*this);
+        });
 }
 
 void BaseController::ReleaseMessageListener()
@@ -48,8 +54,9 @@ bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t va
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager != nullptr && !manager->isThisTheMessageThread())
     {
+        mPostedMessages.fetch_add(1, std::memory_order_acq_rel);
         mMessageListener->postMessage(
-            new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue)));
+            new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue), true));
         return true;
     }
     const PostMessageToMessageQueue message(kind, value, slot, std::move(paramValue));

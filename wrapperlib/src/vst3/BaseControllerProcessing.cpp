@@ -284,12 +284,21 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     mProcessStarted.store(true, std::memory_order_relaxed);
     try
     {
+        // What the message thread still has to do for the sound (a preset's
+        // or a state's refresh posted to it) is done before an offline block
+        // renders, however late the thread comes to it.
+        const bool offline = data.processMode == Vst::kOffline;
+        if (offline)
+            AwaitPostedMessages();
         // A program change of this block reaches the message thread, which
         // loads it; offline, the block waits for the load, so that its notes
         // play the new program.
         if (const std::uint64_t program = TakeBlockProgramChanges(data.inputParameterChanges);
-            program != 0 && data.processMode == Vst::kOffline)
+            program != 0 && offline)
+        {
             AwaitProgramChange(program);
+            AwaitPostedMessages();
+        }
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
             // A parameter flush: no audio, but the changes must reach the

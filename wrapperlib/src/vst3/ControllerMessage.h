@@ -26,8 +26,9 @@ enum ControllerMessageType : std::int32_t
 class PostMessageToMessageQueue final : public juce::Message
 {
 public:
-    PostMessageToMessageQueue(std::int32_t kind, std::int32_t value, std::int32_t slot, ParamValue paramValue)
-        : mKind(kind), mValue(value), mSlot(slot), mParamValue(std::move(paramValue))
+    PostMessageToMessageQueue(std::int32_t kind, std::int32_t value, std::int32_t slot, ParamValue paramValue,
+                              bool posted = false)
+        : mKind(kind), mValue(value), mSlot(slot), mParamValue(std::move(paramValue)), mPosted(posted)
     {
     }
 
@@ -37,6 +38,9 @@ public:
     // The parameter id of a change, the processor slot of a slot event, else -1.
     std::int32_t mSlot;
     ParamValue mParamValue;
+    // Posted to the message queue (counted until handled), not handed over
+    // at once on the message thread.
+    bool mPosted;
 };
 
 } // namespace Velkaro::WrapperLib
