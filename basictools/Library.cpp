@@ -33,21 +33,26 @@ void Initialize()
 
 bool Terminate(const std::string& /*caller*/)
 {
-    std::lock_guard<std::mutex> lock(sStartUpMutex);
-    // An unpaired call must not drive the count below zero: the next first
-    // user would then skip loading the configuration.
-    if (sUserCount == 0)
-        return false;
-    if (sUserCount-- > 1)
-        return false;
-    // Start-up mutex first, then the logger's instance mutex (this order only).
-    CSingleton<CLog>::DestroyInstance();
-    // The last instance's buffers, tables and sample data were freed before
-    // this (its user is the last thing it destroys), but the allocator keeps
-    // freed pages mapped inside its heaps: a host that closed every instance
-    // gets them back only from a trim.
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(sStartUpMutex);
+        // An unpaired call must not drive the count below zero: the next first
+        // user would then skip loading the configuration.
+        if (sUserCount == 0)
+            return false;
+        last = sUserCount-- == 1;
+        // Start-up mutex first, then the logger's instance mutex (this order
+        // only).
+        if (last)
+            CSingleton<CLog>::DestroyInstance();
+    }
+    // The user's buffers, tables and sample data were freed before this (its
+    // user is the last thing an instance destroys), but the allocator keeps
+    // freed pages mapped inside its heaps: a host that closed an instance,
+    // the last or one of many, gets them back only from a trim. Outside the
+    // start-up mutex, so that a trim never holds up another instance's start.
     malloc_trim(0);
-    return true;
+    return last;
 }
 
 int GetInstanceCount()

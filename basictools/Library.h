@@ -14,10 +14,11 @@ namespace basictools
 void Initialize();
 
 // Under the start-up mutex: the user count drops by one. Returns true when
-// the call came from the last user, whose call also destroyed the logger and
-// handed the allocator's freed pages back to the system (malloc_trim); a
-// later log line makes a fresh, unconfigured logger. caller only labels the
-// call. A call with no user left changes nothing and returns false.
+// the call came from the last user, whose call also destroyed the logger; a
+// later log line makes a fresh, unconfigured logger. Every user's call then
+// hands the allocator's freed pages back to the system (malloc_trim), so that
+// closing one instance of many gives its memory back too. caller only labels
+// the call. A call with no user left changes nothing and returns false.
 bool Terminate(const std::string& caller = std::string());
 
 // The number of users between Initialize and Terminate.

@@ -335,7 +335,9 @@ BENCHMARK(BM_InstanceConstructionToSound)->UseManualTime()->Unit(benchmark::kMil
 // already holds one: "MB_per_instance" over three more. "first_MB": what the
 // first sounding instance added to the process (the whole of it when the row
 // makes the process's first instance); "resident_MB": the process with that
-// one; "after_close_MB": the process once all of them are destroyed and
+// one; "extras_kept_MB": what the three further instances leave resident
+// once destroyed, the first still living; "after_close_MB": the process once
+// all of them are destroyed and
 // their workers have had a second to finish, "kept_MB" that less the
 // process before the first.
 void BM_InstanceExtraResidentMemory(benchmark::State& state)
@@ -351,6 +353,7 @@ void BM_InstanceExtraResidentMemory(benchmark::State& state)
     }
     const double withFirst = ResidentBytes();
     double perInstance = 0.0;
+    double afterExtras = 0.0;
     for (auto _ : state)
     {
         const double before = ResidentBytes();
@@ -367,6 +370,14 @@ void BM_InstanceExtraResidentMemory(benchmark::State& state)
         perInstance = (ResidentBytes() - before) / kExtra;
         state.PauseTiming();
         more.clear();
+        // What the further instances leave behind while the first lives, as
+        // a host that closes some of its instances sees it.
+        afterExtras = ResidentBytes();
+        for (int i = 0; i < 20; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            afterExtras = std::min(afterExtras, ResidentBytes());
+        }
         state.ResumeTiming();
     }
     first.reset();
@@ -381,6 +392,7 @@ void BM_InstanceExtraResidentMemory(benchmark::State& state)
     state.counters["MB_per_instance"] = perInstance / kMegabyte;
     state.counters["first_MB"] = (withFirst - beforeFirst) / kMegabyte;
     state.counters["resident_MB"] = withFirst / kMegabyte;
+    state.counters["extras_kept_MB"] = (afterExtras - withFirst) / kMegabyte;
     state.counters["after_close_MB"] = afterClose / kMegabyte;
     state.counters["kept_MB"] = (afterClose - beforeFirst) / kMegabyte;
 }

@@ -151,9 +151,10 @@ long LibraryTestResidentBytes()
 }
 
 // Heap blocks freed behind one that stays (as an instance's are behind what
-// the host still holds) remain resident until the allocator is trimmed: the
-// last user's call must hand them back.
-TEST_F(LibraryStartUp, LastUserHandsTheFreedHeapBack)
+// the host still holds) remain resident until the allocator is trimmed:
+// every user's call hands them back, the last one's and one that leaves
+// others running (a host closing one of many instances).
+TEST_F(LibraryStartUp, EachUsersEndHandsTheFreedHeapBack)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP()
@@ -162,28 +163,39 @@ TEST_F(LibraryStartUp, LastUserHandsTheFreedHeapBack)
     constexpr std::size_t kBlock = 4096; // far below the allocator's own mapping size
     constexpr std::size_t kBlocks = 16384;
     constexpr long kFreed = static_cast<long>(kBlock * kBlocks);
-    basictools::Initialize();
-    std::vector<void*> blocks;
-    blocks.reserve(kBlocks);
-    for (std::size_t i = 0; i < kBlocks; ++i)
+    struct Case
     {
-        void* block = std::malloc(kBlock);
-        ASSERT_NE(block, nullptr);
-        std::memset(block, 0x5a, kBlock);
-        blocks.push_back(block);
-    }
-    void* kept = std::malloc(kBlock);
-    ASSERT_NE(kept, nullptr);
-    std::memset(kept, 0x5a, kBlock);
-    for (void* block : blocks)
-        std::free(block);
-    const long before = LibraryTestResidentBytes();
-    ASSERT_GT(before, kFreed);
+        int users;
+        bool last;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}})
+    {
+        for (int i = 0; i < c.users; ++i)
+            basictools::Initialize();
+        std::vector<void*> blocks;
+        blocks.reserve(kBlocks);
+        for (std::size_t i = 0; i < kBlocks; ++i)
+        {
+            void* block = std::malloc(kBlock);
+            ASSERT_NE(block, nullptr);
+            std::memset(block, 0x5a, kBlock);
+            blocks.push_back(block);
+        }
+        void* kept = std::malloc(kBlock);
+        ASSERT_NE(kept, nullptr);
+        std::memset(kept, 0x5a, kBlock);
+        for (void* block : blocks)
+            std::free(block);
+        const long before = LibraryTestResidentBytes();
+        ASSERT_GT(before, kFreed);
 
-    EXPECT_TRUE(basictools::Terminate("Last Destructor"));
-    const long after = LibraryTestResidentBytes();
-    EXPECT_LT(after, before - kFreed / 2) << "before " << before << " after " << after;
-    std::free(kept);
+        EXPECT_EQ(basictools::Terminate("one user"), c.last) << c.users << " users";
+        const long after = LibraryTestResidentBytes();
+        EXPECT_LT(after, before - kFreed / 2) << c.users << " users: before " << before << " after " << after;
+        std::free(kept);
+        while (basictools::GetInstanceCount() > 0)
+            basictools::Terminate();
+    }
 }
 
 } // namespace

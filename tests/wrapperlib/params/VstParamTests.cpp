@@ -50,7 +50,7 @@ const std::vector<std::string> kFourItems = {"Saw", "Square", "Triangle", "Noise
 TEST(VstParam, ListConversions)
 {
     auto param = MakeParam(kFourItems);
-    EXPECT_EQ(param->getInfo().stepCount, 3);
+    EXPECT_EQ(param->GetInfo().stepCount, 3);
     struct PlainCase
     {
         double normalized;
@@ -75,7 +75,7 @@ TEST(VstParam, ListConversions)
     // Typed by hand: any case, or the number of an item without its unit.
     EXPECT_TRUE(FromText(*param, " noise ", value));
     EXPECT_EQ(value, 1.0);
-    EXPECT_NE(param->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsList, 0);
+    EXPECT_NE(param->GetInfo().flags & Steinberg::Vst::ParameterInfo::kIsList, 0);
     auto tunings = MakeParam({"400 Hz", "440 Hz", "480 Hz"});
     EXPECT_TRUE(FromText(*tunings, "440", value));
     EXPECT_EQ(value, 0.5);
@@ -85,7 +85,7 @@ TEST(VstParam, ListConversions)
 TEST(VstParam, SingleItemListIsAlwaysZero)
 {
     auto param = MakeParam({"Only"});
-    EXPECT_EQ(param->getInfo().stepCount, 0);
+    EXPECT_EQ(param->GetInfo().stepCount, 0);
     EXPECT_EQ(param->toNormalized(0), 0.0);
     EXPECT_EQ(param->toNormalized(5), 0.0);
 }
@@ -138,19 +138,38 @@ TEST(VstParam, UnitsShownToTheHost)
     for (const Case& c : {Case{"s-ms", "s"}, Case{"ms-s", "ms"}, Case{"ms", "ms"}, Case{"", ""}})
     {
         auto param = MakeParam({}, 0.0f, c.units);
-        const std::u16string shown(reinterpret_cast<const char16_t*>(param->getInfo().units));
+        const std::u16string shown(reinterpret_cast<const char16_t*>(param->GetInfo().units));
         EXPECT_EQ(ConvertUtf16ToUtf8(shown), c.shown) << c.units;
         EXPECT_EQ(param->GetUnits(), c.units);
     }
 }
 
+// An instrument has some fifteen thousand of these per instance: the host's
+// fixed texts (three 128-unit titles) are made when the host asks, not kept
+// in every object, and one unit text serves every parameter of that unit.
+TEST(VstParam, TheHostsTextsAreNotKeptInEveryParameter)
+{
+    EXPECT_LT(sizeof(VstParam), sizeof(Steinberg::Vst::ParameterInfo));
+    auto first = MakeParam({}, 0.0f, "s-ms", {}, "Attack");
+    auto second = MakeParam({}, 0.0f, "s-ms", {}, "Release");
+    EXPECT_EQ(&first->GetHostUnits(), &second->GetHostUnits());
+    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(second->GetInfo().title))),
+              "Release");
+    second->SetName("Decay");
+    EXPECT_EQ(
+        ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(second->GetInfo().shortTitle))),
+        "Decay");
+    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(first->GetInfo().title))),
+              "Attack");
+}
+
 TEST(VstParam, LongTitleIsCutAndEmptyRenameIsUndefined)
 {
     auto param = MakeParam({}, 0.0f, "", {}, std::string(200, 'x'));
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(param->getInfo().title)).size(), 127u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(param->GetInfo().title)).size(), 127u);
     param->SetName("");
     EXPECT_EQ(param->GetName(), "Undefined");
-    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(param->getInfo().title))),
+    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(param->GetInfo().title))),
               "Undefined");
 }
 
@@ -160,7 +179,7 @@ TEST(VstParam, LongTitleIsCutAndEmptyRenameIsUndefined)
 TEST(VstParam, HostNeverSeesValuesOutsideTheUnitRange)
 {
     auto param = MakeParam({}, 1.5f);
-    EXPECT_EQ(param->getInfo().defaultNormalizedValue, 1.0);
+    EXPECT_EQ(param->GetInfo().defaultNormalizedValue, 1.0);
     EXPECT_EQ(param->getNormalized(), 1.0);
     EXPECT_EQ(param->GetDefaultValue(), 1.5f);
 
@@ -181,7 +200,7 @@ TEST(VstParam, HostNeverSeesValuesOutsideTheUnitRange)
         EXPECT_EQ(param->GetPublishedNormalized(), c.expected) << c.value << " from " << c.source;
     }
     param->SetDefaultValue(-2.0f);
-    EXPECT_EQ(param->getInfo().defaultNormalizedValue, 0.0);
+    EXPECT_EQ(param->GetInfo().defaultNormalizedValue, 0.0);
 }
 
 struct RecordingListener : IParamListener

@@ -379,15 +379,19 @@ TEST_F(ZamMidiMapping, TheHostsProgramListNamesTheFactoryPresets)
 
     // Hosts find the list through the unit of the first parameter flagged
     // as the program change.
-    auto* program = mController->getParameterObject(IdOf("VST_ProgramChange0"));
-    ASSERT_NE(program, nullptr);
-    EXPECT_NE(program->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsProgramChange, 0);
+    const Steinberg::Vst::ParamID programId = IdOf("VST_ProgramChange0");
+    Steinberg::Vst::ParameterInfo program{};
+    bool listed = false;
+    for (Steinberg::int32 i = 0; i < mController->getParameterCount() && !listed; ++i)
+        listed = mController->getParameterInfo(i, program) == kResultOk && program.id == programId;
+    ASSERT_TRUE(listed);
+    EXPECT_NE(program.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange, 0);
     bool found = false;
     for (Steinberg::int32 u = 0; u < units->getUnitCount(); ++u)
     {
         Steinberg::Vst::UnitInfo unit{};
         ASSERT_EQ(units->getUnitInfo(u, unit), kResultOk);
-        if (unit.id == program->getInfo().unitId)
+        if (unit.id == program.unitId)
         {
             found = true;
             EXPECT_EQ(unit.programListId, list.id);

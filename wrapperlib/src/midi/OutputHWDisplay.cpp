@@ -86,8 +86,7 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
         Steinberg::Vst::String128 host{};
         visible->toString(VstParam::ClampNormalized(value), host);
         shown = ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(host)));
-        const std::string unit =
-            ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(visible->getInfo().units)));
+        const std::string unit = ConvertUtf16ToUtf8(visible->GetHostUnits());
         if (!unit.empty())
             shown += " " + unit;
     }

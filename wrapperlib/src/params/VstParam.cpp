@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 
 namespace Velkaro::WrapperLib
 {
@@ -48,6 +50,19 @@ std::string HostUnitText(const std::string& units)
     if (units == "deg")
         return "\u00b0";
     return units;
+}
+
+// The process's one copy of a unit text as the host shows it. The pool only
+// grows (an instrument has a few dozen units) and is never destroyed, so
+// parameters that outlive the module's statics still read theirs.
+const std::u16string* InternedHostUnits(const std::string& units)
+{
+    static std::mutex* const mutex = new std::mutex();
+    static auto* const pool = new std::set<std::u16string, std::less<>>();
+    std::u16string shown = ConvertUtf8ToUtf16(HostUnitText(units));
+    shown.resize(std::min(shown.size(), kVstTextUnits));
+    std::lock_guard<std::mutex> lock(*mutex);
+    return &*pool->insert(std::move(shown)).first;
 }
 
 bool IsTimeInSeconds(const std::string& units)
@@ -98,27 +113,40 @@ int DecimalsForMagnitude(double plain)
 VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
                    std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
                    Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping)
-    : BaseParameter(id, displayName, isList, items, units, defaultValue), mMapping(mapping)
+    : BaseParameter(id, displayName, isList, items, units, defaultValue), mMapping(mapping),
+      mHostUnits(InternedHostUnits(units)), mFlags(vstFlags), mUnitId(unitId)
 {
-    precision = 4;
-    info.id = id;
-    const std::u16string title = ConvertUtf8ToUtf16(displayName);
-    CopyToString128(title, info.title);
-    CopyToString128(title, info.shortTitle);
-    CopyToString128(ConvertUtf8ToUtf16(HostUnitText(units)), info.units);
-    info.stepCount = items.empty() ? 0 : static_cast<Steinberg::int32>(items.size()) - 1;
-    info.flags = vstFlags;
     // A choice is a list for the host: it shows the item texts and offers
     // them in a menu.
     if (isList && items.size() > 1)
-        info.flags |= Steinberg::Vst::ParameterInfo::kIsList;
+        mFlags |= Steinberg::Vst::ParameterInfo::kIsList;
     // The host treats the default as a normalised value: one outside 0..1
     // would be restored by a host "reset" as an impossible value.
-    info.defaultNormalizedValue = ClampNormalized(defaultValue);
-    info.unitId = unitId;
+    mHostDefault = ClampNormalized(defaultValue);
     mValue.SetFloat(defaultValue);
-    valueNormalized = ClampNormalized(defaultValue);
-    Publish(valueNormalized);
+    mNormalized = ClampNormalized(defaultValue);
+    Publish(mNormalized);
+}
+
+std::int32_t VstParam::GetStepCount() const noexcept
+{
+    const std::uint32_t count = GetItemCount();
+    return count == 0 ? 0 : static_cast<std::int32_t>(count) - 1;
+}
+
+Steinberg::Vst::ParameterInfo VstParam::GetInfo() const
+{
+    Steinberg::Vst::ParameterInfo info{};
+    info.id = GetId();
+    const std::u16string title = ConvertUtf8ToUtf16(GetName());
+    CopyToString128(title, info.title);
+    CopyToString128(title, info.shortTitle);
+    CopyToString128(*mHostUnits, info.units);
+    info.stepCount = GetStepCount();
+    info.defaultNormalizedValue = mHostDefault;
+    info.unitId = mUnitId;
+    info.flags = mFlags;
+    return info;
 }
 
 // A mix shown in "%" whose plain range is a fraction (0..1): the host shows
@@ -159,7 +187,7 @@ void VstParam::Publish(double value) noexcept
 
 const ParamValue& VstParam::GetValue()
 {
-    mValue.SetFloat(static_cast<float>(valueNormalized));
+    mValue.SetFloat(static_cast<float>(mNormalized));
     return mValue;
 }
 
@@ -171,9 +199,9 @@ void VstParam::SetValue(const ParamValue& value, std::int32_t source)
         // The host made this change: store it silently, never echo it back.
         // The host's own double stays when it already says the same float,
         // so the host reads back exactly what it set.
-        if (static_cast<float>(valueNormalized) != static_cast<float>(normalized))
-            valueNormalized = normalized;
-        Publish(valueNormalized);
+        if (static_cast<float>(mNormalized) != static_cast<float>(normalized))
+            mNormalized = normalized;
+        Publish(mNormalized);
         return;
     }
     setNormalized(normalized);
@@ -181,23 +209,28 @@ void VstParam::SetValue(const ParamValue& value, std::int32_t source)
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue value)
 {
-    const bool result = Parameter::setNormalized(ClampNormalized(value));
-    Publish(valueNormalized);
-    return result;
+    const double normalized = ClampNormalized(value);
+    const bool changed = normalized != mNormalized;
+    if (changed)
+    {
+        mNormalized = normalized;
+        // As any object that may have dependents: they hear of the change.
+        FObject::changed();
+    }
+    Publish(mNormalized);
+    return changed;
 }
 
 void VstParam::SetName(const std::string& name)
 {
     const std::string text = name.empty() ? std::string("Undefined") : name;
     BaseParameter::SetName(text);
-    CopyToString128(ConvertUtf8ToUtf16(text), info.title);
-    CopyToString128(ConvertUtf8ToUtf16(text), info.shortTitle);
 }
 
 void VstParam::SetDefaultValue(float value)
 {
     BaseParameter::SetDefaultValue(value);
-    info.defaultNormalizedValue = ClampNormalized(value);
+    mHostDefault = ClampNormalized(value);
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
@@ -302,7 +335,7 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
         }
         const std::string narrow = ConvertUtf16ToUtf8(text);
         const long number = std::strtol(narrow.c_str(), nullptr, 10);
-        if (number < 0 || number > info.stepCount)
+        if (number < 0 || number > GetStepCount())
             return false;
         valueNormalized = toNormalized(static_cast<double>(number));
         return true;

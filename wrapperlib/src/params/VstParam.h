@@ -4,7 +4,8 @@
 
 #include "basictools/math/mapping/ParamMapping.h"
 
-#include "public.sdk/source/vst/vstparameters.h"
+#include "base/source/fobject.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <atomic>
 #include <string>
@@ -12,14 +13,20 @@
 namespace Velkaro::WrapperLib
 {
 
-// A host-visible parameter: the SDK's parameter object (title, units, step
+// A host-visible parameter: what the host reads of it (title, units, step
 // count, flags, default, text conversions) and the plug-in's parameter object
 // in one.
+//
+// The host's ParameterInfo is made when asked for, from the name and items
+// the parameter keeps anyway: an instrument has some fifteen thousand of
+// these per instance, and three fixed 128-unit titles each would be most of
+// the object. The unit text the host sees is one string per process for
+// every parameter with that unit (made once, never changed or freed).
 //
 // The normalised value the host reads is published atomically as well, so
 // getParamNormalized on a host thread never reads a value half-written by the
 // message thread. It is always inside 0..1.
-class VstParam final : public Steinberg::Vst::Parameter, public BaseParameter
+class VstParam final : public Steinberg::FObject, public BaseParameter
 {
 public:
     VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
@@ -32,14 +39,26 @@ public:
     void SetName(const std::string& name) override;
     void SetDefaultValue(float value) override;
 
-    // SDK
-    bool setNormalized(Steinberg::Vst::ParamValue value) override;
-    void toString(Steinberg::Vst::ParamValue valueNormalized,
-                  Steinberg::Vst::String128 string) const override;
-    bool fromString(const Steinberg::Vst::TChar* string,
-                    Steinberg::Vst::ParamValue& valueNormalized) const override;
-    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
-    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
+    // The host's view of the parameter.
+    Steinberg::Vst::ParameterInfo GetInfo() const;
+    std::int32_t GetFlags() const noexcept { return mFlags; }
+    Steinberg::Vst::UnitID GetUnitId() const noexcept { return mUnitId; }
+    std::int32_t GetStepCount() const noexcept;
+    // The unit as the host shows it ("s" for a two-unit time display).
+    const std::u16string& GetHostUnits() const noexcept { return *mHostUnits; }
+    // The default the host restores on a reset, inside 0..1; it follows
+    // SetDefaultValue.
+    double GetHostDefault() const noexcept { return mHostDefault; }
+    void SetHostDefault(double value) noexcept { mHostDefault = ClampNormalized(value); }
+
+    // The stored normalised value (message thread).
+    Steinberg::Vst::ParamValue getNormalized() const noexcept { return mNormalized; }
+    // Stores a value clamped to 0..1; true when it changed.
+    bool setNormalized(Steinberg::Vst::ParamValue value);
+    void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const;
+    bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const;
 
     void SetMapping(const MappingTools::ParamMapping& mapping) { mMapping = mapping; }
     const MappingTools::ParamMapping& GetMapping() const { return mMapping; }
@@ -60,13 +79,18 @@ public:
     static std::string ScaledValueText(double plain, const std::string& units,
                                        const MappingTools::ParamMapping& mapping);
 
-    OBJ_METHODS(VstParam, Steinberg::Vst::Parameter)
+    OBJ_METHODS(VstParam, Steinberg::FObject)
 
 private:
     void Publish(double value) noexcept;
 
     MappingTools::ParamMapping mMapping;
     std::atomic<double> mPublished{0.0};
+    double mNormalized{0.0};
+    double mHostDefault{0.0};
+    const std::u16string* mHostUnits; // never null; the process's one copy
+    std::int32_t mFlags;
+    Steinberg::Vst::UnitID mUnitId;
 };
 
 } // namespace Velkaro::WrapperLib

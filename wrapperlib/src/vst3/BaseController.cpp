@@ -535,7 +535,7 @@ tresult PLUGIN_API BaseController::terminate()
         // Values a host thread queued have nothing left to reach: applying
         // them now would notify what the teardown above already destroyed.
         DropQueuedHostValues();
-        parameters.removeAll();
+        mHostOrder.clear();
         mHostParams.clear();
         mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         RemoveAllUnitsAndProgramLists();
@@ -597,13 +597,12 @@ void BaseController::CreateUnitsAndProgramList()
     // instance starts with.
     if (const std::optional<double> value = mProgramChanges.InitProgramValue())
     {
-        for (std::int32_t index = 0; index < parameters.getParameterCount(); ++index)
+        for (const auto& param : mHostOrder)
         {
-            auto* param = dynamic_cast<VstParam*>(parameters.getParameterByIndex(index));
             std::int32_t channel = -1;
-            if (param != nullptr && mProgramChanges.IsProgramChangeParam(param->getInfo().id, channel))
+            if (param && mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
             {
-                param->getInfo().defaultNormalizedValue = *value;
+                param->SetHostDefault(*value);
                 param->PublishHostValue(*value);
             }
         }

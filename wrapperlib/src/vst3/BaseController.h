@@ -172,6 +172,21 @@ public:
         return mState.setComponentState(state);
     }
 
+    // The host's parameters are the controller's own objects, in the
+    // host's order, not the SDK container's.
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag,
+                                                        Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API
+    normalizedParamToPlain(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API
+    plainParamToNormalized(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) override;
@@ -1068,6 +1083,9 @@ private:
         return id < mHostParams.size() ? mHostParams[id] : nullptr;
     }
     std::vector<VstParam*> mHostParams;
+    // The same objects in the host's order (what a musician automates first,
+    // by rank), holding their creation references.
+    std::vector<Steinberg::IPtr<VstParam>> mHostOrder;
 
     // Host values set from a thread that does not hold the message thread.
     // The process-data timer applies the waiting values (and a waiting

@@ -25,6 +25,50 @@ namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
 
+int32 PLUGIN_API BaseController::getParameterCount()
+{
+    return static_cast<int32>(mHostOrder.size());
+}
+
+tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
+{
+    if (paramIndex < 0 || static_cast<std::size_t>(paramIndex) >= mHostOrder.size())
+        return kInvalidArgument;
+    info = mHostOrder[static_cast<std::size_t>(paramIndex)]->GetInfo();
+    return kResultTrue;
+}
+
+tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID tag, Vst::ParamValue valueNormalized,
+                                                         Vst::String128 string)
+{
+    const VstParam* param = FindHostParam(tag);
+    if (param == nullptr)
+        return kResultFalse;
+    param->toString(valueNormalized, string);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID tag, Vst::TChar* string,
+                                                         Vst::ParamValue& valueNormalized)
+{
+    const VstParam* param = FindHostParam(tag);
+    return param != nullptr && param->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
+}
+
+Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID tag,
+                                                                  Vst::ParamValue valueNormalized)
+{
+    const VstParam* param = FindHostParam(tag);
+    return param != nullptr ? param->toPlain(valueNormalized) : valueNormalized;
+}
+
+Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID tag,
+                                                                  Vst::ParamValue plainValue)
+{
+    const VstParam* param = FindHostParam(tag);
+    return param != nullptr ? param->toNormalized(plainValue) : plainValue;
+}
+
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
 {
     if (ParameterIds::IsInternal(tag))
@@ -92,7 +136,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         return kResultFalse;
     // A read-only value shows what the engine set: a host writing it back
     // changes nothing.
-    if ((param->getInfo().flags & Vst::ParameterInfo::kIsReadOnly) != 0)
+    if ((param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) != 0)
         return kResultFalse;
     if (!HoldsMessageThread())
     {

@@ -76,7 +76,7 @@ std::int32_t BaseController::ReservedItemIndex(std::int32_t id)
 
 bool BaseController::IsHostParameter(std::uint32_t id)
 {
-    return !ParameterIds::IsInternal(id) && parameters.getParameter(id) != nullptr;
+    return !ParameterIds::IsInternal(id) && FindHostParam(id) != nullptr;
 }
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,

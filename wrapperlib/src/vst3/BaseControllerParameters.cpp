@@ -104,7 +104,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     if (slot == 0)
     {
         ApplyQueuedHostValues();
-        parameters.removeAll();
+        mHostOrder.clear();
         mHostParams.clear();
     }
     else
@@ -138,10 +138,10 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         }
         if (slot == 0)
         {
-            // The SDK container takes over the creation references in the
-            // host's order: what a musician automates first, by rank.
+            // The host's order takes over the creation references: what a
+            // musician automates first, by rank.
             for (const std::uint32_t j : HostOrderOf(visibles))
-                parameters.addParameter(mHostParams[j]);
+                mHostOrder.push_back(owned(mHostParams[j]));
         }
     }
     if (slot == 0)
@@ -230,8 +230,7 @@ std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hos
     if (slot >= kSlotCount)
         return 0;
     if (hostVisible)
-        return slot == 0 ? static_cast<std::size_t>(parameters.getParameterCount())
-                         : mSlots[slot].mVstParameters.size();
+        return slot == 0 ? mHostOrder.size() : mSlots[slot].mVstParameters.size();
     return mSlots[slot].mInternalParameters.size();
 }
 
@@ -262,8 +261,8 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
     GetLogger().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
-                    mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
-                    " = ", parameters.getParameterCount());
+                    mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "mHostOrder.size()", " = ",
+                    mHostOrder.size());
     return nullptr;
 }
 

@@ -70,11 +70,9 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
             out << "[VST] " << param->GetName() << std::endl;
     if (slot == 0)
     {
-        // Slot 0's host-visible objects live in the host's container.
-        const auto count = static_cast<std::uint32_t>(parameters.getParameterCount());
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (auto* param =
-                    dynamic_cast<BaseParameter*>(parameters.getParameterByIndex(static_cast<int>(i))))
+        // Slot 0's host-visible objects, in the host's order.
+        for (const auto& param : mHostOrder)
+            if (param)
                 out << "[VST] " << param->GetName() << std::endl;
     }
     for (const auto& param : mSlots[slot].mInternalParameters)
