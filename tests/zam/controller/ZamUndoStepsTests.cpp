@@ -17,6 +17,7 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/vst3/FactoryPrograms.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -226,6 +227,18 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
                      ASSERT_TRUE(mController->GetPresetManager()->GetPresetBrowserController().LoadPresetFile(
                          0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
                  });
+         }},
+        {"a factory preset a host's program change chose", nullptr,
+         [this]
+         {
+             const double last =
+                 static_cast<double>(WrapperLib::ListFactoryPrograms(std::string(TAVORIN_SOURCE_DIR) +
+                                                                     "/resources/Presets/Tavorin/Factory")
+                                         .size() -
+                                     1);
+             // "Saw Bass", program 11.
+             OnMessageThread([&]
+                             { mController->setParamNormalized(IdOf("VST_ProgramChange0"), 11.0 / last); });
          }},
         {"a sample chosen for a zone", nullptr,
          [this] { EditData("KeyboardZone2_SamplePath", RootedWav(64)); }},
