@@ -228,11 +228,15 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
 {
     // The playlists and the projects live in the user's data folder, which
     // the tests of one process share: the test starts without them, as a
-    // first run does.
+    // first run does, and leaves none behind.
     const std::filesystem::path data = JuceVelkaroLib::ProjectController::GetUserDataFolder();
     ASSERT_FALSE(data.empty());
-    std::filesystem::remove_all(data / "projects");
-    std::filesystem::remove_all(data / "User" / "Playlist");
+    const auto removeUsersPlaylists = [&]
+    {
+        std::filesystem::remove_all(data / "projects");
+        std::filesystem::remove_all(data / "User" / "Playlist");
+    };
+    removeUsersPlaylists();
     Restart();
     IndexPresetLibrary();
     const auto projects = [this]() -> JuceVelkaroLib::ProjectController&
@@ -349,6 +353,9 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
         OnMessageThread([&] { after = kind.read(); });
         EXPECT_EQ(after, before);
     }
+    // The instance writes its playlists' file as it goes.
+    mController->terminate();
+    removeUsersPlaylists();
 }
 
 } // namespace
