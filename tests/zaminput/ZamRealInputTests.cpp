@@ -109,6 +109,13 @@ enum class EAct
     // a press on the entry mText of the playlist list mControl, dragged onto
     // the lower half of the list's last entry
     kDragPlaylistEntry,
+    // The musician looks at the header: it waits until the well shows the
+    // current preset's name followed by mText; the watched control's values
+    // then are the edit's.
+    kSeeWell,
+    // A click on the preset list's row of the preset that was current before
+    // the last kClickOtherPreset (back to the preset left).
+    kClickPresetLeft,
 };
 
 enum class EExpect
@@ -154,6 +161,10 @@ enum class EExpect
     // mWhat is shown, and as the X server shows it with the pointer off the
     // editor it is drawn: at most a tenth of its pixels are black.
     kDrawn,
+    // The well shows the current preset's name unmarked; it is the preset
+    // picked last, a preset of the user's, and the watched control holds
+    // the values it had when kSeeWell saw the edit.
+    kEditKept,
 };
 
 struct SStep
@@ -503,10 +514,12 @@ protected:
                 list = results;
                 const auto& rows = results->GetRows().GetRows();
                 const std::string current = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+                mLeftPreset = current;
                 std::size_t pick = 0;
-                while (pick < rows.size() && rows[pick].mPresetName == current)
+                while (pick < rows.size() &&
+                       (rows[pick].mPresetName == current || !RowShownWhole(*results, pick)))
                     ++pick;
-                ASSERT_LT(pick, rows.size());
+                ASSERT_LT(pick, rows.size()) << "the preset list shows no other preset's row whole";
                 mPickedPreset = rows[pick].mPresetName;
                 const int y = static_cast<int>((static_cast<float>(pick) + 0.5f) *
                                                static_cast<float>(results->GetRowHeight()));
@@ -514,6 +527,97 @@ protected:
                 at = mRoot->getLocalPoint(results, juce::Point<int>(x, y));
             });
         return at;
+    }
+
+    // Whether the list's view shows the row whole (a list longer than its
+    // view scrolls).
+    static bool RowShownWhole(const JuceVelkaroLib::PresetBrowserResultList& list, std::size_t row)
+    {
+        const int height = list.GetRowHeight();
+        const juce::Rectangle<int> bounds(0, static_cast<int>(row) * height, list.getWidth(), height);
+        const juce::Component* view = list.findParentComponentOfClass<juce::Viewport>();
+        if (view == nullptr)
+            view = list.getParentComponent();
+        if (view == nullptr)
+            return true;
+        const juce::Rectangle<int> shown =
+            view->getLocalArea(&list, bounds).getIntersection(view->getLocalBounds());
+        return shown.getHeight() >= height;
+    }
+
+    // The row of the preset left by the last kClickOtherPreset, once the
+    // list holds it (a preset saved a moment ago joins the list when the
+    // index has taken it), the list scrolled with the wheel until its view
+    // shows the row whole.
+    juce::Point<int> LeftPresetRow(juce::Component*& list)
+    {
+        juce::Point<int> at;
+        bool shown = false;
+        int wheel = 0; // the button that scrolls towards the row; 0: none yet
+        juce::Point<int> viewCentre;
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                wheel = 0;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* results =
+                            dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
+                        if (results == nullptr)
+                            return;
+                        const auto& rows = results->GetRows().GetRows();
+                        for (std::size_t pick = 0; pick < rows.size(); ++pick)
+                        {
+                            if (rows[pick].mPresetName != mLeftPreset)
+                                continue;
+                            const int height = results->GetRowHeight();
+                            const int y = static_cast<int>(pick) * height + height / 2;
+                            if (!RowShownWhole(*results, pick))
+                            {
+                                const juce::Component* view =
+                                    results->findParentComponentOfClass<juce::Viewport>();
+                                if (view == nullptr)
+                                    return;
+                                viewCentre = mRoot->getLocalArea(view, view->getLocalBounds()).getCentre();
+                                wheel = view->getLocalPoint(results, juce::Point<int>(0, y)).y < 0 ? 4 : 5;
+                                return;
+                            }
+                            list = results;
+                            mPickedPreset = mLeftPreset;
+                            at = mRoot->getLocalPoint(
+                                results, juce::Point<int>(results->GetColumns()[0].textX + 20, y));
+                            shown = true;
+                            return;
+                        }
+                    });
+                if (wheel != 0)
+                {
+                    const juce::Point<int> screen = ScreenOf(viewCentre);
+                    mPointer->MoveTo(screen.x, screen.y);
+                    mPointer->Button(wheel, true);
+                    mPointer->Button(wheel, false);
+                }
+                return shown;
+            }))
+            << "the preset list shows no row of \"" << mLeftPreset << "\"";
+        if (!shown)
+            list = nullptr;
+        return at;
+    }
+
+    // What the header's preset well shows.
+    std::string WellText()
+    {
+        std::string shown;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* well =
+                        dynamic_cast<JuceVelkaroLib::PresetLoaderComponent*>(Find("PresetArea_Loader")))
+                    shown = well->GetShownText();
+            });
+        return shown;
     }
 
     // The middle of the first sample row, not the selected one, that the
@@ -816,6 +920,22 @@ protected:
             mPointer->Type(step.mText);
             return;
         }
+        if (step.mAct == EAct::kSeeWell)
+        {
+            std::string expected;
+            std::string shown;
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    expected = mController->GetPresetManager()->GetCurrentPreset().mId.mName +
+                               (step.mText != nullptr ? step.mText : "");
+                    shown = WellText();
+                    return shown == expected;
+                }))
+                << "the well shows \"" << shown << "\", not \"" << expected << "\"";
+            mEdited = ValuesOf(mIds);
+            return;
+        }
         if (step.mAct == EAct::kChooseMenuItem || step.mAct == EAct::kHoverMenuItem)
         {
             // A menu item named like a preset is the preset picked.
@@ -827,6 +947,7 @@ protected:
         juce::Component* control = nullptr;
         const juce::Point<int> at =
             step.mAct == EAct::kClickOtherPreset     ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickPresetLeft    ? LeftPresetRow(control)
             : step.mAct == EAct::kClickOtherSample   ? OtherSampleRow(control)
             : step.mAct == EAct::kRightClickLearnRow ? LearnRow(step.mControl, control)
             : step.mAct == EAct::kClickLastEntry     ? LastColumnEntry(step.mControl, control)
@@ -861,6 +982,7 @@ protected:
         case EAct::kClickPlaylistEntry:
         case EAct::kClick:
         case EAct::kClickOtherPreset:
+        case EAct::kClickPresetLeft:
         case EAct::kClickOtherSample:
         case EAct::kClickLastEntry:
         case EAct::kRightClick:
@@ -920,6 +1042,7 @@ protected:
         case EAct::kTypeInto:
         case EAct::kChooseMenuItem:
         case EAct::kHoverMenuItem:
+        case EAct::kSeeWell:
             break;
         }
     }
@@ -1392,6 +1515,19 @@ protected:
                    (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified");
             return shown == expected && (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
         }
+        case EExpect::kEditKept:
+        {
+            const std::string shown = WellText();
+            auto* presets = mController->GetPresetManager();
+            const JuceVelkaroLib::PresetDataId id = presets->GetCurrentPreset().mId;
+            const bool kept = !mEdited.empty() && ValuesOf(mIds) == mEdited;
+            seen = "\"" + shown + "\" (expected \"" + id.mName + "\", picked \"" + mPickedPreset + "\")" +
+                   (presets->IsModified() ? ", modified" : ", unmodified") +
+                   (id.mIsFactory ? ", a factory preset" : ", the user's") +
+                   (kept ? ", the edit kept" : ", the edit not kept");
+            return shown == id.mName && id.mName == mPickedPreset && !presets->IsModified() &&
+                   !id.mIsFactory && kept;
+        }
         case EExpect::kTourNotStarted:
         {
             bool popup = true;
@@ -1499,6 +1635,10 @@ protected:
     std::unique_ptr<CEventLog> mLog;
     juce::pointer_sized_uint mWindow = 0;
     std::string mPickedPreset;
+    // The preset current before the last kClickOtherPreset.
+    std::string mLeftPreset;
+    // The watched control's values when kSeeWell saw the edit.
+    std::map<std::uint32_t, float> mEdited;
     std::string mPickedSample;
     std::string mPickedEntry;
     std::vector<std::string> mSamplePathsBefore;
@@ -1522,7 +1662,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
         row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue ||
-        row.mExpect == EExpect::kTourNotStarted)
+        row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -1959,6 +2099,27 @@ const SRow kRows[] = {
      EExpect::kWellShows,
      nullptr,
      "*",
+     nullptr,
+     true},
+    // The whole session: the mark seen after the drag, then the preset saved
+    // from PRESETS under a name of the musician's, typed as soon as the save
+    // popup is there and ended with Return, another preset picked and the
+    // saved one picked again: unmarked, with the edit.
+    {"AnEditSavedFromThePresetsComesBackUnmarkedWithTheEdit",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kDrag, "Master_Volume_Knob"},
+      {EAct::kSeeWell, nullptr, "*"},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "PresetBrowser_Save"},
+      {EAct::kTypeInto, "PresetSavePopup", "my \n"},
+      {EAct::kSeeWell, nullptr, ""},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClickPresetLeft, nullptr}},
+     EExpect::kEditKept,
+     "Master_Volume_Knob",
+     nullptr,
      nullptr,
      true},
     // A tour started over an edited sound asks first; Escape answers Cancel

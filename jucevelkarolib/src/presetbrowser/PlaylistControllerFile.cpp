@@ -285,7 +285,16 @@ void PlaylistController::InitFromFile()
         LoadFromDatabase();
         return;
     }
-    const bool wasModified = mBrowser == nullptr || mBrowser->GetProjectController().IsProjectModified();
+    // At start-up the playlists are read before the project store reads its
+    // information file: the mark of the project left unsaved is the one
+    // stored there, which the reload below must not overwrite.
+    bool wasModified = true;
+    if (mBrowser != nullptr)
+    {
+        const ProjectController& projects = mBrowser->GetProjectController();
+        wasModified =
+            projects.IsInitialized() ? projects.IsProjectModified() : projects.IsStoredProjectModified();
+    }
     bool failed = false;
     {
         // Cleared on every way out: a throw must not leave every later

@@ -381,6 +381,29 @@ std::string ProjectController::GetStoredCurrentProjectName() const
     }
 }
 
+bool ProjectController::IsStoredProjectModified() const
+{
+    try
+    {
+        std::error_code error;
+        if (!fs::exists(GetProjectInfoPath(), error))
+            return false;
+        auto document = std::make_unique<xml_tools::Document>();
+        std::string text;
+        xml_tools::Node* root = xml_tools::LoadRootNode(GetProjectInfoPath(), document, text, false);
+        const xml_tools::Node* current = root != nullptr ? root->first_node("current") : nullptr;
+        if (current == nullptr)
+            return false;
+        // As ReadProjectInfo takes it: a missing attribute counts as modified.
+        const xml_tools::Attribute* changed = current->first_attribute("set-as-changed");
+        return changed == nullptr || xml_tools::ValueOf(*changed) != "0";
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
 // ---- views -------------------------------------------------------------------------
 
 void ProjectController::NotifyName()

@@ -116,6 +116,9 @@ public:
     void SetProjectModified(bool modified);
     std::string GetCurrentProjectDate() const;
     std::string GetStoredCurrentProjectName() const;
+    // The modified mark the information file holds for the current project
+    // (what Init takes); false without a file or a current project.
+    bool IsStoredProjectModified() const;
     // The demo project (the user's data folder's "reserved" one, else the
     // one shipped in the resources) replaces the current project; a project
     // of the user's of that name is set aside until RestoreUserDemoProject.

@@ -4,6 +4,8 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -15,8 +17,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Velkaro::ZamTests
 {
@@ -217,11 +221,54 @@ TEST_F(ZamMacroTest, MacroNamesTheMusicianTypedSurviveAHostRestart)
 
 // What a musician names or types besides the macros is there again after
 // the host saved the state, restarted and restored it: a preset's info as
-// the save popup writes it (its name, pack, designer and comment) and a
-// learnt controller's range.
+// the save popup writes it (its name, pack, designer and comment), a
+// learnt controller's range, a playlist (a project) named, its playlist
+// renamed, and which of two playlists was open with its entries.
 TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
 {
+    // The playlists and the projects live in the user's data folder, which
+    // the tests of one process share: the test starts without them, as a
+    // first run does, and leaves none behind.
+    const std::filesystem::path data = JuceVelkaroLib::ProjectController::GetUserDataFolder();
+    ASSERT_FALSE(data.empty());
+    const auto removeUsersPlaylists = [&]
+    {
+        std::filesystem::remove_all(data / "projects");
+        std::filesystem::remove_all(data / "User" / "Playlist");
+    };
+    removeUsersPlaylists();
+    Restart();
     IndexPresetLibrary();
+    const auto projects = [this]() -> JuceVelkaroLib::ProjectController&
+    { return mController->GetPresetManager()->GetPresetBrowserController().GetProjectController(); };
+    const auto playlists = [this]() -> JuceVelkaroLib::PlaylistController&
+    { return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController(); };
+    // The store reads its projects once the preset library is indexed.
+    const auto storeReady = [&]
+    {
+        return Testing::WaitUntil(
+            [&]
+            {
+                bool ready = false;
+                OnMessageThread([&] { ready = projects().IsInitialized(); });
+                return ready;
+            });
+    };
+    ASSERT_TRUE(storeReady()) << "the project store of the first instance read its projects";
+    // The open playlist: its name and modified mark, each of its playlists
+    // with its entries.
+    const auto openPlaylist = [&]
+    {
+        std::string text = projects().GetCurrentProjectName() + (projects().IsProjectModified() ? "*" : "");
+        for (const JuceVelkaroLib::PlaylistInfo& playlist : playlists().GetPlaylists())
+        {
+            text += " [" + playlist.mName;
+            for (const JuceVelkaroLib::PlaylistCurrentPreset& entry : playlist.mEntries)
+                text += " / " + entry.mName;
+            text += "]";
+        }
+        return text;
+    };
     const std::uint32_t learnt = IdOf("GlobalParams_FilterFreq");
     struct Kind
     {
@@ -263,6 +310,26 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
              configs->SetAssignmentRange(21, 0, 0.25f, 0.75f);
          },
          range, ""},
+        {"a playlist named", [&] { ASSERT_TRUE(projects().CreateNewProject("Evening Set", true, true)); },
+         openPlaylist, "Evening Set [Untitled Song]"},
+        {"its playlist renamed",
+         [&]
+         {
+             std::string refused;
+             ASSERT_TRUE(playlists().RenamePlaylist(0, "Late Show", refused)) << refused;
+         },
+         openPlaylist, "Evening Set* [Late Show]"},
+        {"the open one of two playlists",
+         [&]
+         {
+             ASSERT_TRUE(projects().SaveProject());
+             JuceVelkaroLib::PresetData current = mController->GetPresetManager()->GetCurrentPreset();
+             playlists().AddPresetsToPlaylist({current}, 0, -1);
+             ASSERT_TRUE(projects().SaveProject());
+             ASSERT_TRUE(projects().CreateNewProject("Second Set", true, true));
+             ASSERT_TRUE(projects().LoadProject("Evening Set", false, true, false));
+         },
+         openPlaylist, "Evening Set [Late Show / Glow Pad]"},
     };
     for (const Kind& kind : kinds)
     {
@@ -280,11 +347,15 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
         const std::string saved = State();
         Restart();
         IndexPresetLibrary();
+        ASSERT_TRUE(storeReady()) << "the project store of the restarted instance read its projects";
         OnMessageThread([&] { SetState(saved); });
         std::string after;
         OnMessageThread([&] { after = kind.read(); });
         EXPECT_EQ(after, before);
     }
+    // The instance writes its playlists' file as it goes.
+    mController->terminate();
+    removeUsersPlaylists();
 }
 
 } // namespace

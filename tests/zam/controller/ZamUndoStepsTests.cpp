@@ -7,7 +7,9 @@
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 
+#include "jucevelkarolib/src/actions/presets/ABComparison.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -15,6 +17,7 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/vst3/FactoryPrograms.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -97,9 +100,32 @@ protected:
         return path;
     }
 
+    // A press on a button of the header, as the A/B buttons take it.
+    void ClickHeader(const std::string& name)
+    {
+        OnMessageThread(
+            [&]
+            {
+                auto* button =
+                    dynamic_cast<juce::Component*>(mController->GetUIBuilder(0)->FindComponent(name));
+                ASSERT_NE(button, nullptr) << name;
+                ZamClick(*button);
+            });
+    }
+
+    // What the instrument keeps, and the A / B version not heard (each
+    // value it keeps of the other version, named "B " and the parameter).
     Snapshot Take()
     {
         Snapshot snapshot;
+        JuceVelkaroLib::ABComparison* other = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                other = dynamic_cast<JuceVelkaroLib::ABComparison*>(
+                    ::UIBuilderUtils::FindAction(mController->GetUIBuilder(0)->GetShared(), "AB_Comparison"));
+            });
+        EXPECT_NE(other, nullptr) << "the editor has no A / B comparison";
         const auto& tables = mController->GetDescriptorProxy().GetInstrumentParamDesc(0);
         const auto take = [&](const std::vector<WrapperLib::ParamDescriptor>& descriptors, bool internal)
         {
@@ -115,7 +141,16 @@ protected:
                 if (descriptor.mDefaultValue.IsFloat())
                 {
                     snapshot.mNumbers[descriptor.mName] = mController->GetParamValue(id);
+                    if (float kept = 0.0f; other != nullptr && other->GetStoredValue(id, kept))
+                        snapshot.mNumbers["B " + descriptor.mName] = kept;
                     continue;
+                }
+                if (std::vector<std::uint8_t> kept; other != nullptr && other->GetStoredData(id, kept))
+                {
+                    std::string bytes(kept.begin(), kept.end());
+                    while (!bytes.empty() && bytes.back() == '\0')
+                        bytes.pop_back();
+                    snapshot.mData["B " + descriptor.mName] = std::move(bytes);
                 }
                 std::uint32_t size = 0;
                 const void* data = nullptr;
@@ -193,6 +228,18 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
                          0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
                  });
          }},
+        {"a factory preset a host's program change chose", nullptr,
+         [this]
+         {
+             const double last =
+                 static_cast<double>(WrapperLib::ListFactoryPrograms(std::string(TAVORIN_SOURCE_DIR) +
+                                                                     "/resources/Presets/Tavorin/Factory")
+                                         .size() -
+                                     1);
+             // "Saw Bass", program 11.
+             OnMessageThread([&]
+                             { mController->setParamNormalized(IdOf("VST_ProgramChange0"), 11.0 / last); });
+         }},
         {"a sample chosen for a zone", nullptr,
          [this] { EditData("KeyboardZone2_SamplePath", RootedWav(64)); }},
         {"a macro line pointed at a control", nullptr,
@@ -213,6 +260,20 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
          }},
         {"an effect type with the reset of its controls", [this] { Edit("FX1_Dattorro_Predelay", 0.7f); },
          [this] { Edit("FX1_ModuleType", 1.0f / 11.0f); }},
+        {"the other of the A / B versions heard",
+         [this]
+         {
+             // B differs from A in a value and in a zone's sample.
+             ClickHeader("AB_Switch");
+             DrainMessages();
+             Edit("MasterVolume", 0.35f);
+             EditData("KeyboardZone4_SamplePath", RootedWav(57));
+             DrainMessages();
+             ClickHeader("AB_Switch");
+         },
+         [this] { ClickHeader("AB_Switch"); }},
+        {"the version heard copied over the other", [this] { Edit("GlobalParams_FilterFreq", 0.25f); },
+         [this] { ClickHeader("AB_Copy"); }},
         {"a control reset to its start", [this] { Edit("GlobalParams_FilterFreq", 0.3f); },
          [this]
          {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <set>
+#include <utility>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -439,6 +440,7 @@ void TextBox::SetEditMode(bool editing)
     }
     if (editing)
     {
+        mGlobalMouseHandler.mPressBeganEditing = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
         if (isShowing() && mFocusFollowsEdit)
             mEditor.grabKeyboardFocus();
         return;
@@ -632,7 +634,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 
 void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
 {
-    if (mOwner == nullptr)
+    if (std::exchange(mPressBeganEditing, false) || mOwner == nullptr)
         return;
     TextBox& box = *mOwner;
     DeclarativeUI::GuardGuiCallback("GlobalMouseHandler", &box,
@@ -654,6 +656,12 @@ void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
                                             box.NotifyEditingEnded(true);
                                         }
                                     });
+}
+
+void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent&)
+{
+    // A press that began the editing and never came here ends with this.
+    mPressBeganEditing = false;
 }
 
 // ---------------------------------------------------------------- mouse and focus

@@ -130,13 +130,18 @@ protected:
 
 private:
     // Presses anywhere on the desktop end the editing of a box that has
-    // the focus when they land outside it.
+    // the focus when they land outside it. The press during which the
+    // editing began (a button that opens a popup and puts its box into
+    // editing on the press) is not one of them: it reaches this handler
+    // after the component that began the editing.
     class GlobalMouseHandler : public juce::MouseListener
     {
     public:
         explicit GlobalMouseHandler(TextBox& owner) : mOwner(&owner) {}
         void mouseDown(const juce::MouseEvent& event) override;
+        void mouseUp(const juce::MouseEvent& event) override;
         TextBox* mOwner;
+        bool mPressBeganEditing = false;
     };
 
     void ApplyInputFilter(int maxLength);
