@@ -62,7 +62,10 @@ if(TAVORIN_COVERAGE)
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
   endforeach()
-  target_compile_options(tavorin_warnings INTERFACE --coverage)
+  # Atomic counters: the audio, loader and convolution threads run the same
+  # code at once, and plain increments lose counts there (gcov then reports
+  # negative branch counts).
+  target_compile_options(tavorin_warnings INTERFACE --coverage -fprofile-update=atomic)
   add_link_options(--coverage)
 endif()
 

@@ -93,7 +93,7 @@ for d in engine dsplib wrapperlib jucevelkarolib zam platform basictools; do
 done
 gcovr --root "$ROOT" --object-directory "$BUILD" "${FILTERS[@]}" --gcov-ignore-parse-errors \
   --exclude-unreachable-branches --exclude-throw-branches \
-  --txt "$OUT/summary.txt" --txt-summary \
+  --txt "$OUT/summary.txt" --print-summary \
   --json "$OUT/coverage.json" \
   --html-details "$OUT/index.html" -j "$JOBS" | tail -3
 
