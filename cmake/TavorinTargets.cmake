@@ -48,6 +48,27 @@ if((TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD) AND TAVORIN_SANITIZE_LIGHT)
   endforeach()
 endif()
 
+# Coverage builds (scripts/coverage.sh): our own code, every target that
+# takes the warnings above, counts the lines, branches and functions that ran
+# (gcov's --coverage; the counters are written when a process or the plug-in
+# it loaded exits). Optimised like the light sanitizer builds (-O1, no debug
+# information): the product runs at a usable speed, and the counters are
+# placed before inlining, so an inlined function is still counted as itself.
+option(TAVORIN_COVERAGE "Count which lines and functions of our own code run (gcov)" OFF)
+if(TAVORIN_COVERAGE)
+  if(TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD)
+    message(FATAL_ERROR "TAVORIN_COVERAGE excludes the sanitizer builds")
+  endif()
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+  endforeach()
+  # Atomic counters: the audio, loader and convolution threads run the same
+  # code at once, and plain increments lose counts there (gcov then reports
+  # negative branch counts).
+  target_compile_options(tavorin_warnings INTERFACE --coverage -fprofile-update=atomic)
+  add_link_options(--coverage)
+endif()
+
 # Unity builds: each target's sources are compiled in batches, so the headers
 # and the template instances they share are compiled once per batch. Helpers
 # at file scope therefore need names no other file of the target uses. The

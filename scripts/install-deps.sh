@@ -32,6 +32,8 @@ PACKAGES=(
   python3
   # the one formatter of the sources (scripts/format.sh, scripts/check-format.sh)
   clang-format-14
+  # the coverage report of the product's own runs (scripts/coverage.sh)
+  gcovr
   # coverage-guided fuzzing (./test.sh --fuzz)
   clang libclang-rt-14-dev
   # the engine benchmark's side-by-side yardstick only, never linked into the product

@@ -116,6 +116,9 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
     mShared.mRootView = rootView;
     mShared.mSlotIndex = slotIndex;
     mShared.mResourcesFolder = CSingleton<Velkaro::Resources>::GetInstance()->GetResourcesFolder();
+    // Images named under "__SHARED__" (the instruments' pictures) are found in
+    // the maker's shared folder.
+    CSingleton<VelkaroImageManager>::GetInstance()->GetSharedFolder();
     mShared.mGenerator = this;
     mShared.mGetParamId = [this](const std::string& component, const std::string& text, bool& internal)
     { return GetParamIdFromName(component, text, internal); };

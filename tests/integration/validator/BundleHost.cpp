@@ -211,6 +211,29 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
     return out;
 }
 
+bool CVst3Instance::Flush(const std::vector<SParamPoint>& points)
+{
+    mEvents.clear();
+    mChanges.clear();
+    for (const SParamPoint& p : points)
+    {
+        int32 queueIndex = 0;
+        if (Vst::IParamValueQueue* queue = mChanges.addParameterData(p.mId, queueIndex))
+        {
+            int32 pointIndex = 0;
+            queue->addPoint(0, p.mValue, pointIndex);
+        }
+    }
+    Vst::ProcessData data{};
+    data.processMode = mProcessMode;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = 0;
+    data.numOutputs = 0;
+    data.inputEvents = &mEvents;
+    data.inputParameterChanges = &mChanges;
+    return mProcessor->process(data) == kResultOk;
+}
+
 std::vector<char> CVst3Instance::GetState()
 {
     MemoryStream stream;

@@ -82,6 +82,9 @@ public:
     };
     SStereo Render(int frames, int blockSize, const std::vector<Steinberg::Vst::Event>& events,
                    const std::vector<SParamPoint>& points = {}, bool withContext = true);
+    // A process call without audio that carries only parameter changes (at
+    // frame 0), as a host sends them while it plays nothing. False when refused.
+    bool Flush(const std::vector<SParamPoint>& points);
 
     // The song position (in frames at the set-up rate) the next render
     // starts at; negative while a host plays its pre-roll ahead of the song.

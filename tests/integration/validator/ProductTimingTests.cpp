@@ -231,6 +231,42 @@ TEST(ProductTiming, VolumeStepIsHeardFromTheFrameItWasSentFor)
     }
 }
 
+// While it plays nothing a host hands its parameter changes over in process
+// calls without audio; the next block sounds with them, as if they had come
+// with its first frame.
+TEST(ProductTiming, ValuesAHostSendsWithoutAudioAreHeardFromTheNextBlock)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    constexpr int kFrames = 24000;
+    constexpr double kQuiet = 0.2;
+    std::vector<SStereo> renders;
+    for (const int way : {0, 1, 2}) // untouched, sent without audio, sent with the first frame
+    {
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock));
+        const int64_t volume = ParameterId(instance, "Master Volume");
+        ASSERT_GE(volume, 0);
+        const auto id = static_cast<Vst::ParamID>(volume);
+        std::vector<CVst3Instance::SParamPoint> points;
+        if (way == 1)
+        {
+            EXPECT_TRUE(instance.Flush({{id, 0, kQuiet}})) << "the call without audio was refused";
+        }
+        if (way == 2)
+            points.push_back({id, 0, kQuiet});
+        renders.push_back(instance.Render(kFrames, kBlock, Chord(kFrames), points));
+        EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    }
+    const float untouched = Rms(renders[0].mLeft);
+    const float flushed = Rms(renders[1].mLeft);
+    const float withAudio = Rms(renders[2].mLeft);
+    ASSERT_GT(untouched, 1e-3) << "the chord is silent";
+    ASSERT_LT(withAudio, 0.5f * untouched) << "the lower volume is not heard at all";
+    EXPECT_NEAR(flushed, withAudio, 0.02f * withAudio) << "untouched " << untouched;
+}
+
 // A host set up for blocks of 8192 or 16384 frames plays them: a chord
 // struck and let go inside one such block sounds, ends, and sounds at the
 // frames it does in 512-frame blocks, sample for sample, in real time and

@@ -11,6 +11,7 @@
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -28,6 +29,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -94,6 +96,29 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
         EXPECT_EQ(size.getHeight(), gui->getHeight());
         next->release();
     }
+}
+
+// The instruments' pictures of the preset browser's information panel live in
+// the maker's shared folder ("__SHARED__" in their names): building the editor
+// works that folder out, so the names resolve to a real path.
+TEST_F(ZamEditor, BuildingTheEditorResolvesTheMakersSharedFolder)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    std::string resolved;
+    OnMessageThread(
+        [&]
+        {
+            resolved = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance()->ResolveName(
+                "__SHARED__/images/picture.png");
+        });
+    EXPECT_EQ(resolved.find("__SHARED__"), std::string::npos) << resolved;
+    EXPECT_TRUE(std::filesystem::path(resolved).is_absolute()) << resolved;
+    const std::string tail = "/Shared/images/picture.png";
+    EXPECT_TRUE(resolved.size() > tail.size() &&
+                resolved.compare(resolved.size() - tail.size(), tail.size(), tail) == 0)
+        << resolved;
+    view->release();
 }
 
 // Rebuilding the GUI of the open editor gives a whole editor again, whose
