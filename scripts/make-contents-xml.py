@@ -379,6 +379,9 @@ def unit_of(row):
         return ""
     if name == "MasterVolume":
         return "dB"
+    if rest in ("VCA_Pan", "Simpler_Slot1_Pan"):
+        # Kept as 0 (left) to 1 (right), read as a side: "L 50", "C", "R 100".
+        return "pan"
     if rest in ("Dry_Wet", "FX_Dry_Wet") or (fx_slot_of(name)[0] and fx_slot_of(name)[1] == "Dry_Wet"):
         # A slot's mix is a fraction the host shows as a percentage.
         return "%"

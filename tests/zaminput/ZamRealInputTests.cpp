@@ -1603,6 +1603,13 @@ const SRow kRows[] = {
      EExpect::kReadout,
      "WIDTH: ",
      nullptr},
+    // A pan reads as its side: at the centre, then dragged to the right.
+    {"HoverZonePanAtTheCentre", {{EAct::kHover, "ZoneTone_Pan_Knob"}}, EExpect::kReadout, "PAN: ", "C"},
+    {"DragZonePanToTheRight",
+     {{EAct::kDrag, "ZoneTone_Pan_Knob"}, {EAct::kHover, "ZoneTone_Pan_Knob"}},
+     EExpect::kReadout,
+     "PAN: R ",
+     nullptr},
     {"HoverZoneTileNamesItsZone", {{EAct::kHover, "Zone_3_Select"}}, EExpect::kReadout, "ZONE ", "3"},
     {"HoverArpSyncSwitchSaysOff",
      {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Sync_Switch"}},

@@ -141,6 +141,8 @@ const TextReadoutCase kTextReadouts[] = {
     // a fine tune, in cents; a mix, in percent
     {"Page_Zones_Tab", "ZoneTone_Tune_Knob", 0.5f, 0.5f, "KeyboardZone1_Simpler_Fine", 0.75f, -1, "25.0 ct"},
     {"Page_Voice_Tab", "Effects_FxDelay_Knob", 0.5f, 0.5f, "FX1_Dry_Wet", 0.4f, -1, "40.0 %"},
+    // a pan, by its side
+    {"Page_Zones_Tab", "ZoneTone_Pan_Knob", 0.5f, 0.5f, "KeyboardZone1_VCA_Pan", 0.25f, -1, "L 50"},
     // discrete
     {"Page_Arp_Tab", "Arp_Pattern_Knob", 0.5f, 0.5f, "ArpSeq_ArpMode", 0.5f, -1},
     {"Page_Zones_Tab", "ZoneTone_Dac_Knob", 0.5f, 0.5f, "KeyboardZone1_DACMode", 1.0f, -1},

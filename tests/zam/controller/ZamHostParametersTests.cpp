@@ -791,6 +791,10 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"KeyboardZone3_LowNote", "Zone 3 Low Note", "", true, true, false, 96.0 / 127.0, "C6"},
         {"KeyboardZone1_Loop", "Zone 1 Loop", "", true, true, false, 1.0, "On"},
         {"KeyboardZone1_Polyphony", "Zone 1 Polyphony", "", true, true, false, 1.0, "32 Voices"},
+        // A pan by its side, its unit in the text.
+        {"KeyboardZone1_VCA_Pan", "Zone 1 Amp Pan", "", false, true, false, 0.25, "L 50"},
+        {"KeyboardZone2_VCA_Pan", "Zone 2 Amp Pan", "", false, true, false, 0.5, "C"},
+        {"KeyboardZone1_Simpler_Slot1_Pan", "Zone 1 Sample Pan", "", false, true, false, 1.0, "R 100"},
         // A zone's own voice settings play only while it is unlinked.
         {"KeyboardZone8_Owned_FilterFreq", "Zone 8 Filter Cutoff (Unlinked)", "Hz", false, true, false, 0.0,
          "65.0 Hz"},

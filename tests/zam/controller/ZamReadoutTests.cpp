@@ -162,17 +162,18 @@ protected:
 };
 
 // Values read in a unit: the equaliser's gains and band centres, the
-// feedbacks and the drive.
+// feedbacks and the drive; a pan by its side.
 struct UnitShown
 {
     const char* mControls;
-    std::string mUnit;
+    const char* mValue; // the value's form
 };
 
 const UnitShown kUnitsShown[] = {
-    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", " dB"},
-    {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", " Hz"},
-    {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", " %"},
+    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", "-?[0-9.]+ dB"},
+    {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", "[0-9.]+ Hz"},
+    {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", "[0-9.]+ %"},
+    {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
 };
 
 struct ReadoutView
@@ -256,10 +257,8 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
                         EXPECT_FALSE(value.empty()) << "\"" << line << "\" has no value";
                     for (const UnitShown& unit : kUnitsShown)
                         if (std::regex_match(title, std::regex(unit.mControls)))
-                            EXPECT_TRUE(value.size() > unit.mUnit.size() &&
-                                        value.compare(value.size() - unit.mUnit.size(), unit.mUnit.size(),
-                                                      unit.mUnit) == 0)
-                                << "\"" << line << "\" has no unit \"" << unit.mUnit << "\"";
+                            EXPECT_TRUE(std::regex_match(value, std::regex(unit.mValue)))
+                                << "\"" << line << "\" does not read as \"" << unit.mValue << "\"";
                 }
             }
             EXPECT_GT(checked, 300) << "the pages' controls were not found";
