@@ -161,8 +161,8 @@ protected:
     }
 };
 
-// Values read in a unit: the equaliser's gains and band centres, the
-// feedbacks and the drive; a pan by its side.
+// Values read in a unit: the equaliser's gains, band centres and cuts, the
+// feedbacks and the drive, amounts in percent; a pan by its side.
 struct UnitShown
 {
     const char* mControls;
@@ -173,8 +173,21 @@ const UnitShown kUnitsShown[] = {
     {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", "-?[0-9.]+ dB"},
     {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", "[0-9.]+ Hz"},
     {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", "[0-9.]+ %"},
+    {"FxEq_(LowCut|HighCut)_Freq", "[0-9.]+ Hz"},
+    {"ZoneTone_(Width|Balance)_Knob|Lfo_(Variation|To\\w+)_Knob|ModControls_\\w+_Amount|FxDattorro_(ESize|"
+     "Decay|"
+     "Damping|E[DI]d[12]|EExcursion|EMDFosc|EarlySize|EarlyMix|MSMix)_Knob|FxTS808_(Tone|Level)_Knob",
+     "-?[0-9.]+ %"},
+    {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
     {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
 };
+
+// Continuous values without a unit of their own: a filter's Q (a ratio),
+// the crusher's decimation (a factor of the rate) and the two stereo
+// settings that act as switches (one channel or both).
+const std::regex kWithoutUnit(
+    "FxEq_\\w+_Q|FxMultiModeBiquad_Q_Knob|FxBitCrusher_Downsample_Knob|FxBitCrusher_StereoBC_Knob|"
+    "FxTS808_Stereo_Knob");
 
 struct ReadoutView
 {
@@ -255,6 +268,11 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
                         EXPECT_EQ(value, box->GetText()) << "a menu reads as the item it shows";
                     else
                         EXPECT_FALSE(value.empty()) << "\"" << line << "\" has no value";
+                    static const std::regex bare("-?[0-9]+(\\.[0-9]+)?");
+                    if (button == nullptr && dynamic_cast<JuceVelkaroLib::Combobox*>(c) == nullptr &&
+                        items == 0 && !std::regex_match(title, kWithoutUnit))
+                        EXPECT_FALSE(std::regex_match(value, bare))
+                            << "\"" << line << "\" reads a bare number";
                     for (const UnitShown& unit : kUnitsShown)
                         if (std::regex_match(title, std::regex(unit.mControls)))
                             EXPECT_TRUE(std::regex_match(value, std::regex(unit.mValue)))

@@ -179,13 +179,13 @@ VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName
     Publish(valueNormalized);
 }
 
-// A mix shown in "%" whose plain range is a fraction (0..1): the host shows
-// and types the percentage, the engine keeps the fraction. A fine tune in
-// "ct" is kept in semitones.
+// An amount shown in "%" whose plain range is a fraction (0..1, -1..1, or a
+// size up to twice the room): the host shows and types the percentage, the
+// engine keeps the fraction. A fine tune in "ct" is kept in semitones.
 double VstParam::DisplayScaleOf(const std::string& units, const MappingTools::ParamMapping& mapping) noexcept
 {
     if (units == "%")
-        return std::fabs(mapping.mMax) <= 1.0f && std::fabs(mapping.mMin) <= 1.0f ? 100.0 : 1.0;
+        return std::fabs(mapping.mMax) <= 2.0f && std::fabs(mapping.mMin) <= 2.0f ? 100.0 : 1.0;
     return units == "ct" ? 100.0 : 1.0;
 }
 
