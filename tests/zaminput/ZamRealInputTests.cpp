@@ -1857,7 +1857,15 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      true},
-    {"HoverKeyEnd", {{EAct::kHover, "Ranges_Zone1"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
+    // A range's ends, a sample's markers and a matrix amount are named as
+    // the musician knows them: the zone's row and the end, the marker, the
+    // source's amount.
+    {"HoverKeyEnd",
+     {{EAct::kHover, "Ranges_Zone1"}},
+     EExpect::kReadout,
+     "ZONE 1 LOW KEY: ",
+     nullptr,
+     nullptr},
     // The root key is named as the key strip names its keys (note 69 is A3,
     // the strip's C3 being note 60).
     {"HoverRootNoteNamesTheStripsKey",
@@ -1868,10 +1876,15 @@ const SRow kRows[] = {
     {"HoverVelocityEnd",
      {{EAct::kHover, "Ranges_Velocity1"}},
      EExpect::kReadout,
-     "Zone 1 ",
+     "ZONE 1 ",
      nullptr,
      nullptr},
-    {"HoverMarkers", {{EAct::kHover, "ZoneSample_Markers"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
+    {"HoverMarkers",
+     {{EAct::kHover, "ZoneSample_Markers"}},
+     EExpect::kReadout,
+     "SAMPLE START: ",
+     " %",
+     nullptr},
     {"ClickZoneTile", {{EAct::kClick, "Zone_3_Select"}}, EExpect::kParamMoves, nullptr, nullptr, nullptr},
     // An effect cell: its centre is its type menu, its top row (the zone's
     // number) selects the zone.
@@ -1986,8 +1999,8 @@ const SRow kRows[] = {
     {"HoverMatrixAmount",
      {{EAct::kClick, "ShowModMatrix"}, {EAct::kHover, "ModMatrix_Src1_Knob"}},
      EExpect::kReadout,
-     "Velocity Control Amount: ",
-     nullptr,
+     "VELOCITY AMOUNT: ",
+     " %",
      nullptr},
     // A long menu is drawn at the editor's text size, within the screen.
     {"LearnAParameterMenuFits",

@@ -112,12 +112,10 @@ bool ReadoutShownUpTo(juce::Component& c, juce::Component& root)
 
 // Bound widgets that show no read-out of their own: meters and lights,
 // the sample's name, the strip of key names, the A/B switch (its line is
-// a hint), the zone ranges and sample markers (they name the end or
-// marker under the pointer, with its zone), and the matrix's amounts (the
-// source's amount, as its menu names it).
-const std::regex kNotByLabel(
-    "(Fx)?Zone_[1-8]_(Meter|Led)|FxZone_[1-8]_Meter|Zones_Sample_Name|Ranges_.*|ZoneSample_Markers|"
-    "AB_Switch|ModRouting_Src[1-5]_Knob");
+// a hint), and the zone ranges and sample markers (they name the end or
+// marker under the pointer, with its zone: see the control texts' table).
+const std::regex kNotByLabel("(Fx)?Zone_[1-8]_(Meter|Led)|FxZone_[1-8]_Meter|Zones_Sample_Name|Ranges_.*|"
+                             "ZoneSample_Markers|AB_Switch");
 
 class ZamReadoutByLabel : public ZamReadout
 {
@@ -153,6 +151,11 @@ protected:
             return "SELECTED ZONE";
         if (std::regex_match(title, std::regex("ModRouting_(Src|Dest)[1-6]")))
             return control.GetText();
+        // A matrix amount: its source's amount, as the performance
+        // controls' amounts read.
+        static const std::regex matrix("ModRouting_Src([1-5])_Knob");
+        if (std::regex_match(title, m, matrix))
+            return TextOf("ModRouting_Src" + m[1].str()) + " " + TextOf(title.substr(0, 15) + "_Caption");
         static const std::regex suffix("_(Knob|Switch|Value)$");
         const std::string stem = std::regex_replace(title, suffix, "");
         if (const std::string caption = TextOf(stem + "_Caption"); !caption.empty())
@@ -174,9 +177,10 @@ const UnitShown kUnitsShown[] = {
     {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", "[0-9.]+ Hz"},
     {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", "[0-9.]+ %"},
     {"FxEq_(LowCut|HighCut)_Freq", "[0-9.]+ Hz"},
-    {"ZoneTone_(Width|Balance)_Knob|Lfo_(Variation|To\\w+)_Knob|ModControls_\\w+_Amount|FxDattorro_(ESize|"
-     "Decay|"
-     "Damping|E[DI]d[12]|EExcursion|EMDFosc|EarlySize|EarlyMix|MSMix)_Knob|FxTS808_(Tone|Level)_Knob",
+    {"ZoneTone_(Width|Balance)_Knob|Lfo_(Variation|To\\w+)_Knob|ModControls_\\w+_Amount|ModRouting_Src[1-5]_"
+     "Knob|"
+     "FxDattorro_(ESize|Decay|Damping|E[DI]d[12]|EExcursion|EMDFosc|EarlySize|EarlyMix|MSMix)_Knob|"
+     "FxTS808_(Tone|Level)_Knob",
      "-?[0-9.]+ %"},
     {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
     {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
