@@ -116,28 +116,29 @@ def fx_slot_of(name):
     return 0, name
 
 # The twenty voice settings, by their record names: what a musician reads
-# on the machine's panel, and the unit of the value shown.
+# on the machine's panel, and the unit of the value shown (the amounts, kept
+# as fractions, in percent).
 VOICE = [
     ("FilterFreq", "Filter Cutoff", "Hz"),
-    ("FilterRes", "Filter Resonance", ""),
+    ("FilterRes", "Filter Resonance", "%"),
     ("FilterEnvA", "Filter Env Attack", "s-ms"),
     ("FilterEnvD", "Filter Env Decay", "s-ms"),
-    ("FilterEnvS", "Filter Env Sustain", ""),
+    ("FilterEnvS", "Filter Env Sustain", "%"),
     ("FilterEnvR", "Filter Env Release", "s-ms"),
     ("VCAEnvA", "Amp Env Attack", "s-ms"),
     ("VCAEnvD", "Amp Env Decay", "s-ms"),
-    ("VCAEnvS", "Amp Env Sustain", ""),
+    ("VCAEnvS", "Amp Env Sustain", "%"),
     ("VCAEnvR", "Amp Env Release", "s-ms"),
     ("LFORate", "LFO Rate", "Hz"),
     ("LFODelay", "LFO Delay", "s-ms"),
     ("FXDryWet", "FX Dry/Wet", "%"),
-    ("LFOVCAAmt", "LFO to Amp", ""),
-    ("VelVCAAmt", "Velocity to Amp", ""),
-    ("Vibrato", "Vibrato", ""),
-    ("FilterEnvAmt", "Filter Env Amount", ""),
-    ("KeyboardFilterAmt", "Keyboard to Filter", ""),
-    ("LFOFilterAmt", "LFO to Filter", ""),
-    ("VelFilterAmt", "Velocity to Filter", ""),
+    ("LFOVCAAmt", "LFO to Amp", "%"),
+    ("VelVCAAmt", "Velocity to Amp", "%"),
+    ("Vibrato", "Vibrato", "%"),
+    ("FilterEnvAmt", "Filter Env Amount", "%"),
+    ("KeyboardFilterAmt", "Keyboard to Filter", "%"),
+    ("LFOFilterAmt", "LFO to Filter", "%"),
+    ("VelFilterAmt", "Velocity to Filter", "%"),
 ]
 VOICE_BY_NAME = {record: (title, unit) for record, title, unit in VOICE}
 
@@ -368,6 +369,41 @@ def display_name(name):
         return "Arp Playing " + words_of(name[7:])
     return words_of(name)
 
+# The effects' values in the unit their module gives them, by the effect's
+# own name (after a zone's "FX_" or a global slot's "FXn_").
+EFFECT_UNITS = {
+    "Dattorro_Predelay": "s-ms", "Dattorro_OutputGain": "dB", "Dattorro_HPBandWith": "Hz",
+    "Dattorro_LPBandWith": "Hz", "Delay_VibratoMaxAmount": "ms", "Chorus_Delay": "ms", "Chorus_Depth": "ms",
+    "BitCrusher_InGainCompensated": "dB", "TS808_InGainCompensated": "dB", "BitCrusher_Bitdepth": "bits",
+    "Phaser_Stereo": "deg", "Phaser_LFO_Fade": "s-ms", "Phaser_LFO_Smooth": "s-ms",
+    # The equaliser's cuts take their plain value as hertz.
+    "ParamEq_LPCutoff": "Hz", "ParamEq_HPCutoff": "Hz",
+}
+# Plain amounts without a unit of their own, kept as fractions and read in
+# percent: the reverb's sizes, decay, damping, diffusions, modulation and
+# mixes, the delay's widths, the drive's tone and level, the phaser's LFO
+# level, swing and depth, the equaliser's amount, the filter's FM.
+EFFECT_FRACTIONS = {
+    "Dattorro_E_Size", "Dattorro_Decay", "Dattorro_Damping", "Dattorro_E_Dd1", "Dattorro_E_Dd2",
+    "Dattorro_E_Id1", "Dattorro_E_Id2", "Dattorro_E_Excursion", "Dattorro_E_MDFosc", "Dattorro_EarlySize",
+    "Dattorro_EarlyMix", "Dattorro_MSMix", "Delay_StereoWidthPP", "Delay_StereoWidth", "TS808_Tone",
+    "TS808_Level", "Phaser_LFO_Amp", "Phaser_LFO_Swing", "Phaser_LFOAmount", "ParamEq_Scale",
+    "MultiModeBiquad_FMAmount",
+}
+# A zone's width, balance and LFO variation and the performance controls'
+# amounts: fractions (or -1 to 1), read in percent.
+AMOUNT_FRACTIONS = {
+    "AlternateVCAPanAmt", "SampleBalance", "LFO_Variation", "VelocityControlAmount", "KeyboardControlAmount",
+    "KeyboardContolAmount", "AfterTouchControlAmount", "AftertouchControlAmount", "PitchWheelControlAmount",
+    "PitchwheelControlAmount", "ModWheelControlAmount", "ModwheelControlAmount",
+}
+
+def effect_of(rest):
+    if rest.startswith("FX_"):
+        return rest[3:]
+    slot, tail = fx_slot_of(rest)
+    return tail if slot else ""
+
 def unit_of(row):
     name = row["name"]
     zone, rest = zone_of(name)
@@ -379,6 +415,15 @@ def unit_of(row):
         return ""
     if name == "MasterVolume":
         return "dB"
+    if rest in ("VCA_Pan", "Simpler_Slot1_Pan"):
+        # Kept as 0 (left) to 1 (right), read as a side: "L 50", "C", "R 100".
+        return "pan"
+    effect = effect_of(rest)
+    if effect in EFFECT_UNITS:
+        return EFFECT_UNITS[effect]
+    if (effect in EFFECT_FRACTIONS or rest in AMOUNT_FRACTIONS) and \
+            max(abs(row.get("at0", 0.0)), abs(row.get("at1", 1.0))) <= 2:
+        return "%"
     if rest in ("Dry_Wet", "FX_Dry_Wet") or (fx_slot_of(name)[0] and fx_slot_of(name)[1] == "Dry_Wet"):
         # A slot's mix is a fraction the host shows as a percentage.
         return "%"

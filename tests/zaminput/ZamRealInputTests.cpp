@@ -1743,6 +1743,13 @@ const SRow kRows[] = {
      EExpect::kReadout,
      "WIDTH: ",
      nullptr},
+    // A pan reads as its side: at the centre, then dragged to the right.
+    {"HoverZonePanAtTheCentre", {{EAct::kHover, "ZoneTone_Pan_Knob"}}, EExpect::kReadout, "PAN: ", "C"},
+    {"DragZonePanToTheRight",
+     {{EAct::kDrag, "ZoneTone_Pan_Knob"}, {EAct::kHover, "ZoneTone_Pan_Knob"}},
+     EExpect::kReadout,
+     "PAN: R ",
+     nullptr},
     {"HoverZoneTileNamesItsZone", {{EAct::kHover, "Zone_3_Select"}}, EExpect::kReadout, "ZONE ", "3"},
     {"HoverArpSyncSwitchSaysOff",
      {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Sync_Switch"}},
@@ -1990,7 +1997,15 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      true},
-    {"HoverKeyEnd", {{EAct::kHover, "Ranges_Zone1"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
+    // A range's ends, a sample's markers and a matrix amount are named as
+    // the musician knows them: the zone's row and the end, the marker, the
+    // source's amount.
+    {"HoverKeyEnd",
+     {{EAct::kHover, "Ranges_Zone1"}},
+     EExpect::kReadout,
+     "ZONE 1 LOW KEY: ",
+     nullptr,
+     nullptr},
     // The root key is named as the key strip names its keys (note 69 is A3,
     // the strip's C3 being note 60).
     {"HoverRootNoteNamesTheStripsKey",
@@ -2001,10 +2016,15 @@ const SRow kRows[] = {
     {"HoverVelocityEnd",
      {{EAct::kHover, "Ranges_Velocity1"}},
      EExpect::kReadout,
-     "Zone 1 ",
+     "ZONE 1 ",
      nullptr,
      nullptr},
-    {"HoverMarkers", {{EAct::kHover, "ZoneSample_Markers"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
+    {"HoverMarkers",
+     {{EAct::kHover, "ZoneSample_Markers"}},
+     EExpect::kReadout,
+     "SAMPLE START: ",
+     " %",
+     nullptr},
     {"ClickZoneTile", {{EAct::kClick, "Zone_3_Select"}}, EExpect::kParamMoves, nullptr, nullptr, nullptr},
     // An effect cell: its centre is its type menu, its top row (the zone's
     // number) selects the zone.
@@ -2140,8 +2160,8 @@ const SRow kRows[] = {
     {"HoverMatrixAmount",
      {{EAct::kClick, "ShowModMatrix"}, {EAct::kHover, "ModMatrix_Src1_Knob"}},
      EExpect::kReadout,
-     "Velocity Control Amount: ",
-     nullptr,
+     "VELOCITY AMOUNT: ",
+     " %",
      nullptr},
     // A long menu is drawn at the editor's text size, within the screen.
     {"LearnAParameterMenuFits",

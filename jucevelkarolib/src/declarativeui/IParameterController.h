@@ -55,6 +55,10 @@ public:
     virtual const std::string& GetParamName() { return GetDisplayName(); }
     virtual bool HasItemList() { return GetItemCount() > 0; }
     virtual std::string GetUnit() { return std::string(); }
+    // The text of a value of the parameter where it reads in another unit
+    // than it is kept in (a pan as its side, a fraction in percent), as the
+    // host shows it; empty for the others, which callers write themselves.
+    virtual std::string GetValueTextAt(float) { return std::string(); }
 
     // MIDI learn: asked by MidiAssignable::Init, which then stores itself here.
     virtual bool IsMidiAssignable() { return false; }

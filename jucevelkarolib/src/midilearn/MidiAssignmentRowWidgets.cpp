@@ -216,6 +216,9 @@ std::string MidiMinMaxSlider::ValueText(float value) const
         if (static_cast<std::size_t>(index) < names.size())
             return names[static_cast<std::size_t>(index)];
     }
+    // A pan reads as its side, a fraction in percent, as the host shows them.
+    if (std::string text = mParamController->GetValueTextAt(value); !text.empty())
+        return text;
     return FloatToString(mapping.NormalizedToPlain(value), mapping.mSteps) + mParamController->GetUnit();
 }
 

@@ -128,6 +128,44 @@ TEST(VstParam, ContinuousTextUsesDecimalsByMagnitudeAndItsUnit)
     EXPECT_FALSE(FromText(*param, "none", value));
 }
 
+// A pan (0 left, 0.5 centre, 1 right) reads as the side and how far out it
+// is, and every text it shows, or a musician types, reads back.
+TEST(VstParam, APanReadsAsItsSideAndReadsBack)
+{
+    auto pan = MakeParam({}, 0.5f, "pan");
+    EXPECT_EQ(ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(pan->GetInfo().units))), "")
+        << "the side is in the text";
+    struct Case
+    {
+        double normalized;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.5, "C"}, Case{0.0, "L 100"}, Case{1.0, "R 100"}, Case{0.25, "L 50"},
+                          Case{0.8, "R 60"}, Case{0.501, "C"}})
+    {
+        EXPECT_EQ(ToText(*pan, c.normalized), c.text) << c.normalized;
+        double back = -1;
+        EXPECT_TRUE(FromText(*pan, c.text, back)) << c.text;
+        EXPECT_NEAR(back, c.normalized, 0.0051) << c.text;
+    }
+    struct TypedCase
+    {
+        const char* text;
+        double normalized;
+    };
+    for (const TypedCase& c : {TypedCase{"c", 0.5}, TypedCase{"Centre", 0.5}, TypedCase{"50L", 0.25},
+                               TypedCase{"r 25", 0.625}, TypedCase{"right 100", 1.0}, TypedCase{"-50", 0.25},
+                               TypedCase{"30", 0.65}, TypedCase{"0", 0.5}, TypedCase{"L 300", 0.0}})
+    {
+        double value = -1;
+        EXPECT_TRUE(FromText(*pan, c.text, value)) << c.text;
+        EXPECT_NEAR(value, c.normalized, 1e-6) << c.text;
+    }
+    double value = -1;
+    EXPECT_FALSE(FromText(*pan, "", value));
+    EXPECT_FALSE(FromText(*pan, "wide", value));
+}
+
 TEST(VstParam, UnitsShownToTheHost)
 {
     struct Case

@@ -122,6 +122,7 @@ struct TextReadoutCase
     float mValue;                     // set first
     int mMarker;                      // a sample marker's handle to rest on instead, or -1
     const char* mValueText = nullptr; // the value the line must show, where it is given
+    const char* mName = nullptr;      // the name the line starts with, where it is given
 };
 
 void PrintTo(const TextReadoutCase& c, std::ostream* out)
@@ -141,17 +142,25 @@ const TextReadoutCase kTextReadouts[] = {
     // a fine tune, in cents; a mix, in percent
     {"Page_Zones_Tab", "ZoneTone_Tune_Knob", 0.5f, 0.5f, "KeyboardZone1_Simpler_Fine", 0.75f, -1, "25.0 ct"},
     {"Page_Voice_Tab", "Effects_FxDelay_Knob", 0.5f, 0.5f, "FX1_Dry_Wet", 0.4f, -1, "40.0 %"},
+    // a pan, by its side
+    {"Page_Zones_Tab", "ZoneTone_Pan_Knob", 0.5f, 0.5f, "KeyboardZone1_VCA_Pan", 0.25f, -1, "L 50"},
     // discrete
     {"Page_Arp_Tab", "Arp_Pattern_Knob", 0.5f, 0.5f, "ArpSeq_ArpMode", 0.5f, -1},
     {"Page_Zones_Tab", "ZoneTone_Dac_Knob", 0.5f, 0.5f, "KeyboardZone1_DACMode", 1.0f, -1},
-    // a key range's ends, a velocity range's ends
-    {"Page_Zones_Tab", "Ranges_Zone1", 0.02f, 0.5f, "KeyboardZone1_LowNote", 0.0f, -1},
-    {"Page_Zones_Tab", "Ranges_Zone1", 0.98f, 0.5f, "KeyboardZone1_HighNote", 1.0f, -1},
-    {"Page_Zones_Tab", "Ranges_Velocity2", 0.05f, 0.5f, "KeyboardZone2_LowVel", 0.0f, -1},
-    {"Page_Zones_Tab", "Ranges_Velocity2", 0.95f, 0.5f, "KeyboardZone2_HighVel", 1.0f, -1},
-    // a sample's markers
-    {"Page_Zones_Tab", "ZoneSample_Markers", 0.0f, 0.0f, "KeyboardZone1_Simpler_Slot1_TrimStart", 0.0f, 0},
-    {"Page_Zones_Tab", "ZoneSample_Markers", 0.0f, 0.0f, "KeyboardZone1_Simpler_Slot1_LoopStop", 1.0f, 3},
+    // a key range's ends, a velocity range's ends, named by their zone's row
+    {"Page_Zones_Tab", "Ranges_Zone1", 0.02f, 0.5f, "KeyboardZone1_LowNote", 0.0f, -1, nullptr,
+     "ZONE 1 LOW KEY"},
+    {"Page_Zones_Tab", "Ranges_Zone1", 0.98f, 0.5f, "KeyboardZone1_HighNote", 1.0f, -1, nullptr,
+     "ZONE 1 HIGH KEY"},
+    {"Page_Zones_Tab", "Ranges_Velocity2", 0.05f, 0.5f, "KeyboardZone2_LowVel", 0.0f, -1, nullptr,
+     "ZONE 2 LOW VELOCITY"},
+    {"Page_Zones_Tab", "Ranges_Velocity2", 0.95f, 0.5f, "KeyboardZone2_HighVel", 1.0f, -1, nullptr,
+     "ZONE 2 HIGH VELOCITY"},
+    // a sample's markers, by what they mark
+    {"Page_Zones_Tab", "ZoneSample_Markers", 0.0f, 0.0f, "KeyboardZone1_Simpler_Slot1_TrimStart", 0.0f, 0,
+     "0.0 %", "SAMPLE START"},
+    {"Page_Zones_Tab", "ZoneSample_Markers", 0.0f, 0.0f, "KeyboardZone1_Simpler_Slot1_LoopStop", 1.0f, 3,
+     "100 %", "LOOP END"},
 };
 
 // A knob writes its own number (its own decimals); the host formats the
@@ -244,6 +253,9 @@ TEST_P(ZamControlReadout, TheLineShowsTheParameterAsTheHostShowsIt)
         << "the line reads \"" << line << "\", the host shows \"" << expected << "\"";
     if (c.mValueText != nullptr)
         EXPECT_EQ(line.substr(line.find(": ") + 2), c.mValueText);
+    if (c.mName != nullptr)
+        EXPECT_EQ(line.rfind(std::string(c.mName) + ": ", 0), 0u)
+            << "\"" << line << "\" is not named " << c.mName;
     OnMessageThread([&] { control->mouseExit(ZamMouseAt(*control, at.x, at.y)); });
 }
 

@@ -791,6 +791,10 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"KeyboardZone3_LowNote", "Zone 3 Low Note", "", true, true, false, 96.0 / 127.0, "C6"},
         {"KeyboardZone1_Loop", "Zone 1 Loop", "", true, true, false, 1.0, "On"},
         {"KeyboardZone1_Polyphony", "Zone 1 Polyphony", "", true, true, false, 1.0, "32 Voices"},
+        // A pan by its side, its unit in the text.
+        {"KeyboardZone1_VCA_Pan", "Zone 1 Amp Pan", "", false, true, false, 0.25, "L 50"},
+        {"KeyboardZone2_VCA_Pan", "Zone 2 Amp Pan", "", false, true, false, 0.5, "C"},
+        {"KeyboardZone1_Simpler_Slot1_Pan", "Zone 1 Sample Pan", "", false, true, false, 1.0, "R 100"},
         // A zone's own voice settings play only while it is unlinked.
         {"KeyboardZone8_Owned_FilterFreq", "Zone 8 Filter Cutoff (Unlinked)", "Hz", false, true, false, 0.0,
          "65.0 Hz"},
@@ -814,8 +818,17 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"ArpSeq_ArpMode", "Arp Pattern", "", true, true, false, 0.0, "Up"},
         {"ArpSeq_OctaveRepeat", "Arp Octaves", "", true, true, false, 0.0, "1 Octave"},
         {"KeyboardZone1_LFO_RateSynced", "Zone 1 LFO Rate Synced", "", true, false, true, 0.0, "4 bars"},
-        {"KeyboardZone1_VCA_ADSR_Sustain", "Zone 1 Voice Amp Env Sustain", "", false, false, true, 1.0,
-         "1.00"},
+        {"KeyboardZone1_VCA_ADSR_Sustain", "Zone 1 Voice Amp Env Sustain", "%", false, false, true, 1.0,
+         "100 %"},
+        // Amounts in percent (a size up to 150 % of the room), times and
+        // frequencies in their units.
+        {"KeyboardZone1_AlternateVCAPanAmt", "Zone 1 Alternate Amp Pan Amount", "%", false, false, false,
+         0.25, "-50.0 %"},
+        {"FX2_Dattorro_E_Size", "FX2 Plate Reverb E Size", "%", false, true, false, 1.0, "150 %"},
+        {"KeyboardZone1_FX_Dattorro_Predelay", "Zone 1 FX Plate Reverb Predelay", "s", false, false, false,
+         1.0, "200.0 ms"},
+        {"KeyboardZone1_FX_ParamEq_HPCutoff", "Zone 1 FX EQ HP Cutoff", "Hz", false, false, false, 0.5,
+         "0.500 Hz"},
         {"KeyboardZone1_Simpler_", "Zone 1 Sample Spare", "", false, false, false, 0.0, "0.000"},
     };
     for (const Shown& row : table)

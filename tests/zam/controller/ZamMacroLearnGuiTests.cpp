@@ -25,6 +25,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <future>
@@ -237,6 +238,46 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsAnAssignmentThePluginMadeAndARowClickL
             const auto& lost = list->GetRows().back();
             EXPECT_EQ(lost.mController, -1);
             EXPECT_EQ(lost.mMinSlider, nullptr);
+        });
+}
+
+// A learnt range's ends read as the parameter's value does: a pan by its
+// side, a mix in percent.
+TEST_F(ZamMacroLearnGui, TheLearnListShowsARangesEndsAsTheParameterReads)
+{
+    const struct
+    {
+        const char* mParam;
+        int mCc;
+        const char* mMinimum;
+        const char* mMaximum;
+    } cases[] = {{"KeyboardZone1_VCA_Pan", 22, "L 100", "R 100"}, {"FX2_Dry_Wet", 23, "0.0 %", "100 %"}};
+    JuceVelkaroLib::MidiAssignmentResultList* list = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            Open("ShowMidiLearn", "MidiLearn");
+            list = Find<JuceVelkaroLib::MidiAssignmentResultList>("MidiLearn_List");
+        });
+    ASSERT_NE(list, nullptr);
+    for (const auto& c : cases)
+        ASSERT_TRUE(mController->SetMIDICCAssigned(IdOf(c.mParam), c.mCc, 0, false, true)) << c.mParam;
+    DrainMessages();
+    OnMessageThread(
+        [&]
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.mParam);
+                const auto& rows = list->GetRows();
+                const auto row = std::find_if(
+                    rows.begin(), rows.end(),
+                    [&](const auto& r) { return r.mParamId == static_cast<std::int32_t>(IdOf(c.mParam)); });
+                ASSERT_NE(row, rows.end());
+                ASSERT_TRUE(row->mMinSlider != nullptr && row->mMaxSlider != nullptr);
+                EXPECT_EQ(row->mMinSlider->GetText(), c.mMinimum);
+                EXPECT_EQ(row->mMaxSlider->GetText(), c.mMaximum);
+            }
         });
 }
 

@@ -287,9 +287,9 @@ TEST_F(ZamModMatrix, AClickWithoutAMoveLeavesTheControlsRouting)
     view->release();
 }
 
-// The read-out names the control amount the knob edits, with the value the
-// knob shows: the amount on the destination it is routed to, no modulation
-// on another.
+// The read-out names the control amount the knob edits by its source, as
+// the performance controls' amounts read, with the value the knob shows:
+// the amount on the destination it is routed to, no modulation on another.
 struct AmountReadoutCase
 {
     int mSource;
@@ -326,9 +326,9 @@ TEST_P(ZamModMatrixReadout, HoveringTheKnobShowsTheControlAmountItEdits)
 }
 
 const AmountReadoutCase kAmountReadouts[] = {
-    {1, kFirstFxDestItem, 0.75f, "Velocity Control Amount: 0.500"},
-    {2, kFirstFxDestItem, 0.25f, "Keyboard Control Amount: -0.500"},
-    {5, 3, 0.75f, "Mod Wheel Control Amount: 0.00"},
+    {1, kFirstFxDestItem, 0.75f, "VELOCITY AMOUNT: 50.0 %"},
+    {2, kFirstFxDestItem, 0.25f, "KEYBOARD AMOUNT: -50.0 %"},
+    {5, 3, 0.75f, "MOD WHEEL AMOUNT: 0.0 %"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Knobs, ZamModMatrixReadout, testing::ValuesIn(kAmountReadouts),

@@ -112,12 +112,10 @@ bool ReadoutShownUpTo(juce::Component& c, juce::Component& root)
 
 // Bound widgets that show no read-out of their own: meters and lights,
 // the sample's name, the strip of key names, the A/B switch (its line is
-// a hint), the zone ranges and sample markers (they name the end or
-// marker under the pointer, with its zone), and the matrix's amounts (the
-// source's amount, as its menu names it).
-const std::regex kNotByLabel(
-    "(Fx)?Zone_[1-8]_(Meter|Led)|FxZone_[1-8]_Meter|Zones_Sample_Name|Ranges_.*|ZoneSample_Markers|"
-    "AB_Switch|ModRouting_Src[1-5]_Knob");
+// a hint), and the zone ranges and sample markers (they name the end or
+// marker under the pointer, with its zone: see the control texts' table).
+const std::regex kNotByLabel("(Fx)?Zone_[1-8]_(Meter|Led)|FxZone_[1-8]_Meter|Zones_Sample_Name|Ranges_.*|"
+                             "ZoneSample_Markers|AB_Switch");
 
 class ZamReadoutByLabel : public ZamReadout
 {
@@ -153,6 +151,11 @@ protected:
             return "SELECTED ZONE";
         if (std::regex_match(title, std::regex("ModRouting_(Src|Dest)[1-6]")))
             return control.GetText();
+        // A matrix amount: its source's amount, as the performance
+        // controls' amounts read.
+        static const std::regex matrix("ModRouting_Src([1-5])_Knob");
+        if (std::regex_match(title, m, matrix))
+            return TextOf("ModRouting_Src" + m[1].str()) + " " + TextOf(title.substr(0, 15) + "_Caption");
         static const std::regex suffix("_(Knob|Switch|Value)$");
         const std::string stem = std::regex_replace(title, suffix, "");
         if (const std::string caption = TextOf(stem + "_Caption"); !caption.empty())
@@ -161,19 +164,34 @@ protected:
     }
 };
 
-// Values read in a unit: the equaliser's gains and band centres, the
-// feedbacks and the drive.
+// Values read in a unit: the equaliser's gains, band centres and cuts, the
+// feedbacks and the drive, amounts in percent; a pan by its side.
 struct UnitShown
 {
     const char* mControls;
-    std::string mUnit;
+    const char* mValue; // the value's form
 };
 
 const UnitShown kUnitsShown[] = {
-    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", " dB"},
-    {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", " Hz"},
-    {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", " %"},
+    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", "-?[0-9.]+ dB"},
+    {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", "[0-9.]+ Hz"},
+    {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", "[0-9.]+ %"},
+    {"FxEq_(LowCut|HighCut)_Freq", "[0-9.]+ Hz"},
+    {"ZoneTone_(Width|Balance)_Knob|Lfo_(Variation|To\\w+)_Knob|ModControls_\\w+_Amount|ModRouting_Src[1-5]_"
+     "Knob|"
+     "FxDattorro_(ESize|Decay|Damping|E[DI]d[12]|EExcursion|EMDFosc|EarlySize|EarlyMix|MSMix)_Knob|"
+     "FxTS808_(Tone|Level)_Knob",
+     "-?[0-9.]+ %"},
+    {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
+    {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
 };
+
+// Continuous values without a unit of their own: a filter's Q (a ratio),
+// the crusher's decimation (a factor of the rate) and the two stereo
+// settings that act as switches (one channel or both).
+const std::regex kWithoutUnit(
+    "FxEq_\\w+_Q|FxMultiModeBiquad_Q_Knob|FxBitCrusher_Downsample_Knob|FxBitCrusher_StereoBC_Knob|"
+    "FxTS808_Stereo_Knob");
 
 struct ReadoutView
 {
@@ -254,12 +272,15 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
                         EXPECT_EQ(value, box->GetText()) << "a menu reads as the item it shows";
                     else
                         EXPECT_FALSE(value.empty()) << "\"" << line << "\" has no value";
+                    static const std::regex bare("-?[0-9]+(\\.[0-9]+)?");
+                    if (button == nullptr && dynamic_cast<JuceVelkaroLib::Combobox*>(c) == nullptr &&
+                        items == 0 && !std::regex_match(title, kWithoutUnit))
+                        EXPECT_FALSE(std::regex_match(value, bare))
+                            << "\"" << line << "\" reads a bare number";
                     for (const UnitShown& unit : kUnitsShown)
                         if (std::regex_match(title, std::regex(unit.mControls)))
-                            EXPECT_TRUE(value.size() > unit.mUnit.size() &&
-                                        value.compare(value.size() - unit.mUnit.size(), unit.mUnit.size(),
-                                                      unit.mUnit) == 0)
-                                << "\"" << line << "\" has no unit \"" << unit.mUnit << "\"";
+                            EXPECT_TRUE(std::regex_match(value, std::regex(unit.mValue)))
+                                << "\"" << line << "\" does not read as \"" << unit.mValue << "\"";
                 }
             }
             EXPECT_GT(checked, 300) << "the pages' controls were not found";

@@ -352,6 +352,9 @@ TEST_F(ZamControllerFixture, TheHistoryNamesAValueAsTheHostShowsIt)
         {"KeyboardZone1_Simpler_Fine", 0.75f, "25.0 ct"},
         {"KeyboardZone1_RootNote", 60.5f / 128.0f, "C3"},
         {"KeyboardZone1_LowNote", 69.5f / 128.0f, "A3"},
+        {"KeyboardZone1_VCA_Pan", 0.25f, "L 50"},
+        {"KeyboardZone1_VCA_Pan", 0.5f, "C"},
+        {"GlobalParams_VCAEnvS", 0.5f, "50.0 %"},
     };
     for (const auto& c : cases)
     {

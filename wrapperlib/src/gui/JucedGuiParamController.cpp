@@ -267,6 +267,14 @@ std::string JucedGuiParamController::FormatWithUnit(const std::string& viewText,
     return viewText + " " + unit;
 }
 
+std::string JucedGuiParamController::GetValueTextAt(float value)
+{
+    if (GetItemCount() > 0)
+        return {};
+    return VstParam::ScaledValueText(Descriptor().mMapping.NormalizedToPlain(value), GetUnit(),
+                                     Descriptor().mMapping);
+}
+
 std::string JucedGuiParamController::GetValueText()
 {
     const std::string unit = GetUnit();

@@ -113,6 +113,7 @@ public:
     bool IsDataParameter() const;
     std::string GetDataAsString();
     std::string GetUnit() override;
+    std::string GetValueTextAt(float value) override;
     // The descriptor's range and curve, as edited at run time too.
     MappingTools::ParamMapping GetMapping() override;
     // Points the controller at another parameter, moving its registration.

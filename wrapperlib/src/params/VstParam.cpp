@@ -5,6 +5,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +40,11 @@ std::u16string FromTChar(const TChar* text)
     return out;
 }
 
+// A pan kept as 0 (left) to 1 (right) around 0.5 (centre).
+constexpr const char* kPanUnits = "pan";
+
 // "s-ms" and "ms-s" are two-unit time displays; the host shows their first
-// unit. "deg" is an angle.
+// unit. "deg" is an angle. A pan's text names its side, so it shows no unit.
 std::string HostUnitText(const std::string& units)
 {
     if (units.compare(0, 4, "s-ms") == 0)
@@ -49,6 +53,8 @@ std::string HostUnitText(const std::string& units)
         return "ms";
     if (units == "deg")
         return "\u00b0";
+    if (units == kPanUnits)
+        return {};
     return units;
 }
 
@@ -63,6 +69,58 @@ const std::u16string* InternedHostUnits(const std::string& units)
     shown.resize(std::min(shown.size(), kVstTextUnits));
     std::lock_guard<std::mutex> lock(*mutex);
     return &*pool->insert(std::move(shown)).first;
+}
+
+// The side and how far out, in hundredths of the way: "L 50", "C", "R 100".
+std::string PanText(double plain)
+{
+    const double amount = std::round((plain - 0.5) * 200.0);
+    if (amount == 0.0)
+        return "C";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%s %.0f", amount < 0.0 ? "L" : "R", std::fabs(amount));
+    return text;
+}
+
+// A pan as shown or typed: "C" (or "centre"), a side with how far out
+// ("L 50", "50R", "right 100"; a side alone is all the way out), or a bare
+// number from -100 (left) to 100 (right).
+bool ReadPan(const std::string& typed, double& plain)
+{
+    std::string text;
+    for (const char c : typed)
+        text.push_back(c == ',' ? '.' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const auto letter = text.find_first_of("abcdefghijklmnopqrstuvwxyz");
+    double amount = 0.0;
+    bool number = false;
+    for (std::size_t start = 0; start < text.size() && !number; ++start)
+    {
+        const char* begin = text.c_str() + start;
+        char* end = nullptr;
+        amount = std::strtod(begin, &end);
+        number = end != begin && std::isfinite(amount);
+    }
+    double side = 1.0;
+    if (letter != std::string::npos)
+    {
+        const char first = text[letter];
+        if (first == 'c' && !number)
+        {
+            plain = 0.5;
+            return true;
+        }
+        if (first != 'l' && first != 'r')
+            return false;
+        side = first == 'l' ? -1.0 : 1.0;
+        amount = number ? std::fabs(amount) : 100.0;
+    }
+    else if (!number)
+    {
+        return false;
+    }
+    const double shift = std::clamp(side * amount, -100.0, 100.0) / 200.0;
+    plain = 0.5 + shift;
+    return true;
 }
 
 bool IsTimeInSeconds(const std::string& units)
@@ -149,19 +207,21 @@ Steinberg::Vst::ParameterInfo VstParam::GetInfo() const
     return info;
 }
 
-// A mix shown in "%" whose plain range is a fraction (0..1): the host shows
-// and types the percentage, the engine keeps the fraction. A fine tune in
-// "ct" is kept in semitones.
+// An amount shown in "%" whose plain range is a fraction (0..1, -1..1, or a
+// size up to twice the room): the host shows and types the percentage, the
+// engine keeps the fraction. A fine tune in "ct" is kept in semitones.
 double VstParam::DisplayScaleOf(const std::string& units, const MappingTools::ParamMapping& mapping) noexcept
 {
     if (units == "%")
-        return std::fabs(mapping.mMax) <= 1.0f && std::fabs(mapping.mMin) <= 1.0f ? 100.0 : 1.0;
+        return std::fabs(mapping.mMax) <= 2.0f && std::fabs(mapping.mMin) <= 2.0f ? 100.0 : 1.0;
     return units == "ct" ? 100.0 : 1.0;
 }
 
 std::string VstParam::ScaledValueText(double plain, const std::string& units,
                                       const MappingTools::ParamMapping& mapping)
 {
+    if (units == kPanUnits)
+        return PanText(plain);
     const double scale = DisplayScaleOf(units, mapping);
     if (scale == 1.0)
         return {};
@@ -341,6 +401,14 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
         return true;
     }
     std::string narrow = ConvertUtf16ToUtf8(text);
+    if (GetUnits() == kPanUnits)
+    {
+        double plain = 0.5;
+        if (!ReadPan(narrow, plain))
+            return false;
+        valueNormalized = toNormalized(plain);
+        return true;
+    }
     const auto comma = narrow.find(',');
     if (comma != std::string::npos)
         narrow[comma] = '.';

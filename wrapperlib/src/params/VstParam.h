@@ -74,8 +74,8 @@ public:
     // "ct". The factor from the kept value to the shown one, 1 for the rest.
     static double DisplayScaleOf(const std::string& units,
                                  const MappingTools::ParamMapping& mapping) noexcept;
-    // The text of a plain value of such a unit, as the host shows it; empty
-    // for the other units.
+    // The text of a plain value of such a unit, as the host shows it (a pan
+    // as its side, "L 50", "C", "R 100"); empty for the other units.
     static std::string ScaledValueText(double plain, const std::string& units,
                                        const MappingTools::ParamMapping& mapping);
 

@@ -85,27 +85,28 @@ void ZamKeyboardSelector::OnParamIdChanged(std::size_t index, std::uint32_t newI
 
 void ZamKeyboardSelector::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
 {
+    const std::string zone = ZamZoneReadoutPrefix(mZone);
     bool shown = false;
     switch (GetMode())
     {
     case kModeFirst:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries);
+        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries, zone + "LOW KEY");
         break;
     case kModeLast:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries);
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries, zone + "HIGH KEY");
         break;
     case kModeRoot:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kRootNote), entries);
+        shown = ZamReadoutOf(*this, GetParamIdAt(kRootNote), entries, zone + "ROOT NOTE");
         break;
     case kModeLowFading:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kLowFading), entries);
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLowFading), entries, zone + "LOW FADE");
         break;
     case kModeHighFading:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kHighFading), entries);
+        shown = ZamReadoutOf(*this, GetParamIdAt(kHighFading), entries, zone + "HIGH FADE");
         break;
     default:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries);
-        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries) || shown;
+        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries, zone + "LOW KEY");
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries, zone + "HIGH KEY") || shown;
         break;
     }
     if (!shown)

@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderCreation.h"
+#include "wrapperlib/src/params/VstParam.h"
 
 namespace Velkaro::Zam
 {
@@ -39,7 +40,20 @@ public:
     }
     const std::string& GetDisplayName() override { return Amount().GetDisplayName(); }
     const std::string& GetParamName() override { return Amount().GetParamName(); }
-    std::string GetValueText() override { return Amount().GetValueText(); }
+    // Off the destination shown the control gives the cell nothing: the
+    // read-out says so, in the amount's unit, rather than the amount it
+    // gives elsewhere.
+    std::string GetValueText() override
+    {
+        if (!mCells.IsBound() || mCells.IsRouted())
+            return Amount().GetValueText();
+        const std::string unit = Amount().GetUnit();
+        const std::string scaled = WrapperLib::VstParam::ScaledValueText(0.0, unit, Amount().GetMapping());
+        if (!scaled.empty())
+            return scaled;
+        const std::string zero = FloatToString(0.0f, -1);
+        return unit.empty() ? zero : zero + " " + unit;
+    }
     void SetValue(bool notify, float value) override
     {
         mCells.EditAmount(notify, value, mEditing, mDestEditing);

@@ -8,7 +8,7 @@ namespace Velkaro::Zam
 {
 
 bool ZamReadoutOf(JuceVelkaroLib::DeclarativeUI::IViewControlled& view, std::uint32_t paramId,
-                  std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
+                  std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries, const std::string& name)
 {
     for (std::size_t i = 0; i < view.GetBindingCount(); ++i)
     {
@@ -17,7 +17,7 @@ bool ZamReadoutOf(JuceVelkaroLib::DeclarativeUI::IViewControlled& view, std::uin
             continue;
         JuceVelkaroLib::ParamTooltipEntry entry;
         entry.paramId = bound.paramId;
-        entry.title = bound.controller->GetDisplayName();
+        entry.title = name.empty() ? bound.controller->GetDisplayName() : name;
         entry.text = bound.controller->GetValueText();
         entry.kind = JuceVelkaroLib::DefaultTooltipKind.load();
         entry.value = std::to_string(bound.controller->GetValue());
@@ -26,6 +26,11 @@ bool ZamReadoutOf(JuceVelkaroLib::DeclarativeUI::IViewControlled& view, std::uin
         return true;
     }
     return false;
+}
+
+std::string ZamZoneReadoutPrefix(int zone)
+{
+    return zone > 0 ? "ZONE " + std::to_string(zone) + " " : std::string();
 }
 
 } // namespace Velkaro::Zam

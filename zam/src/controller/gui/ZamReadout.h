@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -10,10 +11,15 @@ namespace Velkaro::Zam
 {
 
 // The read-out of a widget bound to several parameters (a range's ends, a
-// sample's markers): the one binding the pointer is on or drags, by its
-// display name and value text as the host shows them. Appends nothing for
-// an id none of the widget's bindings has; true when it appended.
+// sample's markers): the one binding the pointer is on or drags, by the name
+// the musician knows it by ("ZONE 2 LOW KEY", "LOOP END"; its display name
+// when the name is empty) and its value text as the host shows it. Appends
+// nothing for an id none of the widget's bindings has; true when it
+// appended.
 bool ZamReadoutOf(JuceVelkaroLib::DeclarativeUI::IViewControlled& view, std::uint32_t paramId,
-                  std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries);
+                  std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries, const std::string& name = {});
+
+// "ZONE 3 " for zone 3, nothing for 0 (a widget of the selected zone).
+std::string ZamZoneReadoutPrefix(int zone);
 
 } // namespace Velkaro::Zam

@@ -41,13 +41,17 @@ ZamSampleMarkers::ZamSampleMarkers(const std::string& name,
 
 void ZamSampleMarkers::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
 {
-    const int marker = GetHoveredMarker();
-    if (marker >= 0 && marker < static_cast<int>(mMarkerBindings.size()) &&
-        mMarkerBindings[static_cast<std::size_t>(marker)] >= 0 &&
+    // Named as the musician knows them; the panel is the selected zone's.
+    // Off the handles the line shows the sample's start.
+    static const char* const names[] = {"SAMPLE START", "SAMPLE END", "LOOP START", "LOOP END"};
+    int marker = GetHoveredMarker();
+    if (marker < 0 || marker >= static_cast<int>(mMarkerBindings.size()))
+        marker = 0;
+    if (mMarkerBindings[static_cast<std::size_t>(marker)] >= 0 &&
         ZamReadoutOf(
             *this,
             GetBinding(static_cast<std::size_t>(mMarkerBindings[static_cast<std::size_t>(marker)])).paramId,
-            entries))
+            entries, names[marker]))
         return;
     SampleMarker::CollectParamSnapshot(entries);
 }

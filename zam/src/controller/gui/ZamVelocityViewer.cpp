@@ -54,6 +54,7 @@ ZamVelocityViewer::Create(const Node* node, const std::string& name,
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
     auto viewer = std::make_unique<ZamVelocityViewer>(name, shared.mGenerator, parameters.paramIds, names);
+    viewer->mZone = binding.GetZone();
     JuceVelkaroLib::ParamTooltipManager::Register(shared, *viewer, *viewer, parameters);
     return viewer;
 }
@@ -141,7 +142,10 @@ void ZamVelocityViewer::mouseMove(const juce::MouseEvent& event)
 void ZamVelocityViewer::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
 {
     const std::size_t role = mDragged != kRoleCount ? mDragged : mHovered;
-    if (!ZamReadoutOf(*this, GetParamIdAt(role), entries))
+    static const char* const names[kRoleCount] = {"LOW VELOCITY", "HIGH VELOCITY", "LOW VELOCITY FADE",
+                                                  "HIGH VELOCITY FADE"};
+    const std::string name = role < kRoleCount ? ZamZoneReadoutPrefix(mZone) + names[role] : std::string();
+    if (!ZamReadoutOf(*this, GetParamIdAt(role), entries, name))
         IViewControlledWithParamList::CollectParamSnapshot(entries);
 }
 

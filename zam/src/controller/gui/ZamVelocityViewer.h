@@ -63,6 +63,9 @@ private:
     std::size_t NearerEnd(int x);
 
     std::size_t mDragged = kRoleCount;
+    // The zone whose range the strip shows (0 when it has none), named in
+    // the read-out.
+    int mZone = 0;
     std::size_t mHovered = kLow;
 };
 
