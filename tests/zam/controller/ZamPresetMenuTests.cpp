@@ -2,10 +2,12 @@
 // the menu lists the shipped factory presets by pack, a pick loads one, and
 // a preset saved through the save dialog is offered at once.
 
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
@@ -26,6 +28,11 @@
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#if defined(TAVORIN_TESTHOST_PATH) && defined(TAVORIN_PRODUCT_BUNDLE_PATH)
+#include "tests/integration/HostRunner.h"
+#include "tests/integration/WavFile.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -556,6 +563,111 @@ TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChos
     EXPECT_EQ(saved.mId.mComment, "Low and round");
     EXPECT_FALSE(saved.mId.mIsFactory);
 }
+
+#if defined(TAVORIN_TESTHOST_PATH) && defined(TAVORIN_PRODUCT_BUNDLE_PATH)
+// A user preset that plays a sample of the user's own, exported and then
+// imported on another machine (a fresh home the test host runs in, where
+// neither the sample nor the preset is), plays as it did where it was made:
+// the test host renders it by name on a copy of the first machine and,
+// after the import, on the second.
+TEST_F(ZamPresetMenu, AnExportedPresetPlaysItsUserSampleImportedIntoAFreshHome)
+{
+    using IntegrationTests::CScratchFolder;
+    const fs::path samplesRoot = GetUserSamplesRoot();
+    ASSERT_FALSE(samplesRoot.empty());
+    const fs::path relative = fs::path("Own") / "Buzz.wav";
+    const fs::path sample = samplesRoot / relative;
+    fs::create_directories(sample.parent_path());
+    {
+        // A pulse of a quarter duty at 110 Hz, unlike any shipped sample.
+        voices_test::WavSpec spec;
+        spec.rate = 48000;
+        for (int frame = 0; frame < 48000; ++frame)
+            spec.interleaved.push_back((frame % 436) < 109 ? 0.5f : -0.5f);
+        voices_test::WriteWav(sample.string(), spec);
+    }
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+        });
+    ASSERT_EQ(SamplePathOf(1), sample.string());
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Own Buzz"));
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            std::string current;
+            OnMessageThread([&] { current = mPresetManager->GetCurrentPreset().mId.mName; });
+            return current == "Own Buzz";
+        }))
+        << "the saved preset becomes the one playing";
+    const fs::path saved = mPresets / "Tavorin" / "User" / "My Sounds" / "Own Buzz";
+    ASSERT_TRUE(fs::is_regular_file(saved));
+
+    const std::vector<std::string> note = {"--notes", "48:0:0.5:100", "--duration", "1"};
+    const auto render = [&](const CScratchFolder& home, std::vector<std::string> lines, const char* out)
+    {
+        std::vector<std::string> args = {"render", TAVORIN_PRODUCT_BUNDLE_PATH};
+        for (const std::string& line : lines)
+            args.insert(args.end(), {"--console", line});
+        args.insert(args.end(), note.begin(), note.end());
+        args.insert(args.end(), {"--out", out});
+        const IntegrationTests::SHostRun run = IntegrationTests::RunHost(home, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << "the preset loads by its name\n"
+                                                                          << run.mStdout << run.mStderr;
+        return IntegrationTests::ReadWavFile(home / out);
+    };
+    const std::string load = "load \"Own Buzz\" \"My Sounds\"";
+    const fs::path dataBelowHome = fs::path(".local") / "share" / "Velkaro";
+
+    // The first machine: the user's preset and sample where the product
+    // keeps them.
+    CScratchFolder first;
+    const fs::path firstPreset = first / (dataBelowHome / "Presets/Tavorin/User/My Sounds/Own Buzz").string();
+    fs::create_directories(firstPreset.parent_path());
+    fs::copy_file(saved, firstPreset);
+    const fs::path firstSample = first / (dataBelowHome / "Samples/Tavorin" / relative).string();
+    fs::create_directories(firstSample.parent_path());
+    fs::copy_file(sample, firstSample);
+    const IntegrationTests::SWavFile before = render(first, {load}, "before.wav");
+    const IntegrationTests::SWavFile plain = render(first, {"load Init Basics"}, "plain.wav");
+
+    CScratchFolder second;
+    const fs::path exported = second / "Documents/Own Buzz.bundle";
+    OnMessageThread(
+        [&]
+        {
+            auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_TRUE(toolbar->ExportPresetTo(juce::File(exported.string())));
+            auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
+            if (popup->isVisible() && popup->GetButton(0) != nullptr)
+                ZamClick(*popup->GetButton(0));
+        });
+    DrainMessages();
+    ASSERT_TRUE(fs::is_regular_file(exported));
+    // Nothing of the first machine is left for the second to find.
+    fs::remove_all(first.GetPath() / dataBelowHome);
+    fs::rename(sample, sample.string() + ".away");
+    const IntegrationTests::SWavFile after =
+        render(second, {"import \"" + exported.string() + "\"", load}, "after.wav");
+
+    ASSERT_GT(before.GetFrames(), 0u);
+    ASSERT_EQ(after.GetFrames(), before.GetFrames());
+    const auto level = [](const IntegrationTests::SWavFile& wav)
+    { return IntegrationTests::RmsDecibels(wav.mSamples[0], 0, wav.GetFrames()); };
+    EXPECT_GT(level(before), -40.0) << "the user's preset sounds where it was made";
+    EXPECT_NE(before.mSamples[0], plain.mSamples[0]) << "the preset plays its own sample, not Init's";
+    EXPECT_GT(level(after), -40.0) << "the imported preset is not silent";
+    EXPECT_NEAR(level(after), level(before), 0.5) << "the imported preset sounds as before the export";
+    double difference = 0.0;
+    for (std::size_t frame = 0; frame < before.GetFrames(); ++frame)
+        difference = std::max(difference, std::abs(after.mSamples[0][frame] - before.mSamples[0][frame]));
+    EXPECT_LT(difference, 0.01) << "the imported preset plays the same sample";
+}
+#endif
 
 } // namespace
 } // namespace Velkaro::ZamTests
