@@ -120,7 +120,12 @@ void PresetBrowserController::MakeModelCollaborators()
         mCurrentIndex = -1;
         mPendingIndex = -1;
         if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
+        {
             mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
+            // The header and every other follower of the current preset
+            // show its new name.
+            mPresetManager->PostMessage(IPresetManager::kCurrentPresetChanged);
+        }
     };
     mInfoEdits = std::make_unique<PresetInfoEdits>(*mModel, mPresetManager, mVariationTable, mWriteMutex,
                                                    std::move(calls));

@@ -563,7 +563,17 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
     bool isCurrent = false;
     if (id.mPlaylistPreset == 0)
     {
-        const std::string currentPath = mCalls.mCurrentPresetPath();
+        // The preset that plays is the preset manager's current one, found
+        // as the browser finds its row. The browser's own record may still
+        // name another file: a save reselects the current row before the
+        // saved preset becomes current.
+        std::string currentPath = mCalls.mCurrentPresetPath();
+        if (mPresetManager != nullptr)
+        {
+            const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
+            currentPath =
+                current.mPlaylistPreset == 0 ? mCalls.mPresetFilePath(current, true) : std::string();
+        }
         isCurrent = !currentPath.empty() && fs::exists(currentPath, error) &&
                     GetCanonicalPath(currentPath) == oldPath;
     }

@@ -179,6 +179,36 @@ protected:
         ASSERT_TRUE(listener.mSaved);
     }
 
+    // Renames the preset of the browser's row that shows from, typing
+    // typed into the row menu's naming dialog and confirming it. Message
+    // thread.
+    void RenameThroughTheRowMenu(const std::string& from, const std::string& typed)
+    {
+        auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+        ASSERT_NE(toolbar, nullptr);
+        const int row = ShownRowOf(from);
+        ASSERT_GE(row, 0) << from;
+        juce::PopupMenu menu;
+        ASSERT_TRUE(toolbar->BuildPresetRowMenu(row, menu));
+        // (Shown, the dialog is a window of its own: the test fills it unshown.)
+        JuceVelkaroLib::OkCancelDialog& dialog = toolbar->BuildRenamePresetDialog();
+        EXPECT_EQ(dialog.GetTitle(), "Rename Preset");
+        EXPECT_EQ(dialog.GetTextEditor(0)->getText().toStdString(), from) << "the field starts filled";
+        dialog.GetTextEditor(0)->setText(typed, false);
+        EXPECT_TRUE(toolbar->OnRenamePresetConfirmed(dialog));
+    }
+
+    // The name of the preset that plays and the name the header shows.
+    std::pair<std::string, std::string> CurrentAndShown()
+    {
+        std::pair<std::string, std::string> names;
+        OnMessageThread(
+            [&] {
+                names = {mPresetManager->GetCurrentPreset().mId.mName, mLoader->GetShownText()};
+            });
+        return names;
+    }
+
     // The row of the browser's result list that shows the preset name; -1
     // when none does.
     int ShownRowOf(const std::string& name)
@@ -484,19 +514,8 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
         OnMessageThread(
             [&]
             {
-                auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
                 auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
-                const int row = ShownRowOf(c.mFrom);
-                ASSERT_GE(row, 0);
-                juce::PopupMenu menu;
-                ASSERT_TRUE(toolbar->BuildPresetRowMenu(row, menu));
-                // (Shown, the dialog is a window of its own: the test fills it unshown.)
-                JuceVelkaroLib::OkCancelDialog& dialog = toolbar->BuildRenamePresetDialog();
-                EXPECT_EQ(dialog.GetTitle(), "Rename Preset");
-                EXPECT_EQ(dialog.GetTextEditor(0)->getText().toStdString(), c.mFrom)
-                    << "the field starts filled";
-                dialog.GetTextEditor(0)->setText(c.mTyped, false);
-                EXPECT_TRUE(toolbar->OnRenamePresetConfirmed(dialog));
+                ASSERT_NO_FATAL_FAILURE(RenameThroughTheRowMenu(c.mFrom, c.mTyped));
                 EXPECT_EQ(popup->isVisible(), *c.mPopupTitle != '\0');
                 if (popup->isVisible())
                 {
@@ -515,6 +534,61 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile((bank / "New Lead").string(), renamed, true));
     EXPECT_EQ(renamed.mId.mName, "New Lead") << "the file holds its new name";
     EXPECT_EQ(renamed.mId.mPackName, "My Sounds");
+    // The renamed preset was the one playing (the last saved): it plays on
+    // under its new name, which the editor's header shows.
+    using Names = std::pair<std::string, std::string>;
+    EXPECT_TRUE(Testing::WaitUntil(
+        [&] {
+            return CurrentAndShown() == Names{"New Lead", "New Lead"};
+        }))
+        << "the renamed preset plays on under its new name, shown in the header; playing and shown: "
+        << CurrentAndShown().first << ", " << CurrentAndShown().second;
+}
+
+// Renaming follows the preset that plays, not the browser's record of the
+// current row: a save reselects that row before the saved preset becomes
+// current, so the record may still name the preset saved before. Renaming
+// that one leaves the playing preset's name alone; renaming the playing one
+// gives it, and the header, the new name.
+TEST_F(ZamPresetMenu, ARenameRightAfterASaveFollowsThePresetThatPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Other Lead"));
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Old Lead"));
+    using Names = std::pair<std::string, std::string>;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&] {
+            return CurrentAndShown() == Names{"Old Lead", "Old Lead"};
+        }))
+        << "the preset saved last plays and is shown";
+    const fs::path bank = mPresets / "Tavorin" / "User" / "My Sounds";
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
+            auto& browser = mPresetManager->GetPresetBrowserController();
+            JuceVelkaroLib::PresetDataId other = mPresetManager->GetCurrentPreset().mId;
+            other.mName = "Other Lead";
+            browser.SetCurrentResult(other, (bank / "Other Lead").string(), -1);
+        });
+
+    const struct
+    {
+        const char* mFrom;
+        const char* mTyped;
+        Names mAfter; // playing and shown
+    } cases[] = {
+        {"Other Lead", "Second Lead", {"Old Lead", "Old Lead"}},
+        {"Old Lead", "New Lead", {"New Lead", "New Lead"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mFrom);
+        OnMessageThread([&] { ASSERT_NO_FATAL_FAILURE(RenameThroughTheRowMenu(c.mFrom, c.mTyped)); });
+        DrainMessages();
+        EXPECT_TRUE(fs::is_regular_file(bank / c.mTyped));
+        EXPECT_TRUE(Testing::WaitUntil([&] { return CurrentAndShown() == c.mAfter; }))
+            << "playing and shown: " << CurrentAndShown().first << ", " << CurrentAndShown().second;
+    }
 }
 
 // Save Preset As from the toolbar opens the dialog with the preset's bank,
