@@ -198,6 +198,22 @@ SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>
     for (auto& a : argvStorage)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The host's environment is this process's with its own root, made
+    // before the fork: setenv allocates, and a child of a process with
+    // other threads (a plug-in object's) may find the allocator's lock held.
+    std::vector<std::string> environmentStorage;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind("TAVORIN_ROOT=", 0) != 0 && text.rfind("TAVORIN_TEST=", 0) != 0)
+            environmentStorage.push_back(text);
+    }
+    environmentStorage.push_back("TAVORIN_ROOT=" + scratch.GetPath().string());
+    environmentStorage.push_back("TAVORIN_TEST=1");
+    std::vector<char*> environment;
+    for (auto& e : environmentStorage)
+        environment.push_back(e.data());
+    environment.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid < 0)
@@ -210,10 +226,8 @@ SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(scratch.GetPath().c_str()) != 0)
             _exit(127);
-        setenv("TAVORIN_ROOT", scratch.GetPath().c_str(), 1);
-        setenv("TAVORIN_TEST", "1", 1);
         PinTo(processor);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
 

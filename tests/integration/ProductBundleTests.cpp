@@ -109,6 +109,12 @@ long FirstDifferentFrame(const SWavFile& a, const SWavFile& b)
 // late), as when the machine is quiet.
 TEST(ProductBundle, AnOfflineRenderIsTheSameOnABusyMachine)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitized host squeezed onto one shared processor takes minutes a
+    // render; the timing this holds is the Release build's to show.
+    GTEST_SKIP()
+        << "the plug-in is built with a sanitizer: a render on one busy processor outlasts the bound";
+#endif
     constexpr int kBusyRenders = 3;
     CScratchFolder scratch;
     const SHostRun saving =

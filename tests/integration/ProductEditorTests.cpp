@@ -237,7 +237,9 @@ protected:
     SHostRun Snapshot(std::vector<std::string> extra) const
     {
         RestPointerOverTheVolumeKnob();
-        std::vector<std::string> args = {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1500"};
+        // A second for each editor to open, then the host waits for its
+        // picture to stay the same for a second and a half.
+        std::vector<std::string> args = {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1000"};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunHost(mScratch, args);
     }

@@ -143,6 +143,9 @@ void CRealPointer::Type(const std::string& text)
         case '\x1b':
             symbol = XK_Escape;
             break;
+        case '\b':
+            symbol = XK_BackSpace;
+            break;
         default:
             symbol = XStringToKeysym(name);
             break;

@@ -41,7 +41,8 @@ public:
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.
     void Button(int button, bool down);
     // Presses and releases the key of each character (lower-case letters,
-    // digits, spaces, '-' and '.', '\n' for Return and '\x1b' for Escape).
+    // digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
+    // '\b' for Backspace).
     void Type(const std::string& text);
 
 private:

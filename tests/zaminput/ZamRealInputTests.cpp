@@ -42,10 +42,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,7 @@ enum class EAct
     // A click on the preset list's row of the preset that was current before
     // the last kClickOtherPreset (back to the preset left).
     kClickPresetLeft,
+    kRightClickPresetRow, // a right-click on the row of the preset list that shows the preset mText
 };
 
 enum class EExpect
@@ -165,6 +169,10 @@ enum class EExpect
     // picked last, a preset of the user's, and the watched control holds
     // the values it had when kSeeWell saw the edit.
     kEditKept,
+    // The user bank of the row's user preset holds exactly the presets named
+    // in mText (separated by '|', none when empty), and the preset list
+    // shows each of them and not the row's user preset unless it is named.
+    kUserPresets,
 };
 
 struct SStep
@@ -194,7 +202,12 @@ struct SRow
     bool mLearned = false;
     // The presets the list holds after the gesture, for kColumnFilters.
     std::size_t mPresetCount = 0;
+    // A user preset of this name, in the user bank kUserBank, is there before
+    // the gesture (with mPresets).
+    const char* mUserPreset = nullptr;
 };
+
+constexpr const char* kUserBank = "My Sounds";
 
 constexpr std::int32_t kLearnedController = 20;
 
@@ -287,6 +300,8 @@ protected:
         if (GetParam().mMissing != nullptr)
             GTEST_SKIP() << "missing for now: " << GetParam().mMissing;
         ZamControllerFixture::SetUp();
+        if (GetParam().mUserPreset != nullptr)
+            WriteUserPreset(GetParam().mUserPreset);
         if (GetParam().mPresets)
             IndexPresetLibrary();
         mPointer = std::make_unique<CRealPointer>();
@@ -341,13 +356,36 @@ protected:
             ZamControllerFixture::TearDown();
     }
 
+    // The shipped Init preset as the user preset name of kUserBank, where a
+    // save puts it.
+    void WriteUserPreset(const std::string& name)
+    {
+        JuceVelkaroLib::PresetData preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
+            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Basics/Init", preset,
+            true));
+        preset.mId.mName = name;
+        preset.mId.mPackName = kUserBank;
+        preset.mId.mIsFactory = false;
+        const std::filesystem::path file = UserBankFolder() / name;
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    }
+
+    std::filesystem::path UserBankFolder() const { return mPresets / "Tavorin" / "User" / kUserBank; }
+
     // A control by its name: the builder's, or one a list made for itself
-    // (the tutorial list's entries), found in the shown tree.
+    // (the tutorial list's entries), found in the shown tree or in a window
+    // of its own (a dialog).
     SmartComponent* Find(const std::string& name)
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
         std::vector<juce::Component*> pending{mRoot};
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent(i) != mRoot)
+                pending.push_back(desktop.getComponent(i));
         while (!pending.empty())
         {
             juce::Component* c = pending.back();
@@ -500,6 +538,29 @@ protected:
             WaitForEvent(before, {EEvent::kDrag}, nullptr);
         }
         Release(1);
+    }
+
+    // A point on the row of the preset list that shows the preset name.
+    juce::Point<int> PresetRow(const std::string& name, juce::Component*& list)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* results = dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
+                ASSERT_NE(results, nullptr);
+                list = results;
+                const auto& rows = results->GetRows().GetRows();
+                std::size_t row = 0;
+                while (row < rows.size() && rows[row].mPresetName != name)
+                    ++row;
+                ASSERT_LT(row, rows.size()) << "the preset list shows " << name;
+                const int y = static_cast<int>((static_cast<float>(row) + 0.5f) *
+                                               static_cast<float>(results->GetRowHeight()));
+                const int x = results->GetColumns()[0].textX + 20;
+                at = mRoot->getLocalPoint(results, juce::Point<int>(x, y));
+            });
+        return at;
     }
 
     // A point on a row of the preset list other than the current preset's.
@@ -862,6 +923,65 @@ protected:
             << "the menu stayed open after the click on \"" << text << "\"";
     }
 
+    // A dialog in a window of its own (named name) has the toolkit's focus
+    // once shown, not the X server's: the test's server has no window manager
+    // to hand it over, and keys would reach the editor's window. A musician
+    // clicks into its first field; a control in the editor's window is left.
+    void ClickIntoADialogsField(const char* name)
+    {
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool shown = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        juce::Component* into = Find(name);
+                        shown = into != nullptr && into->isShowing();
+                    });
+                return shown;
+            }))
+            << name << " never showed";
+        juce::TextEditor* field = nullptr;
+        juce::Component::SafePointer<juce::Component> window;
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* into = Find(name);
+                if (into == nullptr || into->getPeer() == mRoot->getPeer())
+                    return;
+                std::vector<juce::Component*> pending{into};
+                while (field == nullptr && !pending.empty())
+                {
+                    juce::Component* c = pending.front();
+                    pending.erase(pending.begin());
+                    field = dynamic_cast<juce::TextEditor*>(c);
+                    for (juce::Component* child : c->getChildren())
+                        pending.push_back(child);
+                }
+                if (field == nullptr)
+                    return;
+                at = mRoot->getLocalPoint(field, field->getLocalBounds().getCentre());
+                window = field->getTopLevelComponent();
+                window->addMouseListener(mLog.get(), true);
+            });
+        if (field == nullptr)
+            return;
+        MoveOnto(*field, at, name);
+        if (!HasFatalFailure())
+        {
+            Press(1, *field, name);
+            Release(1);
+        }
+        OnMessageThread(
+            [&]
+            {
+                if (window != nullptr)
+                    window->removeMouseListener(mLog.get());
+            });
+    }
+
     void Run(const SStep& step)
     {
         SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl
@@ -869,6 +989,9 @@ protected:
                                                                          : "(keys)"));
         if (step.mAct == EAct::kTypeInto)
         {
+            ClickIntoADialogsField(step.mControl);
+            if (HasFatalFailure())
+                return;
             std::string holderName = "nothing";
             EXPECT_TRUE(Testing::WaitUntil(
                 [&]
@@ -946,11 +1069,12 @@ protected:
         }
         juce::Component* control = nullptr;
         const juce::Point<int> at =
-            step.mAct == EAct::kClickOtherPreset     ? OtherPresetRow(control)
-            : step.mAct == EAct::kClickPresetLeft    ? LeftPresetRow(control)
-            : step.mAct == EAct::kClickOtherSample   ? OtherSampleRow(control)
-            : step.mAct == EAct::kRightClickLearnRow ? LearnRow(step.mControl, control)
-            : step.mAct == EAct::kClickLastEntry     ? LastColumnEntry(step.mControl, control)
+            step.mAct == EAct::kClickOtherPreset      ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickPresetLeft     ? LeftPresetRow(control)
+            : step.mAct == EAct::kClickOtherSample    ? OtherSampleRow(control)
+            : step.mAct == EAct::kRightClickLearnRow  ? LearnRow(step.mControl, control)
+            : step.mAct == EAct::kRightClickPresetRow ? PresetRow(step.mText, control)
+            : step.mAct == EAct::kClickLastEntry      ? LastColumnEntry(step.mControl, control)
             : step.mAct == EAct::kClickPlaylistEntry || step.mAct == EAct::kDoubleClickPlaylistEntry ||
                     step.mAct == EAct::kDragPlaylistEntry
                 ? PlaylistEntry(step.mControl, step.mText, control)
@@ -987,9 +1111,12 @@ protected:
         case EAct::kClickLastEntry:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
+        case EAct::kRightClickPresetRow:
         {
-            const int button =
-                step.mAct == EAct::kRightClick || step.mAct == EAct::kRightClickLearnRow ? 3 : 1;
+            const int button = step.mAct == EAct::kRightClick || step.mAct == EAct::kRightClickLearnRow ||
+                                       step.mAct == EAct::kRightClickPresetRow
+                                   ? 3
+                                   : 1;
             MoveOnto(*control, at, name);
             if (HasFatalFailure())
                 return;
@@ -1582,6 +1709,37 @@ protected:
             const std::size_t now = PresetRowCount();
             seen = std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return now > 0 && now < mRowsBefore;
+        }
+        case EExpect::kUserPresets:
+        {
+            std::set<std::string> expected;
+            std::istringstream names(row.mText != nullptr ? row.mText : "");
+            for (std::string name; std::getline(names, name, '|');)
+                expected.insert(name);
+            std::set<std::string> files;
+            std::error_code error;
+            for (const auto& item : std::filesystem::directory_iterator(UserBankFolder(), error))
+                if (item.is_regular_file() && item.path().extension().empty())
+                    files.insert(item.path().filename().string());
+            std::set<std::string> shown;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* list = dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body")))
+                        for (const auto& result : list->GetRows().GetRows())
+                            if (result.mPresetName == row.mUserPreset ||
+                                expected.count(result.mPresetName) != 0)
+                                shown.insert(result.mPresetName);
+                });
+            const auto join = [](const std::set<std::string>& items)
+            {
+                std::string text;
+                for (const std::string& item : items)
+                    text += (text.empty() ? "" : "|") + item;
+                return "\"" + text + "\"";
+            };
+            seen = "bank files " + join(files) + ", listed " + join(shown);
+            return files == expected && shown == expected;
         }
         }
         return false;
@@ -2207,6 +2365,48 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      true},
+    // A user preset's row: a right-click opens its menu, whose Rename Preset
+    // renames the file and the row; its Delete Preset asks first: Cancel
+    // keeps the preset, Ok deletes it.
+    {"RenameAUserPresetFromItsRowMenu",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickPresetRow, nullptr, "a lead"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Preset"},
+      {EAct::kTypeInto, "Rename Preset", "\b\b\b\b\b\ba new lead\n"}},
+     EExpect::kUserPresets,
+     nullptr,
+     "a new lead",
+     nullptr,
+     true,
+     false,
+     0,
+     "a lead"},
+    {"DeleteAUserPresetFromItsRowMenuCancelled",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickPresetRow, nullptr, "a lead"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Preset"},
+      {EAct::kClick, "MessagePopup Buttons 2"}},
+     EExpect::kUserPresets,
+     nullptr,
+     "a lead",
+     nullptr,
+     true,
+     false,
+     0,
+     "a lead"},
+    {"DeleteAUserPresetFromItsRowMenu",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickPresetRow, nullptr, "a lead"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Preset"},
+      {EAct::kClick, "MessagePopup Buttons 1"}},
+     EExpect::kUserPresets,
+     nullptr,
+     "",
+     nullptr,
+     true,
+     false,
+     0,
+     "a lead"},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},

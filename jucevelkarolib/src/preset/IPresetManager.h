@@ -154,8 +154,11 @@ public:
     // Appends the bundle's presets to the list (PrepareImportedFiles places
     // their carried files), then saves the whole list as user presets
     // (AddPresetsToDataBase). false when an entry, a carried file or a save
-    // failed; what could be imported is imported.
-    bool Import(const std::string& bundlePath, std::vector<PresetData>& presets);
+    // failed; what could be imported is imported. With dropped given, an
+    // entry that is no readable preset is named there (its name in the
+    // bundle) instead of failing the import.
+    bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
+                std::vector<std::string>* dropped = nullptr);
     // Writes a bundle of the presets and the files AddFilesToExport names.
     bool Export(const std::string& bundlePath, std::vector<PresetData>& presets);
     // The folder under which imported carried files may be written; empty

@@ -36,13 +36,14 @@ bool IPresetManager::Export(const std::string& bundlePath, std::vector<PresetDat
                                 { AddFilesToExport(preset, files, false); });
 }
 
-bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetData>& presets)
+bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetData>& presets,
+                            std::vector<std::string>* dropped)
 {
     const bool whole = PresetBundle::Import(
         bundlePath, presets,
         [this](PresetData& preset, std::vector<FileToImport>& files)
         { PrepareImportedFiles(preset, files, false); },
-        GetImportedFilesFolder());
+        GetImportedFilesFolder(), dropped);
     const bool saved = AddPresetsToDataBase(presets, true);
     // A preset that could not be saved is a failed import too.
     return whole && saved;

@@ -242,7 +242,8 @@ bool PresetBundle::Export(const std::string& bundlePath, std::vector<PresetData>
 }
 
 bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>& presets,
-                          const ImportCallback& callback, const std::string& filesFolder)
+                          const ImportCallback& callback, const std::string& filesFolder,
+                          std::vector<std::string>* dropped)
 {
     std::error_code error;
     if (!fs::is_regular_file(bundlePath, error))
@@ -318,13 +319,19 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
             writes.RollBack();
             BundleLog(__LINE__, "Import",
                       "Couldn't import file: " + name + " With error : " + failure.what());
-            result = false;
+            if (dropped != nullptr)
+                dropped->push_back(name);
+            else
+                result = false;
         }
         catch (...)
         {
             writes.RollBack();
             BundleLog(__LINE__, "Import", "Couldn't import file: " + name);
-            result = false;
+            if (dropped != nullptr)
+                dropped->push_back(name);
+            else
+                result = false;
         }
     }
     presets = std::move(working);

@@ -38,9 +38,12 @@ public:
     // a carried file that is refused (its place would leave filesFolder:
     // relative paths are placed under it, absolute ones must already lie in
     // it, ".." never passes) or cannot be written is left out and its preset
-    // kept. false when anything was dropped or left out.
+    // kept. false when anything was dropped or left out; with dropped
+    // given, a dropped entry is named there instead (its name in the
+    // bundle) and is no failure by itself.
     static bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
-                       const ImportCallback& callback, const std::string& filesFolder);
+                       const ImportCallback& callback, const std::string& filesFolder,
+                       std::vector<std::string>* dropped = nullptr);
 
     // The place a carried file may be written to, or empty when its path
     // would leave the folder.

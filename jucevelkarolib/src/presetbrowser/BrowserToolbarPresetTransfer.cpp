@@ -84,6 +84,7 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
 {
     const juce::File file = juce::File::createFileWithoutCheckingPath(path);
     mLastFolder = file.getParentDirectory();
+    std::vector<std::string> leftOut;
     const auto importError = [&](const std::string& channel, const std::string& detail)
     {
         ShowError("An error occured while importing " + path);
@@ -123,8 +124,9 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
         std::vector<PresetData> presets;
         try
         {
-            // The bundle import stores what it read.
-            if (!mManager.Import(path, presets))
+            // The bundle import stores what it read; entries that are no
+            // readable preset are named to the user once the rest is in.
+            if (!mManager.Import(path, presets, &leftOut) || (presets.empty() && !leftOut.empty()))
                 throw std::runtime_error("the file holds no preset that could be imported");
             if (!presets.empty() && mSelectAfterImport)
             {
@@ -147,7 +149,10 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
     {
         mMessagePopup->Reset();
         mMessagePopup->SetTitle("Import");
-        mMessagePopup->SetMessage("Presets imported successfully.");
+        std::string message = "Presets imported successfully.";
+        for (std::size_t i = 0; i < leftOut.size(); ++i)
+            message += (i == 0 ? "\nLeft out, not readable as presets: " : ", ") + leftOut[i];
+        mMessagePopup->SetMessage(message);
         juce::Component::SafePointer<BrowserToolbarPreset> self(this);
         mMessagePopup->SetButton(
             0, "Ok",

@@ -113,14 +113,19 @@ void PresetBrowserController::MakeModelCollaborators()
     calls.mPresetFilePath = [this](const PresetDataId& id, bool matchFactory)
     { return GetPresetFilePath(id, matchFactory); };
     calls.mCurrentPresetPath = [this] { return mCurrentPresetPath; };
-    calls.mCurrentPresetSaved = [this](const PresetDataId& id, const std::string& path)
+    calls.mCurrentPresetSaved = [this](const PresetDataId& id, const std::string& path, bool playing)
     {
         mCurrentPreset = id;
         mCurrentPresetPath = path;
         mCurrentIndex = -1;
         mPendingIndex = -1;
-        if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
+        if (playing && mPresetManager != nullptr && mPresetBrowserView != nullptr)
+        {
             mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
+            // The header and every other follower of the current preset
+            // show its new name.
+            mPresetManager->PostMessage(IPresetManager::kCurrentPresetChanged);
+        }
     };
     mInfoEdits = std::make_unique<PresetInfoEdits>(*mModel, mPresetManager, mVariationTable, mWriteMutex,
                                                    std::move(calls));

@@ -307,6 +307,7 @@ struct PresetInfoEdits::StagedPresetEdit
     std::string mTarget;
     bool mRelocated = false;
     bool mIsCurrent = false;
+    bool mIsPlaying = false;
     PresetDataId mId;
     // The preset to write, held from its checks until its file is staged.
     PresetData mData;
@@ -510,7 +511,7 @@ PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFi
         }
         if (edited.mIsCurrent && edited.mId.mInstrumentId != 0)
         {
-            mCalls.mCurrentPresetSaved(edited.mId, edited.mTarget);
+            mCalls.mCurrentPresetSaved(edited.mId, edited.mTarget, edited.mIsPlaying);
         }
     }
     // One sync per folder makes every rename in it durable.
@@ -560,18 +561,32 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
     PresetDataId& id = data.mId;
     if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
         id.mIsFactory = true;
+    // The browser's current row follows its file; the preset that plays is
+    // the preset manager's current one, found as the browser finds its row.
+    // The two may differ: keyboard browsing makes a row current unloaded,
+    // and a save reselects the current row before the saved preset becomes
+    // current.
     bool isCurrent = false;
+    bool isPlaying = false;
     if (id.mPlaylistPreset == 0)
     {
-        const std::string currentPath = mCalls.mCurrentPresetPath();
-        isCurrent = !currentPath.empty() && fs::exists(currentPath, error) &&
-                    GetCanonicalPath(currentPath) == oldPath;
+        const auto isFile = [&](const std::string& path)
+        { return !path.empty() && fs::exists(path, error) && GetCanonicalPath(path) == oldPath; };
+        isCurrent = isFile(mCalls.mCurrentPresetPath());
+        isPlaying = isCurrent;
+        if (mPresetManager != nullptr)
+        {
+            const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
+            isPlaying = current.mPlaylistPreset == 0 && isFile(mCalls.mPresetFilePath(current, true));
+        }
+        isCurrent = isCurrent || isPlaying;
     }
     else if (mPresetManager != nullptr)
     {
         const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
         isCurrent = current.mPlaylistPreset != 0 &&
                     PresetDataId::GetFilePath(current, "") == PresetDataId::GetFilePath(id, "");
+        isPlaying = isCurrent;
     }
 
     const std::string originalPack = id.mPackName;
@@ -621,6 +636,7 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
     staged.mTarget = target;
     staged.mRelocated = relocated;
     staged.mIsCurrent = isCurrent;
+    staged.mIsPlaying = isPlaying;
     staged.mId = id;
     staged.mDesignerKey = designerKey > 0 ? designerKey : KeyOf(stored[1]);
     staged.mData = std::move(data);

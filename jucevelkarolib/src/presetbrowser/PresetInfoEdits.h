@@ -31,12 +31,13 @@ class PresetInfoEdits
 public:
     // What only the browser controller knows: where it finds a preset's
     // file, which file is its current preset, and what it does when a save
-    // rewrote that preset.
+    // rewrote that preset (playing: the preset that plays is that file too).
     struct Calls
     {
         std::function<std::string(const PresetDataId& id, bool matchFactory)> mPresetFilePath;
         std::function<std::string()> mCurrentPresetPath;
-        std::function<void(const PresetDataId& id, const std::string& path)> mCurrentPresetSaved;
+        std::function<void(const PresetDataId& id, const std::string& path, bool playing)>
+            mCurrentPresetSaved;
     };
 
     PresetInfoEdits(PresetBrowserModel& model, IPresetManager* presetManager,

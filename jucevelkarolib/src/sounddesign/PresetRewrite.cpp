@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetFixes.h"
 
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {
@@ -159,8 +160,16 @@ bool ApplyFix(SoundDesignerModeController& controller, PresetCheckResult& result
     if (!manager.HasPresetBrowserController())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserMessage);
 
-    const RewriteOutcome outcome =
-        RewritePresetFile(manager, result.originalFilePath, result.filePath, result.preset, false);
+    // The file is written as it stores the preset, changed by the fix
+    // alone: the finding's copy was read for the checks, migrated, with its
+    // factory samples named by this machine's paths to them.
+    PresetCheckResult stored = result;
+    RewriteOutcome outcome = RewriteOutcome::kFailed;
+    if (IPresetManager::ReadPresetFile(result.originalFilePath, stored.preset, true, false))
+    {
+        FixPresetCheckResult(stored);
+        outcome = RewritePresetFile(manager, result.originalFilePath, result.filePath, stored.preset, false);
+    }
     const bool saved = outcome == RewriteOutcome::kSaved;
     if (saved && fixPasses)
     {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "ziptool/src/DeflatedArchive.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace BuilderTest
 {
@@ -582,6 +584,49 @@ TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnou
     part.OnPresetLoaded();
     EXPECT_EQ(window.mFollowed, 1);
     mController->SetViewsAttached(false);
+}
+
+// A bundle entry that is no readable preset is left out and named to the
+// user; the bundle's good presets are imported, and the import says so. A
+// bundle of nothing but such entries is an import error.
+TEST_F(BrowserToolbarPresetTest, AnImportNamesTheBundleEntriesItLeftOut)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    presets[0].mId.mName = "Kept";
+    presets[0].mId.mPackName = "Mixed";
+    presets[0].mId.mInstrumentId = 53;
+    presets[0].mId.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path good = mDataRoot.GetPath() / "Good.bundle";
+    ASSERT_TRUE(mManager.Export(good.string(), presets));
+    const auto withGarbage = [&](const fs::path& target, bool keepGood)
+    {
+        Velkaro::ZipFile zip;
+        if (keepGood)
+        {
+            std::ifstream in(good, std::ios::binary);
+            zip.Read(in);
+        }
+        std::istringstream garbage("not a preset at all");
+        ASSERT_TRUE(zip.AddFile("Mixed/Garbage", garbage));
+        ASSERT_TRUE(zip.WriteFile(target.string()));
+    };
+    const fs::path mixed = mDataRoot.GetPath() / "Mixed.bundle";
+    const fs::path broken = mDataRoot.GetPath() / "Broken.bundle";
+    withGarbage(mixed, true);
+    withGarbage(broken, false);
+
+    ASSERT_TRUE(toolbar->ImportFile(mixed.string()));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              "Presets imported successfully.\nLeft out, not readable as presets: Mixed/Garbage");
+    EXPECT_FALSE(mController->GetPresetFilePath(presets[0].mId, false).empty()) << "the good preset is in";
+
+    EXPECT_FALSE(toolbar->ImportFile(broken.string()));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              "An error occured while importing " + broken.string());
 }
 
 // A bank preset whose file cannot be read is left out of the bundle and

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/sounddesign/PresetRewrite.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
@@ -663,6 +664,42 @@ INSTANTIATE_TEST_SUITE_P(
                                      {},
                                      {}}),
     [](const ::testing::TestParamInfo<ListedFileCase>& info) { return std::string(info.param.label); });
+
+// A fix rewrites a preset as its file stores it, changed only by the fix: a
+// factory sample stays named inside the resources ("Samples/Factory/...")
+// rather than by this machine's path to it, which no other machine has.
+TEST_F(SoundDesignBatchEdits, AFixKeepsTheSamplePathsItsFileStores)
+{
+    constexpr const char* kStored = "Samples/Factory/Waveforms/Saw.wav";
+    // The shipped resources, where the factory sample lies.
+    Velkaro::Resources* resources = CSingleton<Velkaro::Resources>::GetInstance();
+    const std::string earlier = resources->GetResourcesFolder();
+    resources->SetResourcesFolder(std::string(TAVORIN_SOURCE_DIR) + "/resources");
+    struct Restore
+    {
+        Velkaro::Resources* mResources;
+        std::string mFolder;
+        ~Restore() { mResources->SetResourcesFolder(mFolder); }
+    } restore{resources, earlier};
+    PresetRecipe lead = Recipe("Lead", {{"Volume", 0.5f}}, {{"KeyboardZone1_SamplePath", kStored}});
+    lead.comment = "Bright and round";
+    MakeTree({lead});
+    Controller controller(mManager, nullptr);
+    controller.SetPack(lead.pack);
+    FinishTask(controller, [&] { controller.ValidatePack(); });
+    const auto group = controller.warningResults.results.find(
+        Velkaro::JuceVelkaroLib::SoundDesign::CheckCode::kCommentFinalPoint);
+    ASSERT_NE(group, controller.warningResults.results.end());
+    PresetCheckResult result = group->second.front();
+    ASSERT_TRUE(FixPresetCheckResult(result));
+    ASSERT_TRUE(ApplyFix(controller, result, true));
+
+    PresetData written;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(FileOf(lead).string(), written, false));
+    EXPECT_EQ(written.mId.mComment, "Bright and round.");
+    EXPECT_EQ(written.mStringValues["KeyboardZone1_SamplePath"], kStored);
+    EXPECT_EQ(written.mStringValues.size(), 1u) << "the fix adds no value the file did not store";
+}
 
 } // namespace
 } // namespace sound_design_test

@@ -66,9 +66,9 @@ protected:
         for (const std::string& name : names)
         {
             PresetData preset;
-            EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
-                std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + name, preset, true,
-                true))
+            const std::filesystem::path file =
+                std::filesystem::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory" / name;
+            EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(file.string(), preset, true, true))
                 << name;
             presets.push_back(preset);
         }

@@ -2,10 +2,12 @@
 // the menu lists the shipped factory presets by pack, a pick loads one, and
 // a preset saved through the save dialog is offered at once.
 
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
@@ -26,6 +28,11 @@
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#if defined(TAVORIN_TESTHOST_PATH) && defined(TAVORIN_PRODUCT_BUNDLE_PATH)
+#include "tests/integration/HostRunner.h"
+#include "tests/integration/WavFile.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -170,6 +177,36 @@ protected:
                 dialog->ForgetListener(&listener);
             });
         ASSERT_TRUE(listener.mSaved);
+    }
+
+    // Renames the preset of the browser's row that shows from, typing
+    // typed into the row menu's naming dialog and confirming it. Message
+    // thread.
+    void RenameThroughTheRowMenu(const std::string& from, const std::string& typed)
+    {
+        auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+        ASSERT_NE(toolbar, nullptr);
+        const int row = ShownRowOf(from);
+        ASSERT_GE(row, 0) << from;
+        juce::PopupMenu menu;
+        ASSERT_TRUE(toolbar->BuildPresetRowMenu(row, menu));
+        // (Shown, the dialog is a window of its own: the test fills it unshown.)
+        JuceVelkaroLib::OkCancelDialog& dialog = toolbar->BuildRenamePresetDialog();
+        EXPECT_EQ(dialog.GetTitle(), "Rename Preset");
+        EXPECT_EQ(dialog.GetTextEditor(0)->getText().toStdString(), from) << "the field starts filled";
+        dialog.GetTextEditor(0)->setText(typed, false);
+        EXPECT_TRUE(toolbar->OnRenamePresetConfirmed(dialog));
+    }
+
+    // The name of the preset that plays and the name the header shows.
+    std::pair<std::string, std::string> CurrentAndShown()
+    {
+        std::pair<std::string, std::string> names;
+        OnMessageThread(
+            [&] {
+                names = {mPresetManager->GetCurrentPreset().mId.mName, mLoader->GetShownText()};
+            });
+        return names;
     }
 
     // The row of the browser's result list that shows the preset name; -1
@@ -477,19 +514,8 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
         OnMessageThread(
             [&]
             {
-                auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
                 auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
-                const int row = ShownRowOf(c.mFrom);
-                ASSERT_GE(row, 0);
-                juce::PopupMenu menu;
-                ASSERT_TRUE(toolbar->BuildPresetRowMenu(row, menu));
-                // (Shown, the dialog is a window of its own: the test fills it unshown.)
-                JuceVelkaroLib::OkCancelDialog& dialog = toolbar->BuildRenamePresetDialog();
-                EXPECT_EQ(dialog.GetTitle(), "Rename Preset");
-                EXPECT_EQ(dialog.GetTextEditor(0)->getText().toStdString(), c.mFrom)
-                    << "the field starts filled";
-                dialog.GetTextEditor(0)->setText(c.mTyped, false);
-                EXPECT_TRUE(toolbar->OnRenamePresetConfirmed(dialog));
+                ASSERT_NO_FATAL_FAILURE(RenameThroughTheRowMenu(c.mFrom, c.mTyped));
                 EXPECT_EQ(popup->isVisible(), *c.mPopupTitle != '\0');
                 if (popup->isVisible())
                 {
@@ -508,6 +534,61 @@ TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile((bank / "New Lead").string(), renamed, true));
     EXPECT_EQ(renamed.mId.mName, "New Lead") << "the file holds its new name";
     EXPECT_EQ(renamed.mId.mPackName, "My Sounds");
+    // The renamed preset was the one playing (the last saved): it plays on
+    // under its new name, which the editor's header shows.
+    using Names = std::pair<std::string, std::string>;
+    EXPECT_TRUE(Testing::WaitUntil(
+        [&] {
+            return CurrentAndShown() == Names{"New Lead", "New Lead"};
+        }))
+        << "the renamed preset plays on under its new name, shown in the header; playing and shown: "
+        << CurrentAndShown().first << ", " << CurrentAndShown().second;
+}
+
+// Renaming follows the preset that plays, not the browser's record of the
+// current row: a save reselects that row before the saved preset becomes
+// current, so the record may still name the preset saved before. Renaming
+// that one leaves the playing preset's name alone; renaming the playing one
+// gives it, and the header, the new name.
+TEST_F(ZamPresetMenu, ARenameRightAfterASaveFollowsThePresetThatPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Other Lead"));
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Old Lead"));
+    using Names = std::pair<std::string, std::string>;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&] {
+            return CurrentAndShown() == Names{"Old Lead", "Old Lead"};
+        }))
+        << "the preset saved last plays and is shown";
+    const fs::path bank = mPresets / "Tavorin" / "User" / "My Sounds";
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
+            auto& browser = mPresetManager->GetPresetBrowserController();
+            JuceVelkaroLib::PresetDataId other = mPresetManager->GetCurrentPreset().mId;
+            other.mName = "Other Lead";
+            browser.SetCurrentResult(other, (bank / "Other Lead").string(), -1);
+        });
+
+    const struct
+    {
+        const char* mFrom;
+        const char* mTyped;
+        Names mAfter; // playing and shown
+    } cases[] = {
+        {"Other Lead", "Second Lead", {"Old Lead", "Old Lead"}},
+        {"Old Lead", "New Lead", {"New Lead", "New Lead"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mFrom);
+        OnMessageThread([&] { ASSERT_NO_FATAL_FAILURE(RenameThroughTheRowMenu(c.mFrom, c.mTyped)); });
+        DrainMessages();
+        EXPECT_TRUE(fs::is_regular_file(bank / c.mTyped));
+        EXPECT_TRUE(Testing::WaitUntil([&] { return CurrentAndShown() == c.mAfter; }))
+            << "playing and shown: " << CurrentAndShown().first << ", " << CurrentAndShown().second;
+    }
 }
 
 // Save Preset As from the toolbar opens the dialog with the preset's bank,
@@ -556,6 +637,111 @@ TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChos
     EXPECT_EQ(saved.mId.mComment, "Low and round");
     EXPECT_FALSE(saved.mId.mIsFactory);
 }
+
+#if defined(TAVORIN_TESTHOST_PATH) && defined(TAVORIN_PRODUCT_BUNDLE_PATH)
+// A user preset that plays a sample of the user's own, exported and then
+// imported on another machine (a fresh home the test host runs in, where
+// neither the sample nor the preset is), plays as it did where it was made:
+// the test host renders it by name on a copy of the first machine and,
+// after the import, on the second.
+TEST_F(ZamPresetMenu, AnExportedPresetPlaysItsUserSampleImportedIntoAFreshHome)
+{
+    using IntegrationTests::CScratchFolder;
+    const fs::path samplesRoot = GetUserSamplesRoot();
+    ASSERT_FALSE(samplesRoot.empty());
+    const fs::path relative = fs::path("Own") / "Buzz.wav";
+    const fs::path sample = samplesRoot / relative;
+    fs::create_directories(sample.parent_path());
+    {
+        // A pulse of a quarter duty at 110 Hz, unlike any shipped sample.
+        voices_test::WavSpec spec;
+        spec.rate = 48000;
+        for (int frame = 0; frame < 48000; ++frame)
+            spec.interleaved.push_back((frame % 436) < 109 ? 0.5f : -0.5f);
+        voices_test::WriteWav(sample.string(), spec);
+    }
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+        });
+    ASSERT_EQ(SamplePathOf(1), sample.string());
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Own Buzz"));
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            std::string current;
+            OnMessageThread([&] { current = mPresetManager->GetCurrentPreset().mId.mName; });
+            return current == "Own Buzz";
+        }))
+        << "the saved preset becomes the one playing";
+    const fs::path saved = mPresets / "Tavorin" / "User" / "My Sounds" / "Own Buzz";
+    ASSERT_TRUE(fs::is_regular_file(saved));
+
+    const std::vector<std::string> note = {"--notes", "48:0:0.5:100", "--duration", "1"};
+    const auto render = [&](const CScratchFolder& home, std::vector<std::string> lines, const char* out)
+    {
+        std::vector<std::string> args = {"render", TAVORIN_PRODUCT_BUNDLE_PATH};
+        for (const std::string& line : lines)
+            args.insert(args.end(), {"--console", line});
+        args.insert(args.end(), note.begin(), note.end());
+        args.insert(args.end(), {"--out", out});
+        const IntegrationTests::SHostRun run = IntegrationTests::RunHost(home, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << "the preset loads by its name\n"
+                                                                          << run.mStdout << run.mStderr;
+        return IntegrationTests::ReadWavFile(home / out);
+    };
+    const std::string load = "load \"Own Buzz\" \"My Sounds\"";
+    const fs::path dataBelowHome = fs::path(".local") / "share" / "Velkaro";
+
+    // The first machine: the user's preset and sample where the product
+    // keeps them.
+    CScratchFolder first;
+    const fs::path firstPreset = first / (dataBelowHome / "Presets/Tavorin/User/My Sounds/Own Buzz").string();
+    fs::create_directories(firstPreset.parent_path());
+    fs::copy_file(saved, firstPreset);
+    const fs::path firstSample = first / (dataBelowHome / "Samples/Tavorin" / relative).string();
+    fs::create_directories(firstSample.parent_path());
+    fs::copy_file(sample, firstSample);
+    const IntegrationTests::SWavFile before = render(first, {load}, "before.wav");
+    const IntegrationTests::SWavFile plain = render(first, {"load Init Basics"}, "plain.wav");
+
+    CScratchFolder second;
+    const fs::path exported = second / "Documents/Own Buzz.bundle";
+    OnMessageThread(
+        [&]
+        {
+            auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_TRUE(toolbar->ExportPresetTo(juce::File(exported.string())));
+            auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
+            if (popup->isVisible() && popup->GetButton(0) != nullptr)
+                ZamClick(*popup->GetButton(0));
+        });
+    DrainMessages();
+    ASSERT_TRUE(fs::is_regular_file(exported));
+    // Nothing of the first machine is left for the second to find.
+    fs::remove_all(first.GetPath() / dataBelowHome);
+    fs::rename(sample, sample.string() + ".away");
+    const IntegrationTests::SWavFile after =
+        render(second, {"import \"" + exported.string() + "\"", load}, "after.wav");
+
+    ASSERT_GT(before.GetFrames(), 0u);
+    ASSERT_EQ(after.GetFrames(), before.GetFrames());
+    const auto level = [](const IntegrationTests::SWavFile& wav)
+    { return IntegrationTests::RmsDecibels(wav.mSamples[0], 0, wav.GetFrames()); };
+    EXPECT_GT(level(before), -40.0) << "the user's preset sounds where it was made";
+    EXPECT_NE(before.mSamples[0], plain.mSamples[0]) << "the preset plays its own sample, not Init's";
+    EXPECT_GT(level(after), -40.0) << "the imported preset is not silent";
+    EXPECT_NEAR(level(after), level(before), 0.5) << "the imported preset sounds as before the export";
+    double difference = 0.0;
+    for (std::size_t frame = 0; frame < before.GetFrames(); ++frame)
+        difference = std::max(difference, std::abs(after.mSamples[0][frame] - before.mSamples[0][frame]));
+    EXPECT_LT(difference, 0.01) << "the imported preset plays the same sample";
+}
+#endif
 
 } // namespace
 } // namespace Velkaro::ZamTests
