@@ -1,13 +1,19 @@
 #include "jucevelkarolib/src/tutorials/TutoConverter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
-#include <juce_core/juce_core.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <juce_events/juce_events.h>
 
 #include "basictools/Log.h"
@@ -67,6 +73,36 @@ std::string ConverterTutorialFault(const fs::path& path)
     {
         return error.what();
     }
+}
+
+// Starts the program with exactly these arguments (empty ones too), its
+// output and errors to /dev/null; the pid, or -1. posix_spawn runs nothing of
+// ours between the fork and the exec, which a child of a process with many
+// threads must not (a lock another thread held at the fork stays held).
+pid_t ConverterSpawn(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failure = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failure == 0 ? pid : -1;
+}
+
+// True once the child has ended (it is then reaped).
+bool ConverterHasEnded(pid_t child)
+{
+    int status = 0;
+    const pid_t result = ::waitpid(child, &status, WNOHANG);
+    return result == child || (result < 0 && errno != EINTR);
 }
 
 std::string ConverterFreeFolderName(const fs::path& base)
@@ -129,42 +165,34 @@ bool TutoConverter::Start(const std::string& program, const std::string& identif
         [shared, program, identifier, token, staging, tutorialFolder, timeLimitMs, done = std::move(done)]
         {
             ConverterOutcome outcome = ConverterOutcome::kEnded;
+            const pid_t child =
+                ConverterSpawn({program, "-id", identifier, "-o", staging + "/", "-token", token});
+            if (child <= 0)
+                outcome = ConverterOutcome::kNotStarted;
+            else
             {
-                juce::ChildProcess child;
-                juce::StringArray arguments;
-                for (const std::string* argument : {&program, &identifier, &staging, &token})
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+                while (!ConverterHasEnded(child))
                 {
-                    if (argument == &identifier)
-                        arguments.add("-id");
-                    else if (argument == &staging)
-                        arguments.add("-o");
-                    else if (argument == &token)
-                        arguments.add("-token");
-                    const std::string text = argument == &staging ? staging + "/" : *argument;
-                    arguments.add(juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size())));
-                }
-                if (!child.start(arguments, 0))
-                    outcome = ConverterOutcome::kNotStarted;
-                else
-                {
-                    const auto deadline =
-                        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
-                    while (child.isRunning())
+                    if (shared->cancelled.load())
                     {
-                        if (shared->cancelled.load())
-                        {
-                            outcome = ConverterOutcome::kCancelled;
-                            break;
-                        }
-                        if (std::chrono::steady_clock::now() >= deadline)
-                        {
-                            outcome = ConverterOutcome::kTimedOut;
-                            break;
-                        }
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        outcome = ConverterOutcome::kCancelled;
+                        break;
                     }
-                    if (outcome != ConverterOutcome::kEnded)
-                        child.kill();
+                    if (std::chrono::steady_clock::now() >= deadline)
+                    {
+                        outcome = ConverterOutcome::kTimedOut;
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                if (outcome != ConverterOutcome::kEnded)
+                {
+                    ::kill(child, SIGKILL);
+                    int status = 0;
+                    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+                    {
+                    }
                 }
             }
             if (outcome == ConverterOutcome::kCancelled || shared->cancelled.load())

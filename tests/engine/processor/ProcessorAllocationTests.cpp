@@ -45,7 +45,7 @@ TEST(DsplibProcessorAllocation, EngineBlocksAllocateNothingAfterWarmUp)
 
     std::size_t allocations = 0;
     {
-        Velkaro::Testing::ScopedAllocationCount count;
+        Velkaro::Testing::ScopedThreadAllocationCount count;
         for (uint32_t round = 1; round < 64; ++round)
             runBlock(round);
         allocations = count.GetCount();

@@ -107,7 +107,7 @@ TEST(ZamProcessor, EngineBlocksAllocateNothingAfterWarmUp)
 
     std::size_t allocations = 0;
     {
-        Velkaro::Testing::ScopedAllocationCount count;
+        Velkaro::Testing::ScopedThreadAllocationCount count;
         for (uint32_t round = 96; round < 400; ++round)
             runBlock(round);
         allocations = count.GetCount();

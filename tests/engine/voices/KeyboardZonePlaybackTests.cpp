@@ -658,7 +658,7 @@ TEST(KeyboardZonePlayback, BlockProcessingWithNotesAllocatesNothingAfterWarmUp)
     rig.NoteOff(60);
     rig.Blocks(rig.BlocksFor(0.1));
 
-    Velkaro::Testing::ScopedAllocationCount count;
+    Velkaro::Testing::ScopedThreadAllocationCount count;
     for (uint32_t round = 0; round < 3; ++round)
     {
         for (uint8_t n = 0; n < 40; ++n)

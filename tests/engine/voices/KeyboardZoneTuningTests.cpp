@@ -252,7 +252,7 @@ TEST_P(ZoneContinuousRetune, PlayerFollowsATableChangeOnlyWhenContinuous)
 
     FakeMts_SetTuning(60, NoteHz(59.5));
     {
-        Velkaro::Testing::ScopedAllocationCount allocations;
+        Velkaro::Testing::ScopedThreadAllocationCount allocations;
         for (int i = 0; i < 4; ++i)
             Block();
         EXPECT_EQ(allocations.GetCount(), 0u) << "asking the master allocates nothing";
