@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -393,6 +394,55 @@ TEST(PlateCore, ASizeChangeGlidesAndArrives)
     const Stereo out = rig.Run(core, Noise(static_cast<size_t>(kReverbRate * 0.2f), 0.5f));
     EXPECT_EQ(core.GetSizeValue(), 0.5f) << "arrived within twenty glide times";
     EXPECT_TRUE(AllFinite(out.left));
+}
+
+// Frozen, with "Decay" arrived at 1: the tank neither takes new input nor
+// loses energy, and its modulation sits still, so what comes out no longer
+// depends on what goes in.
+TEST(PlateCore, FrozenTankIgnoresNewInputAndKeepsItsEnergy)
+{
+    auto makeCore = []()
+    {
+        auto core = std::make_unique<DattorroCore>();
+        core->SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+        core->SetParameterPlain(DattorroCore::kDecay, 0.6f);
+        core->SetSampleRate(kReverbRate);
+        return core;
+    };
+    std::unique_ptr<DattorroCore> quiet = makeCore();
+    std::unique_ptr<DattorroCore> loud = makeCore();
+    EffectRig quietRig(DattorroCore::kNumInputs, kReverbRate);
+    EffectRig loudRig(DattorroCore::kNumInputs, kReverbRate);
+    const std::vector<float> burst = Noise(static_cast<size_t>(kReverbRate / 4), 0.5f);
+    quietRig.Run(*quiet, burst);
+    loudRig.Run(*loud, burst);
+
+    quiet->SetParameterPlain(DattorroCore::kFreeze, 1.0f);
+    loud->SetParameterPlain(DattorroCore::kFreeze, 1.0f);
+    // The decay glides to 1 with 0.05 s: after 2 s it has arrived.
+    const size_t glide = static_cast<size_t>(2.0f * kReverbRate);
+    quietRig.Run(*quiet, std::vector<float>(glide, 0.0f));
+    loudRig.Run(*loud, Noise(glide, 0.9f, 777));
+    EXPECT_EQ(loud->GetDampingCoefficient(), 0.0f);
+
+    const size_t hold = static_cast<size_t>(4.0f * kReverbRate);
+    const Stereo quietOut = quietRig.Run(*quiet, std::vector<float>(hold, 0.0f));
+    const Stereo loudOut = loudRig.Run(*loud, Noise(hold, 0.9f, 999));
+    EXPECT_EQ(loudOut.left, quietOut.left) << "new input reached the frozen tank";
+    EXPECT_EQ(loudOut.right, quietOut.right);
+
+    auto energy = [&](size_t from, size_t count)
+    {
+        double e = 0.0;
+        for (size_t i = from; i < from + count; ++i)
+            e += static_cast<double>(quietOut.left[i]) * quietOut.left[i];
+        return e;
+    };
+    const size_t second = static_cast<size_t>(kReverbRate);
+    const double first = energy(0, second);
+    const double last = energy(hold - second, second);
+    EXPECT_GT(first, 0.0);
+    EXPECT_GT(last, 0.7 * first) << "the frozen tail decays";
 }
 
 } // namespace
