@@ -89,6 +89,8 @@ public:
     bool IsSectionOn(uint32_t section) const noexcept { return mOn[section]; }
     float GetSectionFrequency(uint32_t section) const noexcept { return mSections[section].mFrequency; }
     float GetSectionGain(uint32_t section) const noexcept { return mSections[section].mGainDb; }
+    // A shelf's, pass filter's or peak's Q (a peak's bandwidth).
+    float GetSectionQ(uint32_t section) const noexcept { return mSections[section].mQ; }
 
 protected:
     void SetSampleRateImpl(float rate) override;

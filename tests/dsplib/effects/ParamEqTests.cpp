@@ -324,6 +324,39 @@ TEST(ParamEqSmoothing, ShelfFrequencyGlidesAtTheRangePerSmoothingTime)
     EXPECT_FLOAT_EQ(eq.GetSectionFrequency(ParamEq::kLowShelf), 10100.0f);
 }
 
+// Each smoother crosses its record's whole range in one smoothing time: the
+// shelf Q (range 19.9) starts a reset from 0.70710677 whatever its parameter
+// holds, and a peak frequency, an identity record of range 1, moves 1 Hz per
+// smoothing time.
+TEST(ParamEqSmoothing, AfterAResetTheShelfQAndAPeakFrequencyGlideAtTheirRecordsRanges)
+{
+    ParamEq eq("ParamEq");
+    eq.SetParameterPlain(ParamEq::kSmoothOn, 1.0f);
+    eq.SetParameterPlain(ParamEq::kSmoothTimeMs, 100.0f);
+    eq.SetParameterPlain(ParamEq::kLFShelvQ, 5.0f);
+    eq.SetParameterPlain(ParamEq::kPeakCutoff1, 1000.0f);
+    eq.SetSampleRate(kParamEqRate);
+    EffectRig rig(ParamEq::kNumInputs, kParamEqRate);
+    const std::vector<float> silence(rig.Frames(), 0.0f);
+    const float blocksPerTime = 0.1f * kParamEqRate / static_cast<float>(rig.Frames());
+    const float qStep = 19.9f / blocksPerTime;
+    for (int block = 1; block <= 5; ++block)
+    {
+        rig.Run(eq, silence);
+        ASSERT_NEAR(eq.GetSectionQ(ParamEq::kLowShelf), 0.70710677f + qStep * block, 1e-4f) << block;
+    }
+    for (int block = 0; block < 30; ++block)
+        rig.Run(eq, silence);
+    EXPECT_FLOAT_EQ(eq.GetSectionQ(ParamEq::kLowShelf), 5.0f);
+
+    ASSERT_FLOAT_EQ(eq.GetSectionFrequency(ParamEq::kFirstPeak), 1000.0f);
+    eq.SetParameterPlain(ParamEq::kPeakCutoff1, 1010.0f);
+    const int blocks = static_cast<int>(blocksPerTime);
+    for (int block = 0; block < blocks; ++block)
+        rig.Run(eq, silence);
+    EXPECT_NEAR(eq.GetSectionFrequency(ParamEq::kFirstPeak), 1000.0f + blocks / blocksPerTime, 1e-3f);
+}
+
 TEST(ParamEqSmoothing, ZeroSmoothingTimeReachesEveryValueWithinOneBlock)
 {
     ParamEq eq("ParamEq");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -248,6 +249,83 @@ TEST(ReverbEarly, EarlyReflectionsAloneAreTheTapPattern)
     EXPECT_LT(PeakOf(out.left, tap + 2000), 1e-5f);
 }
 
+// What the early-reflection switches do to the output: "InvertEarly"
+// reverses the gain pattern over the same tap lengths; with "EarlyON" off the
+// early mix is ignored and the wet path is the tail alone.
+TEST(ReverbEarly, InvertingChangesOnlyTheGainsAndOffIgnoresTheEarlyMix)
+{
+    struct Setting
+    {
+        float on;
+        float mix;
+        float invert;
+    };
+    auto render = [](Setting s, Reverb* keep = nullptr)
+    {
+        Reverb reverb = MakeReverb(0.5f);
+        reverb.SetParameterPlain(Reverb::kEarlyON, s.on);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, s.mix);
+        reverb.SetParameterPlain(Reverb::kInvertEarly, s.invert);
+        reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+        reverb.SetParameter(Reverb::kLPBandWith, 1.0f);
+        reverb.SetParameter(Reverb::kHPBandWith, 0.0f);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        const Stereo out = rig.Run(reverb, Impulse(8192));
+        if (keep != nullptr)
+            for (uint32_t tap = 0; tap < Reverb::kNumTaps; ++tap)
+                EXPECT_EQ(reverb.GetEarlyTapLength(0, tap), keep->GetEarlyTapLength(0, tap)) << tap;
+        return out;
+    };
+
+    // Early reflections alone, as set and inverted: at every left tap the
+    // echo's peak scales by the ratio of the two gains, to within what the
+    // high-pass tails of the earlier echoes add.
+    Reverb normal("Dattorro");
+    normal.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+    normal.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+    normal.SetSampleRate(kReverbRate);
+    const Stereo plain = render({1.0f, 1.0f, 0.0f});
+    const Stereo inverted = render({1.0f, 1.0f, 1.0f}, &normal);
+    const float gains[Reverb::kNumTaps] = {1.0f, 0.6f, 0.5f, 0.4f, 0.3f, 0.3f, 0.1f, 0.1f};
+    for (uint32_t tap = 0; tap < Reverb::kNumTaps; ++tap)
+    {
+        const size_t at = static_cast<size_t>(normal.GetEarlyTapLength(0, tap));
+        const float expectedRatio = gains[Reverb::kNumTaps - 1 - tap] / gains[tap];
+        EXPECT_NEAR(inverted.left[at] / plain.left[at], expectedRatio, 1e-2f * expectedRatio)
+            << "tap " << tap << " at " << at;
+    }
+
+    // Off: the early mix changes nothing, and nothing of the early lines
+    // reaches the output (the same as on with no early mix).
+    const Stereo offTail = render({0.0f, 0.0f, 0.0f});
+    const Stereo offWithMix = render({0.0f, 1.0f, 1.0f});
+    const Stereo onWithoutMix = render({1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(offWithMix.left, offTail.left);
+    EXPECT_EQ(offWithMix.right, offTail.right);
+    EXPECT_EQ(onWithoutMix.left, offTail.left);
+    EXPECT_GT(PeakOf(offTail.left, 4000), 0.0f) << "the tail runs";
+}
+
+// A rate of 0 sets the reverb up as for the reference rate of its lengths.
+TEST(ReverbRates, ZeroRateGivesTheReferenceRatesTapLengths)
+{
+    Reverb zero("Dattorro");
+    zero.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+    zero.SetSampleRate(0.0f);
+    Reverb reference("Dattorro");
+    reference.SetParameterPlain(Reverb::kEarlyON, 1.0f);
+    reference.SetSampleRate(DattorroCore::kReferenceRate);
+    for (uint32_t line = 0; line < 2; ++line)
+        for (uint32_t tap = 0; tap < Reverb::kNumTaps; ++tap)
+            EXPECT_EQ(zero.GetEarlyTapLength(line, tap), reference.GetEarlyTapLength(line, tap))
+                << line << " " << tap;
+    EffectRig rig(Reverb::kNumInputs, DattorroCore::kReferenceRate);
+    const Stereo out = rig.Run(zero, Noise(rig.Frames() * 200, 0.5f));
+    EXPECT_TRUE(AllFinite(out.left));
+    EXPECT_GT(PeakOf(out.left, rig.Frames() * 100), 0.0f);
+}
+
 TEST(ReverbInputs, MissingRightInputIsTreatedAsMono)
 {
     Reverb reverb = MakeReverb(0.5f);
@@ -393,6 +471,55 @@ TEST(PlateCore, ASizeChangeGlidesAndArrives)
     const Stereo out = rig.Run(core, Noise(static_cast<size_t>(kReverbRate * 0.2f), 0.5f));
     EXPECT_EQ(core.GetSizeValue(), 0.5f) << "arrived within twenty glide times";
     EXPECT_TRUE(AllFinite(out.left));
+}
+
+// Frozen, with "Decay" arrived at 1: the tank neither takes new input nor
+// loses energy, and its modulation sits still, so what comes out no longer
+// depends on what goes in.
+TEST(PlateCore, FrozenTankIgnoresNewInputAndKeepsItsEnergy)
+{
+    auto makeCore = []()
+    {
+        auto core = std::make_unique<DattorroCore>();
+        core->SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+        core->SetParameterPlain(DattorroCore::kDecay, 0.6f);
+        core->SetSampleRate(kReverbRate);
+        return core;
+    };
+    std::unique_ptr<DattorroCore> quiet = makeCore();
+    std::unique_ptr<DattorroCore> loud = makeCore();
+    EffectRig quietRig(DattorroCore::kNumInputs, kReverbRate);
+    EffectRig loudRig(DattorroCore::kNumInputs, kReverbRate);
+    const std::vector<float> burst = Noise(static_cast<size_t>(kReverbRate / 4), 0.5f);
+    quietRig.Run(*quiet, burst);
+    loudRig.Run(*loud, burst);
+
+    quiet->SetParameterPlain(DattorroCore::kFreeze, 1.0f);
+    loud->SetParameterPlain(DattorroCore::kFreeze, 1.0f);
+    // The decay glides to 1 with 0.05 s: after 2 s it has arrived.
+    const size_t glide = static_cast<size_t>(2.0f * kReverbRate);
+    quietRig.Run(*quiet, std::vector<float>(glide, 0.0f));
+    loudRig.Run(*loud, Noise(glide, 0.9f, 777));
+    EXPECT_EQ(loud->GetDampingCoefficient(), 0.0f);
+
+    const size_t hold = static_cast<size_t>(4.0f * kReverbRate);
+    const Stereo quietOut = quietRig.Run(*quiet, std::vector<float>(hold, 0.0f));
+    const Stereo loudOut = loudRig.Run(*loud, Noise(hold, 0.9f, 999));
+    EXPECT_EQ(loudOut.left, quietOut.left) << "new input reached the frozen tank";
+    EXPECT_EQ(loudOut.right, quietOut.right);
+
+    auto energy = [&](size_t from, size_t count)
+    {
+        double e = 0.0;
+        for (size_t i = from; i < from + count; ++i)
+            e += static_cast<double>(quietOut.left[i]) * quietOut.left[i];
+        return e;
+    };
+    const size_t second = static_cast<size_t>(kReverbRate);
+    const double first = energy(0, second);
+    const double last = energy(hold - second, second);
+    EXPECT_GT(first, 0.0);
+    EXPECT_GT(last, 0.7 * first) << "the frozen tail decays";
 }
 
 } // namespace

@@ -36,13 +36,10 @@ class FDLConvolutionMatchesDirect : public ::testing::TestWithParam<FdlCase>
 {
 };
 
-TEST_P(FDLConvolutionMatchesDirect, PlacesEachBlockAtItsOutputTime)
+// Feeds twelve whole partitions to a convolver set up for c with impulse h
+// and checks every output block's time and contents.
+void ExpectMatchesDirect(FDLConvolution& fdl, const FdlCase& c, const std::vector<float>& h)
 {
-    const FdlCase c = GetParam();
-    const std::vector<float> h = DecayingImpulse(c.impulseLength, 7);
-    FDLConvolution fdl;
-    fdl.Init(h.size(), h.data(), c.partitionSize, c.partitionCount, c.offset);
-
     const std::size_t blocks = 12;
     const std::vector<float> x = NoiseSignal(blocks * c.partitionSize, 0.5f, 3);
     const std::size_t total = blocks * c.partitionSize + c.offset;
@@ -66,10 +63,48 @@ TEST_P(FDLConvolutionMatchesDirect, PlacesEachBlockAtItsOutputTime)
     EXPECT_LT(MaxError(y, expected, c.offset), 1e-4 * Peak(expected) + 1e-6);
 }
 
+TEST_P(FDLConvolutionMatchesDirect, PlacesEachBlockAtItsOutputTime)
+{
+    const FdlCase c = GetParam();
+    const std::vector<float> h = DecayingImpulse(c.impulseLength, 7);
+    FDLConvolution fdl;
+    fdl.Init(h.size(), h.data(), c.partitionSize, c.partitionCount, c.offset);
+    ExpectMatchesDirect(fdl, c, h);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, FDLConvolutionMatchesDirect,
                          ::testing::Values(FdlCase{16, 1, 0, 16}, FdlCase{16, 4, 0, 64},
                                            FdlCase{32, 3, 64, 200}, FdlCase{64, 5, 128, 300},
                                            FdlCase{128, 2, 1024, 1500}, FdlCase{8, 6, 4, 30}));
+
+// A used convolver set up again, with the same buffer sizes or new ones,
+// holds only the new impulse and none of the input it saw before.
+TEST(FDLConvolution, InitAgainOnAUsedObjectConvolvesWithTheNewImpulseOnly)
+{
+    const FdlCase first{16, 4, 32, 100};
+    const FdlCase again[] = {
+        {16, 4, 32, 100}, // every buffer keeps its size
+        {16, 2, 0, 40},   // fewer partitions
+        {32, 6, 8, 300},  // longer partitions, more of them
+        {8, 3, 64, 60},   // shorter partitions, impulse ends inside the run
+    };
+    for (const FdlCase& c : again)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        const std::vector<float> old = DecayingImpulse(first.impulseLength, 21);
+        FDLConvolution fdl;
+        fdl.Init(old.size(), old.data(), first.partitionSize, first.partitionCount, first.offset);
+        const std::vector<float> loud = NoiseSignal(5 * first.partitionSize, 1.0f, 17);
+        for (int b = 0; b < 5; ++b)
+            fdl.Process(first.partitionSize, loud.data() + b * first.partitionSize);
+
+        const std::vector<float> h = DecayingImpulse(c.impulseLength, 9);
+        fdl.Init(h.size(), h.data(), c.partitionSize, c.partitionCount, c.offset);
+        EXPECT_EQ(fdl.GetPartitionCount(), c.partitionCount);
+        EXPECT_EQ(fdl.GetConsumed(), 0u);
+        ExpectMatchesDirect(fdl, c, h);
+    }
+}
 
 TEST(FDLConvolution, UnitSampleAtOffsetDelaysTheInputByOffset)
 {
