@@ -9,18 +9,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
 
 namespace fs = std::filesystem;
 
-// Every file and folder below folder with its bytes and permissions.
+// A 64-bit FNV-1a hash of a file's bytes, read in large pieces: the
+// sanitized plug-in binary is most of a gigabyte, too much to hold twice.
+std::uint64_t ContentHash(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> piece(1 << 20);
+    std::uint64_t hash = 14695981039346656037ull;
+    while (in)
+    {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const std::streamsize got = in.gcount();
+        for (std::streamsize at = 0; at < got; ++at)
+            hash = (hash ^ static_cast<unsigned char>(piece[static_cast<std::size_t>(at)])) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Every file and folder below folder with its permissions, and each file's
+// size and content hash.
 std::map<std::string, std::string> FolderContents(const fs::path& folder)
 {
     std::map<std::string, std::string> contents;
@@ -29,10 +48,7 @@ std::map<std::string, std::string> FolderContents(const fs::path& folder)
         std::string record =
             std::to_string(static_cast<unsigned>(entry.symlink_status().permissions())) + ":";
         if (entry.is_regular_file())
-        {
-            std::ifstream in(entry.path(), std::ios::binary);
-            record.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+            record += std::to_string(entry.file_size()) + ":" + std::to_string(ContentHash(entry.path()));
         contents[fs::relative(entry.path(), folder).string()] = record;
     }
     return contents;
