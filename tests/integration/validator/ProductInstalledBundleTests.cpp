@@ -33,7 +33,8 @@ std::uint64_t ContentHash(const fs::path& path)
         in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
         const std::streamsize got = in.gcount();
         for (std::streamsize at = 0; at < got; ++at)
-            hash = (hash ^ static_cast<unsigned char>(piece[static_cast<std::size_t>(at)])) * 1099511628211ull;
+            hash =
+                (hash ^ static_cast<unsigned char>(piece[static_cast<std::size_t>(at)])) * 1099511628211ull;
     }
     return hash;
 }

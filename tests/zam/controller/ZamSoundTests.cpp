@@ -279,7 +279,7 @@ const KnobCase kKnobCases[] = {
     {"Macro 1 Knob", kHalfOpenFilter},
 };
 
-TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
+TEST_F(ZamSound, EveryKnobOfTheEditorHasASoundCase)
 {
     const std::map<std::string, std::string> sliders = EditorSliders();
     ASSERT_FALSE(sliders.empty());
@@ -324,31 +324,49 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
             continue;
         EXPECT_EQ(listed.count(knob), 1u) << knob << " (" << parameter << ") has no case";
     }
+}
 
+// One knob's case on its own, so that the cases spread over the program's
+// shards.
+class ZamKnobSound : public ZamSound, public ::testing::WithParamInterface<KnobCase>
+{
+};
+
+TEST_P(ZamKnobSound, TheKnobChangesAHeldNote)
+{
+    const KnobCase& c = GetParam();
+    const std::map<std::string, std::string> sliders = EditorSliders();
+    SCOPED_TRACE(std::string(c.mKnob) + " (" +
+                 (sliders.count(c.mKnob) != 0 ? sliders.at(c.mKnob) : std::string("a switch")) + ")");
+    // A case names a knob or a switch of the editor.
+    bool found = sliders.count(c.mKnob) == 1;
+    OnMessageThread([&] { found = found || Editor().FindComponent(c.mKnob) != nullptr; });
+    ASSERT_TRUE(found) << "not in the editor";
     // Two notes: each note flips the zone's alternating pan sign, so every
     // render starts with the same sign.
     const std::vector<SoundNote> note = {{72, 0.05, 0.8}, {79, 0.05, 0.8}};
-    for (const KnobCase& c : kKnobCases)
-    {
-        SCOPED_TRACE(std::string(c.mKnob) + " (" +
-                     (sliders.count(c.mKnob) != 0 ? sliders.at(c.mKnob) : std::string("a switch")) + ")");
-        // A case names a knob or a switch of the editor.
-        bool found = sliders.count(c.mKnob) == 1;
-        OnMessageThread([&] { found = found || Editor().FindComponent(c.mKnob) != nullptr; });
-        ASSERT_TRUE(found) << "not in the editor";
-        const char* init = JuceVelkaroLib::FactoryContent::kInitPresetResource;
-        auto knobs = c.mBefore;
-        knobs.emplace_back(c.mKnob, 0.0f);
-        const Stereo low = PlayOn(init, knobs, note, 1.4);
-        // A render is repeatable, so what differs is the knob's doing.
-        ASSERT_EQ(RelativeDifference(low, PlayOn(init, knobs, note, 1.4)), 0.0);
-        knobs.back().second = 1.0f;
-        const Stereo high = PlayOn(init, knobs, note, 1.4);
-        ASSERT_GT(std::max(low.Peak(), high.Peak()), 1e-3f) << "silent";
-        const double difference = RelativeDifference(low, high);
-        EXPECT_GT(difference, 0.01) << Db(difference) << " dB";
-    }
+    const char* init = JuceVelkaroLib::FactoryContent::kInitPresetResource;
+    auto knobs = c.mBefore;
+    knobs.emplace_back(c.mKnob, 0.0f);
+    const Stereo low = PlayOn(init, knobs, note, 1.4);
+    // A render is repeatable, so what differs is the knob's doing.
+    ASSERT_EQ(RelativeDifference(low, PlayOn(init, knobs, note, 1.4)), 0.0);
+    knobs.back().second = 1.0f;
+    const Stereo high = PlayOn(init, knobs, note, 1.4);
+    ASSERT_GT(std::max(low.Peak(), high.Peak()), 1e-3f) << "silent";
+    const double difference = RelativeDifference(low, high);
+    EXPECT_GT(difference, 0.01) << Db(difference) << " dB";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKnob, ZamKnobSound, ::testing::ValuesIn(kKnobCases),
+                         [](const ::testing::TestParamInfo<KnobCase>& info)
+                         {
+                             std::string name;
+                             for (const char* at = info.param.mKnob; *at != 0; ++at)
+                                 if (std::isalnum(static_cast<unsigned char>(*at)))
+                                     name += *at;
+                             return name;
+                         });
 
 // The amplifier envelope's release: from its start level B the output falls
 // as B (1 - K(t / T)) over the release time T, K(x) = (e^(c x) - 1) / (e^c - 1)
