@@ -206,14 +206,17 @@ endfunction()
 # many shards, which spares the sanitizer builds' costly start-ups.
 set(TAVORIN_TEST_SHARDS 0 CACHE STRING "CTest tests per test program, each a shard of its cases (0: one CTest test per case)")
 
-# tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI] [COST <n>])
+# tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI] [COST <n>]
+#                    [OWN <case>...])
 # One GoogleTest executable per tested folder group; every case is registered
 # with CTest. Suites that need an X server carry the label "gui". COST, for a
 # program whose shards run long, has CTest start them before the tests
 # without one when it has no timing records of its own (a fresh clone), so
-# that they do not leave the run waiting at its end.
+# that they do not leave the run waiting at its end. OWN names cases (full
+# names) that run as CTest tests of their own beside the shards, out of
+# them: cases that take most of a shard's time bound in a sanitizer build.
 function(tavorin_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "DIR;COST" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;COST" "LIBS;OWN" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
   if(NOT sources)
@@ -277,12 +280,21 @@ function(tavorin_test_suite name)
     # one shard, in its usual order), so a sanitizer build starts it a few
     # times instead of once per case. A failing shard's output names the case.
     math(EXPR last "${TAVORIN_TEST_SHARDS} - 1")
+    set(shard_filter)
+    if(ARG_OWN)
+      list(JOIN ARG_OWN ":" own_cases)
+      set(shard_filter ";GTEST_FILTER=-${own_cases}")
+      foreach(own IN LISTS ARG_OWN)
+        add_test(NAME ${name}.${own} COMMAND ${name} --gtest_filter=${own})
+        set_tests_properties(${name}.${own} PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
+      endforeach()
+    endif()
     foreach(index RANGE ${last})
       math(EXPR shown "${index} + 1")
       set(test_name "${name}.shard${shown}of${TAVORIN_TEST_SHARDS}")
       add_test(NAME ${test_name} COMMAND ${name})
       set_tests_properties(${test_name} PROPERTIES ${props}
-        ENVIRONMENT "TAVORIN_TEST=1;GTEST_TOTAL_SHARDS=${TAVORIN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        ENVIRONMENT "TAVORIN_TEST=1;GTEST_TOTAL_SHARDS=${TAVORIN_TEST_SHARDS};GTEST_SHARD_INDEX=${index}${shard_filter}")
     endforeach()
   else()
     gtest_discover_tests(${name}
