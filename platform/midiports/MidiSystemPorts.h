@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/midi/IMidiInputPort.h"
-#include "platform/midi/MidiOutputPorts.h"
+#include "platform/midiports/IMidiInputPort.h"
+#include "platform/midiports/MidiOutputPorts.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/midi/IUsbBus.h"
+#include "platform/midiports/IUsbBus.h"
 
 struct libusb_context;
 

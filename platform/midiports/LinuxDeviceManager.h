@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/midi/IUsbBus.h"
-#include "platform/midi/UsbMidiDeviceManager.h"
+#include "platform/midiports/IUsbBus.h"
+#include "platform/midiports/UsbMidiDeviceManager.h"
 
 #include <atomic>
 #include <functional>

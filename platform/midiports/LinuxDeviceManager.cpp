@@ -1,7 +1,7 @@
-#include "platform/midi/LinuxDeviceManager.h"
+#include "platform/midiports/LinuxDeviceManager.h"
 
-#include "platform/midi/LibusbBus.h"
-#include "platform/midi/MidiOutputPorts.h"
+#include "platform/midiports/LibusbBus.h"
+#include "platform/midiports/MidiOutputPorts.h"
 
 #include "basictools/Logger.h"
 

@@ -3,7 +3,7 @@
 // A USB bus for tests: devices are plugged in and pulled out by the test,
 // and their hot-plug events reach the watcher from its own event thread.
 
-#include "platform/midi/IUsbBus.h"
+#include "platform/midiports/IUsbBus.h"
 
 #include <condition_variable>
 #include <deque>

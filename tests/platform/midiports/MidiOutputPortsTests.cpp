@@ -5,7 +5,7 @@
 // /dev/snd/seq, as in CI) the tests skip and say so. ALSA's own error
 // reports never reach the terminal: they are logged, once per place.
 
-#include "platform/midi/MidiOutputPorts.h"
+#include "platform/midiports/MidiOutputPorts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 

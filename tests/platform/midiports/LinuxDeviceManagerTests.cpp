@@ -3,9 +3,9 @@
 // arrivals and departures, ports found for a device with and without name
 // strings, a bus that cannot be opened, and how fast it stops.
 
-#include "tests/platform/midi/FakeUsbBus.h"
+#include "tests/platform/midiports/FakeUsbBus.h"
 
-#include "platform/midi/LinuxDeviceManager.h"
+#include "platform/midiports/LinuxDeviceManager.h"
 
 #include <gtest/gtest.h>
 

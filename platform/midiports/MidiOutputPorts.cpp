@@ -1,4 +1,4 @@
-#include "platform/midi/MidiOutputPorts.h"
+#include "platform/midiports/MidiOutputPorts.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

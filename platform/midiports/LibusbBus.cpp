@@ -1,4 +1,4 @@
-#include "platform/midi/LibusbBus.h"
+#include "platform/midiports/LibusbBus.h"
 
 #include <libusb.h>
 

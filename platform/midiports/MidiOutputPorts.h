@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/midi/IMidiOutputPort.h"
+#include "platform/midiports/IMidiOutputPort.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/midi/MidiSystemPorts.h"
+#include "platform/midiports/MidiSystemPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
