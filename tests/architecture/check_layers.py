@@ -64,7 +64,7 @@ LAYERS = [
     ("gui-core", "jucevelkarolib/src/midi/"),
     ("gui-core", "jucevelkarolib/src/appearance/"),
     ("gui-core", "jucevelkarolib/src/host/"),
-    ("gui-core", "jucevelkarolib/src/samples/"),
+    ("gui-core", "jucevelkarolib/src/samplesmanager/"),
     ("gui-core", "jucevelkarolib/src/speech/"),
     ("gui-core", "jucevelkarolib/src/spelling/"),
     # The families above the core, one entry each, lowest first (GUI_FAMILIES
@@ -573,7 +573,7 @@ def check_cycles(texts):
 GUI_SOURCE = "jucevelkarolib/src/"
 WIDGET_FAMILIES = GUI_SOURCE + "widgets/"
 GUI_CORE_FOLDERS = {GUI_SOURCE + folder for folder in
-                    ("declarativeui", "graphics", "midi", "appearance", "host", "samples", "speech", "spelling")}
+                    ("declarativeui", "graphics", "midi", "appearance", "host", "samplesmanager", "speech", "spelling")}
 # What a widget family's README says it uses besides the core: the folders
 # in backquotes from "today it uses" to "the core only." or "besides the
 # core.".
