@@ -1,6 +1,6 @@
 // The plug-in state: the present preset of slot 0 as one preset text
 // archive, read back into a scratch record and applied only when whole.
-#include "wrapperlib/src/vst3/ControllerState.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 
 #include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
@@ -9,9 +9,9 @@
 #include "wrapperlib/src/params/InternalParam.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/VstParam.h"
-#include "wrapperlib/src/vst3/ControllerSlot.h"
-#include "wrapperlib/src/vst3/ParameterNameIndex.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/ControllerSlot.h"
+#include "wrapperlib/src/vst3/tables/ParameterNameIndex.h"
 
 #include "jucevelkarolib/src/preset/PresetArchive.h"
 

@@ -1,7 +1,7 @@
 // MIDI controller assignment as the user drives it: MIDI learn, assigning a
 // controller and publishing the change, and the instance's configuration
 // files.
-#include "wrapperlib/src/vst3/ControllerMidiMapping.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerMidiMapping.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/interfaces/MidiAssignmentChange.h"

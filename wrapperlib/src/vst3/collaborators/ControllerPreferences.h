@@ -2,7 +2,7 @@
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/ControllerSlot.h"
+#include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/CenterText.h"
+#include "wrapperlib/src/vst3/collaborators/CenterText.h"
 
 namespace Velkaro::WrapperLib
 {

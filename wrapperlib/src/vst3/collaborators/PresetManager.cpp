@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +29,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetParamWrapper.h"
+#include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace Velkaro::WrapperLib
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/ParamLink.h"
+#include "wrapperlib/src/vst3/tables/ParamLink.h"
 
 #include <array>
 #include <cstddef>

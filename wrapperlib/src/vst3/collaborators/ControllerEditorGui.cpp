@@ -1,11 +1,11 @@
 // The editor's GUI objects: the element registry, the builders, the view
 // component and the open view.
-#include "wrapperlib/src/vst3/ControllerEditorGui.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
 #include "wrapperlib/src/gui/JucedEditorContent.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
-#include "wrapperlib/src/vst3/NKSColorUpdaterTimer.h"
+#include "wrapperlib/src/vst3/collaborators/NKSColorUpdaterTimer.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"

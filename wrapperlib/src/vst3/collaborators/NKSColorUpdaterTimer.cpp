@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/NKSColorUpdaterTimer.h"
+#include "wrapperlib/src/vst3/collaborators/NKSColorUpdaterTimer.h"
 
 #include "wrapperlib/src/vst3/BaseController.h"
 

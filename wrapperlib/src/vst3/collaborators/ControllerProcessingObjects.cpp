@@ -1,5 +1,5 @@
 // The instance's processing objects and the order they are made and go in.
-#include "wrapperlib/src/vst3/ControllerProcessingObjects.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerProcessingObjects.h"
 
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"

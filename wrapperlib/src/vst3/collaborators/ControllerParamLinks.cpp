@@ -1,6 +1,6 @@
 // The part-slot links of slot 0's host controller parameters and panic
 // control.
-#include "wrapperlib/src/vst3/ControllerParamLinks.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerParamLinks.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"

@@ -1,5 +1,5 @@
 // The actions files being read, by canonical path.
-#include "wrapperlib/src/vst3/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
 
 #include <algorithm>
 #include <filesystem>

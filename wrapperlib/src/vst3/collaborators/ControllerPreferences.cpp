@@ -1,5 +1,5 @@
 // Each slot's preference store and the parameter values it keeps.
-#include "wrapperlib/src/vst3/ControllerPreferences.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerPreferences.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/vst3/ParamLink.h"
+#include "wrapperlib/src/vst3/tables/ParamLink.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Slot 0's MIDI CC helper parameters and their unassigned marks.
-#include "wrapperlib/src/vst3/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 
 #include "wrapperlib/src/params/ParameterIds.h"
 

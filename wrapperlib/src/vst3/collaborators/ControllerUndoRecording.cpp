@@ -1,6 +1,6 @@
 // Which parameter changes enter the undo history, and the bracket that
 // records a preset load as one change.
-#include "wrapperlib/src/vst3/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -13,8 +13,8 @@
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/PresetUndoableChange.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/vst3/ControllerState.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerState.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include <utility>
 

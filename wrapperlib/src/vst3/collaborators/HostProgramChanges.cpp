@@ -1,11 +1,11 @@
 // The host's program list and the program changes it sends.
-#include "wrapperlib/src/vst3/HostProgramChanges.h"
+#include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/VstParam.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"

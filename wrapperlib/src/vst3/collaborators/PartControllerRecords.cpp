@@ -1,5 +1,5 @@
 // Where each part slot's instrument takes the host's controllers.
-#include "wrapperlib/src/vst3/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"

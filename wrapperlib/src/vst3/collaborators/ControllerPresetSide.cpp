@@ -1,7 +1,7 @@
 // The instance's preset manager and the preset browser the GUI describes.
-#include "wrapperlib/src/vst3/ControllerPresetSide.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerPresetSide.h"
 
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"

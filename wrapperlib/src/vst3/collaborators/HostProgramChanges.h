@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/params/ReservedParamNames.h"
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "jucevelkarolib/src/preset/PresetData.h"
 

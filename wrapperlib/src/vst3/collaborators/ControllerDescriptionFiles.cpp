@@ -1,5 +1,5 @@
 // The description files of an instrument, found through the resource search.
-#include "wrapperlib/src/vst3/ControllerDescriptionFiles.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

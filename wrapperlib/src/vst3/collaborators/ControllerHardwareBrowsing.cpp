@@ -6,7 +6,7 @@
 // together, the filter snapshots of the keyboard's filter display, the
 // toggle emulation of buttons that send only presses, and the two-line
 // texts its display shows.
-#include "wrapperlib/src/vst3/ControllerHardwareBrowsing.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerHardwareBrowsing.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
@@ -17,8 +17,8 @@
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
-#include "wrapperlib/src/vst3/CenterText.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/CenterText.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"

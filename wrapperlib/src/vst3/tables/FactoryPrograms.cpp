@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include <algorithm>
 #include <cmath>

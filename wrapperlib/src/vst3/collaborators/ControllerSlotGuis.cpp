@@ -1,11 +1,11 @@
 // The GUIs of the part slots of a multi preset: each part's instrument GUI
 // is built by a builder of its own into the main GUI's slot view, and its
 // specific toolbars and settings panel move into the main GUI's holders.
-#include "wrapperlib/src/vst3/ControllerSlotGuis.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 
 #include "wrapperlib/src/gui/JucedViewComp.h"
-#include "wrapperlib/src/vst3/ControllerSlot.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/PresetParamWrapper.h"
+#include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Each slot's ids of its special parameters.
-#include "wrapperlib/src/vst3/ReservedParamRows.h"
+#include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 

@@ -1,5 +1,5 @@
 // Host values waiting for the message thread.
-#include "wrapperlib/src/vst3/HostValueQueue.h"
+#include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
 
 #include "wrapperlib/src/params/VstParam.h"
 
