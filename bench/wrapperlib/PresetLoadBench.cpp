@@ -15,7 +15,7 @@
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 namespace
 {

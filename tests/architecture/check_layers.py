@@ -37,7 +37,7 @@ LAYERS = [
     ("ziptool", "ziptool/"),
     ("sndfile", "sndfile/"),
     # MIDI ports and USB controllers: the one layer that sees ALSA and libusb.
-    ("platform-midi", "platform/midi/"),
+    ("platform-midiports", "platform/midiports/"),
     # Message connections over local sockets: the transport the IPC library
     # runs its second protocol on.
     ("platform-xpc", "platform/xpc/"),
@@ -64,7 +64,7 @@ LAYERS = [
     ("gui-core", "jucevelkarolib/src/midi/"),
     ("gui-core", "jucevelkarolib/src/appearance/"),
     ("gui-core", "jucevelkarolib/src/host/"),
-    ("gui-core", "jucevelkarolib/src/samples/"),
+    ("gui-core", "jucevelkarolib/src/samplesmanager/"),
     ("gui-core", "jucevelkarolib/src/speech/"),
     ("gui-core", "jucevelkarolib/src/spelling/"),
     # The families above the core, one entry each, lowest first (GUI_FAMILIES
@@ -151,7 +151,7 @@ ALLOWED = {
     "ziptool": _LOW,
     "sndfile": _LOW,
     "platform": _LOW,
-    "platform-midi": _LOW,
+    "platform-midiports": _LOW,
     "platform-xpc": _LOW,
     "dsplib": _PLATFORM | {"sndfile"},
     "engine-fx": _DSP,
@@ -173,8 +173,8 @@ ALLOWED = {
     # the rules it runs.
     "gui-sound-design": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
                                      "gui-preset-browser", "gui-sounddesign-rules"},
-    "plugin": _GUI_BASE | {"ipc", "platform-midi"} | _GUI_LIBRARY,
-    "product": _GUI_BASE | {"ipc", "plugin", "platform-midi"} | _GUI_LIBRARY,
+    "plugin": _GUI_BASE | {"ipc", "platform-midiports"} | _GUI_LIBRARY,
+    "product": _GUI_BASE | {"ipc", "plugin", "platform-midiports"} | _GUI_LIBRARY,
 }
 
 # The engine is a library the plug-in loads at run time: these headers of it,
@@ -189,9 +189,9 @@ ENGINE_INTERFACE_USERS = {"plugin", "product"}
 # System headers only one layer may include (first path part, or the whole
 # name): the MIDI layer keeps ALSA and libusb out of every other one.
 SYSTEM_HEADER_OWNERS = {
-    "alsa": "platform-midi",
-    "libusb.h": "platform-midi",
-    "libusb-1.0": "platform-midi",
+    "alsa": "platform-midiports",
+    "libusb.h": "platform-midiports",
+    "libusb-1.0": "platform-midiports",
 }
 
 # Single headers a layer may include against the table, each with its reason.
@@ -573,7 +573,7 @@ def check_cycles(texts):
 GUI_SOURCE = "jucevelkarolib/src/"
 WIDGET_FAMILIES = GUI_SOURCE + "widgets/"
 GUI_CORE_FOLDERS = {GUI_SOURCE + folder for folder in
-                    ("declarativeui", "graphics", "midi", "appearance", "host", "samples", "speech", "spelling")}
+                    ("declarativeui", "graphics", "midi", "appearance", "host", "samplesmanager", "speech", "spelling")}
 # What a widget family's README says it uses besides the core: the folders
 # in backquotes from "today it uses" to "the core only." or "besides the
 # core.".

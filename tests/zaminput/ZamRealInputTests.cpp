@@ -28,7 +28,7 @@
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"

@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"

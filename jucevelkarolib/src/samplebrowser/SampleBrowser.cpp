@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/samplebrowser/SampleFiles.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -21,7 +21,7 @@
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "jucevelkarolib/src/preset/PresetBundle.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "tests/support/TempRoot.h"
 
 using namespace Velkaro::JuceVelkaroLib;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace SampleBrowserTest

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"

@@ -10,7 +10,7 @@
 #include "wrapperlib/src/actions/ParamLinked.h"
 #include "wrapperlib/src/actions/ParamSplitter.h"
 #include "wrapperlib/src/actions/PresetParametersLock.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include <juce_events/juce_events.h>
 

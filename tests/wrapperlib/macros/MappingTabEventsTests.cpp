@@ -8,7 +8,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ControllerIds.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"

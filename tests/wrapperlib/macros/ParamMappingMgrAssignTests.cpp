@@ -2,7 +2,7 @@
 // the published assignment state, the look-ups the macro GUI makes, the
 // fitting of a freshly assigned macro line and its undo.
 
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "wrapperlib/src/macros/MappingCondition.h"
 #include "wrapperlib/src/macros/MappingEntry.h"
 #include "wrapperlib/src/params/BaseParameter.h"

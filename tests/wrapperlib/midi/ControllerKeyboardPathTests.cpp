@@ -9,7 +9,7 @@
 // light and display messages. When it leaves the output goes; when it comes
 // back it returns.
 
-#include "tests/platform/midi/FakeUsbBus.h"
+#include "tests/platform/midiports/FakeUsbBus.h"
 #include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/midi/FakeMidiSystem.h"
 
@@ -22,7 +22,7 @@
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 
-#include "platform/midi/LinuxDeviceManager.h"
+#include "platform/midiports/LinuxDeviceManager.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 
 #include "tests/support/WaitUntil.h"

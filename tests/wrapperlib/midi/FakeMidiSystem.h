@@ -5,7 +5,7 @@
 // thread of its own a little later (as a device does through the system's
 // MIDI input thread), and keeps every other message its output receives.
 
-#include "platform/midi/MidiSystemPorts.h"
+#include "platform/midiports/MidiSystemPorts.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,14 +7,14 @@
 // answers the identity request from an input of its own, on a thread of its
 // own, as a system's MIDI input does.
 
-#include "tests/platform/midi/FakeUsbBus.h"
+#include "tests/platform/midiports/FakeUsbBus.h"
 
 #include "wrapperlib/src/midi/ActionSenderTable.h"
 #include "wrapperlib/src/midi/HardwareDetector.h"
 #include "wrapperlib/src/midi/IdentityProbe.h"
 #include "wrapperlib/src/midi/MidiDevices.h"
 
-#include "platform/midi/LinuxDeviceManager.h"
+#include "platform/midiports/LinuxDeviceManager.h"
 
 #include <gtest/gtest.h>
 

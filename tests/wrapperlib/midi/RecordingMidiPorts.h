@@ -3,7 +3,7 @@
 // MIDI output ports for tests: a fixed list of port names, and ports that
 // record what is sent to them.
 
-#include "platform/midi/MidiOutputPorts.h"
+#include "platform/midiports/MidiOutputPorts.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,7 +9,7 @@
 
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 
 namespace
 {

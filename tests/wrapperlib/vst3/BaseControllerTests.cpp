@@ -12,7 +12,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"

@@ -19,7 +19,7 @@
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 namespace juce
 {

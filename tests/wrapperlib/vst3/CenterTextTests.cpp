@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/vst3/CenterText.h"
+#include "wrapperlib/src/vst3/collaborators/CenterText.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "wrapperlib/src/params/BaseParameter.h"
 
 #include "wrapperlib/src/remote/RemoteController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHost.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"

@@ -7,8 +7,8 @@
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
-#include "wrapperlib/src/vst3/ControllerMessage.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/ControllerMessage.h"
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"

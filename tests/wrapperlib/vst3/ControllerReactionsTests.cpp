@@ -6,7 +6,7 @@
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 

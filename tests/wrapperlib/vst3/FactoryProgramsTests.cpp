@@ -1,7 +1,7 @@
 // The host's program list over the factory presets, and the program a
 // host's normalised program change stands for.
 
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "tests/support/TempRoot.h"
 

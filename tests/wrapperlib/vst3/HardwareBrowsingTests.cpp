@@ -5,8 +5,8 @@
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/CenterText.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/CenterText.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "wrapperlib/src/params/HostKind.h"
-#include "wrapperlib/src/vst3/HostApplicationDetector.h"
+#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 
 namespace
 {

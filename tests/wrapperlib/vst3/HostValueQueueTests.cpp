@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "wrapperlib/src/params/VstParam.h"
-#include "wrapperlib/src/vst3/HostValueQueue.h"
+#include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 

@@ -6,7 +6,7 @@
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/ParameterNameIndex.h"
+#include "wrapperlib/src/vst3/tables/ParameterNameIndex.h"
 
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"

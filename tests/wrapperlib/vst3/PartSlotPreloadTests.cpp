@@ -10,7 +10,7 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Exception.h"
 

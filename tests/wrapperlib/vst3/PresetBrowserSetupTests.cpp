@@ -4,7 +4,7 @@
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "tests/support/TempRoot.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,8 @@
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
-#include "wrapperlib/src/vst3/PresetParamWrapper.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
-#include "wrapperlib/src/vst3/PresetParamWrapper.h"
+#include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace
 {

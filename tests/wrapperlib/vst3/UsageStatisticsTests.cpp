@@ -15,7 +15,7 @@
 #include "basictools/Paths.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 namespace
 {

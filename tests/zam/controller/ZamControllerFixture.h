@@ -6,7 +6,7 @@
 #include "zam/src/controller/ZamController.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 

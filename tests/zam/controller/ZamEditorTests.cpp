@@ -7,7 +7,7 @@
 #include "wrapperlib/src/gui/JucedBaseView.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/Preferences.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 

@@ -11,7 +11,7 @@
 
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 

@@ -14,7 +14,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"

@@ -7,8 +7,8 @@
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"

@@ -8,7 +8,7 @@
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"

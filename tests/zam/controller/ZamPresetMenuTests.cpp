@@ -12,7 +12,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/params/ControllerIds.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/preset/FactoryContent.h"

@@ -7,8 +7,8 @@
 
 #include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"

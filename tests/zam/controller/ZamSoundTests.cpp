@@ -13,7 +13,7 @@
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

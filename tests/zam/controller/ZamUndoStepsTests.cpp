@@ -17,7 +17,7 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/vst3/FactoryPrograms.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

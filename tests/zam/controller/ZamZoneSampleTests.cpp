@@ -21,7 +21,7 @@
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 
 #include "basictools/StringUtils.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -7,7 +7,7 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"

@@ -4,7 +4,7 @@
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 
 #include <Poco/DigestEngine.h>

@@ -15,7 +15,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
 #include "wrapperlib/src/params/BaseParameter.h"

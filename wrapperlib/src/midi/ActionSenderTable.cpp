@@ -3,7 +3,7 @@
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 
-#include "platform/midi/IMidiOutputPort.h"
+#include "platform/midiports/IMidiOutputPort.h"
 
 #include "basictools/Logger.h"
 

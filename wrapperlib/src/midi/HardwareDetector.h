@@ -6,7 +6,7 @@
 // own, so neither the USB thread nor the GUI's message thread ever waits for
 // a detection (which takes up to half a second per try).
 
-#include "platform/midi/MidiSystemPorts.h"
+#include "platform/midiports/MidiSystemPorts.h"
 
 #include <chrono>
 #include <condition_variable>

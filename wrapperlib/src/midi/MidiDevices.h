@@ -16,10 +16,10 @@
 // Look-ups hand out copies taken under the registry's lock: a record may be
 // replaced by another thread (a new device table, a detection) at any time.
 
-#include "platform/midi/IMidiInputPort.h"
-#include "platform/midi/IMidiOutputPort.h"
-#include "platform/midi/MidiSystemPorts.h"
-#include "platform/midi/UsbMidiDeviceManager.h"
+#include "platform/midiports/IMidiInputPort.h"
+#include "platform/midiports/IMidiOutputPort.h"
+#include "platform/midiports/MidiSystemPorts.h"
+#include "platform/midiports/UsbMidiDeviceManager.h"
 
 #include "basictools/Singleton.h"
 

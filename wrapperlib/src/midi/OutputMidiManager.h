@@ -15,9 +15,9 @@
 
 #include "engine/processor/ProcessorRecords.h"
 
-#include "platform/midi/IMidiInputPort.h"
-#include "platform/midi/IMidiOutputPort.h"
-#include "platform/midi/MidiOutputPorts.h"
+#include "platform/midiports/IMidiInputPort.h"
+#include "platform/midiports/IMidiOutputPort.h"
+#include "platform/midiports/MidiOutputPorts.h"
 
 #include <rapidxml/rapidxml.hpp>
 

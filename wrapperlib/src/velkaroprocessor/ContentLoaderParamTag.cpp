@@ -12,7 +12,7 @@
 #include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,15 +3,15 @@
 
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
-#include "wrapperlib/src/vst3/HostApplicationDetector.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "wrapperlib/src/gui/JucedBaseView.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/vst3/NKSColorUpdaterTimer.h"
+#include "wrapperlib/src/vst3/collaborators/NKSColorUpdaterTimer.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/ParameterIds.h"

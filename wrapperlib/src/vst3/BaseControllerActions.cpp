@@ -4,7 +4,7 @@
 
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/vst3/BaseController.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamInfoModifier.h"

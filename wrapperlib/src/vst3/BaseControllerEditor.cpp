@@ -11,8 +11,8 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/params/VstParam.h"
-#include "wrapperlib/src/vst3/NKSColorUpdaterTimer.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/NKSColorUpdaterTimer.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"

@@ -7,7 +7,7 @@
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

@@ -7,7 +7,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

@@ -5,7 +5,7 @@
 // macro mapping manager.
 #include "wrapperlib/src/vst3/BaseController.h"
 
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"

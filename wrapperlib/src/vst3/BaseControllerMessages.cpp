@@ -7,8 +7,8 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/VstParam.h"
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/vst3/ControllerMessage.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/ControllerMessage.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"

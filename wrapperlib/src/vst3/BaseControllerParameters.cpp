@@ -6,7 +6,7 @@
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

@@ -14,7 +14,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 

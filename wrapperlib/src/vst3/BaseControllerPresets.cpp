@@ -20,7 +20,7 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/Preferences.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 namespace Velkaro::WrapperLib
 {

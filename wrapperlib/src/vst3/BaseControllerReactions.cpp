@@ -10,7 +10,7 @@
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/Preferences.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"

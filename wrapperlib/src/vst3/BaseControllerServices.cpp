@@ -6,7 +6,7 @@
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/vst3/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "sndfile/SndFile.h"
 

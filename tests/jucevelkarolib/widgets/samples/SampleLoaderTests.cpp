@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/samples/SampleLoader.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -1,0 +1,73 @@
+// The description files of an instrument, found through the resource search.
+#include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
+
+#include <fstream>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+// The part of name before its extension, when the last "." follows the last "/".
+std::string BaseNameOfDescription(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    const auto slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
+}
+
+bool FileCanBeOpened(const std::string& path)
+{
+    std::ifstream file(path);
+    return file.is_open();
+}
+
+} // namespace
+
+void ControllerDescriptionFiles::Locate(const std::string& name)
+{
+    const std::string base = BaseNameOfDescription(name);
+    auto& resources = *CSingleton<Resources>::GetInstance();
+    // A description the object cannot run without is missing.
+    const auto logMissing =
+        [](const char* key, const std::string& file, const char* member, const std::string& value, int line)
+    {
+        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
+                        "at file : ", "BaseController", " +", line, "\n",
+                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", key, " = ", file, "\n",
+                        "[LOG] ## ", member, " = ", value);
+    };
+    std::string found;
+    if (resources.FindFile(base + ".xml", found, true))
+        mParamXML = found;
+    else
+        logMissing("filename", base + ".xml", "mParamXML", mParamXML, __LINE__);
+    found.clear();
+    if (resources.FindFile(base + "_actions.xml", found, false))
+        mActionsXML = found;
+    else
+        GetLogger().Log("description", CLog::Notice, "There's no parameter actions XML.");
+
+    const std::string folder = GetParentFolder(mParamXML);
+    mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
+    if (!FileCanBeOpened(mControllersMidiXML))
+    {
+        mControllersMidiXML = folder + "/controllers/controllers-common.prefmidi.xml";
+        if (!FileCanBeOpened(mControllersMidiXML))
+            mControllersMidiXML.clear();
+    }
+    found.clear();
+    if (resources.FindFile(base + "_gui.xml", found, true))
+        mGUIXML = found;
+    else
+        logMissing("filename_gui", base + "_gui.xml", "mGUIXML", mGUIXML, __LINE__);
+}
+
+} // namespace Velkaro::WrapperLib

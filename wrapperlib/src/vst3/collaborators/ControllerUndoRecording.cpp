@@ -1,0 +1,294 @@
+// Which parameter changes enter the undo history, and the bracket that
+// records a preset load as one change.
+#include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/ParameterUndoableChange.h"
+#include "wrapperlib/src/params/PresetUndoableChange.h"
+#include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerState.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include <utility>
+
+namespace Velkaro::WrapperLib
+{
+
+namespace
+{
+
+// Origins below this are the host, the plug-in itself, MIDI, preset loads
+// and macros: never undoable on their own.
+constexpr std::int32_t kFirstUndoableEditOrigin = 10;
+
+bool IsUndoRecordable(const ParamDescriptor& descriptor, std::int32_t controllerId)
+{
+    if (descriptor.mIsFileIndexer || (!descriptor.mSavedInPreset && !descriptor.mIsAudioSamplePath))
+        return false;
+    if (controllerId == ProcessorOrigin)
+        return !descriptor.mHistoryIgnoreFromProcessor;
+    return controllerId >= kFirstUndoableEditOrigin && !descriptor.mHistoryIgnoreFromUI;
+}
+
+// A state of the same instrument names the same parameters as the one
+// before it: its values then replace the old ones in place, without
+// rebuilding every name of the map. Other maps are copied whole. One walk
+// checks each name and takes its value; a name that differs part-way has the
+// whole map copied, over the values already taken.
+template <typename Map> void AssignMapOfSameNames(Map& to, const Map& from)
+{
+    if (to.size() == from.size())
+    {
+        auto at = to.begin();
+        auto source = from.begin();
+        for (; source != from.end(); ++at, ++source)
+        {
+            if (at->first != source->first)
+                break;
+            at->second = source->second;
+        }
+        if (source == from.end())
+            return;
+    }
+    to = from;
+}
+
+// The same for two maps that take one source's values: while all three
+// name the same parameters, one walk fills both.
+template <typename Map> void AssignMapsOfSameNames(Map& first, Map& second, const Map& from)
+{
+    if (first.size() == from.size() && second.size() == from.size())
+    {
+        auto at = first.begin();
+        auto also = second.begin();
+        auto source = from.begin();
+        for (; source != from.end(); ++at, ++also, ++source)
+        {
+            if (at->first != source->first || also->first != source->first)
+                break;
+            at->second = source->second;
+            also->second = source->second;
+        }
+        if (source == from.end())
+            return;
+    }
+    AssignMapOfSameNames(first, from);
+    AssignMapOfSameNames(second, first);
+}
+
+} // namespace
+
+ControllerUndoRecording::ControllerUndoRecording(UndoSystem& undo,
+                                                 const std::unique_ptr<PresetManager>& presets,
+                                                 IParamManager& params,
+                                                 const InstrumentParamDescProxy& descriptors,
+                                                 ParamMappingMgr& macros, ControllerState& state,
+                                                 std::int32_t instrumentId, Calls calls)
+    : mUndoSystem(undo), mPresetManager(presets), mParams(params), mDescProxy(descriptors),
+      mParamMappingMgr(macros), mState(state), mInstrumentId(instrumentId), mCalls(std::move(calls))
+{
+}
+
+bool ControllerUndoRecording::IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const
+{
+    if (!mUndoEnabled || mUndoSystem.IsApplying() || !mUndoSystem.IsEnabled() || mCalls.isApplyingState())
+        return false;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= ParameterIds::kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return false;
+    return IsUndoRecordable(mDescProxy.GetDescriptor(paramId), controllerId);
+}
+
+void ControllerUndoRecording::ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId,
+                                               const ParamValue& newValue, bool force)
+{
+    if (mCalls.isTerminating() || !mUndoEnabled)
+        return;
+    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
+    if (slot >= ParameterIds::kSlotCount || !mDescProxy.IsSlotMapped(slot))
+        return;
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(paramId);
+    if (descriptor.mName.empty())
+        return;
+    // A host move of a one-row mappable also moves its target: that echo is
+    // the host's doing, not an edit to undo.
+    if (controllerId == HostOrigin && mParamMappingMgr.IsResolvedParamPlain(paramId))
+    {
+        std::uint32_t target = 0;
+        if (mParamMappingMgr.FindMappingFamily(paramId, target))
+            mHostDrivenTargets.insert(target);
+    }
+    else if (mHostDrivenTargets.erase(paramId) != 0)
+        return;
+    BaseParameter* parameter = mCalls.findParameter(paramId);
+    if (parameter == nullptr)
+        return;
+    ParamValue oldValue = parameter->GetValue();
+    // The memory by name gives the value the preset last had, which is the
+    // right "before" even when the live value was moved without a record.
+    if (descriptor.mSavedInPreset)
+    {
+        if (newValue.IsFloat())
+        {
+            auto [entry, inserted] =
+                mUndoCurrentPreset.mParameterValues.try_emplace(descriptor.mName, newValue.GetFloat());
+            if (!inserted)
+            {
+                oldValue = ParamValue(entry->second);
+                entry->second = newValue.GetFloat();
+            }
+        }
+        else
+        {
+            const std::string bytes(reinterpret_cast<const char*>(newValue.GetData()), newValue.GetSize());
+            auto [entry, inserted] = mUndoCurrentPreset.mStringValues.try_emplace(descriptor.mName, bytes);
+            if (!inserted)
+            {
+                oldValue = ParamValue(entry->second.data(), entry->second.size());
+                entry->second = bytes;
+            }
+        }
+    }
+    // The edit itself marks the preset modified where its value is set.
+    if (!force && !IsUndoTracked(controllerId, paramId))
+        return;
+    if (ParameterUndoableChange::AreSameValues(oldValue, newValue))
+        return;
+    mUndoSystem.RecordChange(std::make_unique<ParameterUndoableChange>(
+        mParams, paramId, oldValue, newValue, descriptor,
+        [this, paramId, slot]
+        {
+            if (mPresetManager)
+                mPresetManager->MarkPresetModified(paramId, static_cast<int>(slot), -1);
+            mState.SetPresetModified(true);
+        }));
+    mCalls.recorded(controllerId, paramId, newValue);
+}
+
+void ControllerUndoRecording::BeginPresetLoadRecord(std::int32_t part)
+{
+    if (mPresetRecordPending || mUndoSystem.IsApplying() || mCalls.isApplyingState() ||
+        !mCalls.isInitialized() || !mPresetManager)
+        return;
+    mPresetRecordSavedEnabled = mUndoSystem.IsEnabled();
+    mUndoSystem.SetEnabled(false);
+    mPresetRecordPart = part;
+    mPresetRecordPending = true;
+    try
+    {
+        auto* wrapper = mPresetManager->GetPresetParamWrapper();
+        if (wrapper != nullptr)
+        {
+            wrapper->SelectForPresetCapture();
+            mPresetRecordBefore =
+                JuceVelkaroLib::IPresetManager::GetPresetDataFromParamWrapper(*wrapper, *mPresetManager, 0);
+        }
+        else
+        {
+            mPresetRecordBefore = mPresetManager->GetCurrentPreset();
+        }
+    }
+    catch (...)
+    {
+        CancelPresetLoadRecord();
+        throw;
+    }
+    mPresetRecordBeforeModified = mPresetManager->IsModified();
+    // The entry before the load is the one the last recorded load ended on:
+    // a playlist marks the entry it loads current before the load begins.
+    // After an undo or redo (which moves the highlight itself) it is the
+    // entry current now.
+    if (mPresetRecordBeforePath.empty())
+        mPresetRecordBeforePath = CurrentPlaylistEntryPath();
+}
+
+std::string ControllerUndoRecording::CurrentPlaylistEntryPath() const
+{
+    // Without a browser (no GUI description to index) there is no playlist
+    // entry to come back to.
+    if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
+        return {};
+    JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    if (!browser.HasPlaylistController())
+        return {};
+    return browser.GetPlaylistController().GetCurrentPresetInfo().mFilePath;
+}
+
+void ControllerUndoRecording::EndPresetLoadRecord()
+{
+    if (mPresetManager)
+    {
+        // The memory by name follows every load, replays included.
+        mUndoCurrentPreset.mParameterValues = mPresetManager->GetCurrentPreset().mParameterValues;
+        mUndoCurrentPreset.mStringValues = mPresetManager->GetCurrentPreset().mStringValues;
+    }
+    if (mCalls.isApplyingState() || !mCalls.isInitialized())
+    {
+        mUndoSystem.ClearHistory();
+        return;
+    }
+    if (!mPresetRecordPending || mUndoSystem.IsApplying() || !mPresetManager)
+    {
+        if (mUndoSystem.IsApplying())
+            mPresetRecordBeforePath.clear();
+        return;
+    }
+    mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
+    const std::int32_t part = mPresetRecordPart;
+    mPresetRecordPart = 0;
+    mPresetRecordPending = false;
+    std::string afterPath = CurrentPlaylistEntryPath();
+    mUndoSystem.RecordChange(std::make_unique<PresetUndoableChange>(
+        *mPresetManager, std::move(mPresetRecordBefore), mPresetManager->GetCurrentPreset(),
+        mPresetRecordBeforeModified, part, mPresetRecordBeforePath, afterPath));
+    mPresetRecordBefore = JuceVelkaroLib::PresetData();
+    mPresetRecordBeforePath = std::move(afterPath);
+}
+
+void ControllerUndoRecording::CancelPresetLoadRecord()
+{
+    if (!mPresetRecordPending)
+        return;
+    mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
+    mPresetRecordPart = 0;
+    mPresetRecordPending = false;
+    mPresetRecordBefore = JuceVelkaroLib::PresetData();
+}
+
+void ControllerUndoRecording::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset)
+{
+    CancelPresetLoadRecord();
+    if (mPresetManager)
+        mPresetManager->SetCurrentPresetId(preset.mId, mInstrumentId);
+    // The undo's record of the present preset and the preset manager's
+    // current preset both take the restored values.
+    if (mPresetManager)
+        AssignMapsOfSameNames(mUndoCurrentPreset.mParameterValues,
+                              mPresetManager->GetCurrentPresetRef().mParameterValues,
+                              preset.mParameterValues);
+    else
+        AssignMapOfSameNames(mUndoCurrentPreset.mParameterValues, preset.mParameterValues);
+    AssignMapOfSameNames(mUndoCurrentPreset.mStringValues, preset.mStringValues);
+    mUndoCurrentPreset.mStringValues.erase(ControllerState::kStateModifiedKey);
+    if (mPresetManager)
+    {
+        AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mStringValues,
+                             mUndoCurrentPreset.mStringValues);
+        mPresetManager->SetModified(mState.IsPresetModified());
+    }
+    mUndoSystem.ClearHistory();
+    // An open editor shows the restored preset as it shows a loaded one; a
+    // notification of its own, since the followers of a load (the samples
+    // managers) would change the state just restored.
+    if (mPresetManager)
+        mPresetManager->PostMessage(JuceVelkaroLib::IPresetManager::kCurrentPresetRestored);
+}
+
+} // namespace Velkaro::WrapperLib

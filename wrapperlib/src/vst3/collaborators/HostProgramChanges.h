@@ -1,0 +1,198 @@
+#pragma once
+
+#include "wrapperlib/src/params/ReservedParamNames.h"
+#include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
+
+#include "jucevelkarolib/src/preset/PresetData.h"
+
+#include "pluginterfaces/base/ftypes.h"
+
+#include <boost/lockfree/spsc_queue.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class InstrumentParamDescProxy;
+class PresetManager;
+class VstParam;
+
+// The host's program list and its program changes: the factory presets in
+// the order the host's list shows them, slot 0's program-change parameters
+// (one a MIDI channel) that read as the program last chosen, a program
+// change a host sent off the message thread, the program changes the host
+// sent in its blocks, and whether a bank select came after the last program
+// change. The waiting change and the bank-select mark are written by any
+// host thread, the blocks' changes by the audio thread; the rest runs on the
+// message thread.
+class HostProgramChanges
+{
+public:
+    // hostParams holds slot 0's host parameters by id (null for an id
+    // without one); presets is the owner of the preset manager (empty before
+    // initialize and after terminate); reserved holds slot 0's reserved rows.
+    HostProgramChanges(const InstrumentParamDescProxy& descriptors, ReservedParamNames::ReservedRows reserved,
+                       const std::vector<VstParam*>& hostParams,
+                       const std::unique_ptr<PresetManager>& presets)
+        : mDescriptors(descriptors), mReserved(reserved), mHostParams(hostParams), mPresets(presets)
+    {
+    }
+
+    HostProgramChanges(const HostProgramChanges&) = delete;
+    HostProgramChanges& operator=(const HostProgramChanges&) = delete;
+
+    // Lists the factory presets under folder as the host's programs.
+    const std::vector<FactoryProgram>& ListPrograms(const std::string& folder);
+    const std::vector<FactoryProgram>& GetPrograms() const { return mPrograms; }
+    // The value a program-change parameter has for the "Init" preset; none
+    // without it or with fewer than two programs.
+    std::optional<double> InitProgramValue() const;
+
+    // A program-change parameter of slot 0, and the MIDI channel it stands for.
+    bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
+    // The id of the first channel's program-change parameter, -1 when none.
+    std::int32_t FirstProgramChangeParam() const;
+    // Every channel's program-change parameter reads as value.
+    void PublishProgramValue(double value);
+    // A host writes value to the program-change parameter tag: every channel's
+    // parameter reads as it, and the answer is whether it chooses a program
+    // anew. A host restoring the controls it saved sends back the program it
+    // read: that chooses nothing, unless a bank select came in between.
+    bool TakeProgramValue(std::uint32_t tag, double value);
+    // A program change: counted for the usage statistics; with a playlist of
+    // entries it selects the entry of that program number, otherwise it
+    // loads the factory preset of that place in the host's program list.
+    // Message thread.
+    Steinberg::tresult SelectProgram(float value);
+    // A restored state whose preset is a factory program: the program-change
+    // parameters read as that program, so a host that chooses again the
+    // program it read when it saved (as it restores its session) loads
+    // nothing over the restored sound. Message thread.
+    void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
+
+    // A program change sent off the message thread waits here (-1: none).
+    void Defer(float value) { mPending.store(value, std::memory_order_release); }
+    bool HasPending() const { return mPending.load(std::memory_order_acquire) >= 0.0f; }
+    float TakePending() { return mPending.exchange(-1.0f, std::memory_order_acq_rel); }
+    void DropPending() { mPending.store(-1.0f, std::memory_order_release); }
+    // The waiting change itself, for the state, which drops it when it
+    // replaces the parameters.
+    std::atomic<float>& PendingProgram() { return mPending; }
+
+    // The program changes of the host's blocks. A host sends a program
+    // change (its program list's parameter, or a MIDI program change it
+    // maps there) to the processor in the block where it belongs, and tells
+    // the controller about it later, on its own schedule: the block is where
+    // it takes effect, and the controller's word is its echo.
+    //
+    // Message thread: the range of ids the audio thread looks for, taken
+    // from slot 0's parameters as they are now.
+    void RefreshAudioTags();
+    // Audio thread: whether tag is a program-change parameter.
+    bool IsAudioProgramTag(std::uint32_t tag) const noexcept
+    {
+        const std::int64_t first = mAudioFirstTag.load(std::memory_order_acquire);
+        return first >= 0 && tag >= static_cast<std::uint64_t>(first) &&
+               tag < static_cast<std::uint64_t>(first) + mAudioTagCount.load(std::memory_order_acquire);
+    }
+    // Audio thread: a block asks for program value on tag; the number of
+    // requests made so far, this one included. Never allocates or locks.
+    std::uint64_t RequestFromAudio(std::uint32_t tag, float value) noexcept;
+    std::uint64_t RequestedCount() const noexcept { return mRequested.load(std::memory_order_acquire); }
+    std::uint64_t ServedCount() const noexcept { return mServed.load(std::memory_order_acquire); }
+    bool HasAudioRequests() const noexcept { return ServedCount() < RequestedCount(); }
+    // The audio thread of an offline render waits for its requests to be
+    // served: the load then skips the wait for the audio to play out the
+    // old sound, which the waiting thread could never play.
+    void SetAudioWaiting(bool waiting) noexcept { mAudioWaiting.store(waiting, std::memory_order_release); }
+    bool IsAudioWaiting() const noexcept { return mAudioWaiting.load(std::memory_order_acquire); }
+    // Message thread: hands take(tag, value) every request not yet taken,
+    // oldest first, and answers the count they reach, for MarkServed once
+    // they have been acted on.
+    template <typename Take> std::uint64_t TakeAudioRequests(Take&& take)
+    {
+        const std::uint64_t requested = mRequested.load(std::memory_order_acquire);
+        AudioRequest request{};
+        while (mAudioRequests.pop(request))
+            take(request.mTag, request.mValue);
+        // A queue that was full lost requests in the middle; the latest one
+        // is kept apart and is the one that counts.
+        if (mAudioOverflow.exchange(false, std::memory_order_acq_rel))
+        {
+            const std::uint64_t latest = mAudioLatest.load(std::memory_order_acquire);
+            float value = 0.0f;
+            const auto bits = static_cast<std::uint32_t>(latest & 0xffffffffu);
+            static_assert(sizeof(value) == sizeof(bits));
+            std::memcpy(&value, &bits, sizeof(value));
+            take(static_cast<std::uint32_t>(latest >> 32), value);
+        }
+        return requested;
+    }
+    void MarkServed(std::uint64_t upTo) noexcept;
+    // Message thread: the requests not yet taken count as served, unapplied
+    // (a state replaces what they asked for).
+    void DropAudioRequests()
+    {
+        MarkServed(TakeAudioRequests([](std::uint32_t, float) {}));
+    }
+    // Message thread: a program a block chose, whose echo from the host's
+    // controller side is still to come.
+    void ExpectEcho(double value);
+    // Message thread: whether value is the echo of a program a block chose
+    // (it, and any older echo still expected, are then forgotten). Echoes
+    // are expected for a few seconds only: a host that never sends them
+    // leaves none behind for long.
+    bool TakeEcho(double value);
+
+    // A bank select came after the last program change: the next one loads
+    // even when it names the same program.
+    void SetBankSelected(bool selected) { mBankSelected.store(selected, std::memory_order_release); }
+    bool IsBankSelected() const { return mBankSelected.load(std::memory_order_acquire); }
+
+private:
+    VstParam* FindHostParam(std::uint32_t id) const noexcept
+    {
+        return id < mHostParams.size() ? mHostParams[id] : nullptr;
+    }
+
+    const InstrumentParamDescProxy& mDescriptors;
+    ReservedParamNames::ReservedRows mReserved;
+    const std::vector<VstParam*>& mHostParams;
+    const std::unique_ptr<PresetManager>& mPresets;
+
+    struct AudioRequest
+    {
+        std::uint32_t mTag;
+        float mValue;
+    };
+    static constexpr std::size_t kAudioRequestCapacity = 256;
+    static constexpr std::chrono::seconds kEchoWindow{5};
+
+    // The factory presets, in the order of the host's program list.
+    std::vector<FactoryProgram> mPrograms;
+    std::atomic<std::int64_t> mAudioFirstTag{-1};
+    std::atomic<std::uint32_t> mAudioTagCount{0};
+    boost::lockfree::spsc_queue<AudioRequest, boost::lockfree::capacity<kAudioRequestCapacity>>
+        mAudioRequests;
+    // The latest request as tag << 32 | the value's bits.
+    std::atomic<std::uint64_t> mAudioLatest{0};
+    std::atomic<bool> mAudioOverflow{false};
+    std::atomic<std::uint64_t> mRequested{0};
+    std::atomic<std::uint64_t> mServed{0};
+    std::atomic<bool> mAudioWaiting{false};
+    std::deque<std::pair<std::int32_t, std::chrono::steady_clock::time_point>> mEchoes;
+    std::atomic<float> mPending{-1.0f};
+    std::atomic<bool> mBankSelected{false};
+};
+
+} // namespace Velkaro::WrapperLib

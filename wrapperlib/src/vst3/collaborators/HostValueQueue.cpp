@@ -1,0 +1,41 @@
+// Host values waiting for the message thread.
+#include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
+
+#include "wrapperlib/src/params/VstParam.h"
+
+namespace Velkaro::WrapperLib
+{
+
+void HostValueQueue::Resize(std::size_t count)
+{
+    const std::lock_guard<std::mutex> guard(mLock);
+    mEntries = std::make_unique<Entry[]>(count);
+    mIds.clear();
+    mIds.reserve(count);
+    mDrain.clear();
+    mDrain.reserve(count);
+    mPending.store(false, std::memory_order_release);
+}
+
+void HostValueQueue::Queue(VstParam& param, std::uint32_t id, double value)
+{
+    Entry& entry = mEntries[id];
+    entry.mValue.store(value, std::memory_order_release);
+    param.PublishHostValue(value);
+    if (entry.mQueued.exchange(true, std::memory_order_acq_rel))
+        return;
+    const std::lock_guard<std::mutex> guard(mLock);
+    mIds.push_back(id);
+    mPending.store(true, std::memory_order_release);
+}
+
+void HostValueQueue::Drop()
+{
+    const std::lock_guard<std::mutex> guard(mLock);
+    for (const std::uint32_t id : mIds)
+        mEntries[id].mQueued.store(false, std::memory_order_release);
+    mIds.clear();
+    mPending.store(false, std::memory_order_release);
+}
+
+} // namespace Velkaro::WrapperLib
