@@ -1,4 +1,6 @@
 #include "tests/zaminput/RealPointer.h"
+// Before the X headers, whose macros would rename the test framework's words.
+#include "tests/zaminput/Watch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,13 +23,18 @@ Display* DisplayOf(void* display)
 // have been handled.
 void RoundTrip(Display* display)
 {
+    const CWatch watch("the X server's answer to the test's pointer, keys or window");
     XSync(display, False);
 }
 } // namespace
 
 CRealPointer::CRealPointer()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = nullptr;
+    {
+        const CWatch watch("the X display's opening");
+        display = XOpenDisplay(nullptr);
+    }
     if (display == nullptr)
     {
         mError = "cannot open the X display";
@@ -65,6 +72,7 @@ unsigned long CRealPointer::OpenHostWindow(int width, int height)
 
 bool CRealPointer::IsMapped(unsigned long window)
 {
+    const CWatch watch("the X server's answer to a question about a window");
     XWindowAttributes attributes{};
     return XGetWindowAttributes(DisplayOf(mDisplay), window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
@@ -72,6 +80,7 @@ bool CRealPointer::IsMapped(unsigned long window)
 
 bool CRealPointer::ToScreen(unsigned long window, int x, int y, int& screenX, int& screenY)
 {
+    const CWatch watch("the X server's answer to a question about a window");
     Display* display = DisplayOf(mDisplay);
     ::Window child = 0;
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY,
@@ -84,6 +93,7 @@ std::vector<unsigned> CRealPointer::ReadPixels(unsigned long window, int x, int 
     if (width <= 0 || height <= 0)
         return pixels;
     Display* display = DisplayOf(mDisplay);
+    const CWatch watch("the X server's picture of a window");
     XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
@@ -98,6 +108,7 @@ std::vector<unsigned> CRealPointer::ReadPixels(unsigned long window, int x, int 
 
 void CRealPointer::Nudge(unsigned long window)
 {
+    const CWatch watch("the X server's answer to a question about a window");
     Display* display = DisplayOf(mDisplay);
     const Atom property = XInternAtom(display, "TAVORIN_TEST_NUDGE", False);
     const long value = 1;
