@@ -77,9 +77,11 @@ private:
                               mChanged.wait(guard);
                               continue;
                           }
-                          if (std::chrono::steady_clock::now() < nearest->mDeadline)
+                          // A copy: the entry goes while the wait has let the lock go.
+                          const auto deadline = nearest->mDeadline;
+                          if (std::chrono::steady_clock::now() < deadline)
                           {
-                              mChanged.wait_until(guard, nearest->mDeadline);
+                              mChanged.wait_until(guard, deadline);
                               continue;
                           }
                           std::fprintf(
