@@ -3,7 +3,7 @@
 // A bound for the harness's calls that wait without one of their own: a call
 // into the plug-in that waits for its message thread (the editor's opening
 // and closing, the plug-in object's start and end), the X server's answer to
-// a request. Such a call runs under a CWatch; past the bound the program
+// a request. Such a call runs under a CWatch; past its bound the program
 // says which case waited for what, and aborts, so that the crash report
 // shows every thread's stack instead of the run waiting without end.
 
@@ -25,8 +25,12 @@ namespace Velkaro::ZamInputTests
 class CWatch
 {
 public:
+    // What a watch allows: twice the tests' wait bound, so that a wait with a
+    // bound of its own inside the watched call fails by itself first.
+    static constexpr std::chrono::milliseconds kBound = 2 * Testing::kWaitBound;
+
     // what: what the call waits for, as the message names it.
-    explicit CWatch(std::string what, std::chrono::milliseconds bound = Testing::kWaitBound)
+    explicit CWatch(std::string what, std::chrono::milliseconds bound = kBound)
     {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
