@@ -30,11 +30,8 @@ void RoundTrip(Display* display)
 
 CRealPointer::CRealPointer()
 {
-    Display* display = nullptr;
-    {
-        const CWatch watch("the X display's opening");
-        display = XOpenDisplay(nullptr);
-    }
+    const CWatch watch("the X display's opening");
+    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {
         mError = "cannot open the X display";
@@ -53,6 +50,7 @@ CRealPointer::~CRealPointer()
 {
     if (mDisplay == nullptr)
         return;
+    const CWatch watch("the X server's answer to the closing of the test's display");
     if (mHostWindow != 0)
         XDestroyWindow(DisplayOf(mDisplay), mHostWindow);
     XCloseDisplay(DisplayOf(mDisplay));
