@@ -1,4 +1,6 @@
 #include "tests/zaminput/RealPointer.h"
+// Before the X headers, whose macros would rename the test framework's words.
+#include "tests/zaminput/Watch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,12 +23,14 @@ Display* DisplayOf(void* display)
 // have been handled.
 void RoundTrip(Display* display)
 {
+    const CWatch watch("the X server's answer to the test's pointer, keys or window");
     XSync(display, False);
 }
 } // namespace
 
 CRealPointer::CRealPointer()
 {
+    const CWatch watch("the X display's opening");
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {
@@ -46,6 +50,7 @@ CRealPointer::~CRealPointer()
 {
     if (mDisplay == nullptr)
         return;
+    const CWatch watch("the X server's answer to the closing of the test's display");
     if (mHostWindow != 0)
         XDestroyWindow(DisplayOf(mDisplay), mHostWindow);
     XCloseDisplay(DisplayOf(mDisplay));
@@ -65,6 +70,7 @@ unsigned long CRealPointer::OpenHostWindow(int width, int height)
 
 bool CRealPointer::IsMapped(unsigned long window)
 {
+    const CWatch watch("the X server's answer to a question about a window");
     XWindowAttributes attributes{};
     return XGetWindowAttributes(DisplayOf(mDisplay), window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
@@ -72,6 +78,7 @@ bool CRealPointer::IsMapped(unsigned long window)
 
 bool CRealPointer::ToScreen(unsigned long window, int x, int y, int& screenX, int& screenY)
 {
+    const CWatch watch("the X server's answer to a question about a window");
     Display* display = DisplayOf(mDisplay);
     ::Window child = 0;
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY,
@@ -84,6 +91,7 @@ std::vector<unsigned> CRealPointer::ReadPixels(unsigned long window, int x, int 
     if (width <= 0 || height <= 0)
         return pixels;
     Display* display = DisplayOf(mDisplay);
+    const CWatch watch("the X server's picture of a window");
     XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
@@ -98,6 +106,7 @@ std::vector<unsigned> CRealPointer::ReadPixels(unsigned long window, int x, int 
 
 void CRealPointer::Nudge(unsigned long window)
 {
+    const CWatch watch("the X server's answer to a question about a window");
     Display* display = DisplayOf(mDisplay);
     const Atom property = XInternAtom(display, "TAVORIN_TEST_NUDGE", False);
     const long value = 1;

@@ -12,6 +12,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
@@ -299,22 +300,28 @@ protected:
             GTEST_SKIP() << "no X server of the test's own: " << CServerEnvironment::GetError();
         if (GetParam().mMissing != nullptr)
             GTEST_SKIP() << "missing for now: " << GetParam().mMissing;
-        ZamControllerFixture::SetUp();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
         if (GetParam().mUserPreset != nullptr)
             WriteUserPreset(GetParam().mUserPreset);
         if (GetParam().mPresets)
-            IndexPresetLibrary();
+            Watched("the preset library's index", [&] { IndexPresetLibrary(); });
         mPointer = std::make_unique<CRealPointer>();
         ASSERT_EQ(mPointer->GetError(), "");
         // Off the window, so that the first step's move is one the editor sees.
         mPointer->MoveTo(1900, 1070);
 
-        mView = mController->createView("editor");
+        mView = Watched("the editor's view", [&] { return mController->createView("editor"); });
         ASSERT_NE(mView, nullptr);
         Steinberg::ViewRect size;
         ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
         const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
-        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(host), Steinberg::kPlatformTypeX11EmbedWindowID),
+        ASSERT_EQ(Watched("the editor's opening in its host window",
+                          [&] {
+                              return mView->attached(reinterpret_cast<void*>(host),
+                                                     Steinberg::kPlatformTypeX11EmbedWindowID);
+                          }),
                   Steinberg::kResultOk);
         mAttached = true;
         OnMessageThread(
@@ -347,13 +354,13 @@ protected:
         if (mRoot != nullptr)
             OnMessageThread([&] { mRoot->removeMouseListener(mLog.get()); });
         if (mAttached)
-            mView->removed();
+            Watched("the editor's closing", [&] { mView->removed(); });
         if (mView != nullptr)
-            mView->release();
+            Watched("the editor's view's release", [&] { mView->release(); });
         mView = nullptr;
         mPointer.reset();
         if (mController != nullptr)
-            ZamControllerFixture::TearDown();
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
     }
 
     // The shipped Init preset as the user preset name of kUserBank, where a
@@ -1264,9 +1271,10 @@ protected:
         Steinberg::MemoryStream stream;
         EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        std::map<std::uint32_t, float> values;
+        const CWatch watch("a plug-in object restored from the saved state");
         auto* restored = new Zam::ZamController();
         restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        std::map<std::uint32_t, float> values;
         if (restored->initialize(nullptr) == Steinberg::kResultOk)
         {
             EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
@@ -1285,9 +1293,10 @@ protected:
         Steinberg::MemoryStream stream;
         EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        std::string text = "(not restored)";
+        const CWatch watch("a plug-in object restored from the saved state");
         auto* restored = new Zam::ZamController();
         restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        std::string text = "(not restored)";
         if (restored->initialize(nullptr) == Steinberg::kResultOk)
         {
             EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
@@ -2365,6 +2374,48 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      true},
+    // A user preset's row: a right-click opens its menu, whose Rename Preset
+    // renames the file and the row; its Delete Preset asks first: Cancel
+    // keeps the preset, Ok deletes it.
+    {"RenameAUserPresetFromItsRowMenu",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickPresetRow, nullptr, "a lead"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Preset"},
+      {EAct::kTypeInto, "Rename Preset", "\b\b\b\b\b\ba new lead\n"}},
+     EExpect::kUserPresets,
+     nullptr,
+     "a new lead",
+     nullptr,
+     true,
+     false,
+     0,
+     "a lead"},
+    {"DeleteAUserPresetFromItsRowMenuCancelled",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickPresetRow, nullptr, "a lead"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Preset"},
+      {EAct::kClick, "MessagePopup Buttons 2"}},
+     EExpect::kUserPresets,
+     nullptr,
+     "a lead",
+     nullptr,
+     true,
+     false,
+     0,
+     "a lead"},
+    {"DeleteAUserPresetFromItsRowMenu",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickPresetRow, nullptr, "a lead"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Preset"},
+      {EAct::kClick, "MessagePopup Buttons 1"}},
+     EExpect::kUserPresets,
+     nullptr,
+     "",
+     nullptr,
+     true,
+     false,
+     0,
+     "a lead"},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
