@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace Velkaro
 {
@@ -50,5 +52,49 @@ inline void FreeZeroed(void* block, std::size_t bytes) noexcept
     else
         munmap(block, bytes);
 }
+
+// A fixed array of plain records on zeroed storage: a large one that is
+// filled from its start (a block's list of changes, read up to its count)
+// keeps resident only the pages it has reached. The records start as zero
+// bytes. Made and freed off the audio thread; reads and writes are plain.
+template <class T> class ZeroedArray
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroedArray() noexcept = default;
+    explicit ZeroedArray(std::size_t count)
+        : mData(static_cast<T*>(AllocateZeroed(count * sizeof(T)))), mCount(count)
+    {
+    }
+    ~ZeroedArray() { FreeZeroed(mData, mCount * sizeof(T)); }
+
+    ZeroedArray(ZeroedArray&& other) noexcept
+        : mData(std::exchange(other.mData, nullptr)), mCount(std::exchange(other.mCount, 0))
+    {
+    }
+    ZeroedArray& operator=(ZeroedArray&& other) noexcept
+    {
+        if (this != &other)
+        {
+            FreeZeroed(mData, mCount * sizeof(T));
+            mData = std::exchange(other.mData, nullptr);
+            mCount = std::exchange(other.mCount, 0);
+        }
+        return *this;
+    }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+
+    T* data() noexcept { return mData; }
+    const T* data() const noexcept { return mData; }
+    std::size_t size() const noexcept { return mCount; }
+    T& operator[](std::size_t index) noexcept { return mData[index]; }
+    const T& operator[](std::size_t index) const noexcept { return mData[index]; }
+
+private:
+    T* mData = nullptr;
+    std::size_t mCount = 0;
+};
 
 } // namespace Velkaro

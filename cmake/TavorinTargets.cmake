@@ -38,6 +38,30 @@ if(_tavorin_linker)
   message(STATUS "Linking with ${_tavorin_linker}")
 endif()
 
+# The shared objects the product ships (the plug-in and the engine library)
+# pack their load-time relocations as one bit map per run of pointers
+# (DT_RELR, read by the C library since 2.36). The plug-in's plain table,
+# about 120,000 relocations of pointers in its vtables and tables, was
+# 2.9 MB of the file, read whole at every load and resident while the
+# plug-in stays loaded; packed it is 16 KB. lld 14 can pack them but leaves
+# out the C library's version mark that the loader requires beside them, so
+# these two links take GNU ld, which writes both. Off where the linker or the
+# C library cannot (the check runs a program linked so), and in the
+# sanitizer and coverage builds, which keep the project's linker.
+set(_tavorin_packed_relocations OFF)
+if(NOT (TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD OR TAVORIN_COVERAGE))
+  include(CheckCXXSourceRuns)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  check_cxx_source_runs("int main() { return 0; }" TAVORIN_PACKED_RELOCATIONS_RUN)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  set(_tavorin_packed_relocations ${TAVORIN_PACKED_RELOCATIONS_RUN})
+endif()
+function(tavorin_pack_relocations name)
+  if(_tavorin_packed_relocations)
+    target_link_options(${name} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  endif()
+endfunction()
+
 # Sanitizer builds: -O1 keeps the instrumented code fast enough to test and
 # much quicker to compile than -O2; line tables (-g1) are all the reports need
 # for file:line stacks, at a fraction of full debug information's size.

@@ -111,12 +111,20 @@ void Chorus::SetSampleRateImpl(float rate)
     const int32_t length =
         static_cast<int32_t>(std::ceil((mDepthMaxMs * kSwingHeadroom + mDelayMaxMs) * 0.001f * rate)) +
         kChorusLineMargin;
+    // One block for every line: a slot that holds the chorus but plays
+    // another type keeps none of them resident.
+    std::array<DelayLine*, 2 * kMaxVoices> lines{};
+    std::array<int32_t, 2 * kMaxVoices> sizes{};
     for (uint32_t v = 0; v < kMaxVoices; ++v)
     {
         mOffsets[v] = static_cast<int32_t>(v) * spacing;
         for (uint32_t c = 0; c < 2; ++c)
-            mLines[kMaxVoices * c + v].SetSize(length + mOffsets[v]);
+        {
+            lines[kMaxVoices * c + v] = &mLines[kMaxVoices * c + v];
+            sizes[kMaxVoices * c + v] = length + mOffsets[v];
+        }
     }
+    mLineBlock.SizeLines(lines.data(), sizes.data(), lines.size());
 
     mWork.assign(static_cast<size_t>(kRowCount) * mBlockSize, 0.0f);
     mGainsValid = false;

@@ -117,6 +117,7 @@ private:
     float mFreqMax = 5.0f;
 
     std::array<LFO, kMaxVoices> mLFOs;
+    DelayLineBlock mLineBlock;                    // holds the storage of mLines
     std::array<DelayLine, 2 * kMaxVoices> mLines; // channel c, voice v: 3c + v
     std::array<int32_t, kMaxVoices> mOffsets{};
     float mRate = 0.99f;

@@ -114,6 +114,11 @@ void DattorroCore::SetSampleRateImpl(float rate)
 
     const float m = mMaxSize;
     const int32_t excursionRoom = 2 * static_cast<int32_t>(mRate * 0.001f * mMaxExcursionMs);
+    // One block for every line: a slot that holds the reverb but plays
+    // another type keeps none of them resident.
+    constexpr std::size_t kLines = std::size_t{kNumAllpasses} + std::size_t{kNumTankDelays} + 1;
+    std::array<DelayLine*, kLines> lines{};
+    std::array<int32_t, kLines> sizes{};
     for (uint32_t i = 0; i < kNumAllpasses; ++i)
     {
         int32_t capacity =
@@ -121,14 +126,20 @@ void DattorroCore::SetSampleRateImpl(float rate)
             kSpareSamples;
         if (i == kTankModA || i == kTankModB)
             capacity += excursionRoom;
-        mAllpassLines[i].SetSize(capacity);
+        lines[i] = &mAllpassLines[i];
+        sizes[i] = capacity;
     }
     for (uint32_t i = 0; i < kNumTankDelays; ++i)
-        mTankLines[i].SetSize(
+    {
+        lines[kNumAllpasses + i] = &mTankLines[i];
+        sizes[kNumAllpasses + i] =
             static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(kTankBase[i] * mRatio)) * m) +
-            kSpareSamples);
+            kSpareSamples;
+    }
     const int32_t predelayCapacity = static_cast<int32_t>(mRate * maxPredelay) + kSpareSamples;
-    mPredelayLine.SetSize(predelayCapacity);
+    lines.back() = &mPredelayLine;
+    sizes.back() = predelayCapacity;
+    mLineBlock.SizeLines(lines.data(), sizes.data(), lines.size());
     // A linear read at P touches P and P + 1.
     mMaxPredelaySamples = static_cast<float>(predelayCapacity - 2);
 

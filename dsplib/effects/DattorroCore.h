@@ -124,6 +124,8 @@ private:
     float mMaxExcursionMs = 1.0f;
     float mMaxPredelaySamples = 0.0f;
 
+    // Holds the storage of the lines below.
+    DelayLineBlock mLineBlock;
     DelayLine mPredelayLine;
     std::array<DelayLine, kNumAllpasses> mAllpassLines;
     std::array<DelayLine, kNumTankDelays> mTankLines;

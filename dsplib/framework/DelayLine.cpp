@@ -29,7 +29,8 @@ void FreeLine(float* data, int32_t count) noexcept
 
 DelayLine::~DelayLine()
 {
-    FreeLine(mData, mSize);
+    if (mOwned)
+        FreeLine(mData, mSize);
 }
 
 DelayLine::DelayLine(const DelayLine& other)
@@ -51,11 +52,12 @@ DelayLine& DelayLine::operator=(const DelayLine& other)
 }
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
-    : mData(other.mData), mSize(other.mSize), mPosition(other.mPosition), mWrapped(other.mWrapped),
-      mAllpassState(other.mAllpassState)
+    : mData(other.mData), mSize(other.mSize), mOwned(other.mOwned), mPosition(other.mPosition),
+      mWrapped(other.mWrapped), mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
+    other.mOwned = true;
     other.mPosition = 0;
     other.mWrapped = false;
 }
@@ -64,14 +66,17 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
 {
     if (this != &other)
     {
-        FreeLine(mData, mSize);
+        if (mOwned)
+            FreeLine(mData, mSize);
         mData = other.mData;
         mSize = other.mSize;
+        mOwned = other.mOwned;
         mPosition = other.mPosition;
         mWrapped = other.mWrapped;
         mAllpassState = other.mAllpassState;
         other.mData = nullptr;
         other.mSize = 0;
+        other.mOwned = true;
         other.mPosition = 0;
         other.mWrapped = false;
     }
@@ -82,9 +87,11 @@ void DelayLine::SetSize(int32_t size)
 {
     const int32_t count = std::max(size, 0);
     // The old storage goes first, so that a resize never holds both.
-    FreeLine(mData, mSize);
+    if (mOwned)
+        FreeLine(mData, mSize);
     mData = nullptr;
     mSize = 0;
+    mOwned = true;
     mPosition = 0;
     mWrapped = false;
     mAllpassState = 0.0f;
@@ -137,6 +144,76 @@ float DelayLine::Read(int32_t delay, int32_t type, float fraction) noexcept
     }
     default:
         return y1;
+    }
+}
+
+DelayLineBlock::~DelayLineBlock()
+{
+    Release();
+}
+
+DelayLineBlock& DelayLineBlock::operator=(const DelayLineBlock& other) noexcept
+{
+    // The lines assigned beside it own copies of their storage.
+    if (this != &other)
+        Release();
+    return *this;
+}
+
+DelayLineBlock::DelayLineBlock(DelayLineBlock&& other) noexcept : mBlock(other.mBlock), mBytes(other.mBytes)
+{
+    other.mBlock = nullptr;
+    other.mBytes = 0;
+}
+
+DelayLineBlock& DelayLineBlock::operator=(DelayLineBlock&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        std::swap(mBlock, other.mBlock);
+        std::swap(mBytes, other.mBytes);
+    }
+    return *this;
+}
+
+void DelayLineBlock::Release() noexcept
+{
+    FreeZeroed(mBlock, mBytes);
+    mBlock = nullptr;
+    mBytes = 0;
+}
+
+void DelayLineBlock::SizeLines(DelayLine* const* lines, const int32_t* sizes, std::size_t count)
+{
+    // Each line starts on a cache line of its own.
+    constexpr std::size_t kAlignFloats = 16;
+    auto floatsOf = [](int32_t size)
+    {
+        const auto n = static_cast<std::size_t>(std::max(size, 0));
+        return (n + kAlignFloats - 1) / kAlignFloats * kAlignFloats;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        lines[i]->SetSize(0);
+    Release();
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += floatsOf(sizes[i]);
+    if (total == 0)
+        return;
+    // At least the mapping size, so that the block is always fresh pages.
+    const std::size_t bytes = std::max(total * sizeof(float), zeroed_memory::kMappedBytes);
+    mBlock = AllocateZeroed(bytes);
+    mBytes = bytes;
+    auto* next = static_cast<float*>(mBlock);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        DelayLine& line = *lines[i];
+        const int32_t size = std::max(sizes[i], 0);
+        line.mData = size > 0 ? next : nullptr;
+        line.mSize = size;
+        line.mOwned = false;
+        next += floatsOf(size);
     }
 }
 

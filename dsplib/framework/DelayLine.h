@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Velkaro::dsp
@@ -16,8 +17,11 @@ namespace Velkaro::dsp
 // The storage comes zeroed from fresh pages (basictools/ZeroedMemory.h), so
 // a large line the program never writes costs no zeroing pass and no
 // resident memory; a clear zeroes only what was written since the last one.
+// The lines of one module may share one such block (DelayLineBlock).
 class DelayLine
 {
+    friend class DelayLineBlock;
+
 public:
     enum Interpolation : int32_t
     {
@@ -68,14 +72,48 @@ protected:
         return static_cast<int32_t>(wrapped);
     }
 
-    // Owned storage of mSize floats (null when empty).
+    // Storage of mSize floats (null when empty): the line's own, or a part
+    // of a DelayLineBlock's block when mOwned is false.
     float* mData = nullptr;
     int32_t mSize = 0;
+    bool mOwned = true;
     int32_t mPosition = 0;
     // Whether the writes went round the ring since the last clear; until
     // then only the samples before mPosition were ever written.
     bool mWrapped = false;
     float mAllpassState = 0.0f;
+};
+
+// One zeroed block for all the lines of a module. A line alone that is
+// shorter than the mapping size takes its storage from the heap, cleared,
+// and so resident at once; a module of many short lines (a reverb's tank,
+// a chorus's voices) that a slot holds but never plays would keep them all
+// resident. In one mapped block they cost nothing until the module writes
+// them. Copies of the lines own their storage (a copied block is empty), so
+// a module that holds a block stays copyable. Not for the audio thread.
+class DelayLineBlock
+{
+public:
+    DelayLineBlock() = default;
+    ~DelayLineBlock();
+    DelayLineBlock(const DelayLineBlock&) noexcept {}
+    DelayLineBlock& operator=(const DelayLineBlock& other) noexcept;
+    DelayLineBlock(DelayLineBlock&& other) noexcept;
+    DelayLineBlock& operator=(DelayLineBlock&& other) noexcept;
+
+    // Gives lines[i] sizes[i] samples, all 0 (a size below 0 counts as 0),
+    // write position and all-pass state 0, each part of one new block; the
+    // block the lines had before goes. Throws std::bad_alloc (the lines are
+    // then empty).
+    void SizeLines(DelayLine* const* lines, const int32_t* sizes, std::size_t count);
+
+    std::size_t GetBytes() const noexcept { return mBytes; }
+
+private:
+    void Release() noexcept;
+
+    void* mBlock = nullptr;
+    std::size_t mBytes = 0;
 };
 
 // A DelayLine used as a Schroeder all-pass section with a fixed base delay,

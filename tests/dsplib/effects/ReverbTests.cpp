@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -203,6 +206,45 @@ TEST(ReverbLifecycle, EveryResetAfterAPlayedBlockStartsFromSilence)
         EXPECT_EQ(out.left, expected.left);
         EXPECT_EQ(out.right, expected.right);
     }
+}
+
+// The process's resident bytes, from the kernel's count of its pages.
+long ReverbTestResidentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return -1;
+    long size = 0;
+    long resident = -1;
+    const int read = std::fscanf(file, "%ld %ld", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Every effect slot holds each of its types, most of them never played: a
+// reverb's lines (many short ones, sized for the largest room) must cost no
+// resident memory until the reverb writes them.
+TEST(ReverbLifecycle, AReverbThatNeverPlayedHoldsNoResidentLines)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep their own pages";
+#else
+    constexpr float kRate = 48000.0f;
+    constexpr int kCount = 24;
+    constexpr long kLinesBytes = 180 * 1024; // about what each one's lines take at the rate
+    std::vector<std::unique_ptr<Reverb>> held;
+    const long before = ReverbTestResidentBytes();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < kCount; ++i)
+    {
+        held.push_back(std::make_unique<Reverb>("Dattorro"));
+        held.back()->SetSampleRate(kRate);
+        held.back()->Reset(true);
+    }
+    const long grown = ReverbTestResidentBytes() - before;
+    EXPECT_LT(grown, kCount * kLinesBytes / 4)
+        << grown / 1024 << " KiB resident for " << kCount << " reverbs";
+#endif
 }
 
 TEST(ReverbDryWet, DryOnlyPassesTheInputTimesTheOutputGain)

@@ -134,6 +134,55 @@ TEST(DelayLine, CopiesReadTheirOwnStorage)
     EXPECT_EQ(moved.ReadInt(1), 5.0f);
 }
 
+// Lines sized in one block keep their own samples; copies and moves of
+// them, a module's copy assignment (lines copied, block emptied) and a line
+// resized on its own all read what they were given after the block goes.
+TEST(DelayLineBlock, LinesOfOneBlockKeepTheirSamplesThroughCopiesAndTheBlocksEnd)
+{
+    DelayLine lines[3];
+    DelayLine copy;
+    DelayLine moved;
+    DelayLine assigned = LineWith(2, {4});
+    {
+        DelayLineBlock block;
+        DelayLine* pointers[] = {&lines[0], &lines[1], &lines[2]};
+        const int32_t sizes[] = {3, 0, 17};
+        block.SizeLines(pointers, sizes, 3);
+        EXPECT_EQ(lines[0].GetSize(), 3);
+        EXPECT_EQ(lines[1].GetSize(), 0);
+        EXPECT_EQ(lines[2].GetSize(), 17);
+        for (int n = 1; n <= 20; ++n)
+        {
+            lines[0].Write(static_cast<float>(n));
+            lines[2].Write(static_cast<float>(-n));
+        }
+        EXPECT_EQ(lines[0].ReadInt(1), 20.0f);
+        EXPECT_EQ(lines[0].ReadInt(3), 18.0f);
+        EXPECT_EQ(lines[2].ReadInt(17), -4.0f);
+        copy = lines[0];
+        assigned = lines[2];
+        DelayLine scratch = lines[2];
+        moved = std::move(scratch);
+
+        DelayLineBlock copiedBlock = block; // empty: the copies own their storage
+        EXPECT_EQ(copiedBlock.GetBytes(), 0u);
+        // Sized again: the old block goes, every line starts from silence.
+        const int32_t again[] = {5, 2, 1};
+        block.SizeLines(pointers, again, 3);
+        EXPECT_EQ(lines[0].GetSize(), 5);
+        for (int32_t d = 1; d <= 5; ++d)
+            EXPECT_EQ(lines[0].ReadInt(d), 0.0f) << d;
+        lines[1].SetSize(4); // its own storage again, beside the block
+        lines[1].Write(7.0f);
+        EXPECT_EQ(lines[1].ReadInt(1), 7.0f);
+    }
+    EXPECT_EQ(copy.ReadInt(1), 20.0f);
+    EXPECT_EQ(assigned.GetSize(), 17);
+    EXPECT_EQ(assigned.ReadInt(1), -20.0f);
+    EXPECT_EQ(moved.ReadInt(17), -4.0f);
+    EXPECT_EQ(lines[1].ReadInt(1), 7.0f);
+}
+
 // A clear zeroes only what was written since the last one: every sample
 // must read 0 afterwards whether the writes stopped short of the end, went
 // round the ring once or more, or reached the line through a copy or a move;

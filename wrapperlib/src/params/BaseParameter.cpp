@@ -55,7 +55,7 @@ std::shared_ptr<const std::vector<std::string>> InternedParameterItems(const std
 BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, bool isList,
                              const std::vector<std::string>& items, const std::string& units,
                              float defaultValue)
-    : mId(id), mName(name), mIsList(isList), mItems(InternedParameterItems(items)), mUnits(units),
+    : mId(id), mName(name), mItems(InternedParameterItems(items)), mUnits(units), mIsList(isList),
       mDefaultValue(defaultValue)
 {
     mListeners.max_load_factor(1.0f);

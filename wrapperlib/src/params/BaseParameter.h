@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/params/ParamInterface.h"
+#include "wrapperlib/src/params/PooledText.h"
 
 #include <memory>
 #include <unordered_set>
@@ -63,10 +64,10 @@ protected:
 private:
     std::uint32_t mId;
     std::string mName;
-    bool mIsList;
     std::unordered_set<IParamListener*> mListeners;
     std::shared_ptr<const std::vector<std::string>> mItems; // never null
-    std::string mUnits;
+    PooledText mUnits;                                      // alike in most parameters: one pooled copy
+    bool mIsList;
     bool mNotifying{false};
     bool mChanged{false};
     float mDefaultValue;

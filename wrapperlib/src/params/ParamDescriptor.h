@@ -3,6 +3,7 @@
 #include "basictools/math/mapping/ParamMapping.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/params/ItemList.h"
+#include "wrapperlib/src/params/PooledText.h"
 
 #include <cstdint>
 #include <string>
@@ -86,44 +87,21 @@ public:
     void SetFlagsWord(uint64_t word) noexcept;
     bool HasAllFlags(uint64_t mask) const noexcept { return (GetFlagsWord() & mask) == mask; }
 
-    std::string mMidiPrefixName;
-    bool mMappable = false;
-    std::string mMappingParamName;
-    int32_t mNbMapping = 1;
-    int32_t mMappedSlot = -1;
-    bool mMapAssignable = false;
-    bool mIsMappingParam = false;
-    bool mIsMappingAmountParam = false;
-    bool mIsMappingAmountEnvParam = false;
-    bool mIsMappingBaseValueParam = false;
-    bool mIsMappingTotalValueParam = false;
-    bool mIsMappingMinValueParam = false;
-    bool mIsMappingMaxValueParam = false;
-    int32_t mMappingIndex = -1;
-    bool mIsMacroNameParam = false;
-    std::string mMappableParamName;
-    // Written by the reversed linked-parameter action only: this parameter is
-    // not sent to the engine itself but forwards 1 - value to the master's.
-    uint32_t mReversedLinkMasterId = kNoParamId;
-    bool mIsList = false;
-    float mRpnScaleFactor = 1.0f;
-    const ItemList* mItemList = nullptr; // owned by the instrument's tables
-    std::vector<VersionedItemList> mVersionedItemLists;
-    ParamValue mDefaultValue{0.5f};
-    bool mResetable = false;
-    float mResetValue = 0.5f;
-    int32_t mVstFlags = kVstCanAutomate; // 0 for a parameter bound to a reserved MIDI controller
-    std::string mName;                   // key of the name index; empty: never filled
+    // Members are ordered by size, so that the fifteen thousand descriptors
+    // of an instrument carry no padding; the texts most descriptors leave
+    // empty or share are pooled.
+    std::string mName; // key of the name index; empty: never filled
     std::string mDisplayName;
-    std::string mUnit;
-    std::string mTextDesc;
+    std::string mProcessorParamName;
+    std::vector<VersionedItemList> mVersionedItemLists;
     MappingTools::ParamMapping mMapping;
-    int32_t mSingleId = -1;
-    int32_t mVstUnitId = 0;
-    // Rank of an automatable parameter in the host's list ("hostorder"):
-    // lower ranks come first, equal ranks keep the table's order. The id
-    // stays the position in the table whatever the rank.
-    int32_t mHostOrder = 0;
+    ParamValue mDefaultValue{0.5f};
+    PooledText mMidiPrefixName;
+    PooledText mMappingParamName;
+    PooledText mMappableParamName;
+    PooledText mUnit;
+    PooledText mTextDesc;
+    const ItemList* mItemList = nullptr; // owned by the instrument's tables
 
     uint64_t mSavedInState : 1;
     uint64_t mSavedInPreset : 1;
@@ -144,13 +122,40 @@ public:
     uint64_t mMidiAssignable : 1;
     uint64_t mRealtimeMidi : 1;
 
+    int32_t mNbMapping = 1;
+    int32_t mMappedSlot = -1;
+    int32_t mMappingIndex = -1;
+    // Written by the reversed linked-parameter action only: this parameter is
+    // not sent to the engine itself but forwards 1 - value to the master's.
+    uint32_t mReversedLinkMasterId = kNoParamId;
+    float mRpnScaleFactor = 1.0f;
+    float mResetValue = 0.5f;
+    int32_t mVstFlags = kVstCanAutomate; // 0 for a parameter bound to a reserved MIDI controller
+    int32_t mSingleId = -1;
+    int32_t mVstUnitId = 0;
+    // Rank of an automatable parameter in the host's list ("hostorder"):
+    // lower ranks come first, equal ranks keep the table's order. The id
+    // stays the position in the table whatever the rank.
+    int32_t mHostOrder = 0;
+    int32_t mStream = 0; // meaningful only with mHasStream
+    int32_t mProcessorIndex = -1;
+    int32_t mProcessorParamIndex = -1; // engine index once bound; -1 unbound
+
+    bool mMappable = false;
+    bool mMapAssignable = false;
+    bool mIsMappingParam = false;
+    bool mIsMappingAmountParam = false;
+    bool mIsMappingAmountEnvParam = false;
+    bool mIsMappingBaseValueParam = false;
+    bool mIsMappingTotalValueParam = false;
+    bool mIsMappingMinValueParam = false;
+    bool mIsMappingMaxValueParam = false;
+    bool mIsMacroNameParam = false;
+    bool mIsList = false;
+    bool mResetable = false;
     bool mEngineListener = false;
     bool mCanLoseMessageFromProcessor = false;
     bool mHasStream = false;
-    int32_t mStream = 0; // meaningful only with mHasStream
-    int32_t mProcessorIndex = -1;
-    std::string mProcessorParamName;
-    int32_t mProcessorParamIndex = -1; // engine index once bound; -1 unbound
     bool mShouldBeSentToEngine = true;
 };
 

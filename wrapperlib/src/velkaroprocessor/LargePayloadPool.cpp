@@ -6,7 +6,7 @@ namespace Velkaro::WrapperLib
 LargePayloadPool::LargePayloadPool()
 {
     for (auto& block : mBlocks)
-        block = std::make_unique<uint8_t[]>(kBlockBytes);
+        block = ZeroedArray<uint8_t>(kBlockBytes);
     for (auto& flag : mInFlight)
         flag.store(false, std::memory_order_relaxed);
 }
@@ -22,7 +22,7 @@ void* LargePayloadPool::Take(std::size_t size) noexcept
         if (!mInFlight[i].load(std::memory_order_acquire))
         {
             mInFlight[i].store(true, std::memory_order_relaxed);
-            return mBlocks[i].get();
+            return mBlocks[i].data();
         }
     }
     return nullptr;
@@ -31,7 +31,7 @@ void* LargePayloadPool::Take(std::size_t size) noexcept
 bool LargePayloadPool::Give(const void* payload) noexcept
 {
     for (std::size_t i = 0; i < kBlockCount; ++i)
-        if (mBlocks[i].get() == payload)
+        if (mBlocks[i].data() == payload)
         {
             mInFlight[i].store(false, std::memory_order_release);
             return true;
@@ -42,7 +42,7 @@ bool LargePayloadPool::Give(const void* payload) noexcept
 bool LargePayloadPool::Holds(const void* payload) const noexcept
 {
     for (const auto& block : mBlocks)
-        if (block.get() == payload)
+        if (block.data() == payload)
             return true;
     return false;
 }

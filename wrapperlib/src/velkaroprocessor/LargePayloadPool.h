@@ -4,6 +4,9 @@
 // for the payload ring, so that a notification that may not be lost never
 // needs the system allocator on the audio thread. The audio thread takes a
 // free block; the message thread gives it back once it has delivered it.
+// The blocks are fresh pages: resident only once a payload has used them.
+
+#include "basictools/ZeroedMemory.h"
 
 #include <array>
 #include <atomic>
@@ -33,7 +36,7 @@ public:
     void Clear() noexcept;
 
 private:
-    std::array<std::unique_ptr<uint8_t[]>, kBlockCount> mBlocks;
+    std::array<ZeroedArray<uint8_t>, kBlockCount> mBlocks;
     std::array<std::atomic<bool>, kBlockCount> mInFlight{};
 };
 

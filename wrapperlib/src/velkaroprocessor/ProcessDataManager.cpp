@@ -40,10 +40,10 @@ ProcessDataManager::ProcessDataManager()
 {
     for (SlotStorage& storage : mStorage)
     {
-        storage.mValueChanges.assign(kBlockValueChangeCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
-        storage.mDataChanges.assign(kBlockDataChangeCapacity, ParamDataChange{kNoParamId, 0, 0, nullptr});
-        storage.mMidi.assign(kBlockMidiCapacity, VelkaroMIDIPacket{});
-        storage.mOutputMidi.assign(kBlockOutputMidiCapacity, VelkaroMIDIPacket{});
+        storage.mValueChanges = ZeroedArray<ParamValueChange>(kBlockValueChangeCapacity);
+        storage.mDataChanges = ZeroedArray<ParamDataChange>(kBlockDataChangeCapacity);
+        storage.mMidi = ZeroedArray<VelkaroMIDIPacket>(kBlockMidiCapacity);
+        storage.mOutputMidi = ZeroedArray<VelkaroMIDIPacket>(kBlockOutputMidiCapacity);
         storage.mMessageInputQueue = std::make_unique<Queue<ParamDataChange>>(kMessageInputQueueCapacity);
         storage.mParamInputQueue = std::make_unique<Queue<ParamValueChange>>(kParamInputQueueCapacity);
         storage.mLinkedParamInputQueue =

@@ -18,6 +18,7 @@
 // ProcessDataManagerHostEvents.cpp, a block's engine output and the timer in
 // ProcessDataManagerEngineOutput.cpp.
 
+#include "basictools/ZeroedMemory.h"
 #include "engine/processor/ProcessorRecords.h"
 #include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
@@ -239,10 +240,13 @@ private:
 
     struct SlotStorage
     {
-        std::vector<Processor::ParamValueChange> mValueChanges;
-        std::vector<Processor::ParamDataChange> mDataChanges;
-        std::vector<Processor::VelkaroMIDIPacket> mMidi;
-        std::vector<Processor::VelkaroMIDIPacket> mOutputMidi;
+        // A block's lists, read up to their counts: on fresh pages, so that a
+        // slot no part plays, and the far end of a list no block reaches,
+        // take no resident memory.
+        ZeroedArray<Processor::ParamValueChange> mValueChanges;
+        ZeroedArray<Processor::ParamDataChange> mDataChanges;
+        ZeroedArray<Processor::VelkaroMIDIPacket> mMidi;
+        ZeroedArray<Processor::VelkaroMIDIPacket> mOutputMidi;
         std::unique_ptr<Queue<Processor::ParamDataChange>> mMessageInputQueue;
         std::unique_ptr<Queue<Processor::ParamValueChange>> mParamInputQueue;
         std::unique_ptr<Queue<Processor::ParamValueChange>> mLinkedParamInputQueue;

@@ -95,14 +95,14 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     pointAt(mCarryOutputs, mOutputStore);
     pointAt(mCarryFeedbacks, mFeedbackStore);
 
-    mBlockMidi.assign(kEngineBlockListCapacity, VelkaroMIDIPacket{});
+    mBlockMidi = ZeroedArray<VelkaroMIDIPacket>(kEngineBlockListCapacity);
     mBlockMidiCount = 0;
-    mBlockValues.mEntries.assign(kEngineBlockListCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
+    mBlockValues.mEntries = ZeroedArray<ParamValueChange>(kEngineBlockListCapacity);
     mBlockValues.mCount = 0;
-    mBlockData.assign(kEngineBlockListCapacity, ParamDataChange{kNoParamId, 0, 0, nullptr});
-    mCarried.mEntries.assign(kEngineBlockListCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
+    mBlockData = ZeroedArray<ParamDataChange>(kEngineBlockListCapacity);
+    mCarried.mEntries = ZeroedArray<ParamValueChange>(kEngineBlockListCapacity);
     mCarried.mCount = 0;
-    mDeferred.mEntries.assign(kEngineBlockListCapacity, ParamValueChange{kNoParamId, 0, 0.0f});
+    mDeferred.mEntries = ZeroedArray<ParamValueChange>(kEngineBlockListCapacity);
     mDeferred.mCount = 0;
 
     mBlock = VelkaroProcessData{};

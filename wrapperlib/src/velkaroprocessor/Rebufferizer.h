@@ -16,6 +16,7 @@
 // processing; Process, Reset and AlignNextBlock run on the audio thread and
 // never allocate.
 
+#include "basictools/ZeroedMemory.h"
 #include "engine/processor/ProcessorRecords.h"
 
 #include <atomic>
@@ -99,7 +100,7 @@ public:
 private:
     struct ValueList
     {
-        std::vector<Processor::ParamValueChange> mEntries;
+        ZeroedArray<Processor::ParamValueChange> mEntries;
         uint32_t mCount = 0;
 
         bool Append(uint32_t id, int32_t offset, float value) noexcept;
@@ -173,10 +174,10 @@ private:
     std::vector<float*> mCarryFeedbacks;
 
     Processor::VelkaroProcessData mBlock{};
-    std::vector<Processor::VelkaroMIDIPacket> mBlockMidi;
+    ZeroedArray<Processor::VelkaroMIDIPacket> mBlockMidi;
     uint32_t mBlockMidiCount = 0;
     ValueList mBlockValues;
-    std::vector<Processor::ParamDataChange> mBlockData;
+    ZeroedArray<Processor::ParamDataChange> mBlockData;
     // Parameter values that cross from one host block to the next.
     ValueList mCarried;
     // Values that came after the start of the block being gathered: they

@@ -27,16 +27,28 @@ ParameterNameIndex::ParameterNameIndex(const ParameterDescriptors& tables)
             mSourceLengths.push_back(static_cast<std::uint32_t>(descriptor.mName.size()));
         }
 
+    // The entries view the names in the source text: one block, in table
+    // order, that outlives any change to the descriptors.
     Entries named;
     named.reserve(visibles.size() + internals.size());
+    const std::string_view source(mSourceText);
+    std::size_t at = 0;
     for (std::size_t j = 0; j < visibles.size(); ++j)
-        if (!visibles[j].mName.empty())
-            named.emplace_back(visibles[j].mName,
+    {
+        const std::size_t length = visibles[j].mName.size();
+        if (length > 0)
+            named.emplace_back(source.substr(at, length),
                                ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
+        at += length;
+    }
     for (std::size_t i = 0; i < internals.size(); ++i)
-        if (!internals[i].mName.empty())
-            named.emplace_back(internals[i].mName,
+    {
+        const std::size_t length = internals[i].mName.size();
+        if (length > 0)
+            named.emplace_back(source.substr(at, length),
                                ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
+        at += length;
+    }
     std::stable_sort(named.begin(), named.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     // A name given twice keeps the id the name look-up gives.
@@ -48,19 +60,6 @@ ParameterNameIndex::ParameterNameIndex(const ParameterDescriptors& tables)
         std::uint32_t id = 0;
         if (tables.FindIdByName(entry.first, id))
             mEntries.emplace_back(entry.first, ParameterIds::FromIdInSlot(0, id));
-    }
-    // The names are copied side by side: a walk reads them in order, from
-    // one block instead of one descriptor each, and the index outlives any
-    // change to the descriptors.
-    std::size_t textSize = 0;
-    for (const auto& entry : mEntries)
-        textSize += entry.first.size();
-    mEntryText.reserve(textSize);
-    for (auto& entry : mEntries)
-    {
-        const std::size_t at = mEntryText.size();
-        mEntryText.append(entry.first);
-        entry.first = std::string_view(mEntryText).substr(at, entry.first.size());
     }
 }
 

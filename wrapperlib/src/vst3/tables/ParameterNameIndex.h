@@ -50,9 +50,8 @@ private:
     std::size_t mInternalCount = 0;
     std::string mSourceText;
     std::vector<std::uint32_t> mSourceLengths;
+    // Views into mSourceText.
     Entries mEntries;
-    // The names mEntries views, one after another.
-    std::string mEntryText;
 };
 
 } // namespace Velkaro::WrapperLib
