@@ -205,6 +205,15 @@ void FXVariant::ApplyTypeSettings()
         map(eq + ParamEq::kPeakGain1 + peak, Linear, -15.0f, 15.0f);
         map(eq + ParamEq::kPeakBandwidth1 + peak, Exponential, 0.1f, 15.0f, 5.0f);
     }
+    map(eq + ParamEq::kHPCutoff, Exponential, SlotParamEq::kCutLowestHz, SlotParamEq::kCutHighestHz,
+        SlotParamEq::kCutShape);
+    map(eq + ParamEq::kLPCutoff, Exponential, SlotParamEq::kCutLowestHz, SlotParamEq::kCutHighestHz,
+        SlotParamEq::kCutShape);
+    map(eq + ParamEq::kHPQ, Linear, SlotParamEq::kCutLowestQ, SlotParamEq::kCutHighestQ);
+    map(eq + ParamEq::kLPQ, Linear, SlotParamEq::kCutLowestQ, SlotParamEq::kCutHighestQ);
+    normalized(eq + ParamEq::kLPCutoff, 1.0f);
+    plain(eq + ParamEq::kHPQ, SlotParamEq::kCutFlatQ);
+    plain(eq + ParamEq::kLPQ, SlotParamEq::kCutFlatQ);
     normalized(eq + ParamEq::kLFShelvOn, 1.0f);
     normalized(eq + ParamEq::kHFShelvOn, 1.0f);
     for (uint32_t peak = 0; peak < ParamEq::kPeakCount; ++peak)

@@ -169,6 +169,17 @@ void KeyboardZoneFX::ApplyTypeSettings()
         map(eq + ParamEq::kPeakGain1 + peak, Linear, -15.0f, 15.0f);
         map(eq + ParamEq::kPeakBandwidth1 + peak, Exponential, 0.1f, 15.0f, 5.0f);
     }
+    // The cuts reach the audio band, the low cut starting at its bottom and
+    // the high cut at its top, both with a flat (Butterworth) corner.
+    map(eq + ParamEq::kHPCutoff, Exponential, engine::SlotParamEq::kCutLowestHz,
+        engine::SlotParamEq::kCutHighestHz, engine::SlotParamEq::kCutShape);
+    map(eq + ParamEq::kLPCutoff, Exponential, engine::SlotParamEq::kCutLowestHz,
+        engine::SlotParamEq::kCutHighestHz, engine::SlotParamEq::kCutShape);
+    map(eq + ParamEq::kHPQ, Linear, engine::SlotParamEq::kCutLowestQ, engine::SlotParamEq::kCutHighestQ);
+    map(eq + ParamEq::kLPQ, Linear, engine::SlotParamEq::kCutLowestQ, engine::SlotParamEq::kCutHighestQ);
+    normalized(eq + ParamEq::kLPCutoff, 1.0f);
+    plain(eq + ParamEq::kHPQ, engine::SlotParamEq::kCutFlatQ);
+    plain(eq + ParamEq::kLPQ, engine::SlotParamEq::kCutFlatQ);
     normalized(eq + ParamEq::kLFShelvOn, 1.0f);
     normalized(eq + ParamEq::kHFShelvOn, 1.0f);
     plain(eq + ParamEq::kLFShelvCutoff, 250.0f);
