@@ -147,6 +147,9 @@ const TextReadoutCase kTextReadouts[] = {
     {"Page_Fx_Tab", "FxEq_LowCut_Freq", 0.5f, 0.5f, "KeyboardZone1_FX_ParamEq_HPCutoff", 0.5f, -1, "968 Hz"},
     {"Page_Fx_Tab", "FxEq_HighCut_Freq", 0.5f, 0.5f, "KeyboardZone1_FX_ParamEq_LPCutoff", 1.0f, -1,
      "20000 Hz"},
+    // an angle, in degrees as the host shows them
+    {"Page_Fx_Tab", "FxPhaser_Stereo_Knob", 0.5f, 0.5f, "KeyboardZone1_FX_Phaser_Stereo", 0.25f, -1,
+     "45.0 \u00b0"},
     // a pan, by its side
     {"Page_Zones_Tab", "ZoneTone_Pan_Knob", 0.5f, 0.5f, "KeyboardZone1_VCA_Pan", 0.25f, -1, "L 50"},
     // discrete

@@ -165,7 +165,8 @@ protected:
 };
 
 // Values read in a unit: the equaliser's gains, band centres and cuts, the
-// feedbacks and the drive, amounts in percent; a pan by its side.
+// feedbacks and the drive, amounts in percent; a pan by its side; an angle
+// in degrees.
 struct UnitShown
 {
     const char* mControls;
@@ -184,6 +185,7 @@ const UnitShown kUnitsShown[] = {
      "-?[0-9.]+ %"},
     {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
     {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
+    {"FxPhaser_Stereo_Knob", "[0-9.]+ \u00b0"},
 };
 
 // Continuous values without a unit of their own: a filter's Q (a ratio),
