@@ -171,6 +171,10 @@ void FXVariant::ApplyTypeSettings()
     map(phaserOwn + Phaser::kStereo, Linear, 0.0f, 180.0f);
 
     plain(TypeOffset(kTS808) + TubeScreamer808::kInGainCompensated, 16.0f);
+    // The overdrive's and the crusher's stereo settings are two positions:
+    // the left channel alone (its result on both sides) or both channels.
+    steps(TypeOffset(kTS808) + TubeScreamer808::kStereo, 2, 0.0f);
+    normalized(TypeOffset(kTS808) + TubeScreamer808::kStereo, 1.0f);
 
     const uint32_t compressor = TypeOffset(kCompressor);
     map(compressor + Compressor::kInputGain, Linear, -18.0f, 18.0f);
@@ -185,6 +189,8 @@ void FXVariant::ApplyTypeSettings()
     map(crusher + BitCrusher::kBitdepth, Reverse, 1.5f, 16.0f);
     map(crusher + BitCrusher::kDownsample, Exponential, 1.0f, 80.0f, 3.0f);
     plain(crusher + BitCrusher::kInGainCompensated, 36.0f);
+    steps(crusher + BitCrusher::kStereoBC, 2, 0.0f);
+    normalized(crusher + BitCrusher::kStereoBC, 1.0f);
 
     const uint32_t filter = TypeOffset(kMultiModeFilter);
     map(filter + MultiModeFilter::kFreq, Exponential, 20.0f, 20000.0f, 6.0f);

@@ -151,10 +151,16 @@ void KeyboardZoneFX::ApplyTypeSettings()
     map(crusher + BitCrusher::kDownsample, Exponential, 1.0f, 80.0f, 3.0f);
     normalized(crusher + BitCrusher::kDownsample, 0.0f);
     plain(crusher + BitCrusher::kInGainCompensated, 4.0f);
+    // The crusher's and the overdrive's stereo settings are two positions:
+    // the left channel alone (its result on both sides) or both channels.
+    steps(crusher + BitCrusher::kStereoBC, 2, 0.0f);
+    normalized(crusher + BitCrusher::kStereoBC, 1.0f);
 
     const uint32_t overdrive = TypeOffset(kTS808);
     normalized(overdrive + TubeScreamer808::kLevel, kTS808Level);
     plain(overdrive + TubeScreamer808::kInGainCompensated, -12.0f);
+    steps(overdrive + TubeScreamer808::kStereo, 2, 0.0f);
+    normalized(overdrive + TubeScreamer808::kStereo, 1.0f);
 
     const uint32_t eq = TypeOffset(kParamEq);
     map(eq + ParamEq::kLFShelvCutoff, Exponential, 50.0f, 500.0f, 6.0f);

@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{54, kKeyboardZoneFXReverse, 1.5f, 16.0f, 0.0f, 16.0f},
         RecordCase{55, kKeyboardZoneFXExponential, 1.0f, 80.0f, 0.0f, 1.0f},
         RecordCase{56, kAnyKind, 0, 0, kAny, 4.0f},
+        // The crusher's and the overdrive's stereo settings: two positions,
+        // both channels at the start.
+        RecordCase{57, kKeyboardZoneFXDiscrete, 0.0f, 1.0f, 1.0f, 1.0f},
+        RecordCase{50, kKeyboardZoneFXDiscrete, 0.0f, 1.0f, 1.0f, 1.0f},
         // Overdrive
         RecordCase{49, kAnyKind, 0, 0, 0.25118864f, kAny}, RecordCase{51, kAnyKind, 0, 0, kAny, -12.0f},
         // Equaliser

@@ -347,6 +347,8 @@ const TextPageCase kTextPages[] = {
     {"Page_Arp_Tab", nullptr},
     {"Page_Fx_Tab", "FxSlot_Type_Chorus"},
     {"Page_Fx_Tab", "FxSlot_Type_Phaser"},
+    {"Page_Fx_Tab", "FxSlot_Type_TS808"},
+    {"Page_Fx_Tab", "FxSlot_Type_BitCrusher"},
     {"Page_Fx_Tab", "FxSlot_Type_Delay"},
     {"Page_Fx_Tab", "FxSlot_Type_MultiModeBiquad"},
     {"Page_Mod_Tab", nullptr},
