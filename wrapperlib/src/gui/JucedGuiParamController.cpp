@@ -272,8 +272,11 @@ std::string JucedGuiParamController::GetValueTextAt(float value)
 {
     if (GetItemCount() > 0)
         return {};
-    return VstParam::ScaledValueText(Descriptor().mMapping.NormalizedToPlain(value), GetUnit(),
-                                     Descriptor().mMapping);
+    const float plain = Descriptor().mMapping.NormalizedToPlain(value);
+    const std::string unit = GetUnit();
+    if (std::string scaled = VstParam::ScaledValueText(plain, unit, Descriptor().mMapping); !scaled.empty())
+        return scaled;
+    return FormatWithUnit(FloatToString(plain, -1), unit);
 }
 
 std::string JucedGuiParamController::GetValueText()
