@@ -171,6 +171,10 @@ void FXVariant::ApplyTypeSettings()
     map(phaserOwn + Phaser::kStereo, Linear, 0.0f, 180.0f);
 
     plain(TypeOffset(kTS808) + TubeScreamer808::kInGainCompensated, 16.0f);
+    // The overdrive's and the crusher's stereo settings are two positions:
+    // the left channel alone (its result on both sides) or both channels.
+    steps(TypeOffset(kTS808) + TubeScreamer808::kStereo, 2, 0.0f);
+    normalized(TypeOffset(kTS808) + TubeScreamer808::kStereo, 1.0f);
 
     const uint32_t compressor = TypeOffset(kCompressor);
     map(compressor + Compressor::kInputGain, Linear, -18.0f, 18.0f);
@@ -185,6 +189,8 @@ void FXVariant::ApplyTypeSettings()
     map(crusher + BitCrusher::kBitdepth, Reverse, 1.5f, 16.0f);
     map(crusher + BitCrusher::kDownsample, Exponential, 1.0f, 80.0f, 3.0f);
     plain(crusher + BitCrusher::kInGainCompensated, 36.0f);
+    steps(crusher + BitCrusher::kStereoBC, 2, 0.0f);
+    normalized(crusher + BitCrusher::kStereoBC, 1.0f);
 
     const uint32_t filter = TypeOffset(kMultiModeFilter);
     map(filter + MultiModeFilter::kFreq, Exponential, 20.0f, 20000.0f, 6.0f);
@@ -205,6 +211,15 @@ void FXVariant::ApplyTypeSettings()
         map(eq + ParamEq::kPeakGain1 + peak, Linear, -15.0f, 15.0f);
         map(eq + ParamEq::kPeakBandwidth1 + peak, Exponential, 0.1f, 15.0f, 5.0f);
     }
+    map(eq + ParamEq::kHPCutoff, Exponential, SlotParamEq::kCutLowestHz, SlotParamEq::kCutHighestHz,
+        SlotParamEq::kCutShape);
+    map(eq + ParamEq::kLPCutoff, Exponential, SlotParamEq::kCutLowestHz, SlotParamEq::kCutHighestHz,
+        SlotParamEq::kCutShape);
+    map(eq + ParamEq::kHPQ, Linear, SlotParamEq::kCutLowestQ, SlotParamEq::kCutHighestQ);
+    map(eq + ParamEq::kLPQ, Linear, SlotParamEq::kCutLowestQ, SlotParamEq::kCutHighestQ);
+    normalized(eq + ParamEq::kLPCutoff, 1.0f);
+    plain(eq + ParamEq::kHPQ, SlotParamEq::kCutFlatQ);
+    plain(eq + ParamEq::kLPQ, SlotParamEq::kCutFlatQ);
     normalized(eq + ParamEq::kLFShelvOn, 1.0f);
     normalized(eq + ParamEq::kHFShelvOn, 1.0f);
     for (uint32_t peak = 0; peak < ParamEq::kPeakCount; ++peak)

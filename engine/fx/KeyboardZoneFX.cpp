@@ -151,10 +151,16 @@ void KeyboardZoneFX::ApplyTypeSettings()
     map(crusher + BitCrusher::kDownsample, Exponential, 1.0f, 80.0f, 3.0f);
     normalized(crusher + BitCrusher::kDownsample, 0.0f);
     plain(crusher + BitCrusher::kInGainCompensated, 4.0f);
+    // The crusher's and the overdrive's stereo settings are two positions:
+    // the left channel alone (its result on both sides) or both channels.
+    steps(crusher + BitCrusher::kStereoBC, 2, 0.0f);
+    normalized(crusher + BitCrusher::kStereoBC, 1.0f);
 
     const uint32_t overdrive = TypeOffset(kTS808);
     normalized(overdrive + TubeScreamer808::kLevel, kTS808Level);
     plain(overdrive + TubeScreamer808::kInGainCompensated, -12.0f);
+    steps(overdrive + TubeScreamer808::kStereo, 2, 0.0f);
+    normalized(overdrive + TubeScreamer808::kStereo, 1.0f);
 
     const uint32_t eq = TypeOffset(kParamEq);
     map(eq + ParamEq::kLFShelvCutoff, Exponential, 50.0f, 500.0f, 6.0f);
@@ -169,6 +175,17 @@ void KeyboardZoneFX::ApplyTypeSettings()
         map(eq + ParamEq::kPeakGain1 + peak, Linear, -15.0f, 15.0f);
         map(eq + ParamEq::kPeakBandwidth1 + peak, Exponential, 0.1f, 15.0f, 5.0f);
     }
+    // The cuts reach the audio band, the low cut starting at its bottom and
+    // the high cut at its top, both with a flat (Butterworth) corner.
+    map(eq + ParamEq::kHPCutoff, Exponential, engine::SlotParamEq::kCutLowestHz,
+        engine::SlotParamEq::kCutHighestHz, engine::SlotParamEq::kCutShape);
+    map(eq + ParamEq::kLPCutoff, Exponential, engine::SlotParamEq::kCutLowestHz,
+        engine::SlotParamEq::kCutHighestHz, engine::SlotParamEq::kCutShape);
+    map(eq + ParamEq::kHPQ, Linear, engine::SlotParamEq::kCutLowestQ, engine::SlotParamEq::kCutHighestQ);
+    map(eq + ParamEq::kLPQ, Linear, engine::SlotParamEq::kCutLowestQ, engine::SlotParamEq::kCutHighestQ);
+    normalized(eq + ParamEq::kLPCutoff, 1.0f);
+    plain(eq + ParamEq::kHPQ, engine::SlotParamEq::kCutFlatQ);
+    plain(eq + ParamEq::kLPQ, engine::SlotParamEq::kCutFlatQ);
     normalized(eq + ParamEq::kLFShelvOn, 1.0f);
     normalized(eq + ParamEq::kHFShelvOn, 1.0f);
     plain(eq + ParamEq::kLFShelvCutoff, 250.0f);

@@ -18,6 +18,15 @@ class SlotParamEq final : public dsp::ParamEq
 public:
     static constexpr uint32_t kParameterCount = dsp::ParamEq::kAddressedParameterCount;
 
+    // The range both slots give the low and high cuts: the audio band on an
+    // exponential curve, and a corner from gentle to resonant.
+    static constexpr float kCutLowestHz = 20.0f;
+    static constexpr float kCutHighestHz = 20000.0f;
+    static constexpr float kCutShape = 6.0f;
+    static constexpr float kCutLowestQ = 0.5f;
+    static constexpr float kCutHighestQ = 6.0f;
+    static constexpr float kCutFlatQ = 0.707f;
+
     explicit SlotParamEq(const std::string& name) : dsp::ParamEq(name) {}
     ~SlotParamEq() override = default;
 

@@ -55,9 +55,10 @@ public:
     virtual const std::string& GetParamName() { return GetDisplayName(); }
     virtual bool HasItemList() { return GetItemCount() > 0; }
     virtual std::string GetUnit() { return std::string(); }
-    // The text of a value of the parameter where it reads in another unit
-    // than it is kept in (a pan as its side, a fraction in percent), as the
-    // host shows it; empty for the others, which callers write themselves.
+    // The text of a value of the parameter with its unit as the host shows
+    // the unit (a pan as its side, a fraction in percent, an angle in
+    // degrees); empty for a list and where the controller knows no unit
+    // texts, which callers then write themselves.
     virtual std::string GetValueTextAt(float) { return std::string(); }
 
     // MIDI learn: asked by MidiAssignable::Init, which then stores itself here.

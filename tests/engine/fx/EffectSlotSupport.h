@@ -505,7 +505,10 @@ template <class Slot> ClickMeasure MeasureClicks(const TypeCase& c, const char* 
 }
 
 // Every parameter of the type's band at its normalised end: 0, 1, or
-// alternating 0 and 1 by index.
+// alternating 0 and 1 by index. The bound is far above any level a stable
+// type reaches (the equaliser with its eight bands stacked at +15 dB at the
+// top of the audio band lifts that narrow band by 120 dB) and far below
+// where a type that runs away ends within the run.
 enum class RangeEnds
 {
     kAllLow,
@@ -603,6 +606,60 @@ template <class Slot> void ExpectRecord(Slot& slot, const RecordCase& c)
         << record.NormalizedToPlain(normalized) << " vs " << plain;
 }
 
+// The equaliser's low and high cuts, each alone, at the ends and the middle
+// of their knobs: a sine at the frequency the knob shows comes out 3 dB down
+// (a flat corner), two octaves into the stop band about 24 dB down, two
+// octaves into the pass band unchanged.
+template <class Slot>
+void ExpectEqualiserCutsAtTheKnobsFrequency(const char* name, uint32_t eqType,
+                                            const std::vector<Setting>& mix)
+{
+    struct CutCase
+    {
+        const char* label;
+        bool highCut;
+        float knob; // normalised
+        double hz;  // the frequency the knob shows
+    };
+    const CutCase cases[] = {
+        {"low cut at its bottom", false, 0.0f, 20.0},  {"low cut in the middle", false, 0.5f, 967.6},
+        {"low cut at its top", false, 1.0f, 20000.0},  {"high cut at its bottom", true, 0.0f, 20.0},
+        {"high cut in the middle", true, 0.5f, 967.6}, {"high cut at its top", true, 1.0f, 20000.0},
+    };
+    constexpr float kRate = 48000.0f;
+    const uint32_t eq = Slot::TypeOffset(static_cast<typename Slot::Type>(eqType));
+    for (const CutCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const auto levelAt = [&](double hz)
+        {
+            auto slot = MakeSlot<Slot>(name, kRate, mix);
+            SelectType(*slot, eqType);
+            slot->SetParameter(eq + dsp::ParamEq::kLFShelvOn, 0.0f);
+            slot->SetParameter(eq + dsp::ParamEq::kHFShelvOn, 0.0f);
+            for (uint32_t peak = 0; peak < dsp::ParamEq::kPeakCount; ++peak)
+                slot->SetParameter(eq + dsp::ParamEq::kPeakOn1 + peak, 0.0f);
+            slot->SetParameter(eq + (c.highCut ? dsp::ParamEq::kLPOn : dsp::ParamEq::kHPOn), 1.0f);
+            slot->SetParameter(eq + (c.highCut ? dsp::ParamEq::kLPCutoff : dsp::ParamEq::kHPCutoff), c.knob);
+            BlockDriver driver(*slot, Slot::kNumInputs, kRate);
+            driver.mSignal = [hz](uint32_t, uint64_t i, float rate) {
+                return 0.5f * static_cast<float>(
+                                  std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+            };
+            driver.RunSeconds(1.0);
+            const std::size_t from = driver.Size() / 2;
+            return 20.0 * std::log10(driver.Rms(from, driver.Size()) / (0.5 / std::sqrt(2.0)));
+        };
+        EXPECT_NEAR(levelAt(c.hz), -3.0, 0.3) << "at the corner, " << c.hz << " Hz";
+        const double stop = c.highCut ? c.hz * 4.0 : c.hz / 4.0;
+        const double pass = c.highCut ? c.hz / 4.0 : c.hz * 4.0;
+        if (stop > 5.0 && stop < 0.45 * kRate)
+            EXPECT_LT(levelAt(stop), -20.0) << "two octaves into the stop band, " << stop << " Hz";
+        if (pass > 5.0 && pass < 0.45 * kRate)
+            EXPECT_NEAR(levelAt(pass), 0.0, 0.5) << "two octaves into the pass band, " << pass << " Hz";
+    }
+}
+
 } // namespace Velkaro::Testing
 
 // The sound checks every effect slot passes, for a slot class `SlotClass`
@@ -659,7 +716,7 @@ template <class Slot> void ExpectRecord(Slot& slot, const RecordCase& c)
     TEST_P(Prefix##RangeEnds, StaysFiniteAndWritesBothOutputs)                                               \
     {                                                                                                        \
         const auto [type, ends] = GetParam();                                                                \
-        EXPECT_TRUE(::Velkaro::Testing::StaysFiniteAtRangeEnds<SlotClass>(type, ends, slotName, 1.0e4f));    \
+        EXPECT_TRUE(::Velkaro::Testing::StaysFiniteAtRangeEnds<SlotClass>(type, ends, slotName, 1.0e6f));    \
     }                                                                                                        \
                                                                                                              \
     INSTANTIATE_TEST_SUITE_P(                                                                                \

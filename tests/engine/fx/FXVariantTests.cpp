@@ -248,8 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{132, kFXVariantExponential, 0.5f, 15.0f, 0.0f, 0.5f},
         RecordCase{133, kFXVariantDiscrete, 12.0f, 36.0f, 0.0f, 12.0f},
         RecordCase{134, kFXVariantExponential, 20.0f, 2000.0f, 0.0f, 20.0f},
+        // The crusher's and the overdrive's stereo settings: two positions,
+        // both channels at the start.
+        RecordCase{128, kFXVariantDiscrete, 0.0f, 1.0f, 1.0f, 1.0f},
+        RecordCase{105, kFXVariantDiscrete, 0.0f, 1.0f, 1.0f, 1.0f},
         // Equaliser
         RecordCase{143, kFXVariantExponential, 50.0f, 500.0f, 0.0f, 50.0f},
+        RecordCase{140, kFXVariantExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
+        RecordCase{137, kFXVariantExponential, 20.0f, 20000.0f, 1.0f, 20000.0f},
+        RecordCase{141, kFXVariantLinear, 0.5f, 6.0f, kAny, 0.707f},
+        RecordCase{138, kFXVariantLinear, 0.5f, 6.0f, kAny, 0.707f},
         RecordCase{144, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
         RecordCase{180, kFXVariantLinear, -15.0f, 15.0f, 0.0f, -15.0f},
         RecordCase{145, kFXVariantLinear, 0.1f, 2.0f, 0.0f, 0.1f},
@@ -286,6 +294,12 @@ TEST(FXVariant, StartsWithNoEffectCopyOnBypassAndEmptyLinksButDryWet)
 
 // ---------------------------------------------------------------------------
 // Sound
+
+TEST(FXVariant, EqualiserCutsAtTheFrequencyItsKnobsShow)
+{
+    ExpectEqualiserCutsAtTheKnobsFrequency<FXVariantSlot>("FX1", FXVariantSlot::kParamEq,
+                                                          {{kFXVariantDryWet, 1.0f}});
+}
 
 TEST(FXVariant, NewSlotPassesItsInputThroughUnchanged)
 {

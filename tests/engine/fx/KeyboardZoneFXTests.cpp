@@ -159,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{54, kKeyboardZoneFXReverse, 1.5f, 16.0f, 0.0f, 16.0f},
         RecordCase{55, kKeyboardZoneFXExponential, 1.0f, 80.0f, 0.0f, 1.0f},
         RecordCase{56, kAnyKind, 0, 0, kAny, 4.0f},
+        // The crusher's and the overdrive's stereo settings: two positions,
+        // both channels at the start.
+        RecordCase{57, kKeyboardZoneFXDiscrete, 0.0f, 1.0f, 1.0f, 1.0f},
+        RecordCase{50, kKeyboardZoneFXDiscrete, 0.0f, 1.0f, 1.0f, 1.0f},
         // Overdrive
         RecordCase{49, kAnyKind, 0, 0, 0.25118864f, kAny}, RecordCase{51, kAnyKind, 0, 0, kAny, -12.0f},
         // Equaliser
@@ -178,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{102, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{138, kAnyKind, 0, 0, 1.0f, kAny},
         RecordCase{106, kAnyKind, 0, 0, 1.0f, kAny}, RecordCase{107, kAnyKind, 0, 0, 0.0f, kAny},
         RecordCase{113, kAnyKind, 0, 0, 0.0f, kAny}, RecordCase{95, kAnyKind, 0, 0, 1.0f, kAny},
+        // The low cut starts at the bottom of the audio band, the high cut at
+        // its top, both with a flat corner.
+        RecordCase{100, kKeyboardZoneFXExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
+        RecordCase{97, kKeyboardZoneFXExponential, 20.0f, 20000.0f, 1.0f, 20000.0f},
+        RecordCase{101, kKeyboardZoneFXLinear, 0.5f, 6.0f, kAny, 0.707f},
+        RecordCase{98, kKeyboardZoneFXLinear, 0.5f, 6.0f, kAny, 0.707f},
         // Multimode biquad
         RecordCase{144, kKeyboardZoneFXDiscrete, 0.0f, 15.0f, 0.0f, 0.0f},
         RecordCase{145, kKeyboardZoneFXExponential, 20.0f, 20000.0f, 0.0f, 20.0f},
@@ -240,6 +250,11 @@ TEST(KeyboardZoneFX, EqualiserStartsAsACut)
               static_cast<double>(driver.mIn[1][i]) * driver.mIn[1][i];
     in = std::sqrt(in / (2.0 * static_cast<double>(driver.Size() - 4410)));
     EXPECT_LT(driver.Rms(4410, driver.Size()), 0.3 * in);
+}
+
+TEST(KeyboardZoneFX, EqualiserCutsAtTheFrequencyItsKnobsShow)
+{
+    ExpectEqualiserCutsAtTheKnobsFrequency<KeyboardZoneFXSlot>("FX", KeyboardZoneFXSlot::kParamEq, {});
 }
 
 const std::vector<TypeCase>& ZoneTypeCases()

@@ -47,6 +47,8 @@ TEST(JucedGuiParamController, TimeUnitsPickSecondsOrMillisecondsAndOtherUnitsFol
         {"12.7", "ms-s", "13 ms"},
         {"3.5", "dB", "3.5 dB"},
         {"3.5", "", "3.5"},
+        // An angle reads as the host shows it.
+        {"45.0", "deg", "45.0 \u00b0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JucedGuiParamController::FormatWithUnit(c.viewText, c.unit), c.expected)

@@ -142,6 +142,14 @@ const TextReadoutCase kTextReadouts[] = {
     // a fine tune, in cents; a mix, in percent
     {"Page_Zones_Tab", "ZoneTone_Tune_Knob", 0.5f, 0.5f, "KeyboardZone1_Simpler_Fine", 0.75f, -1, "25.0 ct"},
     {"Page_Voice_Tab", "Effects_FxDelay_Knob", 0.5f, 0.5f, "FX1_Dry_Wet", 0.4f, -1, "40.0 %"},
+    // the equaliser's cuts over the audio band
+    {"Page_Fx_Tab", "FxEq_LowCut_Freq", 0.5f, 0.5f, "KeyboardZone1_FX_ParamEq_HPCutoff", 0.0f, -1, "20.0 Hz"},
+    {"Page_Fx_Tab", "FxEq_LowCut_Freq", 0.5f, 0.5f, "KeyboardZone1_FX_ParamEq_HPCutoff", 0.5f, -1, "968 Hz"},
+    {"Page_Fx_Tab", "FxEq_HighCut_Freq", 0.5f, 0.5f, "KeyboardZone1_FX_ParamEq_LPCutoff", 1.0f, -1,
+     "20000 Hz"},
+    // an angle, in degrees as the host shows them
+    {"Page_Fx_Tab", "FxPhaser_Stereo_Knob", 0.5f, 0.5f, "KeyboardZone1_FX_Phaser_Stereo", 0.25f, -1,
+     "45.0 \u00b0"},
     // a pan, by its side
     {"Page_Zones_Tab", "ZoneTone_Pan_Knob", 0.5f, 0.5f, "KeyboardZone1_VCA_Pan", 0.25f, -1, "L 50"},
     // discrete
@@ -339,6 +347,8 @@ const TextPageCase kTextPages[] = {
     {"Page_Arp_Tab", nullptr},
     {"Page_Fx_Tab", "FxSlot_Type_Chorus"},
     {"Page_Fx_Tab", "FxSlot_Type_Phaser"},
+    {"Page_Fx_Tab", "FxSlot_Type_TS808"},
+    {"Page_Fx_Tab", "FxSlot_Type_BitCrusher"},
     {"Page_Fx_Tab", "FxSlot_Type_Delay"},
     {"Page_Fx_Tab", "FxSlot_Type_MultiModeBiquad"},
     {"Page_Mod_Tab", nullptr},

@@ -827,8 +827,24 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"FX2_Dattorro_E_Size", "FX2 Plate Reverb E Size", "%", false, true, false, 1.0, "150 %"},
         {"KeyboardZone1_FX_Dattorro_Predelay", "Zone 1 FX Plate Reverb Predelay", "s", false, false, false,
          1.0, "200.0 ms"},
+        // The equaliser's cuts over the audio band, on an exponential curve.
+        {"KeyboardZone1_FX_ParamEq_HPCutoff", "Zone 1 FX EQ HP Cutoff", "Hz", false, false, false, 0.0,
+         "20.0 Hz"},
         {"KeyboardZone1_FX_ParamEq_HPCutoff", "Zone 1 FX EQ HP Cutoff", "Hz", false, false, false, 0.5,
-         "0.500 Hz"},
+         "968 Hz"},
+        {"KeyboardZone1_FX_ParamEq_LPCutoff", "Zone 1 FX EQ LP Cutoff", "Hz", false, false, false, 1.0,
+         "20000 Hz"},
+        {"FX2_ParamEq_LPCutoff", "FX2 EQ LP Cutoff", "Hz", false, false, false, 0.5, "968 Hz"},
+        // A filter's Q, the crusher's rate factor, the stereo settings of
+        // the crusher and the overdrive by their two positions.
+        {"KeyboardZone1_FX_ParamEq_HPQ", "Zone 1 FX EQ HPQ", "Q", false, false, false, 0.0, "0.500 Q"},
+        {"KeyboardZone1_FX_MultiModeBiquad_Q", "Zone 1 FX Biquad Filter Q", "Q", false, false, false, 1.0,
+         "6.00 Q"},
+        {"KeyboardZone1_FX_BitCrusher_Downsample", "Zone 1 FX Bit Crusher Downsample", "x", false, false,
+         false, 1.0, "80.0 x"},
+        {"KeyboardZone1_FX_BitCrusher_StereoBC", "Zone 1 FX Bit Crusher Stereo BC", "", true, false, false,
+         0.0, "Left Only"},
+        {"FX1_TS808_Stereo", "FX1 Overdrive Stereo", "", true, false, false, 1.0, "Both"},
         {"KeyboardZone1_Simpler_", "Zone 1 Sample Spare", "", false, false, false, 0.0, "0.000"},
     };
     for (const Shown& row : table)

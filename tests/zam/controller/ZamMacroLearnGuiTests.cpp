@@ -242,7 +242,7 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsAnAssignmentThePluginMadeAndARowClickL
 }
 
 // A learnt range's ends read as the parameter's value does: a pan by its
-// side, a mix in percent.
+// side, a mix in percent, an angle in degrees.
 TEST_F(ZamMacroLearnGui, TheLearnListShowsARangesEndsAsTheParameterReads)
 {
     const struct
@@ -251,7 +251,9 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsARangesEndsAsTheParameterReads)
         int mCc;
         const char* mMinimum;
         const char* mMaximum;
-    } cases[] = {{"KeyboardZone1_VCA_Pan", 22, "L 100", "R 100"}, {"FX2_Dry_Wet", 23, "0.0 %", "100 %"}};
+    } cases[] = {{"KeyboardZone1_VCA_Pan", 22, "L 100", "R 100"},
+                 {"FX2_Dry_Wet", 23, "0.0 %", "100 %"},
+                 {"KeyboardZone1_FX_Phaser_Stereo", 24, "0.00 \u00b0", "180 \u00b0"}};
     JuceVelkaroLib::MidiAssignmentResultList* list = nullptr;
     OnMessageThread(
         [&]

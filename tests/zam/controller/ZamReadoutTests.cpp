@@ -165,7 +165,9 @@ protected:
 };
 
 // Values read in a unit: the equaliser's gains, band centres and cuts, the
-// feedbacks and the drive, amounts in percent; a pan by its side.
+// feedbacks and the drive, amounts in percent; a pan by its side; an angle
+// in degrees; a filter's Q and the crusher's rate factor by their names; a
+// setting of two positions by its words.
 struct UnitShown
 {
     const char* mControls;
@@ -184,14 +186,11 @@ const UnitShown kUnitsShown[] = {
      "-?[0-9.]+ %"},
     {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
     {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
+    {"FxPhaser_Stereo_Knob", "[0-9.]+ \u00b0"},
+    {"FxEq_\\w+_Q|FxMultiModeBiquad_Q_Knob", "[0-9.]+ Q"},
+    {"FxBitCrusher_Downsample_Knob", "[0-9.]+ x"},
+    {"FxBitCrusher_StereoBC_(Knob|Value)|FxTS808_Stereo_(Knob|Value)", "Left Only|Both"},
 };
-
-// Continuous values without a unit of their own: a filter's Q (a ratio),
-// the crusher's decimation (a factor of the rate) and the two stereo
-// settings that act as switches (one channel or both).
-const std::regex kWithoutUnit(
-    "FxEq_\\w+_Q|FxMultiModeBiquad_Q_Knob|FxBitCrusher_Downsample_Knob|FxBitCrusher_StereoBC_Knob|"
-    "FxTS808_Stereo_Knob");
 
 struct ReadoutView
 {
@@ -274,7 +273,7 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
                         EXPECT_FALSE(value.empty()) << "\"" << line << "\" has no value";
                     static const std::regex bare("-?[0-9]+(\\.[0-9]+)?");
                     if (button == nullptr && dynamic_cast<JuceVelkaroLib::Combobox*>(c) == nullptr &&
-                        items == 0 && !std::regex_match(title, kWithoutUnit))
+                        items == 0)
                         EXPECT_FALSE(std::regex_match(value, bare))
                             << "\"" << line << "\" reads a bare number";
                     for (const UnitShown& unit : kUnitsShown)

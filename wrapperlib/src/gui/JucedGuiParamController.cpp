@@ -262,17 +262,21 @@ std::string JucedGuiParamController::FormatWithUnit(const std::string& viewText,
             return FixedText(seconds, secondsPrecision) + " s";
         return FixedText(seconds * 1000.0, millisecondsPrecision) + " ms";
     }
-    if (unit.empty())
+    const std::string shown = VstParam::ShownUnitText(unit);
+    if (shown.empty())
         return viewText;
-    return viewText + " " + unit;
+    return viewText + " " + shown;
 }
 
 std::string JucedGuiParamController::GetValueTextAt(float value)
 {
     if (GetItemCount() > 0)
         return {};
-    return VstParam::ScaledValueText(Descriptor().mMapping.NormalizedToPlain(value), GetUnit(),
-                                     Descriptor().mMapping);
+    const float plain = Descriptor().mMapping.NormalizedToPlain(value);
+    const std::string unit = GetUnit();
+    if (std::string scaled = VstParam::ScaledValueText(plain, unit, Descriptor().mMapping); !scaled.empty())
+        return scaled;
+    return FormatWithUnit(FloatToString(plain, -1), unit);
 }
 
 std::string JucedGuiParamController::GetValueText()
@@ -285,7 +289,8 @@ std::string JucedGuiParamController::GetValueText()
         if (index < count)
         {
             const std::string& item = GetItemNames()[static_cast<std::size_t>(index)];
-            return unit.empty() ? item : item + " " + unit;
+            const std::string shownUnit = VstParam::ShownUnitText(unit);
+            return shownUnit.empty() ? item : item + " " + shownUnit;
         }
     }
     // A value shown in another unit than it is kept in reads as the host

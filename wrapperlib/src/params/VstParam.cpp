@@ -43,21 +43,6 @@ std::u16string FromTChar(const TChar* text)
 // A pan kept as 0 (left) to 1 (right) around 0.5 (centre).
 constexpr const char* kPanUnits = "pan";
 
-// "s-ms" and "ms-s" are two-unit time displays; the host shows their first
-// unit. "deg" is an angle. A pan's text names its side, so it shows no unit.
-std::string HostUnitText(const std::string& units)
-{
-    if (units.compare(0, 4, "s-ms") == 0)
-        return "s";
-    if (units.compare(0, 4, "ms-s") == 0)
-        return "ms";
-    if (units == "deg")
-        return "\u00b0";
-    if (units == kPanUnits)
-        return {};
-    return units;
-}
-
 // The process's one copy of a unit text as the host shows it. The pool only
 // grows (an instrument has a few dozen units) and is never destroyed, so
 // parameters that outlive the module's statics still read theirs.
@@ -65,7 +50,7 @@ const std::u16string* InternedHostUnits(const std::string& units)
 {
     static std::mutex* const mutex = new std::mutex();
     static auto* const pool = new std::set<std::u16string, std::less<>>();
-    std::u16string shown = ConvertUtf8ToUtf16(HostUnitText(units));
+    std::u16string shown = ConvertUtf8ToUtf16(VstParam::ShownUnitText(units));
     shown.resize(std::min(shown.size(), kVstTextUnits));
     std::lock_guard<std::mutex> lock(*mutex);
     return &*pool->insert(std::move(shown)).first;
@@ -217,6 +202,20 @@ double VstParam::DisplayScaleOf(const std::string& units, const MappingTools::Pa
     return units == "ct" ? 100.0 : 1.0;
 }
 
+// "s-ms" and "ms-s" are two-unit time displays, shown by their first unit.
+std::string VstParam::ShownUnitText(const std::string& units)
+{
+    if (units.compare(0, 4, "s-ms") == 0)
+        return "s";
+    if (units.compare(0, 4, "ms-s") == 0)
+        return "ms";
+    if (units == "deg")
+        return "\u00b0";
+    if (units == kPanUnits)
+        return {};
+    return units;
+}
+
 std::string VstParam::ScaledValueText(double plain, const std::string& units,
                                       const MappingTools::ParamMapping& mapping)
 {
@@ -359,7 +358,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
         std::snprintf(text, sizeof(text), "%.*lf", DecimalsForMagnitude(plain), plain);
     else
         std::snprintf(text, sizeof(text), "%.*lf %s", DecimalsForMagnitude(plain), plain,
-                      HostUnitText(units).c_str());
+                      VstParam::ShownUnitText(units).c_str());
     CopyToString128(ConvertUtf8ToUtf16(text), string);
 }
 

@@ -74,6 +74,10 @@ public:
     // "ct". The factor from the kept value to the shown one, 1 for the rest.
     static double DisplayScaleOf(const std::string& units,
                                  const MappingTools::ParamMapping& mapping) noexcept;
+    // A unit as a musician reads it after a value, in the host and the
+    // editor alike: an angle as "\u00b0", a two-unit time by its first unit;
+    // empty for a pan, whose text names its side.
+    static std::string ShownUnitText(const std::string& units);
     // The text of a plain value of such a unit, as the host shows it (a pan
     // as its side, "L 50", "C", "R 100"); empty for the other units.
     static std::string ScaledValueText(double plain, const std::string& units,
