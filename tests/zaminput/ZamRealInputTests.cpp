@@ -173,6 +173,9 @@ enum class EExpect
     // in mText (separated by '|', none when empty), and the preset list
     // shows each of them and not the row's user preset unless it is named.
     kUserPresets,
+    // The text field that holds the keyboard focus lies within mWhat and
+    // holds exactly mText.
+    kFieldText,
 };
 
 struct SStep
@@ -1673,6 +1676,22 @@ protected:
                    presets->GetCurrentPreset().mId.mName + "\"" + (kept ? " kept" : " not kept");
             return !popup && !tour && kept;
         }
+        case EExpect::kFieldText:
+        {
+            bool within = false;
+            OnMessageThread(
+                [&]
+                {
+                    auto* field =
+                        dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+                    juce::Component* into = Find(row.mWhat);
+                    within = field != nullptr && into != nullptr && IsWithin(field, *into);
+                    seen = field != nullptr
+                               ? "\"" + field->getText().toStdString() + "\"" + (within ? "" : " elsewhere")
+                               : "no field has the keyboard";
+                });
+            return within && seen == "\"" + std::string(row.mText) + "\"";
+        }
         case EExpect::kRestoredText:
         {
             const std::string restored = RestoredText(row.mWhat);
@@ -2363,6 +2382,42 @@ const SRow kRows[] = {
      EExpect::kDrawn,
      "ProjectSavePopup",
      nullptr,
+     nullptr,
+     true},
+    // What a musician types into a name dialog replaces the name it
+    // proposes, also when the dialog opens a second time.
+    {"ASavePresetAsNameTypedReplacesTheProposedOne",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."},
+      {EAct::kClick, "Save Buttons Cancel"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."},
+      {EAct::kTypeInto, "PresetSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "PresetSavePopup",
+     "dusk"},
+    {"ANewPlaylistNameTypedReplacesTheProposedOne",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_New"},
+      {EAct::kClick, "Project Save Button Cancel"},
+      {EAct::kClick, "Project_New"},
+      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "ProjectSavePopup",
+     "dusk"},
+    {"APlaylistsNewNameTypedReplacesTheOldOne",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kClick, "Project Save Button Cancel"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "ProjectSavePopup",
+     "dusk",
      nullptr,
      true},
     // The preset browser's MENU steps the editor through its sizes.
