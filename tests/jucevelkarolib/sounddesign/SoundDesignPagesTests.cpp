@@ -424,6 +424,85 @@ TEST_F(PagesTest, UtilitiesRefuseWhatCannotRun)
     EXPECT_TRUE(controller.mSingleInstrument);
 }
 
+// Each batch edit of the Utilities page says first what it does to the
+// listed files and touches none until Ok.
+TEST_F(PagesTest, UtilitiesBatchEditsSaySoFirstAndWaitForOk)
+{
+    MakeTree({{"P", "Pad"}, {"P", "lead"}});
+    const fs::path pack = FileOf({"P", "Pad"}).parent_path();
+    const auto checksums = [&]
+    {
+        std::map<std::string, std::size_t> sums;
+        for (const auto& entry : fs::recursive_directory_iterator(pack.parent_path().parent_path()))
+            if (entry.is_regular_file())
+                sums[entry.path().string()] = std::hash<std::string>{}(ReadFile(entry.path()));
+        return sums;
+    };
+    const auto before = checksums();
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    std::string asked;
+    std::function<void()> ok;
+    controller.SetQuestion(
+        [&](const std::string&, const std::string& message, std::function<void()> onOk)
+        {
+            asked = message;
+            ok = std::move(onOk);
+        });
+    TabUtils tab(controller);
+    tab.setSize(1000, 640);
+    tab.mAffixField.setText("SD_");
+    tab.mParameterField.mTextEditor.setText("Volume");
+    tab.mValueField.setText("0.25");
+    tab.mOperatorBox.setSelectedId(7, juce::sendNotificationSync); // "="
+    tab.mInstrumentBox.setSelectedItemIndex(0, juce::dontSendNotification);
+    const std::string instrument = tab.mInstrumentBox.getText().toStdString();
+
+    const struct
+    {
+        const char* label;
+        juce::Button* button;
+        std::string question;
+    } edits[] = {
+        {"Affix", &tab.mAffixButton,
+         "Adds \"SD_\" to the name of every preset of the pack P: each file whose name changes is renamed in "
+         "its own folder."},
+        {"Format", &tab.mFormatButton,
+         "Formats the name of every preset of the pack P: each file whose name changes is renamed in its own "
+         "folder."},
+        {"Set", &tab.mParameterButton,
+         "SET writes Volume = 0.25 into every preset of the pack P that has it: each file is rewritten in "
+         "place."},
+        {"Instrument", &tab.mInstrumentButton,
+         "Makes every preset of the pack P a preset of " + instrument +
+             ": each file is rewritten, and moved into that instrument's folder when it lies in the presets "
+             "folder."},
+        {"Macros", &tab.mMacroAllButton,
+         "Rebuilds the macros of every preset of the pack P: each file is rewritten in place."},
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE(edit.label);
+        asked.clear();
+        edit.button->triggerClick();
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); })) << "no question";
+        EXPECT_EQ(asked, edit.question);
+        EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
+        EXPECT_EQ(checksums(), before);
+    }
+
+    // The last question asked was the macros'; the affix asked again, Ok.
+    asked.clear();
+    tab.mAffixButton.triggerClick();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); }));
+    ok();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetTaskState() == Controller::kFinished; }));
+    ASSERT_TRUE(controller.AcknowledgeTask());
+    EXPECT_TRUE(fs::exists(pack / "SD_Pad"));
+    EXPECT_TRUE(fs::exists(pack / "SD_lead"));
+    EXPECT_FALSE(fs::exists(pack / "Pad"));
+}
+
 TEST_F(PagesTest, UtilitiesWithoutBrowserSayWhy)
 {
     Controller controller(mManager, nullptr);
