@@ -119,7 +119,8 @@ enum class EAct
     // A click on the preset list's row of the preset that was current before
     // the last kClickOtherPreset (back to the preset left).
     kClickPresetLeft,
-    kRightClickPresetRow, // a right-click on the row of the preset list that shows the preset mText
+    kRightClickPresetRow,   // a right-click on the row of the preset list that shows the preset mText
+    kRightClickColumnEntry, // a right-click on the entry mText of the preset browser column mControl
 };
 
 enum class EExpect
@@ -781,6 +782,30 @@ protected:
         return at;
     }
 
+    // A point on the entry of a preset browser column that shows text.
+    juce::Point<int> ColumnEntry(const char* name, const std::string& text, juce::Component*& entry)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name));
+                ASSERT_NE(column, nullptr) << name;
+                ASSERT_TRUE(IsShownIn(column, *mRoot)) << name << " is not shown";
+                JuceVelkaroLib::EditableButton* found = nullptr;
+                for (int i = 0; i < column->GetItemCount() && found == nullptr; ++i)
+                {
+                    JuceVelkaroLib::EditableButton* item = column->GetItem(i);
+                    if (item != nullptr && item->isVisible() && item->GetText() == text)
+                        found = item;
+                }
+                ASSERT_NE(found, nullptr) << name << " shows no entry " << text;
+                entry = found;
+                at = mRoot->getLocalPoint(found, found->getLocalBounds().getCentre());
+            });
+        return at;
+    }
+
     // A point on the entry of a playlist list (the playlists' editor or the
     // stage's list) that shows the preset name, in its left part, where its
     // name is.
@@ -1072,12 +1097,13 @@ protected:
         }
         juce::Component* control = nullptr;
         const juce::Point<int> at =
-            step.mAct == EAct::kClickOtherPreset      ? OtherPresetRow(control)
-            : step.mAct == EAct::kClickPresetLeft     ? LeftPresetRow(control)
-            : step.mAct == EAct::kClickOtherSample    ? OtherSampleRow(control)
-            : step.mAct == EAct::kRightClickLearnRow  ? LearnRow(step.mControl, control)
-            : step.mAct == EAct::kRightClickPresetRow ? PresetRow(step.mText, control)
-            : step.mAct == EAct::kClickLastEntry      ? LastColumnEntry(step.mControl, control)
+            step.mAct == EAct::kClickOtherPreset        ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickPresetLeft       ? LeftPresetRow(control)
+            : step.mAct == EAct::kClickOtherSample      ? OtherSampleRow(control)
+            : step.mAct == EAct::kRightClickLearnRow    ? LearnRow(step.mControl, control)
+            : step.mAct == EAct::kRightClickPresetRow   ? PresetRow(step.mText, control)
+            : step.mAct == EAct::kRightClickColumnEntry ? ColumnEntry(step.mControl, step.mText, control)
+            : step.mAct == EAct::kClickLastEntry        ? LastColumnEntry(step.mControl, control)
             : step.mAct == EAct::kClickPlaylistEntry || step.mAct == EAct::kDoubleClickPlaylistEntry ||
                     step.mAct == EAct::kDragPlaylistEntry
                 ? PlaylistEntry(step.mControl, step.mText, control)
@@ -1115,9 +1141,11 @@ protected:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
         case EAct::kRightClickPresetRow:
+        case EAct::kRightClickColumnEntry:
         {
             const int button = step.mAct == EAct::kRightClick || step.mAct == EAct::kRightClickLearnRow ||
-                                       step.mAct == EAct::kRightClickPresetRow
+                                       step.mAct == EAct::kRightClickPresetRow ||
+                                       step.mAct == EAct::kRightClickColumnEntry
                                    ? 3
                                    : 1;
             MoveOnto(*control, at, name);
@@ -2420,6 +2448,20 @@ const SRow kRows[] = {
      "dusk",
      nullptr,
      true},
+    // The bank's rename dialog, a window of its own, clicked into first.
+    {"ABanksNewNameTypedReplacesTheOldOne",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickColumnEntry, "Packs Filter", kUserBank},
+      {EAct::kChooseMenuItem, nullptr, "Rename bank My Sounds"},
+      {EAct::kTypeInto, "Rename bank", "dusk"}},
+     EExpect::kFieldText,
+     "Rename bank",
+     "dusk",
+     nullptr,
+     true,
+     false,
+     0,
+     "Dusk Pad"},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
