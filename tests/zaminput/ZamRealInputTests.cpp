@@ -120,7 +120,8 @@ enum class EAct
     // A click on the preset list's row of the preset that was current before
     // the last kClickOtherPreset (back to the preset left).
     kClickPresetLeft,
-    kRightClickPresetRow, // a right-click on the row of the preset list that shows the preset mText
+    kRightClickPresetRow,   // a right-click on the row of the preset list that shows the preset mText
+    kRightClickColumnEntry, // a right-click on the entry mText of the preset browser column mControl
 };
 
 enum class EExpect
@@ -174,6 +175,9 @@ enum class EExpect
     // in mText (separated by '|', none when empty), and the preset list
     // shows each of them and not the row's user preset unless it is named.
     kUserPresets,
+    // The text field that holds the keyboard focus lies within mWhat and
+    // holds exactly mText.
+    kFieldText,
 };
 
 struct SStep
@@ -785,6 +789,30 @@ protected:
         return at;
     }
 
+    // A point on the entry of a preset browser column that shows text.
+    juce::Point<int> ColumnEntry(const char* name, const std::string& text, juce::Component*& entry)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name));
+                ASSERT_NE(column, nullptr) << name;
+                ASSERT_TRUE(IsShownIn(column, *mRoot)) << name << " is not shown";
+                JuceVelkaroLib::EditableButton* found = nullptr;
+                for (int i = 0; i < column->GetItemCount() && found == nullptr; ++i)
+                {
+                    JuceVelkaroLib::EditableButton* item = column->GetItem(i);
+                    if (item != nullptr && item->isVisible() && item->GetText() == text)
+                        found = item;
+                }
+                ASSERT_NE(found, nullptr) << name << " shows no entry " << text;
+                entry = found;
+                at = mRoot->getLocalPoint(found, found->getLocalBounds().getCentre());
+            });
+        return at;
+    }
+
     // A point on the entry of a playlist list (the playlists' editor or the
     // stage's list) that shows the preset name, in its left part, where its
     // name is.
@@ -1076,12 +1104,13 @@ protected:
         }
         juce::Component* control = nullptr;
         const juce::Point<int> at =
-            step.mAct == EAct::kClickOtherPreset      ? OtherPresetRow(control)
-            : step.mAct == EAct::kClickPresetLeft     ? LeftPresetRow(control)
-            : step.mAct == EAct::kClickOtherSample    ? OtherSampleRow(control)
-            : step.mAct == EAct::kRightClickLearnRow  ? LearnRow(step.mControl, control)
-            : step.mAct == EAct::kRightClickPresetRow ? PresetRow(step.mText, control)
-            : step.mAct == EAct::kClickLastEntry      ? LastColumnEntry(step.mControl, control)
+            step.mAct == EAct::kClickOtherPreset        ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickPresetLeft       ? LeftPresetRow(control)
+            : step.mAct == EAct::kClickOtherSample      ? OtherSampleRow(control)
+            : step.mAct == EAct::kRightClickLearnRow    ? LearnRow(step.mControl, control)
+            : step.mAct == EAct::kRightClickPresetRow   ? PresetRow(step.mText, control)
+            : step.mAct == EAct::kRightClickColumnEntry ? ColumnEntry(step.mControl, step.mText, control)
+            : step.mAct == EAct::kClickLastEntry        ? LastColumnEntry(step.mControl, control)
             : step.mAct == EAct::kClickPlaylistEntry || step.mAct == EAct::kDoubleClickPlaylistEntry ||
                     step.mAct == EAct::kDragPlaylistEntry
                 ? PlaylistEntry(step.mControl, step.mText, control)
@@ -1119,9 +1148,11 @@ protected:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
         case EAct::kRightClickPresetRow:
+        case EAct::kRightClickColumnEntry:
         {
             const int button = step.mAct == EAct::kRightClick || step.mAct == EAct::kRightClickLearnRow ||
-                                       step.mAct == EAct::kRightClickPresetRow
+                                       step.mAct == EAct::kRightClickPresetRow ||
+                                       step.mAct == EAct::kRightClickColumnEntry
                                    ? 3
                                    : 1;
             MoveOnto(*control, at, name);
@@ -1681,6 +1712,22 @@ protected:
                    (tour ? ", tour running" : ", no tour") + ", preset \"" +
                    presets->GetCurrentPreset().mId.mName + "\"" + (kept ? " kept" : " not kept");
             return !popup && !tour && kept;
+        }
+        case EExpect::kFieldText:
+        {
+            bool within = false;
+            OnMessageThread(
+                [&]
+                {
+                    auto* field =
+                        dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+                    juce::Component* into = Find(row.mWhat);
+                    within = field != nullptr && into != nullptr && IsWithin(field, *into);
+                    seen = field != nullptr
+                               ? "\"" + field->getText().toStdString() + "\"" + (within ? "" : " elsewhere")
+                               : "no field has the keyboard";
+                });
+            return within && seen == "\"" + std::string(row.mText) + "\"";
         }
         case EExpect::kRestoredText:
         {
@@ -2416,6 +2463,56 @@ const SRow kRows[] = {
      false,
      0,
      "a lead"},
+    // What a musician types into a name dialog replaces the name it
+    // proposes, also when the dialog opens a second time.
+    {"ASavePresetAsNameTypedReplacesTheProposedOne",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."},
+      {EAct::kClick, "Save Buttons Cancel"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."},
+      {EAct::kTypeInto, "PresetSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "PresetSavePopup",
+     "dusk"},
+    {"ANewPlaylistNameTypedReplacesTheProposedOne",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_New"},
+      {EAct::kClick, "Project Save Button Cancel"},
+      {EAct::kClick, "Project_New"},
+      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "ProjectSavePopup",
+     "dusk"},
+    {"APlaylistsNewNameTypedReplacesTheOldOne",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kClick, "Project Save Button Cancel"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "ProjectSavePopup",
+     "dusk",
+     nullptr,
+     true},
+    // The bank's rename dialog, a window of its own, clicked into first.
+    {"ABanksNewNameTypedReplacesTheOldOne",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kRightClickColumnEntry, "Packs Filter", kUserBank},
+      {EAct::kChooseMenuItem, nullptr, "Rename bank My Sounds"},
+      {EAct::kTypeInto, "Rename bank", "dusk"}},
+     EExpect::kFieldText,
+     "Rename bank",
+     "dusk",
+     nullptr,
+     true,
+     false,
+     0,
+     "Dusk Pad"},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},

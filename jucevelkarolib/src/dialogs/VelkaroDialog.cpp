@@ -163,6 +163,10 @@ void VelkaroDialog::AddTextEditor(const std::string& name, const std::string& ca
     auto editor = std::make_unique<juce::TextEditor>(juce::String::fromUTF8(name.c_str()), 0);
     addAndMakeVisible(*editor);
     editor->setWantsKeyboardFocus(true);
+    // A field that takes the focus has its text selected, as the name
+    // popups have theirs: what the user types replaces the proposed text
+    // (a click in a focused field places the caret).
+    editor->setSelectAllWhenFocused(true);
     mEditLength = maxLength;
     editor->setInputRestrictions(maxLength, juce::String());
     editor->addListener(this);

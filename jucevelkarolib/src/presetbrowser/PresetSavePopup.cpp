@@ -513,7 +513,11 @@ void PresetSavePopup::Show(const std::string& reason)
 {
     VTopLevelComponent::Show(reason);
     if (mNameBox != nullptr)
+    {
         mNameBox->SetEditMode(true);
+        // The proposed name is selected: what the user types replaces it.
+        mNameBox->SelectAll();
+    }
     // The showing itself takes the focus: the name box gets it a moment later.
     startTimer(kFocusDelayMs);
 }
@@ -523,8 +527,13 @@ void PresetSavePopup::FocusNameEditor()
     stopTimer();
     if (mNameBox == nullptr)
         return;
+    // Keys typed since the popup showed stay where they went; a box that
+    // lost the focus meanwhile gets it back with its name selected.
+    const bool typing = mNameBox->GetEditor().hasKeyboardFocus(true);
     mNameBox->SetEditMode(true);
     mNameBox->FocusEditor();
+    if (!typing)
+        mNameBox->SelectAll();
 }
 
 void PresetSavePopup::timerCallback()

@@ -82,6 +82,12 @@ void ProjectSavePopup::SetTexts(const std::string& name, const std::string& titl
 void ProjectSavePopup::Open(std::function<void(const std::string&)> onValidate, const std::string& reason)
 {
     VTopLevelComponent::Show(reason);
+    // Keys typed at once go to the name, which they replace.
+    if (mNameEditor != nullptr)
+    {
+        mNameEditor->SetEditMode(true);
+        mNameEditor->SelectAll();
+    }
     startTimer(500);
     mOnValidate = std::move(onValidate);
 }
@@ -91,8 +97,12 @@ void ProjectSavePopup::FocusNameEditor()
     stopTimer();
     if (mNameEditor == nullptr)
         return;
+    // Keys typed since the popup opened stay where they went; a box that
+    // lost the focus meanwhile gets it back with its name selected.
+    const bool typing = mNameEditor->GetEditor().hasKeyboardFocus(true);
     mNameEditor->SetEditMode(true);
-    mNameEditor->SelectAll();
+    if (!typing)
+        mNameEditor->SelectAll();
 }
 
 void ProjectSavePopup::timerCallback()

@@ -238,6 +238,18 @@ void SoundDesignerModeController::AddProgress(double step)
     }
 }
 
+void SoundDesignerModeController::AskFirst(const std::string& title, const std::string& message,
+                                           std::function<void()> onOk)
+{
+    if (!mQuestion)
+    {
+        SetStatus(kNoQuestionMessage, kStatusFailure);
+        NotifyStateChanged();
+        return;
+    }
+    mQuestion(title, message, std::move(onOk));
+}
+
 void SoundDesignerModeController::SetStatus(const std::string& message, int32_t kind)
 {
     std::lock_guard<std::mutex> lock(mStateMutex);

@@ -135,6 +135,18 @@ public:
     // std::runtime_error with its message.
     template <typename R> std::optional<R> OnMessageThread(std::function<R()> fn);
 
+    // --- asking first (message thread) -------------------------------------------
+    // How the tool asks before a step that moves or rewrites preset files:
+    // it shows the title and the message with Ok and Cancel (Escape
+    // cancels) and runs onOk only when the user answers Ok.
+    using Question =
+        std::function<void(const std::string& title, const std::string& message, std::function<void()> onOk)>;
+    void SetQuestion(Question question) { mQuestion = std::move(question); }
+    // Asks; without a way to ask, nothing is done and the status says so.
+    void AskFirst(const std::string& title, const std::string& message, std::function<void()> onOk);
+    static constexpr const char* kNoQuestionMessage =
+        "Nothing to confirm the change with: no file was touched";
+
     // --- status (any thread) --------------------------------------------------
     void SetStatus(const std::string& message, int32_t kind);
     std::string GetStatusMessage() const;
@@ -245,6 +257,7 @@ public:
 private:
     IPresetManager& mPresetManager;
     uint32_t mInstrumentKey = kOwnInstrumentKey;
+    Question mQuestion;
     std::vector<ObserverSoundDesigner*> mObservers;
     std::vector<PresetDataId> mPresets;
 

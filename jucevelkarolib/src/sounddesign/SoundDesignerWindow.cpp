@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
@@ -238,17 +240,76 @@ void SoundDesignerWindow::closeButtonPressed()
         mOnClose();
 }
 
+void SoundDesignerWindow::AskThrough(MessagePopup* popup)
+{
+    if (popup == nullptr)
+    {
+        mContent.GetController().SetQuestion({});
+        return;
+    }
+    const juce::Component::SafePointer<MessagePopup> shown(popup);
+    const juce::Component::SafePointer<SoundDesignerWindow> self(this);
+    mContent.GetController().SetQuestion(
+        [shown, self](const std::string& title, const std::string& message, std::function<void()> onOk)
+        {
+            MessagePopup* question = shown.getComponent();
+            if (question == nullptr || self == nullptr)
+                return;
+            const bool onTop = self->isAlwaysOnTop();
+            if (onTop)
+                self->setAlwaysOnTop(false);
+            if (juce::Component* editor = question->getTopLevelComponent())
+                editor->toFront(true);
+            const auto back = [self, onTop]
+            {
+                if (self != nullptr && onTop)
+                {
+                    self->setAlwaysOnTop(true);
+                    self->toFront(false);
+                }
+            };
+            question->Reset();
+            // An answer is needed: a click beside the popup is none.
+            question->mIgnoreOutsideClick = true;
+            question->SetTitle(title);
+            question->SetMessage(message);
+            question->SetButton(
+                0, "Ok",
+                [back, onOk = std::move(onOk)]
+                {
+                    back();
+                    // Once the popup has closed: the step rebuilds the tool's pages.
+                    juce::MessageManager::callAsync(onOk);
+                    return true;
+                },
+                true, true);
+            question->SetButton(
+                1, "Cancel",
+                [back]
+                {
+                    back();
+                    return true;
+                },
+                true, true);
+            question->SetEscapeButton(1);
+            question->Show({});
+        });
+}
+
 void RegisterSoundDesignWindowMaker()
 {
     BrowserToolbarPreset::SetToolWindowMaker(
         BrowserToolbarPreset::ToolWindow::kSoundDesign,
         [](IPresetManager& manager, bool showHints, int width, int height, std::function<void()> onClose,
-           DeclarativeUI::UIBuilder*) -> std::unique_ptr<juce::Component>
+           DeclarativeUI::UIBuilder* builder) -> std::unique_ptr<juce::Component>
         {
             auto window = std::make_unique<SoundDesignerWindow>(manager, showHints, static_cast<float>(width),
                                                                 static_cast<float>(height));
             window->mOnClose = std::move(onClose);
             window->setUsingNativeTitleBar(true);
+            window->AskThrough(builder != nullptr
+                                   ? dynamic_cast<MessagePopup*>(builder->FindComponent(MessagePopup::kName))
+                                   : nullptr);
             return window;
         });
 }

@@ -12,6 +12,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class IPresetManager;
+class MessagePopup;
 
 // The status line at the bottom of the window: the status text in the
 // colour of its kind, fading to black; while a task runs, its progress and
@@ -101,6 +102,11 @@ public:
 
     ContentWindow& GetContent() { return mContent; }
     std::function<void()> mOnClose;
+    // The tool asks its questions in popup (the editor's message popup):
+    // while one is up the window leaves the top of the others, so that the
+    // popup can be seen, and it comes back once answered. Without a popup
+    // the steps that ask are not taken.
+    void AskThrough(MessagePopup* popup);
 
 private:
     ContentWindow mContent;

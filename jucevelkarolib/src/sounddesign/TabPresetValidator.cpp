@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
 
 #include <ctime>
+#include <filesystem>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -60,15 +61,33 @@ std::string CodeText(int32_t code)
     return text.empty() ? "Error " + std::to_string(code) : text;
 }
 
-// The fixes of a row and of a group: the page is rebuilt by them, so they
-// work on copies and never touch the view that asked.
-void FixOne(Controller& controller, PresetCheckResult result)
+// A preset file as the question names it: below the presets folder when
+// it lies there.
+std::string Shown(const Controller& controller, const std::string& path)
 {
-    const bool passes = SoundDesign::FixPresetCheckResult(result);
-    SoundDesign::ApplyFix(controller, result, true, passes);
+    const std::filesystem::path file(path);
+    const std::filesystem::path root(controller.GetPresetManager().mPresetsRootFolder);
+    const std::filesystem::path relative = file.lexically_relative(root);
+    if (root.empty() || relative.empty() || *relative.begin() == "..")
+        return path;
+    return relative.generic_string();
 }
 
-void FixEach(Controller& controller, std::vector<PresetCheckResult> results)
+// What the fix of a finding (already repaired in memory) does to its file.
+std::string FixLine(const Controller& controller, const PresetCheckResult& fixed)
+{
+    if (fixed.filePath == fixed.originalFilePath)
+        return "rewrites " + Shown(controller, fixed.originalFilePath);
+    return "moves " + Shown(controller, fixed.originalFilePath) + " to " + Shown(controller, fixed.filePath);
+}
+
+constexpr std::size_t kLinesShown = 8;
+
+// The fixes of a row and of a group: the page is rebuilt by them, so they
+// work on copies and never touch the view that asked. Each says first what
+// it will write and where, and waits for Ok.
+void FixOne(Controller& controller, PresetCheckResult result,
+            const juce::Component::SafePointer<TabPresetValidator>& tab)
 {
     if (controller.IsTaskActive())
     {
@@ -76,15 +95,64 @@ void FixEach(Controller& controller, std::vector<PresetCheckResult> results)
         controller.NotifyStateChanged();
         return;
     }
-    std::size_t fixed = 0;
+    const bool passes = SoundDesign::FixPresetCheckResult(result);
+    const std::string what = "The fix " + FixLine(controller, result) + ".";
+    controller.AskFirst("Fix " + result.preset.mId.mName, what,
+                        [tab, controller = &controller, result, passes]() mutable
+                        {
+                            if (tab == nullptr)
+                                return;
+                            Guarded(*controller,
+                                    [&] { SoundDesign::ApplyFix(*controller, result, true, passes); });
+                        });
+}
+
+void FixEach(Controller& controller, std::vector<PresetCheckResult> results,
+             const juce::Component::SafePointer<TabPresetValidator>& tab)
+{
+    if (controller.IsTaskActive())
+    {
+        controller.SetStatus(Controller::kTaskRunningMessage, Controller::kStatusNotice);
+        controller.NotifyStateChanged();
+        return;
+    }
+    // Only the findings the fix makes pass are written.
+    std::vector<PresetCheckResult> passing;
+    std::size_t moved = 0;
+    std::string lines;
     for (PresetCheckResult& result : results)
-        if (SoundDesign::FixPresetCheckResult(result) &&
-            SoundDesign::ApplyFix(controller, result, false, true))
-            ++fixed;
-    // The count says what was written; the rest stay listed.
-    controller.SetStatus("Fixed " + std::to_string(fixed) + " Presets",
-                         fixed == results.size() ? Controller::kStatusSuccess : Controller::kStatusFailure);
-    controller.NotifyStateChanged();
+        if (SoundDesign::FixPresetCheckResult(result))
+        {
+            moved += result.filePath != result.originalFilePath ? 1 : 0;
+            if (passing.size() < kLinesShown)
+                lines += "\n" + FixLine(controller, result);
+            passing.push_back(result);
+        }
+    if (passing.size() > kLinesShown)
+        lines += "\n... and " + std::to_string(passing.size() - kLinesShown) + " more";
+    const std::size_t total = results.size();
+    const std::string what = "Fix All rewrites " + std::to_string(passing.size()) + " preset file" +
+                             (passing.size() == 1 ? "" : "s") + " (" + std::to_string(moved) +
+                             " moved):" + lines;
+    controller.AskFirst("Fix All", what,
+                        [tab, controller = &controller, passing = std::move(passing), total]() mutable
+                        {
+                            if (tab == nullptr)
+                                return;
+                            Guarded(*controller,
+                                    [&]
+                                    {
+                                        std::size_t fixed = 0;
+                                        for (PresetCheckResult& result : passing)
+                                            if (SoundDesign::ApplyFix(*controller, result, false, true))
+                                                ++fixed;
+                                        // The count says what was written; the rest stay listed.
+                                        controller->SetStatus("Fixed " + std::to_string(fixed) + " Presets",
+                                                              fixed == total ? Controller::kStatusSuccess
+                                                                             : Controller::kStatusFailure);
+                                        controller->NotifyStateChanged();
+                                    });
+                        });
 }
 
 } // namespace
@@ -164,7 +232,7 @@ void LinePresetToValidate::buttonClicked(juce::Button* button)
         [tab, controller, result]
         {
             if (tab != nullptr)
-                Guarded(*controller, [controller, &result] { FixOne(*controller, result); });
+                Guarded(*controller, [controller, &result, &tab] { FixOne(*controller, result, tab); });
         });
 }
 
@@ -309,7 +377,8 @@ void GroupPresetToValidate::FixAll()
 {
     Controller& controller = *mController;
     std::vector<PresetCheckResult> results = mResults;
-    Guarded(controller, [&controller, &results] { FixEach(controller, std::move(results)); });
+    const juce::Component::SafePointer<TabPresetValidator> tab(mOwnerTab);
+    Guarded(controller, [&controller, &results, &tab] { FixEach(controller, std::move(results), tab); });
 }
 
 // --- TabPresetValidator ----------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "jucevelkarolib/src/sounddesign/TabUtils.h"
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
@@ -22,7 +24,41 @@ constexpr int kValueLength = 10;
 // The rows the instrument box offers: 0 to 65, those with a name.
 constexpr int kOfferedInstrumentRows = 66;
 
+// The listed presets as a question names them.
+std::string Listed(const Controller& controller)
+{
+    return controller.IsResultList() ? std::string("every preset of the result list")
+                                     : "every preset of the pack " + controller.GetCurrentPack();
+}
+
 } // namespace
+
+void TabUtils::AskThenRun(const std::string& title, const std::string& what, std::function<void()> edit)
+{
+    Controller* controller = mController;
+    if (!controller->IsResultList() && controller->GetCurrentPack().empty())
+    {
+        edit();
+        return;
+    }
+    const juce::Component::SafePointer<TabUtils> self(this);
+    controller->AskFirst(title, what,
+                         [self, controller, edit = std::move(edit)]
+                         {
+                             if (self == nullptr)
+                                 return;
+                             try
+                             {
+                                 edit();
+                             }
+                             catch (const std::exception& error)
+                             {
+                                 LogError("gui", std::string("[SoundDesign] ") + error.what());
+                                 controller->SetStatus(error.what(), Controller::kStatusFailure);
+                                 controller->NotifyStateChanged();
+                             }
+                         });
+}
 
 TabUtils::TabUtils(SoundDesignerModeController& controller)
     : mController(&controller), mParameterField(controller)
@@ -247,8 +283,14 @@ void TabUtils::RunParameterAction()
     const std::string op = mOperatorBox.getText().toStdString();
     if (op == "=" || op == "New")
     {
-        controller->RunTask([controller, parameter, value, op]
-                            { controller->SetParameterOfPresets(parameter, value, op); });
+        AskThenRun("Set " + parameter,
+                   "SET writes " + parameter + " = " + value + " into " + Listed(*controller) +
+                       (op == "New" ? "" : " that has it") + ": each file is rewritten in place.",
+                   [controller, parameter, value, op]
+                   {
+                       controller->RunTask([controller, parameter, value, op]
+                                           { controller->SetParameterOfPresets(parameter, value, op); });
+                   });
         return;
     }
     if (value.empty() || !SoundDesignText::IsNumber(value))
@@ -291,11 +333,22 @@ void TabUtils::buttonClicked(juce::Button* button)
             const std::string affix = mAffixField.getText().toStdString();
             const bool prefix = mPositionBox.getSelectedId() != 2;
             const bool add = mActionBox.getSelectedId() != 2;
-            controller->RunTask([controller, affix, prefix, add]
-                                { controller->AffixPresetNames(affix, prefix, add); });
+            AskThenRun(std::string(add ? "Add " : "Remove ") + (prefix ? "prefix " : "suffix ") + affix,
+                       std::string(add ? "Adds " : "Removes ") + "\"" + affix + "\" " +
+                           (add ? "to" : "from") + " the name of " + Listed(*controller) +
+                           ": each file whose name changes is renamed in its own folder.",
+                       [controller, affix, prefix, add]
+                       {
+                           controller->RunTask([controller, affix, prefix, add]
+                                               { controller->AffixPresetNames(affix, prefix, add); });
+                       });
         }
         else if (button == &mFormatButton)
-            controller->RunTask([controller] { controller->FormatPresetNames(); });
+            AskThenRun("AAA -> Aaa",
+                       "Formats the name of " + Listed(*controller) +
+                           ": each file whose name changes is renamed in its own folder.",
+                       [controller]
+                       { controller->RunTask([controller] { controller->FormatPresetNames(); }); });
         else if (button == &mCheckButton)
         {
             controller->CheckSameInstrument();
@@ -308,7 +361,13 @@ void TabUtils::buttonClicked(juce::Button* button)
         else if (button == &mInstrumentButton)
         {
             const std::string name = mInstrumentBox.getText().toStdString();
-            controller->RunTask([controller, name] { controller->SetInstrumentIdOfPresets(name); });
+            AskThenRun(
+                "Set instrument " + name,
+                "Makes " + Listed(*controller) + " a preset of " + name +
+                    ": each file is rewritten, and moved into that instrument's folder when it lies in "
+                    "the presets folder.",
+                [controller, name]
+                { controller->RunTask([controller, name] { controller->SetInstrumentIdOfPresets(name); }); });
         }
         else if (button == &mMacroAllButton || button == &mMacro1Button || button == &mMacro2Button ||
                  button == &mMacro3Button || button == &mMacro4Button)
@@ -328,8 +387,21 @@ void TabUtils::buttonClicked(juce::Button* button)
                                    : button == &mMacro2Button ? 1
                                    : button == &mMacro3Button ? 2
                                                               : 3;
-            controller->ResetMacros(index, !all);
-            controller->NotifyStateChanged();
+            AskThenRun(
+                all ? std::string("Reset all macros") : "Reset macro " + std::to_string(index + 1),
+                "Rebuilds " + (all ? std::string("the macros") : "macro " + std::to_string(index + 1)) +
+                    " of " + Listed(*controller) + ": each file is rewritten in place.",
+                [controller, index, all]
+                {
+                    if (controller->IsTaskActive())
+                    {
+                        controller->SetStatus(Controller::kTaskRunningMessage, Controller::kStatusNotice);
+                        controller->NotifyStateChanged();
+                        return;
+                    }
+                    controller->ResetMacros(index, !all);
+                    controller->NotifyStateChanged();
+                });
         }
     }
     catch (const std::exception& error)

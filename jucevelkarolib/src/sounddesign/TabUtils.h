@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/sounddesign/SDLookAndFeel.h"
@@ -35,6 +38,10 @@ public:
     void RunParameterAction();
     // The value field's input rule for the operator shown.
     bool IsSetOperator() const;
+    // A batch edit rewrites the listed files: the question says what it
+    // does to them, and only Ok runs it (run directly when no pack is
+    // chosen: it then stops before any file).
+    void AskThenRun(const std::string& title, const std::string& what, std::function<void()> edit);
 
     SoundDesignerModeController* mController;
 

@@ -211,7 +211,7 @@ TEST(ProjectSavePopupNames, ValidateNameChecksLengthThenEmptinessThenCharacters)
     }
 }
 
-TEST_F(ProjectViews, TheNamePopupSelectsTheNameLaterAndCallsOnlyTheLastCallback)
+TEST_F(ProjectViews, TheNamePopupSelectsTheNameAndCallsOnlyTheLastCallback)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
     ProjectSavePopup& popup = *Popup();
@@ -231,7 +231,10 @@ TEST_F(ProjectViews, TheNamePopupSelectsTheNameLaterAndCallsOnlyTheLastCallback)
     popup.Open([&heard](const std::string& name) { heard.push_back("first " + name); }, {});
     popup.Open([&heard](const std::string& name) { heard.push_back("second " + name); }, {});
     EXPECT_TRUE(popup.isVisible());
-    EXPECT_FALSE(popup.GetNameEditor()->IsEditing());
+    // Selected at once, so that keys typed at once replace it, and still
+    // after the half second.
+    EXPECT_TRUE(popup.GetNameEditor()->IsEditing());
+    EXPECT_EQ(popup.GetNameEditor()->GetEditor().getHighlightedText(), "Evening Copy");
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !popup.IsSelectionPending(); }));
     EXPECT_TRUE(popup.GetNameEditor()->IsEditing());
     EXPECT_EQ(popup.GetNameEditor()->GetEditor().getHighlightedText(), "Evening Copy");

@@ -461,10 +461,21 @@ TEST_F(SoundDesignFixes, FixAllWritesThePassingFixesAndCountsThem)
     AddFinding(controller, 5, Recipe("warm pad (dark)"), 1);
     AddFinding(controller, 5, Recipe("soft keys"), 2);
     const std::string failing = ReadFile(FileOf(Recipe("warm pad (dark)")));
+    // The question names the files the fixes that pass move; Ok at once.
+    std::string asked;
+    controller.SetQuestion(
+        [&asked](const std::string&, const std::string& message, std::function<void()> onOk)
+        {
+            asked = message;
+            onOk();
+        });
     TabPresetValidator tab(controller, 800, 600);
     auto group = std::make_unique<GroupPresetToValidate>(5, controller.errorResults.results.at(5), true,
                                                          controller, tab, 770, 300);
     group->FixAll();
+    const std::string folder = GetInstrumentName(kInstrument) + "/User/P/";
+    EXPECT_EQ(asked, "Fix All rewrites 2 preset files (2 moved):\nmoves " + folder + "deep pad to " + folder +
+                         "Deep Pad\nmoves " + folder + "soft keys to " + folder + "Soft Keys");
     EXPECT_EQ(controller.GetStatusMessage(), "Fixed 2 Presets");
     EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
     EXPECT_TRUE(fs::exists(FileOf(Recipe("Deep Pad"))));

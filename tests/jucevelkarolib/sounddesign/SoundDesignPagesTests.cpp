@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <sstream>
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
 #include "jucevelkarolib/src/sounddesign/TabLeveling.h"
 #include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
 #include "jucevelkarolib/src/sounddesign/TabUtils.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
 #include "tests/support/IgnoreXErrors.h"
 
@@ -23,6 +26,8 @@ using Controller = SoundDesignerModeController;
 using Velkaro::JuceVelkaroLib::ContentWindow;
 using Velkaro::JuceVelkaroLib::GroupPresetToValidate;
 using Velkaro::JuceVelkaroLib::LinePresetToValidate;
+using Velkaro::JuceVelkaroLib::MessagePopup;
+using Velkaro::JuceVelkaroLib::SoundDesignerWindow;
 using Velkaro::JuceVelkaroLib::TabLeveling;
 using Velkaro::JuceVelkaroLib::TabPresetValidator;
 using Velkaro::JuceVelkaroLib::TabUtils;
@@ -135,6 +140,9 @@ TEST_F(PagesTest, AFixButtonRebuildsThePageAfterItsClick)
     PresetData preset;
     ASSERT_TRUE(IPresetManager::ReadPresetFile(FileOf(recipe).string(), preset, false));
     controller.errorResults.AddResult(4, "finding", preset, 0);
+    // Answered Ok at once.
+    controller.SetQuestion([](const std::string&, const std::string&, std::function<void()> onOk)
+                           { onOk(); });
     TabPresetValidator tab(controller, 800, 600);
     Rebuild(tab);
     auto* line = dynamic_cast<LinePresetToValidate*>(
@@ -146,6 +154,137 @@ TEST_F(PagesTest, AFixButtonRebuildsThePageAfterItsClick)
     EXPECT_TRUE(controller.errorResults.Empty());
     recipe.name = "Big Bass";
     EXPECT_TRUE(fs::exists(FileOf(recipe)));
+}
+
+// The editor's message popup as the GUI XML builds it: title, message and
+// three buttons, over a parent of its own.
+class QuestionPopup
+{
+public:
+    QuestionPopup()
+    {
+        using Velkaro::JuceVelkaroLib::Button;
+        using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
+        mParent.setBounds(0, 0, 800, 600);
+        auto popup = std::make_unique<MessagePopup>(MessagePopup::kName);
+        popup->setBounds(200, 200, 400, 200);
+        const std::string prefix = popup->GetPrefix() + MessagePopup::kName;
+        const auto add = [&](std::unique_ptr<SmartComponent> child, juce::Rectangle<int> bounds)
+        {
+            child->setBounds(bounds);
+            popup->addAndMakeVisible(child.get());
+            popup->AttachComponent(std::move(child));
+        };
+        add(std::make_unique<Button>(prefix + " Title", false), {0, 0, 400, 30});
+        add(std::make_unique<SmartComponent>(prefix + " Message"), {10, 40, 380, 100});
+        for (int i = 0; i < 3; ++i)
+            add(std::make_unique<Button>(prefix + " Buttons " + std::to_string(i + 1), false),
+                {20 + 130 * i, 160, 100, 30});
+        mPopup = popup.get();
+        mParent.addChildComponent(mPopup);
+        mParent.AttachComponent(std::move(popup));
+        mPopup->UpdateAfterChildrenLoading();
+    }
+
+    bool IsUp() const { return mPopup->isVisible(); }
+    std::string Message() const { return mPopup->GetMessageWidget()->GetText(); }
+    std::string ButtonText(std::size_t index) const { return mPopup->GetButton(index)->GetText(); }
+    void Click(std::size_t index)
+    {
+        juce::Component& button = *mPopup->GetButton(index);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> at(2.0f, 2.0f);
+        const juce::Time now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event(source, at, juce::ModifierKeys(),
+                                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &button,
+                                     &button, now, at, now, 1, false);
+        button.mouseDown(event);
+        button.mouseUp(event);
+    }
+    void PressEscape() { mPopup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }
+
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent mParent{"Editor"};
+    MessagePopup* mPopup = nullptr;
+};
+
+// A fix that moves a user preset into the factory folders says so first, in
+// the editor's message popup: Cancel and Escape leave every file as it was,
+// Ok moves it.
+TEST_F(PagesTest, AFixThatMovesAPresetSaysSoAndWaitsForOk)
+{
+    mManager.mSoundDesignMode = true;
+    PresetRecipe recipe{"Basses", "Saw Bass"};
+    PresetRecipe other{"Basses", "Sub Bass"};
+    MakeTree({recipe, other});
+    const fs::path instrument = FileOf(recipe).parent_path().parent_path().parent_path();
+    const auto checksums = [&]
+    {
+        std::map<std::string, std::size_t> sums;
+        for (const auto& entry : fs::recursive_directory_iterator(instrument))
+            if (entry.is_regular_file())
+                sums[entry.path().lexically_relative(instrument).generic_string()] =
+                    std::hash<std::string>{}(ReadFile(entry.path()));
+        return sums;
+    };
+    const auto before = checksums();
+
+    QuestionPopup question;
+    SoundDesignerWindow window(mManager, true, 800.0f, 600.0f);
+    window.AskThrough(question.mPopup);
+    Controller& controller = window.GetContent().GetController();
+    PresetData preset;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(FileOf(recipe).string(), preset, false));
+    controller.errorResults.AddResult(Velkaro::JuceVelkaroLib::SoundDesign::CheckCode::kFactory, "finding",
+                                      preset, 0);
+    auto* tab = dynamic_cast<TabPresetValidator*>(window.GetContent().GetTabs().getTabContentComponent(0));
+    ASSERT_NE(tab, nullptr);
+    Rebuild(*tab);
+    const auto fix = [&]
+    {
+        auto* line = dynamic_cast<LinePresetToValidate*>(
+            tab->GetGroups(tab->mErrorsContainer).at(0)->mList.getComponentForRowNumber(0));
+        ASSERT_NE(line, nullptr);
+        line->mFixButton.triggerClick();
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return question.IsUp(); })) << "no question";
+    };
+
+    const struct
+    {
+        const char* label;
+        std::function<void()> answer;
+    } refusals[] = {
+        {"Cancel", [&] { question.Click(1); }},
+        {"Escape", [&] { question.PressEscape(); }},
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.label);
+        fix();
+        if (HasFatalFailure())
+            return;
+        const std::string folder = GetInstrumentName(kInstrument);
+        EXPECT_EQ(question.Message(), "The fix moves " + folder + "/User/Basses/Saw Bass to " + folder +
+                                          "/Factory/Basses/Saw Bass.");
+        EXPECT_EQ(question.ButtonText(0), "Ok");
+        EXPECT_EQ(question.ButtonText(1), "Cancel");
+        refusal.answer();
+        EXPECT_FALSE(question.IsUp());
+        EXPECT_EQ(checksums(), before);
+        EXPECT_EQ(
+            controller.errorResults.results.count(Velkaro::JuceVelkaroLib::SoundDesign::CheckCode::kFactory),
+            1u);
+    }
+
+    fix();
+    if (HasFatalFailure())
+        return;
+    question.Click(0);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetStatusMessage() == "Fixed Saw Bass"; }));
+    auto after = checksums();
+    EXPECT_EQ(after.count("User/Basses/Saw Bass"), 0u);
+    EXPECT_EQ(after.count("Factory/Basses/Saw Bass"), 1u);
+    EXPECT_EQ(after.at("User/Basses/Sub Bass"), before.at("User/Basses/Sub Bass"));
+    EXPECT_EQ(after.size(), before.size());
 }
 
 TEST_F(PagesTest, BoxesFillThePageOrShareIt)
@@ -283,6 +422,85 @@ TEST_F(PagesTest, UtilitiesRefuseWhatCannotRun)
         [&] { return controller.GetStatusMessage() == "All presets shared the same instrument"; }))
         << controller.GetStatusMessage();
     EXPECT_TRUE(controller.mSingleInstrument);
+}
+
+// Each batch edit of the Utilities page says first what it does to the
+// listed files and touches none until Ok.
+TEST_F(PagesTest, UtilitiesBatchEditsSaySoFirstAndWaitForOk)
+{
+    MakeTree({{"P", "Pad"}, {"P", "lead"}});
+    const fs::path pack = FileOf({"P", "Pad"}).parent_path();
+    const auto checksums = [&]
+    {
+        std::map<std::string, std::size_t> sums;
+        for (const auto& entry : fs::recursive_directory_iterator(pack.parent_path().parent_path()))
+            if (entry.is_regular_file())
+                sums[entry.path().string()] = std::hash<std::string>{}(ReadFile(entry.path()));
+        return sums;
+    };
+    const auto before = checksums();
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    std::string asked;
+    std::function<void()> ok;
+    controller.SetQuestion(
+        [&](const std::string&, const std::string& message, std::function<void()> onOk)
+        {
+            asked = message;
+            ok = std::move(onOk);
+        });
+    TabUtils tab(controller);
+    tab.setSize(1000, 640);
+    tab.mAffixField.setText("SD_");
+    tab.mParameterField.mTextEditor.setText("Volume");
+    tab.mValueField.setText("0.25");
+    tab.mOperatorBox.setSelectedId(7, juce::sendNotificationSync); // "="
+    tab.mInstrumentBox.setSelectedItemIndex(0, juce::dontSendNotification);
+    const std::string instrument = tab.mInstrumentBox.getText().toStdString();
+
+    const struct
+    {
+        const char* label;
+        juce::Button* button;
+        std::string question;
+    } edits[] = {
+        {"Affix", &tab.mAffixButton,
+         "Adds \"SD_\" to the name of every preset of the pack P: each file whose name changes is renamed in "
+         "its own folder."},
+        {"Format", &tab.mFormatButton,
+         "Formats the name of every preset of the pack P: each file whose name changes is renamed in its own "
+         "folder."},
+        {"Set", &tab.mParameterButton,
+         "SET writes Volume = 0.25 into every preset of the pack P that has it: each file is rewritten in "
+         "place."},
+        {"Instrument", &tab.mInstrumentButton,
+         "Makes every preset of the pack P a preset of " + instrument +
+             ": each file is rewritten, and moved into that instrument's folder when it lies in the presets "
+             "folder."},
+        {"Macros", &tab.mMacroAllButton,
+         "Rebuilds the macros of every preset of the pack P: each file is rewritten in place."},
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE(edit.label);
+        asked.clear();
+        edit.button->triggerClick();
+        ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); })) << "no question";
+        EXPECT_EQ(asked, edit.question);
+        EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
+        EXPECT_EQ(checksums(), before);
+    }
+
+    // The last question asked was the macros'; the affix asked again, Ok.
+    asked.clear();
+    tab.mAffixButton.triggerClick();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !asked.empty(); }));
+    ok();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetTaskState() == Controller::kFinished; }));
+    ASSERT_TRUE(controller.AcknowledgeTask());
+    EXPECT_TRUE(fs::exists(pack / "SD_Pad"));
+    EXPECT_TRUE(fs::exists(pack / "SD_lead"));
+    EXPECT_FALSE(fs::exists(pack / "Pad"));
 }
 
 TEST_F(PagesTest, UtilitiesWithoutBrowserSayWhy)

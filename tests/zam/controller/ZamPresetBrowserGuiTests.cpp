@@ -10,6 +10,7 @@
 #include "tests/zam/controller/ZamSoundRender.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/PacksController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
@@ -441,6 +442,28 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     };
     EXPECT_TRUE(Testing::WaitUntil(loaded)) << "the presets of " << pack << " did not load";
     EXPECT_GT(PlayANote(), 0.5f * before);
+
+    // The tool asks before it rewrites files in the editor's message popup,
+    // its own window off the top meanwhile; Escape cancels.
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_NE(tool, nullptr);
+            auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
+            ASSERT_NE(popup, nullptr);
+            const bool onTop = tool->isAlwaysOnTop();
+            bool done = false;
+            tool->GetContent().GetController().AskFirst("Fix All", "Fix All rewrites 1 preset file",
+                                                        [&done] { done = true; });
+            EXPECT_TRUE(popup->isVisible()) << "the question is not in the editor's popup";
+            EXPECT_EQ(popup->GetMessageWidget()->GetText(), "Fix All rewrites 1 preset file");
+            EXPECT_FALSE(tool->isAlwaysOnTop());
+            EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+            EXPECT_FALSE(popup->isVisible());
+            EXPECT_EQ(tool->isAlwaysOnTop(), onTop) << "the tool's window is not back";
+            EXPECT_FALSE(done);
+        });
+    DrainMessages();
 
     // The editor closes with the tool open, as a host closes it: the tool
     // stays, as it works on the preset manager, not on the editor.

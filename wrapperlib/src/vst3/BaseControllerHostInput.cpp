@@ -25,6 +25,26 @@ namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
 
+namespace
+{
+
+// An offline block waits for the message thread as long as it may wait for
+// a sample: polls until done() holds, false when the bound ran out first.
+template <typename Done> bool AwaitMessageThread(Done&& done) noexcept
+{
+    constexpr auto kBound = std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
 int32 PLUGIN_API BaseController::getParameterCount()
 {
     return static_cast<int32>(mHostOrder.size());
@@ -251,13 +271,10 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
         }
         return;
     }
-    // As long as an offline block may wait for a sample: a message thread
-    // that does not come leaves the block with the program it had.
-    constexpr auto kBound = std::chrono::seconds(5);
+    // A message thread that does not come leaves the block with the
+    // program it had.
     mProgramChanges.SetAudioWaiting(true);
-    const auto until = std::chrono::steady_clock::now() + kBound;
-    while (mProgramChanges.ServedCount() < request && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AwaitMessageThread([&] { return mProgramChanges.ServedCount() >= request; });
     mProgramChanges.SetAudioWaiting(false);
 }
 
@@ -271,18 +288,8 @@ void BaseController::AwaitPostedMessages() noexcept
     // The message thread cannot handle them while this thread holds it.
     if (mPostedWaitSpent || HoldsMessageThread())
         return;
-    // As long as an offline block may wait for a sample or a program.
-    constexpr auto kBound = std::chrono::seconds(5);
-    const auto until = std::chrono::steady_clock::now() + kBound;
-    while (mPostedMessages.load(std::memory_order_acquire) > 0)
-    {
-        if (std::chrono::steady_clock::now() >= until)
-        {
-            mPostedWaitSpent = true;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!AwaitMessageThread([&] { return mPostedMessages.load(std::memory_order_acquire) <= 0; }))
+        mPostedWaitSpent = true;
 }
 
 void BaseController::ServeBlockProgramChanges()

@@ -271,6 +271,7 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& r)
 
 TextBox::~TextBox()
 {
+    AwaitWindowFocus(false);
     mGlobalMouseHandler.mOwner = nullptr;
     juce::Desktop::getInstance().removeGlobalMouseListener(&mGlobalMouseHandler);
     mEditor.removeListener(this);
@@ -429,8 +430,34 @@ void TextBox::ApplyHiddenEditor()
 
 // ---------------------------------------------------------------- editing state
 
+void TextBox::AwaitWindowFocus(bool await)
+{
+    if (await == mAwaitingWindowFocus)
+        return;
+    mAwaitingWindowFocus = await;
+    if (await)
+        juce::Desktop::getInstance().addFocusChangeListener(&mWindowFocusWaiter);
+    else
+        juce::Desktop::getInstance().removeFocusChangeListener(&mWindowFocusWaiter);
+}
+
+void TextBox::WindowFocusWaiter::globalFocusChanged(juce::Component* focused)
+{
+    TextBox* owner = mOwner;
+    if (owner == nullptr || !owner->mAwaitingWindowFocus)
+        return;
+    const juce::ComponentPeer* peer = owner->getPeer();
+    if (peer == nullptr || !peer->isFocused())
+        return;
+    owner->AwaitWindowFocus(false);
+    if (owner->mIsEditing && owner->isShowing() && focused != &owner->mEditor)
+        owner->mEditor.grabKeyboardFocus();
+}
+
 void TextBox::SetEditMode(bool editing)
 {
+    if (!editing)
+        AwaitWindowFocus(false);
     mIsEditing = editing;
     UpdateFocusLook(editing);
     if (mHideEditorIfNotFocused)
@@ -442,7 +469,10 @@ void TextBox::SetEditMode(bool editing)
     {
         mGlobalMouseHandler.mPressBeganEditing = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
         if (isShowing() && mFocusFollowsEdit)
+        {
             mEditor.grabKeyboardFocus();
+            AwaitWindowFocus(!mEditor.hasKeyboardFocus(true));
+        }
         return;
     }
     mEditor.moveCaretToStartOfLine(false);

@@ -144,6 +144,18 @@ private:
         bool mPressBeganEditing = false;
     };
 
+    // Editing that began while the box's window lacked the system's focus
+    // (a menu's window just closed) took no keyboard focus: the editor
+    // takes it once the window has it again, unless the editing ended.
+    class WindowFocusWaiter : public juce::FocusChangeListener
+    {
+    public:
+        explicit WindowFocusWaiter(TextBox& owner) : mOwner(&owner) {}
+        void globalFocusChanged(juce::Component* focused) override;
+        TextBox* mOwner;
+    };
+    void AwaitWindowFocus(bool await);
+
     void ApplyInputFilter(int maxLength);
     std::string ApplyFilterAsTyped(const std::string& text);
     std::string Ellipsized(const std::string& text);
@@ -173,6 +185,8 @@ private:
     juce::Colour mEditableBackgroundColour;
     std::unique_ptr<juce::TextEditor::InputFilter> mOwnedFilter;
     GlobalMouseHandler mGlobalMouseHandler{*this};
+    WindowFocusWaiter mWindowFocusWaiter{*this};
+    bool mAwaitingWindowFocus = false;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mReturnKeySignal;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mEscapeKeySignal;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mTextValidatedSignal;
