@@ -1,0 +1,33 @@
+#include "wrapperlib/src/vst3/EditorSettling.h"
+
+#include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/PresetManager.h"
+
+namespace Velkaro::WrapperLib
+{
+
+std::string DescribeUnsettledEditor(BaseController& controller)
+{
+    std::string unsettled;
+    const PresetManager* presets = controller.GetPresetManager();
+    if (controller.IsLoadingPreset() || (presets != nullptr && presets->IsLoadingOrRestoring()))
+        unsettled += "a preset or state still loading; ";
+    if (controller.HasPostedMessagesPending())
+        unsettled += "updates posted to the message thread not yet handled; ";
+    const UndoSystem& history = controller.GetUndoSystem();
+    if (history.IsApplying())
+        unsettled += "the history applying a step; ";
+    else if (history.IsTransactionOpen())
+        unsettled += "an edit of the history still open; ";
+    const JucedViewComp* view = controller.GetViewComp();
+    if (view == nullptr)
+        return unsettled + "no editor open; ";
+    if (view->IsOpenGLContextAwaited())
+        unsettled += "the OpenGL layer (sample and waveform views) not made yet; ";
+    else if (view->HasOpenGLContext() && !view->HasRenderedOnce())
+        unsettled += "the OpenGL layer (sample and waveform views) without its first frame; ";
+    return unsettled;
+}
+
+} // namespace Velkaro::WrapperLib
