@@ -148,6 +148,7 @@ void ViewComp::InheritRenderContext()
     // The native context comes to life on the render thread once the view
     // shows; its version is checked there, with the first frame.
     ++mContextGeneration;
+    mContextAccepted = false;
     mContextFresh.store(true);
 }
 
@@ -181,6 +182,7 @@ void ViewComp::AcceptOpenGLVersion(unsigned generation, const std::string& versi
     // A context created since then checks its own version.
     if (generation != mContextGeneration || mOpenGLContext == nullptr)
         return;
+    mContextAccepted = true;
     if (version.empty())
     {
         GetLogger().Log("gui", CLog::Warning, "glGetString returned nullptr");

@@ -70,6 +70,10 @@ public:
     // Whether frames may render: the base view's answer, true without one.
     bool MayRender() const;
     bool HasRenderedOnce() const noexcept { return mRenderedOnce.load(); }
+    // The current context's first frame has been checked on the message
+    // thread (its version taken or the context let go) and the painted image
+    // brought up to date for it. Message thread.
+    bool HasAcceptedContext() const noexcept { return mContextAccepted; }
     // Frames the base view did not let render (MayRender false).
     int GetWithheldFrameCount() const noexcept { return mFramesWithheld.load(); }
     bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
@@ -126,6 +130,7 @@ private:
     // Message thread: a context waits for the first software frame
     // (awaited), and that frame has asked for it (due).
     bool mContextAwaited = false;
+    bool mContextAccepted = false;
     bool mContextDue = false;
     BaseView* mBaseView = nullptr;
     bool mResizing = false;
