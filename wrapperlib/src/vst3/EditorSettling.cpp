@@ -25,7 +25,7 @@ std::string DescribeUnsettledEditor(BaseController& controller)
         return unsettled + "no editor open; ";
     if (view->IsOpenGLContextAwaited())
         unsettled += "the OpenGL layer (sample and waveform views) not made yet; ";
-    else if (view->HasOpenGLContext() && (!view->HasRenderedOnce() || !view->HasAcceptedContext()))
+    else if (view->HasOpenGLContext() && (!view->HasRenderedOnce() || !view->HasDrawnAcceptedFrame()))
         unsettled += "the OpenGL layer (sample and waveform views) without its first frame; ";
     return unsettled;
 }
