@@ -197,7 +197,8 @@ protected:
         presets->mPresetsRootFolder = mPresets.string();
         auto& browser = presets->GetPresetBrowserController();
         browser.PopulateDatabase(true, true, false);
-        ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound));
+        ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound))
+            << "the preset database was not indexed within " << Testing::kWaitBound.count() << " s";
     }
 
     // A component of the main editor's GUI by name; a test fails on a name
