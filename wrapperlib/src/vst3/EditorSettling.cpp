@@ -1,5 +1,8 @@
 #include "wrapperlib/src/vst3/EditorSettling.h"
 
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
@@ -23,6 +26,14 @@ std::string DescribeUnsettledEditor(BaseController& controller)
     const JucedViewComp* view = controller.GetViewComp();
     if (view == nullptr)
         return unsettled + "no editor open; ";
+    if (auto* builder = controller.GetUIBuilder(0); builder != nullptr)
+        for (const auto& object : builder->GetShared().mBuilderObjects)
+            if (auto* memory = dynamic_cast<JuceVelkaroLib::MultiSampleMemory*>(object.get());
+                memory != nullptr && !memory->HoldsWhatItsParametersName())
+            {
+                unsettled += "a sample view's memory not yet holding the sample its parameter names; ";
+                break;
+            }
     if (view->IsOpenGLContextAwaited())
         unsettled += "the OpenGL layer (sample and waveform views) not made yet; ";
     else if (view->HasOpenGLContext() && (!view->HasRenderedOnce() || !view->HasDrawnAcceptedFrame()))
