@@ -4,6 +4,7 @@
 // runs one case which dies, as CTest starts a shard.
 
 #include "tests/support/CrashReport.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,9 @@ struct ChildRun
     int signal = 0;
 };
 
-// This program again, running only the case that dies of how.
-ChildRun RunDyingChild(const std::string& how)
+// This program again, running only the case that dies of how, with the
+// environment given before it.
+ChildRun RunDyingChild(const std::string& how, const std::string& environment = "")
 {
     std::array<char, 4096> self{};
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
@@ -37,8 +39,9 @@ ChildRun RunDyingChild(const std::string& how)
     // The child runs its one case whole: a shard's environment would leave
     // it out of the child's shard.
     const std::string command = "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX GTEST_SHARD_STATUS_FILE; "
-                                "TAVORIN_CRASH_GDB=0 TAVORIN_CRASH_HOW=" +
-                                how + " exec '" + std::string(self.data()) +
+                                "TAVORIN_CRASH_GDB=0 " +
+                                environment + " TAVORIN_CRASH_HOW=" + how + " exec '" +
+                                std::string(self.data()) +
                                 "' --gtest_also_run_disabled_tests "
                                 "--gtest_filter=CrashReport.DISABLED_DiesAsItsEnvironmentSays 2>&1";
     ChildRun run;
@@ -65,6 +68,24 @@ TEST(CrashReport, DISABLED_DiesAsItsEnvironmentSays)
         ::raise(SIGTERM);
     else if (std::strcmp(how, "trap") == 0)
         __builtin_trap();
+    else if (std::strcmp(how, "hang") == 0)
+    {
+        // Waits for what never comes; the case's bound ends it, else it
+        // gives up after the longest wait a test has and the case above
+        // fails.
+        static_cast<void>(WaitUntil([] { return false; }));
+    }
+}
+
+TEST(CrashReport, ACaseThatRunsPastItsBoundIsNamedAndEndsTheProgram)
+{
+    const ChildRun run = RunDyingChild("hang", "TAVORIN_CASE_BOUND_S=1");
+    EXPECT_EQ(run.signal, SIGABRT) << run.output;
+    const std::regex expected("\\*\\*\\* CrashReport\\.DISABLED_DiesAsItsEnvironmentSays has run for 1 s, "
+                              "the most one case may \\(TAVORIN_CASE_BOUND_S\\)[^\n]*\n\n?"
+                              "\\*\\*\\* fatal signal SIGABRT \\(6, code [-0-9]+\\) in thread [0-9]+ during "
+                              "CrashReport\\.DISABLED_DiesAsItsEnvironmentSays\n");
+    EXPECT_TRUE(std::regex_search(run.output, expected)) << run.output;
 }
 
 TEST(CrashReport, ASentSignalNamesTheRunningCaseAndItsSender)

@@ -237,9 +237,10 @@ protected:
     SHostRun Snapshot(std::vector<std::string> extra) const
     {
         RestPointerOverTheVolumeKnob();
-        // A second for each editor to open, then the host waits for its
-        // picture to stay the same for a second and a half.
-        std::vector<std::string> args = {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1000"};
+        // The host grabs from the first 100 ms on and takes the picture once
+        // the editor says it has settled (loads done, history quiet, its
+        // OpenGL layer drawn, nothing left to paint).
+        std::vector<std::string> args = {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "100"};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunHost(mScratch, args);
     }

@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -40,6 +41,10 @@ std::atomic<int> gCurrentName{0};
 // 0 before the first case, 1 while a case runs, 2 between cases, 3 after
 // the last one.
 std::atomic<int> gCasePhase{0};
+// When the running case started (steady clock, ns), and how long one case
+// may run before the report ends the process (0: no bound).
+std::atomic<long long> gCaseStartNs{0};
+long long gCaseBoundSeconds = 420;
 char gDebugger[kTextCapacity] = {};
 char gProgram[kTextCapacity] = {};
 std::atomic<bool> gUseDebugger{true};
@@ -256,6 +261,35 @@ void OnFatalSignal(int signal, siginfo_t* info, void*)
     ::raise(signal);
 }
 
+long long SteadyNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A case that waits for what never comes (a lock or a thread another
+// thread keeps) would sit until the test runner kills the whole program,
+// which then says nothing. Past the bound the case is named and the
+// program ends of SIGABRT, with the report's every thread's stack.
+void WatchTheRunningCase()
+{
+    const timespec pause{1, 0};
+    for (;;)
+    {
+        ::nanosleep(&pause, nullptr);
+        if (gCasePhase.load() != 1 || SteadyNs() - gCaseStartNs.load() < gCaseBoundSeconds * 1000000000LL)
+            continue;
+        Write("\n*** ");
+        Write(gCaseNames[gCurrentName.load()]);
+        Write(" has run for ");
+        WriteNumber(static_cast<unsigned long long>(gCaseBoundSeconds));
+        Write(" s, the most one case may (TAVORIN_CASE_BOUND_S): it waits for what does not come\n");
+        ::kill(::getpid(), SIGABRT);
+        return;
+    }
+}
+
 class RunningCaseListener final : public ::testing::EmptyTestEventListener
 {
 public:
@@ -266,6 +300,7 @@ public:
         std::strncpy(gCaseNames[next], name.c_str(), kTextCapacity - 1);
         gCaseNames[next][kTextCapacity - 1] = '\0';
         gCurrentName.store(next);
+        gCaseStartNs.store(SteadyNs());
         gCasePhase.store(1);
     }
     void OnTestEnd(const ::testing::TestInfo&) override { gCasePhase.store(2); }
@@ -342,6 +377,10 @@ void InstallCrashReport()
         ::sigaction(signal, &action, nullptr);
     }
     ::testing::UnitTest::GetInstance()->listeners().Append(new RunningCaseListener());
+    if (const char* bound = std::getenv("TAVORIN_CASE_BOUND_S"); bound != nullptr && *bound != '\0')
+        gCaseBoundSeconds = std::max(0LL, std::atoll(bound));
+    if (gCaseBoundSeconds > 0)
+        std::thread(WatchTheRunningCase).detach();
 }
 
 } // namespace Velkaro::Testing

@@ -4,7 +4,12 @@
 // keeps: the signal, the case that was running, who sent it when another
 // process did (a SIGTERM from outside), the crashing thread's frames and,
 // where gdb is installed, every thread's stack. The test programs' main
-// installs it before any case runs; it costs nothing until a signal arrives.
+// installs it before any case runs; it costs nothing until a signal arrives
+// but a thread that looks once a second whether the running case has run
+// longer than one case may (420 s, TAVORIN_CASE_BOUND_S; 0 for no bound):
+// such a case is named and the program ends of SIGABRT with that report,
+// gdb's stacks included, before a shard's own limit of 600 s kills it
+// unheard.
 //
 // A handler the sanitizers already installed (ASan's SIGSEGV) is left in
 // place: their own report is the better one.

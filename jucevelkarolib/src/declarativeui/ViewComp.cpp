@@ -148,6 +148,7 @@ void ViewComp::InheritRenderContext()
     // The native context comes to life on the render thread once the view
     // shows; its version is checked there, with the first frame.
     ++mContextGeneration;
+    mContextAccepted.store(kNotAccepted);
     mContextFresh.store(true);
 }
 
@@ -181,6 +182,7 @@ void ViewComp::AcceptOpenGLVersion(unsigned generation, const std::string& versi
     // A context created since then checks its own version.
     if (generation != mContextGeneration || mOpenGLContext == nullptr)
         return;
+    mContextAccepted.store(kAccepted);
     if (version.empty())
     {
         GetLogger().Log("gui", CLog::Warning, "glGetString returned nullptr");
@@ -198,7 +200,14 @@ void ViewComp::AcceptOpenGLVersion(unsigned generation, const std::string& versi
             mBaseView->repaint();
     }
     else
+    {
         mRenderContext->UpdateOffscreenImage();
+        // The first frame came before the image was brought up to date for
+        // the context: a frame is asked for now, or the window keeps showing
+        // that one, the OpenGL-drawn views (the sample markers, the
+        // waveforms) missing, until something else of the editor repaints.
+        mOpenGLContext->triggerRepaint();
+    }
     GetLogger().Log("gui", CLog::Notice, "Found OpenGl version : ", version.substr(0, 1));
     GetLogger().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
                     CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
@@ -418,6 +427,8 @@ void ViewComp::renderOpenGL()
                          RenderOpenGL({0, 0});
                          EndOpenGLClip(*mRenderContext);
                          mRenderedOnce.store(true);
+                         int accepted = kAccepted;
+                         mContextAccepted.compare_exchange_strong(accepted, kAcceptedAndDrawn);
                      });
 }
 

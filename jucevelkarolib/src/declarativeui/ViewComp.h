@@ -70,6 +70,11 @@ public:
     // Whether frames may render: the base view's answer, true without one.
     bool MayRender() const;
     bool HasRenderedOnce() const noexcept { return mRenderedOnce.load(); }
+    // The current context's first frame has been checked on the message
+    // thread (its version taken, the painted image brought up to date for
+    // it) and a frame has been drawn after that: until then the window may
+    // show the first frame, drawn before the image was.
+    bool HasDrawnAcceptedFrame() const noexcept { return mContextAccepted.load() == kAcceptedAndDrawn; }
     // Frames the base view did not let render (MayRender false).
     int GetWithheldFrameCount() const noexcept { return mFramesWithheld.load(); }
     bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
@@ -126,6 +131,12 @@ private:
     // Message thread: a context waits for the first software frame
     // (awaited), and that frame has asked for it (due).
     bool mContextAwaited = false;
+    // Where the current context stands: not checked, checked on the message
+    // thread, a frame drawn after the check.
+    static constexpr int kNotAccepted = 0;
+    static constexpr int kAccepted = 1;
+    static constexpr int kAcceptedAndDrawn = 2;
+    std::atomic<int> mContextAccepted{kNotAccepted};
     bool mContextDue = false;
     BaseView* mBaseView = nullptr;
     bool mResizing = false;

@@ -192,6 +192,26 @@ TEST_F(ViewCompOpenGLTest, AnOpenGLWidgetShowsThroughItsOpaqueParentAndUnderWhat
     EXPECT_TRUE(NearColour(snapshot.getPixelAt(30, 12), kBlue));
 }
 
+// Once the context's first frame has been checked on the message thread, a
+// frame of the whole tree follows by itself: the first frame came before
+// the painted image was brought up to date for the context, and in an editor
+// where nothing else repaints (no audio, no meters moving) the window would
+// keep showing it, the OpenGL-drawn views missing.
+TEST_F(ViewCompOpenGLTest, TheCheckedContextDrawsAFrameWithoutARepaint)
+{
+    if (!ShowOnDesktop())
+        GTEST_SKIP() << "no display here";
+    mView->InheritRenderContext();
+    ASSERT_TRUE(mView->HasOpenGLContext());
+    const bool checked = PumpMessagesUntil(
+        [this] { return !mBase->GetOpenGLVersion().empty() || !mView->HasOpenGLContext(); });
+    if (!checked || !mView->HasOpenGLContext())
+        GTEST_SKIP() << "no OpenGL 2 context here";
+    EXPECT_TRUE(PumpMessagesUntil([this] { return mView->HasDrawnAcceptedFrame(); }))
+        << "no frame was drawn after the context's first frame was checked";
+    EXPECT_GT(mWidget->draws.load(), 0);
+}
+
 TEST_F(ViewCompOpenGLTest, WithoutAnOpenGLContextTheTreePaintsEverything)
 {
     const juce::Image image = mBase->createComponentSnapshot(mBase->getLocalBounds(), true, 1.0f);

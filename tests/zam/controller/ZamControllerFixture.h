@@ -6,6 +6,7 @@
 #include "zam/src/controller/ZamController.h"
 
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "wrapperlib/src/vst3/EditorSettling.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
@@ -196,7 +197,8 @@ protected:
         presets->mPresetsRootFolder = mPresets.string();
         auto& browser = presets->GetPresetBrowserController();
         browser.PopulateDatabase(true, true, false);
-        ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound));
+        ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound))
+            << "the preset database was not indexed within " << Testing::kWaitBound.count() << " s";
     }
 
     // A component of the main editor's GUI by name; a test fails on a name
@@ -221,7 +223,9 @@ protected:
     }
 
     // Waits until the editor has settled for a picture of an empty history:
-    // no preset loading, and the history unchanged across a pass of the
+    // the editor says it has (DescribeUnsettledEditor: no preset loading, no
+    // posted update unhandled, no history edit open, its OpenGL layer drawn
+    // when it has one) and the history is unchanged across a pass of the
     // message thread (every update posted so far has run); then the history
     // is cleared. Whether a gesture of the test becomes a step depends on
     // how long after the start's load it comes (the history is quiet for a
@@ -236,19 +240,17 @@ protected:
         std::string state;
         while (std::chrono::steady_clock::now() < deadline)
         {
-            bool loading = true;
+            std::string unsettled;
             std::pair<std::uint32_t, std::int32_t> now;
             OnMessageThread(
                 [&]
                 {
-                    auto* presets = mController->GetPresetManager();
-                    loading = mController->IsLoadingPreset() ||
-                              (presets != nullptr && presets->IsLoadingOrRestoring());
+                    unsettled = WrapperLib::DescribeUnsettledEditor(*mController);
                     now = {history.GetTransactionCount(), history.GetCurrentTransactionNumber()};
                 });
-            state = std::string(loading ? "a preset still loading" : "no preset loading") + ", " +
+            state = (unsettled.empty() ? std::string("the editor settled; ") : unsettled) +
                     std::to_string(now.first) + " steps in the history";
-            if (!loading && now == seen)
+            if (unsettled.empty() && now == seen)
             {
                 OnMessageThread([&] { history.ClearHistory(); });
                 return ::testing::AssertionSuccess();
@@ -261,8 +263,8 @@ protected:
                 break;
         }
         return ::testing::AssertionFailure()
-               << "the editor did not settle (no preset loading, the history still) within "
-               << Testing::kWaitBound.count() << " s: " << state;
+               << "the editor did not settle (as it says, and the history still) within "
+               << Testing::kWaitBound.count() << " s: still " << state;
     }
 
     // The sample file a zone plays, as its path parameter holds it.

@@ -97,7 +97,8 @@ protected:
         mPresetManager = mController->GetPresetManager();
         ZamEditorFixture::OpenEditor();
         // The store reads its projects once the preset library is indexed.
-        ASSERT_TRUE(Testing::WaitUntil([this] { return Projects().IsInitialized(); }));
+        ASSERT_TRUE(Testing::WaitUntil([this] { return Projects().IsInitialized(); }))
+            << "the project store did not read its projects within " << Testing::kWaitBound.count() << " s";
         DrainMessages();
     }
 
@@ -434,7 +435,8 @@ TEST_F(ZamPerformGui, TheDemoAsksBeforeReplacingAnEditedSound)
     EXPECT_FLOAT_EQ(mController->GetParamValue(cutoff), 0.25f);
 
     // The history takes steps again once the start's own load has settled.
-    ASSERT_TRUE(Testing::WaitUntil([&] { return mController->GetUndoSystem().WillStartNewTransaction(); }));
+    ASSERT_TRUE(Testing::WaitUntil([&] { return mController->GetUndoSystem().WillStartNewTransaction(); }))
+        << "the history did not take steps again within " << Testing::kWaitBound.count() << " s";
     OnMessageThread(
         [&]
         {
@@ -447,7 +449,8 @@ TEST_F(ZamPerformGui, TheDemoAsksBeforeReplacingAnEditedSound)
         {
             DrainMessages();
             return Projects().GetCurrentProjectName() == ProjectController::kDemoProjectName;
-        }));
+        }))
+        << "the demo project did not open within " << Testing::kWaitBound.count() << " s";
     EXPECT_EQ(CurrentPreset(), kDemoPresets[0]);
     OnMessageThread([&] { mController->GetUndoSystem().Undo(); });
     EXPECT_EQ(CurrentPreset(), presetBefore);

@@ -1,5 +1,7 @@
 #include "tools/testhost/src/EditorSnapshot.h"
 
+#include "tools/testhost/src/EditorSettledProbe.h"
+
 #include "tools/testhost/src/HostError.h"
 #include "tools/testhost/src/OutputFile.h"
 
@@ -279,12 +281,14 @@ CEditorSnapshot::SResult CEditorSnapshot::Take()
     if (mEditor->getPeer() == nullptr)
         throw CHostError("cannot open a window for the editor");
 
+    mProbe = std::make_unique<CEditorSettledProbe>(mInstance);
     mDone = false;
     startTimer(std::max(mWaitMs, 1));
     while (!mDone)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
 
+    mProbe.reset();
     mEditor.reset();
     if (!mError.empty())
         throw CHostError(mError);
@@ -323,16 +327,13 @@ void CEditorSnapshot::timerCallback()
     }
     try
     {
-        unsigned long cover = 0;
-        bool pointerWasOver = false;
-        const juce::Image image = GrabWindow(cover, pointerWasOver);
-        // Under load the window may still be painting: grab again until the
-        // picture has stayed the same over 15 grabs 100 ms apart, at most for
-        // 30 s (an editor whose sample view comes late under load, as in a
-        // sanitizer build, shows an earlier picture for a second or more
-        // before it; two equal grabs took that one). A grab
-        // while another program's window lies over the editor holds that
-        // window's pixels: it never counts.
+        // The picture is taken once the editor says it has settled (its
+        // loads done, its history quiet, its OpenGL layer drawn, what it had
+        // to paint painted) and a grab after that shows what the grab before
+        // it showed: the server may still be putting the last frame up. At
+        // most 300 grabs 100 ms apart; the failure names what did not
+        // settle. A grab while another program's window lies over the
+        // editor holds that window's pixels: it never counts.
         // What a window that went away uncovered is painted again by the
         // editor only when its turn comes, and the server keeps the gone
         // window's pixels there until then: after a cover, the editor counts
@@ -342,6 +343,10 @@ void CEditorSnapshot::timerCallback()
         // A pointer found over the editor (someone moved it there) is moved
         // off again and counts as a cover: the grab may show a hovered
         // control, which the editor paints again once the pointer has left.
+        const std::string unsettled = mProbe != nullptr ? mProbe->WhatIsUnsettled() : std::string();
+        unsigned long cover = 0;
+        bool pointerWasOver = false;
+        const juce::Image image = GrabWindow(cover, pointerWasOver);
         const juce::uint32 now = juce::Time::getMillisecondCounter();
         if (cover != 0 || pointerWasOver)
         {
@@ -355,11 +360,10 @@ void CEditorSnapshot::timerCallback()
         if (repainted && mLastCoveredAt != 0)
             mLastCoveredAt = 0;
         const bool clear = cover == 0 && !pointerWasOver;
-        const bool same = clear && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
-        mSameGrabs = same ? mSameGrabs + 1 : 0;
-        const bool settled = mSameGrabs >= kSettledGrabs;
-        mLastGrab = clear ? image : juce::Image();
-        if (!settled && ++mGrabs < 300)
+        const bool settled =
+            clear && repainted && unsettled.empty() && mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        mLastGrab = clear && unsettled.empty() ? image : juce::Image();
+        if (!settled && ++mGrabs < kMostGrabs)
         {
             startTimer(100);
             return;
@@ -371,9 +375,11 @@ void CEditorSnapshot::timerCallback()
         if (pointerWasOver)
             throw CHostError("the X pointer keeps coming back over the editor window: the picture would "
                              "show a hovered control");
+        if (!unsettled.empty())
+            throw CHostError("the editor did not settle over " + std::to_string(kMostGrabs) +
+                             " grabs: still " + unsettled);
         if (!settled)
-            throw CHostError("the editor window never showed the same picture for 1.5 s: it did not stop "
-                             "painting");
+            throw CHostError("the editor window's picture kept changing after the editor had settled");
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
         if (!format.writeImageToStream(image, png))

@@ -2,10 +2,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <string>
 
 namespace Velkaro::TestHost
 {
+class CEditorSettledProbe;
+
 // Opens a plug-in's editor in a top-level window, lets the message loop run
 // so the plug-in can attach and paint, then reads the window's pixels back
 // from the X server and writes them as PNG. The pixels come from the server
@@ -52,13 +55,14 @@ private:
     std::string mError;
     bool mGrab = true;
     bool mDone = false;
-    // The last picture grabbed: the picture is taken once two grabs a
-    // moment apart agree (what the GPU draws may land after the wait).
+    // Asks the plug-in whether its editor has settled; null outside Take.
+    std::unique_ptr<CEditorSettledProbe> mProbe;
+    // The last picture grabbed of a settled editor: the picture is taken
+    // once the next grab agrees with it (what the GPU draws may land a
+    // moment after the editor has drawn it).
     juce::Image mLastGrab;
     int mGrabs = 0;
-    // Equal grabs in a row so far, and how many make the picture settled.
-    int mSameGrabs = 0;
-    static constexpr int kSettledGrabs = 14;
+    static constexpr int kMostGrabs = 300;
     // When a grab last found another window over the editor (0: never).
     juce::uint32 mLastCoveredAt = 0;
     // The first grab after a cover left: the editor has painted again what

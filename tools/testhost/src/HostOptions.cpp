@@ -279,8 +279,9 @@ Options for roundtrip: those of render but --automate; the files written are
 
 Options for snapshot:
   --out <file.png>        output file (required)
-  --wait-ms <ms>          how long the message loop runs before the image is taken
-                          (default 1000)
+  --wait-ms <ms>          how long the message loop runs before the first grab
+                          (default 1000); the image is taken once the editor says
+                          it has settled and the next grab shows the same picture
   --reopen <n>            open and close the editor n times before the snapshot
   --instances <n>         load n instances (1-8) and keep all their editors open;
                           each is photographed in turn into <file>-<k>.png

@@ -755,6 +755,10 @@ public:
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
     void OnPostedMessageDone() noexcept { mPostedMessages.fetch_sub(1, std::memory_order_acq_rel); }
+    bool HasPostedMessagesPending() const noexcept
+    {
+        return mPostedMessages.load(std::memory_order_acquire) > 0;
+    }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -915,8 +919,11 @@ public:
     // hardware controller.
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
     // Kind 0 with a port name: the controller described for that port
-    // becomes current; kind 1: a new remote console. The same operation
-    // answers a standalone host that loaded the module (IStandaloneHostLink).
+    // becomes current; kind 1: a new remote console; kind 2: the host asks
+    // whether the editor has settled, and is told at once, as notification
+    // kind 3, what has not (DescribeUnsettledEditor; empty when settled).
+    // The same operation answers a standalone host that loaded the module
+    // (IStandaloneHostLink).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
     // A standalone host that loaded the module becomes this object's
     // standalone host (IStandaloneHostLink).

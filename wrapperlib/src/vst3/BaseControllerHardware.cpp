@@ -7,7 +7,10 @@
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/EditorSettling.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "platform/vst3/src/MessageThreadScope.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -184,6 +187,21 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
             // The new console exists before the previous one goes.
             auto console = std::make_unique<RemoteController>(this, "Tavorin.control");
             mRemoteController = std::move(console);
+            return;
+        }
+        if (kind == 2)
+        {
+            std::string unsettled = "the editor's message thread cannot be reached";
+            Vst3::MessageThreadScope::runWithMessageLock(
+                [&]
+                {
+                    unsettled = DescribeUnsettledEditor(*this);
+                    // What was left to paint is painted before the answer.
+                    if (auto* view = GetViewComp(); unsettled.empty() && view != nullptr)
+                        if (auto* peer = view->getPeer())
+                            peer->performAnyPendingRepaintsNow();
+                });
+            Notify(3, unsettled.c_str());
             return;
         }
         if (kind != 0 || text == nullptr || *text == '\0' || !mOutputMidiManager)

@@ -13,7 +13,10 @@ namespace Velkaro::WrapperLib
 // plug-in object: it asks the component for this interface instead, and the
 // plug-in object answers with itself. The message is the listener's own
 // (kind 0: the MIDI input port the host chose; kind 1: the host wants the
-// remote console), and runs on the host's calling thread.
+// remote console; kind 2: the host asks whether the editor has settled, the
+// answer coming back before the call returns as notification kind 3, with
+// what has not settled, empty when all has), and runs on the host's calling
+// thread.
 class IStandaloneHostLink : public Steinberg::FUnknown
 {
 public:
@@ -21,8 +24,8 @@ public:
     // The host's listener of what the plug-in tells its standalone host:
     // kind 1 the controller's MIDI port, kind 2 the MIDI a console command
     // plays (a record of a 64-bit byte count, then a pointer to the bytes,
-    // valid during the call). Null lets go of the listener, which the host
-    // does before it goes.
+    // valid during the call), kind 3 the answer to message kind 2. Null lets go of the listener, which the
+    // host does before it goes.
     virtual void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) = 0;
 };
 

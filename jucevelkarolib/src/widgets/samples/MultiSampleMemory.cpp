@@ -98,6 +98,24 @@ void MultiSampleMemory::TellListeners(std::uint64_t slot)
             listener->OnSampleChanged(slot);
 }
 
+std::string MultiSampleMemory::PathNamedBy(std::uint64_t slot)
+{
+    const std::vector<std::uint8_t> data = GetBinding(slot).controller->GetData();
+    // Read by the data's size; padding after a terminator is not the path.
+    std::string path(data.begin(), data.end());
+    if (const std::size_t nul = path.find('\0'); nul != std::string::npos)
+        path.resize(nul);
+    return path;
+}
+
+bool MultiSampleMemory::HoldsWhatItsParametersName()
+{
+    for (std::uint64_t slot = 0; slot < mSlotCount; ++slot)
+        if (PathNamedBy(slot) != mPaths[slot])
+            return false;
+    return true;
+}
+
 void MultiSampleMemory::OnParameterChanged(std::uint32_t paramId)
 {
     std::uint64_t slot = 0;
@@ -105,11 +123,7 @@ void MultiSampleMemory::OnParameterChanged(std::uint32_t paramId)
         ++slot;
     if (slot == mSlotCount)
         return;
-    const std::vector<std::uint8_t> data = GetBinding(slot).controller->GetData();
-    // Read by the data's size; padding after a terminator is not the path.
-    std::string path(data.begin(), data.end());
-    if (const std::size_t nul = path.find('\0'); nul != std::string::npos)
-        path.resize(nul);
+    const std::string path = PathNamedBy(slot);
     if (path.empty())
     {
         if (mPaths[slot].empty())

@@ -95,6 +95,11 @@ public:
     const std::string& GetPath(std::uint64_t slot) const { return mPaths.at(slot); }
 
     void OnParameterChanged(std::uint32_t paramId) override;
+    // Every slot holds what its parameter names now (a file that cannot be
+    // shown held as the empty slot it leaves): false while a change of a
+    // path has not been read yet, and a view would still draw the sample
+    // before it.
+    bool HoldsWhatItsParametersName();
 
     // Reads the file into sample; false with error set when it cannot be
     // shown (error left empty for a file that cannot be opened at all).
@@ -110,6 +115,8 @@ protected:
     std::uint64_t mMinDurationMs = 1;
 
 private:
+    // The path the slot's parameter holds: its data up to a terminator.
+    std::string PathNamedBy(std::uint64_t slot);
     void TellListeners(std::uint64_t slot);
     void ShowError(const std::string& error);
 

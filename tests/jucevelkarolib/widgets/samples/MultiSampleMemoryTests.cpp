@@ -196,6 +196,26 @@ TEST_F(MultiSampleMemoryTest, ListenersHearEveryLoadAndClearOfTheirSlot)
     EXPECT_EQ(every.mMemory, nullptr);
 }
 
+// Whether the memory holds what its parameters name, as the editor's
+// settling asks: a path changed but not yet heard is not held; a file that
+// cannot be shown is held as the empty slot it leaves.
+TEST_F(MultiSampleMemoryTest, SaysWhetherItHoldsWhatItsParametersName)
+{
+    MultiSampleMemory* memory = BuildMemory(R"(memory-index="1")");
+    ASSERT_NE(memory, nullptr) << mError;
+    EXPECT_TRUE(memory->HoldsWhatItsParametersName()) << "no path, nothing held";
+    const std::string stereo = (mFolder / "stereo.wav").string();
+    mTable.parameters[6].data.assign(stereo.begin(), stereo.end());
+    EXPECT_FALSE(memory->HoldsWhatItsParametersName()) << "a path not heard yet";
+    mBuilder->Notify(6);
+    EXPECT_TRUE(memory->HoldsWhatItsParametersName());
+    SetPath(5, (mFolder / "text.wav").string());
+    EXPECT_EQ(memory->GetSample(0).mChannels, 0);
+    EXPECT_TRUE(memory->HoldsWhatItsParametersName()) << "a file that cannot be shown";
+    mTable.parameters[6].data.clear();
+    EXPECT_FALSE(memory->HoldsWhatItsParametersName()) << "a path cleared but not heard yet";
+}
+
 TEST_F(MultiSampleMemoryTest, AFileThatCannotBeShownEmptiesTheSlot)
 {
     MultiSampleMemory* memory = BuildMemory(R"(memory-index="1")");
