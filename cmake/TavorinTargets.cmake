@@ -310,7 +310,9 @@ function(tavorin_test_suite name)
       set(shard_filter ";GTEST_FILTER=-${own_cases}")
       foreach(own IN LISTS ARG_OWN)
         add_test(NAME ${name}.${own} COMMAND ${name} --gtest_filter=${own})
-        set_tests_properties(${name}.${own} PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1")
+        # The whole CTest bound is the case's own (the default case bound
+        # is below it, for the shards' cases).
+        set_tests_properties(${name}.${own} PROPERTIES ${props} ENVIRONMENT "TAVORIN_TEST=1;TAVORIN_CASE_BOUND_S=590")
       endforeach()
     endif()
     foreach(index RANGE ${last})
