@@ -11,6 +11,7 @@
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/RealPointer.h"
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -18,6 +19,7 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
 #include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -27,6 +29,8 @@
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "wrapperlib/src/macros/MacroContentPanel.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/vst3/PresetManager.h"
 
@@ -120,6 +124,14 @@ enum class EAct
     // the last kClickOtherPreset (back to the preset left).
     kClickPresetLeft,
     kRightClickPresetRow, // a right-click on the row of the preset list that shows the preset mText
+    // A controller keyboard's knob turned: the host hands the plug-in
+    // controller kLearnedController on the first channel at the normalised
+    // value mText, as hosts do, to its controller side and with the next
+    // block it renders.
+    kSendController,
+    // A drag 40 pixels down on the MAX range slider of the learn list's first
+    // row.
+    kDragLearnRowMax,
 };
 
 enum class EExpect
@@ -173,6 +185,15 @@ enum class EExpect
     // in mText (separated by '|', none when empty), and the preset list
     // shows each of them and not the row's user preset unless it is named.
     kUserPresets,
+    // The macro clicked on last (the last kDrag's control) drives the
+    // watched control: its parameter moved with the macro's drag, a row of
+    // the macro panel names it, and the assign mode is over.
+    kMacroDrives,
+    // The watched control's parameter answers to kLearnedController on the
+    // first channel, the learn list shows it in a row with that controller,
+    // and the parameter holds mText: a normalised value, "+x" the value
+    // before the gesture and x, or "max" the row's MAX (below the top).
+    kControllerValue,
 };
 
 struct SStep
@@ -205,7 +226,12 @@ struct SRow
     // A user preset of this name, in the user bank kUserBank, is there before
     // the gesture (with mPresets).
     const char* mUserPreset = nullptr;
+    // A note rendered after the gesture differs in level from the same note
+    // rendered before it (by more than kHeardDb).
+    bool mHeard = false;
 };
+
+constexpr double kHeardDb = 1.0;
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -750,6 +776,58 @@ protected:
         return at;
     }
 
+    // The middle of the MAX range slider of the learn list's first row.
+    juce::Point<int> LearnRowMax(const char* name, juce::Component*& slider)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* rows = dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find(name));
+                ASSERT_NE(rows, nullptr) << name;
+                ASSERT_FALSE(rows->GetRows().empty()) << "the learn list is empty";
+                slider = rows->GetRows().front().mMaxSlider.get();
+                ASSERT_NE(slider, nullptr) << "the learn list's first row has no MAX slider";
+                ASSERT_TRUE(IsShownIn(slider, *mRoot)) << "the first row's MAX slider is not shown";
+                at = mRoot->getLocalPoint(slider, slider->getLocalBounds().getCentre());
+            });
+        return at;
+    }
+
+    // ---- The sound, rendered by the plug-in object as a host renders it ----
+
+    void StartRendering()
+    {
+        if (mRendering)
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        mRendering = !HasFatalFailure();
+    }
+
+    // The host's parameter that carries a MIDI controller on the first channel.
+    Steinberg::Vst::ParamID ControllerId(Steinberg::Vst::CtrlNumber controller)
+    {
+        void* object = nullptr;
+        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IMidiMapping::iid, &object),
+                  Steinberg::kResultOk);
+        auto* mapping = static_cast<Steinberg::Vst::IMidiMapping*>(object);
+        Steinberg::Vst::ParamID id = 0;
+        if (mapping != nullptr)
+        {
+            EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), Steinberg::kResultOk)
+                << "controller " << controller;
+            mapping->release();
+        }
+        return id;
+    }
+
+    // The level of middle C held for 0.3 s, in dB.
+    double NoteLevelDb()
+    {
+        const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {{60, 0.0, 0.3}}, 0.5);
+        return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
+    }
+
     // A point two pixels above the bottom edge of a column's last shown
     // entry: an entry the column cuts off at its bottom does not take it.
     juce::Point<int> LastColumnEntry(const char* name, juce::Component*& entry)
@@ -1059,6 +1137,18 @@ protected:
             mEdited = ValuesOf(mIds);
             return;
         }
+        if (step.mAct == EAct::kSendController)
+        {
+            StartRendering();
+            if (HasFatalFailure())
+                return;
+            mSentValue = std::stod(step.mText);
+            const Steinberg::Vst::ParamID helper =
+                ControllerId(static_cast<Steinberg::Vst::CtrlNumber>(kLearnedController));
+            EXPECT_EQ(mController->setParamNormalized(helper, mSentValue), Steinberg::kResultOk);
+            ZamTests::ZamPlay(*mController, {}, 0.05, {{helper, mSentValue}});
+            return;
+        }
         if (step.mAct == EAct::kChooseMenuItem || step.mAct == EAct::kHoverMenuItem)
         {
             // A menu item named like a preset is the preset picked.
@@ -1073,6 +1163,7 @@ protected:
             : step.mAct == EAct::kClickPresetLeft     ? LeftPresetRow(control)
             : step.mAct == EAct::kClickOtherSample    ? OtherSampleRow(control)
             : step.mAct == EAct::kRightClickLearnRow  ? LearnRow(step.mControl, control)
+            : step.mAct == EAct::kDragLearnRowMax     ? LearnRowMax(step.mControl, control)
             : step.mAct == EAct::kRightClickPresetRow ? PresetRow(step.mText, control)
             : step.mAct == EAct::kClickLastEntry      ? LastColumnEntry(step.mControl, control)
             : step.mAct == EAct::kClickPlaylistEntry || step.mAct == EAct::kDoubleClickPlaylistEntry ||
@@ -1146,6 +1237,9 @@ protected:
         case EAct::kDragAcross:
             Drag(*control, at, {UpperHalf(step.mControl) ? -30 : 30, 0}, name);
             break;
+        case EAct::kDragLearnRowMax:
+            Drag(*control, at, {0, 40}, name);
+            break;
         case EAct::kWheel:
         {
             const int button = UpperHalf(step.mControl) ? 5 : 4;
@@ -1170,8 +1264,11 @@ protected:
         case EAct::kChooseMenuItem:
         case EAct::kHoverMenuItem:
         case EAct::kSeeWell:
+        case EAct::kSendController:
             break;
         }
+        if (step.mAct == EAct::kDrag)
+            mDragged = step.mControl;
     }
 
     // Whether the control's first parameter lies in the upper half of its
@@ -1404,8 +1501,11 @@ protected:
         }
         case EExpect::kNotAssigned:
         {
-            seen = "controller of the parameter " + std::to_string(AssignedController());
-            return AssignedController() == -1;
+            // Nor does a controller's message move it.
+            const bool stayed = ValuesOf(mIds) == mBefore;
+            seen = "controller of the parameter " + std::to_string(AssignedController()) +
+                   (stayed ? ", unchanged" : ", moved");
+            return AssignedController() == -1 && stayed;
         }
         case EExpect::kValueLine:
         {
@@ -1710,6 +1810,71 @@ protected:
             seen = std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return now > 0 && now < mRowsBefore;
         }
+        case EExpect::kMacroDrives:
+        {
+            auto& macros = mController->GetParamMappingMgr();
+            const std::string target =
+                macros.GetParamDisplayText(static_cast<std::int32_t>(mIds.front()), false);
+            bool named = false;
+            std::string rows;
+            OnMessageThread(
+                [&]
+                {
+                    auto* content = dynamic_cast<WrapperLib::MacroContentPanel*>(Find("MacroContent"));
+                    if (content == nullptr)
+                        return;
+                    for (const auto& line : content->GetRows())
+                        if (line.container != nullptr && !line.container->GetText().empty())
+                        {
+                            rows += (rows.empty() ? "" : "|") + line.container->GetText();
+                            named = named || line.container->GetText() == target;
+                        }
+                });
+            const bool moved = ValuesOf(mIds) != mBefore;
+            const bool assigning = macros.IsMappingMode();
+            seen = "rows \"" + rows + "\" (target \"" + target + "\"), " + (moved ? "moved" : "not moved") +
+                   (assigning ? ", still assigning" : ", assigning over") + " after " +
+                   (mDragged != nullptr ? mDragged : "no drag");
+            return named && moved && !assigning;
+        }
+        case EExpect::kControllerValue:
+        {
+            const std::uint32_t id = mIds.front();
+            std::string shown = "no row";
+            float maximum = -1.0f;
+            std::int32_t rowController = -1;
+            OnMessageThread(
+                [&]
+                {
+                    auto* list =
+                        dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find("MidiLearn_List"));
+                    if (list == nullptr)
+                        return;
+                    for (const auto& line : list->GetRows())
+                        if (line.mParamId == static_cast<std::int32_t>(id))
+                        {
+                            rowController = line.mController;
+                            maximum = line.mMax;
+                            shown =
+                                line.mMaxSlider != nullptr ? line.mMaxSlider->ValueText(line.mMax) : "no MAX";
+                        }
+                });
+            const std::string wanted = row.mText;
+            const float expected = wanted == "max"    ? maximum
+                                   : wanted[0] == '+' ? mBefore.at(id) + std::stof(wanted.substr(1))
+                                                      : std::stof(wanted);
+            const float value = mController->GetParamValue(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
+            seen = "controller " + std::to_string(AssignedController()) +
+                   ", the learn list's row controller " + std::to_string(rowController) + " MAX \"" + shown +
+                   "\"; value " + std::to_string(value) + " (\"" + text + "\", expected " +
+                   std::to_string(expected) + ")";
+            // A controller's value comes in 128 steps.
+            return AssignedController() == kLearnedController && rowController == kLearnedController &&
+                   std::abs(value - expected) <= 0.5f / 127.0f && (wanted != "max" || maximum < 0.95f);
+        }
         case EExpect::kUserPresets:
         {
             std::set<std::string> expected;
@@ -1810,6 +1975,11 @@ protected:
     std::size_t mRowsBefore = 0;
     // The log, for a row that reads it.
     std::optional<Testing::LogCapture> mCapture;
+    // The control of the last kDrag.
+    const char* mDragged = nullptr;
+    // The value of the last kSendController.
+    double mSentValue = 0.0;
+    bool mRendering = false;
 };
 
 TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
@@ -1820,7 +1990,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
         row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue ||
-        row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept)
+        row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept ||
+        row.mExpect == EExpect::kMacroDrives || row.mExpect == EExpect::kControllerValue)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -1833,6 +2004,13 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     }
     mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
     mSoundBefore = SoundValues();
+    double levelBefore = 0.0;
+    if (row.mHeard)
+    {
+        StartRendering();
+        ASSERT_FALSE(HasFatalFailure());
+        levelBefore = NoteLevelDb();
+    }
     if (row.mExpect == EExpect::kTypingRefused)
         mCapture.emplace(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui warning\n");
 
@@ -1853,6 +2031,15 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     // The capture holds the console while it lasts.
     mCapture.reset();
     std::cout << "[ SEEN     ] " << row.mLabel << ": " << seen << "\n";
+    if (row.mHeard)
+    {
+        const double levelAfter = NoteLevelDb();
+        std::cout << "[ HEARD    ] " << row.mLabel << ": middle C at " << levelBefore << " dB before, "
+                  << levelAfter << " dB after\n";
+        EXPECT_GT(std::abs(levelAfter - levelBefore), kHeardDb)
+            << "the note sounds as before the gesture: " << levelBefore << " dB, then " << levelAfter
+            << " dB";
+    }
 
     if (row.mExpect == EExpect::kParamMoves)
     {
@@ -2004,6 +2191,78 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      false,
+     true},
+    // MIDI learn from a controller turned: LEARN, a click on the knob, and
+    // the controller's next messages are the knob's; the sound follows.
+    {"LearnAKnobFromAControllerTurned",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSendController, nullptr, "0.6"},
+      {EAct::kSendController, nullptr, "0.25"}},
+     EExpect::kControllerValue,
+     "Master_Volume_Knob",
+     "0.25",
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
+     true},
+    // A learnt control's range: its row's MAX dragged down is where the
+    // controller's top now takes the knob.
+    {"ALearntControlsMaxIsWhereItsControllerEnds",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kDragLearnRowMax, "MidiLearn_List"},
+      {EAct::kSendController, nullptr, "1"}},
+     EExpect::kControllerValue,
+     "Master_Volume_Knob",
+     "max",
+     nullptr,
+     false,
+     true,
+     0,
+     nullptr,
+     true},
+    // Its row's menu makes it relative: a message above the centre steps the
+    // knob up from where it is, by the message's distance from the centre.
+    {"ARelativeLearntControlStepsFromWhereItIs",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kRightClickLearnRow, "MidiLearn_List"},
+      {EAct::kChooseMenuItem, nullptr, "Relative"},
+      {EAct::kSendController, nullptr, "0.6"}},
+     EExpect::kControllerValue,
+     "ZoneTone_Pan_Knob",
+     "+0.096063",
+     nullptr,
+     false,
+     true},
+    // Forgotten through its row's Delete, the controller moves it no more.
+    {"AForgottenControlNoLongerFollowsItsController",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kRightClickLearnRow, "MidiLearn_List"},
+      {EAct::kChooseMenuItem, nullptr, "Delete"},
+      {EAct::kSendController, nullptr, "0.1"}},
+     EExpect::kNotAssigned,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    // Macro assign mode: ADD DESTINATION, a click on a control, and the
+    // edited macro drives it; the mode ends with that click.
+    {"AControlClickedInAssignModeFollowsTheMacro",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroDrives,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
      true},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
