@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -171,7 +171,8 @@ bool TutoConverter::Start(const std::string& program, const std::string& identif
                 outcome = ConverterOutcome::kNotStarted;
             else
             {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+                const auto deadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
                 while (!ConverterHasEnded(child))
                 {
                     if (shared->cancelled.load())
