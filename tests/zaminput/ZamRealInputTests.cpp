@@ -129,6 +129,9 @@ enum class EAct
     // value mText, as hosts do, to its controller side and with the next
     // block it renders.
     kSendController,
+    // The musician reads the control mControl: it waits until its text is
+    // mText.
+    kSeeText,
     // A drag 40 pixels down on the MAX range slider of the learn list's first
     // row.
     kDragLearnRowMax,
@@ -194,6 +197,9 @@ enum class EExpect
     // and the parameter holds mText: a normalised value, "+x" the value
     // before the gesture and x, or "max" the row's MAX (below the top).
     kControllerValue,
+    // The watched control's parameter stayed where it was, and no row of the
+    // macro panel names it.
+    kMacroLeaves,
 };
 
 struct SStep
@@ -232,6 +238,10 @@ struct SRow
 };
 
 constexpr double kHeardDb = 1.0;
+
+// The name "stage" typed into a name field that proposes a name of at most
+// twelve characters, the caret at its start: Delete clears it first.
+constexpr const char* kTypeStage = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fstage\n";
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -1137,6 +1147,23 @@ protected:
             mEdited = ValuesOf(mIds);
             return;
         }
+        if (step.mAct == EAct::kSeeText)
+        {
+            std::string shown = "(not shown)";
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    OnMessageThread(
+                        [&]
+                        {
+                            SmartComponent* control = Find(step.mControl);
+                            shown = IsShownIn(control, *mRoot) ? control->GetText() : "(not shown)";
+                        });
+                    return shown == step.mText;
+                }))
+                << step.mControl << " shows \"" << shown << "\", not \"" << step.mText << "\"";
+            return;
+        }
         if (step.mAct == EAct::kSendController)
         {
             StartRendering();
@@ -1265,6 +1292,7 @@ protected:
         case EAct::kHoverMenuItem:
         case EAct::kSeeWell:
         case EAct::kSendController:
+        case EAct::kSeeText:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -1837,6 +1865,30 @@ protected:
                    (mDragged != nullptr ? mDragged : "no drag");
             return named && moved && !assigning;
         }
+        case EExpect::kMacroLeaves:
+        {
+            auto& macros = mController->GetParamMappingMgr();
+            const std::string target =
+                macros.GetParamDisplayText(static_cast<std::int32_t>(mIds.front()), false);
+            bool named = false;
+            std::string rows;
+            OnMessageThread(
+                [&]
+                {
+                    auto* content = dynamic_cast<WrapperLib::MacroContentPanel*>(Find("MacroContent"));
+                    if (content == nullptr)
+                        return;
+                    for (const auto& line : content->GetRows())
+                        if (line.container != nullptr && !line.container->GetText().empty())
+                        {
+                            rows += (rows.empty() ? "" : "|") + line.container->GetText();
+                            named = named || line.container->GetText() == target;
+                        }
+                });
+            const bool stayed = ValuesOf(mIds) == mBefore;
+            seen = "rows \"" + rows + "\" (target \"" + target + "\"), " + (stayed ? "unchanged" : "moved");
+            return !named && stayed;
+        }
         case EExpect::kControllerValue:
         {
             const std::uint32_t id = mIds.front();
@@ -1991,7 +2043,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
         row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue ||
         row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept ||
-        row.mExpect == EExpect::kMacroDrives || row.mExpect == EExpect::kControllerValue)
+        row.mExpect == EExpect::kMacroDrives || row.mExpect == EExpect::kControllerValue ||
+        row.mExpect == EExpect::kMacroLeaves)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -2248,6 +2301,59 @@ const SRow kRows[] = {
      nullptr,
      false,
      true},
+    // The learn list's configurations: the working one saved under a name
+    // typed in the save dialog, another chosen (which leaves the control
+    // unlearnt) and the saved one chosen again (which learns it again).
+    {"AnotherMidiConfigurationLeavesTheControlUnlearnt",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeStage},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Empty"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Empty"},
+      {EAct::kSendController, nullptr, "0.25"}},
+     EExpect::kNotAssigned,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    {"ASavedMidiConfigurationChosenAgainLearnsTheControlAgain",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeStage},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Empty"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Empty"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "stage"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kSendController, nullptr, "0.25"}},
+     EExpect::kControllerValue,
+     "Master_Volume_Knob",
+     "0.25",
+     nullptr,
+     false,
+     true,
+     0,
+     nullptr,
+     true},
+    // A destination's row removed through its right-click menu: the macro
+    // drives it no more.
+    {"ARemovedDestinationNoLongerFollowsTheMacro",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kRightClick, "Macro Container 2"},
+      {EAct::kChooseMenuItem, nullptr, "Delete"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Volume_Knob"},
     // Macro assign mode: ADD DESTINATION, a click on a control, and the
     // edited macro drives it; the mode ends with that click.
     {"AControlClickedInAssignModeFollowsTheMacro",
