@@ -129,6 +129,10 @@ enum class EAct
     // value mText, as hosts do, to its controller side and with the next
     // block it renders.
     kSendController,
+    // Keys typed (mText) once the editor's window holds the keyboard focus,
+    // wherever in it (a list or panel that a click before it selected in).
+    kPressKeys,
+    kClickLearnRow, // a click on the learn list's first row, on its parameter's name
     // The musician reads the control mControl: it waits until its text is
     // mText.
     kSeeText,
@@ -1147,6 +1151,27 @@ protected:
             mEdited = ValuesOf(mIds);
             return;
         }
+        if (step.mAct == EAct::kPressKeys)
+        {
+            std::string holderName = "nothing";
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    bool focused = false;
+                    OnMessageThread(
+                        [&]
+                        {
+                            auto* holder = juce::Component::getCurrentlyFocusedComponent();
+                            holderName = NameOf(holder);
+                            focused = holder != nullptr && holder->getPeer() != nullptr &&
+                                      holder->getPeer() == mRoot->getPeer() && holder->getPeer()->isFocused();
+                        });
+                    return focused;
+                }))
+                << "the keyboard focus is on " << holderName << ", not in the editor's window";
+            mPointer->Type(step.mText);
+            return;
+        }
         if (step.mAct == EAct::kSeeText)
         {
             std::string shown = "(not shown)";
@@ -1186,10 +1211,11 @@ protected:
         }
         juce::Component* control = nullptr;
         const juce::Point<int> at =
-            step.mAct == EAct::kClickOtherPreset      ? OtherPresetRow(control)
-            : step.mAct == EAct::kClickPresetLeft     ? LeftPresetRow(control)
-            : step.mAct == EAct::kClickOtherSample    ? OtherSampleRow(control)
-            : step.mAct == EAct::kRightClickLearnRow  ? LearnRow(step.mControl, control)
+            step.mAct == EAct::kClickOtherPreset   ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickPresetLeft  ? LeftPresetRow(control)
+            : step.mAct == EAct::kClickOtherSample ? OtherSampleRow(control)
+            : step.mAct == EAct::kRightClickLearnRow || step.mAct == EAct::kClickLearnRow
+                ? LearnRow(step.mControl, control)
             : step.mAct == EAct::kDragLearnRowMax     ? LearnRowMax(step.mControl, control)
             : step.mAct == EAct::kRightClickPresetRow ? PresetRow(step.mText, control)
             : step.mAct == EAct::kClickLastEntry      ? LastColumnEntry(step.mControl, control)
@@ -1229,6 +1255,7 @@ protected:
         case EAct::kClickLastEntry:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
+        case EAct::kClickLearnRow:
         case EAct::kRightClickPresetRow:
         {
             const int button = step.mAct == EAct::kRightClick || step.mAct == EAct::kRightClickLearnRow ||
@@ -1293,6 +1320,7 @@ protected:
         case EAct::kSeeWell:
         case EAct::kSendController:
         case EAct::kSeeText:
+        case EAct::kPressKeys:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -2354,6 +2382,40 @@ const SRow kRows[] = {
       {EAct::kDrag, "Macro 1 Knob"}},
      EExpect::kMacroLeaves,
      "Master_Volume_Knob"},
+    // Delete removes the selected row: a destination clicked in the macro
+    // panel, a row clicked in the learn list.
+    {"DeleteRemovesTheDestinationClicked",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kClick, "Macro Container 2"},
+      {EAct::kPressKeys, nullptr, "\x7f"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Volume_Knob"},
+    // (The click also picks the row's control to learn: the controller's
+    // next message would learn it again.)
+    {"DeleteForgetsTheLearnRowClicked",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClickLearnRow, "MidiLearn_List"},
+      {EAct::kPressKeys, nullptr, "\x7f"}},
+     EExpect::kNotAssigned,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    // The second macro edited through its selector: a control clicked in
+    // assign mode follows that macro's knob.
+    {"AControlAssignedToTheSecondMacroFollowsIt",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "MacroPanel_Macro2_Select"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Tune_Knob"},
+      {EAct::kDrag, "Macro 2 Knob"}},
+     EExpect::kMacroDrives,
+     "Master_Tune_Knob"},
     // Macro assign mode: ADD DESTINATION, a click on a control, and the
     // edited macro drives it; the mode ends with that click.
     {"AControlClickedInAssignModeFollowsTheMacro",
