@@ -204,6 +204,9 @@ enum class EExpect
     // The watched control's parameter stayed where it was, and no row of the
     // macro panel names it.
     kMacroLeaves,
+    // The open menu holds the item mWhat and none named mText (then the
+    // menu is closed).
+    kMenuLacks,
 };
 
 struct SStep
@@ -1893,6 +1896,23 @@ protected:
                    (mDragged != nullptr ? mDragged : "no drag");
             return named && moved && !assigning;
         }
+        case EExpect::kMenuLacks:
+        {
+            bool holds = false;
+            bool lacks = false;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    holds = FindMenuItem(row.mWhat, menu) != nullptr;
+                    lacks = FindMenuItem(row.mText, menu) == nullptr;
+                    if (holds && lacks)
+                        juce::PopupMenu::dismissAllActiveMenus();
+                });
+            seen = std::string(holds ? "a menu with \"" : "no menu with \"") + row.mWhat + "\", " +
+                   (lacks ? "without \"" : "with \"") + row.mText + "\"";
+            return holds && lacks;
+        }
         case EExpect::kMacroLeaves:
         {
             auto& macros = mController->GetParamMappingMgr();
@@ -2370,6 +2390,23 @@ const SRow kRows[] = {
      0,
      nullptr,
      true},
+    // The saved configuration deleted through the menu, confirmed with Ok:
+    // the toolbar goes back to "Default" and the menu lists it no more.
+    {"ADeletedMidiConfigurationLeavesTheMenu",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeStage},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Current Config"},
+      {EAct::kSeeText, "MessagePopup Buttons 1", "Ok"},
+      {EAct::kClick, "MessagePopup Buttons 1"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Default"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"}},
+     EExpect::kMenuLacks,
+     "Empty",
+     "stage"},
     // A destination's row removed through its right-click menu: the macro
     // drives it no more.
     {"ARemovedDestinationNoLongerFollowsTheMacro",
