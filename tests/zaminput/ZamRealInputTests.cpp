@@ -2407,6 +2407,23 @@ const SRow kRows[] = {
      EExpect::kMenuLacks,
      "Empty",
      "stage"},
+    // A destination's MAX dragged down with the macro at its top takes the
+    // control down with it.
+    {"ADestinationsMaxDraggedTakesTheControlAlong",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kDrag, "Macro Max 2 Knob"}},
+     EExpect::kParamMoves,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
+     true},
     // A destination's row removed through its right-click menu: the macro
     // drives it no more.
     {"ARemovedDestinationNoLongerFollowsTheMacro",
