@@ -246,9 +246,13 @@ struct SRow
 
 constexpr double kHeardDb = 1.0;
 
-// The name "stage" typed into a name field that proposes a name of at most
-// twelve characters, the caret at its start: Delete clears it first.
+// A name typed into a name field that proposes a name of at most twelve
+// characters, the caret at its start: Delete clears it first. The MIDI
+// configurations a row saves stay for the rows after it in the process (the
+// instance's private folder is the process's): each row saves its own name.
 constexpr const char* kTypeStage = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fstage\n";
+constexpr const char* kTypeGig = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fgig\n";
+constexpr const char* kTypeSet = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fset\n";
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -2372,14 +2376,14 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMidiLearn"},
       {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
       {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
-      {EAct::kTypeInto, "MidiSavePopup", kTypeStage},
-      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeGig},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "gig"},
       {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
       {EAct::kChooseMenuItem, nullptr, "Empty"},
       {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Empty"},
       {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
-      {EAct::kChooseMenuItem, nullptr, "stage"},
-      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kChooseMenuItem, nullptr, "gig"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "gig"},
       {EAct::kSendController, nullptr, "0.25"}},
      EExpect::kControllerValue,
      "Master_Volume_Knob",
@@ -2396,8 +2400,8 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMidiLearn"},
       {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
       {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
-      {EAct::kTypeInto, "MidiSavePopup", kTypeStage},
-      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeSet},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "set"},
       {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
       {EAct::kChooseMenuItem, nullptr, "Delete Current Config"},
       {EAct::kSeeText, "MessagePopup Buttons 1", "Ok"},
@@ -2406,7 +2410,7 @@ const SRow kRows[] = {
       {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"}},
      EExpect::kMenuLacks,
      "Empty",
-     "stage"},
+     "set"},
     // A destination's MAX dragged down with the macro at its top takes the
     // control down with it.
     {"ADestinationsMaxDraggedTakesTheControlAlong",
