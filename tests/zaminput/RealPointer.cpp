@@ -155,6 +155,9 @@ void CRealPointer::Type(const std::string& text)
         case '\b':
             symbol = XK_BackSpace;
             break;
+        case '\x7f':
+            symbol = XK_Delete;
+            break;
         default:
             symbol = XStringToKeysym(name);
             break;

@@ -42,7 +42,7 @@ public:
     void Button(int button, bool down);
     // Presses and releases the key of each character (lower-case letters,
     // digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
-    // '\b' for Backspace).
+    // '\b' for Backspace, '\x7f' for Delete).
     void Type(const std::string& text);
 
 private:

@@ -11,6 +11,7 @@
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
 #include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -28,6 +30,8 @@
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "wrapperlib/src/macros/MacroContentPanel.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -122,6 +126,21 @@ enum class EAct
     kClickPresetLeft,
     kRightClickPresetRow,   // a right-click on the row of the preset list that shows the preset mText
     kRightClickColumnEntry, // a right-click on the entry mText of the preset browser column mControl
+    // A controller keyboard's knob turned: the host hands the plug-in
+    // controller kLearnedController on the first channel at the normalised
+    // value mText, as hosts do, to its controller side and with the next
+    // block it renders.
+    kSendController,
+    // Keys typed (mText) once the editor's window holds the keyboard focus,
+    // wherever in it (a list or panel that a click before it selected in).
+    kPressKeys,
+    kClickLearnRow, // a click on the learn list's first row, on its parameter's name
+    // The musician reads the control mControl: it waits until its text is
+    // mText.
+    kSeeText,
+    // A drag 40 pixels down on the MAX range slider of the learn list's first
+    // row.
+    kDragLearnRowMax,
 };
 
 enum class EExpect
@@ -178,6 +197,21 @@ enum class EExpect
     // The text field that holds the keyboard focus lies within mWhat and
     // holds exactly mText.
     kFieldText,
+    // The macro clicked on last (the last kDrag's control) drives the
+    // watched control: its parameter moved with the macro's drag, a row of
+    // the macro panel names it, and the assign mode is over.
+    kMacroDrives,
+    // The watched control's parameter answers to kLearnedController on the
+    // first channel, the learn list shows it in a row with that controller,
+    // and the parameter holds mText: a normalised value, "+x" the value
+    // before the gesture and x, or "max" the row's MAX (below the top).
+    kControllerValue,
+    // The watched control's parameter stayed where it was, and no row of the
+    // macro panel names it.
+    kMacroLeaves,
+    // The open menu holds the item mWhat and none named mText (then the
+    // menu is closed).
+    kMenuLacks,
 };
 
 struct SStep
@@ -210,7 +244,20 @@ struct SRow
     // A user preset of this name, in the user bank kUserBank, is there before
     // the gesture (with mPresets).
     const char* mUserPreset = nullptr;
+    // A note rendered after the gesture differs in level from the same note
+    // rendered before it (by more than kHeardDb).
+    bool mHeard = false;
 };
+
+constexpr double kHeardDb = 1.0;
+
+// A name typed into a name field that proposes a name of at most twelve
+// characters, the caret at its start: Delete clears it first. The MIDI
+// configurations a row saves stay for the rows after it in the process (the
+// instance's private folder is the process's): each row saves its own name.
+constexpr const char* kTypeStage = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fstage\n";
+constexpr const char* kTypeGig = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fgig\n";
+constexpr const char* kTypeSet = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fset\n";
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -761,6 +808,58 @@ protected:
         return at;
     }
 
+    // The middle of the MAX range slider of the learn list's first row.
+    juce::Point<int> LearnRowMax(const char* name, juce::Component*& slider)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* rows = dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find(name));
+                ASSERT_NE(rows, nullptr) << name;
+                ASSERT_FALSE(rows->GetRows().empty()) << "the learn list is empty";
+                slider = rows->GetRows().front().mMaxSlider.get();
+                ASSERT_NE(slider, nullptr) << "the learn list's first row has no MAX slider";
+                ASSERT_TRUE(IsShownIn(slider, *mRoot)) << "the first row's MAX slider is not shown";
+                at = mRoot->getLocalPoint(slider, slider->getLocalBounds().getCentre());
+            });
+        return at;
+    }
+
+    // ---- The sound, rendered by the plug-in object as a host renders it ----
+
+    void StartRendering()
+    {
+        if (mRendering)
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        mRendering = !HasFatalFailure();
+    }
+
+    // The host's parameter that carries a MIDI controller on the first channel.
+    Steinberg::Vst::ParamID ControllerId(Steinberg::Vst::CtrlNumber controller)
+    {
+        void* object = nullptr;
+        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IMidiMapping::iid, &object),
+                  Steinberg::kResultOk);
+        auto* mapping = static_cast<Steinberg::Vst::IMidiMapping*>(object);
+        Steinberg::Vst::ParamID id = 0;
+        if (mapping != nullptr)
+        {
+            EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), Steinberg::kResultOk)
+                << "controller " << controller;
+            mapping->release();
+        }
+        return id;
+    }
+
+    // The level of middle C held for 0.3 s, in dB.
+    double NoteLevelDb()
+    {
+        const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {{60, 0.0, 0.3}}, 0.5);
+        return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
+    }
+
     // A point two pixels above the bottom edge of a column's last shown
     // entry: an entry the column cuts off at its bottom does not take it.
     juce::Point<int> LastColumnEntry(const char* name, juce::Component*& entry)
@@ -1094,6 +1193,56 @@ protected:
             mEdited = ValuesOf(mIds);
             return;
         }
+        if (step.mAct == EAct::kPressKeys)
+        {
+            std::string holderName = "nothing";
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    bool focused = false;
+                    OnMessageThread(
+                        [&]
+                        {
+                            auto* holder = juce::Component::getCurrentlyFocusedComponent();
+                            holderName = NameOf(holder);
+                            focused = holder != nullptr && holder->getPeer() != nullptr &&
+                                      holder->getPeer() == mRoot->getPeer() && holder->getPeer()->isFocused();
+                        });
+                    return focused;
+                }))
+                << "the keyboard focus is on " << holderName << ", not in the editor's window";
+            mPointer->Type(step.mText);
+            return;
+        }
+        if (step.mAct == EAct::kSeeText)
+        {
+            std::string shown = "(not shown)";
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    OnMessageThread(
+                        [&]
+                        {
+                            SmartComponent* control = Find(step.mControl);
+                            shown = IsShownIn(control, *mRoot) ? control->GetText() : "(not shown)";
+                        });
+                    return shown == step.mText;
+                }))
+                << step.mControl << " shows \"" << shown << "\", not \"" << step.mText << "\"";
+            return;
+        }
+        if (step.mAct == EAct::kSendController)
+        {
+            StartRendering();
+            if (HasFatalFailure())
+                return;
+            mSentValue = std::stod(step.mText);
+            const Steinberg::Vst::ParamID helper =
+                ControllerId(static_cast<Steinberg::Vst::CtrlNumber>(kLearnedController));
+            EXPECT_EQ(mController->setParamNormalized(helper, mSentValue), Steinberg::kResultOk);
+            ZamTests::ZamPlay(*mController, {}, 0.05, {{helper, mSentValue}});
+            return;
+        }
         if (step.mAct == EAct::kChooseMenuItem || step.mAct == EAct::kHoverMenuItem)
         {
             // A menu item named like a preset is the preset picked.
@@ -1104,10 +1253,12 @@ protected:
         }
         juce::Component* control = nullptr;
         const juce::Point<int> at =
-            step.mAct == EAct::kClickOtherPreset        ? OtherPresetRow(control)
-            : step.mAct == EAct::kClickPresetLeft       ? LeftPresetRow(control)
-            : step.mAct == EAct::kClickOtherSample      ? OtherSampleRow(control)
-            : step.mAct == EAct::kRightClickLearnRow    ? LearnRow(step.mControl, control)
+            step.mAct == EAct::kClickOtherPreset   ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickPresetLeft  ? LeftPresetRow(control)
+            : step.mAct == EAct::kClickOtherSample ? OtherSampleRow(control)
+            : step.mAct == EAct::kRightClickLearnRow || step.mAct == EAct::kClickLearnRow
+                ? LearnRow(step.mControl, control)
+            : step.mAct == EAct::kDragLearnRowMax       ? LearnRowMax(step.mControl, control)
             : step.mAct == EAct::kRightClickPresetRow   ? PresetRow(step.mText, control)
             : step.mAct == EAct::kRightClickColumnEntry ? ColumnEntry(step.mControl, step.mText, control)
             : step.mAct == EAct::kClickLastEntry        ? LastColumnEntry(step.mControl, control)
@@ -1147,6 +1298,7 @@ protected:
         case EAct::kClickLastEntry:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
+        case EAct::kClickLearnRow:
         case EAct::kRightClickPresetRow:
         case EAct::kRightClickColumnEntry:
         {
@@ -1184,6 +1336,9 @@ protected:
         case EAct::kDragAcross:
             Drag(*control, at, {UpperHalf(step.mControl) ? -30 : 30, 0}, name);
             break;
+        case EAct::kDragLearnRowMax:
+            Drag(*control, at, {0, 40}, name);
+            break;
         case EAct::kWheel:
         {
             const int button = UpperHalf(step.mControl) ? 5 : 4;
@@ -1208,8 +1363,13 @@ protected:
         case EAct::kChooseMenuItem:
         case EAct::kHoverMenuItem:
         case EAct::kSeeWell:
+        case EAct::kSendController:
+        case EAct::kSeeText:
+        case EAct::kPressKeys:
             break;
         }
+        if (step.mAct == EAct::kDrag)
+            mDragged = step.mControl;
     }
 
     // Whether the control's first parameter lies in the upper half of its
@@ -1444,8 +1604,11 @@ protected:
         }
         case EExpect::kNotAssigned:
         {
-            seen = "controller of the parameter " + std::to_string(AssignedController());
-            return AssignedController() == -1;
+            // Nor does a controller's message move it.
+            const bool stayed = ValuesOf(mIds) == mBefore;
+            seen = "controller of the parameter " + std::to_string(AssignedController()) +
+                   (stayed ? ", unchanged" : ", moved");
+            return AssignedController() == -1 && stayed;
         }
         case EExpect::kValueLine:
         {
@@ -1766,6 +1929,112 @@ protected:
             seen = std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return now > 0 && now < mRowsBefore;
         }
+        case EExpect::kMacroDrives:
+        {
+            auto& macros = mController->GetParamMappingMgr();
+            const std::string target =
+                macros.GetParamDisplayText(static_cast<std::int32_t>(mIds.front()), false);
+            bool named = false;
+            std::string rows;
+            OnMessageThread(
+                [&]
+                {
+                    auto* content = dynamic_cast<WrapperLib::MacroContentPanel*>(Find("MacroContent"));
+                    if (content == nullptr)
+                        return;
+                    for (const auto& line : content->GetRows())
+                        if (line.container != nullptr && !line.container->GetText().empty())
+                        {
+                            rows += (rows.empty() ? "" : "|") + line.container->GetText();
+                            named = named || line.container->GetText() == target;
+                        }
+                });
+            const bool moved = ValuesOf(mIds) != mBefore;
+            const bool assigning = macros.IsMappingMode();
+            seen = "rows \"" + rows + "\" (target \"" + target + "\"), " + (moved ? "moved" : "not moved") +
+                   (assigning ? ", still assigning" : ", assigning over") + " after " +
+                   (mDragged != nullptr ? mDragged : "no drag");
+            return named && moved && !assigning;
+        }
+        case EExpect::kMenuLacks:
+        {
+            bool holds = false;
+            bool lacks = false;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    holds = FindMenuItem(row.mWhat, menu) != nullptr;
+                    lacks = FindMenuItem(row.mText, menu) == nullptr;
+                    if (holds && lacks)
+                        juce::PopupMenu::dismissAllActiveMenus();
+                });
+            seen = std::string(holds ? "a menu with \"" : "no menu with \"") + row.mWhat + "\", " +
+                   (lacks ? "without \"" : "with \"") + row.mText + "\"";
+            return holds && lacks;
+        }
+        case EExpect::kMacroLeaves:
+        {
+            auto& macros = mController->GetParamMappingMgr();
+            const std::string target =
+                macros.GetParamDisplayText(static_cast<std::int32_t>(mIds.front()), false);
+            bool named = false;
+            std::string rows;
+            OnMessageThread(
+                [&]
+                {
+                    auto* content = dynamic_cast<WrapperLib::MacroContentPanel*>(Find("MacroContent"));
+                    if (content == nullptr)
+                        return;
+                    for (const auto& line : content->GetRows())
+                        if (line.container != nullptr && !line.container->GetText().empty())
+                        {
+                            rows += (rows.empty() ? "" : "|") + line.container->GetText();
+                            named = named || line.container->GetText() == target;
+                        }
+                });
+            const bool stayed = ValuesOf(mIds) == mBefore;
+            seen = "rows \"" + rows + "\" (target \"" + target + "\"), " + (stayed ? "unchanged" : "moved");
+            return !named && stayed;
+        }
+        case EExpect::kControllerValue:
+        {
+            const std::uint32_t id = mIds.front();
+            std::string shown = "no row";
+            float maximum = -1.0f;
+            std::int32_t rowController = -1;
+            OnMessageThread(
+                [&]
+                {
+                    auto* list =
+                        dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find("MidiLearn_List"));
+                    if (list == nullptr)
+                        return;
+                    for (const auto& line : list->GetRows())
+                        if (line.mParamId == static_cast<std::int32_t>(id))
+                        {
+                            rowController = line.mController;
+                            maximum = line.mMax;
+                            shown =
+                                line.mMaxSlider != nullptr ? line.mMaxSlider->ValueText(line.mMax) : "no MAX";
+                        }
+                });
+            const std::string wanted = row.mText;
+            const float expected = wanted == "max"    ? maximum
+                                   : wanted[0] == '+' ? mBefore.at(id) + std::stof(wanted.substr(1))
+                                                      : std::stof(wanted);
+            const float value = mController->GetParamValue(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
+            seen = "controller " + std::to_string(AssignedController()) +
+                   ", the learn list's row controller " + std::to_string(rowController) + " MAX \"" + shown +
+                   "\"; value " + std::to_string(value) + " (\"" + text + "\", expected " +
+                   std::to_string(expected) + ")";
+            // A controller's value comes in 128 steps.
+            return AssignedController() == kLearnedController && rowController == kLearnedController &&
+                   std::abs(value - expected) <= 0.5f / 127.0f && (wanted != "max" || maximum < 0.95f);
+        }
         case EExpect::kUserPresets:
         {
             std::set<std::string> expected;
@@ -1866,6 +2135,11 @@ protected:
     std::size_t mRowsBefore = 0;
     // The log, for a row that reads it.
     std::optional<Testing::LogCapture> mCapture;
+    // The control of the last kDrag.
+    const char* mDragged = nullptr;
+    // The value of the last kSendController.
+    double mSentValue = 0.0;
+    bool mRendering = false;
 };
 
 TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
@@ -1876,7 +2150,9 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
         row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue ||
-        row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept)
+        row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept ||
+        row.mExpect == EExpect::kMacroDrives || row.mExpect == EExpect::kControllerValue ||
+        row.mExpect == EExpect::kMacroLeaves)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -1889,6 +2165,13 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     }
     mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
     mSoundBefore = SoundValues();
+    double levelBefore = 0.0;
+    if (row.mHeard)
+    {
+        StartRendering();
+        ASSERT_FALSE(HasFatalFailure());
+        levelBefore = NoteLevelDb();
+    }
     if (row.mExpect == EExpect::kTypingRefused)
         mCapture.emplace(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui warning\n");
 
@@ -1909,6 +2192,15 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     // The capture holds the console while it lasts.
     mCapture.reset();
     std::cout << "[ SEEN     ] " << row.mLabel << ": " << seen << "\n";
+    if (row.mHeard)
+    {
+        const double levelAfter = NoteLevelDb();
+        std::cout << "[ HEARD    ] " << row.mLabel << ": middle C at " << levelBefore << " dB before, "
+                  << levelAfter << " dB after\n";
+        EXPECT_GT(std::abs(levelAfter - levelBefore), kHeardDb)
+            << "the note sounds as before the gesture: " << levelBefore << " dB, then " << levelAfter
+            << " dB";
+    }
 
     if (row.mExpect == EExpect::kParamMoves)
     {
@@ -2060,6 +2352,199 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      false,
+     true},
+    // MIDI learn from a controller turned: LEARN, a click on the knob, and
+    // the controller's next messages are the knob's; the sound follows.
+    {"LearnAKnobFromAControllerTurned",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSendController, nullptr, "0.6"},
+      {EAct::kSendController, nullptr, "0.25"}},
+     EExpect::kControllerValue,
+     "Master_Volume_Knob",
+     "0.25",
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
+     true},
+    // A learnt control's range: its row's MAX dragged down is where the
+    // controller's top now takes the knob.
+    {"ALearntControlsMaxIsWhereItsControllerEnds",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kDragLearnRowMax, "MidiLearn_List"},
+      {EAct::kSendController, nullptr, "1"}},
+     EExpect::kControllerValue,
+     "Master_Volume_Knob",
+     "max",
+     nullptr,
+     false,
+     true,
+     0,
+     nullptr,
+     true},
+    // Its row's menu makes it relative: a message above the centre steps the
+    // knob up from where it is, by the message's distance from the centre.
+    {"ARelativeLearntControlStepsFromWhereItIs",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kRightClickLearnRow, "MidiLearn_List"},
+      {EAct::kChooseMenuItem, nullptr, "Relative"},
+      {EAct::kSendController, nullptr, "0.6"}},
+     EExpect::kControllerValue,
+     "ZoneTone_Pan_Knob",
+     "+0.096063",
+     nullptr,
+     false,
+     true},
+    // Forgotten through its row's Delete, the controller moves it no more.
+    {"AForgottenControlNoLongerFollowsItsController",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kRightClickLearnRow, "MidiLearn_List"},
+      {EAct::kChooseMenuItem, nullptr, "Delete"},
+      {EAct::kSendController, nullptr, "0.1"}},
+     EExpect::kNotAssigned,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    // The learn list's configurations: the working one saved under a name
+    // typed in the save dialog, another chosen (which leaves the control
+    // unlearnt) and the saved one chosen again (which learns it again).
+    {"AnotherMidiConfigurationLeavesTheControlUnlearnt",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeStage},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "stage"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Empty"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Empty"},
+      {EAct::kSendController, nullptr, "0.25"}},
+     EExpect::kNotAssigned,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    {"ASavedMidiConfigurationChosenAgainLearnsTheControlAgain",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeGig},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "gig"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Empty"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Empty"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "gig"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "gig"},
+      {EAct::kSendController, nullptr, "0.25"}},
+     EExpect::kControllerValue,
+     "Master_Volume_Knob",
+     "0.25",
+     nullptr,
+     false,
+     true,
+     0,
+     nullptr,
+     true},
+    // The saved configuration deleted through the menu, confirmed with Ok:
+    // the toolbar goes back to "Default" and the menu lists it no more.
+    {"ADeletedMidiConfigurationLeavesTheMenu",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeSet},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "set"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Current Config"},
+      {EAct::kSeeText, "MessagePopup Buttons 1", "Ok"},
+      {EAct::kClick, "MessagePopup Buttons 1"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Default"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"}},
+     EExpect::kMenuLacks,
+     "Empty",
+     "set"},
+    // A destination's MAX dragged down with the macro at its top takes the
+    // control down with it.
+    {"ADestinationsMaxDraggedTakesTheControlAlong",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kDrag, "Macro Max 2 Knob"}},
+     EExpect::kParamMoves,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
+     true},
+    // A destination's row removed through its right-click menu: the macro
+    // drives it no more.
+    {"ARemovedDestinationNoLongerFollowsTheMacro",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kRightClick, "Macro Container 2"},
+      {EAct::kChooseMenuItem, nullptr, "Delete"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Volume_Knob"},
+    // Delete removes the selected row: a destination clicked in the macro
+    // panel, a row clicked in the learn list.
+    {"DeleteRemovesTheDestinationClicked",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kClick, "Macro Container 2"},
+      {EAct::kPressKeys, nullptr, "\x7f"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Volume_Knob"},
+    // (The click also picks the row's control to learn: the controller's
+    // next message would learn it again.)
+    {"DeleteForgetsTheLearnRowClicked",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClickLearnRow, "MidiLearn_List"},
+      {EAct::kPressKeys, nullptr, "\x7f"}},
+     EExpect::kNotAssigned,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    // The second macro edited through its selector: a control clicked in
+    // assign mode follows that macro's knob.
+    {"AControlAssignedToTheSecondMacroFollowsIt",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "MacroPanel_Macro2_Select"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Tune_Knob"},
+      {EAct::kDrag, "Macro 2 Knob"}},
+     EExpect::kMacroDrives,
+     "Master_Tune_Knob"},
+    // Macro assign mode: ADD DESTINATION, a click on a control, and the
+    // edited macro drives it; the mode ends with that click.
+    {"AControlClickedInAssignModeFollowsTheMacro",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroDrives,
+     "Master_Volume_Knob",
+     nullptr,
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
      true},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
