@@ -1,5 +1,6 @@
 #include "tools/testhost/src/EditorSettledProbe.h"
 
+#include "tools/testhost/src/StandaloneHostLink.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 
 namespace Velkaro::TestHost
@@ -13,18 +14,8 @@ constexpr int kSettledAnswer = 3;
 
 CEditorSettledProbe::CEditorSettledProbe(juce::AudioPluginInstance& instance)
 {
-    struct CComponentVisitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override { mComponent = client.getIComponentPtr(); }
-        void* mComponent = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    auto* component = static_cast<Steinberg::FUnknown*>(visitor.mComponent);
-    WrapperLib::IStandaloneHostLink* link = nullptr;
-    if (component == nullptr ||
-        component->queryInterface(WrapperLib::kStandaloneHostLinkIid, reinterpret_cast<void**>(&link)) !=
-            Steinberg::kResultOk ||
-        link == nullptr)
+    WrapperLib::IStandaloneHostLink* link = FindStandaloneHostLink(instance);
+    if (link == nullptr)
         return;
     mLink = link;
     mLink->SetStandaloneHostListener(this);

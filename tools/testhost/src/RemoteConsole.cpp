@@ -4,6 +4,7 @@
 
 #include "ipc/IPCClient.h"
 #include "platform/xpc/LocalSocket.h"
+#include "tools/testhost/src/StandaloneHostLink.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 
 #include <chrono>
@@ -58,18 +59,8 @@ std::string Escaped(const std::string& text)
 
 CRemoteConsole::CRemoteConsole(juce::AudioPluginInstance& instance)
 {
-    struct CComponentVisitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override { mComponent = client.getIComponentPtr(); }
-        void* mComponent = nullptr;
-    } visitor;
-    instance.getExtensions(visitor);
-    auto* component = static_cast<Steinberg::FUnknown*>(visitor.mComponent);
-    WrapperLib::IStandaloneHostLink* link = nullptr;
-    if (component == nullptr ||
-        component->queryInterface(WrapperLib::kStandaloneHostLinkIid, reinterpret_cast<void**>(&link)) !=
-            Steinberg::kResultOk ||
-        link == nullptr)
+    WrapperLib::IStandaloneHostLink* link = FindStandaloneHostLink(instance);
+    if (link == nullptr)
         throw CHostError("the plug-in offers no standalone-host link: it has no remote console");
     mLink = link;
     mLink->SetStandaloneHostListener(this);
