@@ -10,6 +10,7 @@
 // compare as ratios to it taken in the same run. Counters "allocs" count
 // operator new calls per measured call.
 #include "tests/integration/validator/BundleHost.h"
+#include "tests/support/ResidentMemory.h"
 
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"
@@ -159,14 +160,8 @@ std::uint64_t Allocations()
 
 double ResidentBytes()
 {
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr)
-        return 0.0;
-    unsigned long size = 0;
-    unsigned long resident = 0;
-    const int read = std::fscanf(file, "%lu %lu", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0.0;
+    const long bytes = Velkaro::Testing::ResidentBytes();
+    return bytes < 0 ? 0.0 : static_cast<double>(bytes);
 }
 
 // The fixed work the other rows are compared with.

@@ -16,6 +16,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace
 {
@@ -137,19 +138,6 @@ TEST_F(LibraryStartUp, ConcurrentUsersLeaveExactlyOneLastTerminate)
     EXPECT_EQ(CSingleton<CLog>::PeekInstance(), nullptr);
 }
 
-// The process's resident bytes, from the kernel's count of its pages.
-long LibraryTestResidentBytes()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr)
-        return -1;
-    long size = 0;
-    long resident = -1;
-    const int read = std::fscanf(file, "%ld %ld", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
-
 // Heap blocks freed behind one that stays (as an instance's are behind what
 // the host still holds) remain resident until the allocator is trimmed:
 // every user's call hands them back, the last one's and one that leaves
@@ -186,11 +174,11 @@ TEST_F(LibraryStartUp, EachUsersEndHandsTheFreedHeapBack)
         std::memset(kept, 0x5a, kBlock);
         for (void* block : blocks)
             std::free(block);
-        const long before = LibraryTestResidentBytes();
+        const long before = Velkaro::Testing::ResidentBytes();
         ASSERT_GT(before, kFreed);
 
         EXPECT_EQ(basictools::Terminate("one user"), c.last) << c.users << " users";
-        const long after = LibraryTestResidentBytes();
+        const long after = Velkaro::Testing::ResidentBytes();
         EXPECT_LT(after, before - kFreed / 2) << c.users << " users: before " << before << " after " << after;
         std::free(kept);
         while (basictools::GetInstanceCount() > 0)

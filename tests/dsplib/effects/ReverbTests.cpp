@@ -3,6 +3,7 @@
 #include "dsplib/effects/DattorroCore.h"
 
 #include "EffectTestRig.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -208,19 +209,6 @@ TEST(ReverbLifecycle, EveryResetAfterAPlayedBlockStartsFromSilence)
     }
 }
 
-// The process's resident bytes, from the kernel's count of its pages.
-long ReverbTestResidentBytes()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr)
-        return -1;
-    long size = 0;
-    long resident = -1;
-    const int read = std::fscanf(file, "%ld %ld", &size, &resident);
-    std::fclose(file);
-    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
-
 // Every effect slot holds each of its types, most of them never played: a
 // reverb's lines (many short ones, sized for the largest room) must cost no
 // resident memory until the reverb writes them.
@@ -233,7 +221,7 @@ TEST(ReverbLifecycle, AReverbThatNeverPlayedHoldsNoResidentLines)
     constexpr int kCount = 24;
     constexpr long kLinesBytes = 180 * 1024; // about what each one's lines take at the rate
     std::vector<std::unique_ptr<Reverb>> held;
-    const long before = ReverbTestResidentBytes();
+    const long before = Velkaro::Testing::ResidentBytes();
     ASSERT_GT(before, 0);
     for (int i = 0; i < kCount; ++i)
     {
@@ -241,7 +229,7 @@ TEST(ReverbLifecycle, AReverbThatNeverPlayedHoldsNoResidentLines)
         held.back()->SetSampleRate(kRate);
         held.back()->Reset(true);
     }
-    const long grown = ReverbTestResidentBytes() - before;
+    const long grown = Velkaro::Testing::ResidentBytes() - before;
     EXPECT_LT(grown, kCount * kLinesBytes / 4)
         << grown / 1024 << " KiB resident for " << kCount << " reverbs";
 #endif
