@@ -839,18 +839,7 @@ protected:
     // The host's parameter that carries a MIDI controller on the first channel.
     Steinberg::Vst::ParamID ControllerId(Steinberg::Vst::CtrlNumber controller)
     {
-        void* object = nullptr;
-        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IMidiMapping::iid, &object),
-                  Steinberg::kResultOk);
-        auto* mapping = static_cast<Steinberg::Vst::IMidiMapping*>(object);
-        Steinberg::Vst::ParamID id = 0;
-        if (mapping != nullptr)
-        {
-            EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), Steinberg::kResultOk)
-                << "controller " << controller;
-            mapping->release();
-        }
-        return id;
+        return ZamTests::ZamControllerParamId(*mController, controller);
     }
 
     // The level of middle C held for 0.3 s, in dB.

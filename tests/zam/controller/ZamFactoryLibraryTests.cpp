@@ -244,15 +244,7 @@ protected:
     // asks for it.
     Steinberg::Vst::ParamID ControllerId(Steinberg::Vst::CtrlNumber controller)
     {
-        void* object = nullptr;
-        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IMidiMapping::iid, &object),
-                  Steinberg::kResultOk);
-        auto* mapping = static_cast<Steinberg::Vst::IMidiMapping*>(object);
-        Steinberg::Vst::ParamID id = 0;
-        EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), Steinberg::kResultOk)
-            << controller;
-        mapping->release();
-        return id;
+        return ZamControllerParamId(*mController, controller);
     }
 
     Zam::ZamController* mController = nullptr;

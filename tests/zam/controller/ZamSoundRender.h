@@ -10,7 +10,9 @@
 #include "platform/vst3/src/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,24 @@ inline double Db(double gain)
 inline double NoteHertz(double note)
 {
     return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+
+// The host parameter that carries a MIDI controller on the first channel
+// of the first bus, as a host's routing asks for it.
+inline Steinberg::Vst::ParamID ZamControllerParamId(Zam::ZamController& plugin,
+                                                    Steinberg::Vst::CtrlNumber controller)
+{
+    void* object = nullptr;
+    EXPECT_EQ(plugin.queryInterface(Steinberg::Vst::IMidiMapping::iid, &object), Steinberg::kResultOk);
+    auto* mapping = static_cast<Steinberg::Vst::IMidiMapping*>(object);
+    Steinberg::Vst::ParamID id = 0;
+    if (mapping != nullptr)
+    {
+        EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), Steinberg::kResultOk)
+            << "controller " << controller;
+        mapping->release();
+    }
+    return id;
 }
 
 // Readies the plug-in object to render offline at kRate in kBlock blocks.
