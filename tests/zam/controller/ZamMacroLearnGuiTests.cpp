@@ -242,7 +242,7 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsAnAssignmentThePluginMadeAndARowClickL
 }
 
 // A learnt range's ends read as the parameter's value does: a pan by its
-// side, a mix in percent, an angle in degrees.
+// side, a mix in percent, an angle in degrees, a key by its name.
 TEST_F(ZamMacroLearnGui, TheLearnListShowsARangesEndsAsTheParameterReads)
 {
     const struct
@@ -251,9 +251,15 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsARangesEndsAsTheParameterReads)
         int mCc;
         const char* mMinimum;
         const char* mMaximum;
+        float mFrom = 0.0f; // the learnt range, normalised
+        float mTo = 1.0f;
     } cases[] = {{"KeyboardZone1_VCA_Pan", 22, "L 100", "R 100"},
                  {"FX2_Dry_Wet", 23, "0.0 %", "100 %"},
-                 {"KeyboardZone1_FX_Phaser_Stereo", 24, "0.00 \u00b0", "180 \u00b0"}};
+                 {"KeyboardZone1_FX_Phaser_Stereo", 24, "0.00 \u00b0", "180 \u00b0"},
+                 // Keys as the key strip names them: note 60 is C3.
+                 {"KeyboardZone1_RootNote", 25, "C3", "A3", 60.5f / 128.0f, 69.5f / 128.0f},
+                 {"KeyboardZone2_LowNote", 26, "C-2", "C3", 0.0f, 60.5f / 128.0f},
+                 {"KeyboardZone3_HighNote", 27, "C3", "G8", 60.5f / 128.0f, 1.0f}};
     JuceVelkaroLib::MidiAssignmentResultList* list = nullptr;
     OnMessageThread(
         [&]
@@ -263,7 +269,10 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsARangesEndsAsTheParameterReads)
         });
     ASSERT_NE(list, nullptr);
     for (const auto& c : cases)
+    {
         ASSERT_TRUE(mController->SetMIDICCAssigned(IdOf(c.mParam), c.mCc, 0, false, true)) << c.mParam;
+        mController->GetMidiConfigManager()->SetAssignmentRange(c.mCc, 0, c.mFrom, c.mTo);
+    }
     DrainMessages();
     OnMessageThread(
         [&]

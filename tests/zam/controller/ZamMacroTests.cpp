@@ -221,8 +221,9 @@ TEST_F(ZamMacroTest, MacroNamesTheMusicianTypedSurviveAHostRestart)
 
 // What a musician names or types besides the macros is there again after
 // the host saved the state, restarted and restored it: a preset's info as
-// the save popup writes it (its name, pack, designer and comment), a
-// learnt controller's range, a playlist (a project) named, its playlist
+// the save popup writes it (its name, pack, designer and comment, and the
+// type, subtype and characteristics chosen), a learnt controller's range
+// and relative mode, a playlist (a project) named, its playlist
 // renamed, and which of two playlists was open with its entries.
 TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
 {
@@ -282,6 +283,25 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
         const JuceVelkaroLib::PresetDataId& id = mController->GetPresetManager()->GetCurrentPresetRef().mId;
         return id.mName + "|" + id.mPackName + "|" + id.mSoundDesigner + "|" + id.mComment;
     };
+    const auto presetClass = [this]
+    {
+        const JuceVelkaroLib::PresetDataId& id = mController->GetPresetManager()->GetCurrentPresetRef().mId;
+        std::string text = id.mName + "|" + id.mType + "|" + id.mSubtype;
+        for (const auto& [kind, names] : id.mCharacteristics)
+            if (!names.empty())
+            {
+                text += "|" + kind + ":";
+                for (const std::string& name : names)
+                    text += " " + name;
+            }
+        return text;
+    };
+    const auto learntMode = [this]
+    {
+        const auto config = mController->GetMidiConfigManager()->GetConfig(false);
+        const auto& assignment = config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(21, 0)];
+        return std::to_string(assignment.mParamId) + (assignment.mRelative ? " relative" : " absolute");
+    };
     const auto range = [this]
     {
         const auto config = mController->GetMidiConfigManager()->GetConfig(false);
@@ -299,9 +319,22 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
              target.mId.mPackName = "My Sounds";
              target.mId.mSoundDesigner = "Ana";
              target.mId.mComment = "soft, for the bridge";
+             // The popup files a musician's save as a user preset.
+             target.mId.mIsFactory = false;
              ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
          },
          presetInfo, "Glow Pad|My Sounds|Ana|soft, for the bridge"},
+        {"preset type and characteristics chosen",
+         [this]
+         {
+             auto* presets = mController->GetPresetManager();
+             JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+             target.mId.mType = "Pad";
+             target.mId.mSubtype = "Ambient Pad";
+             target.mId.mCharacteristics = {{"Genres", {"Ambient", "Cinematic"}}, {"Styles", {"Evolving"}}};
+             ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+         },
+         presetClass, "Glow Pad|Pad|Ambient Pad|Genres: Ambient Cinematic|Styles: Evolving"},
         {"MIDI-learn range",
          [&]
          {
@@ -310,6 +343,9 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
              configs->SetAssignmentRange(21, 0, 0.25f, 0.75f);
          },
          range, ""},
+        {"MIDI-learn relative mode",
+         [this] { mController->GetMidiConfigManager()->SetAssignmentRelative(21, 0, true, false); },
+         learntMode, std::to_string(learnt) + " relative"},
         {"a playlist named", [&] { ASSERT_TRUE(projects().CreateNewProject("Evening Set", true, true)); },
          openPlaylist, "Evening Set [Untitled Song]"},
         {"its playlist renamed",

@@ -335,6 +335,39 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
     }
 }
 
+// The step a key's change makes names the keys as the strip does (note 60
+// is "C3"), before and after.
+TEST_F(ZamUndoSteps, TheStepOfAKeyChangeNamesTheKeysAsTheStripDoes)
+{
+    auto& undo = mController->GetUndoSystem();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }))
+        << "the history takes changes after the start's preset load";
+    const struct
+    {
+        const char* mParam;
+        float mFrom;
+        float mTo;
+        const char* mStep;
+    } cases[] = {
+        {"KeyboardZone1_RootNote", 69.5f / 128.0f, 60.5f / 128.0f, "Zone 1 Root Key : A3 > C3"},
+        {"KeyboardZone1_LowNote", 0.0f, 60.5f / 128.0f, "Zone 1 Low Note : C-2 > C3"},
+        {"KeyboardZone3_HighNote", 1.0f, 61.5f / 128.0f, "Zone 3 High Note : G8 > C#3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mParam);
+        Edit(c.mParam, c.mFrom);
+        OnMessageThread([&] { undo.EndTransaction(false); });
+        const std::uint32_t stepsBefore = undo.GetTransactionCount();
+        Edit(c.mParam, c.mTo);
+        DrainMessages();
+        ASSERT_EQ(undo.GetTransactionCount(), stepsBefore + 1) << "the change is a step of its own";
+        std::string step;
+        OnMessageThread([&] { step = undo.GetTransactionDescription(stepsBefore + 1); });
+        EXPECT_EQ(step, c.mStep);
+    }
+}
+
 // A history line names each value as the host shows it: its unit once
 // ("5.00 st", not "5.00 st st") and a key as the strip names it (note 60
 // is "C3").
