@@ -261,6 +261,31 @@ TEST(ProductBundle, ConsoleMidiCommandsPlayThroughTheTestHost)
     }
 }
 
+// A controller the console sends reaches the parameter the plug-in maps it
+// to: the pad's note with the mod wheel up is not the note with it at rest.
+TEST(ProductBundle, AConsoleControllerMovesTheParameterItIsMappedTo)
+{
+    CScratchFolder scratch;
+    const auto render = [&](const std::vector<std::string>& controllers, const std::string& file)
+    {
+        std::vector<std::string> args = {"render",    TAVORIN_PRODUCT_BUNDLE_PATH, "--duration", "1",
+                                         "--console", "load \"Wind Pad\" Pads"};
+        for (const std::string& line : controllers)
+            args.insert(args.end(), {"--console", line});
+        args.insert(args.end(), {"--console", "note on 0 C3 100", "--out", file});
+        const SHostRun run = RunHost(scratch, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        return ReadWavFile(scratch / file);
+    };
+    const SWavFile atRest = render({"cc 0 1 0"}, "rest.wav");
+    const SWavFile wheeled = render({"cc 0 1 127"}, "wheel.wav");
+    const SWavFile raw = render({"midi b0 01 7f"}, "raw.wav");
+    ASSERT_GT(atRest.GetFrames(), 0u);
+    EXPECT_NE(FirstDifferentFrame(atRest, wheeled), -1L) << "the mod wheel's controller moves nothing";
+    EXPECT_EQ(FirstDifferentFrame(wheeled, raw), -1L)
+        << "the raw controller message does not play as the cc command's";
+}
+
 TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
 {
     CScratchFolder scratch;

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/views/SmartFilledComponent.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
@@ -594,10 +595,11 @@ TEST_F(ZamPresetMenu, ARenameRightAfterASaveFollowsThePresetThatPlays)
 // Save Preset As from the toolbar opens the dialog with the preset's bank,
 // author, type, comment and characteristic lists; what the user sets there
 // is what the saved preset holds, not the source's.
-TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChosen)
+TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorCommentAndCharacteristicsChosen)
 {
     auto* dialog = Find<JuceVelkaroLib::PresetSavePopup>(JuceVelkaroLib::PresetSavePopup::kName);
     ASSERT_NE(dialog, nullptr);
+    std::string chosenStyle;
     OnMessageThread(
         [&]
         {
@@ -625,6 +627,22 @@ TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChos
             dialog->GetTypeSelector()->SetText("Sub Bass");
             dialog->GetTypeSelector()->SetSelectedType("Bass", "Bass");
             dialog->GetCommentBox()->SetText("Low and round");
+            // One style the source does not carry, and no genre, whatever
+            // the source carried.
+            auto* styles = Find<JuceVelkaroLib::SmartFilledComponent>(
+                std::string(JuceVelkaroLib::PresetSavePopup::kCharacteristicListPrefix) + "Styles");
+            auto* genres = Find<JuceVelkaroLib::SmartFilledComponent>(
+                std::string(JuceVelkaroLib::PresetSavePopup::kCharacteristicListPrefix) + "Genres");
+            ASSERT_NE(styles, nullptr);
+            ASSERT_NE(genres, nullptr);
+            const std::vector<std::string> sourceStyles = styles->GetSelectedNames();
+            for (const std::string& name : styles->GetItemNames())
+                if (name.find('+') == std::string::npos &&
+                    std::find(sourceStyles.begin(), sourceStyles.end(), name) == sourceStyles.end())
+                    chosenStyle = name;
+            ASSERT_FALSE(chosenStyle.empty()) << "the styles list offers a style the source lacks";
+            styles->SetSelectedNames({chosenStyle}, true);
+            genres->SetSelectedNames({}, true);
             EXPECT_TRUE(dialog->Save());
         });
     DrainMessages();
@@ -636,6 +654,13 @@ TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChos
     EXPECT_EQ(saved.mId.mSubtype, "Sub Bass");
     EXPECT_EQ(saved.mId.mComment, "Low and round");
     EXPECT_FALSE(saved.mId.mIsFactory);
+    const auto kept = [&](const std::string& kind)
+    {
+        const auto found = saved.mId.mCharacteristics.find(kind);
+        return found == saved.mId.mCharacteristics.end() ? std::vector<std::string>() : found->second;
+    };
+    EXPECT_EQ(kept("Styles"), std::vector<std::string>{chosenStyle});
+    EXPECT_TRUE(kept("Genres").empty()) << "the source's genres stay";
 }
 
 #if defined(TAVORIN_TESTHOST_PATH) && defined(TAVORIN_PRODUCT_BUNDLE_PATH)
