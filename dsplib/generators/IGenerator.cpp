@@ -301,6 +301,8 @@ void IGenerator::UpdateRate() noexcept
 
 bool IGenerator::Prepare(ProcessBlock& /*block*/) noexcept
 {
+    if (!AnyParameterChanged() && mKbTrackingRead)
+        return true;
     if (IsParameterChanged(kMode))
         mMode = PlainToIndex(GetParamValue(kMode), kFreeRunning);
 
