@@ -178,6 +178,8 @@ void ADSR::ResetImpl(bool) noexcept
 
 bool ADSR::Prepare(ProcessBlock&) noexcept
 {
+    if (!AnyParameterChanged())
+        return true;
     if (IsParameterChanged(kAttack))
         mAttackRate = AttackRate(GetParamValue(kAttack));
     if (IsParameterChanged(kDecay))

@@ -29,14 +29,14 @@ UnitModule::~UnitModule() = default;
 bool UnitModule::SetParameter(uint32_t index, float normalized) noexcept
 {
     if (index < mParameters.size() && mParameters[index].UpdateNormalizedValue(normalized))
-        mChanged[index] = 1;
+        MarkParameterChanged(index);
     return true;
 }
 
 bool UnitModule::SetParameterPlain(uint32_t index, float plain) noexcept
 {
     if (index < mParameters.size() && mParameters[index].UpdatePlainValue(plain))
-        mChanged[index] = 1;
+        MarkParameterChanged(index);
     return true;
 }
 
@@ -57,7 +57,10 @@ void UnitModule::Reset(bool full) noexcept
 {
     Module::Reset(full);
     if (full)
+    {
         std::fill(mChanged.begin(), mChanged.end(), uint8_t{1});
+        mAnyChanged = true;
+    }
 }
 
 bool UnitModule::Process(ProcessBlock& block) noexcept
@@ -70,7 +73,12 @@ bool UnitModule::Process(ProcessBlock& block) noexcept
         result = ProcessImpl(block);
         SetFirstBlock(false);
     }
-    std::fill(mChanged.begin(), mChanged.end(), uint8_t{0});
+    // Most blocks change nothing: the flags are cleared only after one that did.
+    if (mAnyChanged)
+    {
+        std::fill(mChanged.begin(), mChanged.end(), uint8_t{0});
+        mAnyChanged = false;
+    }
     return result;
 }
 
@@ -80,7 +88,7 @@ void UnitModule::SetParameterMapping(uint32_t index, uint32_t kind, bool inverte
     if (index >= mParameters.size())
         return;
     mParameters[index].SetMapping(kind, inverted, min, max, shapeA, shapeB);
-    mChanged[index] = 1;
+    MarkParameterChanged(index);
 }
 
 void UnitModule::SetParameterMapping(uint32_t index, const MappingTools::ParamMapping& mapping) noexcept
@@ -88,7 +96,7 @@ void UnitModule::SetParameterMapping(uint32_t index, const MappingTools::ParamMa
     if (index >= mParameters.size())
         return;
     mParameters[index].SetExplicitMapping(mapping);
-    mChanged[index] = 1;
+    MarkParameterChanged(index);
 }
 
 void UnitModule::SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step) noexcept
@@ -96,7 +104,7 @@ void UnitModule::SetParameterDiscrete(uint32_t index, uint32_t count, float star
     if (index >= mParameters.size())
         return;
     mParameters[index].SetDiscrete(count, start, step);
-    mChanged[index] = 1;
+    MarkParameterChanged(index);
 }
 
 } // namespace Velkaro::dsp

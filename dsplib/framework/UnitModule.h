@@ -82,15 +82,23 @@ protected:
     // false skips the block.
     virtual bool Prepare(ProcessBlock& block) noexcept = 0;
 
+    // Some parameter changed since the last block: a Prepare that only
+    // reacts to changes may return at once when none did.
+    bool AnyParameterChanged() const noexcept { return mAnyChanged; }
+
     void MarkParameterChanged(uint32_t index) noexcept
     {
         if (index < mChanged.size())
+        {
             mChanged[index] = 1;
+            mAnyChanged = true;
+        }
     }
 
 private:
     std::vector<ModuleParameter> mParameters;
     std::vector<uint8_t> mChanged;
+    bool mAnyChanged = false; // some flag of mChanged is set
 };
 
 } // namespace Velkaro::dsp

@@ -301,6 +301,8 @@ void IGenerator::UpdateRate() noexcept
 
 bool IGenerator::Prepare(ProcessBlock& /*block*/) noexcept
 {
+    if (!AnyParameterChanged() && mKbTrackingRead)
+        return true;
     if (IsParameterChanged(kMode))
         mMode = PlainToIndex(GetParamValue(kMode), kFreeRunning);
 
@@ -338,6 +340,13 @@ bool IGenerator::Prepare(ProcessBlock& /*block*/) noexcept
     }
     if (IsParameterChanged(kControlRate))
         mControlRate = GetParamValue(kControlRate) >= 0.5f;
+    // Read once per change: the block's factor would otherwise touch the
+    // record's memory in every voice's generator on every block.
+    if (IsParameterChanged(kKbTracking) || !mKbTrackingRead)
+    {
+        mKbTracking = GetParameterRecord(kKbTracking).GetNormalizedValue() > 0.5f;
+        mKbTrackingRead = true;
+    }
     if (IsParameterChanged(kSppHardFollow))
         mHardFollow = GetParamValue(kSppHardFollow) >= 0.5f;
     if (IsParameterChanged(kSwing))
@@ -504,7 +513,7 @@ double IGenerator::KeyboardFactor(ProcessBlock& block) noexcept
     if (mKbModulationEnabled && mKbModulationInput < block.mNumInputs)
         amount = GetParameterRecord(kKbTrackingAmount).GetModulatedValue(block, mKbModulationInput);
     double keyboard = 1.0;
-    if (GetParameter(kKbTracking) > 0.5f)
+    if (mKbTracking)
     {
         const float frequency = GetParamValue(kKbTrackingFreq);
         KeyboardCache& cache = mKeyboardCache;

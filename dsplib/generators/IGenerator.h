@@ -260,6 +260,8 @@ private:
     int32_t mRateModulationMode = 0; // 0 none, 1 per sample, 2 per block
     uint32_t mRateModulationInput = 0;
     bool mKbModulationEnabled = false;
+    bool mKbTracking = false;     // the keyboard-tracking switch, as Prepare last read it
+    bool mKbTrackingRead = false; // Prepare has read the switch once
     uint32_t mKbModulationInput = 0;
     float mSwing = 0.5f; // fraction; 0.5 is even
     bool mSwingOn = false;

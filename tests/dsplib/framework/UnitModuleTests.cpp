@@ -130,6 +130,36 @@ TEST(UnitModule, FullResetMarksEveryParameterAndTheNextBlockClearsThem)
     EXPECT_FALSE(module.mLastResetFull);
 }
 
+// Every way of marking a parameter changed is seen by the next block, which
+// then clears the flag: the block clears them only when it knows some were set.
+TEST(UnitModule, EveryWayOfMarkingAChangeIsClearedByTheNextBlock)
+{
+    struct Case
+    {
+        const char* what;
+        void (*mark)(Probe&);
+    };
+    const Case cases[] = {
+        {"normalised value", [](Probe& m) { m.SetParameter(1, 0.5f); }},
+        {"plain value", [](Probe& m) { m.SetParameterPlain(1, 0.5f); }},
+        {"mapping", [](Probe& m) { m.SetParameterMapping(1, 1, false, 0.0f, 10.0f); }},
+        {"explicit mapping",
+         [](Probe& m) { m.SetParameterMapping(1, m.GetParameterRecord(1).GetMapping()); }},
+        {"discrete steps", [](Probe& m) { m.SetParameterDiscrete(1, 5, 0, 1); }},
+        {"full reset", [](Probe& m) { m.Reset(true); }},
+    };
+    for (const Case& c : cases)
+    {
+        Probe module;
+        ProcessBlock block = BlockWith(0, 0);
+        module.Process(block);
+        c.mark(module);
+        EXPECT_TRUE(module.IsParameterChanged(1)) << c.what;
+        module.Process(block);
+        EXPECT_FALSE(AnyChanged(module)) << c.what;
+    }
+}
+
 TEST(UnitModule, RefusedPrepareSkipsTheBlockAndKeepsTheFlags)
 {
     Probe module;

@@ -294,34 +294,37 @@ TEST(IGeneratorTest, KeyboardTrackingFollowsEveryChangeOfNoteAmountAndSync)
     struct Phase
     {
         bool synced;
+        bool tracking;
         float amount; // percent
         float noteHz;
         double period; // steps
     };
     const double quarterBar = SyncedPeriod(0.25f, 0.0f, 120.0f, kIGeneratorRate);
     const Phase phases[] = {
-        {false, 100.0f, 523.2512f, 240.0},
-        {false, 100.0f, 130.8128f, 960.0},
-        {false, 50.0f, 130.8128f, 480.0 * std::sqrt(2.0)},
-        {false, 50.0f, 1046.5024f, 240.0},
-        {true, 50.0f, 1046.5024f, quarterBar / 2.0},
-        {true, 0.0f, 1046.5024f, quarterBar},
+        {false, true, 100.0f, 523.2512f, 240.0},
+        {false, true, 100.0f, 130.8128f, 960.0},
+        {false, false, 100.0f, 130.8128f, 480.0}, // the switch off: the note no longer counts
+        {false, true, 100.0f, 130.8128f, 960.0},  // and on again
+        {false, true, 50.0f, 130.8128f, 480.0 * std::sqrt(2.0)},
+        {false, true, 50.0f, 1046.5024f, 240.0},
+        {true, true, 50.0f, 1046.5024f, quarterBar / 2.0},
+        {true, true, 0.0f, 1046.5024f, quarterBar},
     };
     ProbeGenerator g;
     g.SetParameterPlain(IGenerator::kMode, 1.0f);
-    g.SetParameter(IGenerator::kKbTracking, 1.0f);
     g.SetKeyboardTrackingModulation(true, 1);
     g.SetSampleRate(kIGeneratorRate);
     BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
     h.SetTransport(120.0f, false);
     for (const Phase& p : phases)
     {
-        SCOPED_TRACE(::testing::Message() << (p.synced ? "synced" : "free") << ", amount " << p.amount
-                                          << " at " << p.noteHz << " Hz");
+        SCOPED_TRACE(::testing::Message() << (p.synced ? "synced" : "free") << ", tracking " << p.tracking
+                                          << ", amount " << p.amount << " at " << p.noteHz << " Hz");
         if (p.synced)
             SetSynced(g, 5.0f, 0.0f); // 1/4 bar
         else
             SetFree(g, 100.0f);
+        g.SetParameter(IGenerator::kKbTracking, p.tracking ? 1.0f : 0.0f);
         g.SetParameterPlain(IGenerator::kKbTrackingAmount, p.amount);
         g.SetParameterPlain(IGenerator::kKbTrackingFreq, p.noteHz);
         const size_t start = g.mPhases.size();
