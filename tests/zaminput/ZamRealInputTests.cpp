@@ -877,6 +877,22 @@ protected:
         return at;
     }
 
+    // What holds the keyboard focus, with the text it holds when it is a text
+    // editor: where keys typed last have gone.
+    std::string FocusedFieldText()
+    {
+        std::string what = "nothing";
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* holder = juce::Component::getCurrentlyFocusedComponent();
+                what = NameOf(holder);
+                if (auto* editor = dynamic_cast<juce::TextEditor*>(holder))
+                    what += " holding \"" + editor->getText().toStdString() + "\"";
+            });
+        return what;
+    }
+
     // A point on the entry of a preset browser column that shows text.
     juce::Point<int> ColumnEntry(const char* name, const std::string& text, juce::Component*& entry)
     {
@@ -1126,8 +1142,11 @@ protected:
                             auto* holder = juce::Component::getCurrentlyFocusedComponent();
                             juce::Component* into = Find(step.mControl);
                             holderName = NameOf(holder);
-                            focused = holder != nullptr && into != nullptr && IsWithin(holder, *into) &&
-                                      holder->getPeer() != nullptr && holder->getPeer()->isFocused();
+                            // The keys are for a field that is editing: its text
+                            // editor, not the box around it, holds the focus.
+                            focused = dynamic_cast<juce::TextEditor*>(holder) != nullptr && into != nullptr &&
+                                      IsWithin(holder, *into) && holder->getPeer() != nullptr &&
+                                      holder->getPeer()->isFocused();
                         });
                     return focused;
                 }))
@@ -1217,7 +1236,8 @@ protected:
                         });
                     return shown == step.mText;
                 }))
-                << step.mControl << " shows \"" << shown << "\", not \"" << step.mText << "\"";
+                << step.mControl << " shows \"" << shown << "\", not \"" << step.mText
+                << "\"; the keyboard focus is on " << FocusedFieldText();
             return;
         }
         if (step.mAct == EAct::kSendController)
