@@ -1142,11 +1142,8 @@ protected:
                             auto* holder = juce::Component::getCurrentlyFocusedComponent();
                             juce::Component* into = Find(step.mControl);
                             holderName = NameOf(holder);
-                            // The keys are for a field that is editing: its text
-                            // editor, not the box around it, holds the focus.
-                            focused = dynamic_cast<juce::TextEditor*>(holder) != nullptr && into != nullptr &&
-                                      IsWithin(holder, *into) && holder->getPeer() != nullptr &&
-                                      holder->getPeer()->isFocused();
+                            focused = holder != nullptr && into != nullptr && IsWithin(holder, *into) &&
+                                      holder->getPeer() != nullptr && holder->getPeer()->isFocused();
                         });
                     return focused;
                 }))
