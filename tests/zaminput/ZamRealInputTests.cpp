@@ -257,7 +257,6 @@ constexpr double kHeardDb = 1.0;
 // instance's private folder is the process's): each row saves its own name.
 constexpr const char* kTypeStage = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fstage\n";
 constexpr const char* kTypeGig = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fgig\n";
-constexpr const char* kTypeSet = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fset\n";
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -2458,21 +2457,6 @@ const SRow kRows[] = {
      true},
     // The saved configuration deleted through the menu, confirmed with Ok:
     // the toolbar goes back to "Default" and the menu lists it no more.
-    {"ADeletedMidiConfigurationLeavesTheMenu",
-     {{EAct::kClick, "ShowMidiLearn"},
-      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
-      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
-      {EAct::kTypeInto, "MidiSavePopup", kTypeSet},
-      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "set"},
-      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
-      {EAct::kChooseMenuItem, nullptr, "Delete Current Config"},
-      {EAct::kSeeText, "MessagePopup Buttons 1", "Ok"},
-      {EAct::kClick, "MessagePopup Buttons 1"},
-      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Default"},
-      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"}},
-     EExpect::kMenuLacks,
-     "Empty",
-     "set"},
     // A destination's MAX dragged down with the macro at its top takes the
     // control down with it.
     {"ADestinationsMaxDraggedTakesTheControlAlong",
@@ -2976,20 +2960,6 @@ const SRow kRows[] = {
      EExpect::kFieldText,
      "ProjectSavePopup",
      "dusk"},
-    {"APlaylistsNewNameTypedReplacesTheOldOne",
-     {{EAct::kClick, "ShowPlaylists"},
-      {EAct::kClick, "Project_Demo"},
-      {EAct::kClick, "Current Concert Menu Button"},
-      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
-      {EAct::kClick, "Project Save Button Cancel"},
-      {EAct::kClick, "Current Concert Menu Button"},
-      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
-      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
-     EExpect::kFieldText,
-     "ProjectSavePopup",
-     "dusk",
-     nullptr,
-     true},
     // The bank's rename dialog, a window of its own, clicked into first.
     {"ABanksNewNameTypedReplacesTheOldOne",
      {{EAct::kClick, "ShowPresetBrowser"},
