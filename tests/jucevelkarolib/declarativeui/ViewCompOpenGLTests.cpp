@@ -4,6 +4,7 @@
 // still paints over it, and painting without the context is unchanged.
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include "declarativeui/OpenGLTestSupport.h"
 #include "jucevelkarolib/src/declarativeui/BaseView.h"
@@ -102,6 +103,26 @@ protected:
         return true;
     }
 
+    // Shows the tree with its own OpenGL context and waits until the
+    // context's version has been checked. Empty when it has, else why the
+    // case cannot go on (a missing context fails the case).
+    std::string StartCheckedContext()
+    {
+        if (!ShowOnDesktop())
+            return "no display here";
+        mView->InheritRenderContext();
+        if (!mView->HasOpenGLContext())
+        {
+            ADD_FAILURE() << "the tree asked for its own context and has none";
+            return "no context";
+        }
+        const bool checked = PumpMessagesUntil(
+            [this] { return !mBase->GetOpenGLVersion().empty() || !mView->HasOpenGLContext(); });
+        if (!checked || !mView->HasOpenGLContext())
+            return "no OpenGL 2 context here";
+        return {};
+    }
+
     // The last frame, RGBA rows from the bottom. The software rasteriser
     // keeps it in the back buffer after the swap; empty when it did not.
     std::vector<juce::uint8> ReadShownFrame()
@@ -161,14 +182,9 @@ const PixelCase kFramePixels[] = {
 
 TEST_F(ViewCompOpenGLTest, AnOpenGLWidgetShowsThroughItsOpaqueParentAndUnderWhatLiesAbove)
 {
-    if (!ShowOnDesktop())
-        GTEST_SKIP() << "no display here";
-    mView->InheritRenderContext();
-    ASSERT_TRUE(mView->HasOpenGLContext());
-    const bool checked = PumpMessagesUntil(
-        [this] { return !mBase->GetOpenGLVersion().empty() || !mView->HasOpenGLContext(); });
-    if (!checked || !mView->HasOpenGLContext())
-        GTEST_SKIP() << "no OpenGL 2 context here";
+    const std::string why = StartCheckedContext();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(PumpMessagesUntil([this] { return mWidget->draws.load() > 0; }));
     // The frame read is one drawn after the whole tree was painted.
     const int drawn = mWidget->draws.load();
@@ -199,14 +215,9 @@ TEST_F(ViewCompOpenGLTest, AnOpenGLWidgetShowsThroughItsOpaqueParentAndUnderWhat
 // keep showing it, the OpenGL-drawn views missing.
 TEST_F(ViewCompOpenGLTest, TheCheckedContextDrawsAFrameWithoutARepaint)
 {
-    if (!ShowOnDesktop())
-        GTEST_SKIP() << "no display here";
-    mView->InheritRenderContext();
-    ASSERT_TRUE(mView->HasOpenGLContext());
-    const bool checked = PumpMessagesUntil(
-        [this] { return !mBase->GetOpenGLVersion().empty() || !mView->HasOpenGLContext(); });
-    if (!checked || !mView->HasOpenGLContext())
-        GTEST_SKIP() << "no OpenGL 2 context here";
+    const std::string why = StartCheckedContext();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     EXPECT_TRUE(PumpMessagesUntil([this] { return mView->HasDrawnAcceptedFrame(); }))
         << "no frame was drawn after the context's first frame was checked";
     EXPECT_GT(mWidget->draws.load(), 0);
