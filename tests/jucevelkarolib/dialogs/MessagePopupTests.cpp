@@ -11,6 +11,7 @@
 #include "basictools/Exception.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/declarativeui/SmartComponentTestSupport.h"
+#include "tests/jucevelkarolib/dialogs/MessagePopupRig.h"
 
 namespace
 {
@@ -20,25 +21,12 @@ using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
+using Testing::MessagePopupChildren;
+
 void MessagePopupClick(juce::Component& component)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::Point<float> at(2.0f, 2.0f);
-    const juce::Time now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
-    component.mouseDown(event);
-    component.mouseUp(event);
+    Testing::ClickMessagePopupPart(component);
 }
-
-// Which of the popup's children the tree provides.
-struct Children
-{
-    bool title = true;
-    bool titleIsButton = true;
-    bool message = true;
-    bool checkbox = true;
-};
 
 class MessagePopupTest : public BuilderTest::Fixture
 {
@@ -51,42 +39,11 @@ protected:
 
     // A 400 x 200 popup with a 60-high message area, in a 800 x 600 parent,
     // built the way the builder builds it.
-    MessagePopup& Build(const std::string& name = "Preset MessagePopup", Children with = {})
+    MessagePopup& Build(const std::string& name = "Preset MessagePopup", MessagePopupChildren with = {})
     {
         mParent = std::make_unique<SmartComponent>("Root");
         mParent->setBounds(0, 0, 800, 600);
-        auto popup = std::make_unique<MessagePopup>(name);
-        popup->setBounds(200, 200, 400, 200);
-        const std::string prefix = popup->GetPrefix() + MessagePopup::kName;
-        const auto add = [&](std::unique_ptr<SmartComponent> child, juce::Rectangle<int> bounds)
-        {
-            child->setBounds(bounds);
-            popup->addAndMakeVisible(child.get());
-            popup->AttachComponent(std::move(child));
-        };
-        if (with.title)
-        {
-            if (with.titleIsButton)
-                add(std::make_unique<Button>(prefix + " Title", false), {0, 0, 400, 30});
-            else
-                add(std::make_unique<SmartComponent>(prefix + " Title"), {0, 0, 400, 30});
-        }
-        if (with.message)
-            add(std::make_unique<SmartComponent>(prefix + " Message"), {10, 40, 380, 60});
-        add(std::make_unique<SmartComponent>(prefix + " Separator"), {0, 35, 400, 2});
-        if (with.checkbox)
-        {
-            add(std::make_unique<Button>(prefix + " Checkbox", true), {10, 110, 20, 20});
-            add(std::make_unique<SmartComponent>(prefix + " Checkbox Text"), {40, 110, 200, 20});
-        }
-        for (int i = 0; i < 3; ++i)
-            add(std::make_unique<Button>(prefix + " Buttons " + std::to_string(i + 1), false),
-                {20 + 130 * i, 160, 100, 30});
-        mPopup = popup.get();
-        mParent->addChildComponent(mPopup);
-        mParent->AttachComponent(std::move(popup));
-        mPopup->setVisible(false);
-        mPopup->UpdateAfterChildrenLoading();
+        mPopup = &Testing::BuildMessagePopup(*mParent, name, with);
         return *mPopup;
     }
 
@@ -145,7 +102,7 @@ TEST_F(MessagePopupTest, NameWithoutTheTailIsRefused)
 struct MissingCase
 {
     const char* label;
-    Children with;
+    MessagePopupChildren with;
 };
 
 class MessagePopupMissing : public MessagePopupTest, public ::testing::WithParamInterface<MissingCase>

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "tests/jucevelkarolib/dialogs/MessagePopupRig.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
 #include "tests/support/IgnoreXErrors.h"
 
@@ -156,51 +157,21 @@ TEST_F(PagesTest, AFixButtonRebuildsThePageAfterItsClick)
     EXPECT_TRUE(fs::exists(FileOf(recipe)));
 }
 
-// The editor's message popup as the GUI XML builds it: title, message and
-// three buttons, over a parent of its own.
+// The editor's message popup as the GUI XML builds it, over a parent of its
+// own.
 class QuestionPopup
 {
 public:
     QuestionPopup()
     {
-        using Velkaro::JuceVelkaroLib::Button;
-        using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
         mParent.setBounds(0, 0, 800, 600);
-        auto popup = std::make_unique<MessagePopup>(MessagePopup::kName);
-        popup->setBounds(200, 200, 400, 200);
-        const std::string prefix = popup->GetPrefix() + MessagePopup::kName;
-        const auto add = [&](std::unique_ptr<SmartComponent> child, juce::Rectangle<int> bounds)
-        {
-            child->setBounds(bounds);
-            popup->addAndMakeVisible(child.get());
-            popup->AttachComponent(std::move(child));
-        };
-        add(std::make_unique<Button>(prefix + " Title", false), {0, 0, 400, 30});
-        add(std::make_unique<SmartComponent>(prefix + " Message"), {10, 40, 380, 100});
-        for (int i = 0; i < 3; ++i)
-            add(std::make_unique<Button>(prefix + " Buttons " + std::to_string(i + 1), false),
-                {20 + 130 * i, 160, 100, 30});
-        mPopup = popup.get();
-        mParent.addChildComponent(mPopup);
-        mParent.AttachComponent(std::move(popup));
-        mPopup->UpdateAfterChildrenLoading();
+        mPopup = &Testing::BuildMessagePopup(mParent, MessagePopup::kName, {.checkbox = false});
     }
 
     bool IsUp() const { return mPopup->isVisible(); }
     std::string Message() const { return mPopup->GetMessageWidget()->GetText(); }
     std::string ButtonText(std::size_t index) const { return mPopup->GetButton(index)->GetText(); }
-    void Click(std::size_t index)
-    {
-        juce::Component& button = *mPopup->GetButton(index);
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::Point<float> at(2.0f, 2.0f);
-        const juce::Time now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event(source, at, juce::ModifierKeys(),
-                                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &button,
-                                     &button, now, at, now, 1, false);
-        button.mouseDown(event);
-        button.mouseUp(event);
-    }
+    void Click(std::size_t index) { Testing::ClickMessagePopupPart(*mPopup->GetButton(index)); }
     void PressEscape() { mPopup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }
 
     Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent mParent{"Editor"};
