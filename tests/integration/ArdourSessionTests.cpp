@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -31,12 +32,14 @@ constexpr const char* kLuaSession = "/usr/bin/ardour7-lua";
 constexpr const char* kLibraryFolder = "/usr/lib/ardour7";
 constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 
-// Ardour under the scratch folder as its home, the plug-in too.
+// Ardour under the scratch folder as its home, the plug-in too; a fault in
+// any of its threads names the library it happened in (see IsTheHostsOwnFault).
 std::string InHome(const CScratchFolder& home, const std::string& command)
 {
     const std::string root = home.GetPath().string();
     return "cd '" + root + "' && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + root +
-           "' TAVORIN_TEST=1 TAVORIN_ROOT='" + root + "' timeout 240 " + command + " 2>&1";
+           "' TAVORIN_TEST=1 TAVORIN_ROOT='" + root +
+           "' LD_PRELOAD='" TAVORIN_CRASH_LOCATOR_PATH "' timeout 240 " + command + " 2>&1";
 }
 
 std::string RunInHome(const CScratchFolder& home, const std::string& command, int& exitCode)
@@ -62,6 +65,32 @@ bool IsTheHostsOwnHeapAbort(int exitCode, const std::string& output)
     return false;
 }
 
+// Its process graph, too, now and then dies of a fault in one of its own
+// processing threads while an export of several tracks runs (seen in
+// `ARDOUR::GraphNode::trigger`, writing through a pointer near zero, on a
+// loaded machine). The preloaded locator names where a fault happened: one
+// whose instruction lies in Ardour's own libraries is run again, as above;
+// one anywhere else (the plug-in, the C library, an unnamed place) stands.
+// The locator's line, or empty.
+std::string FaultLine(const std::string& output)
+{
+    const size_t line = output.find("[ FAULT ] signal ");
+    if (line == std::string::npos)
+        return {};
+    const size_t end = output.find('\n', line);
+    return output.substr(line, end == std::string::npos ? std::string::npos : end - line);
+}
+
+bool IsTheHostsOwnFault(int exitCode, const std::string& output)
+{
+    if (exitCode != 128 + SIGSEGV && exitCode != 128 + SIGBUS && exitCode != 128 + SIGILL &&
+        exitCode != 128 + SIGFPE)
+        return false;
+    const std::string line = FaultLine(output);
+    const std::string hostLibraries = std::string(" in ") + kLibraryFolder + "/";
+    return line.find(hostLibraries) != std::string::npos;
+}
+
 // Its export tool, too, now and then never gets past its start: its main
 // thread waits on its own disk thread before the first block, until the
 // time limit ends it (exit status 124; seen with several exports running
@@ -81,10 +110,14 @@ std::string RunLuaStep(const CScratchFolder& home, const std::string& command, i
     {
         output = RunInHome(home, command, exitCode);
         const bool hung = IsTheHostsOwnHang(exitCode);
-        if (!hung && !IsTheHostsOwnHeapAbort(exitCode, output))
+        const bool faulted = IsTheHostsOwnFault(exitCode, output);
+        if (!hung && !faulted && !IsTheHostsOwnHeapAbort(exitCode, output))
             break;
         if (hung)
             std::cout << "[ HOST HUNG ] attempt " << attempt << " of " << command << "\n";
+        if (faulted)
+            std::cout << "[ HOST FAULT ] attempt " << attempt << " of " << command << ": "
+                      << FaultLine(output) << "\n";
         if (attempt < kAttempts)
             redo();
     }

@@ -26,9 +26,9 @@ struct MessagePopupChildren
 
 // A 400 x 200 popup at (200, 200) of the parent, hidden, its message area
 // 60 high.
-inline Velkaro::JuceVelkaroLib::MessagePopup& BuildMessagePopup(
-    Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent& parent, const std::string& name,
-    MessagePopupChildren with = {})
+inline Velkaro::JuceVelkaroLib::MessagePopup&
+BuildMessagePopup(Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent& parent, const std::string& name,
+                  MessagePopupChildren with = {})
 {
     using Velkaro::JuceVelkaroLib::Button;
     using Velkaro::JuceVelkaroLib::MessagePopup;

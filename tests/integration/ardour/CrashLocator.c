@@ -1,0 +1,74 @@
+/* Loaded into the host's processes by the Ardour session tests
+   (LD_PRELOAD): when a thread of the host dies of a fault, one line on
+   the error output names the library and function the faulting
+   instruction lies in, so that a crash in the host's own code can be told
+   from one in the plug-in's. The default action then runs as before (the
+   same signal, the same exit status). */
+
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <signal.h>
+#include <string.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+static void Write(const char* text)
+{
+    if (text != NULL)
+        (void)!write(STDERR_FILENO, text, strlen(text));
+}
+
+static void WriteHex(unsigned long value)
+{
+    char digits[2 + 16 + 1];
+    int at = (int)sizeof digits - 1;
+    digits[at] = '\0';
+    do
+    {
+        digits[--at] = "0123456789abcdef"[value & 0xfu];
+        value >>= 4;
+    } while (value != 0 && at > 2);
+    digits[--at] = 'x';
+    digits[--at] = '0';
+    Write(digits + at);
+}
+
+static void OnFault(int signal, siginfo_t* info, void* context)
+{
+    (void)info;
+    const ucontext_t* state = (const ucontext_t*)context;
+    const unsigned long ip = (unsigned long)state->uc_mcontext.gregs[REG_RIP];
+    Dl_info where;
+    memset(&where, 0, sizeof where);
+    const int found = dladdr((void*)ip, &where);
+    Write("[ FAULT ] signal ");
+    Write(signal == SIGSEGV ? "SEGV" : signal == SIGBUS ? "BUS" : signal == SIGILL ? "ILL" : "FPE");
+    Write(" at ");
+    WriteHex(ip);
+    Write(" in ");
+    Write(found != 0 && where.dli_fname != NULL ? where.dli_fname : "(no library)");
+    if (found != 0 && where.dli_sname != NULL)
+    {
+        Write(" (");
+        Write(where.dli_sname);
+        Write(")");
+    }
+    Write("\n");
+    struct sigaction fallback;
+    memset(&fallback, 0, sizeof fallback);
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, NULL);
+    raise(signal);
+}
+
+__attribute__((constructor)) static void InstallFaultLocator(void)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    const int signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+    for (unsigned i = 0; i < sizeof signals / sizeof signals[0]; ++i)
+        sigaction(signals[i], &action, NULL);
+}
