@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "jucevelkarolib/src/preset/PresetBundle.h"
 
+#include "support/LogCapture.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -161,18 +162,26 @@ TEST_F(SampleExportTest, PlacesCarriedFilesAndResolvesCollisions)
 
 TEST_F(SampleExportTest, SharedSamplesMapToOneRecordAndMissingOnesAreLogged)
 {
+    const fs::path logFolder = mRoot.GetPath() / "log";
+    fs::create_directories(logFolder);
+    Velkaro::Testing::LogCapture log(logFolder, "LogInRelease 1\ninternal error\n");
+    const std::string missingLine = "Couldn't find sample file User/Drums/P/gone.wav in imported archive.";
+
     SetSample("Zone1_UserSample", "User/Drums/P/hat.wav");
     SetSample("Zone2_UserSample", "User/Drums/P/hat.wav");
     std::vector<FileToImport> files = {{"User/Drums/P/hat.wav", "H"}};
     SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(Sample("Zone1_UserSample").GetPath(), Sample("Zone2_UserSample").GetPath());
+    EXPECT_FALSE(log.Contains("internal", "error", "Couldn't find sample file"))
+        << "a sample the bundle carries is no missing one";
 
     SetSample("Zone1_UserSample", "User/Drums/P/gone.wav");
     const std::string before = mPreset.mStringValues["Zone1_UserSample"];
     files.clear();
     SamplesManager::ImportSamplesFromArchive(mPreset, files, mSpec, "", false);
     EXPECT_EQ(mPreset.mStringValues["Zone1_UserSample"], before);
+    EXPECT_TRUE(log.Contains("internal", "error", missingLine));
 }
 
 // A bundle's files reach the disk only after all its presets are placed:

@@ -644,6 +644,66 @@ TEST_F(BaseControllerTest, HostileStateBytesKeepThePreviousState)
     EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 0.75);
 }
 
+// A host stream that holds more bytes than it hands over (its end lies past
+// what its reads deliver, the last read failing) is said to be short, and
+// what arrived is read all the same; a whole stream says nothing.
+TEST_F(BaseControllerTest, AStreamShorterThanItsLengthIsReportedAndWhatArrivedIsRead)
+{
+    class ShortStream : public Steinberg::MemoryStream
+    {
+    public:
+        ShortStream(const std::string& bytes, Steinberg::int64 missing) : mMissing(missing)
+        {
+            MemoryStream::write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()),
+                                nullptr);
+            MemoryStream::seek(0, kIBSeekSet, nullptr);
+        }
+        Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 count,
+                                           Steinberg::int32* done) override
+        {
+            Steinberg::int64 at = 0;
+            MemoryStream::tell(&at);
+            if (at >= getSize())
+            {
+                if (done != nullptr)
+                    *done = 0;
+                return mMissing > 0 ? Steinberg::kResultFalse : Steinberg::kResultOk;
+            }
+            return MemoryStream::read(buffer, count, done);
+        }
+        Steinberg::tresult PLUGIN_API seek(Steinberg::int64 position, Steinberg::int32 mode,
+                                           Steinberg::int64* result) override
+        {
+            if (mode != kIBSeekEnd)
+                return MemoryStream::seek(position, mode, result);
+            const Steinberg::tresult done = MemoryStream::seek(position, mode, result);
+            if (result != nullptr)
+                *result += mMissing;
+            return done;
+        }
+
+    private:
+        Steinberg::int64 mMissing;
+    };
+
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.75), Steinberg::kResultOk);
+    const std::string good = StateOf(*source.controller);
+    const std::filesystem::path logFolder = ProgramTempRoot() / "short-stream-log";
+    std::filesystem::create_directories(logFolder);
+    for (const Steinberg::int64 missing : {Steinberg::int64{0}, Steinberg::int64{100}})
+    {
+        ControllerHandle target(true);
+        ASSERT_EQ(target->setParamNormalized(Ids::kCutoff, 0.3), Steinberg::kResultOk);
+        LogCapture log(logFolder, "LogInRelease 1\npreset error\n");
+        ShortStream stream(good, missing);
+        EXPECT_EQ(target->setComponentSideState(&stream), Steinberg::kResultOk) << missing;
+        EXPECT_EQ(log.Contains("preset", "error", "error while reading in IBstream"), missing > 0) << missing;
+        EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 0.75) << missing;
+    }
+    std::filesystem::remove_all(logFolder);
+}
+
 TEST_F(BaseControllerTest, StateValuesOutsideTheirRangesAreClampedOrDropped)
 {
     ControllerHandle source(true);

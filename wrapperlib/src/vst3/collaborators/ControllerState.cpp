@@ -60,6 +60,24 @@ bool ReadWholeStream(IBStream* stream, std::string& out, std::size_t cap)
     return true;
 }
 
+// A state as a host hands it over: what the stream holds from its position
+// (ReadWholeStream). When the stream tells a length that the bytes it handed
+// over fall short of, the read is said to be short; what arrived is read all
+// the same.
+bool ReadStateStream(IBStream* stream, std::string& out, std::size_t cap)
+{
+    int64 position = 0;
+    int64 end = -1;
+    if (stream->tell(&position) != kResultOk || stream->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk ||
+        stream->seek(position, IBStream::kIBSeekSet, nullptr) != kResultOk)
+        end = -1;
+    if (!ReadWholeStream(stream, out, cap))
+        return false;
+    if (end > position && static_cast<std::uint64_t>(end - position) > out.size())
+        GetLogger().Log("preset", CLog::Error, "error while reading in IBstream");
+    return true;
+}
+
 // The debug copies of states are made only while the "state" category logs
 // at debug level: a developer's look at what a host hands over.
 bool StateDebugCopies()
@@ -276,7 +294,7 @@ std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetD
         return 2;
     }
     std::string text;
-    if (!ReadWholeStream(state, text, kMaxStateBytes))
+    if (!ReadStateStream(state, text, kMaxStateBytes))
     {
         GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
         return 1;
@@ -353,7 +371,7 @@ tresult ControllerState::setState(IBStream* state)
             return kResultOk;
         }
         std::string text;
-        if (!ReadWholeStream(state, text, kMaxStateBytes))
+        if (!ReadStateStream(state, text, kMaxStateBytes))
         {
             GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
             return kResultFalse;
@@ -378,7 +396,7 @@ tresult ControllerState::setControllerState(IBStream* state)
     try
     {
         std::string text;
-        if (!ReadWholeStream(state, text, kMaxStateBytes))
+        if (!ReadStateStream(state, text, kMaxStateBytes))
             return kResultFalse;
         // The copy follows the component's state it copies: only that one
         // call is passed over.
