@@ -32,6 +32,12 @@ constexpr const char* kLuaSession = "/usr/bin/ardour7-lua";
 constexpr const char* kLibraryFolder = "/usr/lib/ardour7";
 constexpr const char* kScanner = "/usr/lib/ardour7/ardour-vst3-scanner";
 
+// The longest one run of Ardour's tools may take: a run takes seconds (a
+// sixteen-track session's build and export on a heavily loaded machine well
+// under a minute); one that hangs is cut here and run again (below), within
+// the case's own bound.
+constexpr int kHostRunLimitSeconds = 120;
+
 // Ardour under the scratch folder as its home, the plug-in too; a fault in
 // any of its threads names the library it happened in (see IsTheHostsOwnFault).
 std::string InHome(const CScratchFolder& home, const std::string& command)
@@ -39,7 +45,8 @@ std::string InHome(const CScratchFolder& home, const std::string& command)
     const std::string root = home.GetPath().string();
     return "cd '" + root + "' && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + root +
            "' TAVORIN_TEST=1 TAVORIN_ROOT='" + root +
-           "' LD_PRELOAD='" TAVORIN_CRASH_LOCATOR_PATH "' timeout 240 " + command + " 2>&1";
+           "' LD_PRELOAD='" TAVORIN_CRASH_LOCATOR_PATH "' timeout " + std::to_string(kHostRunLimitSeconds) +
+           " " + command + " 2>&1";
 }
 
 std::string RunInHome(const CScratchFolder& home, const std::string& command, int& exitCode)
@@ -104,7 +111,7 @@ bool IsTheHostsOwnHang(int exitCode)
 template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
 {
-    constexpr int kAttempts = 5;
+    constexpr int kAttempts = 3;
     std::string output;
     for (int attempt = 1; attempt <= kAttempts; ++attempt)
     {
