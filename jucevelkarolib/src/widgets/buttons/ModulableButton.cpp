@@ -145,6 +145,9 @@ void ModulableButton::UpdateParameterFromState()
     controller->BeginEdit();
     controller->SetValue(true, target);
     controller->EndEdit();
+    // Announced as every bound button announces it: the state's own value.
+    if (auto* signal = GetValueChangedWithIdSignal())
+        (*signal)(static_cast<int>(GetParamIdFromIdx(0)), GetToggleState() ? GetOnValue() : GetOffValue());
 }
 
 void ModulableButton::mouseDown(const juce::MouseEvent& event)

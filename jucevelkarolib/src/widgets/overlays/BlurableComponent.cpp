@@ -70,6 +70,9 @@ void BlurableComponent::SetBlur(int mode, float size)
     }
     else if (mode == kOff)
     {
+        // A snapshot still to come would hide the children of a container
+        // that no longer draws them blurred.
+        mSnapshotPending = false;
         setInterceptsMouseClicks(mSavedAcceptsClicks, mSavedChildrenClickable);
         for (int i = 0; i < getNumChildComponents(); ++i)
             if (auto* child = dynamic_cast<SmartComponent*>(getChildComponent(i)))

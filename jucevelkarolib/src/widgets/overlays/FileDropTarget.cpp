@@ -153,8 +153,10 @@ bool FileDropTarget::isInterestedInFileDrag(const juce::StringArray& files)
     for (const juce::String& file : files)
     {
         const std::string path = file.toStdString();
-        // The paths travel one a line in "MultipleFilesDropped".
-        if (path.find('\n') != std::string::npos || !Accepts(path))
+        // "MultipleFilesDropped" joins the paths with ";", the separator
+        // the sample browser's import slots cut its list at: a path holding
+        // one could not be told from two.
+        if (path.find(kListSeparator) != std::string::npos || !Accepts(path))
             return false;
     }
     return true;
@@ -191,7 +193,9 @@ void FileDropTarget::filesDropped(const juce::StringArray& files, int x, int y)
                                             const std::string path = file.toStdString();
                                             mFileDropped(path);
                                             mFileDroppedCoords(path, x, y);
-                                            all += (all.empty() ? "" : "\n") + path;
+                                            if (!all.empty())
+                                                all += kListSeparator;
+                                            all += path;
                                         }
                                         mFileDroppedVoid();
                                         mMultipleFilesDropped(all);

@@ -30,7 +30,7 @@ struct FileDropTargetAttributes
 // one or many, a whole-path wildcard or regular expression on files, a
 // link judged by its target), shows the drag colour and text while the drag
 // hovers, and on a drop sends each path ("FileDropped",
-// "FileDroppedCoords"), then "FileDroppedVoid" and all paths, one a line
+// "FileDroppedCoords"), then "FileDroppedVoid" and all paths joined with ";"
 // ("MultipleFilesDropped"). GUI message thread only.
 class FileDropTarget : public DeclarativeUI::SmartComponentOver,
                        public FileDropTargetAttributes,
@@ -38,6 +38,8 @@ class FileDropTarget : public DeclarativeUI::SmartComponentOver,
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/FileDropTarget";
+    // Between the paths of "MultipleFilesDropped".
+    static constexpr char kListSeparator = ';';
     // Longer paths are never matched: the matcher's work grows with them.
     static constexpr std::size_t kMaxMatchedLength = 4096;
     static constexpr std::size_t kMaxPatternLength = 1024;

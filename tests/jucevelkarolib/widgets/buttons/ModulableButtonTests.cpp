@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,21 @@ TEST_F(ModulableButtonTest, WhileModulatedClicksSwitchTheAmountNotTheButton)
     mTable.log.clear();
     Click(*button);
     EXPECT_FLOAT_EQ(mTable.parameters[1].value, 0.0f);
+}
+
+TEST_F(ModulableButtonTest, AnUnmodulatedClickAnnouncesTheWrittenValueAsEveryBoundButtonDoes)
+{
+    ModulableButton* button = BuildButton({1, 2});
+    ASSERT_NE(button, nullptr) << mBuilder->GetLastError();
+    std::vector<std::pair<int, float>> announced;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(button->GetSignal("ParameterValueChangedWithParamId", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int_float>*>(entry.value)
+        ->connect([&](int id, float value) { announced.emplace_back(id, value); });
+    Click(*button);
+    Click(*button);
+    EXPECT_EQ(announced, (std::vector<std::pair<int, float>>{{1, 1.0f}, {1, 0.0f}}));
+    EXPECT_FLOAT_EQ(mTable.parameters[2].value, 0.0f) << "the amount is not the button's value";
 }
 
 TEST_F(ModulableButtonTest, MonostableButtonsSwitchTheAmountOnThePress)

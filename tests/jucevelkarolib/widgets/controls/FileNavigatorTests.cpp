@@ -70,7 +70,7 @@ TEST_F(FileNavigatorTest, AcceptedChoicesKeepTheirFolderAndSignal)
     using Mode = FileNavigator::Mode;
     EXPECT_TRUE(navigator->OnChosen(Mode::kFile, {juce::File(Path("kick.wav"))}, true));
     EXPECT_EQ(StoredFolder(), mFolder.string());
-    EXPECT_EQ(mTable.parameters[60].data.size(), FileNavigator::kPathBytes);
+    EXPECT_EQ(mTable.parameters[60].data.size(), 256u) << "the block a saved session holds keeps its size";
     EXPECT_EQ(mSignals, (std::vector<std::string>{"FileChanged " + Path("kick.wav"), "void"}));
     EXPECT_EQ(navigator->GetStartFolder().getFullPathName().toStdString(), mFolder.string())
         << "the next chooser opens in the folder of the last choice";

@@ -63,6 +63,21 @@ TEST_F(BlurableComponentTest, BlurringSnapshotsAndHidesTheChildrenUntilSwitchedO
     EXPECT_TRUE(children);
 }
 
+TEST_F(BlurableComponentTest, ABlurSwitchedOffBeforeItsSnapshotLeavesTheContentShown)
+{
+    // A slide can end (or be redirected) before the snapshot of its first
+    // step was taken: the late snapshot must not hide what an unblurred
+    // container shows.
+    BlurableComponent* blur = BuildBlurable();
+    ASSERT_NE(blur, nullptr) << mBuilder->GetLastError();
+    SmartComponent* inside = Component("inside");
+    blur->SetBlur(BlurableComponent::kHorizontal, 4.0f);
+    blur->SetBlur(BlurableComponent::kOff, 0.0f);
+    EXPECT_FALSE(blur->IsSnapshotPending());
+    blur->RefreshSnapshots();
+    EXPECT_TRUE(inside->isVisible()) << "the children of a container that is no longer blurred were hidden";
+}
+
 TEST_F(BlurableComponentTest, AComponentGoneBeforeItsSnapshotIsNotReached)
 {
     BlurableComponent* blur = BuildBlurable();

@@ -131,11 +131,11 @@ TEST_F(FileDropTargetTest, ADropSendsEveryPathThenTheWholeList)
     EXPECT_EQ(target->GetText(), "Drop here");
     const std::vector<std::string> expected = {"file A.WAV", "at 5,6",
                                                "file b.aif", "at 5,6",
-                                               "dropped",    "all " + Path("A.WAV") + "\n" + Path("b.aif")};
-    EXPECT_EQ(events, expected);
+                                               "dropped",    "all " + Path("A.WAV") + ";" + Path("b.aif")};
+    EXPECT_EQ(events, expected) << "the whole list is cut at \";\" by the sample browser's import slots";
 
-    // A path with a line break could not travel in the list.
-    const fs::path odd = mDir / "two\nlines.wav";
+    // A path holding the separator could not be cut back out of the list.
+    const fs::path odd = mDir / "two;parts.wav";
     ToolkitTest::WriteFile(odd, "x");
     EXPECT_FALSE(target->isInterestedInFileDrag(juce::StringArray(odd.string().c_str())));
 }
