@@ -604,6 +604,20 @@ TEST(ProcessDataManager, RefusalsCarryTheirSourceTagInFrontOfTheMessage)
     }
 }
 
+// A value the slot's engine cannot take is refused with the controller
+// route's own line, naming the parameter.
+TEST(ProcessDataManager, AValueTheEngineCannotTakeIsRefusedWithTheRoutesLine)
+{
+    Velkaro::Testing::TempRoot root("tavorin-unbound-value");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmessage debug\n");
+    Queues q;
+    const uint32_t ghost = q.params.Add(0, false, "Ghost", "NoSuchEngineParameter");
+    const float value = 0.5f;
+    EXPECT_FALSE(q.processData.QueueSlotValueToEngine(ghost, &value, 4, q.slots));
+    EXPECT_TRUE(log.Contains("message", "error",
+                             "PushParamDataFromProcessorNotify CreateParamPacket failed for param Ghost"));
+}
+
 // A block the engine cannot be given for want of output channels is refused
 // on the audio thread without a line; the timer then writes the handler's
 // line once, with the number of blocks refused.

@@ -328,8 +328,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
         ParamValueChange packet{};
         if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value, info.name))
         {
-            log.Log("message", CLog::Error, "QueueSlotValueToEngine CreateParamPacket failed for param ",
-                    info.name);
+            log.Log("message", CLog::Error,
+                    "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", info.name);
             return false;
         }
         log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue (", info.name, ") ", value);
@@ -343,7 +343,7 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
                                  { return engine.SetParameter(packet.mId, packet.mValue); }))
         {
             log.Log("message", CLog::Error,
-                    "QueueSlotValueToEngine Push failed in mParamInputQueue for param ", info.name);
+                    "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", info.name);
             return false;
         }
         return true;
@@ -372,8 +372,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     FreePayload(copy);
     if (!delivered)
     {
-        log.Log("message", CLog::Error, "QueueSlotValueToEngine Push failed in mMessageInputQueue for param ",
-                info.name);
+        log.Log("message", CLog::Error,
+                "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ", info.name);
         return false;
     }
     return true;
