@@ -127,21 +127,32 @@ void ProcessDataManager::InitSlotParameterCache(uint32_t slot)
         return;
     SlotStorage& storage = mStorage[slot];
     IParametersModifier* values = mOwner != nullptr ? mOwner->GetParametersModifier() : nullptr;
-    storage.mVstMirror.assign(mParams->GetVstParamCount(slot), 0.0f);
-    storage.mInternalMirror.assign(mParams->GetInternalParamCount(slot), 0.0f);
+    std::vector<std::atomic<float>> vst(mParams->GetVstParamCount(slot));
+    std::vector<std::atomic<float>> internal(mParams->GetInternalParamCount(slot));
+    for (auto& entry : vst)
+        entry.store(0.0f, std::memory_order_relaxed);
+    for (auto& entry : internal)
+        entry.store(0.0f, std::memory_order_relaxed);
     if (values != nullptr)
     {
-        for (uint32_t i = 0; i < storage.mVstMirror.size(); ++i)
-            storage.mVstMirror[i] = values->GetParamValue(HostingMakeParamId(slot, i, false));
-        for (uint32_t i = 0; i < storage.mInternalMirror.size(); ++i)
+        for (uint32_t i = 0; i < vst.size(); ++i)
+            vst[i].store(values->GetParamValue(HostingMakeParamId(slot, i, false)),
+                         std::memory_order_relaxed);
+        for (uint32_t i = 0; i < internal.size(); ++i)
         {
             int32_t size = 0;
             const void* data = nullptr;
             values->GetParamData(HostingMakeParamId(slot, i, true), size, data);
+            float value = 0.0f;
             if (size == 4 && data != nullptr)
-                std::memcpy(&storage.mInternalMirror[i], data, 4);
+            {
+                std::memcpy(&value, data, 4);
+                internal[i].store(value, std::memory_order_relaxed);
+            }
         }
     }
+    storage.mVstMirror = std::move(vst);
+    storage.mInternalMirror = std::move(internal);
     uint32_t id = 0;
     mAllSoundsOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllSoundsOff", id) ? id : -1;
     mAllNotesOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllNotesOff", id) ? id : -1;
@@ -152,11 +163,11 @@ void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return;
-    std::vector<float>& mirror =
+    std::vector<std::atomic<float>>& mirror =
         HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
     const uint32_t index = HostingIndexOfParam(id);
     if (index < mirror.size())
-        mirror[index] = value;
+        mirror[index].store(value, std::memory_order_relaxed);
 }
 
 float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
@@ -164,10 +175,10 @@ float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return 0.0f;
-    const std::vector<float>& mirror =
+    const std::vector<std::atomic<float>>& mirror =
         HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
     const uint32_t index = HostingIndexOfParam(id);
-    return index < mirror.size() ? mirror[index] : 0.0f;
+    return index < mirror.size() ? mirror[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
 void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIndex,
@@ -333,6 +344,9 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
             return false;
         }
         log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue (", info.name, ") ", value);
+        // What reaches the engine is what a relative controller or a
+        // takeover starts from next, whoever sent it.
+        SetCachedParamValue(id, value);
         if (!started)
             return slots.SetEngineParameter(slot, packet.mId, packet.mValue);
         log.Log("message", CLog::Debug, " Push on param queue ", info.name, " = ", value);

@@ -117,7 +117,8 @@ public:
     FeedbackStreamBuffer* GetFeedbackStreamBuffer(uint32_t slot, uint32_t stream) const noexcept;
     float GetFeedbackStreamsSampleRate() const noexcept { return mFeedbackRate; }
 
-    // The mirror of the values last sent towards a slot's engine.
+    // The mirror of the values last sent towards a slot's engine; any thread
+    // may write or read an entry.
     void InitSlotParameterCache(uint32_t slot);
     void SetCachedParamValue(uint32_t id, float value) noexcept;
     float GetCachedParamValue(uint32_t id) const noexcept;
@@ -262,8 +263,11 @@ private:
         uint64_t mSeenRebufferRejections = 0;
         // The handler's missing-output count already passed on (audio thread only).
         uint64_t mSeenMissingOutputBlocks = 0;
-        std::vector<float> mVstMirror;
-        std::vector<float> mInternalMirror;
+        // The values last sent towards the slot's engine, by parameter index:
+        // the audio thread writes what the host and the fan-outs send, the
+        // message thread what it queues (presets, states, macro targets).
+        std::vector<std::atomic<float>> mVstMirror;
+        std::vector<std::atomic<float>> mInternalMirror;
     };
 
     // SetUpParams's steps.
