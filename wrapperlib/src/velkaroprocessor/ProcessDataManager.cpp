@@ -127,18 +127,19 @@ void ProcessDataManager::InitSlotParameterCache(uint32_t slot)
         return;
     SlotStorage& storage = mStorage[slot];
     IParametersModifier* values = mOwner != nullptr ? mOwner->GetParametersModifier() : nullptr;
-    std::vector<std::atomic<float>> vst(mParams->GetVstParamCount(slot));
-    std::vector<std::atomic<float>> internal(mParams->GetInternalParamCount(slot));
-    for (auto& entry : vst)
+    auto mirror = std::make_unique<SlotStorage::Mirror>();
+    mirror->mVst = std::vector<std::atomic<float>>(mParams->GetVstParamCount(slot));
+    mirror->mInternal = std::vector<std::atomic<float>>(mParams->GetInternalParamCount(slot));
+    for (auto& entry : mirror->mVst)
         entry.store(0.0f, std::memory_order_relaxed);
-    for (auto& entry : internal)
+    for (auto& entry : mirror->mInternal)
         entry.store(0.0f, std::memory_order_relaxed);
     if (values != nullptr)
     {
-        for (uint32_t i = 0; i < vst.size(); ++i)
-            vst[i].store(values->GetParamValue(HostingMakeParamId(slot, i, false)),
-                         std::memory_order_relaxed);
-        for (uint32_t i = 0; i < internal.size(); ++i)
+        for (uint32_t i = 0; i < mirror->mVst.size(); ++i)
+            mirror->mVst[i].store(values->GetParamValue(HostingMakeParamId(slot, i, false)),
+                                  std::memory_order_relaxed);
+        for (uint32_t i = 0; i < mirror->mInternal.size(); ++i)
         {
             int32_t size = 0;
             const void* data = nullptr;
@@ -147,15 +148,18 @@ void ProcessDataManager::InitSlotParameterCache(uint32_t slot)
             if (size == 4 && data != nullptr)
             {
                 std::memcpy(&value, data, 4);
-                internal[i].store(value, std::memory_order_relaxed);
+                mirror->mInternal[i].store(value, std::memory_order_relaxed);
             }
         }
     }
-    storage.mVstMirror = std::move(vst);
-    storage.mInternalMirror = std::move(internal);
+    storage.mMirror.store(mirror.get(), std::memory_order_release);
+    storage.mRetiredMirror = std::move(storage.mPublishedMirror);
+    storage.mPublishedMirror = std::move(mirror);
     uint32_t id = 0;
-    mAllSoundsOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllSoundsOff", id) ? id : -1;
-    mAllNotesOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllNotesOff", id) ? id : -1;
+    mAllSoundsOffId.store(mParams->FindParamIdByName(0, "VST3_CtrlAllSoundsOff", id) ? id : -1,
+                          std::memory_order_relaxed);
+    mAllNotesOffId.store(mParams->FindParamIdByName(0, "VST3_CtrlAllNotesOff", id) ? id : -1,
+                         std::memory_order_relaxed);
 }
 
 void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
@@ -163,11 +167,13 @@ void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return;
-    std::vector<std::atomic<float>>& mirror =
-        HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    SlotStorage::Mirror* mirror = mStorage[slot].mMirror.load(std::memory_order_acquire);
+    if (mirror == nullptr)
+        return;
+    std::vector<std::atomic<float>>& entries = HostingIsInternalParam(id) ? mirror->mInternal : mirror->mVst;
     const uint32_t index = HostingIndexOfParam(id);
-    if (index < mirror.size())
-        mirror[index].store(value, std::memory_order_relaxed);
+    if (index < entries.size())
+        entries[index].store(value, std::memory_order_relaxed);
 }
 
 float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
@@ -175,10 +181,13 @@ float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return 0.0f;
-    const std::vector<std::atomic<float>>& mirror =
-        HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    const SlotStorage::Mirror* mirror = mStorage[slot].mMirror.load(std::memory_order_acquire);
+    if (mirror == nullptr)
+        return 0.0f;
+    const std::vector<std::atomic<float>>& entries =
+        HostingIsInternalParam(id) ? mirror->mInternal : mirror->mVst;
     const uint32_t index = HostingIndexOfParam(id);
-    return index < mirror.size() ? mirror[index].load(std::memory_order_relaxed) : 0.0f;
+    return index < entries.size() ? entries[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
 void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIndex,

@@ -266,8 +266,18 @@ private:
         // The values last sent towards the slot's engine, by parameter index:
         // the audio thread writes what the host and the fan-outs send, the
         // message thread what it queues (presets, states, macro targets).
-        std::vector<std::atomic<float>> mVstMirror;
-        std::vector<std::atomic<float>> mInternalMirror;
+        // A part slot's mirror is rebuilt while slot 0 may play, and slot
+        // 0's macros write into it: a rebuilt one is published whole, and
+        // the one it replaced is kept until the next rebuild, for a block
+        // that took it just before.
+        struct Mirror
+        {
+            std::vector<std::atomic<float>> mVst;
+            std::vector<std::atomic<float>> mInternal;
+        };
+        std::atomic<Mirror*> mMirror{nullptr};
+        std::unique_ptr<Mirror> mPublishedMirror;
+        std::unique_ptr<Mirror> mRetiredMirror;
     };
 
     // SetUpParams's steps.
@@ -391,8 +401,9 @@ private:
     std::vector<ParamMappingMgr::BaseValue> mBaseValues;
     std::vector<ParamMappingMgr::MappedValue> mMappedValues;
     std::vector<ParamMappingMgr::MappedValue> mKeptValues;
-    int64_t mAllSoundsOffId = -1;
-    int64_t mAllNotesOffId = -1;
+    // Looked up again whenever a slot's mirror is rebuilt, while blocks run.
+    std::atomic<int64_t> mAllSoundsOffId{-1};
+    std::atomic<int64_t> mAllNotesOffId{-1};
     std::atomic<bool> mMidiOutput{true};
     std::array<uint32_t, kStorageSlotCount> mFeedbackStreams{};
     std::array<std::vector<std::unique_ptr<FeedbackStreamBuffer>>, kStorageSlotCount> mFeedbackBuffers;
