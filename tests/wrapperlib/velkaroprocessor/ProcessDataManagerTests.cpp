@@ -414,6 +414,33 @@ TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
     EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.2f + 0.4f * 0.5f, 0.01f);
 }
 
+// A relative controller steps from the value the engine last heard, also
+// when the message thread sent it (a preset, a state, a macro), not only
+// when the host did.
+TEST(ProcessDataManager, ARelativeControllerStepsFromTheValueTheMessageThreadLastSent)
+{
+    Queues q;
+    q.params.mFirstCC = 100;
+    for (int i = 0; i < 3000; ++i)
+        q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
+    ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+    q.store.mMidi.SetAssignmentRelative(7, 1, true, false);
+    q.store.mMidi.SetAssignmentTakeoverMode(7, 1, 0);
+    q.store.mValues[q.gain] = 0.25f; // the value the mirror starts from
+    q.processData.InitSlotParameterCache(0);
+    const float sent = 0.75f;
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &sent, 4, q.slots));
+    HostAudio audio(64);
+    q.Block(audio);
+    // One step up: 65 of 127.
+    HostParameterChanges changes;
+    changes.Add(100 + 7 + 130 * 1, {{0, 65.0 / 127.0}});
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_NEAR(q.record.mParamChanges[0].mValue, sent + 1.0f / 127.0f, 0.001f);
+}
+
 TEST(ProcessDataManager, PulseParametersSendOneThenZero)
 {
     Queues q;
@@ -602,6 +629,20 @@ TEST(ProcessDataManager, RefusalsCarryTheirSourceTagInFrontOfTheMessage)
                 found || (line.find(" | internal ") != std::string::npos && std::regex_search(line, tagged));
         EXPECT_TRUE(found) << c.what;
     }
+}
+
+// A value the slot's engine cannot take is refused with the controller
+// route's own line, naming the parameter.
+TEST(ProcessDataManager, AValueTheEngineCannotTakeIsRefusedWithTheRoutesLine)
+{
+    Velkaro::Testing::TempRoot root("tavorin-unbound-value");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmessage debug\n");
+    Queues q;
+    const uint32_t ghost = q.params.Add(0, false, "Ghost", "NoSuchEngineParameter");
+    const float value = 0.5f;
+    EXPECT_FALSE(q.processData.QueueSlotValueToEngine(ghost, &value, 4, q.slots));
+    EXPECT_TRUE(log.Contains("message", "error",
+                             "PushParamDataFromProcessorNotify CreateParamPacket failed for param Ghost"));
 }
 
 // A block the engine cannot be given for want of output channels is refused

@@ -5,6 +5,7 @@
 
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/interfaces/IParamListener.h"
@@ -974,6 +975,27 @@ TEST_F(BaseControllerTest, ARepeatedInitializeChangesNothingAndFailsOnlyUnderThe
         EXPECT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), live) << c.host;
         EXPECT_EQ(plugin->getParameterCount(), parameters) << c.host;
         EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.25f) << c.host;
+    }
+}
+
+// The GUI builders know whether the plug-in runs in the maker's standalone
+// application, which the host names: its dialogs are then ordinary windows,
+// not kept above every other one.
+TEST_F(BaseControllerTest, TheGuiBuildersKnowWhetherTheHostIsTheStandaloneApplication)
+{
+    const struct
+    {
+        const char* host;
+        bool standalone;
+    } cases[] = {{"Standalone Velkaro", true}, {"Some Host", false}, {"VST2 Wrapper", false}};
+    for (const auto& c : cases)
+    {
+        NamedHost host(c.host);
+        ControllerHandle plugin;
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk) << c.host;
+        plugin->CreateUIBuilder(0, std::string(), nullptr);
+        ASSERT_NE(plugin->GetUIBuilder(0), nullptr) << c.host;
+        EXPECT_EQ(plugin->GetUIBuilder(0)->GetShared().mStandalone, c.standalone) << c.host;
     }
 }
 

@@ -110,6 +110,19 @@ TEST_F(PartSlotPreload, APartIsLoadedKeptWhenItComesAgainAndEmptiedByNone)
     EXPECT_FLOAT_EQ(mPlugin->GetParamValue(Ids::kSlotActive1), 0.0f);
 }
 
+// The values a part's engine last heard start as the part's own: what a
+// controller or a macro steps from once the part plays.
+TEST_F(PartSlotPreload, APartsValueMirrorStartsFromItsParameters)
+{
+    constexpr std::int32_t kKeys = 17;
+    WriteContents(kKeys, PartContents(0.375f));
+    ASSERT_NE(mPlugin->GetProcessDataManager(), nullptr);
+    mPlugin->PreloadEngine(2, kKeys);
+    constexpr std::uint32_t kSlot2Level = 2u * kPartLevel;
+    ASSERT_NE(mPlugin->GetParameterById(kSlot2Level), nullptr);
+    EXPECT_FLOAT_EQ(mPlugin->GetProcessDataManager()->GetCachedParamValue(kSlot2Level), 0.375f);
+}
+
 TEST_F(PartSlotPreload, OnlyThePartSlotsTakeInstruments)
 {
     constexpr std::int32_t kStrings = 14;

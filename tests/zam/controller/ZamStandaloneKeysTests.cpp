@@ -94,6 +94,19 @@ TEST_F(ZamStandaloneKeys, UndoAndRedoKeysShowWhatTheyDidOnTheMessageLine)
         });
 }
 
+// The shipped GUI's builder knows it runs in the standalone application:
+// the dialogs it builds are then ordinary windows, not kept above all others.
+TEST_F(ZamStandaloneKeys, TheShippedGuisBuilderKnowsItRunsInTheStandaloneApplication)
+{
+    OnMessageThread(
+        [&]
+        {
+            auto* builder = mController->GetUIBuilder(0);
+            ASSERT_NE(builder, nullptr);
+            EXPECT_TRUE(builder->GetShared().mStandalone);
+        });
+}
+
 // The message is a quote, the description and a closing quote with the verb;
 // a text of 151 characters or more with its opening quote keeps its first
 // 147 and ends in "...", never inside a character of several bytes.

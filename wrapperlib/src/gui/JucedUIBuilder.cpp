@@ -6,6 +6,7 @@
 #include "wrapperlib/src/gui/JucedGuiParamController.h"
 #include "wrapperlib/src/gui/PluginElementFactories.h"
 #include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/HostKind.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -33,6 +34,10 @@ JucedUIBuilder::JucedUIBuilder(IEditorHost& controller, InstrumentParamDescProxy
     GetShared().mPresetManager = controller.GetPresetManagerInterface();
     // The version the host shows, for the GUI XML's texts (the footer's).
     GetShared().mTextConstants[kVersionConstant] = IEditorHost::kPluginShownVersion;
+    // Inside the maker's standalone application the plug-in's binary is not
+    // the toolkit's application: only the host's name tells, and dialogs are
+    // then ordinary windows rather than kept above the host's.
+    SetStandalone(controller.GetHostApplicationName() == kStandaloneHostName);
 }
 
 JucedUIBuilder::~JucedUIBuilder() = default;

@@ -127,24 +127,39 @@ void ProcessDataManager::InitSlotParameterCache(uint32_t slot)
         return;
     SlotStorage& storage = mStorage[slot];
     IParametersModifier* values = mOwner != nullptr ? mOwner->GetParametersModifier() : nullptr;
-    storage.mVstMirror.assign(mParams->GetVstParamCount(slot), 0.0f);
-    storage.mInternalMirror.assign(mParams->GetInternalParamCount(slot), 0.0f);
+    auto mirror = std::make_unique<SlotStorage::Mirror>();
+    mirror->mVst = std::vector<std::atomic<float>>(mParams->GetVstParamCount(slot));
+    mirror->mInternal = std::vector<std::atomic<float>>(mParams->GetInternalParamCount(slot));
+    for (auto& entry : mirror->mVst)
+        entry.store(0.0f, std::memory_order_relaxed);
+    for (auto& entry : mirror->mInternal)
+        entry.store(0.0f, std::memory_order_relaxed);
     if (values != nullptr)
     {
-        for (uint32_t i = 0; i < storage.mVstMirror.size(); ++i)
-            storage.mVstMirror[i] = values->GetParamValue(HostingMakeParamId(slot, i, false));
-        for (uint32_t i = 0; i < storage.mInternalMirror.size(); ++i)
+        for (uint32_t i = 0; i < mirror->mVst.size(); ++i)
+            mirror->mVst[i].store(values->GetParamValue(HostingMakeParamId(slot, i, false)),
+                                  std::memory_order_relaxed);
+        for (uint32_t i = 0; i < mirror->mInternal.size(); ++i)
         {
             int32_t size = 0;
             const void* data = nullptr;
             values->GetParamData(HostingMakeParamId(slot, i, true), size, data);
+            float value = 0.0f;
             if (size == 4 && data != nullptr)
-                std::memcpy(&storage.mInternalMirror[i], data, 4);
+            {
+                std::memcpy(&value, data, 4);
+                mirror->mInternal[i].store(value, std::memory_order_relaxed);
+            }
         }
     }
+    storage.mMirror.store(mirror.get(), std::memory_order_release);
+    storage.mRetiredMirror = std::move(storage.mPublishedMirror);
+    storage.mPublishedMirror = std::move(mirror);
     uint32_t id = 0;
-    mAllSoundsOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllSoundsOff", id) ? id : -1;
-    mAllNotesOffId = mParams->FindParamIdByName(0, "VST3_CtrlAllNotesOff", id) ? id : -1;
+    mAllSoundsOffId.store(mParams->FindParamIdByName(0, "VST3_CtrlAllSoundsOff", id) ? id : -1,
+                          std::memory_order_relaxed);
+    mAllNotesOffId.store(mParams->FindParamIdByName(0, "VST3_CtrlAllNotesOff", id) ? id : -1,
+                         std::memory_order_relaxed);
 }
 
 void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
@@ -152,11 +167,13 @@ void ProcessDataManager::SetCachedParamValue(uint32_t id, float value) noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return;
-    std::vector<float>& mirror =
-        HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    SlotStorage::Mirror* mirror = mStorage[slot].mMirror.load(std::memory_order_acquire);
+    if (mirror == nullptr)
+        return;
+    std::vector<std::atomic<float>>& entries = HostingIsInternalParam(id) ? mirror->mInternal : mirror->mVst;
     const uint32_t index = HostingIndexOfParam(id);
-    if (index < mirror.size())
-        mirror[index] = value;
+    if (index < entries.size())
+        entries[index].store(value, std::memory_order_relaxed);
 }
 
 float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
@@ -164,10 +181,13 @@ float ProcessDataManager::GetCachedParamValue(uint32_t id) const noexcept
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount)
         return 0.0f;
-    const std::vector<float>& mirror =
-        HostingIsInternalParam(id) ? mStorage[slot].mInternalMirror : mStorage[slot].mVstMirror;
+    const SlotStorage::Mirror* mirror = mStorage[slot].mMirror.load(std::memory_order_acquire);
+    if (mirror == nullptr)
+        return 0.0f;
+    const std::vector<std::atomic<float>>& entries =
+        HostingIsInternalParam(id) ? mirror->mInternal : mirror->mVst;
     const uint32_t index = HostingIndexOfParam(id);
-    return index < mirror.size() ? mirror[index] : 0.0f;
+    return index < entries.size() ? entries[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
 void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIndex,
@@ -328,11 +348,14 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
         ParamValueChange packet{};
         if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value, info.name))
         {
-            log.Log("message", CLog::Error, "QueueSlotValueToEngine CreateParamPacket failed for param ",
-                    info.name);
+            log.Log("message", CLog::Error,
+                    "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", info.name);
             return false;
         }
         log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue (", info.name, ") ", value);
+        // What reaches the engine is what a relative controller or a
+        // takeover starts from next, whoever sent it.
+        SetCachedParamValue(id, value);
         if (!started)
             return slots.SetEngineParameter(slot, packet.mId, packet.mValue);
         log.Log("message", CLog::Debug, " Push on param queue ", info.name, " = ", value);
@@ -343,7 +366,7 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
                                  { return engine.SetParameter(packet.mId, packet.mValue); }))
         {
             log.Log("message", CLog::Error,
-                    "QueueSlotValueToEngine Push failed in mParamInputQueue for param ", info.name);
+                    "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", info.name);
             return false;
         }
         return true;
@@ -372,8 +395,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     FreePayload(copy);
     if (!delivered)
     {
-        log.Log("message", CLog::Error, "QueueSlotValueToEngine Push failed in mMessageInputQueue for param ",
-                info.name);
+        log.Log("message", CLog::Error,
+                "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ", info.name);
         return false;
     }
     return true;

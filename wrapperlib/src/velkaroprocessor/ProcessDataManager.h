@@ -117,7 +117,8 @@ public:
     FeedbackStreamBuffer* GetFeedbackStreamBuffer(uint32_t slot, uint32_t stream) const noexcept;
     float GetFeedbackStreamsSampleRate() const noexcept { return mFeedbackRate; }
 
-    // The mirror of the values last sent towards a slot's engine.
+    // The mirror of the values last sent towards a slot's engine; any thread
+    // may write or read an entry.
     void InitSlotParameterCache(uint32_t slot);
     void SetCachedParamValue(uint32_t id, float value) noexcept;
     float GetCachedParamValue(uint32_t id) const noexcept;
@@ -262,8 +263,21 @@ private:
         uint64_t mSeenRebufferRejections = 0;
         // The handler's missing-output count already passed on (audio thread only).
         uint64_t mSeenMissingOutputBlocks = 0;
-        std::vector<float> mVstMirror;
-        std::vector<float> mInternalMirror;
+        // The values last sent towards the slot's engine, by parameter index:
+        // the audio thread writes what the host and the fan-outs send, the
+        // message thread what it queues (presets, states, macro targets).
+        // A part slot's mirror is rebuilt while slot 0 may play, and slot
+        // 0's macros write into it: a rebuilt one is published whole, and
+        // the one it replaced is kept until the next rebuild, for a block
+        // that took it just before.
+        struct Mirror
+        {
+            std::vector<std::atomic<float>> mVst;
+            std::vector<std::atomic<float>> mInternal;
+        };
+        std::atomic<Mirror*> mMirror{nullptr};
+        std::unique_ptr<Mirror> mPublishedMirror;
+        std::unique_ptr<Mirror> mRetiredMirror;
     };
 
     // SetUpParams's steps.
@@ -387,8 +401,9 @@ private:
     std::vector<ParamMappingMgr::BaseValue> mBaseValues;
     std::vector<ParamMappingMgr::MappedValue> mMappedValues;
     std::vector<ParamMappingMgr::MappedValue> mKeptValues;
-    int64_t mAllSoundsOffId = -1;
-    int64_t mAllNotesOffId = -1;
+    // Looked up again whenever a slot's mirror is rebuilt, while blocks run.
+    std::atomic<int64_t> mAllSoundsOffId{-1};
+    std::atomic<int64_t> mAllNotesOffId{-1};
     std::atomic<bool> mMidiOutput{true};
     std::array<uint32_t, kStorageSlotCount> mFeedbackStreams{};
     std::array<std::vector<std::unique_ptr<FeedbackStreamBuffer>>, kStorageSlotCount> mFeedbackBuffers;

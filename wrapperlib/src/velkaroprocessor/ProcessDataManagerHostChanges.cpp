@@ -392,8 +392,8 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
     if (context.mFanOut)
         mOwner->GetLinkedParamIds(id, mLinkedIds);
     const bool collect = context.mMapping != nullptr && (info.mappable || !mLinkedIds.empty());
-    const bool pulse =
-        static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
+    const bool pulse = static_cast<int64_t>(id) == mAllNotesOffId.load(std::memory_order_relaxed) ||
+                       static_cast<int64_t>(id) == mAllSoundsOffId.load(std::memory_order_relaxed);
     for (int32_t p = 0; p < points; ++p)
     {
         Steinberg::int32 offset = 0;

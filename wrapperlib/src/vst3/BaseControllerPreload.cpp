@@ -165,6 +165,9 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
             if (GetProcessDataManager() != nullptr)
                 GetProcessDataManager()->ClearSlotQueues(slot);
             GetPlugInsManager()->InitPlugin(processorId, slot, instrumentId);
+            // What the part's engine hears next starts from its parameters.
+            if (GetProcessDataManager() != nullptr)
+                GetProcessDataManager()->InitSlotParameterCache(slot);
             if (slot >= GetPlugInsManager()->GetSlotCount())
                 GetLogger().Log("process", CLog::Error, "invalid processor slot id");
             else if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
