@@ -9,9 +9,11 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -124,10 +126,16 @@ void SmartComponentParamEditor::RecordDisplayName(const std::string& text)
 
 bool SmartComponentParamEditor::SaveDisplayNames()
 {
-    const std::string path = CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "/Tavorin.xml";
+    // The installed bundle is never written: the names go into the user's
+    // copy of the contents file, which the plug-in reads in its place. An
+    // existing copy is edited further; the first save starts from the
+    // shipped file.
+    const std::string shipped = CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "/Tavorin.xml";
+    const std::string copy = GetUserCopyOfResource("Tavorin.xml");
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    if (!std::filesystem::exists(shipped, error) || copy.empty())
         return false;
+    const std::string path = std::filesystem::is_regular_file(copy, error) ? copy : shipped;
     auto document = std::make_unique<xml_tools::Document>();
     std::string text;
     xml_tools::Node* root = nullptr;
@@ -149,7 +157,17 @@ bool SmartComponentParamEditor::SaveDisplayNames()
     for (const char* section : {"vst", "internal"})
         if (xml_tools::Node* element = root->first_node(section))
             ApplyPendingDisplayNames(document.get(), element, std::string(), mPendingDisplayNames);
-    if (!xml_tools::SaveFile(path, document))
+    try
+    {
+        IPresetManager::CreateFolders(std::filesystem::path(copy).parent_path().string());
+    }
+    catch (const std::exception& exception)
+    {
+        GetLogger().Log(kParamEditorLog, CLog::Error, "[ParamEditor] cannot create the folder of \"", copy,
+                        "\": ", exception.what());
+        return false;
+    }
+    if (!xml_tools::SaveFile(copy, document))
         return false;
     mPendingDisplayNames.clear();
     return true;

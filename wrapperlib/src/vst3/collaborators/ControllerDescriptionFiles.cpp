@@ -5,8 +5,13 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
+#include "basictools/xml/XmlTools.h"
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <system_error>
 
 namespace Velkaro::WrapperLib
 {
@@ -29,6 +34,38 @@ bool FileCanBeOpened(const std::string& path)
     return file.is_open();
 }
 
+// The user's copy of the shipped contents file when there is one that parses
+// and holds its "rootnode"; a broken copy gives way to the shipped file, so
+// that a hand edit cut short does not take the instrument down.
+std::string ReadableUserCopyOf(const std::string& shipped)
+{
+    if (shipped.empty())
+        return {};
+    const std::string copy = GetUserCopyOfResource(std::filesystem::path(shipped).filename().string());
+    std::error_code error;
+    if (copy.empty() || !std::filesystem::is_regular_file(copy, error))
+        return {};
+    auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    bool reads = false;
+    try
+    {
+        reads = xml_tools::LoadRootNode(copy, document, text, true) != nullptr;
+    }
+    catch (const std::exception&)
+    {
+        reads = false;
+    }
+    if (!reads)
+    {
+        GetLogger().Log("description", CLog::Error, "The user's copy of the contents file ", copy,
+                        " does not read: the shipped file ", shipped, " is read instead");
+        return {};
+    }
+    GetLogger().Log("description", CLog::Notice, "The contents file is read from the user's copy ", copy);
+    return copy;
+}
+
 } // namespace
 
 void ControllerDescriptionFiles::Locate(const std::string& name)
@@ -49,6 +86,8 @@ void ControllerDescriptionFiles::Locate(const std::string& name)
         mParamXML = found;
     else
         logMissing("filename", base + ".xml", "mParamXML", mParamXML, __LINE__);
+    const std::string copy = ReadableUserCopyOf(mParamXML);
+    mContentsXMLToRead = copy.empty() ? mParamXML : copy;
     found.clear();
     if (resources.FindFile(base + "_actions.xml", found, false))
         mActionsXML = found;
