@@ -1,10 +1,13 @@
 #include "jucevelkarolib/src/widgets/debug/SmartComponentParamEditor.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -13,7 +16,6 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
-#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -52,6 +54,28 @@ void ApplyPendingDisplayNames(xml_tools::Document* document, xml_tools::Node* el
         else
             xml_tools::AppendAttribute(document, child, "display_name", found->second);
     }
+}
+
+// Every missing folder of path, private to the user (0700) as the folders
+// of the per-user root are.
+bool CreatePrivateFolders(const std::filesystem::path& path)
+{
+    std::filesystem::path partial;
+    for (const std::filesystem::path& component : path)
+    {
+        partial /= component;
+        if (component.empty() || component == "/")
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        std::error_code error;
+        if (!std::filesystem::is_directory(partial, error))
+        {
+            errno = ENOTDIR;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -157,14 +181,10 @@ bool SmartComponentParamEditor::SaveDisplayNames()
     for (const char* section : {"vst", "internal"})
         if (xml_tools::Node* element = root->first_node(section))
             ApplyPendingDisplayNames(document.get(), element, std::string(), mPendingDisplayNames);
-    try
-    {
-        IPresetManager::CreateFolders(std::filesystem::path(copy).parent_path().string());
-    }
-    catch (const std::exception& exception)
+    if (!CreatePrivateFolders(std::filesystem::path(copy).parent_path()))
     {
         GetLogger().Log(kParamEditorLog, CLog::Error, "[ParamEditor] cannot create the folder of \"", copy,
-                        "\": ", exception.what());
+                        "\": ", std::strerror(errno));
         return false;
     }
     if (!xml_tools::SaveFile(copy, document))
