@@ -1,6 +1,6 @@
 // Which contents file an instrument reads: the shipped one, or the user's
 // own copy of it (a developer's edits, which never go into the installed
-// bundle) when that copy reads as a contents file.
+// bundle) when that copy reads as a contents file of the same version.
 
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 
@@ -29,7 +29,8 @@ protected:
     {
         mPreviousFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
         fs::create_directories(Shipped().parent_path());
-        std::ofstream(Shipped()) << "<rootnode><vst/><internal/></rootnode>\n";
+        std::ofstream(Shipped()) << "<rootnode version=\"1.1.0\" instrument_version_generated=\"1.1.0.7\">"
+                                    "<vst/><internal/></rootnode>\n";
         std::ofstream(Shipped().parent_path() / "Tavorin_gui.xml") << "<rootnode/>\n";
         CSingleton<Resources>::GetInstance()->SetResourcesFolder(Shipped().parent_path().string());
     }
@@ -41,7 +42,7 @@ protected:
     std::string mPreviousFolder;
 };
 
-TEST_F(ContentsFileChoice, TheUsersCopyIsReadOnlyWhenItReadsAsAContentsFile)
+TEST_F(ContentsFileChoice, TheUsersCopyIsReadOnlyWhenItReadsAsAContentsFileOfTheShippedVersion)
 {
     struct Case
     {
@@ -51,7 +52,13 @@ TEST_F(ContentsFileChoice, TheUsersCopyIsReadOnlyWhenItReadsAsAContentsFile)
     };
     const Case cases[] = {
         {"no copy", nullptr, false},
-        {"a copy with its root", "<rootnode><vst/><internal/></rootnode>\n", true},
+        {"a copy of this version",
+         "<rootnode version=\"1.1.0\" "
+         "instrument_version_generated=\"1.1.0.7\"><vst/><internal/></rootnode>\n",
+         true},
+        {"a copy of an older build",
+         "<rootnode version=\"1.1.0\" instrument_version_generated=\"1.1.0.6\"/>\n", false},
+        {"a copy without versions", "<rootnode><vst/><internal/></rootnode>\n", false},
         {"a copy cut short", "<rootnode><vst>", false},
         {"a copy without a rootnode", "<other/>\n", false},
     };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace Velkaro::WrapperLib
@@ -34,9 +35,36 @@ bool FileCanBeOpened(const std::string& path)
     return file.is_open();
 }
 
-// The user's copy of the shipped contents file when there is one that parses
-// and holds its "rootnode"; a broken copy gives way to the shipped file, so
-// that a hand edit cut short does not take the instrument down.
+// The "version" and "instrument_version_generated" of a contents file's
+// "rootnode", joined; nothing when the file does not parse or has no root.
+std::optional<std::string> ContentsVersionOf(const std::string& path)
+{
+    auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    try
+    {
+        const xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, true);
+        if (root == nullptr)
+            return std::nullopt;
+        std::string version;
+        for (const char* name : {"version", "instrument_version_generated"})
+        {
+            const xml_tools::Attribute* attribute = root->first_attribute(name);
+            version += (attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string()) + "/";
+        }
+        return version;
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+// The user's copy of the shipped contents file when there is one that parses,
+// holds its "rootnode" and was made from this version of the shipped file. A
+// broken copy gives way to the shipped file, so that a hand edit cut short
+// does not take the instrument down, and so does a copy of another version:
+// an updated product reads its own parameters, not those of an old edit.
 std::string ReadableUserCopyOf(const std::string& shipped)
 {
     if (shipped.empty())
@@ -45,21 +73,17 @@ std::string ReadableUserCopyOf(const std::string& shipped)
     std::error_code error;
     if (copy.empty() || !std::filesystem::is_regular_file(copy, error))
         return {};
-    auto document = std::make_unique<xml_tools::Document>();
-    std::string text;
-    bool reads = false;
-    try
-    {
-        reads = xml_tools::LoadRootNode(copy, document, text, true) != nullptr;
-    }
-    catch (const std::exception&)
-    {
-        reads = false;
-    }
-    if (!reads)
+    const std::optional<std::string> copyVersion = ContentsVersionOf(copy);
+    if (!copyVersion)
     {
         GetLogger().Log("description", CLog::Error, "The user's copy of the contents file ", copy,
                         " does not read: the shipped file ", shipped, " is read instead");
+        return {};
+    }
+    if (copyVersion != ContentsVersionOf(shipped))
+    {
+        GetLogger().Log("description", CLog::Warning, "The user's copy of the contents file ", copy,
+                        " was made from another version of the shipped file: ", shipped, " is read instead");
         return {};
     }
     GetLogger().Log("description", CLog::Notice, "The contents file is read from the user's copy ", copy);

@@ -22,7 +22,7 @@ public:
     const std::string& GetParamXML() const { return mParamXML; }
     // The contents file to read: the user's copy of the shipped one (where a
     // developer's edits go, the bundle being never written) when it reads as
-    // a contents file, else the shipped one.
+    // a contents file of the shipped file's version, else the shipped one.
     const std::string& GetContentsXMLToRead() const { return mContentsXMLToRead; }
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
