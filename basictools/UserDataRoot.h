@@ -27,6 +27,17 @@ inline std::string GetUserDataRoot()
     return GetProgramDataFolderWith("Velkaro/Tavorin/");
 }
 
+// The per-user copy of a file of the resources folder, by its path relative
+// to that folder: the per-user root followed by it. Writers put their edits
+// of a shipped file there (a developer's display names in the contents file,
+// say), and its reader looks there before the bundle. Empty while the
+// program-data folder is unknown.
+inline std::string GetUserCopyOfResource(const std::string& relativePath)
+{
+    const std::string root = GetUserDataRoot();
+    return root.empty() ? std::string() : root + relativePath;
+}
+
 // The user's own samples, ending with "/": the program-data folder's
 // "Velkaro/Samples/Tavorin/", one of the roots a host state names samples
 // relative to. Empty while the program-data folder is unknown.

@@ -19,10 +19,12 @@ void PlaylistProjectModule::OnProjectLoaded()
 {
     if (mPlaylists == nullptr)
         return;
-    const std::string selected = mPlaylists->GetCurrentPresetInfo().mName;
+    // The entry is found again by its file: a playlist may hold one preset
+    // twice, each entry with its own copy, and a name would pick the first.
+    const std::string selected = mPlaylists->GetCurrentPresetInfo().mFilePath;
     mPlaylists->InitFromFile();
     if (!selected.empty())
-        mPlaylists->SelectPresetByName(selected, false, false);
+        mPlaylists->SelectPresetByPath(selected, false, false);
 }
 
 bool PlaylistProjectModule::Reset(bool keepEmpty)

@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/project/IProjectModule.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
+#include "tests/jucevelkarolib/preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
 #include "tests/jucevelkarolib/presetbrowser/SourcePreset.h"
 
@@ -166,6 +167,58 @@ TEST_F(ProjectStore, ProjectsRoundTripThroughSaveSwitchRevertAndRename)
     EXPECT_EQ(Info("count(/rootnode/project)"), "2");
     EXPECT_EQ(Info("count(/rootnode/project[@name='Morning Set'])"), "0");
     EXPECT_EQ(Info("count(/rootnode/current)"), "1");
+}
+
+// The manager's parameter wrapper, reached as its derived classes reach it
+// (never instantiated).
+struct WrapperMember : IPresetManager
+{
+    static std::unique_ptr<IPresetParamWrapper> IPresetManager::*Get()
+    {
+        return &WrapperMember::mPresetParamWrapper;
+    }
+};
+
+// Lends the preset manager a bank of parameters for its scope, so that
+// selecting an entry loads its preset as in the plug-in.
+class LentBank
+{
+public:
+    explicit LentBank(IPresetManager& manager) : mManager(manager)
+    {
+        mManager.*WrapperMember::Get() = std::make_unique<PresetTestSupport::BankWrapper>(mBank, manager);
+    }
+    ~LentBank() { mManager.*WrapperMember::Get() = nullptr; }
+    LentBank(const LentBank&) = delete;
+    LentBank& operator=(const LentBank&) = delete;
+
+private:
+    IPresetManager& mManager;
+    std::map<std::string, float> mBank{{"Level", 0.5f}};
+};
+
+// A playlist may hold one preset twice (each entry its own copy of the
+// file): a reload of the project brings back the entry that was current,
+// not the first one of the same name.
+TEST_F(ProjectStore, AReloadSelectsTheEntryThatWasCurrentAgainByItsFile)
+{
+    const LentBank bank(mManager);
+    MakePlaylist("Live", {"Bell", "Organ", "Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Evening Set"));
+    const auto& entries = Playlists().GetEntries();
+    int32_t second = -1;
+    for (int32_t row = static_cast<int32_t>(entries.size()) - 1; row >= 0 && second < 0; --row)
+        if (!entries[static_cast<std::size_t>(row)].mPlaceholder &&
+            entries[static_cast<std::size_t>(row)].mName == "Bell")
+            second = row;
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(Playlists().SelectPreset(second, true, true));
+    const PlaylistCurrentPreset before = Playlists().GetCurrentPresetInfo();
+    ASSERT_EQ(before.mName, "Bell");
+
+    ASSERT_TRUE(Projects().RevertProject());
+    EXPECT_EQ(Playlists().GetSelectedEntry(), second);
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mFilePath, before.mFilePath);
 }
 
 TEST_F(ProjectStore, TheModifiedMarkAndTheCurrentProjectSurviveARestart)

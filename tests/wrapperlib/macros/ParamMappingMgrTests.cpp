@@ -257,7 +257,11 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
         {R"(<rootnode><param name="P"><dest name="A"/></param></rootnode>)",
          "Attribute (dest_slot) required not defined"},
         {R"(<rootnode><param name="P" dest_slot="0" default_mapping="yes"><dest name="A"/></param></rootnode>)",
-         "Invalid argument for attribute "},
+         "Invalid argument for attribute default_mapping in node P: required 0 or 1 instead of : yes"},
+        // A bad flag names the parameter by its full name, block prefix included.
+        {R"(<rootnode><block name="Filter" nbblock="2"><param name="Cutoff" dest_slot="0" default_mapping="2">
+            <dest name="A"/></param></block></rootnode>)",
+         "in node Filter1_Cutoff: required 0 or 1 instead of : 2"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"><for from="1" to="1" idx2="IDX/0">
             <condition if="X" param="Y"/></for></dest></param></rootnode>)",
          "Invalid idx2 IDX/0"},

@@ -49,10 +49,13 @@ std::string MappingAttributeOr(const xml_tools::Node* node, const std::string& n
     return attribute != nullptr ? xml_tools::ValueOf(*attribute) : fallback;
 }
 
-bool MappingBoolOr(const xml_tools::Node* node, const std::string& name, bool fallback)
+// A bad flag's error names the node as nodeName says (a family by its full
+// name, so that a parameter repeated by a block is found).
+bool MappingBoolOr(const xml_tools::Node* node, const std::string& name, bool fallback,
+                   const std::string& nodeName)
 {
     const xml_tools::Attribute* attribute = FindMappingAttribute(node, name);
-    return attribute != nullptr ? xml_tools::GetBool(attribute, xml_tools::NameOf(*node)) : fallback;
+    return attribute != nullptr ? xml_tools::GetBool(attribute, nodeName) : fallback;
 }
 
 // The loop indexes a condition inside a "for" is read with; -1 when none.
@@ -538,7 +541,7 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     family.mDestinationSlot = slot == "current" ? MappingFamily::kCurrentSlot
                               : slot == "any"   ? MappingFamily::kAnySlot
                                                 : std::stoi(slot);
-    family.mDefaultMapping = MappingBoolOr(param, "default_mapping", true);
+    family.mDefaultMapping = MappingBoolOr(param, "default_mapping", true, fullName);
     for (std::size_t s = 0; s < family.mSlotPrefixes.size(); ++s)
         family.mSlotPrefixes[s] = MappingAttributeOr(param, "prefix_slot" + std::to_string(s), "");
 

@@ -703,7 +703,9 @@ bool BaseController::LoadContents()
         }
     }
     ContentLoader loader(0, std::move(controllers));
-    const int status = loader.Load(GetParamXML(), mHostApplicationName);
+    // A developer's edited copy is read in place of the shipped file; the
+    // instrument's resources stay those of the shipped file's folder.
+    const int status = loader.Load(mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);
     if (status == MultiThreadLoader::kFailed)
         return false;
     mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();

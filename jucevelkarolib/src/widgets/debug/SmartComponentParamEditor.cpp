@@ -1,14 +1,18 @@
 #include "jucevelkarolib/src/widgets/debug/SmartComponentParamEditor.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -50,6 +54,28 @@ void ApplyPendingDisplayNames(xml_tools::Document* document, xml_tools::Node* el
         else
             xml_tools::AppendAttribute(document, child, "display_name", found->second);
     }
+}
+
+// Every missing folder of path, private to the user (0700) as the folders
+// of the per-user root are.
+bool CreatePrivateFolders(const std::filesystem::path& path)
+{
+    std::filesystem::path partial;
+    for (const std::filesystem::path& component : path)
+    {
+        partial /= component;
+        if (component.empty() || component == "/")
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        std::error_code error;
+        if (!std::filesystem::is_directory(partial, error))
+        {
+            errno = ENOTDIR;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -124,10 +150,16 @@ void SmartComponentParamEditor::RecordDisplayName(const std::string& text)
 
 bool SmartComponentParamEditor::SaveDisplayNames()
 {
-    const std::string path = CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "/Tavorin.xml";
+    // The installed bundle is never written: the names go into the user's
+    // copy of the contents file, which the plug-in reads in its place. An
+    // existing copy is edited further; the first save starts from the
+    // shipped file.
+    const std::string shipped = CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "/Tavorin.xml";
+    const std::string copy = GetUserCopyOfResource("Tavorin.xml");
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    if (!std::filesystem::exists(shipped, error) || copy.empty())
         return false;
+    const std::string path = std::filesystem::is_regular_file(copy, error) ? copy : shipped;
     auto document = std::make_unique<xml_tools::Document>();
     std::string text;
     xml_tools::Node* root = nullptr;
@@ -149,7 +181,13 @@ bool SmartComponentParamEditor::SaveDisplayNames()
     for (const char* section : {"vst", "internal"})
         if (xml_tools::Node* element = root->first_node(section))
             ApplyPendingDisplayNames(document.get(), element, std::string(), mPendingDisplayNames);
-    if (!xml_tools::SaveFile(path, document))
+    if (!CreatePrivateFolders(std::filesystem::path(copy).parent_path()))
+    {
+        GetLogger().Log(kParamEditorLog, CLog::Error, "[ParamEditor] cannot create the folder of \"", copy,
+                        "\": ", std::strerror(errno));
+        return false;
+    }
+    if (!xml_tools::SaveFile(copy, document))
         return false;
     mPendingDisplayNames.clear();
     return true;

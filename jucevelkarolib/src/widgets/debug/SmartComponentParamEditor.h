@@ -12,8 +12,9 @@ namespace Velkaro::JuceVelkaroLib
 // shows the parameter's name ("param"), its value ("val") and its display
 // name ("display_name"), and takes a new display name typed there (kept on
 // Return or when the field loses the focus). The names wait in memory until
-// SaveDisplayNames writes them into the contents file of the resources
-// folder; the running plug-in keeps its names until that file is read again.
+// SaveDisplayNames writes them into the user's copy of the contents file
+// (the installed bundle is never written), which the plug-in reads in place
+// of the shipped one; the running plug-in keeps its names until then.
 class SmartComponentParamEditor : public DebugToolbarComponent
 {
 public:
@@ -27,8 +28,9 @@ public:
     // Keeps text as the waiting display name of the parameter last shown.
     void RecordDisplayName(const std::string& text);
     // Writes the waiting names as "display_name" attributes of the matching
-    // "param" elements of the contents file. False, keeping the names, when
-    // the file does not exist or cannot be read or written.
+    // "param" elements of the user's copy of the contents file (made from
+    // the shipped file at the first save). False, keeping the names, when
+    // the shipped file does not exist or a file cannot be read or written.
     bool SaveDisplayNames();
 
     const std::map<std::string, std::string>& GetPendingNames() const noexcept

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
@@ -332,14 +334,23 @@ protected:
         mEditor.textEditorReturnKeyPressed(field);
     }
 
-    std::string ReadContents() const
+    static std::string ReadFile(const std::filesystem::path& path)
     {
-        std::ifstream in(mResources / "Tavorin.xml");
+        std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
 
+    // The edits land in the user's copy of the contents file.
+    static std::filesystem::path UserCopy()
+    {
+        return std::filesystem::path(GetUserDataRoot()) / "Tavorin.xml";
+    }
+    static std::string ReadContents() { return ReadFile(UserCopy()); }
+
+    // A user root of the test's own: the copy a save makes is gone after it.
+    Velkaro::Testing::TempRoot mUserRoot{"tavorin-param-editor"};
     SmartComponentParamEditor mEditor{"Component Param Editor"};
     UI::SmartComponent* mBound = nullptr;
 };
@@ -376,13 +387,14 @@ TEST_F(ComponentParamEditorTest, ShowsTheParameterAndKeepsTypedNamesUntilSaved)
 
 TEST_F(ComponentParamEditorTest, SavingWritesDisplayNamesIntoBlocksAndParams)
 {
-    ToolkitTest::WriteFile(mResources / "Tavorin.xml",
-                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
-                           "<vst>\n"
-                           "<block name=\"filter\"><param name=\"cutoff\" mapping=\"Exp\"/>"
-                           "<block name=\"env\"><param name=\"a\" display_name=\"Old\"/></block></block>\n"
-                           "<param name=\"cutoff\"/>\n<param display_name=\"nameless\"/>\n"
-                           "</vst>\n<internal><param name=\"gain\"/></internal>\n</rootnode>\n");
+    const std::string shipped =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+        "<vst>\n"
+        "<block name=\"filter\"><param name=\"cutoff\" mapping=\"Exp\"/>"
+        "<block name=\"env\"><param name=\"a\" display_name=\"Old\"/></block></block>\n"
+        "<param name=\"cutoff\"/>\n<param display_name=\"nameless\"/>\n"
+        "</vst>\n<internal><param name=\"gain\"/></internal>\n</rootnode>\n";
+    ToolkitTest::WriteFile(mResources / "Tavorin.xml", shipped);
     for (const auto& [component, name] :
          {std::pair<const char*, const char*>{"cut", "Cutoff"}, {"att", "Attack"}, {"gain", "Level"}})
     {
@@ -401,6 +413,17 @@ TEST_F(ComponentParamEditorTest, SavingWritesDisplayNamesIntoBlocksAndParams)
     EXPECT_NE(text.find(R"(<param name="cutoff"/>)"), std::string::npos)
         << "a top-level cutoff is not filter_cutoff: " << text;
     EXPECT_NE(text.find(R"(display_name="nameless")"), std::string::npos) << "a param without a name stays";
+    EXPECT_EQ(ReadFile(mResources / "Tavorin.xml"), shipped)
+        << "the installed contents file is never written";
+
+    // A later save edits the user's copy further: the names saved before stay.
+    Select(Component("gain"));
+    Type("Volume");
+    ASSERT_TRUE(mEditor.SaveDisplayNames());
+    const std::string again = ReadContents();
+    EXPECT_NE(again.find(R"(<param name="gain" display_name="Volume")"), std::string::npos) << again;
+    EXPECT_NE(again.find(R"(display_name="Cutoff")"), std::string::npos) << again;
+    EXPECT_EQ(ReadFile(mResources / "Tavorin.xml"), shipped);
 }
 
 } // namespace
