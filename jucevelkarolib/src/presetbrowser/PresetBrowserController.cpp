@@ -79,7 +79,9 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
 PresetBrowserController::~PresetBrowserController()
 {
     // The worker writes through this object: it is stopped and joined
-    // before anything goes.
+    // before anything goes. A timer callback running on the message thread
+    // ends first, and none starts afterwards.
+    DetachTimers();
     {
         const std::lock_guard<std::recursive_mutex> timers(mTimerCallbackMutex);
         mTimersStopped = true;

@@ -42,6 +42,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetResultRow.h"
 #include "jucevelkarolib/src/presetbrowser/ResultQueryWorker.h"
 #include "jucevelkarolib/src/presetbrowser/SearchNarrowing.h"
+#include "platform/toolkit/MessageTimer.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -78,7 +79,7 @@ class PresetData;
 // browses them with one highlighted entry that follows the loaded preset,
 // and loads from it. Timer 1 is the timed selection: when it fires, the
 // highlighted preset is loaded.
-class PresetBrowserController : public juce::MultiTimer
+class PresetBrowserController : public Platform::MessageMultiTimer
 {
     // The spoken feedback; first, since the names the plug-in object uses
     // below refer into it.

@@ -66,6 +66,39 @@ TEST(EngineParameterTable, SparseAndUnnamedKeysAreAnsweredAsReported)
     EXPECT_FALSE(table.GetFacts(4).mKnown);
 }
 
+// An engine's worth of names, many sharing a long prefix as the zones'
+// parameters do, and a name that fills the record's whole name field: each
+// is found under its own key, names never reported are not, and a name
+// reported again answers with its later key.
+TEST(EngineParameterTable, EveryNameOfALargeTableIsFoundUnderItsKey)
+{
+    constexpr uint32_t kCount = 5000;
+    std::vector<Report> reports;
+    for (uint32_t i = 0; i < kCount; ++i)
+        reports.push_back(
+            Reported(i, ("Zone " + std::to_string(i % 64) + " Param " + std::to_string(i)).c_str()));
+    Report full = Reported(kCount, "");
+    std::memset(full.mInfo.mName, 'x', sizeof(full.mInfo.mName));
+    reports.push_back(full);
+    reports.push_back(Reported(kCount + 1, "Zone 7 Param 7"));
+    const EngineParameterTable table(std::move(reports));
+    uint32_t key = 0;
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        const std::string name = "Zone " + std::to_string(i % 64) + " Param " + std::to_string(i);
+        ASSERT_TRUE(table.FindKey(name, key)) << name;
+        EXPECT_EQ(key, i == 7 ? kCount + 1 : i) << name;
+    }
+    ASSERT_TRUE(table.FindKey(std::string(sizeof(full.mInfo.mName), 'x'), key));
+    EXPECT_EQ(key, kCount);
+    EXPECT_FALSE(table.FindKey(std::string(sizeof(full.mInfo.mName) - 1, 'x'), key));
+    EXPECT_FALSE(table.FindKey("Zone 1 Param 64", key));
+    EXPECT_FALSE(table.FindKey("", key));
+    EXPECT_EQ(table.GetKeyCount(), kCount + 2);
+    ASSERT_EQ(table.GetDuplicates().size(), 1u);
+    EXPECT_EQ(table.GetDuplicates()[0].mIndex, kCount + 1);
+}
+
 // Only reports equal byte for byte share a table: any other key, name or
 // field gets a table of its own.
 TEST(EngineParameterTable, OnlyTheSameReportsShareATable)

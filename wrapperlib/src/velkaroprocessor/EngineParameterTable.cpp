@@ -1,6 +1,8 @@
 #include "wrapperlib/src/velkaroprocessor/EngineParameterTable.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -11,32 +13,62 @@ using Processor::ParameterInfo;
 
 EngineParameterTable::EngineParameterTable(std::vector<Report> reports) : mReports(std::move(reports))
 {
-    mNameMap.max_load_factor(1.0f);
-    mNameMap.reserve(mReports.size());
+    std::size_t slots = 16;
+    while (slots < 2 * mReports.size())
+        slots *= 2;
+    mNameSlots.assign(slots, 0);
+    uint32_t largestKey = 0;
+    for (const Report& report : mReports)
+        largestKey = std::max(largestKey, report.mKey);
+    const bool dense = !mReports.empty() && largestKey <= 4u * mReports.size();
+    if (dense)
+        mInfoByKey.assign(static_cast<std::size_t>(largestKey) + 1, nullptr);
     for (std::size_t i = 0; i < mReports.size(); ++i)
     {
         const Report& report = mReports[i];
-        const auto [named, newName] = mNameMap.try_emplace(NameOf(report.mInfo), report.mKey);
-        if (!newName)
-        {
-            named->second = report.mKey;
+        uint32_t& named = mNameSlots[NameSlot(NameView(report.mInfo))];
+        if (named != 0)
             mDuplicates.push_back(Duplicate{true, i});
-        }
-        const auto [keyed, newKey] = mByKey.try_emplace(report.mKey, &report.mInfo);
-        if (!newKey)
+        named = static_cast<uint32_t>(i) + 1;
+        bool newKey = true;
+        if (dense)
         {
-            keyed->second = &report.mInfo;
-            mDuplicates.push_back(Duplicate{false, i});
+            const ParameterInfo*& keyed = mInfoByKey[report.mKey];
+            newKey = keyed == nullptr;
+            keyed = &report.mInfo;
         }
+        else
+        {
+            const auto [keyed, inserted] = mByKey.try_emplace(report.mKey, &report.mInfo);
+            newKey = inserted;
+            keyed->second = &report.mInfo;
+        }
+        if (newKey)
+            ++mKeyCount;
+        else
+            mDuplicates.push_back(Duplicate{false, i});
     }
-    if (mByKey.empty() || mByKey.rbegin()->first > 4u * mByKey.size())
-        return; // sparse keys: the map alone
-    mInfoByKey.assign(static_cast<std::size_t>(mByKey.rbegin()->first) + 1, nullptr);
+    if (!dense)
+        return;
     mFactsByKey.assign(mInfoByKey.size(), KeyFacts{});
-    for (const auto& [key, info] : mByKey)
+    for (std::size_t key = 0; key < mInfoByKey.size(); ++key)
+        if (const ParameterInfo* info = mInfoByKey[key])
+            mFactsByKey[key] = KeyFacts{info->mValuesNb, true, info->mName[0] != '\0'};
+}
+
+std::string_view EngineParameterTable::NameView(const ParameterInfo& info) noexcept
+{
+    return std::string_view(info.mName, strnlen(info.mName, sizeof(info.mName)));
+}
+
+std::size_t EngineParameterTable::NameSlot(std::string_view name) const noexcept
+{
+    const std::size_t mask = mNameSlots.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(name)&mask;; slot = (slot + 1) & mask)
     {
-        mInfoByKey[key] = info;
-        mFactsByKey[key] = KeyFacts{info->mValuesNb, true, info->mName[0] != '\0'};
+        const uint32_t held = mNameSlots[slot];
+        if (held == 0 || NameView(mReports[held - 1].mInfo) == name)
+            return slot;
     }
 }
 
@@ -93,10 +125,10 @@ EngineParameterTable::KeyFacts EngineParameterTable::GetFacts(uint32_t key) cons
 
 bool EngineParameterTable::FindKey(std::string_view name, uint32_t& key) const
 {
-    const auto found = mNameMap.find(name);
-    if (found == mNameMap.end())
+    const uint32_t held = mNameSlots[NameSlot(name)];
+    if (held == 0)
         return false;
-    key = found->second;
+    key = mReports[held - 1].mKey;
     return true;
 }
 

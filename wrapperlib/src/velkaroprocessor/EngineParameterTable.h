@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -59,7 +58,7 @@ public:
 
     const std::vector<Report>& GetReports() const noexcept { return mReports; }
     const std::vector<Duplicate>& GetDuplicates() const noexcept { return mDuplicates; }
-    std::size_t GetKeyCount() const noexcept { return mByKey.size(); }
+    std::size_t GetKeyCount() const noexcept { return mKeyCount; }
     // The record reported under key (the last one), or null.
     const Processor::ParameterInfo* Find(uint32_t key) const noexcept;
     // The facts of key; unknown for a key no record has.
@@ -70,23 +69,25 @@ public:
 
 private:
     bool SameReports(const std::vector<Report>& reports) const noexcept;
-
-    struct NameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept
-        {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
+    static std::string_view NameView(const Processor::ParameterInfo& info) noexcept;
+    // The slot of mNameSlots that holds name, or the empty slot where it
+    // would go.
+    std::size_t NameSlot(std::string_view name) const noexcept;
 
     std::vector<Report> mReports;
     std::vector<Duplicate> mDuplicates;
+    // Sparse keys only (the largest key above four times the reports).
     std::map<uint32_t, const Processor::ParameterInfo*> mByKey;
-    // mByKey by key when the keys are dense from 0 (else empty).
+    // By key when the keys are dense from 0 (else empty).
     std::vector<const Processor::ParameterInfo*> mInfoByKey;
     std::vector<KeyFacts> mFactsByKey;
-    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mNameMap;
+    std::size_t mKeyCount = 0;
+    // Open addressing over the names, which the reports hold: one more than
+    // the place in mReports of the last report of a name, 0 where empty. A
+    // power of two at least twice the reports, so probes stay short; the
+    // table is built for every first instance of a process, with no string
+    // or node made per name.
+    std::vector<uint32_t> mNameSlots;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -356,8 +356,12 @@ void PlugInsManager::AppendReadout(uint32_t slot, const HostingParamInfo& info, 
     (SlotsUsesSecondList(info, withinSlotId) ? lists.mSecond : lists.mFirst).push_back(std::move(record));
 }
 
-bool PlugInsManager::InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId)
+bool PlugInsManager::InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId,
+                                        bool* sendable)
 {
+    bool ignored = false;
+    bool& mayBeSent = sendable != nullptr ? *sendable : ignored;
+    mayBeSent = false;
     CLog& log = GetLogger();
     if (slot >= mPluginSlots.size())
     {
@@ -376,6 +380,7 @@ bool PlugInsManager::InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_
         mParams->AddStreamParam(slot, withinSlotId);
     if (!info.transmittedToProcessor)
         return true;
+    mayBeSent = (info.flags & HostingParamInfo::kIgnoreOnLoad) == 0;
     if (info.processorParamName.empty())
     {
         log.Log("parameters", CLog::Error, "the parameter ", info.name,
@@ -511,15 +516,27 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
     const uint32_t internalCount = mParams->GetInternalParamCount(slot);
     const uint32_t vstCount = mParams->GetVstParamCount(slot);
     bool ok = true;
+    // After a binding pass, only the parameters it found sendable are
+    // described again below.
+    bool bound = false;
+    std::vector<uint32_t> sendableIds;
     if (mSlotFlags[slot].mNeedsBinding.exchange(0) != 0)
     {
+        bound = true;
         LockAllReadouts(ProcessorSlotFlags::kAudio);
         mAudioReadout[slot] = SlotReadout{};
         mMessageReadout[slot] = SlotReadout{};
+        const auto bind = [&](uint32_t paramId, uint32_t withinSlotId)
+        {
+            bool sendable = false;
+            ok = InitBindingParamId(paramId, slot, withinSlotId, &sendable) && ok;
+            if (sendable)
+                sendableIds.push_back(paramId);
+        };
         for (uint32_t i = 0; i < internalCount; ++i)
-            ok = InitBindingParamId(HostingMakeParamId(slot, i, true), slot, i | kInternalParamBit) && ok;
+            bind(HostingMakeParamId(slot, i, true), i | kInternalParamBit);
         for (uint32_t i = 0; i < vstCount; ++i)
-            ok = InitBindingParamId(HostingMakeParamId(slot, i, false), slot, i) && ok;
+            bind(HostingMakeParamId(slot, i, false), i);
         mMessageReadout[slot] = mAudioReadout[slot];
         mReadoutCurrent[slot] = false;
         mSecondListRead[slot] = false;
@@ -536,10 +553,18 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
             return;
         SendBoundValue(handler, info, paramId, true);
     };
-    for (uint32_t i = 0; i < internalCount; ++i)
-        sendCurrent(HostingMakeParamId(slot, i, true));
-    for (uint32_t i = 0; i < vstCount; ++i)
-        sendCurrent(HostingMakeParamId(slot, i, false));
+    if (bound)
+    {
+        for (const uint32_t paramId : sendableIds)
+            sendCurrent(paramId);
+    }
+    else
+    {
+        for (uint32_t i = 0; i < internalCount; ++i)
+            sendCurrent(HostingMakeParamId(slot, i, true));
+        for (uint32_t i = 0; i < vstCount; ++i)
+            sendCurrent(HostingMakeParamId(slot, i, false));
+    }
 
     if (loadingMarker)
         handler.SetParameter(static_cast<uint32_t>(loadingKey), 0.0f);

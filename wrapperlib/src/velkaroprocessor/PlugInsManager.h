@@ -135,7 +135,11 @@ public:
     // parameter name, and the current values sent (flag word bit 1 <<
     // selector).
     bool BindParameters(uint32_t slot, uint32_t selector);
-    bool InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId);
+    // Binds one parameter and sends its value. sendable (when given) is set
+    // false when the parameter is one the sending of current values skips
+    // (not described, of another processor, not sent to the engine, or
+    // ignored on load), so that BindParameters need not describe it again.
+    bool InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId, bool* sendable = nullptr);
     // Audio thread: reads the engine's values of the slot's listened
     // parameters into the audio-side lists; a lock it cannot take postpones
     // the refresh (false). When the handler says nothing moved since the

@@ -68,7 +68,7 @@ ProcessDataManager::ProcessDataManager()
 ProcessDataManager::~ProcessDataManager()
 {
     GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager ", __LINE__);
-    stopTimer();
+    DetachTimer();
     UnwatchTickWake();
     for (uint32_t slot = 0; slot < kStorageSlotCount; ++slot)
         ClearSlotQueues(slot);

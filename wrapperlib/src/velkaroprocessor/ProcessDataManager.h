@@ -20,6 +20,7 @@
 
 #include "basictools/ZeroedMemory.h"
 #include "engine/processor/ProcessorRecords.h"
+#include "platform/toolkit/MessageTimer.h"
 #include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
@@ -83,7 +84,7 @@ struct ProcessDataToolkitUser
     Platform::ToolkitScope mToolkit;
 };
 
-class ProcessDataManager : private ProcessDataToolkitUser, public juce::Timer
+class ProcessDataManager : private ProcessDataToolkitUser, public Platform::MessageTimer
 {
 public:
     template <typename T> using Queue = boost::lockfree::spsc_queue<T>;
