@@ -63,14 +63,13 @@ public:
     // The process's timer thread, made when no timer holds it.
     static std::shared_ptr<TimerThread> Acquire()
     {
-        static std::mutex made;
-        static std::weak_ptr<TimerThread> current;
-        const std::lock_guard<std::mutex> lock(made);
-        std::shared_ptr<TimerThread> thread = current.lock();
+        Registry& registry = Registry::Get();
+        const std::lock_guard<std::mutex> lock(registry.mMutex);
+        std::shared_ptr<TimerThread> thread = registry.mCurrent.lock();
         if (!thread)
         {
             thread = std::make_shared<TimerThread>();
-            current = thread;
+            registry.mCurrent = thread;
         }
         return thread;
     }
@@ -87,7 +86,7 @@ public:
                 state->mScheduled = true;
                 mTimers.push_back(state);
             }
-            if (!mThread.joinable())
+            if (!mThread.joinable() && !mHalted)
                 mThread = std::thread([this] { Run(); });
         }
         mWake.notify_one();
@@ -115,6 +114,44 @@ public:
     }
 
 private:
+    // A host may leave the process with instances still open: their timers
+    // then never stop, and the process's static destructors run while the
+    // thread would post on. The registry is made with the first timer, so it
+    // goes before the toolkit it posts to; as it goes the thread ends and no
+    // other starts.
+    struct Registry
+    {
+        static Registry& Get()
+        {
+            static Registry registry;
+            return registry;
+        }
+
+        ~Registry()
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            if (const std::shared_ptr<TimerThread> thread = mCurrent.lock())
+                thread->Halt();
+        }
+
+        std::mutex mMutex;
+        std::weak_ptr<TimerThread> mCurrent;
+    };
+
+    // Ends the thread for good: it is then waiting or about to wait, never
+    // posting, since it posts with the mutex held.
+    void Halt()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mExit = true;
+            mHalted = true;
+        }
+        mWake.notify_one();
+        if (mThread.joinable())
+            mThread.join();
+    }
+
     void Run()
     {
         std::unique_lock<std::mutex> lock(mMutex);
@@ -150,6 +187,7 @@ private:
     std::condition_variable mWake;
     std::vector<std::shared_ptr<MessageTimerState>> mTimers;
     bool mExit = false;
+    bool mHalted = false;
     std::thread mThread;
 };
 

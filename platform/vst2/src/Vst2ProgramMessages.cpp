@@ -1,8 +1,8 @@
 #include "platform/vst2/src/Vst2ProgramMessages.h"
 
+#include "platform/toolkit/MessageTimer.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 
-#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <utility>
@@ -22,10 +22,14 @@ constexpr std::uint8_t kBankSelectController = 0;
 
 } // namespace
 
-class Vst2ProgramMessages::Poll final : public juce::Timer
+// The plug-in's own message timer, not the toolkit's: the toolkit starts
+// its timer thread through a posted message, and a host that leaves right
+// after opening an effect would exit while that thread is still starting.
+class Vst2ProgramMessages::Poll final : public Platform::MessageTimer
 {
 public:
 	explicit Poll (Vst2ProgramMessages& owner) : mOwner (owner) {}
+	~Poll () override { DetachTimer (); }
 	void timerCallback () override { mOwner.deliver (); }
 
 private:
