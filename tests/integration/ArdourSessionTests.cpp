@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -540,8 +539,8 @@ SDifference CompareShifted(const std::vector<double>& reference, const std::vect
     return difference;
 }
 
-// How far Ardour moves the whole mix of several tracks between exports of
-// one session, at most.
+// How far Ardour moves the whole mix between exports of one session, at
+// most.
 constexpr long kHostsWholeMixShift = 32;
 
 // One saved session (playing `preset`, or the default sound when it is
@@ -637,8 +636,9 @@ double LevelBetween(const SWavFile& wav, double from, double to)
 // three exports by the command-line tool, each right after the session has
 // loaded in a new process, all play every instance at full level from the
 // note's first moment: each sounds as one instance alone does, and the
-// tool's three files of one instance are the same sample for sample. An instance that
-// plays ahead of its own sample's loading lowers the mix by 1/n.
+// tool's three files of a session are the same sample for sample (from
+// their first sound on, see below). An instance that plays ahead of its own
+// sample's loading lowers the mix by 1/n.
 TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
 {
     constexpr int kExports = 3;
@@ -684,14 +684,17 @@ TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
                     << "from " << windows[w].first << " s: the instances do not all play";
         }
         // The tool's exports are the same sample for sample. Ardour itself
-        // now and then places the whole mix of a session of several tracks
-        // 16 frames later than in its other exports (the first rolling
-        // cycle's latency offset differs; its own synthesizer on the same
-        // tracks does the same), so an export of several instances is held
-        // to the first from its first sound on: every instance alike, the
-        // mix moved whole and by less than one plug-in block, or not at all.
-        // One instance's exports are held where they lie.
-        const long allowedShift = count > 1 ? kHostsWholeMixShift : 0;
+        // now and then places the whole mix 16 frames later than in its
+        // other exports of the session: its position count is 16 frames
+        // ahead from the session's load, before the plug-in has played a
+        // block, so its first rolling cycle is cut elsewhere. It does so
+        // with one track as with several, and with its own synthesizer on
+        // the track in place of the plug-in too (4 of 250 one-track exports
+        // on a loaded machine), while the plug-in's output, traced, was the
+        // same in every run. So every export is held to the first from its
+        // first sound on: every instance alike, the mix moved whole and by
+        // less than one plug-in block, or not at all.
+        const long allowedShift = kHostsWholeMixShift;
         const long first = FirstSoundingFrame(files[1]);
         ASSERT_GT(first, 0) << "the tool's first export plays nothing";
         for (size_t f = 2; f < files.size(); ++f)
@@ -722,13 +725,14 @@ TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
 // its others: then it plays the whole export 16 frames later, or reads the
 // automation 16 frames earlier against the note. Such an export says
 // nothing of the plug-in, yet it still plays as the others until the line
-// first moves: exports are made (six at most) until three that start on one
-// frame are the same, and every export is the same as the first that starts
-// where it does until the line moves.
+// first moves: exports are made (eight at most) until three are the same
+// (an export Ardour moved may be the first of its frame, so each is held to
+// every earlier one that starts where it does), and every export is the
+// same as the first that starts where it does until the line moves.
 TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
 {
     constexpr size_t kAlike = 3;
-    constexpr int kMostExports = 6;
+    constexpr int kMostExports = 8;
     constexpr double kLineMoves = 1.0;
     const CScratchFolder& home = mHome;
     std::string output;
@@ -740,9 +744,15 @@ TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("automated FX2 Dry/Wet along 4 points"), std::string::npos) << output;
     SetSessionRange(session / "automated.ardour", 3.0);
-    // Per frame the note starts on: the first export there, and how many
-    // since were the same as it.
-    std::map<long, std::pair<SWavFile, size_t>> byOnset;
+    // The exports made so far, grouped by sameness: the file of each group
+    // and how many were the same as it.
+    struct SAlike
+    {
+        long mOnset;
+        SWavFile mWav;
+        size_t mCount;
+    };
+    std::vector<SAlike> groups;
     bool done = false;
     std::string seen;
     for (int k = 1; k <= kMostExports && !done; ++k)
@@ -754,35 +764,47 @@ TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
         const long onset = FirstSoundingFrame(wav);
         ASSERT_GT(onset, 0) << "the session plays nothing";
         ASSERT_GT(LevelBetween(wav, 2.3, 2.9), -60.0) << "no reverb tail is heard";
-        const auto found = byOnset.find(onset);
-        if (found == byOnset.end())
+        SAlike* same = nullptr;
+        bool firstOfOnset = true;
+        for (SAlike& group : groups)
         {
-            seen += " " + std::to_string(onset) + ":first";
-            byOnset.emplace(onset, std::make_pair(std::move(wav), size_t{1}));
+            if (group.mOnset != onset)
+                continue;
+            ASSERT_EQ(wav.mChannels, group.mWav.mChannels);
+            ASSERT_EQ(wav.GetFrames(), group.mWav.GetFrames());
+            bool alike = true;
+            for (size_t channel = 0; channel < wav.mSamples.size(); ++channel)
+            {
+                const SDifference difference =
+                    CompareShifted(group.mWav.mSamples[channel], wav.mSamples[channel], 0);
+                if (difference.mCount == 0)
+                    continue;
+                alike = false;
+                if (firstOfOnset)
+                {
+                    seen += " " + std::to_string(onset) + ":from frame " + std::to_string(difference.mFirst);
+                    EXPECT_GE(static_cast<double>(difference.mFirst), kLineMoves * wav.mSampleRate)
+                        << "differs from the first export that starts on the same frame before the line "
+                           "moves, channel "
+                        << channel << ", in " << difference.mCount << " samples from frame "
+                        << difference.mFirst;
+                }
+            }
+            firstOfOnset = false;
+            if (alike)
+            {
+                same = &group;
+                break;
+            }
+        }
+        if (same == nullptr)
+        {
+            seen += " " + std::to_string(onset) + ":new";
+            groups.push_back({onset, std::move(wav), 1});
             continue;
         }
-        const SWavFile& reference = found->second.first;
-        ASSERT_EQ(wav.mChannels, reference.mChannels);
-        ASSERT_EQ(wav.GetFrames(), reference.GetFrames());
-        bool same = true;
-        for (size_t channel = 0; channel < wav.mSamples.size(); ++channel)
-        {
-            const SDifference difference =
-                CompareShifted(reference.mSamples[channel], wav.mSamples[channel], 0);
-            if (difference.mCount == 0)
-                continue;
-            same = false;
-            seen += " " + std::to_string(onset) + ":from frame " + std::to_string(difference.mFirst);
-            EXPECT_GE(static_cast<double>(difference.mFirst), kLineMoves * wav.mSampleRate)
-                << "differs from the first export that starts on the same frame before the line moves, "
-                   "channel "
-                << channel << ", in " << difference.mCount << " samples from frame " << difference.mFirst;
-        }
-        if (same)
-        {
-            seen += " " + std::to_string(onset) + ":same";
-            done = ++found->second.second == kAlike;
-        }
+        seen += " " + std::to_string(onset) + ":same";
+        done = ++same->mCount == kAlike;
     }
     EXPECT_TRUE(done) << "no three exports are the same sample for sample:" << seen;
 }
