@@ -1,6 +1,8 @@
 #include "engine/voices/ZamDACEQ.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -170,13 +172,42 @@ void ZamDACEQ::KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamDACEQ& stag
 void ZamDACEQ::RunDeferred(BatchWaiting& waiting, ZamDACEQ* const*, const uint32_t* frames,
                            uint32_t count) noexcept
 {
+    static_assert(kNumOutputs == 2, "a voice's jobs are its left and right channel");
+    // A voice whose channels hold the same memory and the same block (a mono
+    // sample in the middle) is filtered once: the right channel's section
+    // would repeat the left one's arithmetic bit for bit, so its memory and
+    // output are copied from the left one's afterwards.
+    bool mono[kVoiceBatchCapacity];
+    BiquadLanes::Job* jobs = waiting.mJobs;
     uint32_t first = 0;
     while (first < count)
     {
-        uint32_t end = first + 1;
-        while (end < count && frames[end] == frames[first])
-            ++end;
-        BiquadLanes::Filter(waiting.mJobs + kNumOutputs * first, kNumOutputs * (end - first), frames[first]);
+        const uint32_t blockFrames = frames[first];
+        uint32_t end = first;
+        uint32_t used = 0;
+        for (; end < count && frames[end] == blockFrames; ++end)
+        {
+            const BiquadLanes::Job& left = jobs[2 * end];
+            const BiquadLanes::Job& right = jobs[2 * end + 1];
+            mono[end] =
+                std::bit_cast<uint32_t>(*left.z1) == std::bit_cast<uint32_t>(*right.z1) &&
+                std::bit_cast<uint32_t>(*left.z2) == std::bit_cast<uint32_t>(*right.z2) &&
+                (left.in == right.in || std::memcmp(left.in, right.in, blockFrames * sizeof(float)) == 0);
+            waiting.mRun[used++] = left;
+            if (!mono[end])
+                waiting.mRun[used++] = right;
+        }
+        BiquadLanes::Filter(waiting.mRun, used, blockFrames);
+        for (uint32_t v = first; v < end; ++v)
+            if (mono[v])
+            {
+                const BiquadLanes::Job& left = jobs[2 * v];
+                const BiquadLanes::Job& right = jobs[2 * v + 1];
+                *right.z1 = *left.z1;
+                *right.z2 = *left.z2;
+                if (right.out != left.out)
+                    std::memcpy(right.out, left.out, blockFrames * sizeof(float));
+            }
         first = end;
     }
 }
