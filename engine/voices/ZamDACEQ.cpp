@@ -176,38 +176,49 @@ void ZamDACEQ::RunDeferred(BatchWaiting& waiting, ZamDACEQ* const*, const uint32
     // A voice whose channels hold the same memory and the same block (a mono
     // sample in the middle) is filtered once: the right channel's section
     // would repeat the left one's arithmetic bit for bit, so its memory and
-    // output are copied from the left one's afterwards.
-    bool mono[kVoiceBatchCapacity];
+    // output are copied from the left one's afterwards. The jobs of a run
+    // are packed in place (a voice's move to slots at or before its own);
+    // the folded right channels wait beside them.
+    struct Folded
+    {
+        uint32_t left; // the left channel's slot in the packed run
+        float* z1;
+        float* z2;
+        float* out;
+    };
+    Folded folded[kVoiceBatchCapacity];
     BiquadLanes::Job* jobs = waiting.mJobs;
     uint32_t first = 0;
     while (first < count)
     {
         const uint32_t blockFrames = frames[first];
-        uint32_t end = first;
+        BiquadLanes::Job* run = jobs + kNumOutputs * first;
         uint32_t used = 0;
+        uint32_t folds = 0;
+        uint32_t end = first;
         for (; end < count && frames[end] == blockFrames; ++end)
         {
-            const BiquadLanes::Job& left = jobs[2 * end];
-            const BiquadLanes::Job& right = jobs[2 * end + 1];
-            mono[end] =
+            const BiquadLanes::Job left = jobs[2 * end];
+            const BiquadLanes::Job right = jobs[2 * end + 1];
+            const bool mono =
                 std::bit_cast<uint32_t>(*left.z1) == std::bit_cast<uint32_t>(*right.z1) &&
                 std::bit_cast<uint32_t>(*left.z2) == std::bit_cast<uint32_t>(*right.z2) &&
                 (left.in == right.in || std::memcmp(left.in, right.in, blockFrames * sizeof(float)) == 0);
-            waiting.mRun[used++] = left;
-            if (!mono[end])
-                waiting.mRun[used++] = right;
+            if (mono)
+                folded[folds++] = {used, right.z1, right.z2, right.out};
+            run[used++] = left;
+            if (!mono)
+                run[used++] = right;
         }
-        BiquadLanes::Filter(waiting.mRun, used, blockFrames);
-        for (uint32_t v = first; v < end; ++v)
-            if (mono[v])
-            {
-                const BiquadLanes::Job& left = jobs[2 * v];
-                const BiquadLanes::Job& right = jobs[2 * v + 1];
-                *right.z1 = *left.z1;
-                *right.z2 = *left.z2;
-                if (right.out != left.out)
-                    std::memcpy(right.out, left.out, blockFrames * sizeof(float));
-            }
+        BiquadLanes::Filter(run, used, blockFrames);
+        for (uint32_t i = 0; i < folds; ++i)
+        {
+            const BiquadLanes::Job& left = run[folded[i].left];
+            *folded[i].z1 = *left.z1;
+            *folded[i].z2 = *left.z2;
+            if (folded[i].out != left.out)
+                std::memcpy(folded[i].out, left.out, blockFrames * sizeof(float));
+        }
         first = end;
     }
 }

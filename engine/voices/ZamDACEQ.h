@@ -54,7 +54,6 @@ public:
     struct BatchWaiting
     {
         BiquadLanes::Job mJobs[kNumOutputs * kVoiceBatchCapacity];
-        BiquadLanes::Job mRun[kNumOutputs * kVoiceBatchCapacity]; // the jobs of one run, alike channels once
     };
     using Batch = VoiceBatch<ZamDACEQ, BatchWaiting>;
 

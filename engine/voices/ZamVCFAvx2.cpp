@@ -51,13 +51,14 @@ template <uint32_t NV> inline void WideSaturate(__m256* x) noexcept
 }
 
 // One channel of the pass: its voice's coefficients, its memory and its
-// signal (out may be in).
+// signal (out may be in). Without initialisers: a pass fills the lanes it
+// uses, and an array of them costs no stores.
 struct WideLane
 {
-    const ZamVCF::Coefficients* coefficients = nullptr;
-    ZamVCF::ChannelState* state = nullptr;
-    const float* in = nullptr;
-    float* out = nullptr;
+    const ZamVCF::Coefficients* coefficients;
+    ZamVCF::ChannelState* state;
+    const float* in;
+    float* out;
 };
 
 // count lanes, eight to a vector and NV vectors (count is more than
