@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -146,11 +147,17 @@ void ADSR::UpdateSustain(uint32_t frameCount, float level) noexcept
     {
         for (uint32_t i = 0; i < count; ++i)
             mSustainBuffer[i] = mSustainSmoother.Next();
+        mSustainHeldFrames = 0;
         return;
     }
     const float target = mSustainSmoother.GetTarget();
     const uint32_t groups = std::min((count + 3u) & ~3u, capacity);
+    const uint32_t bits = std::bit_cast<uint32_t>(target);
+    if (mSustainHeldFrames >= groups && mSustainHeldBits == bits)
+        return;
     std::fill_n(mSustainBuffer.begin(), groups, target);
+    mSustainHeldBits = bits;
+    mSustainHeldFrames = groups;
 }
 
 void ADSR::SetSampleRateImpl(float rate)
@@ -161,6 +168,7 @@ void ADSR::SetSampleRateImpl(float rate)
     mBlockSize = GetEngineBlockSize(mSampleRate);
     mSustainSmoother.SetSampleRate(1, mBlockSize, mSampleRate);
     mSustainBuffer.assign(mBlockSize, 0.0f);
+    mSustainHeldFrames = 0;
 }
 
 void ADSR::ResetImpl(bool) noexcept
@@ -289,10 +297,24 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
     // of the smoothed level instead of through the stage switch per frame.
     if (mStage == kSustainStage && count > 0)
     {
-        if (out != nullptr)
-            ClampBlockAdsr01(mSustainBuffer.data(), out, count);
+        if (mSustainHeldFrames >= count)
+        {
+            // A held level: one clamped value for every frame, without
+            // reading the buffer back.
+            const float held = std::bit_cast<float>(mSustainHeldBits);
+            float value = 0.0f;
+            ClampBlockAdsr01(&held, &value, 1);
+            if (out != nullptr)
+                std::fill_n(out, count, value);
+            mLastOutput = value;
+        }
+        else
+        {
+            if (out != nullptr)
+                ClampBlockAdsr01(mSustainBuffer.data(), out, count);
+            mLastOutput = Clamp01(mSustainBuffer[count - 1]);
+        }
         mLevel = sustain;
-        mLastOutput = Clamp01(mSustainBuffer[count - 1]);
         count = 0;
     }
 

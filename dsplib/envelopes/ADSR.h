@@ -133,6 +133,10 @@ private:
 
     SmootherInterpLPF mSustainSmoother;
     simd::AlignedFloatVector mSustainBuffer;
+    // The settled level (its bits) that fills the first mSustainHeldFrames
+    // of mSustainBuffer: a held level is written once, not in every block.
+    uint32_t mSustainHeldBits = 0;
+    uint32_t mSustainHeldFrames = 0;
 };
 
 } // namespace Velkaro::dsp

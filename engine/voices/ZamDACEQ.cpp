@@ -1,6 +1,8 @@
 #include "engine/voices/ZamDACEQ.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -170,13 +172,53 @@ void ZamDACEQ::KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamDACEQ& stag
 void ZamDACEQ::RunDeferred(BatchWaiting& waiting, ZamDACEQ* const*, const uint32_t* frames,
                            uint32_t count) noexcept
 {
+    static_assert(kNumOutputs == 2, "a voice's jobs are its left and right channel");
+    // A voice whose channels hold the same memory and the same block (a mono
+    // sample in the middle) is filtered once: the right channel's section
+    // would repeat the left one's arithmetic bit for bit, so its memory and
+    // output are copied from the left one's afterwards. The jobs of a run
+    // are packed in place (a voice's move to slots at or before its own);
+    // the folded right channels wait beside them.
+    struct Folded
+    {
+        uint32_t left; // the left channel's slot in the packed run
+        float* z1;
+        float* z2;
+        float* out;
+    };
+    Folded folded[kVoiceBatchCapacity];
+    BiquadLanes::Job* jobs = waiting.mJobs;
     uint32_t first = 0;
     while (first < count)
     {
-        uint32_t end = first + 1;
-        while (end < count && frames[end] == frames[first])
-            ++end;
-        BiquadLanes::Filter(waiting.mJobs + kNumOutputs * first, kNumOutputs * (end - first), frames[first]);
+        const uint32_t blockFrames = frames[first];
+        BiquadLanes::Job* run = jobs + kNumOutputs * first;
+        uint32_t used = 0;
+        uint32_t folds = 0;
+        uint32_t end = first;
+        for (; end < count && frames[end] == blockFrames; ++end)
+        {
+            const BiquadLanes::Job left = jobs[2 * end];
+            const BiquadLanes::Job right = jobs[2 * end + 1];
+            const bool mono =
+                std::bit_cast<uint32_t>(*left.z1) == std::bit_cast<uint32_t>(*right.z1) &&
+                std::bit_cast<uint32_t>(*left.z2) == std::bit_cast<uint32_t>(*right.z2) &&
+                (left.in == right.in || std::memcmp(left.in, right.in, blockFrames * sizeof(float)) == 0);
+            if (mono)
+                folded[folds++] = {used, right.z1, right.z2, right.out};
+            run[used++] = left;
+            if (!mono)
+                run[used++] = right;
+        }
+        BiquadLanes::Filter(run, used, blockFrames);
+        for (uint32_t i = 0; i < folds; ++i)
+        {
+            const BiquadLanes::Job& left = run[folded[i].left];
+            *folded[i].z1 = *left.z1;
+            *folded[i].z2 = *left.z2;
+            if (folded[i].out != left.out)
+                std::memcpy(folded[i].out, left.out, blockFrames * sizeof(float));
+        }
         first = end;
     }
 }

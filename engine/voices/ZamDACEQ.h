@@ -49,6 +49,8 @@ public:
     // sounding voice) have them filtered together, several channels to a
     // vector (VoiceBatch over BiquadLanes). An attached stage's Process leaves
     // a block whose outputs are neither input nor each other to the batch.
+    // A voice whose channels hold the same memory and input (a mono sample
+    // in the middle) is filtered in one lane, its right channel copied.
     struct BatchWaiting
     {
         BiquadLanes::Job mJobs[kNumOutputs * kVoiceBatchCapacity];

@@ -185,8 +185,14 @@ bool ZamVCA::ProcessImpl(ProcessBlock& block) noexcept
         mLeftGain.SetTarget(leftTarget);
         mRightGain.SetTarget(rightTarget);
     }
-    mLeftGain.FillBlock(mLeftGainBuffer, frames);
-    mRightGain.FillBlock(mRightGainBuffer, frames);
+    // A held voice's gains have settled: they are the same in every frame,
+    // and the frames take them from registers instead of two filled buffers.
+    const bool held = mLeftGain.IsSettled() && mRightGain.IsSettled();
+    if (!held)
+    {
+        mLeftGain.FillBlock(mLeftGainBuffer, frames);
+        mRightGain.FillBlock(mRightGainBuffer, frames);
+    }
 
     const float* envelope = block.mInputs[kEnvelopeInput];
     if (mWindowActive && windowInput)
@@ -199,8 +205,14 @@ bool ZamVCA::ProcessImpl(ProcessBlock& block) noexcept
         envelope = mEnvelopeBuffer;
     }
 
-    ApplyGains(block.mOutputs[0], block.mOutputs[1], block.mInputs[kLeftInput], block.mInputs[kRightInput],
-               mLeftGainBuffer, mRightGainBuffer, envelope, mFadeGain, frames);
+    if (held)
+        ApplyHeldGains(block.mOutputs[0], block.mOutputs[1], block.mInputs[kLeftInput],
+                       block.mInputs[kRightInput], mLeftGain.GetCurrent(), mRightGain.GetCurrent(), envelope,
+                       mFadeGain, frames);
+    else
+        ApplyGains(block.mOutputs[0], block.mOutputs[1], block.mInputs[kLeftInput],
+                   block.mInputs[kRightInput], mLeftGainBuffer, mRightGainBuffer, envelope, mFadeGain,
+                   frames);
     return true;
 }
 
@@ -251,6 +263,32 @@ void ZamVCA::ApplyGains(float* outLeft, float* outRight, const float* inLeft, co
     }
     ApplyGainsScalar(outLeft + i, outRight + i, inLeft + i, inRight + i, gainLeft + i, gainRight + i,
                      envelope + i, fade, frames - i);
+}
+
+void ZamVCA::ApplyHeldGains(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                            float gainLeft, float gainRight, const float* envelope, float fade,
+                            uint32_t frames) noexcept
+{
+    const __m128 fg = _mm_set1_ps(fade);
+    const __m128 gl = _mm_set1_ps(gainLeft);
+    const __m128 gr = _mm_set1_ps(gainRight);
+    uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128 e = _mm_loadu_ps(envelope + i);
+        const __m128 left = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gl, _mm_loadu_ps(inLeft + i)), e), fg);
+        const __m128 right = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gr, _mm_loadu_ps(inRight + i)), e), fg);
+        _mm_storeu_ps(outLeft + i, left);
+        _mm_storeu_ps(outRight + i, right);
+    }
+    for (; i < frames; ++i)
+    {
+        const float e = envelope[i];
+        const float left = gainLeft * inLeft[i] * e * fade;
+        const float right = gainRight * inRight[i] * e * fade;
+        outLeft[i] = left;
+        outRight[i] = right;
+    }
 }
 
 void ZamVCA::ApplyGainsScalar(float* outLeft, float* outRight, const float* inLeft, const float* inRight,

@@ -74,6 +74,12 @@ public:
     static void ApplyGainsScalar(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
                                  const float* gainLeft, const float* gainRight, const float* envelope,
                                  float fade, uint32_t frames) noexcept;
+    // ApplyGains for gains that hold over the block (settled smoothers), the
+    // same products in the same order: equal to it with every gain frame at
+    // the value, bit for bit.
+    static void ApplyHeldGains(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                               float gainLeft, float gainRight, const float* envelope, float fade,
+                               uint32_t frames) noexcept;
 
     // The window that the edges give, whatever their values: the edges are
     // clamped to -10..10 first, so the width is always 1 to 20 and the

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,14 @@ void ZamVCF::FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t f
         jobs += pass;
         count -= pass;
     }
+}
+
+bool ZamVCF::IsMonoJob(const VoiceJob& job, uint32_t frames) noexcept
+{
+    static_assert(sizeof(ChannelState) == 8 * sizeof(float), "the memory is compared as its bytes");
+    if (std::memcmp(job.left, job.right, sizeof(ChannelState)) != 0)
+        return false;
+    return job.inLeft == job.inRight || std::memcmp(job.inLeft, job.inRight, frames * sizeof(float)) == 0;
 }
 
 void ZamVCF::KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamVCF&, const VoiceJob& job) noexcept

@@ -153,9 +153,11 @@ public:
                              uint32_t oversampling) noexcept;
     // The two ways FilterVoices runs, each equal to the scalar twin bit for
     // bit: the baseline pass in 128-bit vectors, and the same arithmetic in
-    // 256-bit vectors (thirty-two voices a pass), which FilterVoices takes when
-    // the processor has AVX2. FilterVoicesWide returns false, filtering
-    // nothing, on a processor without it.
+    // 256-bit vectors (sixty-four channels a pass, one lane each), which
+    // FilterVoices takes when the processor has AVX2. The wide pass steps a
+    // voice whose channels hold the same memory and input (IsMonoJob) in one
+    // lane and copies the result to its right channel. FilterVoicesWide
+    // returns false, filtering nothing, on a processor without it.
     static void FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                                    uint32_t oversampling) noexcept;
     static bool FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames,
@@ -191,6 +193,9 @@ private:
     // processor is known to have it.
     static void FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                                  uint32_t oversampling) noexcept;
+    // Whether the job's two channels hold the same bits in their memory and
+    // in the block's input frames, so that they would step alike.
+    static bool IsMonoJob(const VoiceJob& job, uint32_t frames) noexcept;
     void UpdateControls(const ProcessBlock& block) noexcept;
     void ClearMemory() noexcept;
 

@@ -1,6 +1,6 @@
-// The modelled filter's multi-voice pass four voices to a 256-bit vector
-// (lanes 2i and 2i + 1 the left and right channel of voice i), NV vectors
-// interleaved, so a full pass is 4 NV voices. This file alone of the filter
+// The modelled filter's multi-voice pass eight channels to a 256-bit vector
+// (a voice's left and right channel in two lanes, or in one when they would
+// step alike), NV vectors interleaved, so a full pass is 8 NV channels. This file alone of the filter
 // is compiled for AVX2 and FMA, chosen at run time; the rest of the library
 // stays baseline. Every operation is the one of the baseline pass, unfused
 // (contraction is off for this file: the resonance loop would carry a fused
@@ -12,6 +12,8 @@
 #include "engine/voices/ZamVCFLoop.h"
 
 #include <immintrin.h>
+
+#include <cstring>
 
 namespace Velkaro::dsp
 {
@@ -48,11 +50,23 @@ template <uint32_t NV> inline void WideSaturate(__m256* x) noexcept
         x[n] = _mm256_min_ps(_mm256_max_ps(x[n], minusOne), one);
 }
 
+// One channel of the pass: its voice's coefficients, its memory and its
+// signal (out may be in). Without initialisers: a pass fills the lanes it
+// uses, and an array of them costs no stores.
+struct WideLane
+{
+    const ZamVCF::Coefficients* coefficients;
+    ZamVCF::ChannelState* state;
+    const float* in;
+    float* out;
+};
+
+// count lanes, eight to a vector and NV vectors (count is more than
+// 8 (NV - 1)); the lanes after the last one carry zeros along.
 // S > 0: the pass for exactly S steps a frame, its step loop unrolled;
 // S = 0: any number of steps.
 template <uint32_t NV, uint32_t S>
-void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
-                          uint32_t oversampling) noexcept
+void FilterLanesWide(const WideLane* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
 {
     using State = ZamVCF::ChannelState;
     using K = ZamVCF::Coefficients;
@@ -93,22 +107,19 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
         alignas(32) float lanes[kLanes];
         for (uint32_t m = 0; m < 6; ++m)
         {
-            for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t i = 0; i < kLanes; ++i)
             {
-                const uint32_t v = 4 * n + i;
-                lanes[2 * i] = v < count ? jobs[v].left->*kWideState[m] : 0.0f;
-                lanes[2 * i + 1] = v < count ? jobs[v].right->*kWideState[m] : 0.0f;
+                const uint32_t l = kLanes * n + i;
+                lanes[i] = l < count ? jobs[l].state->*kWideState[m] : 0.0f;
             }
             st[m][n] = _mm256_load_ps(lanes);
         }
         for (uint32_t t = 0; t < 12; ++t)
         {
-            for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t i = 0; i < kLanes; ++i)
             {
-                const uint32_t v = 4 * n + i;
-                const float term = v < count ? jobs[v].coefficients->*kWideTerms[t] : 0.0f;
-                lanes[2 * i] = term;
-                lanes[2 * i + 1] = term;
+                const uint32_t l = kLanes * n + i;
+                lanes[i] = l < count ? jobs[l].coefficients->*kWideTerms[t] : 0.0f;
             }
             k[t][n] = _mm256_load_ps(lanes);
         }
@@ -140,14 +151,12 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
     float* outputs[NV][kLanes] = {};
     uint32_t channels[NV] = {};
     for (uint32_t n = 0; n < NV; ++n)
-        for (uint32_t i = 0; i < 4 && 4 * n + i < count; ++i)
+        for (uint32_t i = 0; i < kLanes && kLanes * n + i < count; ++i)
         {
-            const ZamVCF::VoiceJob& job = jobs[4 * n + i];
-            inputs[n][2 * i] = job.inLeft;
-            inputs[n][2 * i + 1] = job.inRight;
-            outputs[n][2 * i] = job.outLeft;
-            outputs[n][2 * i + 1] = job.outRight;
-            channels[n] = 2 * i + 2;
+            const WideLane& job = jobs[kLanes * n + i];
+            inputs[n][i] = job.in;
+            outputs[n][i] = job.out;
+            channels[n] = i + 1;
         }
     const uint32_t wholeRuns = frames - frames % kLanes;
     __m256 runIn[NV][kLanes];
@@ -242,36 +251,31 @@ void FilterVoiceLanesWide(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
         alignas(32) float lanes[6][kLanes];
         for (uint32_t m = 0; m < 6; ++m)
             _mm256_store_ps(lanes[m], st[m][n]);
-        for (uint32_t i = 0; i < 4; ++i)
+        for (uint32_t i = 0; i < kLanes; ++i)
         {
-            const uint32_t v = 4 * n + i;
-            if (v >= count)
+            const uint32_t l = kLanes * n + i;
+            if (l >= count)
                 continue;
+            State& state = *jobs[l].state;
             for (uint32_t m = 0; m < 6; ++m)
-            {
-                jobs[v].left->*kWideState[m] = lanes[m][2 * i];
-                jobs[v].right->*kWideState[m] = lanes[m][2 * i + 1];
-            }
-            jobs[v].left->p1 = lanes[SY1][2 * i];
-            jobs[v].right->p1 = lanes[SY1][2 * i + 1];
-            jobs[v].left->p2 = lanes[SY2][2 * i];
-            jobs[v].right->p2 = lanes[SY2][2 * i + 1];
+                state.*kWideState[m] = lanes[m][i];
+            state.p1 = lanes[SY1][i];
+            state.p2 = lanes[SY2][i];
         }
     }
 }
 
 template <uint32_t NV>
-void FilterVoiceLanesPass(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t frames,
-                          uint32_t oversampling) noexcept
+void FilterLanesPass(const WideLane* jobs, uint32_t count, uint32_t frames, uint32_t oversampling) noexcept
 {
     // The steps of the common rates (4 at 44.1 / 48 kHz, 2 at 88.2 / 96 kHz)
     // with their loop unrolled.
     if (oversampling == 4)
-        FilterVoiceLanesWide<NV, 4>(jobs, count, frames, oversampling);
+        FilterLanesWide<NV, 4>(jobs, count, frames, oversampling);
     else if (oversampling == 2)
-        FilterVoiceLanesWide<NV, 2>(jobs, count, frames, oversampling);
+        FilterLanesWide<NV, 2>(jobs, count, frames, oversampling);
     else
-        FilterVoiceLanesWide<NV, 0>(jobs, count, frames, oversampling);
+        FilterLanesWide<NV, 0>(jobs, count, frames, oversampling);
 }
 
 } // namespace
@@ -279,42 +283,67 @@ void FilterVoiceLanesPass(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
 void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                               uint32_t oversampling) noexcept
 {
-    // A zone's whole batch in one pass: eight chains side by side keep the
-    // vector units busier than four, while the step chain waits on its
-    // divisions.
-    constexpr uint32_t kWidePass = 32;
+    // Up to sixty-four channels in one pass: eight chains side by side keep
+    // the vector units busier than four, while the step chain waits on its
+    // divisions. A voice whose two channels hold the same memory and the
+    // same block (a mono sample in the middle) takes one lane: the right
+    // channel's steps would repeat the left one's bit for bit, so its
+    // memory and output are copied from the left one's afterwards.
+    constexpr uint32_t kWidePass = 64;
+    WideLane lanes[kWidePass];
+    bool mono[kWidePass];
     while (count > 0)
     {
-        const uint32_t pass = count < kWidePass ? count : kWidePass;
-        switch ((pass + 3) / 4)
+        uint32_t used = 0;
+        uint32_t voices = 0;
+        for (; voices < count; ++voices)
+        {
+            const VoiceJob& job = jobs[voices];
+            const bool same = IsMonoJob(job, frames);
+            if (used + (same ? 1u : 2u) > kWidePass)
+                break;
+            mono[voices] = same;
+            lanes[used++] = {job.coefficients, job.left, job.inLeft, job.outLeft};
+            if (!same)
+                lanes[used++] = {job.coefficients, job.right, job.inRight, job.outRight};
+        }
+        switch ((used + 7) / 8)
         {
         case 1:
-            FilterVoiceLanesPass<1>(jobs, pass, frames, oversampling);
+            FilterLanesPass<1>(lanes, used, frames, oversampling);
             break;
         case 2:
-            FilterVoiceLanesPass<2>(jobs, pass, frames, oversampling);
+            FilterLanesPass<2>(lanes, used, frames, oversampling);
             break;
         case 3:
-            FilterVoiceLanesPass<3>(jobs, pass, frames, oversampling);
+            FilterLanesPass<3>(lanes, used, frames, oversampling);
             break;
         case 4:
-            FilterVoiceLanesPass<4>(jobs, pass, frames, oversampling);
+            FilterLanesPass<4>(lanes, used, frames, oversampling);
             break;
         case 5:
-            FilterVoiceLanesPass<5>(jobs, pass, frames, oversampling);
+            FilterLanesPass<5>(lanes, used, frames, oversampling);
             break;
         case 6:
-            FilterVoiceLanesPass<6>(jobs, pass, frames, oversampling);
+            FilterLanesPass<6>(lanes, used, frames, oversampling);
             break;
         case 7:
-            FilterVoiceLanesPass<7>(jobs, pass, frames, oversampling);
+            FilterLanesPass<7>(lanes, used, frames, oversampling);
             break;
         default:
-            FilterVoiceLanesPass<8>(jobs, pass, frames, oversampling);
+            FilterLanesPass<8>(lanes, used, frames, oversampling);
             break;
         }
-        jobs += pass;
-        count -= pass;
+        for (uint32_t v = 0; v < voices; ++v)
+            if (mono[v])
+            {
+                const VoiceJob& job = jobs[v];
+                *job.right = *job.left;
+                if (job.outRight != job.outLeft)
+                    std::memcpy(job.outRight, job.outLeft, frames * sizeof(float));
+            }
+        jobs += voices;
+        count -= voices;
     }
 }
 

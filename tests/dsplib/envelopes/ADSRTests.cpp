@@ -563,6 +563,46 @@ TEST(ADSR, SustainModulationOffsetsTheSustainLevel)
     EXPECT_NEAR(out.back(), 0.55f, 1e-4f);
 }
 
+// A sustain level that moved and is back where it was is the level of every
+// sustained frame again: after a glide back, and when a voice restarts at
+// once (the level jumps back) and reaches its sustain stage within the
+// block, whose frames read the smoothed level frame by frame.
+TEST(ADSR, SustainLevelThatMovesAndReturnsIsHeldExactlyAgain)
+{
+    for (const bool restart : {false, true})
+    {
+        SCOPED_TRACE(restart ? "restarted at once" : "glided back");
+        EnvelopeRig rig(48000.0f);
+        rig.Linear();
+        rig.Plain(ADSR::kAttack, 0.0f);
+        rig.Plain(ADSR::kDecay, 0.0f);
+        rig.Plain(ADSR::kSustain, 0.5f);
+        rig.Start();
+        rig.Run(4800);
+        rig.Plain(ADSR::kSustain, 0.8f);
+        rig.Run(1);
+        rig.Plain(ADSR::kSustain, 0.5f);
+        if (!restart)
+        {
+            const std::vector<float> settled = rig.Run(9600);
+            for (uint32_t i = 0; i < rig.Frames(); ++i)
+                ASSERT_EQ(settled[settled.size() - rig.Frames() + i], 0.5f) << "held frame " << i;
+            // Closed and reopened before the next block.
+            rig.Gate(false);
+            rig.Gate(true);
+        }
+        else
+        {
+            rig.Start();
+        }
+        // One frame of attack, one of decay, then the sustain stage.
+        const std::vector<float> block = rig.Run(1);
+        ASSERT_EQ(rig.Envelope().GetStage(), ADSR::kSustainStage);
+        for (uint32_t i = 2; i < rig.Frames(); ++i)
+            ASSERT_EQ(block[i], 0.5f) << "frame " << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Range ends: the output stays finite and within 0..1.
 

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -227,6 +231,75 @@ TEST(ZamDACEQ, EachChannelFollowsItsDifferenceEquationInPlaceOrNot)
                     ASSERT_NEAR(block.mOutputs[ch][i], expected[ch][start + i], 1e-4)
                         << (inPlace ? "in place" : "separate") << ", channel " << ch << " at " << start + i;
         }
+    }
+}
+
+// Stages attached to a batch against the same stages run one by one, bit
+// for bit: voices whose channels carry the same signal (which the batch may
+// filter once), the same signal after a block that set their memories
+// apart, one sample apart in the last frame of each block, and unlike.
+TEST(ZamDACEQ, BatchedBlocksEqualThoseOfStagesRunOneByOne)
+{
+    enum class Kind
+    {
+        Unlike,
+        Same,
+        SameFromOtherMemory,
+        LastFrameDiffers,
+    };
+    const Kind kinds[] = {Kind::Unlike, Kind::Same, Kind::SameFromOtherMemory, Kind::Same,
+                          Kind::LastFrameDiffers};
+    constexpr float kRate = 48000.0f;
+    constexpr uint32_t kFrames = 48;
+    constexpr uint32_t kStages = 11;
+    constexpr uint32_t kBlocks = 3;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    struct Voice
+    {
+        ZamDACEQ stage{"DACEQ"};
+        VoiceStageHarness harness{2, 2, kFrames};
+    };
+    std::vector<std::unique_ptr<Voice>> alone;
+    std::vector<std::unique_ptr<Voice>> batched;
+    for (uint32_t v = 0; v < kStages; ++v)
+        for (auto* set : {&alone, &batched})
+        {
+            set->push_back(std::make_unique<Voice>());
+            set->back()->stage.SetSampleRate(kRate);
+        }
+    for (uint32_t block = 0; block < kBlocks; ++block)
+    {
+        ZamDACEQ::Batch batch;
+        for (auto& voice : batched)
+            batch.Attach(voice->stage);
+        for (uint32_t v = 0; v < kStages; ++v)
+        {
+            const Kind kind = kinds[v % std::size(kinds)];
+            std::vector<float> left(kFrames);
+            for (float& x : left)
+                x = noise(random);
+            std::vector<float> right = left;
+            if (kind == Kind::Unlike || (kind == Kind::SameFromOtherMemory && block == 0))
+                for (float& x : right)
+                    x = noise(random);
+            if (kind == Kind::LastFrameDiffers)
+                right[kFrames - 1] += 0.25f;
+            for (Voice* voice : {alone[v].get(), batched[v].get()})
+            {
+                std::copy(left.begin(), left.end(), voice->harness.Input(0));
+                std::copy(right.begin(), right.end(), voice->harness.Input(1));
+            }
+            ASSERT_TRUE(alone[v]->harness.Run(alone[v]->stage, kFrames));
+            ASSERT_TRUE(batched[v]->harness.Run(batched[v]->stage, kFrames));
+        }
+        batch.Flush();
+        for (uint32_t v = 0; v < kStages; ++v)
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (uint32_t i = 0; i < kFrames; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(batched[v]->harness.Output(ch)[i]),
+                              std::bit_cast<uint32_t>(alone[v]->harness.Output(ch)[i]))
+                        << "stage " << v << " block " << block << " channel " << ch << " at " << i;
     }
 }
 

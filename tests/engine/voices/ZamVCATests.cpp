@@ -281,6 +281,18 @@ TEST(ZamVCAKernels, VectorKernelsMatchTheirScalarTwinsBitForBit)
                                  gainLeft.data(), gainRight.data(), envelope.data(), 0.3f, frames);
         EXPECT_EQ(outLeft, twinLeft) << frames;
         EXPECT_EQ(outRight, twinRight) << frames;
+
+        // Held gains: the same bits as the buffers filled with them, in place too.
+        const std::vector<float> heldLeft(frames, gainLeft[0]);
+        const std::vector<float> heldRight(frames, gainRight[0]);
+        ZamVCA::ApplyGains(outLeft.data(), outRight.data(), inLeft.data(), inRight.data(), heldLeft.data(),
+                           heldRight.data(), envelope.data(), 0.3f, frames);
+        twinLeft = inLeft;
+        twinRight = inRight;
+        ZamVCA::ApplyHeldGains(twinLeft.data(), twinRight.data(), twinLeft.data(), twinRight.data(),
+                               gainLeft[0], gainRight[0], envelope.data(), 0.3f, frames);
+        EXPECT_EQ(outLeft, twinLeft) << frames;
+        EXPECT_EQ(outRight, twinRight) << frames;
     }
 }
 

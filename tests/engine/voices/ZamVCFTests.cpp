@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -545,6 +546,15 @@ TEST(ZamVCFKernels, VectorPathMatchesItsScalarTwinBitForBit)
 // that read another voice's coefficients or memory would show.
 TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
 {
+    enum class MonoCase
+    {
+        Stereo,
+        Same,
+        OtherMemory,
+        LastFrameDiffers,
+    };
+    const MonoCase kMonoCases[] = {MonoCase::Stereo, MonoCase::Same, MonoCase::OtherMemory, MonoCase::Same,
+                                   MonoCase::LastFrameDiffers};
     struct Case
     {
         uint32_t voices;
@@ -593,7 +603,29 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
             std::vector<std::vector<float>> out(2 * count, std::vector<float>(2 * kFrames));
             std::vector<std::vector<float>> twin(2 * count, std::vector<float>(2 * kFrames));
             std::vector<ZamVCF::ChannelState> memory(2 * count);
-            std::vector<ZamVCF::ChannelState> twinMemory(2 * count);
+            // Voices whose two channels are alike, or alike but in one
+            // place: the same signal (a pass may step it once for both), the
+            // same signal from different memory, and a signal that differs
+            // in the last frame of each block only.
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                const MonoCase kind = kMonoCases[v % std::size(kMonoCases)];
+                if (kind == MonoCase::Stereo)
+                    continue;
+                in[2 * v + 1] = in[2 * v];
+                if (kind == MonoCase::OtherMemory)
+                {
+                    memory[2 * v + 1].y1 = memory[2 * v + 1].p1 = 0.25f;
+                    memory[2 * v + 1].q1 = -0.125f;
+                    memory[2 * v + 1].x1 = 0.5f;
+                }
+                if (kind == MonoCase::LastFrameDiffers)
+                {
+                    in[2 * v + 1][kFrames - 1] += 0.5f;
+                    in[2 * v + 1][2 * kFrames - 1] -= 0.5f;
+                }
+            }
+            std::vector<ZamVCF::ChannelState> twinMemory = memory;
             // Two passes, so the memory handed over between blocks is compared too.
             for (const uint32_t offset : {0u, kFrames})
             {
