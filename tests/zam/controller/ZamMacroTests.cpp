@@ -178,6 +178,27 @@ TEST_F(ZamMacroTest, TheAutomapSlotRestoresTheDefaultMappings)
     view->release();
 }
 
+// In map-assign mode a touched control joins the edited macro's lines; a
+// macro never does, neither another one nor the edited macro itself.
+TEST_F(ZamMacroTest, MapAssignModeAddsTouchedControlsButNeverAMacroToTheEditedMacro)
+{
+    const std::uint32_t delay = FullIdOf("GlobalParams_LFODelay");
+    ASSERT_EQ(StoredTarget("Macro1_Mapped2"), -1);
+    OnMessageThread(
+        [&]
+        {
+            Mapping().SetMappingEditParam(true);
+            ASSERT_TRUE(Mapping().IsMappingMode());
+            ASSERT_EQ(Mapping().GetMappingSource(), ParamMappingMgr::kNoParam);
+            for (const char* macro : {"Macro2", "Macro1"})
+                mController->SetLastSelectedParameterId(FullIdOf(macro), false, false);
+        });
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), -1) << "a macro became a line of the edited macro";
+    OnMessageThread([&] { mController->SetLastSelectedParameterId(delay, false, false); });
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<std::int32_t>(delay));
+    EXPECT_EQ(StoredTarget("Macro1_Mapped3"), -1);
+}
+
 // A name a musician gives a macro is the macro's name again in the session
 // the host reopens; the macros not renamed keep theirs.
 TEST_F(ZamMacroTest, MacroNamesTheMusicianTypedSurviveAHostRestart)
