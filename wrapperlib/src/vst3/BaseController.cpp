@@ -216,7 +216,15 @@ BaseController::BaseController()
               // The host reads the controller routing again.
               if (componentHandler != nullptr)
                   componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
-          })
+          }),
+      mHostControllers(
+          *this, *this, mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers, mProgramChanges, mPresetManager,
+          mOutputMidiManager, mHardwareBrowsing, mEditorGui, mOutputHWDisplay,
+          {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+           .findHostParam = [this](std::uint32_t id) { return FindHostParam(id); },
+           .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
+           .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
+           .canLearn = [this] { return CanLearnController(); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

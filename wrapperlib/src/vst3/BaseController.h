@@ -7,7 +7,6 @@
 #include "wrapperlib/src/actions/SlotActions.h"
 #include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
-#include "wrapperlib/src/midi/MidiRPN.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/midi/OutputMidiManager.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -32,6 +31,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
@@ -970,17 +970,6 @@ private:
     bool LoadInitialPreset();
     void PrepareUserFolders();
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
-    Steinberg::tresult SetHelperFromHost(std::uint32_t helperId, double value);
-    // A controller that arrived as its helper: RPN assembly, bank select,
-    // MIDI learn, and the assigned parameter with its range, relative mode
-    // and takeover. Message thread.
-    Steinberg::tresult ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value);
-    void LearnControllerIfLearning(std::int32_t controller, std::int32_t channel);
-    // The selected item of slot 0's "MIDI Channel": 0 every channel, n only
-    // channel n - 1 (0 without the parameter or its items).
-    std::int32_t MidiChannelFilterIndex();
-    // A completed RPN or NRPN message to its assigned parameter.
-    Steinberg::tresult ApplyRpnFromHost();
     // The configurations beside the resources, then the instance's last
     // ones; written back only by an initialised instance.
     void LoadMidiPreferenceFiles();
@@ -1045,8 +1034,6 @@ private:
 
     // Slot 0's MIDI CC helpers, with their unassigned marks.
     MidiCCHelpers mMidiCCHelpers;
-    // Assembles RPN and NRPN messages that arrive as controller helpers.
-    MidiRPN mMidiRPN;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
@@ -1078,6 +1065,8 @@ private:
     // MIDI learn and assignment over this object's configuration store, with
     // the instance's private folder.
     ControllerMidiMapping mMidiMapping;
+    // MIDI controllers the host hands over as their helpers' values.
+    HostControllerInput mHostControllers;
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
