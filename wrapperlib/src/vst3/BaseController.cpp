@@ -224,7 +224,12 @@ BaseController::BaseController()
            .findHostParam = [this](std::uint32_t id) { return FindHostParam(id); },
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
            .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
-           .canLearn = [this] { return CanLearnController(); }})
+           .canLearn = [this] { return CanLearnController(); }}),
+      mHostControllerRouting(mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers,
+                             {.reservedIdByName = [this](const char* name) { return ReservedIdByName(name); },
+                              .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
+                              .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
+                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

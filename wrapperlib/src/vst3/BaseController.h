@@ -32,6 +32,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
+#include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
@@ -1067,6 +1068,8 @@ private:
     ControllerMidiMapping mMidiMapping;
     // MIDI controllers the host hands over as their helpers' values.
     HostControllerInput mHostControllers;
+    // Which host parameter the host sends a MIDI controller to.
+    HostControllerRouting mHostControllerRouting;
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
