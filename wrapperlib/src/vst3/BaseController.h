@@ -18,6 +18,7 @@
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
+#include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
@@ -130,6 +131,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public IStandaloneHostLink,
+                       public IEditorSettlingHost,
                        public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
@@ -448,7 +450,7 @@ public:
     // --- presets, undo recording and preferences ----------------------------
     // The instance's preset manager: created by initialize, gone after
     // terminate (null then).
-    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    PresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
     // Sets a reserved internal parameter by name (nothing when the slot has
@@ -756,7 +758,7 @@ public:
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
     void OnPostedMessageDone() noexcept { mPostedMessages.fetch_sub(1, std::memory_order_acq_rel); }
-    bool HasPostedMessagesPending() const noexcept
+    bool HasPostedMessagesPending() const noexcept override
     {
         return mPostedMessages.load(std::memory_order_acquire) > 0;
     }
