@@ -238,4 +238,35 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
     }
 }
 
+std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
+                                                      bool modified, bool bracketed)
+{
+    return ControllerHardwareBrowsing::FormatHardwareDisplayName(record, modified, bracketed);
+}
+
+void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
+{
+    mHardwareBrowsing.ShiftPartOctave(part, delta);
+}
+
+float BaseController::EmulateToggleButton(std::uint32_t paramId, float value)
+{
+    return mHardwareBrowsing.EmulateToggleButton(paramId, value);
+}
+
+std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float value)
+{
+    return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
+}
+
+void PLUGIN_API BaseController::SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host)
+{
+    SetStandaloneHost(host);
+}
+
+void BaseController::NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload)
+{
+    Notify(kind, payload);
+}
+
 } // namespace Velkaro::WrapperLib

@@ -332,4 +332,14 @@ void BaseController::ServeBlockProgramChanges()
     mProgramChanges.MarkServed(served);
 }
 
+std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
+{
+    return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
+}
+
+bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
+{
+    return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
+}
+
 } // namespace Velkaro::WrapperLib

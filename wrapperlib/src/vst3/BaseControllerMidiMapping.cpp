@@ -114,4 +114,48 @@ void BaseController::LoadMidiPreferenceFiles()
     mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(GetParamXML()));
 }
 
+void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
+{
+    mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
+}
+
+std::int32_t BaseController::MIDICCAssignmentParamChanged()
+{
+    return mMidiMapping.MIDICCAssignmentParamChanged();
+}
+
+bool BaseController::CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
+{
+    return channels == 16 && controllersPerChannel == 130;
+}
+
+bool BaseController::IsAssignmentLayoutSupported(std::int32_t channels,
+                                                 std::int32_t controllersPerChannel) const
+{
+    return CheckAssignmentLimits(channels, controllersPerChannel);
+}
+
+std::string BaseController::GetParamNameForId(std::uint32_t paramId)
+{
+    return mMidiMapping.GetParamNameForId(paramId);
+}
+
+std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
+                                                          bool otherConfiguration) const
+{
+    return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
+}
+
+bool BaseController::SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
+                                       bool controllerConfiguration, bool notifyHost)
+{
+    return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration, notifyHost);
+}
+
+void BaseController::SaveMidiPreferenceFile()
+{
+    if (IsInitialized())
+        mMidiMapping.SaveMidiPreferenceFile();
+}
+
 } // namespace Velkaro::WrapperLib

@@ -251,4 +251,14 @@ void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t cou
         SetupStreams(slot);
 }
 
+const MidiControllerParam& BaseController::GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
+{
+    return mControllerRecords.Get(slot, index);
+}
+
+void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
+{
+    mControllerRecords.Fill(slot, name, found);
+}
+
 } // namespace Velkaro::WrapperLib
