@@ -229,7 +229,10 @@ BaseController::BaseController()
                              {.reservedIdByName = [this](const char* name) { return ReservedIdByName(name); },
                               .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
                               .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
-                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }})
+                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }}),
+      mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
+                 {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
+                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

@@ -24,6 +24,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerHardwareBrowsing.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerKeyLights.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerMidiMapping.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerParamLinks.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerPreferences.h"
@@ -772,7 +773,6 @@ private:
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
     using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
 
-    void ShowKeyLights(std::uint32_t paramId, float value);
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
     // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
@@ -966,6 +966,8 @@ private:
     HostControllerInput mHostControllers;
     // Which host parameter the host sends a MIDI controller to.
     HostControllerRouting mHostControllerRouting;
+    // The controller keyboard's key lights under an NKS host.
+    ControllerKeyLights mKeyLights;
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
