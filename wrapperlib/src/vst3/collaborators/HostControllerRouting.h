@@ -2,6 +2,7 @@
 
 #include "wrapperlib/src/params/ReservedParamNames.h"
 
+#include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
