@@ -33,6 +33,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
@@ -763,8 +764,6 @@ private:
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // Puts a ring's address (null: none) into a stream parameter's value.
-    void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
     void ReleaseSamplesManager(std::uint32_t slot);
     // The reactions to reserved parameters (BaseControllerReactions.cpp).
@@ -968,6 +967,8 @@ private:
     HostControllerRouting mHostControllerRouting;
     // The controller keyboard's key lights under an NKS host.
     ControllerKeyLights mKeyLights;
+    // The stream parameters bound to the engine's feedback rings.
+    FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
