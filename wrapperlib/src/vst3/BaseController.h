@@ -21,6 +21,7 @@
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerHardwareBrowsing.h"
@@ -969,6 +970,8 @@ private:
     ControllerKeyLights mKeyLights;
     // The stream parameters bound to the engine's feedback rings.
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
+    // The parameters as the remote console names them.
+    ConsoleParamNames mConsoleParams{mDescProxy};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
