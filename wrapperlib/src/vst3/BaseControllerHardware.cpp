@@ -3,6 +3,7 @@
 // configurations and their descriptions) and choosing the controller.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
