@@ -216,7 +216,23 @@ BaseController::BaseController()
               // The host reads the controller routing again.
               if (componentHandler != nullptr)
                   componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
-          })
+          }),
+      mHostControllers(
+          *this, *this, mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers, mProgramChanges, mPresetManager,
+          mOutputMidiManager, mHardwareBrowsing, mEditorGui, mOutputHWDisplay,
+          {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+           .findHostParam = [this](std::uint32_t id) { return FindHostParam(id); },
+           .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
+           .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
+           .canLearn = [this] { return CanLearnController(); }}),
+      mHostControllerRouting(mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers,
+                             {.reservedIdByName = [this](const char* name) { return ReservedIdByName(name); },
+                              .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
+                              .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
+                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }}),
+      mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
+                 {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
+                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

@@ -7,7 +7,6 @@
 #include "wrapperlib/src/actions/SlotActions.h"
 #include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
-#include "wrapperlib/src/midi/MidiRPN.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/midi/OutputMidiManager.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -19,11 +18,14 @@
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
+#include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerHardwareBrowsing.h"
+#include "wrapperlib/src/vst3/collaborators/ControllerKeyLights.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerMidiMapping.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerParamLinks.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerPreferences.h"
@@ -32,6 +34,9 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
+#include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
+#include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
@@ -129,6 +134,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public IStandaloneHostLink,
+                       public IEditorSettlingHost,
                        public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
@@ -154,23 +160,11 @@ public:
     // The state lives in its collaborator (ControllerState). The whole state
     // is the component's (IComponent::getState and setState); the edit
     // controller's is empty, so a host does not keep every value twice.
-    Steinberg::tresult setComponentSideState(Steinberg::IBStream* state) override
-    {
-        return mState.setState(state);
-    }
-    Steinberg::tresult getComponentSideState(Steinberg::IBStream* state) override
-    {
-        return mState.getState(state);
-    }
-    Steinberg::tresult setControllerSideState(Steinberg::IBStream* state) override
-    {
-        return mState.setControllerState(state);
-    }
+    Steinberg::tresult setComponentSideState(Steinberg::IBStream* state) override;
+    Steinberg::tresult getComponentSideState(Steinberg::IBStream* state) override;
+    Steinberg::tresult setControllerSideState(Steinberg::IBStream* state) override;
     Steinberg::tresult getControllerSideState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override
-    {
-        return mState.setComponentState(state);
-    }
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
     // The host's parameters are the controller's own objects, in the
     // host's order, not the SDK container's.
@@ -243,10 +237,7 @@ public:
     // call, then the slot's links are enabled for the parameters its
     // instrument has and disabled for an empty slot. Slot 0 does nothing.
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
-    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const
-    {
-        return mParamLinks.GetParamLinks();
-    }
+    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id) override;
     // A slot's reserved entries (ReservedParamRows): false for an index or
@@ -315,10 +306,7 @@ public:
     // Any thread, the audio thread included: no lock, no allocation beyond
     // the capacity of ids; the link switches are read from their published
     // values.
-    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override
-    {
-        mParamLinks.GetLinkedParamIds(id, ids);
-    }
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
     ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
@@ -362,40 +350,22 @@ public:
     // The keyboard's controls beside its keys live in the collaborator; these
     // are its calls as the rest of the program makes them.
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
-                                                 bool modified, bool bracketed)
-    {
-        return ControllerHardwareBrowsing::FormatHardwareDisplayName(record, modified, bracketed);
-    }
-    void ShiftPartOctave(std::int32_t part, std::int32_t delta)
-    {
-        mHardwareBrowsing.ShiftPartOctave(part, delta);
-    }
+                                                 bool modified, bool bracketed);
+    void ShiftPartOctave(std::int32_t part, std::int32_t delta);
     void OnValidateButton(float value) { mHardwareBrowsing.OnValidateButton(value); }
     void OpenSpeechMenu() { mHardwareBrowsing.OpenSpeechMenu(); }
     void StepSpeechSetting(std::int32_t step) { mHardwareBrowsing.StepSpeechSetting(step); }
     bool IsSpeechMenuOpen() const { return mHardwareBrowsing.IsSpeechMenuOpen(); }
     bool IsSpeechMenuArmed() const { return mHardwareBrowsing.IsSpeechMenuArmed(); }
-    float EmulateToggleButton(std::uint32_t paramId, float value)
-    {
-        return mHardwareBrowsing.EmulateToggleButton(paramId, value);
-    }
+    float EmulateToggleButton(std::uint32_t paramId, float value);
     std::int32_t GetEncoderSteps(std::int32_t delta) { return mHardwareBrowsing.GetEncoderSteps(delta); }
-    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value)
-    {
-        return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
-    }
+    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
 
     // --- state (ControllerState) ---------------------------------------------
     // The state lives in the collaborator; these are its calls as the rest
     // of the program makes them.
-    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
-    {
-        return mState.setStateFromPresetData(preset, applyModifiedFlag);
-    }
-    std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out)
-    {
-        return mState.readState(state, out);
-    }
+    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
+    std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
     JuceVelkaroLib::PresetData MakeStatePresetData() { return mState.MakeStatePresetData(); }
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
     // After a host state was applied: the hardware controller it names
@@ -409,16 +379,10 @@ public:
     // --- host input ---------------------------------------------------------
     // The helper of a MIDI controller, or -1 when the slot has no helpers
     // or the numbers are out of range.
-    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
-    {
-        return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
-    }
+    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
-    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const
-    {
-        return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
-    }
+    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
     // --- state flags --------------------------------------------------------
     bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
@@ -447,7 +411,7 @@ public:
     // --- presets, undo recording and preferences ----------------------------
     // The instance's preset manager: created by initialize, gone after
     // terminate (null then).
-    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    PresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
     // Sets a reserved internal parameter by name (nothing when the slot has
@@ -461,10 +425,7 @@ public:
     virtual void OnPresetLoaded(std::int32_t slot);
     // The reader of a system-exclusive bank file; null when the product
     // reads no such banks (this framework reads none).
-    virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/)
-    {
-        return nullptr;
-    }
+    virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/);
     // The undo recording lives in its collaborator (ControllerUndoRecording,
     // BaseControllerUndo.cpp); these are its calls as the rest of the
     // program makes them.
@@ -519,10 +480,7 @@ public:
     void NotifyViewHook3(std::uint32_t paramId,
                          JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
     // A slot's preference-file parameters written and saved (ControllerPreferences).
-    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
-    {
-        return mPreferences.StoreParamInPreferences(slot, id);
-    }
+    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
 
     // --- parameter actions (BaseControllerActions.cpp) ----------------------
     // Builds one slot's actions from its actions file (slot 0: the file found
@@ -602,10 +560,7 @@ public:
     // Gives a slot new feedback rings: stream parameters bound to rings that
     // go are unbound first, then all are bound to the new ones.
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
-    const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
-    {
-        return mControllerRecords.Get(slot, index);
-    }
+    const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const;
 
     // --- services for the GUI and actions (BaseControllerServices.cpp) -------
     // A host-visible parameter's list marker (1: a list), item count and
@@ -638,36 +593,22 @@ public:
     // the rest of the program makes them. The configurations stay in this
     // object's own store (MidiConfigManager), which the GUI reaches as the
     // assignment manager.
-    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn) override
-    {
-        mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
-    }
-    std::int32_t MIDICCAssignmentParamChanged() override
-    {
-        return mMidiMapping.MIDICCAssignmentParamChanged();
-    }
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn) override;
+    std::int32_t MIDICCAssignmentParamChanged() override;
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
     // --- MIDI assignment manager ---------------------------------------------
     bool IsAfterTouchController(std::int32_t controller) const override { return controller == 128; }
     bool IsPitchBendController(std::int32_t controller) const override { return controller == 129; }
     // The table's shape: 16 channels of 130 controllers.
-    static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
-    {
-        return channels == 16 && controllersPerChannel == 130;
-    }
-    bool IsAssignmentLayoutSupported(std::int32_t channels, std::int32_t controllersPerChannel) const override
-    {
-        return CheckAssignmentLimits(channels, controllersPerChannel);
-    }
+    static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel);
+    bool IsAssignmentLayoutSupported(std::int32_t channels,
+                                     std::int32_t controllersPerChannel) const override;
     std::int32_t GetMidiLearnParam() override;
     void SetMidiLearnParam(std::int32_t paramId) override { SelectParamForMidiLearn(paramId); }
     std::int32_t GetMidiLearnOnParamId() override;
     std::int32_t GetAssignmentDataParamId() override;
-    std::string GetParamNameForId(std::uint32_t paramId) override
-    {
-        return mMidiMapping.GetParamNameForId(paramId);
-    }
+    std::string GetParamNameForId(std::uint32_t paramId) override;
     // Asked of the preset manager's parameter wrapper once there is one.
     std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
     std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
@@ -676,21 +617,14 @@ public:
     std::uint32_t GetMidiAssignParamId();
     std::uint32_t GetAssignmentChangedParamId();
     std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
-                                              bool otherConfiguration) const
-    {
-        return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
-    }
+                                              bool otherConfiguration) const;
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
     void ClearMidiLearnSelection() override { mMidiMapping.ClearMidiLearnSelection(); }
     bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
     void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
-                           bool controllerConfiguration, bool notifyHost = true) override
-    {
-        return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
-                                              notifyHost);
-    }
+                           bool controllerConfiguration, bool notifyHost = true) override;
 
     // --- editor -------------------------------------------------------------
     // The host's editor: a new view around the GUI, which is built from the
@@ -723,20 +657,11 @@ public:
     // The part GUIs live in the collaborator; these are its calls as the rest
     // of the program makes them.
     void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
-    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override
-    {
-        return mSlotGuis.BuildGui(slot, instrumentName, check);
-    }
+    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
     void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
     void ShowSlotView(std::uint32_t slot) { mSlotGuis.ShowSlotView(slot); }
-    const std::string& GetGuiInstrumentName(std::uint32_t slot) const
-    {
-        return mSlots.at(slot).mGuiInstrumentName;
-    }
-    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const
-    {
-        return mSlotGuis.GetSlotViewOffset(slot);
-    }
+    const std::string& GetGuiInstrumentName(std::uint32_t slot) const;
+    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
 
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
@@ -755,10 +680,7 @@ public:
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
     void OnPostedMessageDone() noexcept { mPostedMessages.fetch_sub(1, std::memory_order_acq_rel); }
-    bool HasPostedMessagesPending() const noexcept
-    {
-        return mPostedMessages.load(std::memory_order_acquire) > 0;
-    }
+    bool HasPostedMessagesPending() const noexcept override;
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -773,18 +695,12 @@ public:
     void ReleaseGui();
     JucedViewComp* GetViewComp() const override { return mEditorGui.GetViewComp(); }
     JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
-    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override
-    {
-        return mEditorGui.GetUIBuilder(slot);
-    }
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     // The element registry every builder of this object's GUIs dispatches
     // on: filled when the first builder is made (RegisterGuiElements), kept
     // until the object goes. Message thread.
-    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry()
-    {
-        return mEditorGui.GetRegistry();
-    }
+    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry();
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
     // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
@@ -809,10 +725,7 @@ protected:
     std::int32_t ReservedIdByName(const char* name) const;
     // A reserved row entry as the 32-bit id it stands for (internal ids have
     // their top bit set, so they must not be sign-extended); -1 stays none.
-    static std::int64_t FullIdOrNone(std::int32_t entry) noexcept
-    {
-        return entry == -1 ? -1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(entry));
-    }
+    static std::int64_t FullIdOrNone(std::int32_t entry) noexcept;
     float ReadReservedValue(std::int32_t id);
     std::int32_t ReservedItemIndex(std::int32_t id);
     bool IsHostParameter(std::uint32_t id);
@@ -852,8 +765,6 @@ private:
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // Puts a ring's address (null: none) into a stream parameter's value.
-    void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
     void ReleaseSamplesManager(std::uint32_t slot);
     // The reactions to reserved parameters (BaseControllerReactions.cpp).
@@ -862,7 +773,6 @@ private:
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
     using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
 
-    void ShowKeyLights(std::uint32_t paramId, float value);
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
     // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
@@ -911,10 +821,7 @@ private:
 
 public:
     // Where a part slot takes each host controller (PartControllerRecords).
-    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
-    {
-        mControllerRecords.Fill(slot, name, found);
-    }
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
     // A standalone host attaches: it is told the MIDI port of the current
     // hardware controller.
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
@@ -927,10 +834,7 @@ public:
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
     // A standalone host that loaded the module becomes this object's
     // standalone host (IStandaloneHostLink).
-    void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override
-    {
-        SetStandaloneHost(host);
-    }
+    void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override;
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.
     std::string GetHardwareControllerPortName() const;
@@ -947,10 +851,7 @@ public:
     void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;
     JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override;
     bool HasConsoleStandaloneHost() const override { return GetStandaloneHost() != nullptr; }
-    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override
-    {
-        Notify(kind, payload);
-    }
+    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override;
 
 private:
     void ReleaseProcessing();
@@ -970,25 +871,10 @@ private:
     bool LoadInitialPreset();
     void PrepareUserFolders();
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
-    Steinberg::tresult SetHelperFromHost(std::uint32_t helperId, double value);
-    // A controller that arrived as its helper: RPN assembly, bank select,
-    // MIDI learn, and the assigned parameter with its range, relative mode
-    // and takeover. Message thread.
-    Steinberg::tresult ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value);
-    void LearnControllerIfLearning(std::int32_t controller, std::int32_t channel);
-    // The selected item of slot 0's "MIDI Channel": 0 every channel, n only
-    // channel n - 1 (0 without the parameter or its items).
-    std::int32_t MidiChannelFilterIndex();
-    // A completed RPN or NRPN message to its assigned parameter.
-    Steinberg::tresult ApplyRpnFromHost();
     // The configurations beside the resources, then the instance's last
     // ones; written back only by an initialised instance.
     void LoadMidiPreferenceFiles();
-    void SaveMidiPreferenceFile()
-    {
-        if (IsInitialized())
-            mMidiMapping.SaveMidiPreferenceFile();
-    }
+    void SaveMidiPreferenceFile();
 
     BasicToolsUser mBasicToolsUser;
 
@@ -1045,8 +931,6 @@ private:
 
     // Slot 0's MIDI CC helpers, with their unassigned marks.
     MidiCCHelpers mMidiCCHelpers;
-    // Assembles RPN and NRPN messages that arrive as controller helpers.
-    MidiRPN mMidiRPN;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
@@ -1078,6 +962,16 @@ private:
     // MIDI learn and assignment over this object's configuration store, with
     // the instance's private folder.
     ControllerMidiMapping mMidiMapping;
+    // MIDI controllers the host hands over as their helpers' values.
+    HostControllerInput mHostControllers;
+    // Which host parameter the host sends a MIDI controller to.
+    HostControllerRouting mHostControllerRouting;
+    // The controller keyboard's key lights under an NKS host.
+    ControllerKeyLights mKeyLights;
+    // The stream parameters bound to the engine's feedback rings.
+    FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
+    // The parameters as the remote console names them.
+    ConsoleParamNames mConsoleParams{mDescProxy};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

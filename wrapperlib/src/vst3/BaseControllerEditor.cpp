@@ -476,4 +476,14 @@ void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
     SetGuiVisible(false);
 }
 
+JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(std::uint32_t slot) const
+{
+    return mEditorGui.GetUIBuilder(slot);
+}
+
+JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& BaseController::GetGuiElementRegistry()
+{
+    return mEditorGui.GetRegistry();
+}
+
 } // namespace Velkaro::WrapperLib

@@ -3,6 +3,7 @@
 // configurations and their descriptions) and choosing the controller.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
@@ -105,46 +106,18 @@ std::string BaseController::GetHardwareControllerPortName() const
 bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
                                          std::uint32_t& fullId) const
 {
-    if (slot == 0)
-        return mDescProxy.GetParamIdFromFullName(name, fullId);
-    if (!mDescProxy.IsSlotMapped(slot))
-        return false;
-    std::uint32_t idInSlot = 0;
-    if (!mDescProxy.FindParamIdByName(slot, name, idInSlot))
-        return false;
-    fullId = slot * 1000000u + idInSlot;
-    return true;
+    return mConsoleParams.ResolveConsoleParam(slot, name, fullId);
 }
 
 ConsoleParamInfo BaseController::GetConsoleParamInfo(std::uint32_t fullId) const
 {
-    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(fullId);
-    ConsoleParamInfo info;
-    info.mIsData = descriptor.mDefaultValue.IsData();
-    info.mIsDiscrete = descriptor.mIsList || descriptor.GetItemCount() > 0;
-    info.mValueCount = descriptor.GetItemCount();
-    info.mMapping = descriptor.mMapping;
-    return info;
+    return mConsoleParams.GetConsoleParamInfo(fullId);
 }
 
 std::vector<std::pair<std::string, std::uint32_t>>
 BaseController::GetConsoleParamNames(std::uint32_t slot) const
 {
-    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
-    std::vector<std::pair<std::string, std::uint32_t>> names;
-    // Each parameter under its id and, when it differs, the name the editor
-    // and the host show.
-    const auto add = [&names, slot](const ParamDescriptor& descriptor, std::uint32_t id)
-    {
-        names.emplace_back(descriptor.mName, slot * 1000000u + id);
-        if (!descriptor.mDisplayName.empty() && descriptor.mDisplayName != descriptor.mName)
-            names.emplace_back(descriptor.mDisplayName, slot * 1000000u + id);
-    };
-    for (std::uint32_t i = 0; i < tables.GetVstParamCount(); ++i)
-        add(tables.GetDescriptor(i), i);
-    for (std::uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
-        add(tables.GetDescriptor(0x80000000u | i), 0x80000000u | i);
-    return names;
+    return mConsoleParams.GetConsoleParamNames(slot);
 }
 
 void BaseController::SetConsoleParamValue(std::uint32_t id, float normalised)
@@ -236,6 +209,37 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
         GetLogger().Log("internal", CLog::Error, "standalone host message ", kind,
                         " failed: unknown exception");
     }
+}
+
+std::string BaseController::FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
+                                                      bool modified, bool bracketed)
+{
+    return ControllerHardwareBrowsing::FormatHardwareDisplayName(record, modified, bracketed);
+}
+
+void BaseController::ShiftPartOctave(std::int32_t part, std::int32_t delta)
+{
+    mHardwareBrowsing.ShiftPartOctave(part, delta);
+}
+
+float BaseController::EmulateToggleButton(std::uint32_t paramId, float value)
+{
+    return mHardwareBrowsing.EmulateToggleButton(paramId, value);
+}
+
+std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float value)
+{
+    return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
+}
+
+void PLUGIN_API BaseController::SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host)
+{
+    SetStandaloneHost(host);
+}
+
+void BaseController::NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload)
+{
+    Notify(kind, payload);
 }
 
 } // namespace Velkaro::WrapperLib

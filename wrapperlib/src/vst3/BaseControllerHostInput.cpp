@@ -1,10 +1,8 @@
-// What the host sends to the edit controller: parameter values, and MIDI
-// controllers arriving as their helper parameters.
+// What the host sends to the edit controller: parameter values (MIDI
+// controllers arriving as their helper parameters go on to
+// HostControllerInput), and the program changes of its blocks.
 #include "wrapperlib/src/vst3/BaseController.h"
 
-#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
-#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -18,7 +16,6 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
 namespace Velkaro::WrapperLib
@@ -116,13 +113,13 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         return kResultFalse;
 
     if (mMidiCCHelpers.IsHelper(tag))
-        return SetHelperFromHost(tag, value);
+        return mHostControllers.SetHelperFromHost(tag, value);
     std::int32_t programChannel = -1;
     if (mProgramChanges.IsProgramChangeParam(tag, programChannel))
     {
         GetLogger().Log("midi", CLog::Notice, "Program Change message catch to select a preset chan ",
                         programChannel, " val ", value);
-        const std::int32_t filter = MidiChannelFilterIndex();
+        const std::int32_t filter = mHostControllers.MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
             // A host may send a program change from its audio thread (as
@@ -305,7 +302,7 @@ void BaseController::ServeBlockProgramChanges()
                 return;
             // On a channel the filter leaves out the change is no program
             // change: the host's controller side sets it as a value.
-            const std::int32_t filter = MidiChannelFilterIndex();
+            const std::int32_t filter = mHostControllers.MidiChannelFilterIndex();
             if (filter != 0 && filter != channel + 1)
                 return;
             if (!mProgramChanges.TakeProgramValue(tag, value))
@@ -335,219 +332,14 @@ void BaseController::ServeBlockProgramChanges()
     mProgramChanges.MarkServed(served);
 }
 
-tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
+std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
 {
-    auto* helper = FindHostParam(helperId);
-    if (helper == nullptr)
-        return kResultFalse;
-    const std::int64_t first = GetMidiCCHelperId(0, 0);
-    const auto offset = static_cast<std::int32_t>(static_cast<std::int64_t>(helperId) - first);
-    const std::int32_t controller =
-        offset % static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
-    const std::int32_t channel = offset / static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
-    tresult result = kResultOk;
-    RunOnMessageThread(
-        [&]
-        {
-            // A bank select that repeats the value the helper holds (a host
-            // writing back the controls it saved) does not let the program
-            // written back after it load that program again.
-            const bool repeated = helper->getNormalized() == value;
-            const bool bankSelected = mProgramChanges.IsBankSelected();
-            helper->setNormalized(value);
-            mMidiCCHelpers.SetUnassigned(helperId, false);
-            GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
-                            "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
-                            value);
-            result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
-            if (controller == 0 && repeated)
-                mProgramChanges.SetBankSelected(bankSelected);
-        });
-    return result;
+    return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
 }
 
-tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::int32_t channel, float value)
+bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
 {
-    const auto dataByte = static_cast<std::uint8_t>(std::lround(value * 127.0f));
-    switch (controller)
-    {
-    case 6:
-    case 38:
-    case 98:
-    case 99:
-    case 100:
-    case 101:
-        // Registered and non-registered parameter numbers, assembled byte
-        // by byte; a complete one reaches the parameter the MIDI
-        // configuration assigns to its number.
-        if (mMidiRPN.ProcessCC(controller, dataByte, channel))
-            return ApplyRpnFromHost();
-        break;
-    case 32:
-        return kResultOk;
-    case 0:
-    {
-        GetLogger().Log("midi", CLog::Notice, "Midi message catch to select a bank ", controller, " chan ",
-                        channel, " val ", value);
-        const std::int32_t filter = MidiChannelFilterIndex();
-        if ((filter == 0 || filter == channel + 1) && mPresetManager != nullptr)
-        {
-            mPresetManager->IncrementUsageStatistic("Preset", "CC MSB");
-            mProgramChanges.SetBankSelected(true);
-            if (!mPresetManager->HasPresetBrowserController())
-                throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-            // A bank is one of the playlists; one outside them changes nothing.
-            JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-            const auto bank = static_cast<std::int32_t>(std::lround(value * 127.0));
-            if (browser.HasPlaylistController())
-            {
-                JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
-                if (bank >= 0 && static_cast<std::size_t>(bank) < playlists.GetPlaylists().size())
-                    playlists.SetCurrentPlaylistIndex(bank);
-            }
-        }
-        return kResultOk;
-    }
-    default:
-        break;
-    }
-    LearnControllerIfLearning(controller, channel);
-    std::int32_t target = -1;
-    float minimum = 0.0f;
-    float maximum = 1.0f;
-    bool relative = false;
-    std::int32_t mode = 0;
-    if (!GetAssignment(controller, channel, target, minimum, maximum, relative, mode) || target < 0)
-    {
-        // Named by the helper parameter the host moved.
-        GetLogger().Log("midi", CLog::Info, " Param midi ", GetMidiCCHelperId(controller, channel),
-                        " not assigned");
-        return kResultOk;
-    }
-    const auto id = static_cast<std::uint32_t>(target);
-    // A browse encoder's controller rests in the middle, so its next turn
-    // reads as a step again.
-    if (target == mReservedRows.VstIds(0)[ReservedParamNames::kBrowsePreset] ||
-        target == mReservedRows.VstIds(0)[ReservedParamNames::kBrowseFilter])
-        if (const std::int64_t helper = GetMidiCCHelperId(controller, channel); helper >= 0)
-            if (VstParam* rest = FindHostParam(static_cast<std::uint32_t>(helper)))
-                rest->setNormalized(0.5);
-    const float scaled = minimum + value * (maximum - minimum);
-    float apply = scaled;
-    if (mode == 3)
-        ApplyTakeover(0, controller, channel, mode, apply, scaled);
-    else if (relative)
-    {
-        bool known = false;
-        const float present = GetParamValue(id, &known);
-        if (GetParameterById(id) == nullptr || !GetParameterById(id)->GetValue().IsFloat())
-            return kResultFalse;
-        // 64/127 is the centre of a relative encoder.
-        apply = present + (value - 0.503937f) * (maximum - minimum);
-        const float low = std::min(minimum, maximum);
-        const float high = std::max(minimum, maximum);
-        apply = std::clamp(apply, low, high);
-    }
-    else
-    {
-        BaseParameter* param = GetParameterById(id);
-        if (param == nullptr || !param->GetValue().IsFloat())
-            return kResultFalse;
-        float taken = GetParamValue(id);
-        const bool follows = ApplyTakeover(0, controller, channel, mode, taken, scaled);
-        ParamValue shown(scaled);
-        SetParamValue(MidiTakeoverOrigin, id, shown);
-        if (!follows)
-            return kResultOk;
-        apply = taken;
-    }
-    ParamValue number(apply);
-    SetParamValue(MidiControllerOrigin, id, number);
-    // A controller that shows values gets the parameter on its display; so
-    // does any controller while the speech settings switch is armed (from
-    // construction until the keyboard's speech menu first closes).
-    // The controller's display takes over from the editor's tooltips and
-    // parameter overlay, which would otherwise show a stale value.
-    if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) ||
-        mHardwareBrowsing.IsSpeechMenuArmed())
-    {
-        for (const auto& builder : mEditorGui.Builders())
-            if (builder != nullptr)
-            {
-                JuceVelkaroLib::GuiTooltips::Hide(*builder, JuceVelkaroLib::GuiTooltips::kHideDelayMs);
-                JuceVelkaroLib::GuiTooltips::ReleaseOverlayParameter(*builder);
-            }
-        mOutputHWDisplay.FormatParameterDisplay(id, apply);
-    }
-    return kResultOk;
-}
-
-std::int32_t BaseController::MidiChannelFilterIndex()
-{
-    // Index 0 lets every channel through, n only channel n - 1.
-    return std::max(ReservedItemIndex(mReservedRows.InternalIds(0)[ReservedParamNames::kMidiChannel]), 0);
-}
-
-void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int32_t channel)
-{
-    const std::int32_t selected = GetLearnTarget();
-    if (selected < 0)
-        return;
-    const std::int32_t learnSwitch = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiAssign];
-    if (learnSwitch == -1 || GetParamValue(static_cast<std::uint32_t>(learnSwitch)) <= 0.0f)
-        return;
-    if (!CanLearnController())
-        return;
-    std::int32_t assignedController = -1;
-    std::int32_t assignedChannel = -1;
-    if (GetControllerForParam(static_cast<std::uint32_t>(selected), assignedController, assignedChannel) &&
-        assignedController == controller && assignedChannel == channel)
-        return;
-    SetMIDICCAssigned(static_cast<std::uint32_t>(selected), controller, channel, false);
-}
-
-namespace
-{
-
-// A data byte as the RPN log lines show it: seven binary digits.
-std::string RpnBits(std::uint8_t byte)
-{
-    std::string bits;
-    for (int bit = 6; bit >= 0; --bit)
-        bits.push_back(((byte >> bit) & 1) != 0 ? '1' : '0');
-    return bits;
-}
-
-} // namespace
-
-tresult BaseController::ApplyRpnFromHost()
-{
-    const MidiRPN::Message message = mMidiRPN.GetMessage();
-    if (mMidiRPN.GetNumberMSB() >= 128 || mMidiRPN.GetDataMSB() >= 128)
-        GetLogger().Log("midi", CLog::Warning, "RPN/NRPN message creation problem after concatenation");
-    std::int32_t id = -1;
-    float minimum = 0.0f;
-    float maximum = 1.0f;
-    // Unassigned: the assembler keeps its number for the next data byte.
-    if (!GetRpnAssignment(message.isNRPN, message.number, message.channel, id, minimum, maximum) || id < 0)
-        return kResultFalse;
-    const std::uint32_t target = static_cast<std::uint32_t>(id);
-    const std::uint32_t slot = ParameterIds::GetSlot(target);
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return kResultFalse;
-    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(target);
-    const float scale = descriptor.mRpnScaleFactor != 0.0f && std::isfinite(descriptor.mRpnScaleFactor)
-                            ? descriptor.mRpnScaleFactor
-                            : 1.0f;
-    const float normalised =
-        descriptor.mMapping.PlainToNormalized(MidiRPN::SignedValue(message.data) / scale);
-    GetLogger().Log("midi", CLog::Notice, "<== MSB : ", RpnBits(mMidiRPN.GetDataMSB()),
-                    " LSB : ", RpnBits(mMidiRPN.GetDataLSB()), " / Param : ", target,
-                    " / ValueNorm : ", normalised, " / Data Received : ", message.data);
-    mMidiRPN.Clear();
-    ParamValue number(normalised);
-    SetParamValue(MidiControllerOrigin, target, number);
-    return kResultOk;
+    return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -171,4 +171,9 @@ void BaseController::AddStreamParam(std::uint32_t slot, std::uint32_t withinSlot
         mDescProxy.GetInstrumentParamDesc(slot).AddStreamParamId(withinSlotId);
 }
 
+std::int64_t BaseController::FullIdOrNone(std::int32_t entry) noexcept
+{
+    return entry == -1 ? -1 : static_cast<std::int64_t>(static_cast<std::uint32_t>(entry));
+}
+
 } // namespace Velkaro::WrapperLib

@@ -187,4 +187,14 @@ bool BaseController::IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot
     return !mParamMappingMgr.GetAllMappablesAndAmountsForMapped(p).empty();
 }
 
+const std::unordered_multimap<std::uint32_t, ParamLink>& BaseController::GetParamLinks() const
+{
+    return mParamLinks.GetParamLinks();
+}
+
+void BaseController::GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids)
+{
+    mParamLinks.GetLinkedParamIds(id, ids);
+}
+
 } // namespace Velkaro::WrapperLib

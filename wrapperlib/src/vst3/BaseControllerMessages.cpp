@@ -252,4 +252,9 @@ void BaseController::ShowSampleRateWarning()
         componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
 }
 
+bool BaseController::HasPostedMessagesPending() const noexcept
+{
+    return mPostedMessages.load(std::memory_order_acquire) > 0;
+}
+
 } // namespace Velkaro::WrapperLib

@@ -1,20 +1,18 @@
 // MIDI controller assignment: which parameter a host sends a controller to
-// (IMidiMapping), the reserved parameters read by role, and the files of the
-// MIDI configurations (ControllerMidiMapping).
+// (IMidiMapping, answered by HostControllerRouting), the reserved parameters
+// read by role, and the files of the MIDI configurations
+// (ControllerMidiMapping).
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 
-#include "basictools/Log.h"
-#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace Velkaro::WrapperLib
@@ -83,110 +81,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                                                                Vst::CtrlNumber midiControllerNumber,
                                                                Vst::ParamID& id)
 {
-    try
-    {
-        GetLogger().Log("midi", CLog::Info,
-                        "BaseController::getMidiControllerAssignment : Move a midi controller");
-        // The instrument has one event input: a controller of another bus
-        // stands for no parameter.
-        if (busIndex != 0 || !mDescProxy.IsSlotMapped(0))
-            return kResultFalse;
-        const auto cc = static_cast<std::int32_t>(midiControllerNumber);
-        const auto ch = static_cast<std::int32_t>(channel);
-        const std::int32_t mpeSwitch = ReservedIdByName("MPE_Enabled");
-        const bool mpe = mpeSwitch != -1 && ReadReservedValue(mpeSwitch) > 0.5f;
-
-        const std::int32_t channelFilter =
-            ReservedItemIndex(mReservedRows.InternalIds(0)[ReservedParamNames::kMidiChannel]);
-        if (channelFilter > 0 && !mpe && channelFilter - 1 != ch)
-            return kResultFalse;
-
-        const auto answer = [this, &id](std::uint32_t found)
-        {
-            // Never hand the host an id it cannot address.
-            if (!IsHostParameter(found))
-                return kResultFalse;
-            id = found;
-            return kResultOk;
-        };
-
-        if (mpe)
-        {
-            const std::int32_t upperSwitch = ReservedIdByName("MPE_GlobalChannel");
-            const bool upper = upperSwitch != -1 && ReadReservedValue(upperSwitch) > 0.5f;
-            const std::int32_t master = upper ? 15 : 0;
-            const std::int32_t slideId = ReservedIdByName("MPE_SlideCC");
-            const std::int32_t slide =
-                slideId != -1
-                    ? std::clamp(static_cast<std::int32_t>(ReadReservedValue(slideId) * 120.0f), 0, 119)
-                    : 74;
-            const std::int32_t membersId = ReservedIdByName("MPE_NoteChannelsNb");
-            const std::int32_t members =
-                (membersId != -1
-                     ? std::clamp(static_cast<std::int32_t>(ReadReservedValue(membersId) * 15.0f), 0, 14)
-                     : 14) +
-                1;
-            if ((!upper && ch > members) || (upper && ch < 15 - members))
-                return kResultFalse;
-            if (!(cc == 74 && slide != 74))
-            {
-                std::uint32_t mpeId = 0;
-                if (mDescProxy.GetChannelMidiControllerParam(0, ch == master ? -1 : ch, cc == slide ? 74 : cc,
-                                                             mpeId) == 0)
-                    return answer(mpeId);
-            }
-        }
-
-        std::uint32_t named = 0;
-        if (mDescProxy.GetReservedMidiControllerParam(0, cc, named) == 0)
-        {
-            const std::int32_t part1 = ReservedIdByName("Slot1_MidiChannel");
-            const std::int32_t part2 = ReservedIdByName("Slot2_MidiChannel");
-            if (part1 == -1 || part2 == -1)
-                return answer(named);
-            const auto listens = [this, ch](std::int32_t partChannel)
-            {
-                const std::int32_t k = ReservedItemIndex(partChannel);
-                return k <= 0 || k - 1 == ch;
-            };
-            const bool first = listens(part1);
-            const bool second = listens(part2);
-            if (first && second)
-                return answer(named);
-            if (!first && !second)
-                return kResultFalse;
-            const std::string only =
-                std::string(first ? "OnlySlot1_" : "OnlySlot2_") + mDescProxy.GetDescriptor(named).mName;
-            std::uint32_t onlyId = 0;
-            if (!mDescProxy.FindParamIdByName(0, only, onlyId))
-                return kResultFalse;
-            return answer(onlyId);
-        }
-        GetLogger().Log(
-            "midi", CLog::Info,
-            "BaseController::getMidiControllerAssignment : VST reserved not defined in parameter for "
-            "steinberg id",
-            cc);
-
-        if (static_cast<std::uint16_t>(cc) >= ParameterIds::kMidiControllersPerChannel ||
-            static_cast<std::uint16_t>(ch) >= ParameterIds::kMidiChannelCount)
-            return kResultFalse;
-        const std::int64_t helper = GetMidiCCHelperId(cc, ch);
-        if (helper < 0)
-            return kResultFalse;
-        return answer(static_cast<std::uint32_t>(helper));
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
-                        "at file : ", "BaseControllerMidiMapping", ":", __LINE__, "\n");
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
-                        "at file : ", "BaseControllerMidiMapping", ":", __LINE__, "\n");
-    }
-    return kResultFalse;
+    return mHostControllerRouting.GetMidiControllerAssignment(busIndex, channel, midiControllerNumber, id);
 }
 
 std::uint32_t BaseController::GetMidiAssignParamId()
@@ -217,6 +112,50 @@ std::int32_t BaseController::GetMidiLearnParam()
 void BaseController::LoadMidiPreferenceFiles()
 {
     mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(GetParamXML()));
+}
+
+void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
+{
+    mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
+}
+
+std::int32_t BaseController::MIDICCAssignmentParamChanged()
+{
+    return mMidiMapping.MIDICCAssignmentParamChanged();
+}
+
+bool BaseController::CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
+{
+    return channels == 16 && controllersPerChannel == 130;
+}
+
+bool BaseController::IsAssignmentLayoutSupported(std::int32_t channels,
+                                                 std::int32_t controllersPerChannel) const
+{
+    return CheckAssignmentLimits(channels, controllersPerChannel);
+}
+
+std::string BaseController::GetParamNameForId(std::uint32_t paramId)
+{
+    return mMidiMapping.GetParamNameForId(paramId);
+}
+
+std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
+                                                          bool otherConfiguration) const
+{
+    return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
+}
+
+bool BaseController::SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
+                                       bool controllerConfiguration, bool notifyHost)
+{
+    return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration, notifyHost);
+}
+
+void BaseController::SaveMidiPreferenceFile()
+{
+    if (IsInitialized())
+        mMidiMapping.SaveMidiPreferenceFile();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -2,7 +2,6 @@
 // contents, parameters, actions, engine processor and preferences file.
 #include "wrapperlib/src/vst3/BaseController.h"
 
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -26,8 +25,6 @@
 #include "basictools/Resources.h"
 
 #include <chrono>
-#include <cstring>
-#include <set>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -189,69 +186,22 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
 
 void BaseController::SetupStreams(std::uint32_t slot)
 {
-    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
-    std::set<std::int32_t> seen;
-    for (const std::uint32_t index : tables.GetStreamParamIds())
-    {
-        const bool internal = ParameterIds::IsInternal(index);
-        const std::uint32_t position = index & ~ParameterIds::kInternalBit;
-        if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
-        {
-            GetLogger().Log("parameters", CLog::Error, "Can't send engine value to controller: param ", index,
-                            " doesn't exist in slot ", slot);
-            return;
-        }
-        const ParamDescriptor& descriptor = tables.GetDescriptor(index);
-        if (!seen.insert(descriptor.mStream).second)
-            ThrowCException("Multiple streams define the same id for their \"stream\" attribute.");
-        const std::uint32_t id = ParameterIds::FromIdInSlot(slot, index);
-        // A stream beyond the engine's buffers is bound to nothing, so a
-        // widget never keeps the address of a ring that is gone.
-        IFeedbackStream* stream = nullptr;
-        if (GetProcessDataManager() != nullptr && descriptor.mStream >= 0)
-            stream = GetProcessDataManager()->GetFeedbackStreamBuffer(
-                slot, static_cast<std::uint32_t>(descriptor.mStream));
-        BindStreamParam(id, stream);
-    }
-}
-
-void BaseController::BindStreamParam(std::uint32_t id, IFeedbackStream* stream)
-{
-    std::uint32_t size = 0;
-    const void* data = nullptr;
-    GetParamData(id, &size, &data);
-    // The address fills the first bytes; the rest of the value stays.
-    std::vector<std::uint8_t> bytes(std::max<std::size_t>(size, sizeof stream), 0);
-    if (data != nullptr && size > 0)
-        std::memcpy(bytes.data(), data, size);
-    std::memcpy(bytes.data(), &stream, sizeof stream);
-    ParamValue value(bytes.data(), bytes.size());
-    SetParamValue(ProcessorOrigin, id, value);
+    mStreamBinding.SetupStreams(slot);
 }
 
 void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate)
 {
-    if (GetProcessDataManager() == nullptr)
-        return;
-    // Widgets let go of the rings that are about to be freed, then every
-    // stream parameter is bound to the rings that now exist.
-    if (mDescProxy.IsSlotMapped(slot))
-    {
-        const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
-        for (const std::uint32_t index : tables.GetStreamParamIds())
-        {
-            const bool internal = ParameterIds::IsInternal(index);
-            const std::uint32_t position = index & ~ParameterIds::kInternalBit;
-            if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
-                continue;
-            const ParamDescriptor* descriptor = &tables.GetDescriptor(index);
-            if (descriptor->mStream < 0 || static_cast<std::uint32_t>(descriptor->mStream) >= count)
-                BindStreamParam(ParameterIds::FromIdInSlot(slot, index), nullptr);
-        }
-    }
-    GetProcessDataManager()->SetFeedbackStreamCount(slot, count, sampleRate);
-    if (mDescProxy.IsSlotMapped(slot))
-        SetupStreams(slot);
+    mStreamBinding.ResizeFeedbackStreams(slot, count, sampleRate);
+}
+
+const MidiControllerParam& BaseController::GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
+{
+    return mControllerRecords.Get(slot, index);
+}
+
+void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
+{
+    mControllerRecords.Fill(slot, name, found);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -126,4 +126,14 @@ void BaseController::ReleasePresetSide()
         });
 }
 
+std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const std::string& /*path*/)
+{
+    return nullptr;
+}
+
+bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
+{
+    return mPreferences.StoreParamInPreferences(slot, id);
+}
+
 } // namespace Velkaro::WrapperLib

@@ -1,7 +1,7 @@
 // How the plug-in object reacts to changes of its own reserved parameters:
 // GUI settings, the takeover and MPE modes, the latency mark, split learning
 // from a played key, and the key lights of a controller keyboard under an NKS
-// host.
+// host (ControllerKeyLights).
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
@@ -31,16 +31,6 @@ namespace Velkaro::WrapperLib
 {
 namespace
 {
-
-// The key-light colours sent to an NKS host.
-enum KeyColour : std::uint8_t
-{
-    kLowerZone = 1,
-    kUpperZone = 6,
-    kBassZone = 10,
-    kNoZone = 16,
-    kUnplayable = 17,
-};
 
 float ReactionFloat(const ParamValue& value)
 {
@@ -197,7 +187,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                 browser.SetStartPage(ReservedItemIndex(static_cast<std::int32_t>(id)));
         }
     }
-    ShowKeyLights(id, ReactionFloat(value));
+    mKeyLights.ShowKeyLights(id, ReactionFloat(value));
 }
 
 void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
@@ -288,96 +278,6 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         if (browser.mFilteringModeSelectable)
             mPresetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
     }
-}
-
-void BaseController::ShowKeyLights(std::uint32_t id, float value)
-{
-    if (mNKSHostNotifier == nullptr)
-        return;
-    NKSHostNotifier& nks = *mNKSHostNotifier;
-    const auto& reserved = mReservedRows.Ids(0);
-    const auto present = [&](std::size_t index) { return ReadReservedValue(reserved[index]); };
-    const auto colour = [&](int first, int last, std::uint8_t code)
-    {
-        for (int key = std::max(first, 0); key <= std::min(last, 127); ++key)
-            nks.NotifyHost20(static_cast<std::uint8_t>(key), code);
-    };
-    const auto is = [&](std::size_t index)
-    { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
-
-    if (reserved[ReservedParamNames::kFirstPlayableNote] != -1)
-    {
-        const auto first =
-            static_cast<std::uint8_t>(ReservedItemIndex(reserved[ReservedParamNames::kFirstPlayableNote]));
-        colour(0, static_cast<int>(first) - 1, kUnplayable);
-    }
-    if (InRange(id, reserved[ReservedParamNames::kNoteColor1], 128))
-        nks.NotifyHost20(static_cast<std::uint8_t>(
-                             id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
-                         static_cast<std::uint8_t>(static_cast<int>(value)));
-
-    if (reserved[ReservedParamNames::kSplitPoint] != -1 &&
-        (is(ReservedParamNames::kSplitPoint) || is(ReservedParamNames::kSplitMode)))
-    {
-        const bool on =
-            reserved[ReservedParamNames::kSplitMode] == -1 || present(ReservedParamNames::kSplitMode) != 0.0f;
-        if (on)
-        {
-            const int split = static_cast<int>(present(ReservedParamNames::kSplitPoint) * 128.0f);
-            colour(0, split - 1, kLowerZone);
-            colour(split, 127, kUpperZone);
-        }
-        else
-            colour(0, 127, kNoZone);
-    }
-
-    if (reserved[ReservedParamNames::kBassOnOff] != -1 && reserved[ReservedParamNames::kGreyKeys] != -1 &&
-        (is(ReservedParamNames::kBassOnOff) || is(ReservedParamNames::kGreyKeys)))
-    {
-        colour(0, 20, kUnplayable);
-        if (present(ReservedParamNames::kBassOnOff) != 0.0f)
-        {
-            const int upper = present(ReservedParamNames::kGreyKeys) != 0.0f ? 60 : 48;
-            colour(21, upper - 1, kLowerZone);
-            colour(upper, 108, kUpperZone);
-        }
-        else
-            colour(21, 108, kNoZone);
-        colour(109, 127, kUnplayable);
-    }
-
-    if (reserved[ReservedParamNames::kMidiMode] == -1)
-        return;
-    const auto mode = static_cast<int>(std::round(present(ReservedParamNames::kMidiMode) * 4.0f));
-    const bool isMode = is(ReservedParamNames::kMidiMode);
-    if (mode == 1)
-    {
-        if (reserved[ReservedParamNames::kLowerSplit] == -1 ||
-            reserved[ReservedParamNames::kUpperSplit] == -1 ||
-            !(isMode || is(ReservedParamNames::kLowerSplit) || is(ReservedParamNames::kUpperSplit)))
-            return;
-        colour(0, 127, kUnplayable);
-        // Unsigned 8-bit on purpose: a split at 0 reads as 255, past every key.
-        const auto lower = static_cast<std::uint8_t>(
-            static_cast<int>(std::round(present(ReservedParamNames::kLowerSplit) * 129.0f)) - 1);
-        const auto upper = static_cast<std::uint8_t>(
-            static_cast<int>(std::round(present(ReservedParamNames::kUpperSplit) * 129.0f)) - 1);
-        colour(36, std::min<int>(lower, 49) - 1, kBassZone);
-        colour(std::max<int>(lower, 36), std::min<int>(upper, 85) - 1, kLowerZone);
-        colour(std::max<int>(upper, 36), 84, kUpperZone);
-        return;
-    }
-    if (!isMode)
-        return;
-    colour(0, 127, kUnplayable);
-    if (mode == 2)
-        colour(36, 48, kBassZone);
-    else if (mode == 3)
-        colour(36, 84, kLowerZone);
-    else if (mode == 0 || mode == 4)
-        colour(36, 84, kUpperZone);
-    else
-        colour(0, 127, kNoZone);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -25,4 +25,19 @@ void BaseController::SlotGuiShown(std::uint32_t slot, bool shown)
     }
 }
 
+bool BaseController::BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check)
+{
+    return mSlotGuis.BuildGui(slot, instrumentName, check);
+}
+
+const std::string& BaseController::GetGuiInstrumentName(std::uint32_t slot) const
+{
+    return mSlots.at(slot).mGuiInstrumentName;
+}
+
+std::optional<int> BaseController::GetSlotViewOffset(std::uint32_t slot) const
+{
+    return mSlotGuis.GetSlotViewOffset(slot);
+}
+
 } // namespace Velkaro::WrapperLib

@@ -140,4 +140,35 @@ void BaseController::RestoreControllerFromState()
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
 }
 
+Steinberg::tresult BaseController::setComponentSideState(Steinberg::IBStream* state)
+{
+    return mState.setState(state);
+}
+
+Steinberg::tresult BaseController::getComponentSideState(Steinberg::IBStream* state)
+{
+    return mState.getState(state);
+}
+
+Steinberg::tresult BaseController::setControllerSideState(Steinberg::IBStream* state)
+{
+    return mState.setControllerState(state);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStream* state)
+{
+    return mState.setComponentState(state);
+}
+
+std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& preset,
+                                                    bool applyModifiedFlag)
+{
+    return mState.setStateFromPresetData(preset, applyModifiedFlag);
+}
+
+std::int32_t BaseController::readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out)
+{
+    return mState.readState(state, out);
+}
+
 } // namespace Velkaro::WrapperLib

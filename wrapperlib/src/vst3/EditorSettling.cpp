@@ -4,13 +4,14 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 namespace Velkaro::WrapperLib
 {
 
-std::string DescribeUnsettledEditor(BaseController& controller)
+std::string DescribeUnsettledEditor(IEditorSettlingHost& controller)
 {
     std::string unsettled;
     const PresetManager* presets = controller.GetPresetManager();

@@ -5,7 +5,7 @@
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorSettlingHost;
 
 // What still keeps the plug-in object's editor from its settled picture, in
 // words, each part ended by "; ": a preset loading or a state restoring,
@@ -16,6 +16,6 @@ class BaseController;
 // editor is settled or none is open ("no editor open" then). A picture of
 // the editor, or a test that looks at it, waits for empty. Message thread
 // (or its lock) only.
-std::string DescribeUnsettledEditor(BaseController& controller);
+std::string DescribeUnsettledEditor(IEditorSettlingHost& controller);
 
 } // namespace Velkaro::WrapperLib

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/vst3/collaborators/NKSColorUpdaterTimer.h"
 
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/gui/IEditorHost.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

@@ -5,7 +5,7 @@
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IEditorHost;
 
 // Half a second after an editor opens under an NKS host, tells slot 0's
 // parameters to their listeners once more, so the host's key lights and
@@ -16,7 +16,7 @@ class NKSColorUpdaterTimer final : public juce::Timer
 public:
     static constexpr int kDelayMs = 500;
 
-    explicit NKSColorUpdaterTimer(BaseController& controller) : mController(controller) {}
+    explicit NKSColorUpdaterTimer(IEditorHost& controller) : mController(controller) {}
     ~NKSColorUpdaterTimer() override { stopTimer(); }
 
     NKSColorUpdaterTimer(const NKSColorUpdaterTimer&) = delete;
@@ -25,7 +25,7 @@ public:
     void timerCallback() override;
 
 private:
-    BaseController& mController;
+    IEditorHost& mController;
 };
 
 } // namespace Velkaro::WrapperLib
