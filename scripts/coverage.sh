@@ -72,16 +72,26 @@ if [ "$DO_RUN" = 1 ]; then
   under_x ctest --test-dir "$BUILD/tests/integration" -j "$JOBS" --timeout 900 -E "$exclude" \
     >"$OUT/hosts.log" 2>&1 &
   hosts=$!
-  under_x "$BUILD/tests/zam_input_tests" >"$OUT/zam_input_tests.log" 2>&1 &
-  input=$!
+  # The real-input cases in shards, each its own process: a case that hangs
+  # ends its process, which then writes no counters; the other shards keep
+  # theirs.
+  SHARDS=4
+  inputs=()
+  for ((i = 0; i < SHARDS; i++)); do
+    GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$i under_x "$BUILD/tests/zam_input_tests" \
+      >"$OUT/zam_input_tests.$i.log" 2>&1 &
+    inputs+=($!)
+  done
   status=0
   wait "$hosts" || status=$?
   echo "hosts (integration_tests, plugin_check_tests, plugin_process_tests): exit $status" >"$OUT/runs.txt"
   sed -n '/tests passed/,$p' "$OUT/hosts.log" >>"$OUT/runs.txt"
-  status=0
-  wait "$input" || status=$?
-  echo "zam_input_tests: exit $status" >>"$OUT/runs.txt"
-  grep -E '^\[  FAILED  \]' "$OUT/zam_input_tests.log" | sort -u >>"$OUT/runs.txt" || true
+  for ((i = 0; i < SHARDS; i++)); do
+    status=0
+    wait "${inputs[$i]}" || status=$?
+    echo "zam_input_tests shard $i of $SHARDS: exit $status" >>"$OUT/runs.txt"
+    grep -E '^\[  FAILED  \]|^\[ HUNG     \]' "$OUT/zam_input_tests.$i.log" | sort -u >>"$OUT/runs.txt" || true
+  done
   cat "$OUT/runs.txt"
 fi
 
