@@ -73,8 +73,6 @@ protected:
         mView->SetBaseView(mBase.get());
     }
 
-    static void RunMessageLoopFor(int milliseconds) { dialog_test::PumpMessages(milliseconds); }
-
     std::unique_ptr<ViewComp> mView;
     std::unique_ptr<TestBaseView> mBase;
 };
@@ -164,7 +162,8 @@ TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
     rebuild.mouseDown(press);
     rebuild.mouseUp(press);
     EXPECT_TRUE(mBase->IsRebuildPending());
-    RunMessageLoopFor(3 * BaseView::kRebuildDelayMs);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mBase->IsRebuildPending(); }))
+        << "the rebuild timer never fired";
     EXPECT_EQ(mBase->mRebuilds, 1);
 
     mBase->ShowDebugToolbar(false);
@@ -515,9 +514,11 @@ TEST_F(RootViewsTest, RebuildButtonRebuildsOnceAfterTheDelayEvenWhenClickedTwice
     mBase->OnClick(&rebuild);
     mBase->OnClick(&rebuild);
     EXPECT_EQ(mBase->mRebuilds, 0); // never inside the click
-    RunMessageLoopFor(400);
+    // The timer stops when it fires: once it no longer runs, no later
+    // rebuild can come.
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mBase->IsRebuildPending(); }))
+        << "the rebuild timer never fired";
     EXPECT_EQ(mBase->mRebuilds, 1);
-    EXPECT_FALSE(mBase->IsRebuildPending());
 }
 
 } // namespace
