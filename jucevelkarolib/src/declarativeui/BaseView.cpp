@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/declarativeui/ViewComp.h"
@@ -161,6 +162,20 @@ void BaseView::OnClick(SmartComponent* component)
                 "gui", CLog::Error,
                 "Could not save the current component's position since no current component is set");
     }
+}
+
+SmartComponent* BaseView::GetToolbarCurrentComponent() const
+{
+    const auto* picker = dynamic_cast<const IComponentPicker*>(mToolbar.get());
+    return picker != nullptr ? picker->GetSelectedComponent() : nullptr;
+}
+
+void BaseView::SaveComponentBounds(SmartComponent& component)
+{
+    if (mBuilder == nullptr)
+        return;
+    ComponentPositionSaver saver(mBuilder->GetShared().mScale);
+    saver.SaveComponentBoundsInFile(component, mBuilder->GetGuiFile());
 }
 
 void BaseView::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)

@@ -14,6 +14,15 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 class UIBuilder;
 class ViewComp;
 
+// A developer toolbar whose tools pick a component to work on.
+class IComponentPicker
+{
+public:
+    virtual ~IComponentPicker() = default;
+    // The component last picked; null when none.
+    virtual SmartComponent* GetSelectedComponent() const noexcept = 0;
+};
+
 // The outermost component of the editor: an optional developer toolbar
 // along its top edge and, below it, the ViewComp. It paints a plain error
 // screen when a build failed and no "MessagePopup" could show the error.
@@ -69,10 +78,13 @@ public:
     bool IsRebuildPending() const { return mRebuildHelper.isTimerRunning(); }
 
 protected:
-    // The toolbar's current component; null when none.
-    virtual SmartComponent* GetToolbarCurrentComponent() const { return nullptr; }
-    // Writes a component's current bounds into the GUI file; nothing here.
-    virtual void SaveComponentBounds(SmartComponent& /*component*/) {}
+    // The toolbar's current component (what its tools picked); null when
+    // none or when the toolbar picks nothing.
+    virtual SmartComponent* GetToolbarCurrentComponent() const;
+    // Writes a component's current position into the GUI file the builder
+    // read (or the component file it includes that defines it), in the
+    // units of the XML at the builder's current scale.
+    virtual void SaveComponentBounds(SmartComponent& component);
 
 private:
     class RebuildHelper : public juce::Timer

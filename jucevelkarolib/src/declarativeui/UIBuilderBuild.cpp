@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
+#include "jucevelkarolib/src/declarativeui/ISearchField.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponentAttributes.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -443,11 +444,17 @@ std::vector<SmartComponent*> UIBuilder::GetWindowResizers() const
 
 void UIBuilder::FocusSearchBar()
 {
-    // The preset browser's search bar takes the focus itself once its class
-    // is part of the GUI; any other component of that name is left alone.
-    if (FindComponent("searchbar") == nullptr)
+    // Only the preset browser's search field takes the keyboard; any other
+    // component of that name is left alone.
+    SmartComponent* searchBar = FindComponent("searchbar");
+    if (searchBar == nullptr)
+    {
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "FocusSearchBar"),
                         "No component called searchbar");
+        return;
+    }
+    if (auto* field = dynamic_cast<ISearchField*>(searchBar))
+        field->StartTypingSearch();
 }
 
 // ---- Hooks ----

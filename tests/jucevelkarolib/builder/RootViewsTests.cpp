@@ -2,7 +2,11 @@
 // resized through the resolutions, the build-error display and a clean
 // tear-down (no listener, look and feel or render context left behind).
 
+#include <fstream>
+#include <iterator>
+
 #include "jucevelkarolib/src/declarativeui/BaseView.h"
+#include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/declarativeui/ViewComp.h"
@@ -68,8 +72,6 @@ protected:
                                                std::make_unique<FakeToolbar>());
         mView->SetBaseView(mBase.get());
     }
-
-    static void RunMessageLoopFor(int milliseconds) { dialog_test::PumpMessages(milliseconds); }
 
     std::unique_ptr<ViewComp> mView;
     std::unique_ptr<TestBaseView> mBase;
@@ -160,11 +162,50 @@ TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
     rebuild.mouseDown(press);
     rebuild.mouseUp(press);
     EXPECT_TRUE(mBase->IsRebuildPending());
-    RunMessageLoopFor(3 * BaseView::kRebuildDelayMs);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mBase->IsRebuildPending(); }))
+        << "the rebuild timer never fired";
     EXPECT_EQ(mBase->mRebuilds, 1);
 
     mBase->ShowDebugToolbar(false);
     EXPECT_TRUE(toolbar->GetButtons().empty()) << "hidden, it belongs to no view";
+}
+
+// The toolbar's "Save" writes the position of the component its tools
+// picked back into the GUI file the build read, in the XML's units.
+TEST_F(RootViewsTest, SaveButtonWritesThePickedComponentsPositionIntoTheGuiFile)
+{
+    using Velkaro::JuceVelkaroLib::DebugToolbar;
+    ASSERT_TRUE(Build()) << mBuilder->GetLastError();
+    mBuilder->GetShared().mDebugToolbar = true;
+    auto owned = std::make_unique<DebugToolbar>();
+    DebugToolbar* toolbar = owned.get();
+    mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true, std::move(owned));
+    mView->SetBaseView(mBase.get());
+
+    SmartComponent* panel = Component("panel");
+    ASSERT_NE(panel, nullptr);
+    const juce::ModifierKeys alt(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, alt, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, panel, panel, juce::Time::getCurrentTime(),
+                                 {2.0f, 2.0f}, juce::Time::getCurrentTime(), 1, false);
+    panel->mouseDown(click);
+    panel->mouseUp(click);
+    ASSERT_EQ(toolbar->GetSelectedComponent(), panel);
+
+    mBuilder->GetShared().mScale = 2.0f;
+    panel->setTopLeftPosition(60, 44);
+    SmartComponent save("Save_Button");
+    mBase->OnClick(&save);
+
+    std::ifstream file(mResources / "tree_gui.xml", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    rapidxml::xml_document<char> written;
+    written.parse<0>(text.data());
+    const auto* element = Velkaro::JuceVelkaroLib::DeclarativeUI::ComponentPositionSaver::FindComponentNode(
+        *panel, *written.first_node("rootnode")->first_node("components"));
+    ASSERT_NE(element, nullptr);
+    EXPECT_STREQ(element->first_attribute("x")->value(), "30");
+    EXPECT_STREQ(element->first_attribute("y")->value(), "22");
 }
 
 TEST_F(RootViewsTest, TearDownLeavesNoListenerOnTheBuiltTree)
@@ -473,9 +514,11 @@ TEST_F(RootViewsTest, RebuildButtonRebuildsOnceAfterTheDelayEvenWhenClickedTwice
     mBase->OnClick(&rebuild);
     mBase->OnClick(&rebuild);
     EXPECT_EQ(mBase->mRebuilds, 0); // never inside the click
-    RunMessageLoopFor(400);
+    // The timer stops when it fires: once it no longer runs, no later
+    // rebuild can come.
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mBase->IsRebuildPending(); }))
+        << "the rebuild timer never fired";
     EXPECT_EQ(mBase->mRebuilds, 1);
-    EXPECT_FALSE(mBase->IsRebuildPending());
 }
 
 } // namespace

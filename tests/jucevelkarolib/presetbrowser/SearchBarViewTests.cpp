@@ -183,6 +183,20 @@ TEST_F(SearchBarViewTest, TheEditorTakesOnlyPresetNameCharactersUpTo32)
     EXPECT_EQ(mBar->GetEditor().getText().length(), 32);
 }
 
+// The editor's search shortcut: the bar edits with its whole text selected,
+// so what the musician types next replaces the last search.
+TEST_F(SearchBarViewTest, TheSearchShortcutPutsTheBarIntoEditingWithItsTextSelected)
+{
+    BuildSearch();
+    mBar->GetEditor().setText("strings", false);
+    mBar->SetEditMode(false);
+    ASSERT_FALSE(mBar->IsEditing());
+
+    mBuilder->FocusSearchBar();
+    EXPECT_TRUE(mBar->IsEditing());
+    EXPECT_EQ(mBar->GetEditor().getHighlightedRegion(), juce::Range<int>(0, 7));
+}
+
 TEST_F(SearchBarViewTest, ClearingAnEmptyBarStillSearches)
 {
     BuildSearch();

@@ -245,6 +245,12 @@ void SmartSearchBarPresetBrowser::KeepEditing()
     FocusEditor();
 }
 
+void SmartSearchBarPresetBrowser::StartTypingSearch()
+{
+    KeepEditing();
+    GetEditor().selectAll();
+}
+
 void SmartSearchBarPresetBrowser::ChooseSuggestion(const SearchResultComponent& suggestion)
 {
     // The entry is copied first: applying it refreshes the browser, and the

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/declarativeui/ISearchField.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/interfaces/NameCharacters.h"
 
@@ -77,7 +78,7 @@ private:
 // arrow keys, applies a suggestion on Return or a click, and hands the
 // keyboard to the result list on Tab and on Escape with the box closed. It
 // emits "FilterValidated" whenever the user confirms.
-class SmartSearchBarPresetBrowser : public SmartSearchBar
+class SmartSearchBarPresetBrowser : public SmartSearchBar, public DeclarativeUI::ISearchField
 {
 public:
     SmartSearchBarPresetBrowser(const std::string& name, const TextBox::STextBoxAttribute& attributes,
@@ -98,6 +99,9 @@ public:
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
 
+    // The search shortcut: editing, with the keyboard and the whole text
+    // selected.
+    void StartTypingSearch() override;
     // Shows the suggestions of the current text under the bar.
     void ShowSuggestions();
     // Applies one suggestion: the box closes, "FilterValidated", the value

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/declarativeui/BaseView.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 
@@ -19,7 +20,9 @@ class SmartComponentParamEditor;
 // it the tools' target and outlines it. The root view owns the toolbar,
 // attaches itself (it also hears the buttons) and registers the toolbar as
 // a listener of the components it built.
-class DebugToolbar : public DeclarativeUI::ISmartComponentListener, public DeclarativeUI::SmartComponent
+class DebugToolbar : public DeclarativeUI::ISmartComponentListener,
+                     public DeclarativeUI::SmartComponent,
+                     public DeclarativeUI::IComponentPicker
 {
 public:
     static constexpr int kWidth = 1400;
@@ -39,7 +42,10 @@ public:
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
 
-    DeclarativeUI::SmartComponent* GetSelectedComponent() const noexcept { return mSelectedComponent; }
+    DeclarativeUI::SmartComponent* GetSelectedComponent() const noexcept override
+    {
+        return mSelectedComponent;
+    }
     SmartComponentMover* GetComponentMover() const noexcept { return mComponentMover.get(); }
     SmartComponentParamEditor* GetParamEditor() const noexcept { return mParamEditor.get(); }
     const std::vector<std::unique_ptr<Button>>& GetButtons() const noexcept { return mButtons; }
