@@ -85,6 +85,22 @@ TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)
     for (const Case& c : cases)
         EXPECT_EQ(plugin->GetParameterById(c.id) != nullptr, c.exists) << c.id;
 
+    // An id nothing answers for is reported with what the look-up saw: the
+    // id, its index, slot 0's internal parameters and the host's parameters.
+    {
+        Velkaro::Testing::TempRoot logRoot("tavorin-unknown-id");
+        Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ninternal error\n");
+        const uint32_t unknown = Ids::kInternal | 3000000;
+        EXPECT_EQ(plugin->GetParameterById(unknown), nullptr);
+        const std::string expected =
+            "Error on read parameters \n[LOG] ## inParamId = " + std::to_string(unknown) +
+            "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 3000000"
+            "\n[LOG] ## mSlots[0].mInternalParameters.size() = " +
+            std::to_string(plugin->GetParameterCountOfSlot(0, false)) +
+            "\n[LOG] ## parameters.getParameterCount() = " + std::to_string(plugin->getParameterCount());
+        EXPECT_TRUE(log.Contains("internal", "error", expected)) << ::testing::PrintToString(log.GetLines());
+    }
+
     EXPECT_EQ(plugin->GetParameterById(Ids::kSamplePath)->GetId(), Ids::kSamplePath);
     EXPECT_EQ(DataOf(*plugin.controller, Ids::kSamplePath), "init.wav");
 }

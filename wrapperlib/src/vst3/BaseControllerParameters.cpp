@@ -261,8 +261,8 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
     GetLogger().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
-                    mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "mHostOrder.size()", " = ",
-                    mHostOrder.size());
+                    mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
+                    " = ", mHostOrder.size());
     return nullptr;
 }
 
