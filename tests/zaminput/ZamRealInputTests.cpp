@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
@@ -44,6 +45,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -339,6 +341,43 @@ bool IsWithin(const juce::Component* component, const juce::Component& control)
 std::string NameOf(const juce::Component* component)
 {
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
+}
+
+// The first text editor in a control's tree, breadth first.
+juce::TextEditor* FirstTextEditorIn(juce::Component& control)
+{
+    std::vector<juce::Component*> pending{&control};
+    for (std::size_t i = 0; i < pending.size(); ++i)
+    {
+        if (auto* field = dynamic_cast<juce::TextEditor*>(pending[i]))
+            return field;
+        for (juce::Component* child : pending[i]->getChildren())
+            pending.push_back(child);
+    }
+    return nullptr;
+}
+
+// The item of an open menu whose text is given, and its menu's window.
+juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        juce::Component* window = desktop.getComponent(i);
+        if (window == nullptr || !window->isVisible())
+            continue;
+        for (juce::Component* child : window->getChildren())
+        {
+            juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
+                handler->getTitle().toStdString() == text)
+            {
+                menu = window;
+                return child;
+            }
+        }
+    }
+    return nullptr;
 }
 
 class ZamRealInput : public ZamTests::ZamControllerFixture, public testing::WithParamInterface<SRow>
@@ -973,29 +1012,6 @@ protected:
         return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController();
     }
 
-    // The item of an open menu whose text is given, and its menu's window.
-    static juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
-    {
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            juce::Component* window = desktop.getComponent(i);
-            if (window == nullptr || !window->isVisible())
-                continue;
-            for (juce::Component* child : window->getChildren())
-            {
-                juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
-                if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
-                    handler->getTitle().toStdString() == text)
-                {
-                    menu = window;
-                    return child;
-                }
-            }
-        }
-        return nullptr;
-    }
-
     // A click on an item of the menu that the last step opened, once the
     // menu takes clicks (a menu ignores a release in its first quarter
     // second, which is the release of the click that opened it).
@@ -1089,15 +1105,7 @@ protected:
                 juce::Component* into = Find(name);
                 if (into == nullptr || into->getPeer() == mRoot->getPeer())
                     return;
-                std::vector<juce::Component*> pending{into};
-                while (field == nullptr && !pending.empty())
-                {
-                    juce::Component* c = pending.front();
-                    pending.erase(pending.begin());
-                    field = dynamic_cast<juce::TextEditor*>(c);
-                    for (juce::Component* child : c->getChildren())
-                        pending.push_back(child);
-                }
+                field = FirstTextEditorIn(*into);
                 if (field == nullptr)
                     return;
                 at = mRoot->getLocalPoint(field, field->getLocalBounds().getCentre());
@@ -3052,6 +3060,228 @@ std::vector<SRow> ColumnEndRows()
 
 INSTANTIATE_TEST_SUITE_P(ColumnEnds, ZamRealInput, testing::ValuesIn(ColumnEndRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A menu's item that opens a name field, outside the editor ----
+
+// A window of the test's own: a list that takes the keyboard when clicked, a
+// button whose menu's "Rename" item shows a name field and gives it the
+// keyboard, as the editor's name popups do.
+class CMenuWindow : public juce::Component
+{
+public:
+    CMenuWindow()
+    {
+        mList.setName("list");
+        mList.setWantsKeyboardFocus(true);
+        mButton.setName("menu button");
+        mField.setName("name field");
+        mButton.onClick = [this]
+        {
+            juce::PopupMenu menu;
+            menu.addItem(1, "Rename");
+            JuceVelkaroLib::LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(&mButton),
+                                            [this](int chosen)
+                                            {
+                                                if (chosen != 1)
+                                                    return;
+                                                mField.setVisible(true);
+                                                mField.grabKeyboardFocus();
+                                            });
+        };
+        addAndMakeVisible(mList);
+        addAndMakeVisible(mButton);
+        addChildComponent(mField);
+        mList.setBounds(10, 10, 200, 100);
+        mButton.setBounds(220, 10, 100, 30);
+        mField.setBounds(10, 150, 200, 30);
+    }
+
+    juce::Component mList;
+    juce::TextButton mButton;
+    juce::TextEditor mField;
+};
+
+// The presses and releases the toolkit has handled, on any window.
+class CPressCount : public juce::MouseListener
+{
+public:
+    void mouseDown(const juce::MouseEvent&) override { ++mPresses; }
+    void mouseUp(const juce::MouseEvent&) override { ++mReleases; }
+    std::atomic<int> mPresses{0};
+    std::atomic<int> mReleases{0};
+};
+
+class MenuItemField : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!CServerEnvironment::GetError().empty())
+            GTEST_SKIP() << "no X server of the test's own: " << CServerEnvironment::GetError();
+        // The plug-in object runs the toolkit's message thread.
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        mPointer = std::make_unique<CRealPointer>();
+        ASSERT_EQ(mPointer->GetError(), "");
+        mPointer->MoveTo(1900, 1070);
+        OnMessageThread(
+            [&]
+            {
+                mWindow = std::make_unique<CMenuWindow>();
+                mWindow->setBounds(0, 0, 400, 300);
+                mWindow->addToDesktop(0);
+                mWindow->setVisible(true);
+                juce::Desktop::getInstance().addGlobalMouseListener(&mPresses);
+            });
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                unsigned long window = 0;
+                OnMessageThread(
+                    [&]
+                    {
+                        if (auto* peer = mWindow->getPeer())
+                            window = static_cast<unsigned long>(
+                                reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                    });
+                return window != 0 && mPointer->IsMapped(window);
+            }))
+            << "the test's window never showed";
+    }
+
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            OnMessageThread(
+                [&]
+                {
+                    juce::PopupMenu::dismissAllActiveMenus();
+                    juce::Desktop::getInstance().removeGlobalMouseListener(&mPresses);
+                    mWindow.reset();
+                });
+        mPointer.reset();
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+    }
+
+    // A press and release of the left button on the centre of a control,
+    // the release once the toolkit has handled the press; back once it has
+    // handled the release.
+    void Click(juce::Component& control)
+    {
+        unsigned long window = 0;
+        juce::Point<int> local;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* top = control.getTopLevelComponent();
+                juce::ComponentPeer* peer = top->getPeer();
+                if (peer == nullptr)
+                    return;
+                window = static_cast<unsigned long>(
+                    reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                const float scale =
+                    static_cast<float>(peer->getPlatformScaleFactor()) * top->getDesktopScaleFactor();
+                const juce::Point<int> at =
+                    top->getLocalPoint(&control, control.getLocalBounds().getCentre());
+                local = {juce::roundToInt(static_cast<float>(at.x) * scale),
+                         juce::roundToInt(static_cast<float>(at.y) * scale)};
+            });
+        ASSERT_NE(window, 0ul) << NameOf(&control) << " has no window";
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        const int presses = mPresses.mPresses;
+        const int releases = mPresses.mReleases;
+        mPointer->Button(1, true);
+        const bool pressed = Testing::WaitUntil([&] { return mPresses.mPresses > presses; });
+        mPointer->Button(1, false);
+        ASSERT_TRUE(pressed) << "the press on " << NameOf(&control) << " was never handled";
+        ASSERT_TRUE(Testing::WaitUntil([&] { return mPresses.mReleases > releases; }))
+            << "the release on " << NameOf(&control) << " was never handled";
+    }
+
+    // What holds the keyboard, as the toolkit sees it, and whether the X
+    // server gives that window the keys.
+    std::pair<juce::Component*, bool> KeyboardHolder()
+    {
+        std::pair<juce::Component*, bool> holder{nullptr, false};
+        OnMessageThread(
+            [&]
+            {
+                holder.first = juce::Component::getCurrentlyFocusedComponent();
+                holder.second = holder.first != nullptr && holder.first->getPeer() != nullptr &&
+                                holder.first->getPeer()->isFocused();
+            });
+        return holder;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    std::unique_ptr<CMenuWindow> mWindow;
+    CPressCount mPresses;
+};
+
+// The press on the menu's item hands the X focus to the menu's window; the
+// name field the item opens must still get the keys typed into it, not the
+// list that held the keyboard before the menu.
+TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
+{
+    Click(mWindow->mList);
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            const auto holder = KeyboardHolder();
+            return holder.first == &mWindow->mList && holder.second;
+        }))
+        << "the clicked list never took the keyboard";
+    Click(mWindow->mButton);
+    // A menu takes no release in its first quarter second (the one of the
+    // click that opened it): the item is clicked once the menu takes clicks,
+    // as the gesture table's menu steps do.
+    juce::Component* item = nullptr;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            unsigned long menuWindow = 0;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    item = FindMenuItem("Rename", menu);
+                    if (item != nullptr && menu->getPeer() != nullptr)
+                        menuWindow = static_cast<unsigned long>(
+                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                });
+            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
+        }))
+        << "the menu never showed its item";
+    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+    Click(*item);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string holderName;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            const auto holder = KeyboardHolder();
+            holderName = NameOf(holder.first);
+            return holder.first == &mWindow->mField && holder.second;
+        }))
+        << "the keyboard is on " << holderName << ", not on the field the menu opened";
+    mPointer->Type("dusk");
+    std::string text;
+    EXPECT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
+            return text == "dusk";
+        }))
+        << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
+        << NameOf(KeyboardHolder().first);
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests

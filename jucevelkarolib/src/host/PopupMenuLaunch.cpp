@@ -4,10 +4,59 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 
+#include <memory>
 #include <utility>
 
 namespace Velkaro::JuceVelkaroLib
 {
+namespace
+{
+// While a menu is open, a press on one of its windows gives the X input focus
+// straight back to the window that had it when the menu opened. The toolkit
+// hands the focus to any window pressed, the menu's too, which takes no keys
+// (the menu hears them through the window it was opened from). Left with the
+// menu, the focus came back only with the name popup an item opens: the
+// window's focus-in, seen after the popup's field had taken the keyboard,
+// gave the keyboard back to what held it before the menu, and the keys typed
+// into the field went there.
+class CMenuKeyboardKeeper final : public juce::MouseListener
+{
+public:
+    explicit CMenuKeyboardKeeper(juce::Component* window) : mWindow(window)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    }
+    ~CMenuKeyboardKeeper() override { juce::Desktop::getInstance().removeGlobalMouseListener(this); }
+    CMenuKeyboardKeeper(const CMenuKeyboardKeeper&) = delete;
+    CMenuKeyboardKeeper& operator=(const CMenuKeyboardKeeper&) = delete;
+
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        juce::ComponentPeer* pressed =
+            event.eventComponent != nullptr ? event.eventComponent->getPeer() : nullptr;
+        if (pressed == nullptr ||
+            (pressed->getStyleFlags() & juce::ComponentPeer::windowIgnoresKeyPresses) == 0 ||
+            mWindow == nullptr || !mWindow->isShowing())
+            return;
+        juce::ComponentPeer* peer = mWindow->getPeer();
+        if (peer != nullptr && peer != pressed)
+            peer->grabFocus();
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> mWindow;
+};
+
+// The window whose keyboard a menu opened now leaves where it is: the one
+// holding the keyboard, when the X server gives it the keys.
+juce::Component* WindowWithTheKeyboard()
+{
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    juce::Component* window = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+    juce::ComponentPeer* peer = window != nullptr ? window->getPeer() : nullptr;
+    return peer != nullptr && peer->isFocused() ? window : nullptr;
+}
+} // namespace
 
 void LaunchPopupMenu(juce::PopupMenu menu, const juce::PopupMenu::Options& options,
                      std::function<void(int)> callback)
@@ -21,7 +70,16 @@ void LaunchPopupMenu(juce::PopupMenu menu, const juce::PopupMenu::Options& optio
             juce::MessageManager::callAsync([answer = std::move(callback)] { answer(0); });
         return;
     }
-    menu.showMenuAsync(options, std::move(callback));
+    std::shared_ptr<CMenuKeyboardKeeper> keeper;
+    if (juce::Component* window = WindowWithTheKeyboard())
+        keeper = std::make_shared<CMenuKeyboardKeeper>(window);
+    menu.showMenuAsync(options,
+                       [keeper = std::move(keeper), answer = std::move(callback)](int result) mutable
+                       {
+                           keeper.reset();
+                           if (answer)
+                               answer(result);
+                       });
 }
 
 } // namespace Velkaro::JuceVelkaroLib
