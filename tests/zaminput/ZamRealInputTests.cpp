@@ -113,7 +113,8 @@ enum class EAct
     kChooseMenuItem,     // a click on the item of the open menu whose text is mText
     kHoverMenuItem,  // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
     kClickLastEntry, // a click on the last entry of a preset browser column, two pixels above its bottom edge
-    kTypeInto, // keys typed (mText) once the keyboard focus is in the named control (a popup that took it)
+    kTypeInto, // keys typed (mText) once the keyboard focus is in the named control (its text field if it has
+               // one)
     kClickPlaylistEntry,       // a click on the entry mText of the playlist list mControl (the preset picked)
     kDoubleClickPlaylistEntry, // a double-click on it
     // a press on the entry mText of the playlist list mControl, dragged onto
@@ -259,6 +260,7 @@ constexpr double kHeardDb = 1.0;
 // instance's private folder is the process's): each row saves its own name.
 constexpr const char* kTypeStage = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fstage\n";
 constexpr const char* kTypeGig = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fgig\n";
+constexpr const char* kTypeSet = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fset\n";
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -1149,7 +1151,13 @@ protected:
                             auto* holder = juce::Component::getCurrentlyFocusedComponent();
                             juce::Component* into = Find(step.mControl);
                             holderName = NameOf(holder);
+                            // A popup with a name field takes its keys there, once
+                            // the field is editing (a popup may put it into editing
+                            // a while after it opened); a message popup takes them
+                            // itself.
+                            const bool hasField = into != nullptr && FirstTextEditorIn(*into) != nullptr;
                             focused = holder != nullptr && into != nullptr && IsWithin(holder, *into) &&
+                                      (!hasField || dynamic_cast<juce::TextEditor*>(holder) != nullptr) &&
                                       holder->getPeer() != nullptr && holder->getPeer()->isFocused();
                         });
                     return focused;
@@ -2465,6 +2473,21 @@ const SRow kRows[] = {
      true},
     // The saved configuration deleted through the menu, confirmed with Ok:
     // the toolbar goes back to "Default" and the menu lists it no more.
+    {"ADeletedMidiConfigurationLeavesTheMenu",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeSet},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "set"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Current Config"},
+      {EAct::kSeeText, "MessagePopup Buttons 1", "Ok"},
+      {EAct::kClick, "MessagePopup Buttons 1"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Default"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"}},
+     EExpect::kMenuLacks,
+     "Empty",
+     "set"},
     // A destination's MAX dragged down with the macro at its top takes the
     // control down with it.
     {"ADestinationsMaxDraggedTakesTheControlAlong",
@@ -2968,6 +2991,20 @@ const SRow kRows[] = {
      EExpect::kFieldText,
      "ProjectSavePopup",
      "dusk"},
+    {"APlaylistsNewNameTypedReplacesTheOldOne",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kClick, "Project Save Button Cancel"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "ProjectSavePopup",
+     "dusk",
+     nullptr,
+     true},
     // The bank's rename dialog, a window of its own, clicked into first.
     {"ABanksNewNameTypedReplacesTheOldOne",
      {{EAct::kClick, "ShowPresetBrowser"},
