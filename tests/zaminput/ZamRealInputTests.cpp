@@ -3162,12 +3162,14 @@ protected:
         mPointer = std::make_unique<CRealPointer>();
         ASSERT_EQ(mPointer->GetError(), "");
         mPointer->MoveTo(1900, 1070);
+        // Embedded in a host's window, as the editor is.
+        const unsigned long host = mPointer->OpenHostWindow(400, 300);
         OnMessageThread(
             [&]
             {
                 mWindow = std::make_unique<CMenuWindow>();
                 mWindow->setBounds(0, 0, 400, 300);
-                mWindow->addToDesktop(0);
+                mWindow->addToDesktop(0, reinterpret_cast<void*>(host));
                 mWindow->setVisible(true);
                 juce::Desktop::getInstance().addGlobalMouseListener(&mPresses);
             });
@@ -3234,11 +3236,43 @@ protected:
         const int presses = mPresses.mPresses;
         const int releases = mPresses.mReleases;
         mPointer->Button(1, true);
-        const bool pressed = Testing::WaitUntil([&] { return mPresses.mPresses > presses; });
+        const bool pressed = WaitNudging(window, [&] { return mPresses.mPresses > presses; });
         mPointer->Button(1, false);
         ASSERT_TRUE(pressed) << "the press on " << NameOf(&control) << " was never handled";
-        ASSERT_TRUE(Testing::WaitUntil([&] { return mPresses.mReleases > releases; }))
+        ASSERT_TRUE(WaitNudging(window, [&] { return mPresses.mReleases > releases; }))
             << "the release on " << NameOf(&control) << " was never handled";
+    }
+
+    // Waits for a condition, waking the toolkit with one more event for a
+    // window now and then: an event Xlib has already read from the
+    // connection waits in its queue, which the toolkit's wait on the
+    // connection cannot see (as the gesture table's waits do).
+    template <typename Condition> bool WaitNudging(unsigned long window, Condition&& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(window);
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                return condition();
+            });
+    }
+
+    unsigned long WindowId()
+    {
+        unsigned long window = 0;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* peer = mWindow->getPeer())
+                    window = static_cast<unsigned long>(
+                        reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+            });
+        return window;
     }
 
     // What holds the keyboard, as the toolkit sees it, and whether the X
@@ -3299,23 +3333,24 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
     Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
     Click(*item);
     ASSERT_FALSE(HasFatalFailure());
+    const unsigned long window = WindowId();
     std::string holderName;
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            const auto holder = KeyboardHolder();
-            holderName = NameOf(holder.first);
-            return holder.first == &mWindow->mField && holder.second;
-        }))
+    ASSERT_TRUE(WaitNudging(window,
+                            [&]
+                            {
+                                const auto holder = KeyboardHolder();
+                                holderName = NameOf(holder.first);
+                                return holder.first == &mWindow->mField && holder.second;
+                            }))
         << "the keyboard is on " << holderName << ", not on the field the menu opened";
     mPointer->Type("dusk");
     std::string text;
-    EXPECT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
-            return text == "dusk";
-        }))
+    EXPECT_TRUE(WaitNudging(window,
+                            [&]
+                            {
+                                OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
+                                return text == "dusk";
+                            }))
         << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
         << NameOf(KeyboardHolder().first);
 }

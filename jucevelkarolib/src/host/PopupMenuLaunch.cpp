@@ -47,6 +47,65 @@ private:
     juce::Component::SafePointer<juce::Component> mWindow;
 };
 
+// How often a held-back answer looks whether the window has the keyboard
+// again, and how long it waits for that at most.
+constexpr int kRefocusPollMs = 5;
+constexpr juce::uint32 kRefocusWaitMs = 300;
+
+// A chosen item's answer when the toolkit saw the window lose the keyboard to
+// the menu all the same (the focus came back to it before the press was
+// handled, and left again): the window's focus-in still to come would hand
+// the keyboard back to what held it before the menu, away from a field the
+// answer focuses. The answer waits until the window has the keyboard again.
+class CRefocusedAnswer final : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static void Answer(const juce::Component::SafePointer<juce::Component>& window, int result,
+                       std::function<void(int)> answer)
+    {
+        juce::ComponentPeer* peer = window != nullptr && window->isShowing() ? window->getPeer() : nullptr;
+        if (result == 0 || peer == nullptr || juce::Component::getCurrentlyFocusedComponent() != nullptr)
+        {
+            answer(result);
+            return;
+        }
+        peer->grabFocus();
+        new CRefocusedAnswer(window, result, std::move(answer));
+    }
+
+private:
+    CRefocusedAnswer(juce::Component::SafePointer<juce::Component> window, int result,
+                     std::function<void(int)> answer)
+        : mWindow(std::move(window)), mResult(result), mAnswer(std::move(answer)),
+          mGiveUpAt(juce::Time::getMillisecondCounter() + kRefocusWaitMs)
+    {
+        startTimer(kRefocusPollMs);
+    }
+
+    void timerCallback() override
+    {
+        // A window closed meanwhile takes its answer along: the answer would
+        // reach controls that are gone.
+        if (mWindow == nullptr)
+        {
+            delete this;
+            return;
+        }
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr &&
+            juce::Time::getMillisecondCounter() < mGiveUpAt)
+            return;
+        std::function<void(int)> answer = std::move(mAnswer);
+        const int result = mResult;
+        delete this;
+        answer(result);
+    }
+
+    juce::Component::SafePointer<juce::Component> mWindow;
+    int mResult = 0;
+    std::function<void(int)> mAnswer;
+    juce::uint32 mGiveUpAt = 0;
+};
+
 // The window whose keyboard a menu opened now leaves where it is: the one
 // holding the keyboard, when the X server gives it the keys.
 juce::Component* WindowWithTheKeyboard()
@@ -71,14 +130,15 @@ void LaunchPopupMenu(juce::PopupMenu menu, const juce::PopupMenu::Options& optio
         return;
     }
     std::shared_ptr<CMenuKeyboardKeeper> keeper;
-    if (juce::Component* window = WindowWithTheKeyboard())
-        keeper = std::make_shared<CMenuKeyboardKeeper>(window);
+    const juce::Component::SafePointer<juce::Component> window(WindowWithTheKeyboard());
+    if (window != nullptr)
+        keeper = std::make_shared<CMenuKeyboardKeeper>(window.getComponent());
     menu.showMenuAsync(options,
-                       [keeper = std::move(keeper), answer = std::move(callback)](int result) mutable
+                       [keeper = std::move(keeper), window, answer = std::move(callback)](int result) mutable
                        {
                            keeper.reset();
                            if (answer)
-                               answer(result);
+                               CRefocusedAnswer::Answer(window, result, std::move(answer));
                        });
 }
 

@@ -13,7 +13,9 @@ namespace Velkaro::JuceVelkaroLib
 // and callback hears 0, as a dismissal, once the call has returned. A press
 // on the open menu leaves the X input focus with the window that held the
 // keyboard when the menu opened, so that a field the answer focuses gets the
-// keys typed next. Every popup menu of the GUI goes through here. Message
+// keys typed next; when the window lost the keyboard to the menu all the
+// same, a chosen item's answer waits (at most 300 ms) until it has it back,
+// and is dropped if the window closes meanwhile. Every popup menu of the GUI goes through here. Message
 // thread only.
 void LaunchPopupMenu(juce::PopupMenu menu, const juce::PopupMenu::Options& options,
                      std::function<void(int)> callback);
