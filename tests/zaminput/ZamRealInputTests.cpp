@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
@@ -44,6 +45,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -111,7 +113,8 @@ enum class EAct
     kChooseMenuItem,     // a click on the item of the open menu whose text is mText
     kHoverMenuItem,  // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
     kClickLastEntry, // a click on the last entry of a preset browser column, two pixels above its bottom edge
-    kTypeInto, // keys typed (mText) once the keyboard focus is in the named control (a popup that took it)
+    kTypeInto, // keys typed (mText) once the keyboard focus is in the named control (its text field if it has
+               // one)
     kClickPlaylistEntry,       // a click on the entry mText of the playlist list mControl (the preset picked)
     kDoubleClickPlaylistEntry, // a double-click on it
     // a press on the entry mText of the playlist list mControl, dragged onto
@@ -257,6 +260,7 @@ constexpr double kHeardDb = 1.0;
 // instance's private folder is the process's): each row saves its own name.
 constexpr const char* kTypeStage = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fstage\n";
 constexpr const char* kTypeGig = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fgig\n";
+constexpr const char* kTypeSet = "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fset\n";
 
 constexpr const char* kUserBank = "My Sounds";
 
@@ -339,6 +343,43 @@ bool IsWithin(const juce::Component* component, const juce::Component& control)
 std::string NameOf(const juce::Component* component)
 {
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
+}
+
+// The first text editor in a control's tree, breadth first.
+juce::TextEditor* FirstTextEditorIn(juce::Component& control)
+{
+    std::vector<juce::Component*> pending{&control};
+    for (std::size_t i = 0; i < pending.size(); ++i)
+    {
+        if (auto* field = dynamic_cast<juce::TextEditor*>(pending[i]))
+            return field;
+        for (juce::Component* child : pending[i]->getChildren())
+            pending.push_back(child);
+    }
+    return nullptr;
+}
+
+// The item of an open menu whose text is given, and its menu's window.
+juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        juce::Component* window = desktop.getComponent(i);
+        if (window == nullptr || !window->isVisible())
+            continue;
+        for (juce::Component* child : window->getChildren())
+        {
+            juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
+                handler->getTitle().toStdString() == text)
+            {
+                menu = window;
+                return child;
+            }
+        }
+    }
+    return nullptr;
 }
 
 class ZamRealInput : public ZamTests::ZamControllerFixture, public testing::WithParamInterface<SRow>
@@ -973,29 +1014,6 @@ protected:
         return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController();
     }
 
-    // The item of an open menu whose text is given, and its menu's window.
-    static juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
-    {
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            juce::Component* window = desktop.getComponent(i);
-            if (window == nullptr || !window->isVisible())
-                continue;
-            for (juce::Component* child : window->getChildren())
-            {
-                juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
-                if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
-                    handler->getTitle().toStdString() == text)
-                {
-                    menu = window;
-                    return child;
-                }
-            }
-        }
-        return nullptr;
-    }
-
     // A click on an item of the menu that the last step opened, once the
     // menu takes clicks (a menu ignores a release in its first quarter
     // second, which is the release of the click that opened it).
@@ -1089,15 +1107,7 @@ protected:
                 juce::Component* into = Find(name);
                 if (into == nullptr || into->getPeer() == mRoot->getPeer())
                     return;
-                std::vector<juce::Component*> pending{into};
-                while (field == nullptr && !pending.empty())
-                {
-                    juce::Component* c = pending.front();
-                    pending.erase(pending.begin());
-                    field = dynamic_cast<juce::TextEditor*>(c);
-                    for (juce::Component* child : c->getChildren())
-                        pending.push_back(child);
-                }
+                field = FirstTextEditorIn(*into);
                 if (field == nullptr)
                     return;
                 at = mRoot->getLocalPoint(field, field->getLocalBounds().getCentre());
@@ -1141,7 +1151,13 @@ protected:
                             auto* holder = juce::Component::getCurrentlyFocusedComponent();
                             juce::Component* into = Find(step.mControl);
                             holderName = NameOf(holder);
+                            // A popup with a name field takes its keys there, once
+                            // the field is editing (a popup may put it into editing
+                            // a while after it opened); a message popup takes them
+                            // itself.
+                            const bool hasField = into != nullptr && FirstTextEditorIn(*into) != nullptr;
                             focused = holder != nullptr && into != nullptr && IsWithin(holder, *into) &&
+                                      (!hasField || dynamic_cast<juce::TextEditor*>(holder) != nullptr) &&
                                       holder->getPeer() != nullptr && holder->getPeer()->isFocused();
                         });
                     return focused;
@@ -2457,6 +2473,21 @@ const SRow kRows[] = {
      true},
     // The saved configuration deleted through the menu, confirmed with Ok:
     // the toolbar goes back to "Default" and the menu lists it no more.
+    {"ADeletedMidiConfigurationLeavesTheMenu",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Save Current Config As... "},
+      {EAct::kTypeInto, "MidiSavePopup", kTypeSet},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "set"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"},
+      {EAct::kChooseMenuItem, nullptr, "Delete Current Config"},
+      {EAct::kSeeText, "MessagePopup Buttons 1", "Ok"},
+      {EAct::kClick, "MessagePopup Buttons 1"},
+      {EAct::kSeeText, "Toolbar_MidiConfig_ConfigName", "Default"},
+      {EAct::kClick, "Toolbar_MidiConfig_MidiMenu"}},
+     EExpect::kMenuLacks,
+     "Empty",
+     "set"},
     // A destination's MAX dragged down with the macro at its top takes the
     // control down with it.
     {"ADestinationsMaxDraggedTakesTheControlAlong",
@@ -2960,6 +2991,20 @@ const SRow kRows[] = {
      EExpect::kFieldText,
      "ProjectSavePopup",
      "dusk"},
+    {"APlaylistsNewNameTypedReplacesTheOldOne",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kClick, "Project Save Button Cancel"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"},
+      {EAct::kTypeInto, "ProjectSavePopup", "dusk"}},
+     EExpect::kFieldText,
+     "ProjectSavePopup",
+     "dusk",
+     nullptr,
+     true},
     // The bank's rename dialog, a window of its own, clicked into first.
     {"ABanksNewNameTypedReplacesTheOldOne",
      {{EAct::kClick, "ShowPresetBrowser"},
@@ -3052,6 +3097,263 @@ std::vector<SRow> ColumnEndRows()
 
 INSTANTIATE_TEST_SUITE_P(ColumnEnds, ZamRealInput, testing::ValuesIn(ColumnEndRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A menu's item that opens a name field, outside the editor ----
+
+// A window of the test's own: a list that takes the keyboard when clicked, a
+// button whose menu's "Rename" item shows a name field and gives it the
+// keyboard, as the editor's name popups do.
+class CMenuWindow : public juce::Component
+{
+public:
+    CMenuWindow()
+    {
+        mList.setName("list");
+        mList.setWantsKeyboardFocus(true);
+        mButton.setName("menu button");
+        mField.setName("name field");
+        mButton.onClick = [this]
+        {
+            juce::PopupMenu menu;
+            menu.addItem(1, "Rename");
+            JuceVelkaroLib::LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(&mButton),
+                                            [this](int chosen)
+                                            {
+                                                if (chosen != 1)
+                                                    return;
+                                                mField.setVisible(true);
+                                                mField.grabKeyboardFocus();
+                                            });
+        };
+        addAndMakeVisible(mList);
+        addAndMakeVisible(mButton);
+        addChildComponent(mField);
+        mList.setBounds(10, 10, 200, 100);
+        mButton.setBounds(220, 10, 100, 30);
+        mField.setBounds(10, 150, 200, 30);
+    }
+
+    juce::Component mList;
+    juce::TextButton mButton;
+    juce::TextEditor mField;
+};
+
+// The presses and releases the toolkit has handled, on any window.
+class CPressCount : public juce::MouseListener
+{
+public:
+    void mouseDown(const juce::MouseEvent&) override { ++mPresses; }
+    void mouseUp(const juce::MouseEvent&) override { ++mReleases; }
+    std::atomic<int> mPresses{0};
+    std::atomic<int> mReleases{0};
+};
+
+class MenuItemField : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!CServerEnvironment::GetError().empty())
+            GTEST_SKIP() << "no X server of the test's own: " << CServerEnvironment::GetError();
+        // The plug-in object runs the toolkit's message thread.
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        mPointer = std::make_unique<CRealPointer>();
+        ASSERT_EQ(mPointer->GetError(), "");
+        mPointer->MoveTo(1900, 1070);
+        // Embedded in a host's window, as the editor is.
+        const unsigned long host = mPointer->OpenHostWindow(400, 300);
+        OnMessageThread(
+            [&]
+            {
+                mWindow = std::make_unique<CMenuWindow>();
+                mWindow->setBounds(0, 0, 400, 300);
+                mWindow->addToDesktop(0, reinterpret_cast<void*>(host));
+                mWindow->setVisible(true);
+                juce::Desktop::getInstance().addGlobalMouseListener(&mPresses);
+            });
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                unsigned long window = 0;
+                OnMessageThread(
+                    [&]
+                    {
+                        if (auto* peer = mWindow->getPeer())
+                            window = static_cast<unsigned long>(
+                                reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                    });
+                return window != 0 && mPointer->IsMapped(window);
+            }))
+            << "the test's window never showed";
+    }
+
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            OnMessageThread(
+                [&]
+                {
+                    juce::PopupMenu::dismissAllActiveMenus();
+                    juce::Desktop::getInstance().removeGlobalMouseListener(&mPresses);
+                    mWindow.reset();
+                });
+        mPointer.reset();
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+    }
+
+    // A press and release of the left button on the centre of a control,
+    // the release once the toolkit has handled the press; back once it has
+    // handled the release.
+    void Click(juce::Component& control)
+    {
+        unsigned long window = 0;
+        juce::Point<int> local;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* top = control.getTopLevelComponent();
+                juce::ComponentPeer* peer = top->getPeer();
+                if (peer == nullptr)
+                    return;
+                window = static_cast<unsigned long>(
+                    reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                const float scale =
+                    static_cast<float>(peer->getPlatformScaleFactor()) * top->getDesktopScaleFactor();
+                const juce::Point<int> at =
+                    top->getLocalPoint(&control, control.getLocalBounds().getCentre());
+                local = {juce::roundToInt(static_cast<float>(at.x) * scale),
+                         juce::roundToInt(static_cast<float>(at.y) * scale)};
+            });
+        ASSERT_NE(window, 0ul) << NameOf(&control) << " has no window";
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        const int presses = mPresses.mPresses;
+        const int releases = mPresses.mReleases;
+        mPointer->Button(1, true);
+        const bool pressed = WaitNudging(window, [&] { return mPresses.mPresses > presses; });
+        mPointer->Button(1, false);
+        ASSERT_TRUE(pressed) << "the press on " << NameOf(&control) << " was never handled";
+        ASSERT_TRUE(WaitNudging(window, [&] { return mPresses.mReleases > releases; }))
+            << "the release on " << NameOf(&control) << " was never handled";
+    }
+
+    // Waits for a condition, waking the toolkit with one more event for a
+    // window now and then: an event Xlib has already read from the
+    // connection waits in its queue, which the toolkit's wait on the
+    // connection cannot see (as the gesture table's waits do).
+    template <typename Condition> bool WaitNudging(unsigned long window, Condition&& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(window);
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                return condition();
+            });
+    }
+
+    unsigned long WindowId()
+    {
+        unsigned long window = 0;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* peer = mWindow->getPeer())
+                    window = static_cast<unsigned long>(
+                        reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+            });
+        return window;
+    }
+
+    // What holds the keyboard, as the toolkit sees it, and whether the X
+    // server gives that window the keys.
+    std::pair<juce::Component*, bool> KeyboardHolder()
+    {
+        std::pair<juce::Component*, bool> holder{nullptr, false};
+        OnMessageThread(
+            [&]
+            {
+                holder.first = juce::Component::getCurrentlyFocusedComponent();
+                holder.second = holder.first != nullptr && holder.first->getPeer() != nullptr &&
+                                holder.first->getPeer()->isFocused();
+            });
+        return holder;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    std::unique_ptr<CMenuWindow> mWindow;
+    CPressCount mPresses;
+};
+
+// The press on the menu's item hands the X focus to the menu's window; the
+// name field the item opens must still get the keys typed into it, not the
+// list that held the keyboard before the menu.
+TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
+{
+    Click(mWindow->mList);
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            const auto holder = KeyboardHolder();
+            return holder.first == &mWindow->mList && holder.second;
+        }))
+        << "the clicked list never took the keyboard";
+    Click(mWindow->mButton);
+    // A menu takes no release in its first quarter second (the one of the
+    // click that opened it): the item is clicked once the menu takes clicks,
+    // as the gesture table's menu steps do.
+    juce::Component* item = nullptr;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            unsigned long menuWindow = 0;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    item = FindMenuItem("Rename", menu);
+                    if (item != nullptr && menu->getPeer() != nullptr)
+                        menuWindow = static_cast<unsigned long>(
+                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                });
+            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
+        }))
+        << "the menu never showed its item";
+    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+    Click(*item);
+    ASSERT_FALSE(HasFatalFailure());
+    const unsigned long window = WindowId();
+    std::string holderName;
+    ASSERT_TRUE(WaitNudging(window,
+                            [&]
+                            {
+                                const auto holder = KeyboardHolder();
+                                holderName = NameOf(holder.first);
+                                return holder.first == &mWindow->mField && holder.second;
+                            }))
+        << "the keyboard is on " << holderName << ", not on the field the menu opened";
+    mPointer->Type("dusk");
+    std::string text;
+    EXPECT_TRUE(WaitNudging(window,
+                            [&]
+                            {
+                                OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
+                                return text == "dusk";
+                            }))
+        << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
+        << NameOf(KeyboardHolder().first);
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
