@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/declarativeui/ViewComp.h"
@@ -161,6 +162,16 @@ void BaseView::OnClick(SmartComponent* component)
                 "gui", CLog::Error,
                 "Could not save the current component's position since no current component is set");
     }
+}
+
+void BaseView::SaveComponentBounds(SmartComponent& component)
+{
+    if (mBuilder == nullptr)
+        return;
+    ComponentPositionSaver saver(mBuilder->GetShared().mScale);
+    if (!saver.SaveComponentBoundsInFile(component, mBuilder->GetGuiFile()))
+        GetLogger().Log("gui", CLog::Error, "Could not save the position of ",
+                        component.getName().toStdString(), " in ", mBuilder->GetGuiFile());
 }
 
 void BaseView::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)

@@ -69,10 +69,13 @@ public:
     bool IsRebuildPending() const { return mRebuildHelper.isTimerRunning(); }
 
 protected:
+    SmartComponent* GetToolbar() const noexcept { return mToolbar.get(); }
     // The toolbar's current component; null when none.
     virtual SmartComponent* GetToolbarCurrentComponent() const { return nullptr; }
-    // Writes a component's current bounds into the GUI file; nothing here.
-    virtual void SaveComponentBounds(SmartComponent& /*component*/) {}
+    // Writes a component's current position, at the builder's scale, into
+    // the user's copy of the GUI file the builder read or of the component
+    // file defining it (ComponentPositionSaver); the bundle stays as it is.
+    virtual void SaveComponentBounds(SmartComponent& component);
 
 private:
     class RebuildHelper : public juce::Timer

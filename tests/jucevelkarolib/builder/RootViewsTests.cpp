@@ -2,7 +2,14 @@
 // resized through the resolutions, the build-error display and a clean
 // tear-down (no listener, look and feel or render context left behind).
 
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <tuple>
+#include <vector>
+
 #include "jucevelkarolib/src/declarativeui/BaseView.h"
+#include "jucevelkarolib/src/declarativeui/GuiFileUserCopy.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/declarativeui/ViewComp.h"
@@ -38,7 +45,9 @@ public:
     using BaseView::BaseView;
     void Rebuild() override { ++mRebuilds; }
     bool MayRender() override { return mMayRender.load(); }
+    SmartComponent* GetToolbarCurrentComponent() const override { return mCurrent; }
     int mRebuilds = 0;
+    SmartComponent* mCurrent = nullptr;
     // Asked on the render thread.
     std::atomic<bool> mMayRender{true};
 };
@@ -476,6 +485,80 @@ TEST_F(RootViewsTest, RebuildButtonRebuildsOnceAfterTheDelayEvenWhenClickedTwice
     RunMessageLoopFor(400);
     EXPECT_EQ(mBase->mRebuilds, 1);
     EXPECT_FALSE(mBase->IsRebuildPending());
+}
+
+// Every file below folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return files;
+}
+
+TEST_F(RootViewsTest, SaveButtonLeavesTheResourcesAsTheyWereAndTheNextBuildPlacesTheComponentWhereItWasSaved)
+{
+    WriteGui("parts/panel.xml",
+             "<rootnode><components><smartcomponent title='inner' x='5' y='6' w='20' h='10'/>"
+             "</components></rootnode>");
+    WriteGui("save_gui.xml", "<rootnode><components x='0' y='0' w='400' h='300'>"
+                             "<smartcomponent title='moved' x='10' y='20' w='30' h='30'/>"
+                             "<xmlfile_component title='part' filename='parts/panel.xml'/>"
+                             "</components></rootnode>");
+    const auto copies = [this]
+    {
+        std::vector<fs::path> paths;
+        for (const char* name : {"save_gui.xml", "parts/panel.xml"})
+            paths.emplace_back(Velkaro::JuceVelkaroLib::DeclarativeUI::UserCopyOfGuiFile(GuiPath(name)));
+        return paths;
+    }();
+    // The per-user root outlives the test: no copy is left for the next.
+    struct RemoveCopies
+    {
+        const std::vector<fs::path>& paths;
+        ~RemoveCopies()
+        {
+            for (const fs::path& path : paths)
+                fs::remove(path);
+        }
+    } removeCopies{copies};
+    ASSERT_TRUE(Build("save_gui.xml")) << mBuilder->GetLastError();
+    MakeBaseView(true);
+    const auto shipped = FilesBelow(mResources);
+    SmartComponent save("Save_Button");
+    for (const auto& [name, x, y] :
+         std::vector<std::tuple<const char*, int, int>>{{"moved", 70, 45}, {"inner", 8, 9}})
+    {
+        SmartComponent* component = Component(name);
+        ASSERT_NE(component, nullptr) << name;
+        component->setTopLeftPosition(x, y);
+        mBase->mCurrent = component;
+        mBase->OnClick(&save);
+    }
+    EXPECT_EQ(FilesBelow(mResources), shipped);
+    for (const fs::path& copy : copies)
+        EXPECT_TRUE(fs::is_regular_file(copy)) << copy;
+
+    mBase.reset();
+    mView.reset();
+    auto root = std::make_unique<SmartComponent>("root");
+    auto builder = std::make_unique<TestBuilder>(root.get(), 0);
+    builder->SetFactoryRegistries(&mComponents, &mActions);
+    ASSERT_TRUE(builder->BuildUI(GuiPath("save_gui.xml"), "", true)) << builder->GetLastError();
+    for (const auto& [name, x, y] :
+         std::vector<std::tuple<const char*, int, int>>{{"moved", 70, 45}, {"inner", 8, 9}})
+    {
+        SmartComponent* component = builder->FindComponent(name);
+        ASSERT_NE(component, nullptr) << name;
+        EXPECT_EQ(component->getPosition(), juce::Point<int>(x, y)) << name;
+    }
+    builder.reset();
+    root.reset();
 }
 
 } // namespace

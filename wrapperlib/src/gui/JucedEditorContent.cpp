@@ -52,6 +52,12 @@ JucedEditorContent::JucedEditorContent(JucedBaseView& view, IEditorHost& control
 
 JucedEditorContent::~JucedEditorContent() = default;
 
+JuceVelkaroLib::DeclarativeUI::SmartComponent* JucedEditorContent::GetToolbarCurrentComponent() const
+{
+    const auto* toolbar = dynamic_cast<const JuceVelkaroLib::DebugToolbar*>(GetToolbar());
+    return toolbar != nullptr ? toolbar->GetSelectedComponent() : nullptr;
+}
+
 std::string JucedEditorContent::MakeHistoryMessage(const std::string& description, const char* verb)
 {
     std::string text = "\"" + description;

@@ -60,6 +60,10 @@ public:
     // it stays readable.
     static std::string MakeHistoryMessage(const std::string& description, const char* verb);
 
+protected:
+    // The component last picked with the debug toolbar's tools.
+    JuceVelkaroLib::DeclarativeUI::SmartComponent* GetToolbarCurrentComponent() const override;
+
 private:
     bool HandleHistoryKey(const juce::KeyPress& key);
     bool HandleZoomKey(const juce::KeyPress& key);
