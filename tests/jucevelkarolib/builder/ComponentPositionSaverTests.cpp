@@ -40,6 +40,8 @@ std::string Gui(const std::string& components)
 // The attribute value of the first element titled title in a GUI file.
 std::string AttributeOf(const fs::path& path, const std::string& title, const std::string& attribute)
 {
+    if (!fs::is_regular_file(path))
+        return "<no file>";
     Xml xml(ReadAll(path));
     const BuilderTest::Node* found = nullptr;
     std::vector<const BuilderTest::Node*> stack{xml.Root()};
@@ -203,6 +205,7 @@ TEST_F(ComponentPositionSaverTest, FirstElementInDocumentOrderIsRewritten)
                              "</smartcomponent><smartcomponent title=\"moved\" x=\"2\"/>"));
     ComponentPositionSaver saver(1.0f);
     ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
+    ASSERT_TRUE(fs::is_regular_file(CopyOf(gui)));
     Xml xml(ReadAll(CopyOf(gui)));
     const auto* components = xml.Root()->first_node("components");
     const auto* nested = components->first_node()->first_node("for")->first_node();
