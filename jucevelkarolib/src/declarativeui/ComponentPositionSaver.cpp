@@ -136,16 +136,9 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
 
     // The bundle is never written: the position goes into the user's copy of
     // the file, edited further when it is readable and made from the shipped
-    // file otherwise. A copy that does not parse may hold hand edits: it is
-    // refused rather than overwritten.
+    // file otherwise. The file searched is the one the builder reads.
     std::string copy;
     const GuiUserCopyState copyState = InspectUserCopyOfGuiFile(path, copy);
-    if (copyState == GuiUserCopyState::Broken)
-    {
-        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                        " The user's copy does not read, nothing written: ", copy);
-        return false;
-    }
     const std::string source = copyState == GuiUserCopyState::Readable ? copy : path;
 
     auto document = std::make_unique<rapidxml::xml_document<char>>();
@@ -188,6 +181,13 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         return false;
     }
 
+    if (copyState == GuiUserCopyState::Broken)
+    {
+        // It may hold hand edits: refused rather than overwritten.
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+                        " The user's copy does not read, nothing written: ", copy);
+        return false;
+    }
     if (copy.empty())
     {
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
