@@ -175,7 +175,9 @@ void BaseView::SaveComponentBounds(SmartComponent& component)
     if (mBuilder == nullptr)
         return;
     ComponentPositionSaver saver(mBuilder->GetShared().mScale);
-    saver.SaveComponentBoundsInFile(component, mBuilder->GetGuiFile());
+    if (!saver.SaveComponentBoundsInFile(component, mBuilder->GetGuiFile()))
+        GetLogger().Log("gui", CLog::Error, "Could not save the position of ",
+                        component.getName().toStdString(), " in ", mBuilder->GetGuiFile());
 }
 
 void BaseView::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)

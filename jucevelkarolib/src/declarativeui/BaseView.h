@@ -81,9 +81,9 @@ protected:
     // The toolbar's current component (what its tools picked); null when
     // none or when the toolbar picks nothing.
     virtual SmartComponent* GetToolbarCurrentComponent() const;
-    // Writes a component's current position into the GUI file the builder
-    // read (or the component file it includes that defines it), in the
-    // units of the XML at the builder's current scale.
+    // Writes a component's current position, at the builder's scale, into
+    // the user's copy of the GUI file the builder read or of the component
+    // file defining it (ComponentPositionSaver); the bundle stays as it is.
     virtual void SaveComponentBounds(SmartComponent& component);
 
 private:

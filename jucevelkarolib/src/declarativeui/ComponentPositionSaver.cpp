@@ -16,6 +16,7 @@
 #include "basictools/Timing.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/declarativeui/GuiFileUserCopy.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -133,12 +134,19 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         ~Pop() { files.pop_back(); }
     } pop{mOpenFiles};
 
+    // The bundle is never written: the position goes into the user's copy of
+    // the file, edited further when it is readable and made from the shipped
+    // file otherwise. The file searched is the one the builder reads.
+    std::string copy;
+    const GuiUserCopyState copyState = InspectUserCopyOfGuiFile(path, copy);
+    const std::string source = copyState == GuiUserCopyState::Readable ? copy : path;
+
     auto document = std::make_unique<rapidxml::xml_document<char>>();
     std::string text;
     bool loaded = false;
     try
     {
-        loaded = xml_tools::LoadFile(path, document, text, true);
+        loaded = xml_tools::LoadFile(source, document, text, true);
     }
     catch (const std::exception& error)
     {
@@ -152,7 +160,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         ThrowCException("Could not parse " + path + " : " + what, {UIBuilder::kSource});
     }
 
-    const Node* root = loaded ? document->first_node("rootnode") : nullptr;
+    Node* root = loaded ? document->first_node("rootnode") : nullptr;
     if (root == nullptr)
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                         " Error on opening XML document ", path);
@@ -173,14 +181,49 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         return false;
     }
 
+    if (copyState == GuiUserCopyState::Broken)
+    {
+        // It may hold hand edits: refused rather than overwritten.
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+                        " The user's copy does not read, nothing written: ", copy);
+        return false;
+    }
+    if (copy.empty())
+    {
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+                        " No place for the user's copy (outside the resources folder, or no per-user root), "
+                        "nothing written: ",
+                        path);
+        return false;
+    }
     WritePosition(component, *document, *element);
-    if (!xml_tools::SaveFile(path, document))
+    if (copyState != GuiUserCopyState::Readable)
+    {
+        if (copyState == GuiUserCopyState::Stale)
+            GetLogger().Log("gui", CLog::Warning, GuiLogLocation(kLogFile, __LINE__, kOperation),
+                            " The user's copy was made from another version of ", path,
+                            ": it is made again from the shipped file ", copy);
+        const std::string version = ShippedGuiFileVersion(path);
+        if (xml_tools::Attribute* stamp = root->first_attribute(kShippedVersionAttribute))
+            stamp->value(document->allocate_string(version.c_str(), version.size() + 1), version.size());
+        else
+            xml_tools::AppendAttribute(document.get(), root, kShippedVersionAttribute, version);
+    }
+    if (!CreatePrivateGuiFolders(std::filesystem::path(copy).parent_path().string()))
+    {
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
+                        " Could not create the folder of the user's copy, nothing written: ", copy);
+        return false;
+    }
+    if (!xml_tools::SaveFile(copy, document))
     {
         // The old file is still whole; saying so beats reporting success.
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
-                        " Could not write the XML document, it keeps its previous contents: ", path);
+                        " Could not write the XML document, it keeps its previous contents: ", copy);
         return false;
     }
+    GetLogger().Log("gui", CLog::Notice, "[XML] Saved the position of ", component.getName().toStdString(),
+                    " into the user's copy ", copy);
     return true;
 }
 

@@ -16,12 +16,16 @@ class SmartComponent;
 // searched after the file itself, depth first), rewrites that element's
 // horizontal and vertical position attribute in the form it already uses
 // ("x", else "offset-x", else "center-x"; "y", "offset-y", "center-y") and
-// saves that file. Only position is written, never size, in the unscaled
-// units of the XML: the current position divided by the GUI's scale.
+// saves that file's user copy. Only position is written, never size, in the
+// unscaled units of the XML: the current position divided by the GUI's scale.
 //
-// Files are replaced through a temporary file and a rename, so a GUI file
-// always holds its old or its complete new text; a file that cannot be
-// parsed is refused with an error line and never written; paths that are
+// The installed bundle is never written: the edited file goes to the user's
+// copy of the shipped one (GuiFileUserCopy.h), which is edited further while
+// it is readable and made from the shipped file at the first save (or again
+// when it was made from another version of it); a copy that does not parse
+// is refused, not overwritten. Files are replaced through a temporary file
+// and a rename, so a copy always holds its old or its complete new text; a
+// file that cannot be parsed is refused with an error line; paths that are
 // not absolute are refused, and included files are looked up only in the
 // resource folders, never in the working folder. Include cycles are cut.
 // GUI message thread only, on the developer's request.
@@ -34,9 +38,11 @@ public:
     explicit ComponentPositionSaver(float scale) noexcept : mScale(scale) {}
 
     // True when the component's element was found in path or in a file it
-    // includes and the file holding it was written. False when it was found
-    // nowhere, when the scale is not a positive number, or when writing
-    // failed (the file then keeps its old text; one error line says why).
+    // includes and the user's copy of the file holding it was written. False
+    // when it was found nowhere, when the scale is not a positive number,
+    // when that file has no place for a user copy, its copy does not parse,
+    // or writing failed (the copy then keeps its old text; one error line
+    // says why).
     // Throws Velkaro::CException for a file that cannot be read or parsed,
     // for a file without "rootnode" or "components", and for an include
     // element without "filename".

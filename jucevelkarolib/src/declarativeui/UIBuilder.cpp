@@ -26,6 +26,7 @@
 #include "jucevelkarolib/src/declarativeui/BuilderTooltipHooks.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
+#include "jucevelkarolib/src/declarativeui/GuiFileUserCopy.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/IWindowResizer.h"
@@ -372,9 +373,11 @@ UIBuilder::IncludeScope::~IncludeScope()
     mBuilder.mOpenIncludes.pop_back();
 }
 
-bool UIBuilder::LoadGuiFile(const std::string& path,
+bool UIBuilder::LoadGuiFile(const std::string& shipped,
                             const std::unique_ptr<rapidxml::xml_document<char>>& document, std::string& text)
 {
+    // A developer's saved positions live in the user's copy of the file.
+    const std::string path = GuiFileToRead(shipped);
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The toolkit's check ends at a zero byte; every stretch between them is

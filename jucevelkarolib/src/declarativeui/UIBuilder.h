@@ -370,8 +370,9 @@ private:
     // Loads a GUI file (the main one or an included one) as
     // xml_tools::LoadFile does, after refusing with a CException a file that
     // is not UTF-8 text: its texts become toolkit strings, which read a broken
-    // sequence past its end.
-    static bool LoadGuiFile(const std::string& path,
+    // sequence past its end. The user's copy of shipped is read in its place
+    // while it is readable (GuiFileToRead).
+    static bool LoadGuiFile(const std::string& shipped,
                             const std::unique_ptr<rapidxml::xml_document<char>>& document, std::string& text);
 
     // Opens the file an include element's "filename" names (a file that is

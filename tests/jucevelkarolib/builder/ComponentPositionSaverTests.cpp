@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
+#include "jucevelkarolib/src/declarativeui/GuiFileUserCopy.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 #include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
@@ -39,6 +40,8 @@ std::string Gui(const std::string& components)
 // The attribute value of the first element titled title in a GUI file.
 std::string AttributeOf(const fs::path& path, const std::string& title, const std::string& attribute)
 {
+    if (!fs::is_regular_file(path))
+        return "<no file>";
     Xml xml(ReadAll(path));
     const BuilderTest::Node* found = nullptr;
     std::vector<const BuilderTest::Node*> stack{xml.Root()};
@@ -73,7 +76,16 @@ protected:
     void TearDown() override
     {
         mParent.reset();
+        // The per-user root outlives the test: no copy is left for the next.
+        for (const fs::path& file : mWritten)
+            fs::remove(CopyOf(file));
         Fixture::TearDown();
+    }
+
+    // Where a save puts its edit of a resources file.
+    static fs::path CopyOf(const fs::path& shipped)
+    {
+        return Velkaro::JuceVelkaroLib::DeclarativeUI::UserCopyOfGuiFile(shipped.string());
     }
 
     SmartComponent& Add(const std::string& name, juce::Rectangle<int> bounds)
@@ -89,10 +101,12 @@ protected:
     fs::path Write(const std::string& name, const std::string& text)
     {
         BuilderTest::WriteFile(mResources / name, text);
+        mWritten.push_back(mResources / name);
         return mResources / name;
     }
 
     std::unique_ptr<SmartComponent> mParent;
+    std::vector<fs::path> mWritten;
 };
 
 struct AxisCase
@@ -120,12 +134,15 @@ TEST_P(ComponentPositionSaverAxisTest, WritesThePositionInTheFormTheElementUses)
     const fs::path gui =
         Write("gui.xml", Gui("<smartcomponent title=\"moved\" " + c.attributes + " w=\"77\"/>"));
 
+    const std::string before = ReadAll(gui);
+
     ComponentPositionSaver saver(c.scale);
     ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
     for (const auto& [attribute, value] : c.expected)
-        EXPECT_EQ(AttributeOf(gui, "moved", attribute), value) << attribute;
+        EXPECT_EQ(AttributeOf(CopyOf(gui), "moved", attribute), value) << attribute;
     // Never the size.
-    EXPECT_EQ(AttributeOf(gui, "moved", "w"), "77");
+    EXPECT_EQ(AttributeOf(CopyOf(gui), "moved", "w"), "77");
+    EXPECT_EQ(ReadAll(gui), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,9 +191,9 @@ TEST_F(ComponentPositionSaverTest, ElementWithoutPositionIsStillSavedAndKeepsCom
     const fs::path gui = Write("gui.xml", Gui("<smartcomponent title=\"moved\" w=\"3\"/>"));
     ComponentPositionSaver saver(1.0f);
     EXPECT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
-    const std::string text = ReadAll(gui);
+    const std::string text = ReadAll(CopyOf(gui));
     EXPECT_NE(text.find("<!-- kept -->"), std::string::npos) << text;
-    EXPECT_EQ(AttributeOf(gui, "moved", "w"), "3");
+    EXPECT_EQ(AttributeOf(CopyOf(gui), "moved", "w"), "3");
 }
 
 TEST_F(ComponentPositionSaverTest, FirstElementInDocumentOrderIsRewritten)
@@ -188,7 +205,8 @@ TEST_F(ComponentPositionSaverTest, FirstElementInDocumentOrderIsRewritten)
                              "</smartcomponent><smartcomponent title=\"moved\" x=\"2\"/>"));
     ComponentPositionSaver saver(1.0f);
     ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
-    Xml xml(ReadAll(gui));
+    ASSERT_TRUE(fs::is_regular_file(CopyOf(gui)));
+    Xml xml(ReadAll(CopyOf(gui)));
     const auto* components = xml.Root()->first_node("components");
     const auto* nested = components->first_node()->first_node("for")->first_node();
     EXPECT_STREQ(nested->first_attribute("x")->value(), "40");
@@ -206,12 +224,16 @@ TEST_F(ComponentPositionSaverTest, ComponentOfANestedIncludeRewritesOnlyTheInner
                                               "<xmlfile_component filename=\"gui_xml/middle.xml\"/>"));
     const std::string guiBefore = ReadAll(gui);
     const std::string middleBefore = ReadAll(middle);
+    const std::string innerBefore = ReadAll(inner);
 
     ComponentPositionSaver saver(1.0f);
     ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
-    EXPECT_EQ(AttributeOf(inner, "moved", "x"), "70");
+    EXPECT_EQ(AttributeOf(CopyOf(inner), "moved", "x"), "70");
+    EXPECT_EQ(ReadAll(inner), innerBefore);
     EXPECT_EQ(ReadAll(gui), guiBefore);
     EXPECT_EQ(ReadAll(middle), middleBefore);
+    EXPECT_FALSE(fs::exists(CopyOf(gui)));
+    EXPECT_FALSE(fs::exists(CopyOf(middle)));
 }
 
 TEST_F(ComponentPositionSaverTest, ComponentFoundNowhereWritesNothing)
@@ -314,6 +336,7 @@ TEST_F(ComponentPositionSaverTest, ScaleThatIsNotPositiveWritesNothing)
         EXPECT_FALSE(saver.SaveComponentBoundsInFile(moved, gui.string()));
     }
     EXPECT_EQ(AttributeOf(gui, "moved", "x"), "1");
+    EXPECT_FALSE(fs::exists(CopyOf(gui)));
 }
 
 // Writes beyond a few bytes fail for as long as it lives (as a full disk
@@ -345,7 +368,11 @@ TEST_F(ComponentPositionSaverTest, FailedWriteKeepsTheOldFileAndReportsFailure)
     SmartComponent& moved = Add("moved", {70, 0, 10, 10});
     const fs::path gui = Write("gui.xml", Gui("<smartcomponent title=\"moved\" x=\"1\"/>"));
     const std::string before = ReadAll(gui);
+    // The capture has a per-user root of its own: the first copy goes there.
     declarativeui_test::LogCapture log;
+    ASSERT_TRUE(ComponentPositionSaver(1.0f).SaveComponentBoundsInFile(moved, gui.string()));
+    const std::string copyBefore = ReadAll(CopyOf(gui));
+    moved.setTopLeftPosition(90, 0);
     bool saved = true;
     {
         const FileSizeLimit limit(16);
@@ -353,9 +380,76 @@ TEST_F(ComponentPositionSaverTest, FailedWriteKeepsTheOldFileAndReportsFailure)
         saved = saver.SaveComponentBoundsInFile(moved, gui.string());
     }
     EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadAll(CopyOf(gui)), copyBefore);
     EXPECT_EQ(ReadAll(gui), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(mResources), fs::directory_iterator()), 1);
     EXPECT_EQ(log.Count("gui", "error", "keeps its previous contents"), 1u);
 }
+
+// A user copy already there when the GUI file is read and saved again.
+struct CopyCase
+{
+    const char* name;
+    // The copy's text; "%V" stands for the shipped file's version.
+    std::string copy;
+    bool read;         // the builder reads the copy, not the shipped file
+    bool saved;        // a save succeeds
+    std::string keptX; // afterwards, "x" of "other" in the copy
+};
+
+class ComponentPositionSaverCopyTest : public ComponentPositionSaverTest,
+                                       public ::testing::WithParamInterface<CopyCase>
+{
+};
+
+TEST_P(ComponentPositionSaverCopyTest, AReadableCopyIsEditedFurtherAnyOtherGivesWayToTheShippedFile)
+{
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::GuiFileToRead;
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::ShippedGuiFileVersion;
+    const CopyCase& c = GetParam();
+    SmartComponent& moved = Add("moved", {70, 0, 10, 10});
+    const fs::path gui =
+        Write("gui_xml/part.xml",
+              Gui("<smartcomponent title=\"moved\" x=\"1\"/><smartcomponent title=\"other\" x=\"2\"/>"));
+    const std::string before = ReadAll(gui);
+    std::string copy = c.copy;
+    if (const auto at = copy.find("%V"); at != std::string::npos)
+        copy.replace(at, 2, ShippedGuiFileVersion(gui.string()));
+    fs::create_directories(CopyOf(gui).parent_path());
+    BuilderTest::WriteFile(CopyOf(gui), copy);
+
+    EXPECT_EQ(GuiFileToRead(gui.string()), c.read ? CopyOf(gui).string() : gui.string());
+    EXPECT_EQ(ComponentPositionSaver(1.0f).SaveComponentBoundsInFile(moved, gui.string()), c.saved);
+    EXPECT_EQ(ReadAll(gui), before);
+    if (!c.saved)
+    {
+        EXPECT_EQ(ReadAll(CopyOf(gui)), copy);
+        return;
+    }
+    EXPECT_EQ(AttributeOf(CopyOf(gui), "moved", "x"), "70");
+    EXPECT_EQ(AttributeOf(CopyOf(gui), "other", "x"), c.keptX);
+    // Whatever it was, the copy now is the one the builder reads.
+    EXPECT_EQ(GuiFileToRead(gui.string()), CopyOf(gui).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ComponentPositionSaverCopyTest,
+    ::testing::Values(
+        CopyCase{"MadeFromThisShippedFile",
+                 "<rootnode shipped-version=\"%V\"><components><smartcomponent title=\"moved\" x=\"5\"/>"
+                 "<smartcomponent title=\"other\" x=\"33\"/></components></rootnode>",
+                 true, true, "33"},
+        CopyCase{"MadeFromAnotherVersion",
+                 "<rootnode shipped-version=\"0000000000000000\"><components>"
+                 "<smartcomponent title=\"moved\" x=\"5\"/><smartcomponent title=\"other\" x=\"33\"/>"
+                 "</components></rootnode>",
+                 false, true, "2"},
+        CopyCase{"WithoutVersion",
+                 "<rootnode><components><smartcomponent title=\"moved\" x=\"5\"/>"
+                 "<smartcomponent title=\"other\" x=\"33\"/></components></rootnode>",
+                 false, true, "2"},
+        CopyCase{"CutShort", "<rootnode shipped-version=\"%V\"><components><smartcomponent title=\"mo", false,
+                 false, ""}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

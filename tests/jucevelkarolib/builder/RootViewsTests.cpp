@@ -4,9 +4,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "jucevelkarolib/src/declarativeui/BaseView.h"
 #include "jucevelkarolib/src/declarativeui/ComponentPositionSaver.h"
+#include "jucevelkarolib/src/declarativeui/GuiFileUserCopy.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SignalConnector.h"
 #include "jucevelkarolib/src/declarativeui/ViewComp.h"
@@ -42,7 +46,13 @@ public:
     using BaseView::BaseView;
     void Rebuild() override { ++mRebuilds; }
     bool MayRender() override { return mMayRender.load(); }
+    // The toolbar's pick, unless a case names the current component itself.
+    SmartComponent* GetToolbarCurrentComponent() const override
+    {
+        return mCurrent != nullptr ? mCurrent : BaseView::GetToolbarCurrentComponent();
+    }
     int mRebuilds = 0;
+    SmartComponent* mCurrent = nullptr;
     // Asked on the render thread.
     std::atomic<bool> mMayRender{true};
 };
@@ -172,7 +182,7 @@ TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
 
 // The toolbar's "Save" writes the position of the component its tools
 // picked back into the GUI file the build read, in the XML's units.
-TEST_F(RootViewsTest, SaveButtonWritesThePickedComponentsPositionIntoTheGuiFile)
+TEST_F(RootViewsTest, SaveButtonWritesThePickedComponentsPositionIntoTheUsersCopyOfTheGuiFile)
 {
     using Velkaro::JuceVelkaroLib::DebugToolbar;
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();
@@ -197,8 +207,18 @@ TEST_F(RootViewsTest, SaveButtonWritesThePickedComponentsPositionIntoTheGuiFile)
     SmartComponent save("Save_Button");
     mBase->OnClick(&save);
 
-    std::ifstream file(mResources / "tree_gui.xml", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Written into the user's copy of the GUI file, the bundle's left as it
+    // was; the per-user root outlives the test, so the copy goes with it.
+    const fs::path copy =
+        Velkaro::JuceVelkaroLib::DeclarativeUI::UserCopyOfGuiFile((mResources / "tree_gui.xml").string());
+    std::string text;
+    {
+        std::ifstream file(copy, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    fs::remove(copy, ignored);
+    ASSERT_FALSE(text.empty()) << "no user's copy of the GUI file was written";
     rapidxml::xml_document<char> written;
     written.parse<0>(text.data());
     const auto* element = Velkaro::JuceVelkaroLib::DeclarativeUI::ComponentPositionSaver::FindComponentNode(
@@ -519,6 +539,80 @@ TEST_F(RootViewsTest, RebuildButtonRebuildsOnceAfterTheDelayEvenWhenClickedTwice
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mBase->IsRebuildPending(); }))
         << "the rebuild timer never fired";
     EXPECT_EQ(mBase->mRebuilds, 1);
+}
+
+// Every file below folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return files;
+}
+
+TEST_F(RootViewsTest, SaveButtonLeavesTheResourcesAsTheyWereAndTheNextBuildPlacesTheComponentWhereItWasSaved)
+{
+    WriteGui("parts/panel.xml",
+             "<rootnode><components><smartcomponent title='inner' x='5' y='6' w='20' h='10'/>"
+             "</components></rootnode>");
+    WriteGui("save_gui.xml", "<rootnode><components x='0' y='0' w='400' h='300'>"
+                             "<smartcomponent title='moved' x='10' y='20' w='30' h='30'/>"
+                             "<xmlfile_component title='part' filename='parts/panel.xml'/>"
+                             "</components></rootnode>");
+    const auto copies = [this]
+    {
+        std::vector<fs::path> paths;
+        for (const char* name : {"save_gui.xml", "parts/panel.xml"})
+            paths.emplace_back(Velkaro::JuceVelkaroLib::DeclarativeUI::UserCopyOfGuiFile(GuiPath(name)));
+        return paths;
+    }();
+    // The per-user root outlives the test: no copy is left for the next.
+    struct RemoveCopies
+    {
+        const std::vector<fs::path>& paths;
+        ~RemoveCopies()
+        {
+            for (const fs::path& path : paths)
+                fs::remove(path);
+        }
+    } removeCopies{copies};
+    ASSERT_TRUE(Build("save_gui.xml")) << mBuilder->GetLastError();
+    MakeBaseView(true);
+    const auto shipped = FilesBelow(mResources);
+    SmartComponent save("Save_Button");
+    for (const auto& [name, x, y] :
+         std::vector<std::tuple<const char*, int, int>>{{"moved", 70, 45}, {"inner", 8, 9}})
+    {
+        SmartComponent* component = Component(name);
+        ASSERT_NE(component, nullptr) << name;
+        component->setTopLeftPosition(x, y);
+        mBase->mCurrent = component;
+        mBase->OnClick(&save);
+    }
+    EXPECT_EQ(FilesBelow(mResources), shipped);
+    for (const fs::path& copy : copies)
+        EXPECT_TRUE(fs::is_regular_file(copy)) << copy;
+
+    mBase.reset();
+    mView.reset();
+    auto root = std::make_unique<SmartComponent>("root");
+    auto builder = std::make_unique<TestBuilder>(root.get(), 0);
+    builder->SetFactoryRegistries(&mComponents, &mActions);
+    ASSERT_TRUE(builder->BuildUI(GuiPath("save_gui.xml"), "", true)) << builder->GetLastError();
+    for (const auto& [name, x, y] :
+         std::vector<std::tuple<const char*, int, int>>{{"moved", 70, 45}, {"inner", 8, 9}})
+    {
+        SmartComponent* component = builder->FindComponent(name);
+        ASSERT_NE(component, nullptr) << name;
+        EXPECT_EQ(component->getPosition(), juce::Point<int>(x, y)) << name;
+    }
+    builder.reset();
+    root.reset();
 }
 
 } // namespace
