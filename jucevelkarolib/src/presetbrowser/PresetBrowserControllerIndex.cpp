@@ -306,7 +306,8 @@ std::vector<PresetFolderRoot> PresetBrowserController::GetPresetRoots() const
     if (!presets.empty())
     {
         const fs::path root = fs::canonical(presets, error);
-        if (error)
+        // A file standing where the folder should be holds no presets either.
+        if (error || !IsIndexFolder(root))
             GetLogger().Log(kPresetIndexLogCategory, CLog::Error,
                             "PresetBrowserControllerIndex.cpp:" + std::to_string(__LINE__) +
                                 " [ processPresetsFiles ] ",

@@ -210,6 +210,17 @@ TEST_F(PresetDatabasePass, AMissingPresetsFolderDeletesNothing)
                          "[ processPresetsFiles ] [DIR NOT FOUND] Cannot process presets " + disk.string()));
     }
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "2");
+    // A file where the folder was is no folder either.
+    std::ofstream(disk) << "not a folder";
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset error\n");
+        browser->PopulateDatabase(true, false, false);
+        EXPECT_TRUE(
+            log.Contains("preset", "error",
+                         "[ processPresetsFiles ] [DIR NOT FOUND] Cannot process presets " + disk.string()));
+    }
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "2");
+    fs::remove(disk);
     fs::rename(mRoot.GetPath() / "Unmounted", disk);
     fs::remove(FileOf(false, "Mine", "Lead"));
     browser->PopulateDatabase(true, false, false);

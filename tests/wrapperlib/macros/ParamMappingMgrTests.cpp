@@ -262,6 +262,9 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
         {R"(<rootnode><block name="Filter" nbblock="2"><param name="Cutoff" dest_slot="0" default_mapping="2">
             <dest name="A"/></param></block></rootnode>)",
          "in node Filter1_Cutoff: required 0 or 1 instead of : 2"},
+        // A destination's flag names the destination.
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="Cutoff" selectable="yes"/></param></rootnode>)",
+         "Invalid argument for attribute selectable in node Cutoff: required 0 or 1 instead of : yes"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"><for from="1" to="1" idx2="IDX/0">
             <condition if="X" param="Y"/></for></dest></param></rootnode>)",
          "Invalid idx2 IDX/0"},

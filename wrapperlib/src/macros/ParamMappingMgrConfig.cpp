@@ -190,7 +190,7 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
     MappingEntry entry;
     entry.mName = xml_tools::GetAttributeValue(dest, "name");
     if (const xml_tools::Attribute* selectable = FindMappingAttribute(dest, "selectable"))
-        entry.mSelectable = xml_tools::GetBool(selectable, "selectable");
+        entry.mSelectable = xml_tools::GetBool(selectable, entry.mName);
     entry.mDisplayName = MappingAttributeOr(dest, "display_name", "");
     LoadEnvelope(dest, entry.mFormulas, entry.mSteps);
 
