@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/declarativeui/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "platform/display/DisplayRefresh.h"
+#include "platform/display/MissingAtomErrors.h"
 #include "platform/display/OpenGLDisplayProbe.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -135,6 +136,9 @@ void ViewComp::InheritRenderContext()
         GetLogger().Log("gui", CLog::Warning, "glGetString returned nullptr");
         return;
     }
+    // The renderer holds the display's user lock while it swaps: an error
+    // Xlib hands to the error handler meanwhile would stop both threads.
+    Platform::EndMissingAtomErrorsWhereTheyAreRead();
     mOpenGLContext = std::make_unique<juce::OpenGLContext>();
     mOpenGLContext->setContinuousRepainting(false);
     mOpenGLContext->setImageCacheSize(kImageCacheBytes);

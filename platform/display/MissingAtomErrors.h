@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Velkaro::Platform
+{
+
+// A window property named by an atom the X server does not know (a window
+// manager's atom on a desktop without that manager) answers with an error
+// that Xlib hands to the process's error handler. To call the handler, Xlib
+// first takes the display's user lock, which the toolkit's OpenGL renderer
+// holds while it swaps buffers and waits for a reply that only the thread
+// reading the error can deliver: the message thread and the renderer then
+// wait for each other for good, and the editor freezes. Such errors say
+// nothing the plug-in uses (the property is simply absent), so they end
+// where they are read, on the toolkit's own connection; the handler still
+// sees every other error. Message thread, once the toolkit's display is
+// open; again after it was opened anew. False when there is no display or
+// Xlib gives no way to do it.
+bool EndMissingAtomErrorsWhereTheyAreRead();
+
+} // namespace Velkaro::Platform

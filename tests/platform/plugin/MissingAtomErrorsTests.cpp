@@ -1,0 +1,74 @@
+// An error for an atom the X server does not know ends where Xlib reads it,
+// on the toolkit's connection: the process's error handler, whose call takes
+// the display's user lock that the OpenGL renderer holds while it swaps,
+// never sees it. Every other error still reaches the handler.
+// Xlib's macros (None...) would name parts of the test framework.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "platform/display/MissingAtomErrors.h"
+
+#include <memory>
+
+namespace
+{
+
+int gBadAtoms = 0;
+int gOthers = 0;
+
+int CountErrors(::Display*, XErrorEvent* error)
+{
+    ++(error->error_code == BadAtom ? gBadAtoms : gOthers);
+    return 0;
+}
+
+// Asks the root window for a property named by an atom no server gives out,
+// and the same of a window that does not exist; waits for both answers.
+void AskForUnknownProperties(::Display* display)
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x = juce::X11Symbols::getInstance();
+    const ::Window root = x->xDefaultRootWindow(display);
+    constexpr ::Atom kUnknownAtom = 0x1FFFFFFF;
+    const ::Atom known = x->xInternAtom(display, "WM_NAME", False);
+    for (const auto& [window, property] : {std::pair<::Window, ::Atom>{root, kUnknownAtom},
+                                           std::pair<::Window, ::Atom>{static_cast<::Window>(1), known}})
+    {
+        ::Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        x->xGetWindowProperty(display, window, property, 0, 16, False, AnyPropertyType, &type, &format, &items,
+                              &after, &data);
+        if (data != nullptr)
+            x->xFree(data);
+    }
+    x->xSync(display, False);
+}
+
+TEST(MissingAtomErrors, EndWhereTheyAreReadWhileOtherErrorsReachTheHandler)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display";
+    auto* previous = juce::X11Symbols::getInstance()->xSetErrorHandler(CountErrors);
+
+    gBadAtoms = gOthers = 0;
+    AskForUnknownProperties(display);
+    EXPECT_EQ(gBadAtoms, 1) << "without the hook the handler sees the unknown atom";
+    EXPECT_EQ(gOthers, 1);
+
+    ASSERT_TRUE(Velkaro::Platform::EndMissingAtomErrorsWhereTheyAreRead());
+    gBadAtoms = gOthers = 0;
+    AskForUnknownProperties(display);
+    EXPECT_EQ(gBadAtoms, 0) << "an unknown atom's error reached the process's handler";
+    EXPECT_EQ(gOthers, 1) << "the error of a window that does not exist no longer reaches the handler";
+
+    juce::X11Symbols::getInstance()->xSetErrorHandler(previous);
+}
+
+} // namespace
