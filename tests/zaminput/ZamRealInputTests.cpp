@@ -39,6 +39,7 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OpenMenuItems.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -362,24 +363,7 @@ juce::TextEditor* FirstTextEditorIn(juce::Component& control)
 // The item of an open menu whose text is given, and its menu's window.
 juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
 {
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        juce::Component* window = desktop.getComponent(i);
-        if (window == nullptr || !window->isVisible())
-            continue;
-        for (juce::Component* child : window->getChildren())
-        {
-            juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
-            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
-                handler->getTitle().toStdString() == text)
-            {
-                menu = window;
-                return child;
-            }
-        }
-    }
-    return nullptr;
+    return Testing::FindOpenMenuItem(text, menu);
 }
 
 class ZamRealInput : public ZamTests::ZamControllerFixture, public testing::WithParamInterface<SRow>

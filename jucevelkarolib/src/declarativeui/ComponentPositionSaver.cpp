@@ -209,7 +209,7 @@ bool ComponentPositionSaver::SaveInFile(const SmartComponent& component, const s
         else
             xml_tools::AppendAttribute(document.get(), root, kShippedVersionAttribute, version);
     }
-    if (!CreatePrivateGuiFolders(std::filesystem::path(copy).parent_path().string()))
+    if (!CreatePrivateFolders(std::filesystem::path(copy).parent_path().string()))
     {
         GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogFile, __LINE__, kOperation),
                         " Could not create the folder of the user's copy, nothing written: ", copy);

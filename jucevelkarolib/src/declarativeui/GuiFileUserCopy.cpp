@@ -109,7 +109,7 @@ std::string GuiFileToRead(const std::string& shipped)
     return shipped;
 }
 
-bool CreatePrivateGuiFolders(const std::string& path)
+bool CreatePrivateFolders(const std::string& path)
 {
     fs::path partial;
     for (const fs::path& component : fs::path(path))

@@ -39,8 +39,10 @@ GuiUserCopyState InspectUserCopyOfGuiFile(const std::string& shipped, std::strin
 // readable, else shipped itself (a broken or stale copy is logged).
 std::string GuiFileToRead(const std::string& shipped);
 
-// Every missing folder of path, private to the user (0700); false, with
-// errno set, when one cannot be made or is not a folder.
-bool CreatePrivateGuiFolders(const std::string& path);
+// Every missing folder of path, private to the user (0700) as the folders
+// of the per-user root are (the copies of the GUI files, the developer's
+// copy of the contents file); false, with errno set, when one cannot be made
+// or is not a folder.
+bool CreatePrivateFolders(const std::string& path);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

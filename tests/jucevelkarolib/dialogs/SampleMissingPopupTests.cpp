@@ -16,6 +16,7 @@
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
+#include "tests/jucevelkarolib/dialogs/MessagePopupRig.h"
 
 namespace
 {
@@ -86,13 +87,7 @@ private:
 
 void ClickSampleMissingButton(juce::Component& component)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::Point<float> at(2.0f, 2.0f);
-    const juce::Time now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, at, now, 1, false);
-    component.mouseDown(event);
-    component.mouseUp(event);
+    Testing::ClickMessagePopupPart(component);
 }
 
 class SampleMissingPopupTest : public AppearanceTest::Fixture

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledComponent.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/OpenMenuItems.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -99,21 +100,8 @@ private:
 // Whether an open menu window shows an item of that text.
 bool IsMenuItemShown(const std::string& text)
 {
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        juce::Component* window = desktop.getComponent(i);
-        if (window == nullptr || !window->isVisible())
-            continue;
-        for (juce::Component* child : window->getChildren())
-        {
-            juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
-            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
-                handler->getTitle().toStdString() == text)
-                return true;
-        }
-    }
-    return false;
+    juce::Component* menu = nullptr;
+    return Velkaro::Testing::FindOpenMenuItem(text, menu) != nullptr;
 }
 
 class ZamPresetMenu : public ZamEditorFixture

@@ -14,6 +14,7 @@
 #include "basictools/Resources.h"
 #include "basictools/UserDataRoot.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/declarativeui/GuiFileUserCopy.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
@@ -54,28 +55,6 @@ void ApplyPendingDisplayNames(xml_tools::Document* document, xml_tools::Node* el
         else
             xml_tools::AppendAttribute(document, child, "display_name", found->second);
     }
-}
-
-// Every missing folder of path, private to the user (0700) as the folders
-// of the per-user root are.
-bool CreatePrivateFolders(const std::filesystem::path& path)
-{
-    std::filesystem::path partial;
-    for (const std::filesystem::path& component : path)
-    {
-        partial /= component;
-        if (component.empty() || component == "/")
-            continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        std::error_code error;
-        if (!std::filesystem::is_directory(partial, error))
-        {
-            errno = ENOTDIR;
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -181,7 +160,7 @@ bool SmartComponentParamEditor::SaveDisplayNames()
     for (const char* section : {"vst", "internal"})
         if (xml_tools::Node* element = root->first_node(section))
             ApplyPendingDisplayNames(document.get(), element, std::string(), mPendingDisplayNames);
-    if (!CreatePrivateFolders(std::filesystem::path(copy).parent_path()))
+    if (!DeclarativeUI::CreatePrivateFolders(std::filesystem::path(copy).parent_path().string()))
     {
         GetLogger().Log(kParamEditorLog, CLog::Error, "[ParamEditor] cannot create the folder of \"", copy,
                         "\": ", std::strerror(errno));
