@@ -88,8 +88,10 @@ public:
             }
             if (!mThread.joinable() && !mHalted)
                 mThread = std::thread([this] { Run(); });
+            // Under the lock: once it is let go the last timer may go, and
+            // this thread object with it.
+            mWake.notify_one();
         }
-        mWake.notify_one();
     }
 
     void Stop(MessageTimerState& state)
@@ -268,15 +270,17 @@ struct MessageMultiTimer::Timers
         int mId;
     };
 
-    // Made on first use and kept until the end, so a found entry stays;
-    // none once the timers are detached.
+    // Made on first use and kept until the timers are detached; none once
+    // they are. The caller holds mMutex while it uses the entry, so that a
+    // detach on another thread cannot free it meanwhile.
     Entry* Find(MessageMultiTimer& owner, int id, bool make)
     {
-        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mDetached)
+            return nullptr;
         auto found = mEntries.find(id);
         if (found == mEntries.end())
         {
-            if (!make || mDetached)
+            if (!make)
                 return nullptr;
             found = mEntries.emplace(id, std::make_unique<Entry>(owner, id)).first;
         }
@@ -314,24 +318,28 @@ MessageMultiTimer::~MessageMultiTimer()
 
 void MessageMultiTimer::startTimer(int timerId, int periodMs) noexcept
 {
+    const std::lock_guard<std::mutex> lock(mTimers->mMutex);
     if (MessageTimer* timer = mTimers->Find(*this, timerId, true))
         timer->startTimer(periodMs);
 }
 
 void MessageMultiTimer::stopTimer(int timerId) noexcept
 {
+    const std::lock_guard<std::mutex> lock(mTimers->mMutex);
     if (MessageTimer* timer = mTimers->Find(*this, timerId, false))
         timer->stopTimer();
 }
 
 bool MessageMultiTimer::isTimerRunning(int timerId) const noexcept
 {
+    const std::lock_guard<std::mutex> lock(mTimers->mMutex);
     const MessageTimer* timer = mTimers->Find(const_cast<MessageMultiTimer&>(*this), timerId, false);
     return timer != nullptr && timer->isTimerRunning();
 }
 
 int MessageMultiTimer::getTimerInterval(int timerId) const noexcept
 {
+    const std::lock_guard<std::mutex> lock(mTimers->mMutex);
     const MessageTimer* timer = mTimers->Find(const_cast<MessageMultiTimer&>(*this), timerId, false);
     return timer != nullptr ? timer->getTimerInterval() : 0;
 }
