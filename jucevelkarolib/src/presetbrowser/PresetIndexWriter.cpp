@@ -367,9 +367,11 @@ bool PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::str
 bool PresetIndexWriter::LinkPresetToCharacteristics(
     int64_t key, const std::map<std::string, std::vector<std::string>>& map)
 {
-    static const std::string kOfType =
-        "characteristic_key IN (SELECT c.key_id FROM Characteristics c INNER "
-        "JOIN Characteristics_Types ct ON ct.key_id = c.type_key WHERE ct.name ";
+    // Made per call, not a static: an update pass still running on its
+    // worker while a host leaves the process would read a static the exit
+    // handlers already freed.
+    const std::string kOfType = "characteristic_key IN (SELECT c.key_id FROM Characteristics c INNER "
+                                "JOIN Characteristics_Types ct ON ct.key_id = c.type_key WHERE ct.name ";
     // Links of the types the map does not name go; an empty map keeps all.
     if (!map.empty())
     {
