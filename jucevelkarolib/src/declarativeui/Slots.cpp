@@ -14,10 +14,7 @@ namespace
 // module name, the same for signals and slots, never the path the file was
 // compiled from.
 constexpr const char* kSlotLookupSource = "jucevelkarolib/src/DeclarativeUI/Signals";
-} // namespace
 
-namespace
-{
 std::shared_ptr<void> MakeLifetimeToken()
 {
     return std::make_shared<char>(0);
