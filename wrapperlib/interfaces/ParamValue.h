@@ -54,8 +54,11 @@ public:
     // answers the count written.
     std::size_t CopyTo(void* buffer, std::size_t capacity) const noexcept;
 
-    // Floats compare as numbers (NaN never equals); data by size and bytes; a
-    // float never equals data.
+    // Floats compare as numbers; data by size and bytes; a float never equals
+    // data. A NaN equals nothing, not even itself: were it equal to every
+    // number, a change away from a NaN left by a damaged state (or to one)
+    // would look like no change, and the parameter's listeners would not
+    // hear of it.
     bool operator==(const ParamValue& other) const noexcept;
     bool operator!=(const ParamValue& other) const noexcept { return !(*this == other); }
     bool operator==(float value) const noexcept;

@@ -12,6 +12,14 @@
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
+namespace
+{
+// Where a look-up that found nothing says it was raised: the registries' own
+// module name, the same for signals and slots, never the path the file was
+// compiled from.
+constexpr const char* kSignalLookupSource = "jucevelkarolib/src/DeclarativeUI/Signals";
+} // namespace
+
 bool operator<(const ConnectionKey& left, const ConnectionKey& right) noexcept
 {
     // std::less gives a total order even for unrelated addresses.
@@ -93,7 +101,7 @@ FunctionType Signals::CheckSignalRegistered(const std::string& name)
 {
     SignalSlotEntry entry;
     if (!GetSignal(name, entry))
-        ThrowCException("this signal is not registered: " + name);
+        ThrowCException("this signal is not registered: " + name, {kSignalLookupSource});
     return entry.type;
 }
 

@@ -10,6 +10,11 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
+// Where a look-up that found nothing says it was raised: the registries' own
+// module name, the same for signals and slots, never the path the file was
+// compiled from.
+constexpr const char* kSlotLookupSource = "jucevelkarolib/src/DeclarativeUI/Signals";
+
 std::shared_ptr<void> MakeLifetimeToken()
 {
     return std::make_shared<char>(0);
@@ -83,7 +88,7 @@ FunctionType Slots::CheckSlotRegistered(const std::string& name)
 {
     SignalSlotEntry entry;
     if (!GetSlot(name, entry))
-        ThrowCException("this slot is not registered: " + name);
+        ThrowCException("this slot is not registered: " + name, {kSlotLookupSource});
     return entry.type;
 }
 

@@ -290,8 +290,9 @@ void ExpectThrownFrom(const std::function<void()>& call, const std::string& mess
     catch (const Velkaro::CException& error)
     {
         const std::string text = error.what();
-        EXPECT_EQ(text.rfind(message + "(", 0), 0u) << text;
-        EXPECT_NE(text.find(file, message.size()), std::string::npos) << text;
+        // The message, then where it was raised: the module's own source
+        // name, never the path it was built from.
+        EXPECT_EQ(text.rfind(message + "(" + file + ":", 0), 0u) << text;
     }
 }
 
@@ -304,9 +305,9 @@ TEST(SignalsAndSlots, CheckRegisteredGivesTheKindOrThrowsNamingTheMissingName)
     EXPECT_EQ(emitter.CheckSignalRegistered("Lazy"), e_void_void);
     EXPECT_EQ(receiver.CheckSlotRegistered("Double"), e_void_double);
     ExpectThrownFrom([&] { emitter.CheckSignalRegistered("Missing"); },
-                     "this signal is not registered: Missing", "jucevelkarolib/src/declarativeui/Signals");
+                     "this signal is not registered: Missing", "jucevelkarolib/src/DeclarativeUI/Signals");
     ExpectThrownFrom([&] { receiver.CheckSlotRegistered("Missing"); }, "this slot is not registered: Missing",
-                     "jucevelkarolib/src/declarativeui/Slots");
+                     "jucevelkarolib/src/DeclarativeUI/Signals");
 }
 
 TEST(Signals, ObjectWithoutConnectionsHasAnEmptyConnectionSet)
