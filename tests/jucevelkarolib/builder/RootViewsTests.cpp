@@ -83,6 +83,29 @@ protected:
         mView->SetBaseView(mBase.get());
     }
 
+    // The base view with the developers' own toolbar shown; the view owns it.
+    Velkaro::JuceVelkaroLib::DebugToolbar& MakeBaseViewWithDebugToolbar()
+    {
+        mBuilder->GetShared().mDebugToolbar = true;
+        auto owned = std::make_unique<Velkaro::JuceVelkaroLib::DebugToolbar>();
+        Velkaro::JuceVelkaroLib::DebugToolbar& toolbar = *owned;
+        mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true, std::move(owned));
+        mView->SetBaseView(mBase.get());
+        return toolbar;
+    }
+
+    // A left click at (2, 2) on the component, with the given modifiers.
+    static void Click(SmartComponent& component, int modifiers = 0)
+    {
+        const juce::ModifierKeys keys(modifiers | juce::ModifierKeys::leftButtonModifier);
+        const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, keys,
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                                     juce::Time::getCurrentTime(), {2.0f, 2.0f}, juce::Time::getCurrentTime(),
+                                     1, false);
+        component.mouseDown(click);
+        component.mouseUp(click);
+    }
+
     std::unique_ptr<ViewComp> mView;
     std::unique_ptr<TestBaseView> mBase;
 };
@@ -144,11 +167,7 @@ TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
 {
     using Velkaro::JuceVelkaroLib::DebugToolbar;
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();
-    mBuilder->GetShared().mDebugToolbar = true;
-    auto owned = std::make_unique<DebugToolbar>();
-    DebugToolbar* toolbar = owned.get();
-    mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true, std::move(owned));
-    mView->SetBaseView(mBase.get());
+    DebugToolbar* toolbar = &MakeBaseViewWithDebugToolbar();
     ASSERT_TRUE(mBase->IsToolbarShown());
     EXPECT_EQ(mBase->GetToolbarHeight(), DebugToolbar::kHeight);
     ASSERT_EQ(toolbar->GetButtons().size(), 2u);
@@ -156,21 +175,10 @@ TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
     SmartComponent* panel = Component("panel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetListeners().count(toolbar), 1u);
-    const juce::ModifierKeys alt(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
-    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, alt, 0.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, panel, panel, juce::Time::getCurrentTime(),
-                                 {2.0f, 2.0f}, juce::Time::getCurrentTime(), 1, false);
-    panel->mouseDown(click);
-    panel->mouseUp(click);
+    Click(*panel, juce::ModifierKeys::altModifier);
     EXPECT_EQ(toolbar->GetSelectedComponent(), panel);
 
-    auto& rebuild = *toolbar->GetButtons()[1];
-    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f},
-                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &rebuild, &rebuild, juce::Time::getCurrentTime(), {2.0f, 2.0f},
-                                 juce::Time::getCurrentTime(), 1, false);
-    rebuild.mouseDown(press);
-    rebuild.mouseUp(press);
+    Click(*toolbar->GetButtons()[1]);
     EXPECT_TRUE(mBase->IsRebuildPending());
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mBase->IsRebuildPending(); }))
         << "the rebuild timer never fired";
@@ -184,23 +192,13 @@ TEST_F(RootViewsTest, DebugToolbarAttachesToTheRootViewThatShowsIt)
 // picked back into the GUI file the build read, in the XML's units.
 TEST_F(RootViewsTest, SaveButtonWritesThePickedComponentsPositionIntoTheUsersCopyOfTheGuiFile)
 {
-    using Velkaro::JuceVelkaroLib::DebugToolbar;
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();
-    mBuilder->GetShared().mDebugToolbar = true;
-    auto owned = std::make_unique<DebugToolbar>();
-    DebugToolbar* toolbar = owned.get();
-    mBase = std::make_unique<TestBaseView>(mView.get(), mBuilder.get(), true, std::move(owned));
-    mView->SetBaseView(mBase.get());
+    const auto& toolbar = MakeBaseViewWithDebugToolbar();
 
     SmartComponent* panel = Component("panel");
     ASSERT_NE(panel, nullptr);
-    const juce::ModifierKeys alt(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
-    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, alt, 0.0f,
-                                 0.0f, 0.0f, 0.0f, 0.0f, panel, panel, juce::Time::getCurrentTime(),
-                                 {2.0f, 2.0f}, juce::Time::getCurrentTime(), 1, false);
-    panel->mouseDown(click);
-    panel->mouseUp(click);
-    ASSERT_EQ(toolbar->GetSelectedComponent(), panel);
+    Click(*panel, juce::ModifierKeys::altModifier);
+    ASSERT_EQ(toolbar.GetSelectedComponent(), panel);
 
     mBuilder->GetShared().mScale = 2.0f;
     panel->setTopLeftPosition(60, 44);
