@@ -178,8 +178,9 @@ public:
     const std::string& GetCurrentConfigName() const noexcept { return mCurrentConfigName; }
     // Makes the named configuration of the list current; false when absent.
     bool SetCurrentConfig(const std::string& name);
-    // The parameter that the current configuration assigns to an RPN (or
-    // NRPN) number on a channel, with its range as 0..1; false when none.
+    // The parameter that the current controller configuration (or, where it
+    // has none, the current user configuration) assigns to an RPN (or NRPN)
+    // number on a channel, with its range as 0..1; false when none.
     bool GetRpnAssignment(bool nonRegistered, uint32_t number, int32_t channel, int32_t& paramId,
                           float& minimum, float& maximum) const;
 
