@@ -58,6 +58,8 @@ struct MidiAssignmentConfig
     static constexpr uint32_t kAssignableCount = kControllersPerChannel * kChannels;
 
     std::string mName;
+    // The plug-in's takeover setting, kept on the working copy (for the
+    // audio side's one read) and carried over when another one is chosen.
     int32_t mGlobalTakeoverMode = 0;
     bool mModified = false;
     std::vector<MidiAssignment> mAssignments = std::vector<MidiAssignment>(kAssignableCount);

@@ -428,7 +428,11 @@ bool MidiConfigManager::SetCurrentConfig(const std::string& name)
     if (name != mCurrentConfigName)
         ResetTakeoverState();
     mCurrentConfigName = name;
+    // The takeover mode is the plug-in's setting, which the configurations
+    // of the list (and their files) do not carry.
+    const int32_t globalTakeoverMode = mEditable->mGlobalTakeoverMode;
     *mEditable = *held;
+    mEditable->mGlobalTakeoverMode = globalTakeoverMode;
     Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
     return true;
 }
