@@ -133,6 +133,8 @@ public:
     // configuration's assignment wins where it has one, except that the
     // generic controller configurations give way to any current user
     // configuration.
+    // A user configuration's assignment takes the global takeover mode; a
+    // controller configuration's its own.
     bool GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum, float& maximum,
                        bool& relative, int32_t& takeoverMode, int table = 1) const noexcept;
     // Audio thread. Turns an incoming normalised controller value into the

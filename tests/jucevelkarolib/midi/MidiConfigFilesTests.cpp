@@ -296,6 +296,32 @@ TEST_F(MidiConfigFilesTest, RpnNumbersComeFromTheCurrentControllerConfiguration)
     }
 }
 
+// A takeover mode written on a user's assignment is kept but not used: the
+// user's assignments follow the plug-in's takeover setting, as the ones the
+// writer makes (it never writes a mode) do.
+TEST_F(MidiConfigFilesTest, UserAssignmentsFollowTheGlobalTakeoverModeWhateverTheirFileSays)
+{
+    const std::string user = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"><assignment controller="1" channel="0" paramid="7" takeover="scale"/>
+<assignment controller="2" channel="0" paramid="8"/>
+<assignment controller="3" channel="0" paramid="9" takeover="legacy_relative"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(user));
+    manager.SetGlobalTakeoverMode(1);
+    for (const int32_t controller : {1, 2, 3})
+        for (const int preferController : {0, 1})
+        {
+            int32_t id = -1;
+            float minimum = 0.0f;
+            float maximum = 0.0f;
+            bool relative = false;
+            int32_t mode = -1;
+            ASSERT_TRUE(
+                manager.GetAssignment(controller, 0, id, minimum, maximum, relative, mode, preferController));
+            EXPECT_EQ(mode, 1) << controller << " " << preferController;
+        }
+}
+
 TEST_F(MidiConfigFilesTest, ExportWritesTheWorkingCopyAloneAndImportKeepsNamesUnique)
 {
     const std::string longName(127, 'L');
