@@ -664,12 +664,16 @@ void SoftKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
     mCenterValueWidth = read.Float(SoftKnobAttribute::kCenterValueWidth, mCenterValueWidth);
     mCenterValueStart = read.Float(SoftKnobAttribute::kCenterValueStart, mCenterValueStart);
     mRoundedCenterValue = read.Bool(SoftKnobAttribute::kRoundedCenterValue, mRoundedCenterValue);
+    const bool ringGiven = read.Has(SoftKnobAttribute::kRingThickness);
+    const bool hoverRingGiven = read.Has("hover-ring-thickness") || ringGiven;
     mCenterSize = read.Float(SoftKnobAttribute::kCenterSize, 0.0f);
     mHoverCenterSize = read.Float("hover-center-size", mCenterSize);
 
-    // A ring thickness given as 0 leaves the ring what the centre leaves
-    // free; one left out is the knob's own, whatever the centre's size.
     UpdateHasCenter();
+    if (!ringGiven)
+        mRingThickness = 0.0f;
+    if (!hoverRingGiven)
+        mHoverRingThickness = 0.0f;
     if (mCenterSize != 0.0f && mRingThickness == 0.0f)
         mRingThickness = 0.94f - mCenterSize;
     else if (mCenterSize == 0.0f)

@@ -238,9 +238,9 @@ TEST_F(SliderFactoryTest, TheMainParameterComesFirstWithAnEmptyTitle)
     EXPECT_EQ(slider->GetBinding(1).paramId, 2u);
 }
 
-// A knob's ring thickness and centre size complete each other only where
-// one is given as 0 or left out: an absent ring thickness is the knob's own.
-TEST_F(SliderFactoryTest, AKnobsRingAndCentreFillTheRadiusOnlyWhereOneIsLeftAtZero)
+// A knob's ring thickness and centre size complete each other where one is
+// left out or given as 0: the ring and the disc fill the radius but 0.06.
+TEST_F(SliderFactoryTest, AKnobsRingAndCentreCompleteEachOther)
 {
     struct Case
     {
@@ -250,7 +250,7 @@ TEST_F(SliderFactoryTest, AKnobsRingAndCentreFillTheRadiusOnlyWhereOneIsLeftAtZe
     };
     const Case cases[] = {
         {"", 0.4f, 0.54f},
-        {"center-size='0.7'", 0.4f, 0.7f},
+        {"center-size='0.7'", 0.24f, 0.7f},
         {"ring-thickness='0' center-size='0.7'", 0.24f, 0.7f},
         {"ring-thickness='0.2'", 0.2f, 0.74f},
         {"ring-thickness='0'", 0.4f, 0.54f},
