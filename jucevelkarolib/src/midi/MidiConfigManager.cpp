@@ -121,7 +121,10 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
             minimum = entry.mMinimum;
             maximum = entry.mMaximum;
             relative = entry.mRelative;
-            takeoverMode = entry.mTakeoverMode == 5 ? table->mGlobalTakeoverMode : entry.mTakeoverMode;
+            // The user's assignments follow the plug-in's takeover setting: a
+            // mode a hand-written file gives one would not outlive the next
+            // save, which writes none.
+            takeoverMode = table->mGlobalTakeoverMode;
             found = true;
         }
     }

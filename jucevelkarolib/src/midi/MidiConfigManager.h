@@ -58,6 +58,8 @@ struct MidiAssignmentConfig
     static constexpr uint32_t kAssignableCount = kControllersPerChannel * kChannels;
 
     std::string mName;
+    // The plug-in's takeover setting, kept on the working copy (for the
+    // audio side's one read) and carried over when another one is chosen.
     int32_t mGlobalTakeoverMode = 0;
     bool mModified = false;
     std::vector<MidiAssignment> mAssignments = std::vector<MidiAssignment>(kAssignableCount);
@@ -131,6 +133,8 @@ public:
     // configuration's assignment wins where it has one, except that the
     // generic controller configurations give way to any current user
     // configuration.
+    // A user configuration's assignment takes the global takeover mode; a
+    // controller configuration's its own.
     bool GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum, float& maximum,
                        bool& relative, int32_t& takeoverMode, int table = 1) const noexcept;
     // Audio thread. Turns an incoming normalised controller value into the
@@ -178,8 +182,9 @@ public:
     const std::string& GetCurrentConfigName() const noexcept { return mCurrentConfigName; }
     // Makes the named configuration of the list current; false when absent.
     bool SetCurrentConfig(const std::string& name);
-    // The parameter that the current configuration assigns to an RPN (or
-    // NRPN) number on a channel, with its range as 0..1; false when none.
+    // The parameter that the current controller configuration (or, where it
+    // has none, the current user configuration) assigns to an RPN (or NRPN)
+    // number on a channel, with its range as 0..1; false when none.
     bool GetRpnAssignment(bool nonRegistered, uint32_t number, int32_t channel, int32_t& paramId,
                           float& minimum, float& maximum) const;
 

@@ -428,7 +428,11 @@ bool MidiConfigManager::SetCurrentConfig(const std::string& name)
     if (name != mCurrentConfigName)
         ResetTakeoverState();
     mCurrentConfigName = name;
+    // The takeover mode is the plug-in's setting, which the configurations
+    // of the list (and their files) do not carry.
+    const int32_t globalTakeoverMode = mEditable->mGlobalTakeoverMode;
     *mEditable = *held;
+    mEditable->mGlobalTakeoverMode = globalTakeoverMode;
     Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
     return true;
 }
@@ -440,16 +444,34 @@ bool MidiConfigManager::GetRpnAssignment(bool nonRegistered, uint32_t number, in
     if (number >= MidiAssignmentConfig::kRpnNumbers || channel < 0 ||
         channel >= static_cast<int32_t>(MidiAssignmentConfig::kChannels))
         return false;
+    const uint32_t key = static_cast<uint32_t>(channel) * MidiAssignmentConfig::kRpnNumbers + number;
+    const auto find = [&](const MidiAssignmentConfig& config)
+    {
+        // A configuration without a name is no configuration at all.
+        if (config.mName.empty())
+            return false;
+        const auto& table = nonRegistered ? config.mNrpnAssignments : config.mRpnAssignments;
+        const auto found = table.find(key);
+        if (found == table.end() || found->second.mParamId < 0)
+            return false;
+        paramId = found->second.mParamId;
+        minimum = static_cast<float>(found->second.mMinimum) / 16383.0f;
+        maximum = static_cast<float>(found->second.mMaximum) / 16383.0f;
+        return true;
+    };
     std::lock_guard<std::mutex> lock(mEditMutex);
-    const auto& table = nonRegistered ? mEditable->mNrpnAssignments : mEditable->mRpnAssignments;
-    const auto found =
-        table.find(static_cast<uint32_t>(channel) * MidiAssignmentConfig::kRpnNumbers + number);
-    if (found == table.end() || found->second.mParamId < 0)
-        return false;
-    paramId = found->second.mParamId;
-    minimum = static_cast<float>(found->second.mMinimum) / 16383.0f;
-    maximum = static_cast<float>(found->second.mMaximum) / 16383.0f;
-    return true;
+    // The hardware's configuration holds the numbers its controls send.
+    if (!mCurrentControllerConfigName.empty())
+        for (const MidiAssignmentConfig& config : mControllerConfigs)
+            if (config.mName == mCurrentControllerConfigName)
+            {
+                if (find(config))
+                    return true;
+                break;
+            }
+    // The user's files never get numbers from the writer, but one edited by
+    // hand that names some keeps them working where the hardware's does not.
+    return find(*mEditable);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

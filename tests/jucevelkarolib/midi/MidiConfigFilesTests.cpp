@@ -250,6 +250,78 @@ TEST_F(MidiConfigFilesTest, ControllerConfigurationsComeFromTheControllersFile)
     EXPECT_EQ(AssignedTo(plain, 1, 0), -1);
 }
 
+// RPN and NRPN numbers are what a hardware controller's configuration
+// assigns: the current controller configuration answers for them, the
+// user's working copy only where it has no answer.
+TEST_F(MidiConfigFilesTest, RpnNumbersComeFromTheCurrentControllerConfiguration)
+{
+    const std::string user = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"><assignment rpn="7" channel="0" paramid="70"/>
+<assignment nrpn="9" channel="0" paramid="90"/></midiconfig></rootnode>)");
+    const std::string controllers = Write("controllers.prefmidi.xml", R"(<rootnode>
+<defaultmidiconfig name="KB"/>
+<midiconfig name="KB"><assignment rpn="5" channel="2" paramid="50" max="0.5"/>
+<assignment nrpn="300" channel="2" param="Cutoff"/>
+<assignment nrpn="9" channel="0" paramid="91"/></midiconfig>
+<midiconfig name="Other"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(user));
+    ASSERT_TRUE(manager.LoadControllerConfigs(controllers, &ControllerFileNames));
+
+    struct Case
+    {
+        const char* controllerConfig;
+        bool nrpn;
+        uint32_t number;
+        int32_t channel;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"KB", false, 5, 2, 50},    {"KB", true, 300, 2, 42},  {"KB", true, 300, 3, -1},
+        {"KB", false, 300, 2, -1},  {"KB", true, 9, 0, 91},    {"KB", false, 7, 0, 70},
+        {"Other", false, 5, 2, -1}, {"Other", true, 9, 0, 90}, {"Gone", false, 5, 2, -1},
+    };
+    for (const Case& c : cases)
+    {
+        manager.SetCurrentControllerConfig(c.controllerConfig);
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EXPECT_EQ(manager.GetRpnAssignment(c.nrpn, c.number, c.channel, id, minimum, maximum),
+                  c.expected != -1)
+            << c.controllerConfig << " " << c.number;
+        EXPECT_EQ(id, c.expected) << c.controllerConfig << " " << c.number;
+        if (c.expected == 50)
+            EXPECT_NEAR(maximum, 0.5f, 1e-4f);
+    }
+}
+
+// A takeover mode written on a user's assignment is kept but not used: the
+// user's assignments follow the plug-in's takeover setting, as the ones the
+// writer makes (it never writes a mode) do.
+TEST_F(MidiConfigFilesTest, UserAssignmentsFollowTheGlobalTakeoverModeWhateverTheirFileSays)
+{
+    const std::string user = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Mine"/>
+<midiconfig name="Mine"><assignment controller="1" channel="0" paramid="7" takeover="scale"/>
+<assignment controller="2" channel="0" paramid="8"/>
+<assignment controller="3" channel="0" paramid="9" takeover="legacy_relative"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(user));
+    manager.SetGlobalTakeoverMode(1);
+    for (const int32_t controller : {1, 2, 3})
+        for (const int preferController : {0, 1})
+        {
+            int32_t id = -1;
+            float minimum = 0.0f;
+            float maximum = 0.0f;
+            bool relative = false;
+            int32_t mode = -1;
+            ASSERT_TRUE(
+                manager.GetAssignment(controller, 0, id, minimum, maximum, relative, mode, preferController));
+            EXPECT_EQ(mode, 1) << controller << " " << preferController;
+        }
+}
+
 TEST_F(MidiConfigFilesTest, ExportWritesTheWorkingCopyAloneAndImportKeepsNamesUnique)
 {
     const std::string longName(127, 'L');

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,40 @@ TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
     ASSERT_TRUE(manager.SetCurrentConfig("Studio"));
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
     EXPECT_EQ(manager.GetTakeoverState(1, key).mLastIncoming.load(), -1.0f);
+}
+
+// The takeover mode is the plug-in's setting, not a configuration's: it
+// holds through choosing, deleting and reading configurations.
+TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
+{
+    MidiAssignmentConfig studio;
+    studio.mAssignments[4 + 130 * 0].mParamId = 40;
+    const std::function<void(MidiConfigManager&)> steps[] = {
+        [](MidiConfigManager& m) { ASSERT_TRUE(m.SetCurrentConfig("Studio")); },
+        [](MidiConfigManager& m) { ASSERT_TRUE(m.SetCurrentConfig("Live")); },
+        [](MidiConfigManager& m) { ASSERT_EQ(m.DeleteConfig("Live"), 0); },
+    };
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", studio));
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    manager.SetGlobalTakeoverMode(1);
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+    {
+        SCOPED_TRACE(i);
+        steps[i](manager);
+        if (manager.GetCurrentConfigName() == "Studio")
+        {
+            const Assignment a = Read(manager, 4, 0);
+            ASSERT_TRUE(a.found);
+            EXPECT_EQ(a.mode, 1);
+        }
+        EXPECT_EQ(manager.GetConfig(false).mGlobalTakeoverMode, 1);
+        // The hook holds a far controller back.
+        float value = 0.5f;
+        EXPECT_FALSE(manager.ApplyTakeover(1, 4, 0, 5, value, 0.1f));
+        manager.ResetTakeoverState();
+    }
 }
 
 // The audio side reads while learning goes on: every read sees one whole

@@ -238,5 +238,34 @@ TEST_F(SliderFactoryTest, TheMainParameterComesFirstWithAnEmptyTitle)
     EXPECT_EQ(slider->GetBinding(1).paramId, 2u);
 }
 
+// A knob's ring thickness and centre size complete each other where one is
+// left out or given as 0: the ring and the disc fill the radius but 0.06.
+TEST_F(SliderFactoryTest, AKnobsRingAndCentreCompleteEachOther)
+{
+    struct Case
+    {
+        const char* attributes;
+        float ring;
+        float centre;
+    };
+    const Case cases[] = {
+        {"", 0.4f, 0.54f},
+        {"center-size='0.7'", 0.24f, 0.7f},
+        {"ring-thickness='0' center-size='0.7'", 0.24f, 0.7f},
+        {"ring-thickness='0.2'", 0.2f, 0.74f},
+        {"ring-thickness='0'", 0.4f, 0.54f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ISlider* slider = Build(std::string("<softknob title='s' x='0' y='0' w='40' h='40' param='1' ") +
+                                c.attributes + "/>");
+        ASSERT_NE(slider, nullptr) << c.attributes;
+        const auto& map = slider->GetAttributesMap();
+        EXPECT_NEAR(map.Get("ring-thickness").getter(*slider).ToFloat(), c.ring, 1e-6f) << c.attributes;
+        EXPECT_NEAR(map.Get("center-size").getter(*slider).ToFloat(), c.centre, 1e-6f) << c.attributes;
+    }
+}
+
 } // namespace
 } // namespace SliderTest
