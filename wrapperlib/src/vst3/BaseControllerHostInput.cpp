@@ -222,16 +222,18 @@ void BaseController::DropQueuedHostValues()
     mProgramChanges.DropPending();
 }
 
-std::uint64_t BaseController::TakeBlockProgramChanges(Vst::IParameterChanges* changes) noexcept
+BaseController::BlockProgramChange
+BaseController::FindBlockProgramChange(const HostProgramChanges& programs,
+                                       Vst::IParameterChanges* changes) noexcept
 {
+    BlockProgramChange change;
     if (changes == nullptr)
-        return 0;
-    std::uint64_t request = 0;
+        return change;
     const int32 count = changes->getParameterCount();
     for (int32 q = 0; q < count; ++q)
     {
         Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr || !mProgramChanges.IsAudioProgramTag(queue->getParameterId()))
+        if (queue == nullptr || !programs.IsAudioProgramTag(queue->getParameterId()))
             continue;
         // Of several changes in one block the last one is the one that
         // plays.
@@ -239,11 +241,19 @@ std::uint64_t BaseController::TakeBlockProgramChanges(Vst::IParameterChanges* ch
         int32 offset = 0;
         Vst::ParamValue value = 0.0;
         if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value) &&
-            value >= 0.0 && value <= 1.0)
-            request = mProgramChanges.RequestFromAudio(queue->getParameterId(), static_cast<float>(value));
+            value >= 0.0 && value <= 1.0 && (!change || offset >= change.mFrame))
+            change =
+                BlockProgramChange{queue->getParameterId(), static_cast<float>(value), std::max(0, offset)};
     }
-    if (request != 0)
-        WakeEngineOutputTick();
+    return change;
+}
+
+std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept
+{
+    if (!change)
+        return 0;
+    const std::uint64_t request = mProgramChanges.RequestFromAudio(change.mTag, change.mValue);
+    WakeEngineOutputTick();
     return request;
 }
 
