@@ -43,6 +43,8 @@ struct ProgramBlock
     int32 mProgramAt = 0;
     std::vector<int32> mNotesAt;
     bool mChosenOnController = false;
+    // A host value of the filter's frequency at a frame.
+    std::optional<std::pair<int32, double>> mFilterValue;
 };
 
 // Both channels of a render, frame by frame from its start.
@@ -140,6 +142,14 @@ protected:
             if (queue != nullptr)
                 queue->addPoint(block.mProgramAt, ProgramValue(*block.mProgram), index);
         }
+        if (block.mFilterValue)
+        {
+            int32 index = 0;
+            Vst::IParamValueQueue* queue = mChanges.addParameterData(IdOf("GlobalParams_FilterFreq"), index);
+            EXPECT_NE(queue, nullptr);
+            if (queue != nullptr)
+                queue->addPoint(block.mFilterValue->first, block.mFilterValue->second, index);
+        }
         for (const int32 at : block.mNotesAt)
         {
             if (at < first || at >= first + frames)
@@ -167,6 +177,18 @@ protected:
     {
         Render out;
         Process(block, out, Vst::kRealtime);
+    }
+
+    // A note rendered offline (its samples loaded first), and the blocks it
+    // sounds in.
+    Render RenderANote()
+    {
+        constexpr int kNoteBlocks = 24;
+        Render sound;
+        Process(ProgramBlock{std::nullopt, 0, {0}}, sound);
+        for (int b = 1; b < kNoteBlocks; ++b)
+            Process(ProgramBlock{}, sound);
+        return sound;
     }
 
     // The blocks in turn offline, then plain blocks up to length.
@@ -368,6 +390,80 @@ TEST_F(ZamProgramChanges, AValueTheHostSetsRightAfterAProgramChangeIsKept)
             PlayRealtime(ProgramBlock{});
         EXPECT_NEAR(mController->getParamNormalized(filter), 0.123, 1e-6);
         EXPECT_EQ(StatePresetName(), "Saw Bass");
+    }
+}
+
+struct HostValueAroundAChangeCase
+{
+    const char* mWhere;
+    // The filter's value in the change's block at a frame (-1: in the block
+    // after it), the change at frame 100.
+    int32 mValueAt;
+    bool mKept;
+};
+
+// In real time a value the host sends only in its blocks (never telling the
+// controller) after a program change and before the load stays over the
+// program: the host reads it, and a note (rendered offline afterwards, so
+// that its samples are there) plays it as when the program was chosen and
+// the value set afterwards; one it sent before the change in the
+// change's block is the program's. The message thread is held through those
+// blocks, so the load comes after them.
+TEST_F(ZamProgramChanges, AValueTheHostSendsInItsBlocksBeforeTheLoadIsKept)
+{
+    constexpr double kValue = 0.123;
+    const HostValueAroundAChangeCase cases[] = {
+        {"after the change in its block", 300, true},
+        {"at the change's frame", 100, true},
+        {"in the block after the change", -1, true},
+        {"before the change in its block", 50, false},
+    };
+    const Vst::ParamID filter = IdOf("GlobalParams_FilterFreq");
+    const auto chosenOnController = [&](std::optional<double> value)
+    {
+        Fresh();
+        ChooseOnController("Saw Bass");
+        if (value)
+            OnMessageThread([&] { EXPECT_EQ(mController->setParamNormalized(filter, *value), kResultOk); });
+        for (int b = 0; b < 8; ++b)
+            PlayRealtime(ProgramBlock{});
+        return RenderANote();
+    };
+    const Render withValue = chosenOnController(kValue);
+    const Render program = chosenOnController(std::nullopt);
+    ASSERT_GT(Difference(withValue.All(), program.All()), 0.1)
+        << "the value does not change the note's sound";
+    for (const HostValueAroundAChangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhere);
+        Fresh();
+        PlayRealtime(ProgramBlock{});
+        OnMessageThread(
+            [&]
+            {
+                ProgramBlock changeBlock{std::string("Saw Bass"), 100, {}};
+                ProgramBlock next;
+                (c.mValueAt >= 0 ? changeBlock : next).mFilterValue =
+                    std::make_pair(std::max(0, c.mValueAt), kValue);
+                PlayRealtime(changeBlock);
+                PlayRealtime(next);
+            });
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                PlayRealtime(ProgramBlock{});
+                return CurrentPresetName() == "Saw Bass";
+            }))
+            << CurrentPresetName();
+        for (int b = 0; b < 4; ++b)
+            PlayRealtime(ProgramBlock{});
+        if (c.mKept)
+            EXPECT_NEAR(mController->getParamNormalized(filter), kValue, 1e-6);
+        else
+            EXPECT_GT(std::abs(mController->getParamNormalized(filter) - kValue), 1e-3);
+        EXPECT_EQ(StatePresetName(), "Saw Bass");
+        EXPECT_LT(Difference(RenderANote().All(), (c.mKept ? withValue : program).All()), 1e-3)
+            << "the note does not play " << (c.mKept ? "the value the host set" : "the program's value");
     }
 }
 

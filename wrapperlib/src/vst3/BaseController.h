@@ -1009,6 +1009,17 @@ private:
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change) noexcept;
+    // Real time: the host values of a block from frame `from` on are kept
+    // for the program change `request` asked for, to be set again after its
+    // load. Audio thread.
+    void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
+                                          std::uint64_t request) noexcept;
+    // Real time: a block that comes while a program change waits for its
+    // load keeps its host values for it. Audio thread.
+    void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
+                                          const BlockProgramChange& change) noexcept;
+    // A host value kept for a program change, set again after its load.
+    void ReapplyKeptHostValue(std::uint32_t tag, double value);
     // One host block with audio through the mixer; an offline block with a
     // program change renders its frames before the change with the program
     // it had, waits for the load, and renders the rest. False when nothing
