@@ -14,6 +14,7 @@
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "tests/support/WaitUntil.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +99,24 @@ public:
 
     bool IsReady() const { return mReady; }
     Vst::IAudioProcessor& Processor() { return *mProcessor; }
+    // The id of the host's program-change parameter (the program list's).
+    std::optional<Vst::ParamID> ProgramChangeParam()
+    {
+        Vst::IEditController* controller = nullptr;
+        mComponent->queryInterface(Vst::IEditController::iid, reinterpret_cast<void**>(&controller));
+        if (controller == nullptr)
+            return std::nullopt;
+        std::optional<Vst::ParamID> found;
+        for (int32 i = 0; i < controller->getParameterCount() && !found; ++i)
+        {
+            Vst::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) == kResultTrue &&
+                (info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                found = info.id;
+        }
+        controller->release();
+        return found;
+    }
     // What a host does when it flushes its plug-ins (after an export, say):
     // off and on again, from its audio thread, in the middle of the stream.
     void Reactivate()
@@ -224,6 +244,8 @@ TEST_F(PluginProcess, BlockLoopAllocatesNothing)
 {
     HostedPlugin plugin;
     ASSERT_TRUE(plugin.IsReady());
+    const std::optional<Vst::ParamID> program = plugin.ProgramChangeParam();
+    ASSERT_TRUE(program) << "no program-change parameter";
     BlockRig rig;
     // Warm up: first notes, first readouts.
     rig.Note(true, 48);
@@ -245,6 +267,16 @@ TEST_F(PluginProcess, BlockLoopAllocatesNothing)
             int32 point = 0;
             queue->addPoint(0, 0.5 + 0.1 * (i % 2), point);
         }
+        // So do program changes inside blocks, the automation after them
+        // kept for their loads, and one block rendered offline, in two
+        // parts around its change.
+        rig.data.processMode = i == 250 ? Vst::kOffline : Vst::kRealtime;
+        if (i % 100 == 10 || i == 250)
+            if (Vst::IParamValueQueue* queue = rig.changes.addParameterData(*program, index))
+            {
+                int32 point = 0;
+                queue->addPoint(256, (i % 3) * 0.01, point);
+            }
         rig.Run(plugin.Processor(), i % 3 != 0);
     }
     EXPECT_EQ(count.GetCount(), 0u);

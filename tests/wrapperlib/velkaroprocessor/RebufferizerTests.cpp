@@ -262,58 +262,75 @@ TEST(Rebufferizer, ResetSilencesThePendingBlock)
 // partial block runs at once, with the note it holds, and the note struck at
 // the first frame of the next host block opens an engine block. The output
 // stays the input exactly one engine block later throughout.
+// The grid starts again at a host block's first frame, either asked at its
+// start (the partial block before it runs first in that call) or asked to
+// end with the call before (the partial block runs at the end of that call,
+// before anything reaches the engine in between).
 TEST(Rebufferizer, AlignedGridStartsAtTheNextHostBlockAndKeepsTheDelay)
 {
     constexpr uint32_t kEngineBlock = 44;
-    for (uint32_t hostSize : {30u, 64u, 100u})
-    {
-        SCOPED_TRACE(hostSize);
-        Rebufferizer rebufferizer;
-        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
-        EchoEngine engine;
-        std::vector<float> produced;
-        VelkaroMIDIPacket pending{{0x90, 60, 100}, 0, static_cast<int32_t>(hostSize - 1), 3, 0};
-        VelkaroMIDIPacket struck{{0x90, 64, 100}, 0, 0, 3, 0};
-        size_t blocksBeforeAlignment = 0;
-        uint32_t done = 0;
-        for (int call = 0; call < 8; ++call)
+    for (const bool endedBefore : {false, true})
+        for (uint32_t hostSize : {30u, 64u, 100u})
         {
-            HostBlock host(hostSize);
-            for (uint32_t i = 0; i < hostSize; ++i)
-                host.left[i] = host.right[i] = static_cast<float>(done + i + 1);
-            if (call == 1)
+            SCOPED_TRACE(std::to_string(hostSize) +
+                         (endedBefore ? ", ended with the call before" : ", aligned"));
+            Rebufferizer rebufferizer;
+            ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+            EchoEngine engine;
+            std::vector<float> produced;
+            VelkaroMIDIPacket pending{{0x90, 60, 100}, 0, static_cast<int32_t>(hostSize - 1), 3, 0};
+            VelkaroMIDIPacket struck{{0x90, 64, 100}, 0, 0, 3, 0};
+            size_t blocksBeforeAlignment = 0;
+            uint32_t done = 0;
+            for (int call = 0; call < 8; ++call)
             {
-                host.data.mEvents = &pending;
-                host.data.mEventCount = 1;
+                HostBlock host(hostSize);
+                for (uint32_t i = 0; i < hostSize; ++i)
+                    host.left[i] = host.right[i] = static_cast<float>(done + i + 1);
+                if (call == 1)
+                {
+                    host.data.mEvents = &pending;
+                    host.data.mEventCount = 1;
+                    if (endedBefore)
+                        rebufferizer.EndBlockWithNextCall();
+                }
+                if (call == 2 && endedBefore)
+                {
+                    ASSERT_EQ(rebufferizer.GetFillPosition(), 0u)
+                        << "the partial block did not end with its call";
+                    blocksBeforeAlignment = engine.mBlocks.size() - 1;
+                    host.data.mEvents = &struck;
+                    host.data.mEventCount = 1;
+                }
+                if (call == 2 && !endedBefore)
+                {
+                    ASSERT_NE(rebufferizer.GetFillPosition(), 0u);
+                    rebufferizer.AlignNextBlock();
+                    blocksBeforeAlignment = engine.mBlocks.size();
+                    host.data.mEvents = &struck;
+                    host.data.mEventCount = 1;
+                }
+                ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+                produced.insert(produced.end(), host.outLeft.begin(), host.outLeft.end());
+                done += hostSize;
             }
-            if (call == 2)
+            for (uint32_t i = 0; i < done; ++i)
             {
-                ASSERT_NE(rebufferizer.GetFillPosition(), 0u);
-                rebufferizer.AlignNextBlock();
-                blocksBeforeAlignment = engine.mBlocks.size();
-                host.data.mEvents = &struck;
-                host.data.mEventCount = 1;
+                const float expected = i < kEngineBlock ? 0.0f : static_cast<float>(i - kEngineBlock + 1);
+                ASSERT_EQ(produced[i], expected) << "frame " << i;
             }
-            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
-            produced.insert(produced.end(), host.outLeft.begin(), host.outLeft.end());
-            done += hostSize;
+            // The partial block ran, first in the aligned call or last in the one
+            // before, with its note.
+            ASSERT_GT(engine.mBlocks.size(), blocksBeforeAlignment + 1);
+            const EchoEngine::Block& partial = engine.mBlocks[blocksBeforeAlignment];
+            ASSERT_EQ(partial.midi.size(), 1u);
+            EXPECT_EQ(partial.midi[0].mData[1], 60);
+            // The next block starts at the aligned call's first frame.
+            const EchoEngine::Block& opened = engine.mBlocks[blocksBeforeAlignment + 1];
+            ASSERT_EQ(opened.midi.size(), 1u);
+            EXPECT_EQ(opened.midi[0].mData[1], 64);
+            EXPECT_EQ(opened.midi[0].mSampleOffset, 0);
         }
-        for (uint32_t i = 0; i < done; ++i)
-        {
-            const float expected = i < kEngineBlock ? 0.0f : static_cast<float>(i - kEngineBlock + 1);
-            ASSERT_EQ(produced[i], expected) << "frame " << i;
-        }
-        // The partial block ran first in the aligned call, with its note.
-        ASSERT_GT(engine.mBlocks.size(), blocksBeforeAlignment + 1);
-        const EchoEngine::Block& partial = engine.mBlocks[blocksBeforeAlignment];
-        ASSERT_EQ(partial.midi.size(), 1u);
-        EXPECT_EQ(partial.midi[0].mData[1], 60);
-        // The next block starts at the aligned call's first frame.
-        const EchoEngine::Block& opened = engine.mBlocks[blocksBeforeAlignment + 1];
-        ASSERT_EQ(opened.midi.size(), 1u);
-        EXPECT_EQ(opened.midi[0].mData[1], 64);
-        EXPECT_EQ(opened.midi[0].mSampleOffset, 0);
-    }
 }
 
 TEST(Rebufferizer, AutomationReachesTheEngineAtEngineBlockStarts)

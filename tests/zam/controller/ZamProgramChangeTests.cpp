@@ -1,7 +1,9 @@
 // A host's program change in the block where it sends it, through the real
-// plug-in object and the built engine: offline, the notes of that block play
-// the new program; the last of a run of changes is the one that plays and
-// the one the state names; a value the host sets right after a change stays.
+// plug-in object and the built engine: offline, the notes of that block
+// before its frame play the old program and those from it on the new one,
+// as when the host had cut the block there and the program was loaded in
+// between; the last of a run of changes is the one that plays and the one
+// the state names; a value the host sets after a change stays.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
@@ -31,13 +33,37 @@ using namespace Steinberg;
 constexpr int32 kProgramBlockFrames = 512;
 constexpr int16 kProgramNotePitch = 48;
 
-// One host block: a program change (a program's name) at a frame, a note-on
-// at a frame (-1: none).
+// One host block: a program change (a program's name) at a frame, note-ons
+// at frames. A program chosen on the controller instead is loaded as a host
+// cutting the block at that frame would have it: the frames before it are
+// one host block, the program is chosen, the rest is the next block.
 struct ProgramBlock
 {
     std::optional<std::string> mProgram;
     int32 mProgramAt = 0;
-    int32 mNoteAt = -1;
+    std::vector<int32> mNotesAt;
+    bool mChosenOnController = false;
+    // A host value of the filter's frequency at a frame.
+    std::optional<std::pair<int32, double>> mFilterValue;
+};
+
+// Both channels of a render, frame by frame from its start.
+struct Render
+{
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
+
+    // The frames [from, to) of both channels.
+    std::vector<float> Frames(std::size_t from, std::size_t to) const
+    {
+        to = std::min(to, mLeft.size());
+        std::vector<float> both(mLeft.begin() + static_cast<std::ptrdiff_t>(from),
+                                mLeft.begin() + static_cast<std::ptrdiff_t>(to));
+        both.insert(both.end(), mRight.begin() + static_cast<std::ptrdiff_t>(from),
+                    mRight.begin() + static_cast<std::ptrdiff_t>(to));
+        return both;
+    }
+    std::vector<float> All() const { return Frames(0, mLeft.size()); }
 };
 
 class ZamProgramChanges : public ZamControllerFixture
@@ -101,12 +127,14 @@ protected:
         EXPECT_EQ(result, kResultOk) << name;
     }
 
-    // One host block in the given mode; both channels of its output.
-    std::vector<float> Process(const ProgramBlock& block, int32 mode = Vst::kOffline)
+    // One host block of frames in the given mode, its notes at frames from
+    // `first` on moved to its start; its output goes on the end of `into`.
+    void Process(const ProgramBlock& block, Render& into, int32 mode = Vst::kOffline,
+                 int32 frames = kProgramBlockFrames, int32 first = 0)
     {
         mEvents.clear();
         mChanges.clear();
-        if (block.mProgram)
+        if (block.mProgram && !block.mChosenOnController)
         {
             int32 index = 0;
             Vst::IParamValueQueue* queue = mChanges.addParameterData(ProgramParam(), index);
@@ -114,43 +142,73 @@ protected:
             if (queue != nullptr)
                 queue->addPoint(block.mProgramAt, ProgramValue(*block.mProgram), index);
         }
-        if (block.mNoteAt >= 0)
+        if (block.mFilterValue)
         {
+            int32 index = 0;
+            Vst::IParamValueQueue* queue = mChanges.addParameterData(IdOf("GlobalParams_FilterFreq"), index);
+            EXPECT_NE(queue, nullptr);
+            if (queue != nullptr)
+                queue->addPoint(block.mFilterValue->first, block.mFilterValue->second, index);
+        }
+        for (const int32 at : block.mNotesAt)
+        {
+            if (at < first || at >= first + frames)
+                continue;
             Vst::Event event{};
             event.type = Vst::Event::kNoteOnEvent;
-            event.sampleOffset = block.mNoteAt;
+            event.sampleOffset = at - first;
             event.noteOn = {0, kProgramNotePitch, 0.0f, 0.8f, 0, -1};
             mEvents.addEvent(event);
         }
         Vst::ProcessData data{};
         data.processMode = mode;
         data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = kProgramBlockFrames;
+        data.numSamples = frames;
         data.numOutputs = 1;
         data.outputs = &mBus;
         data.inputEvents = &mEvents;
         data.inputParameterChanges = &mChanges;
         EXPECT_EQ(mController->process(data), kResultOk);
-        std::vector<float> out(mLeft.begin(), mLeft.end());
-        out.insert(out.end(), mRight.begin(), mRight.end());
-        return out;
+        into.mLeft.insert(into.mLeft.end(), mLeft.begin(), mLeft.begin() + frames);
+        into.mRight.insert(into.mRight.end(), mRight.begin(), mRight.begin() + frames);
     }
 
-    // The blocks in turn, then plain blocks up to length; before block
-    // loadBefore (when given) the named program is chosen on the controller,
-    // as a reference that loads it before the block.
-    std::vector<float> Play(const std::vector<ProgramBlock>& blocks, int length,
-                            std::optional<std::pair<int, std::string>> loadBefore = std::nullopt)
+    void PlayRealtime(const ProgramBlock& block)
     {
-        std::vector<float> sound;
+        Render out;
+        Process(block, out, Vst::kRealtime);
+    }
+
+    // A note rendered offline (its samples loaded first), and the blocks it
+    // sounds in.
+    Render RenderANote()
+    {
+        constexpr int kNoteBlocks = 24;
+        Render sound;
+        Process(ProgramBlock{std::nullopt, 0, {0}}, sound);
+        for (int b = 1; b < kNoteBlocks; ++b)
+            Process(ProgramBlock{}, sound);
+        return sound;
+    }
+
+    // The blocks in turn offline, then plain blocks up to length.
+    Render Play(const std::vector<ProgramBlock>& blocks, int length)
+    {
+        Render sound;
         for (int b = 0; b < length; ++b)
         {
-            if (loadBefore && loadBefore->first == b)
-                ChooseOnController(loadBefore->second);
-            const std::vector<float> out =
-                Process(static_cast<std::size_t>(b) < blocks.size() ? blocks[static_cast<std::size_t>(b)]
-                                                                    : ProgramBlock{});
-            sound.insert(sound.end(), out.begin(), out.end());
+            const ProgramBlock block = static_cast<std::size_t>(b) < blocks.size()
+                                           ? blocks[static_cast<std::size_t>(b)]
+                                           : ProgramBlock{};
+            if (!block.mProgram || !block.mChosenOnController)
+            {
+                Process(block, sound);
+                continue;
+            }
+            if (block.mProgramAt > 0)
+                Process(block, sound, Vst::kOffline, block.mProgramAt);
+            ChooseOnController(*block.mProgram);
+            Process(block, sound, Vst::kOffline, kProgramBlockFrames - block.mProgramAt, block.mProgramAt);
         }
         return sound;
     }
@@ -202,37 +260,76 @@ struct SameBlockProgramCase
 {
     const char* mProgram;
     int32 mProgramAt;
-    int32 mNoteAt;
+    std::vector<int32> mNotesAt;
 };
 
-// Offline, a program change and a note after it in one block: the note plays
-// the new program, exactly as when the program was loaded before the block.
-TEST_F(ZamProgramChanges, ANoteAfterAProgramChangeInItsBlockPlaysTheNewProgramOffline)
+// Offline, a program change inside a block with notes before and after it:
+// up to the change the block plays the program it had, sample for sample;
+// from the change on it plays
+// what a host cutting the block at the change's frame and loading the
+// program in between would hear. The engine's blocks are 48 frames at this
+// rate and the change's block starts on their grid: a change at 480 or 288
+// falls on it, one at 100 or 256 inside an engine block, which then ends at
+// the change, so only a change on the grid is compared with the cut block
+// after its frame.
+TEST_F(ZamProgramChanges, AProgramChangeInsideABlockPlaysFromItsFrameOffline)
 {
     constexpr int kLength = 40;
     constexpr int kAt = 3;
+    constexpr std::size_t kEngineBlock = 48;
     const SameBlockProgramCase cases[] = {
-        {"Saw Bass", 0, 0},
-        {"Saw Bass", 100, 300},
-        {"Wind Pad", 480, 500},
+        {"Saw Bass", 0, {0}},
+        {"Saw Bass", 100, {300}},
+        {"Wind Pad", 480, {500}},
+        {"Saw Bass", 288, {0, 384}},
+        {"Wind Pad", 480, {0, 100}},
+        {"Saw Bass", 256, {0, 384}},
+        {"Wind Pad", 100, {0, 60, 101}},
     };
+    const std::size_t blockStart = static_cast<std::size_t>(kAt) * kProgramBlockFrames;
     for (const SameBlockProgramCase& c : cases)
     {
-        SCOPED_TRACE(std::string(c.mProgram) + " at " + std::to_string(c.mProgramAt) + ", note at " +
-                     std::to_string(c.mNoteAt));
+        std::string notes;
+        for (const int32 at : c.mNotesAt)
+            notes += " " + std::to_string(at);
+        SCOPED_TRACE(std::string(c.mProgram) + " at " + std::to_string(c.mProgramAt) + ", notes at" + notes);
+        ASSERT_EQ(mController->getLatencySamples(), kEngineBlock);
         Fresh();
         std::vector<ProgramBlock> blocks(kAt + 1);
-        blocks[kAt] = ProgramBlock{c.mProgram, c.mProgramAt, c.mNoteAt};
-        const std::vector<float> changed = Play(blocks, kLength);
+        blocks[kAt] = ProgramBlock{c.mProgram, c.mProgramAt, c.mNotesAt};
+        const Render changed = Play(blocks, kLength);
         EXPECT_EQ(StatePresetName(), c.mProgram);
 
         Fresh();
-        blocks[kAt].mProgram.reset();
-        const std::vector<float> unchanged = Play(blocks, kLength);
+        blocks[kAt].mChosenOnController = true;
+        const Render cut = Play(blocks, kLength);
         Fresh();
-        const std::vector<float> loaded = Play(blocks, kLength, std::make_pair(kAt, std::string(c.mProgram)));
-        ASSERT_GT(Difference(loaded, unchanged), 0.1) << "the program does not change the note's sound";
-        EXPECT_LT(Difference(changed, loaded), 1e-4) << "the note does not play the new program";
+        blocks[kAt].mProgram.reset();
+        const Render unchanged = Play(blocks, kLength);
+        Fresh();
+        blocks[kAt].mProgram = c.mProgram;
+        blocks[kAt].mProgramAt = 0;
+        const Render loaded = Play(blocks, kLength);
+        ASSERT_GT(Difference(loaded.All(), unchanged.All()), 0.1)
+            << "the program does not change the notes' sound";
+
+        const std::size_t change = blockStart + static_cast<std::size_t>(c.mProgramAt);
+        if (c.mNotesAt.front() < c.mProgramAt)
+        {
+            ASSERT_GT(Difference(loaded.Frames(blockStart, change), unchanged.Frames(blockStart, change)),
+                      0.1)
+                << "the notes before the change sound the same in both programs";
+            EXPECT_LT(Difference(changed.Frames(0, change), unchanged.Frames(0, change)), 1e-6)
+                << "a note before the change does not play the program it had";
+        }
+        if (c.mProgramAt % kEngineBlock == 0)
+            EXPECT_LT(Difference(changed.All(), cut.All()), 1e-4)
+                << "the block does not sound as when cut at the change and loaded in between";
+        const std::size_t after = blockStart + static_cast<std::size_t>(c.mNotesAt.back()) + kEngineBlock;
+        EXPECT_LT(
+            Difference(changed.Frames(after, changed.mLeft.size()), cut.Frames(after, cut.mLeft.size())),
+            0.05)
+            << "the note after the change does not play the new program";
     }
 }
 
@@ -251,18 +348,19 @@ TEST_F(ZamProgramChanges, TheLastOfARunOfProgramChangesPlaysAndIsSaved)
         {
             const std::string& program =
                 mPrograms[static_cast<std::size_t>(b * 7 + 3) % mPrograms.size()].mName;
-            blocks.push_back(ProgramBlock{program, 0, -1});
+            blocks.push_back(ProgramBlock{program, 0, {}});
         }
-        blocks.push_back(ProgramBlock{std::string(last), 0, -1});
-        blocks.push_back(ProgramBlock{std::nullopt, 0, 64});
-        const std::vector<float> changed = Play(blocks, kLength);
+        blocks.push_back(ProgramBlock{std::string(last), 0, {}});
+        blocks.push_back(ProgramBlock{std::nullopt, 0, {64}});
+        const Render changed = Play(blocks, kLength);
         EXPECT_EQ(StatePresetName(), last);
 
         Fresh();
         std::vector<ProgramBlock> plain(blocks.size());
-        plain.back().mNoteAt = 64;
-        const std::vector<float> loaded = Play(plain, kLength, std::make_pair(kRun - 1, std::string(last)));
-        EXPECT_LT(Difference(changed, loaded), 1e-4) << "another program plays";
+        plain[kRun - 1] = ProgramBlock{std::string(last), 0, {}, true};
+        plain.back().mNotesAt = {64};
+        const Render loaded = Play(plain, kLength);
+        EXPECT_LT(Difference(changed.All(), loaded.All()), 1e-4) << "another program plays";
     }
 }
 
@@ -275,8 +373,8 @@ TEST_F(ZamProgramChanges, AValueTheHostSetsRightAfterAProgramChangeIsKept)
     {
         SCOPED_TRACE(echoed ? "the host tells the controller of the change" : "the block alone brings it");
         Fresh();
-        Process(ProgramBlock{}, Vst::kRealtime);
-        Process(ProgramBlock{std::string("Saw Bass"), 0, -1}, Vst::kRealtime);
+        PlayRealtime(ProgramBlock{});
+        PlayRealtime(ProgramBlock{std::string("Saw Bass"), 0, {}});
         const Vst::ParamID filter = IdOf("GlobalParams_FilterFreq");
         OnMessageThread([&] { EXPECT_EQ(mController->setParamNormalized(filter, 0.123), kResultOk); });
         if (echoed)
@@ -284,14 +382,88 @@ TEST_F(ZamProgramChanges, AValueTheHostSetsRightAfterAProgramChangeIsKept)
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {
-                Process(ProgramBlock{}, Vst::kRealtime);
+                PlayRealtime(ProgramBlock{});
                 return CurrentPresetName() == "Saw Bass";
             }))
             << CurrentPresetName();
         for (int b = 0; b < 4; ++b)
-            Process(ProgramBlock{}, Vst::kRealtime);
+            PlayRealtime(ProgramBlock{});
         EXPECT_NEAR(mController->getParamNormalized(filter), 0.123, 1e-6);
         EXPECT_EQ(StatePresetName(), "Saw Bass");
+    }
+}
+
+struct HostValueAroundAChangeCase
+{
+    const char* mWhere;
+    // The filter's value in the change's block at a frame (-1: in the block
+    // after it), the change at frame 100.
+    int32 mValueAt;
+    bool mKept;
+};
+
+// In real time a value the host sends only in its blocks (never telling the
+// controller) after a program change and before the load stays over the
+// program: the host reads it, and a note (rendered offline afterwards, so
+// that its samples are there) plays it as when the program was chosen and
+// the value set afterwards; one it sent before the change in the
+// change's block is the program's. The message thread is held through those
+// blocks, so the load comes after them.
+TEST_F(ZamProgramChanges, AValueTheHostSendsInItsBlocksBeforeTheLoadIsKept)
+{
+    constexpr double kValue = 0.123;
+    const HostValueAroundAChangeCase cases[] = {
+        {"after the change in its block", 300, true},
+        {"at the change's frame", 100, true},
+        {"in the block after the change", -1, true},
+        {"before the change in its block", 50, false},
+    };
+    const Vst::ParamID filter = IdOf("GlobalParams_FilterFreq");
+    const auto chosenOnController = [&](std::optional<double> value)
+    {
+        Fresh();
+        ChooseOnController("Saw Bass");
+        if (value)
+            OnMessageThread([&] { EXPECT_EQ(mController->setParamNormalized(filter, *value), kResultOk); });
+        for (int b = 0; b < 8; ++b)
+            PlayRealtime(ProgramBlock{});
+        return RenderANote();
+    };
+    const Render withValue = chosenOnController(kValue);
+    const Render program = chosenOnController(std::nullopt);
+    ASSERT_GT(Difference(withValue.All(), program.All()), 0.1)
+        << "the value does not change the note's sound";
+    for (const HostValueAroundAChangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhere);
+        Fresh();
+        PlayRealtime(ProgramBlock{});
+        OnMessageThread(
+            [&]
+            {
+                ProgramBlock changeBlock{std::string("Saw Bass"), 100, {}};
+                ProgramBlock next;
+                (c.mValueAt >= 0 ? changeBlock : next).mFilterValue =
+                    std::make_pair(std::max(0, c.mValueAt), kValue);
+                PlayRealtime(changeBlock);
+                PlayRealtime(next);
+            });
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                PlayRealtime(ProgramBlock{});
+                return CurrentPresetName() == "Saw Bass";
+            }))
+            << CurrentPresetName();
+        for (int b = 0; b < 4; ++b)
+            PlayRealtime(ProgramBlock{});
+        if (c.mKept)
+            EXPECT_NEAR(mController->getParamNormalized(filter), kValue, 1e-6);
+        else
+            EXPECT_GT(std::abs(mController->getParamNormalized(filter) - kValue), 1e-3);
+        EXPECT_EQ(StatePresetName(), "Saw Bass");
+        EXPECT_LT(Difference(RenderANote().All(), (c.mKept ? withValue : program).All()), 1e-3)
+            << "the note does not play " << (c.mKept ? "the value the host set" : "the program's value");
     }
 }
 

@@ -140,6 +140,11 @@ void PlugInHandler::AlignNextBlock() noexcept
     mRebufferizer.AlignNextBlock();
 }
 
+void PlugInHandler::EndBlockWithNextCall() noexcept
+{
+    mRebufferizer.EndBlockWithNextCall();
+}
+
 bool PlugInHandler::Initialize(void*, bool firstFormInfo)
 {
     if (mProcessor == nullptr)
@@ -657,6 +662,12 @@ void MultiPlugInHandler::AlignNextBlock() noexcept
 {
     mRebufferizer.AlignNextBlock();
     mPreRebufferizer.AlignNextBlock();
+}
+
+void MultiPlugInHandler::EndBlockWithNextCall() noexcept
+{
+    mRebufferizer.EndBlockWithNextCall();
+    mPreRebufferizer.EndBlockWithNextCall();
 }
 
 bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)

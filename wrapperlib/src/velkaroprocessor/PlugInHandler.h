@@ -56,6 +56,9 @@ public:
     // The next block starts the engine's block grid at its first frame
     // (Rebufferizer::AlignNextBlock).
     virtual void AlignNextBlock() noexcept;
+    // The next block ends an engine block at its last frame
+    // (Rebufferizer::EndBlockWithNextCall).
+    virtual void EndBlockWithNextCall() noexcept;
     virtual bool Process(Processor::VelkaroProcessData* data) noexcept;
     virtual bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept;
     virtual bool SetUpProcessing(const Processor::ProcessSetup& setup);
@@ -202,6 +205,7 @@ public:
 
     void ClearBuffers() noexcept override;
     void AlignNextBlock() noexcept override;
+    void EndBlockWithNextCall() noexcept override;
     bool Process(Processor::VelkaroProcessData* data) noexcept override;
     bool ProcessPreProcessor(Processor::VelkaroProcessData* data) noexcept override;
     bool SetUpProcessing(const Processor::ProcessSetup& setup) override;

@@ -16,6 +16,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -156,15 +157,34 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
     constexpr auto kPieceFrames = static_cast<int32_t>(kMaxHostBlockFrames);
     if (host.numSamples <= kPieceFrames)
         return ProcessBlock(host, multiCore);
+    // Only the last piece ends the engine blocks that were asked to end.
+    const bool end = std::exchange(mEndEngineBlocks, false);
     bool rendered = false;
     for (int32_t start = 0; start < host.numSamples; start += kPieceFrames)
     {
-        mPiece.Cut(host, start, std::min(kPieceFrames, host.numSamples - start));
+        const int32_t frames = std::min(kPieceFrames, host.numSamples - start);
+        mPiece.Cut(host, start, frames);
+        mEndEngineBlocks = end && start + frames >= host.numSamples;
         if (ProcessBlock(mPiece.Data(), multiCore))
             rendered = true;
         else
             mPiece.ClearOutputs();
     }
+    mEndEngineBlocks = false;
+    return rendered;
+}
+
+bool PlugInsMixer::ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames,
+                               bool multiCore, bool endEngineBlocks) noexcept
+{
+    if (start < 0 || frames < 1 || start + frames > host.numSamples)
+        return false;
+    mPart.Cut(host, start, frames);
+    mEndEngineBlocks = endEngineBlocks;
+    const bool rendered = Process(mPart.Data(), multiCore);
+    mEndEngineBlocks = false;
+    if (!rendered)
+        mPart.ClearOutputs();
     return rendered;
 }
 
@@ -278,6 +298,9 @@ bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, 
     }
     TakePartSlots(slotCount, host);
     AlignSlotsWhenPending();
+    if (mEndEngineBlocks)
+        for (SlotRun& run : mRuns)
+            run.EndEngineBlockWithThisBlock();
     SetUpMainSlot(host);
     if (CanRunPartsInParallel(multiCore))
         RunPartsInParallel(host, frames);

@@ -50,6 +50,14 @@ public:
     // One host block with audio, of any length; false when nothing was
     // rendered (the caller then clears the outputs).
     bool Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept;
+    // The frames [start, start + frames) of a host block, rendered as a
+    // block of their own (the rest of the host block is left as it is); a
+    // part that does not render is left silent. With endEngineBlocks the
+    // engines' blocks end with the part's last frame: what reaches them
+    // before the next part (a program loaded at its frame) sounds from that
+    // frame on, never before it.
+    bool ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames, bool multiCore,
+                     bool endEngineBlocks) noexcept;
     // The host's stream starts with the next block (activation): every
     // slot's pending output is dropped and its engine blocks start with that
     // block, whatever was processed before.
@@ -131,6 +139,10 @@ private:
     std::array<SlotRun, kProcessorSlotCount> mRuns;
     // The piece of a longer host block being rendered.
     HostBlockPiece mPiece;
+    // The part of a host block ProcessPart renders, and whether the engine
+    // blocks end with the block being rendered.
+    HostBlockPiece mPart;
+    bool mEndEngineBlocks = false;
     float mLoad = 0.0f;
     float mLoadFrames = 0.0f;
     float mSampleRate = kDefaultSampleRate;

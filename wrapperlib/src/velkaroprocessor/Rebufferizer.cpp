@@ -114,6 +114,7 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     mFill = 0;
     mSnapshot = Transport{};
     mAlignPending = false;
+    mEndPending = false;
     mStreamStart = true;
     mInitialised = true;
     return true;
@@ -421,6 +422,12 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     mCarried.mCount = 0;
     SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
                      mCarried, engine);
+    if (mEndPending)
+    {
+        mEndPending = false;
+        if (mFill != 0)
+            RunPartialBlock(host, engine, outputEventCapacity);
+    }
     return true;
 }
 

@@ -74,6 +74,12 @@ public:
     // frames follow what is still due of the block before, so the output
     // keeps its delay of exactly one engine block and loses nothing.
     void AlignNextBlock() noexcept { mAlignPending = true; }
+    // The next host block ends an engine block at its last frame: the
+    // partial block it leaves runs at the end of that call, padded with
+    // silence as AlignNextBlock's is, and the block after starts the grid
+    // at its first frame. What reaches the engine between the two calls
+    // (values a program load queued) reaches none of the frames before.
+    void EndBlockWithNextCall() noexcept { mEndPending = true; }
     bool Terminate();
 
     // One host block. `outputEventCapacity` bounds how many engine MIDI
@@ -165,6 +171,7 @@ private:
     ChannelStore mDueOutputs;
     ChannelStore mDueFeedbacks;
     bool mAlignPending = false;
+    bool mEndPending = false;
     // No engine block has run since Init or Reset.
     bool mStreamStart = true;
 

@@ -100,6 +100,12 @@ void SlotRun::AlignNextBlock() noexcept
         mContext.mHandler->AlignNextBlock();
 }
 
+void SlotRun::EndEngineBlockWithThisBlock() noexcept
+{
+    if (mContext.mLockHeld)
+        mContext.mHandler->EndBlockWithNextCall();
+}
+
 void SlotRun::RestartStream() noexcept
 {
     if (mContext.mLockHeld)

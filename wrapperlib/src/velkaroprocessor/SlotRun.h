@@ -62,6 +62,8 @@ public:
     bool IsHeld() const noexcept { return mContext.mLockHeld; }
     // The held slot's engine blocks start again with this host block.
     void AlignNextBlock() noexcept;
+    // The held slot's engine blocks end with this host block's last frame.
+    void EndEngineBlockWithThisBlock() noexcept;
     // The held slot's stream starts again with this host block: the output
     // still due and a partly gathered engine block are dropped.
     void RestartStream() noexcept;

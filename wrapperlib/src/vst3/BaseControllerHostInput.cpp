@@ -226,16 +226,18 @@ void BaseController::DropQueuedHostValues()
     mProgramChanges.DropPending();
 }
 
-std::uint64_t BaseController::TakeBlockProgramChanges(Vst::IParameterChanges* changes) noexcept
+BaseController::BlockProgramChange
+BaseController::FindBlockProgramChange(const HostProgramChanges& programs,
+                                       Vst::IParameterChanges* changes) noexcept
 {
+    BlockProgramChange change;
     if (changes == nullptr)
-        return 0;
-    std::uint64_t request = 0;
+        return change;
     const int32 count = changes->getParameterCount();
     for (int32 q = 0; q < count; ++q)
     {
         Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr || !mProgramChanges.IsAudioProgramTag(queue->getParameterId()))
+        if (queue == nullptr || !programs.IsAudioProgramTag(queue->getParameterId()))
             continue;
         // Of several changes in one block the last one is the one that
         // plays.
@@ -243,11 +245,65 @@ std::uint64_t BaseController::TakeBlockProgramChanges(Vst::IParameterChanges* ch
         int32 offset = 0;
         Vst::ParamValue value = 0.0;
         if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value) &&
-            value >= 0.0 && value <= 1.0)
-            request = mProgramChanges.RequestFromAudio(queue->getParameterId(), static_cast<float>(value));
+            value >= 0.0 && value <= 1.0 && (!change || offset >= change.mFrame))
+            change =
+                BlockProgramChange{queue->getParameterId(), static_cast<float>(value), std::max(0, offset)};
     }
-    if (request != 0)
-        WakeEngineOutputTick();
+    return change;
+}
+
+void BaseController::KeepHostValuesAfterProgramChange(Vst::IParameterChanges* changes, std::int32_t from,
+                                                      std::uint64_t request) noexcept
+{
+    if (changes == nullptr || request == 0)
+        return;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || mProgramChanges.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from &&
+            std::isfinite(value) && value >= 0.0 && value <= 1.0)
+            mProgramChanges.KeepHostValue(queue->getParameterId(), static_cast<float>(value), request);
+    }
+}
+
+void BaseController::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,
+                                                      const BlockProgramChange& change) noexcept
+{
+    if (data.processMode == Vst::kOffline || change || !mProgramChanges.HasAudioRequests())
+        return;
+    KeepHostValuesAfterProgramChange(data.inputParameterChanges, 0, mProgramChanges.RequestedCount());
+}
+
+void BaseController::ReapplyKeptHostValue(std::uint32_t tag, double value)
+{
+    if (mMidiCCHelpers.IsHelper(tag))
+    {
+        mHostControllers.SetHelperFromHost(tag, value);
+        return;
+    }
+    std::int32_t channel = -1;
+    if (mProgramChanges.IsProgramChangeParam(tag, channel) ||
+        std::find(mHostPulseIds.begin(), mHostPulseIds.end(), static_cast<std::int64_t>(tag)) !=
+            mHostPulseIds.end())
+        return;
+    const VstParam* param = FindHostParam(tag);
+    if (param == nullptr || (param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) != 0)
+        return;
+    ApplyHostValue(tag, value);
+}
+
+std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept
+{
+    if (!change)
+        return 0;
+    const std::uint64_t request = mProgramChanges.RequestFromAudio(change.mTag, change.mValue);
+    WakeEngineOutputTick();
     return request;
 }
 
@@ -332,6 +388,10 @@ void BaseController::ServeBlockProgramChanges()
         mProgramChanges.SelectProgram(*chosen);
         if (presets != nullptr)
             presets->SetWaitForAudio(waits);
+        // What the host set after the change, in blocks the load came after,
+        // is set again over the program.
+        mProgramChanges.TakeHostValues(served, [this](std::uint32_t tag, float value)
+                                       { ReapplyKeptHostValue(tag, value); });
     }
     mProgramChanges.MarkServed(served);
 }

@@ -13,6 +13,7 @@
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -291,16 +292,24 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         if (offline)
             AwaitPostedMessages();
         // A program change of this block reaches the message thread, which
-        // loads it; offline, the block waits for the load, so that its notes
-        // play the new program.
-        if (const std::uint64_t program = TakeBlockProgramChanges(data.inputParameterChanges);
-            program != 0 && offline)
-        {
-            AwaitProgramChange(program);
-            AwaitPostedMessages();
-        }
+        // loads it. Offline the block waits for the load, so that its notes
+        // from the change's frame on play the new program (those before it
+        // the old one); in real time the change is handed on once the block
+        // has rendered, so that it never sounds before its frame.
+        const BlockProgramChange change = FindBlockProgramChange(mProgramChanges, data.inputParameterChanges);
+        // A value the host sets while a real-time change waits for its load
+        // is set again after it.
+        KeepHostValuesWhileAProgramWaits(data, change);
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
+            if (change && !offline)
+                KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                 mProgramChanges.RequestedCount() + 1);
+            if (const std::uint64_t program = RequestBlockProgramChange(change); program != 0 && offline)
+            {
+                AwaitProgramChange(program);
+                AwaitPostedMessages();
+            }
             // A parameter flush: no audio, but the changes must reach the
             // engine, and its notes sound at the start of the next block.
             if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
@@ -315,7 +324,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             // Blocks keep running while a state is applied, so note-offs and
             // queued parameter changes are never held back; only their sound
             // is withheld until the state is whole.
-            processed = GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+            processed = RenderBlock(data, change);
             const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
                                     ? data.processContext->sampleRate
                                     : processSetup.sampleRate;
@@ -336,6 +345,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
                     slot.mSwitchWaitSamples.store(counted, std::memory_order_relaxed);
             }
         }
+        else
+            RequestBlockProgramChange(change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
         if (!processed || !IsInitialized() || IsApplyingState())
@@ -348,6 +359,38 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         ClearOutputs(data);
     }
     return kResultFalse;
+}
+
+bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
+{
+    PlugInsMixer& mixer = *GetPlugInsMixer();
+    const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
+    if (!change)
+        return mixer.Process(data, multiCore);
+    if (data.processMode != Vst::kOffline)
+    {
+        const bool processed = mixer.Process(data, multiCore);
+        // Kept before the request, under the number it will have: the load
+        // may follow the request at once.
+        KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                         mProgramChanges.RequestedCount() + 1);
+        RequestBlockProgramChange(change);
+        return processed;
+    }
+    // The frames before the change play the program they had: they are
+    // rendered, up to the end of the engine block they leave, before the
+    // load.
+    bool processed = false;
+    const std::int32_t frame = std::min(change.mFrame, data.numSamples);
+    if (frame > 0)
+        processed = mixer.ProcessPart(data, 0, frame, multiCore, true);
+    AwaitProgramChange(RequestBlockProgramChange(change));
+    AwaitPostedMessages();
+    if (frame == 0)
+        return mixer.Process(data, multiCore) || processed;
+    if (frame < data.numSamples)
+        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    return processed;
 }
 
 } // namespace Velkaro::WrapperLib

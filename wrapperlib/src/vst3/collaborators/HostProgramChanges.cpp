@@ -102,6 +102,15 @@ void HostProgramChanges::RefreshAudioTags()
     mAudioTagCount.store(0, std::memory_order_release);
     mAudioFirstTag.store(count > 0 ? first : -1, std::memory_order_release);
     mAudioTagCount.store(count, std::memory_order_release);
+    const KeptValues* kept = mKept.load(std::memory_order_acquire);
+    if (kept == nullptr || kept->mCount < mHostParams.size())
+    {
+        auto table = std::make_unique<KeptValues>();
+        table->mCount = mHostParams.size();
+        table->mEntries = std::make_unique<std::atomic<std::uint64_t>[]>(table->mCount);
+        mKept.store(table.get(), std::memory_order_release);
+        mKeptTables.push_back(std::move(table));
+    }
 }
 
 std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float value) noexcept

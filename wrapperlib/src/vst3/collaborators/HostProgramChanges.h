@@ -145,6 +145,45 @@ public:
     {
         MarkServed(TakeAudioRequests([](std::uint32_t, float) {}));
     }
+    // Host values a real-time block brings after a program change the
+    // message thread has not loaded yet (in the change's block, those after
+    // its frame): the load would replace them, so they are set again after
+    // it. One entry per parameter id, the latest value, marked with the
+    // request it follows. Audio thread: keeps value for tag after request;
+    // an id beyond the ids the table was sized for is not kept.
+    void KeepHostValue(std::uint32_t tag, float value, std::uint64_t request) noexcept
+    {
+        KeptValues* kept = mKept.load(std::memory_order_acquire);
+        if (kept == nullptr || tag >= kept->mCount || request == 0)
+            return;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        kept->mEntries[tag].store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(request)) << 32) |
+                                      bits,
+                                  std::memory_order_release);
+    }
+    // Message thread, after the load that served requests up to `request`:
+    // hands apply(tag, value) every value kept after that request (older
+    // ones came before the program that loaded, newer ones wait for the
+    // next load).
+    template <typename Apply> void TakeHostValues(std::uint64_t request, Apply&& apply)
+    {
+        KeptValues* kept = mKept.load(std::memory_order_acquire);
+        if (kept == nullptr || request == 0)
+            return;
+        const auto mark = static_cast<std::uint32_t>(request);
+        for (std::size_t tag = 0; tag < kept->mCount; ++tag)
+        {
+            const std::uint64_t entry = kept->mEntries[tag].load(std::memory_order_acquire);
+            if (static_cast<std::uint32_t>(entry >> 32) != mark)
+                continue;
+            float value = 0.0f;
+            const auto bits = static_cast<std::uint32_t>(entry & 0xffffffffu);
+            std::memcpy(&value, &bits, sizeof(value));
+            apply(static_cast<std::uint32_t>(tag), value);
+        }
+    }
+
     // Message thread: a program a block chose, whose echo from the host's
     // controller side is still to come.
     void ExpectEcho(double value);
@@ -169,6 +208,16 @@ private:
     ReservedParamNames::ReservedRows mReserved;
     const std::vector<VstParam*>& mHostParams;
     const std::unique_ptr<PresetManager>& mPresets;
+
+    // A table is never freed while the instance lives: the audio thread
+    // may still write to the one it read when a larger one replaces it.
+    struct KeptValues
+    {
+        std::size_t mCount = 0;
+        std::unique_ptr<std::atomic<std::uint64_t>[]> mEntries;
+    };
+    std::atomic<KeptValues*> mKept{nullptr};
+    std::vector<std::unique_ptr<KeptValues>> mKeptTables;
 
     struct AudioRequest
     {
