@@ -14,6 +14,7 @@
 #include <x86intrin.h>
 #endif
 
+#include "basictools/NumberText.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
@@ -61,12 +62,11 @@ int32_t ClampToInt32(int64_t value) noexcept
 // the number; no number reads as 0 with the whole text as unit.
 void SplitNumberAndUnit(const std::string& text, double& number, std::string& unit)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    number = std::strtod(begin, &end);
-    if (end == begin)
+    std::size_t used = 0;
+    number = Velkaro::NumberText::LeadingDouble(text, &used);
+    if (used == 0)
         number = 0.0;
-    unit = std::string(end);
+    unit = text.substr(used);
 }
 
 int64_t ReadTicksNow() noexcept

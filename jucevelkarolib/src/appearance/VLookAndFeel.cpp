@@ -6,6 +6,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
@@ -98,7 +99,7 @@ std::string AttributeText(const rapidxml::xml_attribute<char>* attribute)
 // with a finite number gives 0.
 float LeadingNumber(const std::string& text)
 {
-    const double value = std::strtod(text.c_str(), nullptr);
+    const double value = Velkaro::NumberText::LeadingDouble(text);
     return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
 }
 

@@ -16,6 +16,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -427,7 +428,7 @@ void ExpandAliasMaps(const Node& node, SShared& context, const std::string& elem
                 std::size_t used = 0;
                 try
                 {
-                    const double value = std::stod(text, &used);
+                    const double value = Velkaro::NumberText::StrictDouble(text, &used);
                     if (used == text.size())
                         context.mNumericConstants[name] = value;
                 }

@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -113,7 +114,7 @@ std::unique_ptr<SmartComponent> VelkaroDialog::Create(const Node* node, const st
     if (const auto* padding = reader.Find("padding-w"))
         dialog->mPaddingW = std::atoi(padding->value());
     if (const auto* compH = reader.Find("comp-h"))
-        dialog->mCompH = static_cast<float>(std::atof(compH->value()));
+        dialog->mCompH = static_cast<float>(Velkaro::NumberText::LeadingDouble(compH->value()));
     if (const auto* editLength = reader.Find("edit-length"))
         dialog->mEditLength = std::atoi(editLength->value());
     if (const auto* darkening = reader.Find("darkening-parent"))

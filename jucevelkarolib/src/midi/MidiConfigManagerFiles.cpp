@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ int32_t LeadingInteger(const char* text)
 
 float LeadingNumber(const char* text)
 {
-    const float value = std::strtof(text, nullptr);
+    const float value = Velkaro::NumberText::LeadingFloat(text);
     return std::isfinite(value) ? value : 0.0f;
 }
 

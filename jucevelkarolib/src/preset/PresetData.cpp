@@ -1,11 +1,10 @@
 #include "jucevelkarolib/src/preset/PresetData.h"
 
-#include <cerrno>
-#include <clocale>
-#include <cstdlib>
+#include <stdexcept>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 
@@ -24,16 +23,15 @@ void LogMissingPartSlot(unsigned slot, std::size_t count)
 // skipped, whatever follows the number ignored.
 bool ParseLeadingPresetFloat(const std::string& text, float& out)
 {
-    static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const float value =
-        cLocale != static_cast<locale_t>(0) ? ::strtof_l(begin, &end, cLocale) : std::strtof(begin, &end);
-    if (end == begin || errno == ERANGE)
+    try
+    {
+        out = Velkaro::NumberText::StrictFloat(text);
+        return true;
+    }
+    catch (const std::logic_error&)
+    {
         return false;
-    out = value;
-    return true;
+    }
 }
 } // namespace
 

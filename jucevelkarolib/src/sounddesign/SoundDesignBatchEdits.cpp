@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
@@ -199,7 +200,7 @@ void SoundDesignerModeController::SetParameterOfPresets(const std::string& param
 {
     SetStatus("Setting all the presets for the parameter " + parameter, kStatusNotice);
     const bool number = SoundDesignText::IsNumber(value);
-    const float v = number ? std::strtof(value.c_str(), nullptr) : 0.0f;
+    const float v = number ? Velkaro::NumberText::LeadingFloat(value) : 0.0f;
     const std::vector<ListedPreset> presets = GetListedPresets();
     if (IsCancelRequested())
         return;

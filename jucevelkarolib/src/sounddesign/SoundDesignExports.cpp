@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <set>
 #include <sstream>
 
@@ -140,6 +141,7 @@ std::vector<std::string> DistinctDesigners(const std::vector<std::string>& desig
 bool IsNumber(const std::string& text)
 {
     std::istringstream in(text);
+    in.imbue(std::locale::classic());
     in >> std::noskipws;
     double value = 0.0;
     in >> value;

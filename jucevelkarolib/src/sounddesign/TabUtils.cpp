@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basictools/Log.h"
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
@@ -314,7 +315,7 @@ void TabUtils::RunParameterAction()
         filter = FilterOperator::NotEqual;
     else
         return;
-    const float number = std::strtof(value.c_str(), nullptr);
+    const float number = Velkaro::NumberText::LeadingFloat(value);
     controller->RunTask([controller, parameter, filter, number]
                         { controller->FilterPresetsByParameter(parameter, filter, number); });
 }

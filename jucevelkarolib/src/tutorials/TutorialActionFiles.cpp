@@ -15,6 +15,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -429,7 +430,7 @@ void TutorialAction::ReadParameterSet(const Node& node, std::vector<std::uint32_
         TutorialParamSetting entry;
         entry.mParamId = ids[i];
         entry.mMapped = setting.compare(0, colon, "SetToMapped") == 0 && colon == 11;
-        entry.mValue = std::strtof(setting.c_str() + colon + 1, nullptr);
+        entry.mValue = Velkaro::NumberText::LeadingFloat(std::string_view(setting).substr(colon + 1));
         step.mParamSettings.push_back(entry);
     }
     for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())

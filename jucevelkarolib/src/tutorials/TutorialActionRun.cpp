@@ -10,6 +10,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/actions/layout/ITutorialFollower.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
@@ -391,7 +392,8 @@ void TutorialAction::CallSlot(const TutorialSlotCall& call)
             break;
         case DeclarativeUI::e_void_int_float:
             emit.template operator()<DeclarativeUI::e_void_int_float>(
-                std::stoi(TutorialPiece(pieces, 1, slot)), std::stof(TutorialPiece(pieces, 2, slot)));
+                std::stoi(TutorialPiece(pieces, 1, slot)),
+                Velkaro::NumberText::StrictFloat(TutorialPiece(pieces, 2, slot)));
             break;
         case DeclarativeUI::e_void_string:
             emit.template operator()<DeclarativeUI::e_void_string>(call.mValue);
@@ -410,15 +412,18 @@ void TutorialAction::CallSlot(const TutorialSlotCall& call)
                 std::stoi(TutorialPiece(pieces, 3, slot)));
             break;
         case DeclarativeUI::e_void_double:
-            emit.template operator()<DeclarativeUI::e_void_double>(std::stod(TutorialPiece(pieces, 1, slot)));
+            emit.template operator()<DeclarativeUI::e_void_double>(
+                Velkaro::NumberText::StrictDouble(TutorialPiece(pieces, 1, slot)));
             break;
         case DeclarativeUI::e_void_double_double:
             emit.template operator()<DeclarativeUI::e_void_double_double>(
-                std::stod(TutorialPiece(pieces, 1, slot)), std::stod(TutorialPiece(pieces, 2, slot)));
+                Velkaro::NumberText::StrictDouble(TutorialPiece(pieces, 1, slot)),
+                Velkaro::NumberText::StrictDouble(TutorialPiece(pieces, 2, slot)));
             break;
         case DeclarativeUI::e_void_double_int:
             emit.template operator()<DeclarativeUI::e_void_double_int>(
-                std::stod(TutorialPiece(pieces, 1, slot)), std::stoi(TutorialPiece(pieces, 2, slot)));
+                Velkaro::NumberText::StrictDouble(TutorialPiece(pieces, 1, slot)),
+                std::stoi(TutorialPiece(pieces, 2, slot)));
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basictools/perf/PerfLogger.h"
+#include "tests/support/CommaLocale.h"
 
 namespace
 {
@@ -216,9 +217,8 @@ class PerfLoggerSettings : public ::testing::TestWithParam<SettingsCase>
 {
 };
 
-TEST_P(PerfLoggerSettings, ReadsEnvironmentFirstThenConfigurationThenDefaults)
+void ExpectSettings(const SettingsCase& c)
 {
-    const SettingsCase& c = GetParam();
     const auto environment = [&c](const std::string& name) -> std::optional<std::string>
     {
         const auto found = c.mEnvironment.find(name);
@@ -240,6 +240,21 @@ TEST_P(PerfLoggerSettings, ReadsEnvironmentFirstThenConfigurationThenDefaults)
     EXPECT_FLOAT_EQ(conf.mMaxRatio, e.mMaxRatio);
     EXPECT_EQ(conf.mCharset, e.mCharset);
     EXPECT_EQ(messages.str(), c.mMessage);
+}
+
+TEST_P(PerfLoggerSettings, ReadsEnvironmentFirstThenConfigurationThenDefaults)
+{
+    ExpectSettings(GetParam());
+}
+
+// A host may run with a locale whose decimal point is a comma: "1.5ms" and
+// "250%" still read as they do in the "C" locale.
+TEST_P(PerfLoggerSettings, ReadTheSameUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ExpectSettings(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PerfLoggerSettings, ::testing::ValuesIn(kSettingsCases),

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 
+#include "tests/support/CommaLocale.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 
@@ -125,6 +126,30 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
         if (c.id == 5)
             EXPECT_NEAR(minimum, 0.5f, 1e-4f);
     }
+}
+
+// A host may run with a locale whose decimal point is a comma: an
+// assignment's range reads as it does in the "C" locale.
+TEST_F(MidiConfigFilesTest, AnAssignmentsRangeReadsTheSameUnderACommaLocale)
+{
+    const std::string path = Write("range.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="A"/>
+<midiconfig name="A"><assignment controller="7" channel="2" paramid="5" min="0.25" max="0.75"/></midiconfig>
+</rootnode>)");
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    int32_t id = -1;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool relative = false;
+    int32_t mode = 0;
+    manager.GetAssignment(7, 2, id, minimum, maximum, relative, mode);
+    EXPECT_EQ(id, 5);
+    // Ranges are kept in steps of 1/127.
+    EXPECT_EQ(minimum, 32.0f / 127.0f);
+    EXPECT_EQ(maximum, 95.0f / 127.0f);
 }
 
 TEST_F(MidiConfigFilesTest, SaveWritesTheEditedConfigurationAndReadsBackTheSame)

@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetFixes.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
+#include "tests/support/CommaLocale.h"
 
 namespace sound_design_test
 {
@@ -284,6 +285,19 @@ TEST(SoundDesignNumberText, WholeTextIsOneNumber)
     const std::pair<const char*, bool> cases[] = {
         {"0.5", true}, {"1", true},  {"1.", true},     {"", false},   {" 1", false},
         {"1 ", false}, {".", false}, {"0.5.1", false}, {"1x", false}, {"1.2.3", false}};
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesignText::IsNumber(text), number) << '"' << text << '"';
+}
+
+// A host may make a locale whose decimal point is a comma the global one of
+// the C++ streams: a typed value still needs its point.
+TEST(SoundDesignNumberText, TheDecimalPointIsAPointUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    comma.AlsoForStreams();
+    const std::pair<const char*, bool> cases[] = {{"0.5", true}, {"1.", true}, {"0,5", false}};
     for (const auto& [text, number] : cases)
         EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesignText::IsNumber(text), number) << '"' << text << '"';
 }

@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
+#include "tests/support/CommaLocale.h"
 
 namespace
 {
@@ -225,6 +226,20 @@ TEST_F(TutorialFixture, ReadsTheStepsOfATutorialFile)
     ASSERT_EQ(intro->mCloseActions.mParamSettings.size(), 1u);
     EXPECT_FALSE(intro->mCloseActions.mParamSettings[0].mMapped);
     EXPECT_FLOAT_EQ(intro->mCloseActions.mParamSettings[0].mValue, 0.25f);
+}
+
+// A host may run with a locale whose decimal point is a comma: a tutorial
+// file's values read as they do in the "C" locale.
+TEST_F(TutorialFixture, ATutorialFilesValuesReadTheSameUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ASSERT_TRUE(BuildTutorials()) << mBuilder->GetLastError();
+    const Tutorial* intro = Tuto().GetTutorial(0);
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->mCloseActions.mParamSettings.size(), 1u);
+    EXPECT_EQ(intro->mCloseActions.mParamSettings[0].mValue, 0.25f);
 }
 
 TEST(TutorialDisplayName, DropsALeadingNumberedPiece)

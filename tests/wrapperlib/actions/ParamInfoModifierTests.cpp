@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CommaLocale.h"
+
 namespace
 {
 
@@ -110,6 +112,24 @@ TEST_F(ParamInfoModifierTest, ANormalisedDefaultStaysInsideTheRange)
     EXPECT_FLOAT_EQ(action->GetChildren()[1].defaultValue, 0.0f);
     Set(FixtureIds::kWave, 1.0f); // Noise: no child of its own
     EXPECT_EQ(Cutoff().GetName(), "Cutoff");
+}
+
+// A host may run with a locale whose decimal point is a comma: the actions
+// file's defaults read as they do in the "C" locale.
+TEST_F(ParamInfoModifierTest, DefaultsReadTheSameUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    Build(R"(<rootnode><param_info_modifier src="Wave" dest="Cutoff">
+      <child name="a" defaultvalnorm="0.25"/><child name="b" mapping="linear" mapping-min="0" mapping-max="10"
+      defaultvalmapped="2.5"/>
+    </param_info_modifier></rootnode>)");
+    auto* action = dynamic_cast<ParamInfoModifier*>(Actions().front().get());
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(action->GetChildren()[0].defaultValue, 0.25f);
+    Set(FixtureIds::kWave, 1.0f / 3.0f); // Square: the second child
+    EXPECT_FLOAT_EQ(Cutoff().GetDefaultValue(), 0.25f) << "2.5 on 0..10";
 }
 
 TEST_F(ParamInfoModifierTest, RefusesBadElementsWithTheirTexts)

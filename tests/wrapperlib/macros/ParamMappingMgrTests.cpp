@@ -17,6 +17,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
@@ -225,6 +226,26 @@ TEST(ParamMappingMgr, LinksOfAPageNeedTheirParameterAndValue)
     EXPECT_EQ(links[0].mLinkedIfValue, 0.5f);
     EXPECT_EQ(links[0].mLinkedValue2, 1.0f);
     EXPECT_EQ(links[0].mLinkedIfValue2, -1.0f);
+}
+
+// A host may run with a locale whose decimal point is a comma: the mapping
+// file's fractions read as they do in the "C" locale.
+TEST(ParamMappingMgr, AMappingFileReadsItsFractionsUnderACommaLocale)
+{
+    Velkaro::Testing::TempRoot root;
+    std::ofstream(root.GetPath() / "mapping.pref.xml") << R"(<rootnode><param name="L" dest_slot="0">
+        <dest name="A"/><link name="A" linked_param="B" linked_value="0.25" linked_if_value="0.5"
+        linked_param2="C" linked_value2="0.75"/></param></rootnode>)";
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
+    const auto& links = manager.GetInstrumentData(0).mLinks;
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].mLinkedValue, 0.25f);
+    EXPECT_EQ(links[0].mLinkedIfValue, 0.5f);
+    EXPECT_EQ(links[0].mLinkedValue2, 0.75f);
 }
 
 TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)

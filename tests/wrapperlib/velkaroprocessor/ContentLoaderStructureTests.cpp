@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/wrapperlib/velkaroprocessor/ContentFixture.h"
 
 namespace
@@ -211,6 +212,19 @@ TEST_P(ContentLoaderItemLists, GiveNamesAndEngineValues)
     const ParamDescriptor& descriptor = fixture.Param("P");
     EXPECT_EQ(descriptor.GetItemNames(), GetParam().names);
     EXPECT_EQ(descriptor.GetItemProcessorValues(), GetParam().values);
+}
+
+// A host may run with a locale whose decimal point is a comma: the names the
+// loader makes of fractional ranges keep their point.
+TEST_P(ContentLoaderItemLists, GiveTheSameNamesUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(GetParam().declarations + "<vst/><internal>" + GetParam().param + "</internal>"),
+              MultiThreadLoader::kRead);
+    EXPECT_EQ(fixture.Param("P").GetItemNames(), GetParam().names);
 }
 
 const ListCase kListCases[] = {

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/params/UndoSystem.h"
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace Velkaro::WrapperLib::ActionUtils
 {
@@ -40,12 +42,16 @@ long long ParseInteger(const std::string& text, const std::string& what)
 
 double ParseDouble(const std::string& text, const std::string& what)
 {
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || errno == ERANGE)
+    // The standard reading's refusals are those of strtod: no number, or one
+    // out of range.
+    try
+    {
+        return Velkaro::NumberText::StrictDouble(text);
+    }
+    catch (const std::logic_error&)
+    {
         Velkaro::ThrowCException("Invalid number for " + what + ": " + text, {"ActionUtils"});
-    return value;
+    }
 }
 
 long long ParseLeadingInteger(const std::string& text) noexcept

@@ -13,6 +13,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
@@ -85,7 +86,7 @@ std::string AttributeText(const xml_tools::Attribute* attribute)
 
 float MappingFloat(const xml_tools::Attribute* attribute)
 {
-    return std::stof(AttributeText(attribute));
+    return Velkaro::NumberText::StrictFloat(AttributeText(attribute));
 }
 
 // Reads the float of a present attribute into field; false when absent.

@@ -12,6 +12,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
@@ -902,7 +903,7 @@ float ParamMappingMgr::EvaluateFormula(const std::string& formula,
     try
     {
         if (named.empty())
-            return std::stof(formula);
+            return Velkaro::NumberText::StrictFloat(formula);
         ExpressionEvaluator evaluator(formula);
         return static_cast<float>(evaluator.evaluate(named));
     }

@@ -1,13 +1,12 @@
 // The console's command language: dispatch, help, completion, and the
 // parameter commands set and get.
+#include "basictools/NumberText.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <locale.h>
 #include <map>
 #include <stdlib.h>
 
@@ -141,10 +140,9 @@ std::string NotFound(const std::string& word)
 // reads "0.5" as one half.
 float ParseFloatC(const std::string& text, bool& converted)
 {
-    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    char* end = nullptr;
-    const float value = ::strtof_l(text.c_str(), &end, cLocale);
-    converted = end != text.c_str();
+    std::size_t used = 0;
+    const float value = Velkaro::NumberText::LeadingFloat(text, &used);
+    converted = used != 0;
     return value;
 }
 

@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/math/mapping/TablePotardMapping.h"
@@ -341,8 +342,8 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         for (uint64_t k = 0; k < count; ++k)
         {
             const double shown = whole ? std::trunc(x) : x;
-            char number[64];
-            std::snprintf(number, sizeof number, "%g", static_cast<double>(static_cast<float>(shown)));
+            const std::string number =
+                Velkaro::NumberText::General(static_cast<double>(static_cast<float>(shown)), 6);
             result->mItemNames.push_back(text + number);
             result->mProcessorValues.push_back(static_cast<int32_t>(base + generated));
             ++generated;

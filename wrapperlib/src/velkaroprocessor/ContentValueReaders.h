@@ -1,8 +1,8 @@
 #pragma once
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -23,34 +23,12 @@ inline std::string_view SkipLeadingBlanks(std::string_view text) noexcept
     return text.substr(i);
 }
 
-// The leading decimal floating-point number; *consumed receives how many
-// characters it took (0 when there is none, and the value is 0).
+// The leading decimal floating-point number as strtod reads it in the "C"
+// locale; *consumed receives how many characters it took (0 when there is
+// none, and the value is 0).
 inline double LeadingDouble(std::string_view text, std::size_t* consumed = nullptr) noexcept
 {
-    const std::string_view trimmed = SkipLeadingBlanks(text);
-    std::size_t skipped = text.size() - trimmed.size();
-    std::string_view body = trimmed;
-    bool negative = false;
-    if (!body.empty() && (body[0] == '+' || body[0] == '-'))
-    {
-        negative = body[0] == '-';
-        body.remove_prefix(1);
-        ++skipped;
-    }
-    double value = 0.0;
-    const auto result =
-        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    if (result.ec == std::errc::invalid_argument || result.ptr == body.data())
-    {
-        if (consumed != nullptr)
-            *consumed = 0;
-        return 0.0;
-    }
-    if (result.ec == std::errc::result_out_of_range)
-        value = std::numeric_limits<double>::infinity();
-    if (consumed != nullptr)
-        *consumed = skipped + static_cast<std::size_t>(result.ptr - body.data());
-    return negative ? -value : value;
+    return NumberText::LeadingDouble(text, consumed);
 }
 
 // atoi's reading (blanks, sign, digits; 0 without digits), saturated.

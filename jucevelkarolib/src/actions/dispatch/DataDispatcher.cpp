@@ -9,6 +9,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -36,7 +37,7 @@ float ReadFloat(const rapidxml::xml_node<char>& node, const char* name, float fa
     try
     {
         std::size_t used = 0;
-        const float value = std::stof(text, &used);
+        const float value = Velkaro::NumberText::StrictFloat(text, &used);
         return value;
     }
     catch (const std::exception&)

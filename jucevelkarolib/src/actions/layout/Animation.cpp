@@ -6,6 +6,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
@@ -122,9 +123,11 @@ AnimationAttributes Animation::GetAnimationAttributes(const Node& node, const st
         attributes.mAlphaEnd = attributes.mType == "show" ? 1.0f : 0.0f;
     }
     if (const auto* begin = node.first_attribute("alpha-begin"))
-        attributes.mAlphaBegin = static_cast<float>(std::atof(xml_tools::ValueOf(*begin).c_str()));
+        attributes.mAlphaBegin =
+            static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*begin)));
     if (const auto* end = node.first_attribute("alpha-end"))
-        attributes.mAlphaEnd = static_cast<float>(std::atof(xml_tools::ValueOf(*end).c_str()));
+        attributes.mAlphaEnd =
+            static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*end)));
     if (const auto* easing = node.first_attribute("easing"))
         attributes.mEasing = EasingTypeFromName(xml_tools::ValueOf(*easing));
     attributes.mTrigOnSignal =

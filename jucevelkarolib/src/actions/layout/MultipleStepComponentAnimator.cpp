@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
@@ -146,7 +147,7 @@ MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
             if (time == nullptr)
                 continue;
             AnimationStep parsed;
-            parsed.mTimeMs = std::strtof(xml_tools::ValueOf(*time).c_str(), nullptr);
+            parsed.mTimeMs = Velkaro::NumberText::LeadingFloat(xml_tools::ValueOf(*time));
             if (const auto* easing = step->first_attribute("easing"))
                 parsed.mEasing = EasingTypeFromName(xml_tools::ValueOf(*easing));
             parsed.mInitialX = AnimatorStepNumber(*step, "initial-pos-x", shared);

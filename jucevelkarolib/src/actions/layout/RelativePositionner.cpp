@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
@@ -98,7 +99,8 @@ RelativePositionner::Create(const Node* node, const std::string& name, Declarati
                 ThrowCException("Direction " + value + " unknown for Positionner " + name, {kSource});
         }
         if (const auto* offset = element.first_attribute("offset"))
-            info.mOffset = static_cast<float>(std::atof(xml_tools::ValueOf(*offset).c_str()));
+            info.mOffset =
+                static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*offset)));
         if (element.first_attribute("adapt_size") != nullptr)
             info.mAdaptSize = UIBuilderUtils::GetAttributeBool("adapt_size", &element, nullptr, false,
                                                                shared.mNumericConstants);

@@ -9,6 +9,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
@@ -51,7 +52,7 @@ std::int32_t LeadingInt(const rapidxml::xml_attribute<char>* attribute)
 
 float LeadingFloat(const rapidxml::xml_attribute<char>* attribute)
 {
-    return static_cast<float>(std::atof(xml_tools::ValueOf(*attribute).c_str()));
+    return static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*attribute)));
 }
 
 // One generator per process draws from the same sequence, seeded once.

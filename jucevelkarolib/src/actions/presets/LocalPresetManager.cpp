@@ -12,6 +12,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
@@ -114,12 +115,8 @@ float LocalPresetLeadingFloat(const std::string& text)
 
 std::string LocalPresetFormatValue(float value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    std::string text(buffer);
     // The file format's decimal point is "." whatever the process locale.
-    std::replace(text.begin(), text.end(), ',', '.');
-    return text;
+    return Velkaro::NumberText::Fixed(static_cast<double>(value), 6);
 }
 
 constexpr char kLocalPresetBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -12,6 +12,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"
@@ -76,7 +77,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Histogram::Create(const Node* nod
     const int bars = std::atoi(text("bars-count", "16").c_str());
     const bool isSigned = std::atoi(text("signed", "0").c_str()) == 1;
     const bool feedback = std::atoi(text("feedback-mode", "0").c_str()) == 1;
-    const float shift = std::strtof(text("shift", "0").c_str(), nullptr);
+    const float shift = Velkaro::NumberText::LeadingFloat(text("shift", "0"));
     auto histogram =
         std::make_unique<Histogram>(name, shared.mGenerator, ids, bars, isSigned, shift, feedback);
     histogram->mTooltipLabel = text("tooltip-text", "");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -38,9 +39,9 @@ long long StepSequencerInteger(const rapidxml::xml_attribute<char>* attribute)
 float StepSequencerFloat(const rapidxml::xml_attribute<char>* attribute)
 {
     const std::string text = xml_tools::ValueOf(*attribute);
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))
+    std::size_t used = 0;
+    const float value = Velkaro::NumberText::LeadingFloat(text, &used);
+    if (text.empty() || used != text.size() || !std::isfinite(value))
         ThrowCException("[StepSequencer] \"" + text + "\" is not a number for attribute " +
                             xml_tools::NameOf(*attribute),
                         {StepSequencer::kSource});

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
@@ -133,7 +134,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
     auto number = [node](const char* attribute, double& field)
     {
         if (const auto* found = node->first_attribute(attribute))
-            field = static_cast<double>(std::stof(xml_tools::ValueOf(*found)));
+            field = static_cast<double>(Velkaro::NumberText::StrictFloat(xml_tools::ValueOf(*found)));
     };
     try
     {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
@@ -39,8 +40,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CurveEditor::Create(const Node* n
     auto number = [&](const char* attribute, float fallback)
     {
         const auto* found = element.Find(attribute);
-        return found != nullptr ? static_cast<float>(std::atof(xml_tools::ValueOf(*found).c_str()))
-                                : fallback;
+        return found != nullptr
+                   ? static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*found)))
+                   : fallback;
     };
     attributes.glowSize = number("glow-size", 1.0f);
     attributes.alphaValue = number("alpha-value", 1.0f);

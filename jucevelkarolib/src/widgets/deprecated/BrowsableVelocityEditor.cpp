@@ -8,6 +8,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/UserDataRoot.h"
@@ -260,7 +261,8 @@ void BrowsableVelocityEditor::LoadProfile(std::size_t index)
             const Attribute* y = point->first_attribute("y");
             if (x == nullptr || y == nullptr)
                 return;
-            points.emplace_back(std::stof(xml_tools::ValueOf(*x)), std::stof(xml_tools::ValueOf(*y)));
+            points.emplace_back(Velkaro::NumberText::StrictFloat(xml_tools::ValueOf(*x)),
+                                Velkaro::NumberText::StrictFloat(xml_tools::ValueOf(*y)));
         }
         if (static_cast<int>(points.size()) > mEditor->GetMaxPointCount())
             ThrowCException("Velocity curve editor - Trying to load too many points", {kSource});
@@ -344,8 +346,9 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelkaroDialog& dialog)
             // An editor no larger than its points has no span to measure in.
             const float x = spanX > 0.0f ? static_cast<float>(point.getX()) / spanX : 0.0f;
             const float y = spanY > 0.0f ? 1.0f - static_cast<float>(point.getY()) / spanY : 0.0f;
-            xml_tools::CreateAttribute(document.get(), "velocity-curve-point", root, "x", std::to_string(x),
-                                       "y", std::to_string(y));
+            xml_tools::CreateAttribute(document.get(), "velocity-curve-point", root, "x",
+                                       Velkaro::NumberText::Fixed(x, 6), "y",
+                                       Velkaro::NumberText::Fixed(y, 6));
         }
         if (!xml_tools::SaveFile(path, document))
         {

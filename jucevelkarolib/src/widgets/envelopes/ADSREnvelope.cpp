@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
@@ -167,7 +168,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ADSREnvelope::Create(const Node* 
     if (const auto* colour = find(AdsrEnvelopeAttribute::kHlColor))
         settings.highlightColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
     if (const auto* curve = find("fake-decay-release-curve"))
-        settings.fakeDecayReleaseCurve = static_cast<float>(std::atof(xml_tools::ValueOf(*curve).c_str()));
+        settings.fakeDecayReleaseCurve =
+            static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*curve)));
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor = std::make_unique<ADSREnvelope>(name, shared.mGenerator, parameters.paramIds,
                                                  parameters.paramNames, settings);

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
@@ -24,7 +25,7 @@ constexpr float kMinimumBend = 0.0001f;
 // Text read leniently as a number: what does not parse is 0.
 float MultiPointLenientFloat(const rapidxml::xml_attribute<char>* attribute)
 {
-    return std::strtof(xml_tools::ValueOf(*attribute).c_str(), nullptr);
+    return Velkaro::NumberText::LeadingFloat(xml_tools::ValueOf(*attribute));
 }
 
 int MultiPointLenientInt(const rapidxml::xml_attribute<char>* attribute)

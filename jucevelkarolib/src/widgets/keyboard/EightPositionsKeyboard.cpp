@@ -11,6 +11,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
@@ -208,7 +209,7 @@ EightPositionsKeyboard::Create(const Node* node, const std::string& name, Declar
     const bool fit = KeyboardOptionalInt(node, "fit", 0) > 0;
     float scale = 1.0f;
     if (const auto* found = node->first_attribute("scale-keys-pos-x"))
-        scale = std::strtof(xml_tools::ValueOf(*found).c_str(), nullptr);
+        scale = Velkaro::NumberText::LeadingFloat(xml_tools::ValueOf(*found));
     const bool transparency = KeyboardOptionalInt(node, "transparency", 0) > 0;
     auto keyboard = std::make_unique<EightPositionsKeyboard>(name, folder, first, midiFirst, keyCount, scale,
                                                              shared.mGenerator, fit, transparency);

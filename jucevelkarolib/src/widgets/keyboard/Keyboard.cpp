@@ -8,6 +8,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
@@ -108,7 +109,7 @@ std::unique_ptr<SmartComponent> Keyboard::Create(const Node* node, const std::st
     settings.midiFirst = static_cast<std::uint32_t>(KeyboardIntAttribute(*node, "midi-first", 466, name));
     const int nbKeys = KeyboardIntAttribute(*node, "nb-keys", 469, name);
     if (const auto* scale = node->first_attribute("scale-keys-pos-x"))
-        settings.scaleKeysPosX = std::stof(xml_tools::ValueOf(*scale));
+        settings.scaleKeysPosX = Velkaro::NumberText::StrictFloat(xml_tools::ValueOf(*scale));
     settings.transparency = KeyboardOptionalInt(*node, "transparency") > 0;
     settings.adjustSpacing = KeyboardOptionalInt(*node, "adjust-spacing") > 0;
     settings.minimalSpacing =

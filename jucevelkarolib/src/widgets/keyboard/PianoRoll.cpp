@@ -8,6 +8,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
@@ -172,7 +173,7 @@ void PianoRoll::ReadAttributes(const Node* node, DeclarativeUI::SShared& shared)
     const auto number = [&](const char* attribute, float& target)
     {
         if (const auto* found = find(attribute))
-            target = static_cast<float>(std::strtod(found->value(), nullptr));
+            target = static_cast<float>(Velkaro::NumberText::LeadingDouble(found->value()));
     };
     colour("bg-dark", mBgDark);
     colour("bg-light", mBgLight);

@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/MandatoryComponent.h"
@@ -55,9 +56,7 @@ void ISampleLoader::InitAfterAllGUILoaded(juce::Component* rootView)
 
 std::string ISampleLoader::SecondsText(std::uint64_t milliseconds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(milliseconds) * 0.001);
-    std::string result = text;
+    std::string result = Velkaro::NumberText::Fixed(static_cast<double>(milliseconds) * 0.001, 6);
     while (!result.empty() && result.back() == '0')
         result.pop_back();
     if (!result.empty() && result.back() == '.')

@@ -14,6 +14,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/RenderContext.h"
@@ -56,7 +57,7 @@ void ScopeDropMultiples(std::vector<float>& periods)
 void ReadScopeZoom(const rapidxml::xml_node<char>* node, Oscilloscope& scope)
 {
     if (const auto* zoom = node->first_attribute("zoom"))
-        scope.SetZoom(std::strtof(xml_tools::ValueOf(*zoom).c_str(), nullptr));
+        scope.SetZoom(Velkaro::NumberText::LeadingFloat(xml_tools::ValueOf(*zoom)));
 }
 
 std::vector<std::uint32_t> ReadScopeIds(const rapidxml::xml_node<char>* node, const std::string& name,

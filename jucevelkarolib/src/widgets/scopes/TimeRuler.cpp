@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
@@ -55,7 +56,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TimeRuler::Create(const Node* nod
                         {kSource});
     const auto* defaultZoom = find("default_zoom");
     auto ruler = std::make_unique<TimeRuler>(
-        name, std::strtof(maxTime->value(), nullptr), static_cast<int>(evaluate(rulerHeight)),
+        name, Velkaro::NumberText::LeadingFloat(maxTime->value()), static_cast<int>(evaluate(rulerHeight)),
         defaultZoom != nullptr ? static_cast<float>(evaluate(defaultZoom)) : 1.0f);
     if (const auto* reset = find("zoom_reset"))
     {

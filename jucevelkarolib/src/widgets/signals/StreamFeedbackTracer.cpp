@@ -13,6 +13,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/declarativeui/GuiLogLocation.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
@@ -36,9 +37,9 @@ std::vector<float> TracerGridLines(const std::string& text, const char* attribut
             text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!piece.empty())
         {
-            char* end = nullptr;
-            const float value = std::strtof(piece.c_str(), &end);
-            if (end == piece.c_str())
+            std::size_t used = 0;
+            const float value = Velkaro::NumberText::LeadingFloat(piece, &used);
+            if (used == 0)
                 ThrowCException("Cannot convert " + piece + " to float in attribute " + attribute,
                                 {StreamFeedbackTracer::kSource});
             lines.push_back(value);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -47,7 +48,7 @@ HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI
         ThrowCException("Can't find image strip " + hoverPath + " for slider " + name, {kSource});
     if (const auto* radius = element.Find("hit-radius"))
     {
-        const float value = std::strtof(radius->value(), nullptr);
+        const float value = Velkaro::NumberText::LeadingFloat(radius->value());
         if (value > 0.0f)
             slider->mHitRadius = value;
     }

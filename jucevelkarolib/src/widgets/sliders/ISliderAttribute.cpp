@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
@@ -178,8 +179,8 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
         const std::string name = mapping != nullptr ? SliderAttrText(mapping) : std::string("linear");
         attributes.mUseOwnMapping = true;
         // Plain C numbers: no constants, text that is no number reads as 0.
-        const float low = std::strtof(SliderAttrText(minimum).c_str(), nullptr);
-        const float high = std::strtof(SliderAttrText(maximum).c_str(), nullptr);
+        const float low = Velkaro::NumberText::LeadingFloat(SliderAttrText(minimum));
+        const float high = Velkaro::NumberText::LeadingFloat(SliderAttrText(maximum));
         attributes.mMapping = PotardMappingUtils::MapValue(name, -1, low, high);
     }
 

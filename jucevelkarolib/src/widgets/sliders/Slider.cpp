@@ -9,6 +9,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -229,9 +230,9 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
                             ", set it to default value kRotaryKnob");
     }
     if (const auto* found = find("inner-width"))
-        a.innerWidth = static_cast<float>(std::atof(xml_tools::ValueOf(*found).c_str()));
+        a.innerWidth = static_cast<float>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*found)));
     if (const auto* found = find("shift-px"))
-        a.shiftPx = static_cast<int>(std::atof(xml_tools::ValueOf(*found).c_str()));
+        a.shiftPx = static_cast<int>(Velkaro::NumberText::LeadingDouble(xml_tools::ValueOf(*found)));
     for (auto [name, field] :
          {std::pair{"mapping-precision", &a.mappingPrecision},
           std::pair{"mapping-precision-finetune", &a.mappingPrecisionFineTune},

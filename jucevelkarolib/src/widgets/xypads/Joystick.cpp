@@ -8,6 +8,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -102,7 +103,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
             if (found == nullptr)
                 ThrowCException(std::string("Attribute (") + attribute + ") required not defined",
                                 {"Joystick"});
-            return std::strtof(text(found).c_str(), nullptr);
+            return Velkaro::NumberText::LeadingFloat(text(found));
         };
         settings.mapping.mMin = bound("mapping-min");
         settings.mapping.mMax = bound("mapping-max");

@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/actions/layout/MultipleStepComponentAnimator.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
+#include "tests/support/CommaLocale.h"
 
 namespace
 {
@@ -120,6 +121,27 @@ TEST_F(StepAnimatorTest, AForwardRunTickByTick)
     }
     EXPECT_FALSE(animator->isTimerRunning());
     EXPECT_TRUE(animator->GetRuns().empty());
+}
+
+// A host may run with a locale whose decimal point is a comma: a step's
+// time keeps its fraction as in the "C" locale.
+TEST_F(StepAnimatorTest, AStepTimeKeepsItsFractionUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    Reset();
+    ASSERT_TRUE(Build(R"(<smartcomponent title="box" x="5" y="5" w="10" h="10"/>)",
+                      R"(<ms-component-animator title="anim"><smartcomponent title="box" init-step="0">
+                           <step time-ms="62.5" initial-pos-x="0" initial-pos-y="0" initial-width="0.1"
+                                 initial-height="0.1" final-pos-x="0.5" final-pos-y="0" final-width="0.2"
+                                 final-height="0.1"/></smartcomponent></ms-component-animator>)"))
+        << mBuilder->GetLastError();
+    MultipleStepComponentAnimator* animator = ActionAs<MultipleStepComponentAnimator>("anim");
+    ASSERT_NE(animator, nullptr);
+    ASSERT_EQ(animator->GetSteps().size(), 1u);
+    ASSERT_EQ(animator->GetSteps().begin()->second.size(), 1u);
+    EXPECT_EQ(animator->GetSteps().begin()->second[0].mTimeMs, 62.5f);
 }
 
 TEST_F(StepAnimatorTest, ARequestInMidStepReversesFromTheSamePlace)

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/CommaLocale.h"
 
 namespace
 {
@@ -117,6 +118,39 @@ protected:
         return points;
     }
 
+    // A curve file's points reach the editor and its count parameter, and
+    // the editor saves them back as they were read.
+    void LoadAndSaveBack()
+    {
+        Write("Factory/Bent.vel", VelocityCurveFile({{"0", "0"}, {"0.25", "0.750000"}, {"1.5", "-2"}}));
+        BrowsableVelocityEditor* browser = BuildEditor();
+        ASSERT_NE(browser, nullptr) << mBuilder->GetLastError();
+        DeprecatedVelocityCurveEditor& editor = *browser->GetEditor();
+        browser->OnMenuResult(1);
+        EXPECT_EQ(browser->GetCurrentName(), "Bent");
+        // y = 1 is the top; values outside 0..1 are clamped.
+        EXPECT_EQ(Points(editor), (std::vector<juce::Point<int>>{{0, 100}, {50, 25}, {200, 100}}));
+        EXPECT_FLOAT_EQ(mTable.parameters[1128].value, 0.75f) << "three points reach the count parameter";
+        EXPECT_FALSE(editor.IsModified());
+
+        ASSERT_TRUE(SaveAs(*browser, "Mine"));
+        browser->ScanCurves();
+        ASSERT_EQ(browser->GetCurves().back().name, "Mine");
+        editor.ResetPoints();
+        browser->LoadProfile(browser->GetCurves().size() - 1);
+        EXPECT_EQ(Points(editor), (std::vector<juce::Point<int>>{{0, 100}, {50, 25}, {200, 100}}));
+        EXPECT_FALSE(fs::exists(mFolder / "User")) << "a user's curve was written into the installation";
+        std::ifstream in(mUserFolder / "Mine.vel");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(R"(x="0.250000" y="0.750000")"), std::string::npos) << text;
+
+        // Drawing marks the curve modified: no row is current any more.
+        editor.mouseDown(MouseAt(editor, 150, 60));
+        EXPECT_TRUE(editor.IsModified());
+        for (const std::string& row : Rows(browser->BuildMenu()))
+            EXPECT_EQ(row.find('*'), std::string::npos) << row;
+    }
+
     // Types the name into the naming dialog and presses its Ok.
     bool SaveAs(BrowsableVelocityEditor& browser, const std::string& name)
     {
@@ -154,33 +188,17 @@ TEST_F(BrowsableVelocityEditorTest, MenuListsFactoryThenUserCurvesAndSaveAs)
 
 TEST_F(BrowsableVelocityEditorTest, LoadedCurveReachesThePointsAndParametersAndSavesBackTheSame)
 {
-    Write("Factory/Bent.vel", VelocityCurveFile({{"0", "0"}, {"0.25", "0.750000"}, {"1.5", "-2"}}));
-    BrowsableVelocityEditor* browser = BuildEditor();
-    ASSERT_NE(browser, nullptr) << mBuilder->GetLastError();
-    DeprecatedVelocityCurveEditor& editor = *browser->GetEditor();
-    browser->OnMenuResult(1);
-    EXPECT_EQ(browser->GetCurrentName(), "Bent");
-    // y = 1 is the top; values outside 0..1 are clamped.
-    EXPECT_EQ(Points(editor), (std::vector<juce::Point<int>>{{0, 100}, {50, 25}, {200, 100}}));
-    EXPECT_FLOAT_EQ(mTable.parameters[1128].value, 0.75f) << "three points reach the count parameter";
-    EXPECT_FALSE(editor.IsModified());
+    LoadAndSaveBack();
+}
 
-    ASSERT_TRUE(SaveAs(*browser, "Mine"));
-    browser->ScanCurves();
-    ASSERT_EQ(browser->GetCurves().back().name, "Mine");
-    editor.ResetPoints();
-    browser->LoadProfile(browser->GetCurves().size() - 1);
-    EXPECT_EQ(Points(editor), (std::vector<juce::Point<int>>{{0, 100}, {50, 25}, {200, 100}}));
-    EXPECT_FALSE(fs::exists(mFolder / "User")) << "a user's curve was written into the installation";
-    std::ifstream in(mUserFolder / "Mine.vel");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(R"(x="0.250000" y="0.750000")"), std::string::npos) << text;
-
-    // Drawing marks the curve modified: no row is current any more.
-    editor.mouseDown(MouseAt(editor, 150, 60));
-    EXPECT_TRUE(editor.IsModified());
-    for (const std::string& row : Rows(browser->BuildMenu()))
-        EXPECT_EQ(row.find('*'), std::string::npos) << row;
+// A host may run with a locale whose decimal point is a comma: the file's
+// fractions read and are written with their point.
+TEST_F(BrowsableVelocityEditorTest, ACurveFileReadsAndSavesTheSameUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    LoadAndSaveBack();
 }
 
 TEST_F(BrowsableVelocityEditorTest, BadFilesLeaveTheEditorAsItWas)

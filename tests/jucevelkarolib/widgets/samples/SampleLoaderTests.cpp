@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/samples/SampleLoader.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/CommaLocale.h"
 
 namespace
 {
@@ -181,25 +182,40 @@ struct DurationCase
 
 class SampleLoaderDurations : public SampleLoaderTest, public ::testing::WithParamInterface<DurationCase>
 {
+protected:
+    void ExpectTheCase()
+    {
+        SampleLoader* loader = BuildLoader(GetParam().attributes);
+        ASSERT_NE(loader, nullptr) << mLastError;
+        const std::string refusal = GetParam().refusal;
+        EXPECT_EQ(loader->LoadFileChecked(File(GetParam().file)), refusal.empty());
+        if (refusal.empty())
+        {
+            EXPECT_EQ(mSamples.mLoads, std::vector<std::string>{"30 <" + File(GetParam().file) + ">"});
+            EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), "") << "no refusal shown";
+            return;
+        }
+        EXPECT_TRUE(mSamples.mLoads.empty()) << "nothing is loaded";
+        EXPECT_TRUE(mSignals.empty());
+        EXPECT_TRUE(Popup()->isVisible());
+        EXPECT_EQ(Popup()->GetTitleWidget()->GetText(), "Error");
+        EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), refusal);
+    }
 };
 
 TEST_P(SampleLoaderDurations, CheckedFilesLoadOnlyWithinTheLimits)
 {
-    SampleLoader* loader = BuildLoader(GetParam().attributes);
-    ASSERT_NE(loader, nullptr) << mLastError;
-    const std::string refusal = GetParam().refusal;
-    EXPECT_EQ(loader->LoadFileChecked(File(GetParam().file)), refusal.empty());
-    if (refusal.empty())
-    {
-        EXPECT_EQ(mSamples.mLoads, std::vector<std::string>{"30 <" + File(GetParam().file) + ">"});
-        EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), "") << "no refusal shown";
-        return;
-    }
-    EXPECT_TRUE(mSamples.mLoads.empty()) << "nothing is loaded";
-    EXPECT_TRUE(mSignals.empty());
-    EXPECT_TRUE(Popup()->isVisible());
-    EXPECT_EQ(Popup()->GetTitleWidget()->GetText(), "Error");
-    EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), refusal);
+    ExpectTheCase();
+}
+
+// A host may run with a locale whose decimal point is a comma: the refusal
+// still writes its seconds with a point.
+TEST_P(SampleLoaderDurations, RefusalsReadTheSameUnderACommaLocale)
+{
+    Velkaro::Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Velkaro::Testing::CommaLocale::kSkipMessage;
+    ExpectTheCase();
 }
 
 INSTANTIATE_TEST_SUITE_P(
