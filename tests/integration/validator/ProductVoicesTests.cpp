@@ -263,27 +263,42 @@ TEST(ProductMonoLegato, ASecondKeyRestartsTheEnvelopeOnlyWithoutLegato)
 
 // A host's panic, as the parameter the host maps its "all sounds off" or
 // "all notes off" controller to (found through the plug-in's MIDI mapping)
-// with the controller's value 0: the held keys fall silent, and the next
-// key plays.
-TEST(ProductPanic, TheMappedAllOffControllersSilenceHeldKeysAndTheNextKeyPlays)
+// with the controller's value 0, while three keys are held with a long
+// release: "all sounds off" silences them at once, "all notes off" lets
+// them go into their release, which is then heard to end; the next key
+// plays in both.
+TEST(ProductPanic, TheMappedAllOffControllersEndHeldKeysAndTheNextKeyPlays)
 {
-    for (const Vst::CtrlNumber controller : {Vst::kCtrlAllSoundsOff, Vst::kCtrlAllNotesOff})
+    struct SCase
     {
-        SCOPED_TRACE("controller " + std::to_string(controller));
+        Vst::CtrlNumber mController;
+        double mRelease;
+        std::vector<SHeard> mHeard;
+    };
+    const std::set<int> all = {kLow, kMid, kHigh};
+    const SCase cases[] = {
+        {Vst::kCtrlAllSoundsOff, 3.0, {{0.1, 0.48, all}, {0.52, 0.88, {}}, {1.0, 1.18, {kLow}}}},
+        {Vst::kCtrlAllNotesOff,
+         0.25,
+         {{0.1, 0.48, all}, {0.5, 0.55, all}, {0.8, 0.88, {}}, {1.0, 1.18, {kLow}}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("controller " + std::to_string(c.mController));
         CVst3Instance instance;
         ASSERT_TRUE(instance.IsValid());
         ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
-        Edit(instance, {{"Global Amp Env Release", 0.001}});
+        Edit(instance, {{"Global Amp Env Release", c.mRelease}});
         FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
         ASSERT_TRUE(mapping);
         Vst::ParamID id = Vst::kNoParamId;
-        ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), kResultOk);
+        ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, c.mController, id), kResultOk);
         const std::vector<Vst::Event> keys = {NoteOn(kLow, 0.8f, 0),     NoteOn(kMid, 0.8f, 0),
                                               NoteOn(kHigh, 0.8f, 0),    NoteOn(kLow, 0.8f, Frame(0.9)),
                                               NoteOff(kLow, Frame(1.2)), NoteOff(kMid, Frame(1.2)),
                                               NoteOff(kHigh, Frame(1.2))};
         const SStereo out = instance.Render(Frame(1.3), kBlock, keys, {{id, Frame(0.5), 0.0}});
-        ExpectHeard(out.mLeft, {{0.1, 0.48, {kLow, kMid, kHigh}}, {0.6, 0.88, {}}, {1.0, 1.18, {kLow}}});
+        ExpectHeard(out.mLeft, c.mHeard);
     }
 }
 
