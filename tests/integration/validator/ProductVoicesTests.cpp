@@ -230,6 +230,39 @@ TEST_P(ProductVoices, PlaysTheKeysItsPolyphonyAllows)
 INSTANTIATE_TEST_SUITE_P(Modes, ProductVoices, testing::ValuesIn(kPlayCases),
                          [](const testing::TestParamInfo<SPlayCase>& info) { return info.param.mName; });
 
+// A host that lowers the polyphony while three keys sound (started on
+// voices 0, 1 and 2 of a fresh instance): the voices past the new count stop
+// at once and the others go on; a change to mono stops them all.
+TEST(ProductPolyphonyChange, VoicesPastTheNewPolyphonyStopAtOnce)
+{
+    struct SCase
+    {
+        const char* mName;
+        double mPolyphony;
+        std::set<int> mGoOn;
+    };
+    const SCase cases[] = {
+        {"two voices", 2, {kLow, kMid}},
+        {"three voices", 3, {kLow, kMid, kHigh}},
+        {"mono", 0, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        Edit(instance, {{"Global Amp Env Release", 0.001}});
+        const Vst::ParamID polyphony = IdOf(instance, "Zone 1 Polyphony");
+        ASSERT_NE(polyphony, Vst::kNoParamId);
+        const double normalized = instance.Controller()->plainParamToNormalized(polyphony, c.mPolyphony);
+        const SStereo out = instance.Render(
+            Frame(1.0), kBlock, EventsOf({{0.0, kLow, true}, {0.05, kMid, true}, {0.1, kHigh, true}}),
+            {{polyphony, Frame(0.5), normalized}});
+        ExpectHeard(out.mLeft, {{0.2, 0.48, {kLow, kMid, kHigh}}, {0.6, 0.98, c.mGoOn}});
+    }
+}
+
 // A second key in mono restarts the envelope; in mono legato the sound goes
 // on at the level it had, at the new pitch. The attack is long enough that
 // a restart is heard as a dip.
