@@ -754,6 +754,88 @@ TEST_F(ZamPresetMenu, AnExportedPresetPlaysItsUserSampleImportedIntoAFreshHome)
         difference = std::max(difference, std::abs(after.mSamples[0][frame] - before.mSamples[0][frame]));
     EXPECT_LT(difference, 0.01) << "the imported preset plays the same sample";
 }
+
+// A user preset whose zone plays a raw sample file of the machine (a
+// headerless companded tone, ".joxwav"), saved here and played by the test
+// host on the built bundle in a fresh home holding the preset and the file
+// where the product keeps them: the zone sounds the file's tone, an octave
+// up an octave higher, and not Init's sample.
+TEST_F(ZamPresetMenu, AUserPresetPlaysTheRawMachineSampleItNames)
+{
+    using IntegrationTests::CScratchFolder;
+    const fs::path samplesRoot = GetUserSamplesRoot();
+    ASSERT_FALSE(samplesRoot.empty());
+    const fs::path relative = fs::path("Own") / "Tone.joxwav";
+    const fs::path sample = samplesRoot / relative;
+    fs::create_directories(sample.parent_path());
+    // One second of 440 Hz at the machine's rate.
+    voices_test::WriteBytes(sample.string(), voices_test::RawFile(27778, voices_test::TonePayload(27778)));
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+        });
+    ASSERT_EQ(SamplePathOf(1), sample.string());
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Own Tone"));
+    const fs::path saved = mPresets / "Tavorin" / "User" / "My Sounds" / "Own Tone";
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(saved); })) << "the preset is saved";
+
+    const fs::path dataBelowHome = fs::path(".local") / "share" / "Velkaro";
+    CScratchFolder home;
+    const fs::path homePreset = home / (dataBelowHome / "Presets/Tavorin/User/My Sounds/Own Tone").string();
+    fs::create_directories(homePreset.parent_path());
+    fs::copy_file(saved, homePreset);
+    const fs::path homeSample = home / (dataBelowHome / "Samples/Tavorin" / relative).string();
+    fs::create_directories(homeSample.parent_path());
+    fs::copy_file(sample, homeSample);
+
+    constexpr int kRate = 48000;
+    const auto render = [&](const std::string& load, int note, const std::string& out)
+    {
+        const IntegrationTests::SHostRun run =
+            IntegrationTests::RunHost(home, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", load,
+                                             "--notes", std::to_string(note) + ":0:0.8:100", "--duration",
+                                             "1", "--rate", std::to_string(kRate), "--out", out});
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << "the preset loads by its name\n"
+                                                                          << run.mStdout << run.mStderr;
+        return IntegrationTests::ReadWavFile(home / out);
+    };
+    // The tone's frequency over the held part of the note, by its rising
+    // zero crossings.
+    const auto frequency = [](const IntegrationTests::SWavFile& wav)
+    {
+        const std::size_t from = kRate / 10;
+        const std::size_t to = std::min<std::size_t>(wav.GetFrames(), kRate * 7 / 10);
+        int crossings = 0;
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t i = from + 1; i < to; ++i)
+            if (wav.mSamples[0][i - 1] < 0.0f && wav.mSamples[0][i] >= 0.0f)
+            {
+                if (crossings++ == 0)
+                    first = i;
+                last = i;
+            }
+        return crossings < 2
+                   ? 0.0
+                   : (crossings - 1) * static_cast<double>(kRate) / static_cast<double>(last - first);
+    };
+    const std::string load = "load \"Own Tone\" \"My Sounds\"";
+    const IntegrationTests::SWavFile low = render(load, 60, "low.wav");
+    const IntegrationTests::SWavFile high = render(load, 72, "high.wav");
+    const IntegrationTests::SWavFile plain = render("load Init Basics", 60, "plain.wav");
+    ASSERT_GT(low.GetFrames(), 0u);
+    ASSERT_EQ(plain.GetFrames(), low.GetFrames());
+    EXPECT_GT(IntegrationTests::RmsDecibels(low.mSamples[0], 0, low.GetFrames()), -40.0)
+        << "the raw sample is not heard";
+    EXPECT_NE(low.mSamples[0], plain.mSamples[0]) << "the preset plays Init's sample, not its own";
+    const double lowHz = frequency(low);
+    ASSERT_GT(lowHz, 20.0) << "no tone in the held note";
+    EXPECT_NEAR(frequency(high) / lowHz, 2.0, 0.04) << "an octave up does not double the tone";
+}
 #endif
 
 } // namespace

@@ -1,0 +1,376 @@
+// Which notes the instrument plays when a host sends more notes than a
+// zone's polyphony allows, in the mono modes, after a host's panic and in a
+// block with more events than one engine block takes: heard through the
+// VST3 entry of the built binary, by the level of each note's fundamental.
+#include "BundleHost.h"
+
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+// Three notes none of whose fundamentals lies near another's low harmonics.
+constexpr int kLow = 57;  // 220 Hz
+constexpr int kMid = 62;  // 293.7 Hz
+constexpr int kHigh = 66; // 370 Hz
+const int kNotes[] = {kLow, kMid, kHigh};
+
+double NoteHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+int Frame(double seconds)
+{
+    return static_cast<int>(seconds * kRate);
+}
+
+// The amplitude of the partial at `hz` in x[from, from + length), by a
+// Hann-windowed transform at that one frequency.
+double ToneLevel(const std::vector<float>& x, size_t from, size_t length, double hz)
+{
+    double re = 0.0;
+    double im = 0.0;
+    double weights = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                              static_cast<double>(length - 1));
+        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
+        re += w * x[from + i] * std::cos(phase);
+        im -= w * x[from + i] * std::sin(phase);
+        weights += w;
+    }
+    return 2.0 * std::hypot(re, im) / weights;
+}
+
+std::string TitleOf(const Vst::ParameterInfo& info)
+{
+    std::string title;
+    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
+        title += static_cast<char>(*c);
+    return title;
+}
+
+Vst::ParamID IdOf(CVst3Instance& instance, const std::string& title)
+{
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if (TitleOf(info) == title)
+            return info.id;
+    ADD_FAILURE() << "no host parameter \"" << title << "\"";
+    return Vst::kNoParamId;
+}
+
+// The edits as a host makes them: the controller told, the values sent in a
+// block of their own before the notes.
+void Edit(CVst3Instance& instance, const std::vector<std::pair<std::string, double>>& plainByTitle)
+{
+    std::vector<CVst3Instance::SParamPoint> points;
+    for (const auto& [title, value] : plainByTitle)
+    {
+        const Vst::ParamID id = IdOf(instance, title);
+        if (id == Vst::kNoParamId)
+            continue;
+        const double normalized = instance.Controller()->plainParamToNormalized(id, value);
+        instance.Controller()->setParamNormalized(id, normalized);
+        points.push_back({id, 0, normalized});
+    }
+    instance.Render(Frame(0.1), kBlock, {}, points);
+}
+
+struct SKey
+{
+    double mAt;
+    int mNote;
+    bool mOn;
+};
+
+// A stretch of the render and the notes that sound in it.
+struct SHeard
+{
+    double mFrom;
+    double mTo;
+    std::set<int> mSounding;
+};
+
+struct SPlayCase
+{
+    const char* mName;
+    double mPolyphony; // the item of "Zone 1 Polyphony"
+    std::vector<SKey> mKeys;
+    std::vector<SHeard> mHeard;
+    double mSeconds;
+};
+
+// Each note of the three sounds in a stretch when its fundamental stands
+// above a tenth of the first stretch's strongest, and is silent below a
+// fiftieth of it.
+void ExpectHeard(const std::vector<float>& out, const std::vector<SHeard>& heard)
+{
+    double reference = 0.0;
+    for (const int note : kNotes)
+        reference = std::max(reference, ToneLevel(out, static_cast<size_t>(Frame(heard[0].mFrom)),
+                                                  static_cast<size_t>(Frame(heard[0].mTo - heard[0].mFrom)),
+                                                  NoteHz(note)));
+    ASSERT_GT(reference, 1e-3) << "the first stretch is silent";
+    for (const SHeard& h : heard)
+    {
+        const auto from = static_cast<size_t>(Frame(h.mFrom));
+        const auto length = static_cast<size_t>(Frame(h.mTo - h.mFrom));
+        for (const int note : kNotes)
+        {
+            const double level = ToneLevel(out, from, length, NoteHz(note)) / reference;
+            if (h.mSounding.count(note) != 0)
+                EXPECT_GT(level, 0.1)
+                    << "note " << note << " is not heard from " << h.mFrom << " s to " << h.mTo << " s";
+            else
+                EXPECT_LT(level, 0.02)
+                    << "note " << note << " is heard from " << h.mFrom << " s to " << h.mTo << " s";
+        }
+    }
+}
+
+std::vector<Vst::Event> EventsOf(const std::vector<SKey>& keys)
+{
+    std::vector<Vst::Event> events;
+    for (const SKey& k : keys)
+        events.push_back(k.mOn ? NoteOn(k.mNote, 0.8f, Frame(k.mAt)) : NoteOff(k.mNote, Frame(k.mAt)));
+    return events;
+}
+
+class ProductVoices : public testing::TestWithParam<SPlayCase>
+{
+};
+
+// Polyphony items: 0 mono, 1 mono legato, 2 two voices, 3 three voices.
+const SPlayCase kPlayCases[] = {
+    // A third key held with two voices takes the oldest note's voice: the
+    // first key, still held, stays silent once the others are let go.
+    {"TwoVoicesStealTheOldestNote",
+     2,
+     {{0.0, kLow, true},
+      {0.3, kMid, true},
+      {0.6, kHigh, true},
+      {0.9, kMid, false},
+      {0.9, kHigh, false},
+      {1.2, kLow, false}},
+     {{0.1, 0.28, {kLow}}, {0.4, 0.58, {kLow, kMid}}, {0.7, 0.88, {kMid, kHigh}}, {1.0, 1.18, {}}},
+     1.3},
+    // The same keys with three voices: nothing is taken.
+    {"ThreeVoicesPlayThreeKeys",
+     3,
+     {{0.0, kLow, true},
+      {0.3, kMid, true},
+      {0.6, kHigh, true},
+      {0.9, kMid, false},
+      {0.9, kHigh, false},
+      {1.2, kLow, false}},
+     {{0.1, 0.28, {kLow}}, {0.4, 0.58, {kLow, kMid}}, {0.7, 0.88, {kLow, kMid, kHigh}}, {1.0, 1.18, {kLow}}},
+     1.3},
+    // Mono, the last key wins, lower or higher; letting it go returns to the
+    // key still held; letting that go too ends the sound.
+    {"MonoPlaysTheLastKeyAndReturnsToTheHeldOne",
+     0,
+     {{0.0, kMid, true},
+      {0.3, kLow, true},
+      {0.6, kLow, false},
+      {0.9, kHigh, true},
+      {1.2, kHigh, false},
+      {1.5, kMid, false}},
+     {{0.1, 0.28, {kMid}},
+      {0.4, 0.58, {kLow}},
+      {0.7, 0.88, {kMid}},
+      {1.0, 1.18, {kHigh}},
+      {1.3, 1.48, {kMid}},
+      {1.6, 1.78, {}}},
+     1.8},
+    {"MonoLegatoPlaysTheLastKeyAndReturnsToTheHeldOne",
+     1,
+     {{0.0, kMid, true},
+      {0.3, kLow, true},
+      {0.6, kLow, false},
+      {0.9, kHigh, true},
+      {1.2, kHigh, false},
+      {1.5, kMid, false}},
+     {{0.1, 0.28, {kMid}},
+      {0.4, 0.58, {kLow}},
+      {0.7, 0.88, {kMid}},
+      {1.0, 1.18, {kHigh}},
+      {1.3, 1.48, {kMid}},
+      {1.6, 1.78, {}}},
+     1.8},
+};
+
+TEST_P(ProductVoices, PlaysTheKeysItsPolyphonyAllows)
+{
+    const SPlayCase& c = GetParam();
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+    Edit(instance, {{"Zone 1 Polyphony", c.mPolyphony}, {"Global Amp Env Release", 0.001}});
+    const SStereo out = instance.Render(Frame(c.mSeconds), kBlock, EventsOf(c.mKeys));
+    ExpectHeard(out.mLeft, c.mHeard);
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProductVoices, testing::ValuesIn(kPlayCases),
+                         [](const testing::TestParamInfo<SPlayCase>& info) { return info.param.mName; });
+
+// A host that lowers the polyphony while three keys sound (started on
+// voices 0, 1 and 2 of a fresh instance): the voices past the new count stop
+// at once and the others go on; a change to mono stops them all.
+TEST(ProductPolyphonyChange, VoicesPastTheNewPolyphonyStopAtOnce)
+{
+    struct SCase
+    {
+        const char* mName;
+        double mPolyphony;
+        std::set<int> mGoOn;
+    };
+    const SCase cases[] = {
+        {"two voices", 2, {kLow, kMid}},
+        {"three voices", 3, {kLow, kMid, kHigh}},
+        {"mono", 0, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        Edit(instance, {{"Global Amp Env Release", 0.001}});
+        const Vst::ParamID polyphony = IdOf(instance, "Zone 1 Polyphony");
+        ASSERT_NE(polyphony, Vst::kNoParamId);
+        const double normalized = instance.Controller()->plainParamToNormalized(polyphony, c.mPolyphony);
+        const SStereo out = instance.Render(
+            Frame(1.0), kBlock, EventsOf({{0.0, kLow, true}, {0.05, kMid, true}, {0.1, kHigh, true}}),
+            {{polyphony, Frame(0.5), normalized}});
+        ExpectHeard(out.mLeft, {{0.2, 0.48, {kLow, kMid, kHigh}}, {0.6, 0.98, c.mGoOn}});
+    }
+}
+
+// A second key in mono restarts the envelope; in mono legato the sound goes
+// on at the level it had, at the new pitch. The attack is long enough that
+// a restart is heard as a dip.
+TEST(ProductMonoLegato, ASecondKeyRestartsTheEnvelopeOnlyWithoutLegato)
+{
+    struct SCase
+    {
+        double mPolyphony;
+        bool mRestarts;
+    };
+    for (const SCase& c : {SCase{0, true}, SCase{1, false}})
+    {
+        SCOPED_TRACE(c.mRestarts ? "mono" : "mono legato");
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        Edit(instance, {{"Zone 1 Polyphony", c.mPolyphony},
+                        {"Global Amp Env Attack", 0.3},
+                        {"Global Amp Env Release", 0.001}});
+        const SStereo out =
+            instance.Render(Frame(1.0), kBlock, EventsOf({{0.0, kMid, true}, {0.5, kLow, true}}));
+        const double before = ToneLevel(out.mLeft, Frame(0.42), Frame(0.08), NoteHz(kMid));
+        const double after = ToneLevel(out.mLeft, Frame(0.52), Frame(0.08), NoteHz(kLow));
+        ASSERT_GT(before, 1e-3) << "the first key is silent";
+        if (c.mRestarts)
+            EXPECT_LT(after, before * 0.5) << "the second key did not start its attack again";
+        else
+            EXPECT_GT(after, before * 0.7) << "the second key started its attack again";
+    }
+}
+
+// A host's panic, as the parameter the host maps its "all sounds off" or
+// "all notes off" controller to (found through the plug-in's MIDI mapping)
+// with the controller's value 0, while three keys are held with a long
+// release: "all sounds off" silences them at once, "all notes off" lets
+// them go into their release, which is then heard to end; the next key
+// plays in both.
+TEST(ProductPanic, TheMappedAllOffControllersEndHeldKeysAndTheNextKeyPlays)
+{
+    struct SCase
+    {
+        Vst::CtrlNumber mController;
+        double mRelease;
+        std::vector<SHeard> mHeard;
+    };
+    const std::set<int> all = {kLow, kMid, kHigh};
+    const SCase cases[] = {
+        {Vst::kCtrlAllSoundsOff, 3.0, {{0.1, 0.48, all}, {0.52, 0.88, {}}, {1.0, 1.18, {kLow}}}},
+        {Vst::kCtrlAllNotesOff,
+         0.25,
+         {{0.1, 0.48, all}, {0.5, 0.55, all}, {0.8, 0.88, {}}, {1.0, 1.18, {kLow}}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE("controller " + std::to_string(c.mController));
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        Edit(instance, {{"Global Amp Env Release", c.mRelease}});
+        FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+        ASSERT_TRUE(mapping);
+        Vst::ParamID id = Vst::kNoParamId;
+        ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, c.mController, id), kResultOk);
+        const std::vector<Vst::Event> keys = {NoteOn(kLow, 0.8f, 0),     NoteOn(kMid, 0.8f, 0),
+                                              NoteOn(kHigh, 0.8f, 0),    NoteOn(kLow, 0.8f, Frame(0.9)),
+                                              NoteOff(kLow, Frame(1.2)), NoteOff(kMid, Frame(1.2)),
+                                              NoteOff(kHigh, Frame(1.2))};
+        const SStereo out = instance.Render(Frame(1.3), kBlock, keys, {{id, Frame(0.5), 0.0}});
+        ExpectHeard(out.mLeft, c.mHeard);
+    }
+}
+
+// A host block holding more events than one engine block takes (a burst of
+// controller messages ahead of a chord): the chord's keys wait for the next
+// engine block and sound, and the note-offs at the end of the burst still
+// end them, none left hanging.
+TEST(ProductEventBurst, KeysBehindABurstOfControllersSoundAndEnd)
+{
+    constexpr int kHostBlock = 4096;
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kHostBlock, Vst::kOffline));
+    Edit(instance, {{"Global Amp Env Release", 0.001}});
+    const auto burst = [](int at, std::vector<Vst::Event>& events)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            Vst::Event e{};
+            e.type = Vst::Event::kPolyPressureEvent;
+            e.sampleOffset = at;
+            e.polyPressure.channel = 0;
+            e.polyPressure.pitch = static_cast<int16>(i % 128);
+            e.polyPressure.pressure = 0.0f;
+            events.push_back(e);
+        }
+    };
+    std::vector<Vst::Event> events;
+    burst(0, events);
+    for (const int note : kNotes)
+        events.push_back(NoteOn(note, 0.8f, 0));
+    // The note-offs behind a second burst, at the start of the sixth host
+    // block (0.43 s).
+    constexpr int kOffAt = 5 * kHostBlock;
+    burst(kOffAt, events);
+    for (const int note : kNotes)
+        events.push_back(NoteOff(note, kOffAt));
+    const SStereo out = instance.Render(Frame(0.8), kHostBlock, events);
+    ExpectHeard(out.mLeft, {{0.1, 0.4, {kLow, kMid, kHigh}}, {0.5, 0.78, {}}});
+}
+
+} // namespace
