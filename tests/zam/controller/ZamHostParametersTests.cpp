@@ -533,8 +533,11 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
         if (!mController->Describe(info.id, hosting) ||
             (hosting.flags & WrapperLib::HostingParamInfo::kSavedInState) == 0)
             continue;
-        kept[info.id] = mController->getParamNormalized(info.id);
         savedInState[std::string(hosting.name)] = info.id;
+        // What the engine sets itself it sets again from the others; sessions
+        // saved before held it.
+        if (!hosting.shownOnly)
+            kept[info.id] = mController->getParamNormalized(info.id);
     }
     JuceVelkaroLib::PresetData parsed;
     JuceVelkaroLib::ReadPresetDataFromString(parsed, saved);
@@ -556,7 +559,7 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
     JuceVelkaroLib::PresetData whole = parsed;
     for (const auto& [name, id] : savedInState)
         if (whole.mParameterValues.count(name) == 0 && whole.mStringValues.count(name) == 0)
-            whole.mParameterValues[name] = static_cast<float>(kept[id]);
+            whole.mParameterValues[name] = static_cast<float>(mController->getParamNormalized(id));
     const std::string everyValue = JuceVelkaroLib::WritePresetDataToString(whole);
     ASSERT_GT(everyValue.size(), saved.size());
 
@@ -580,6 +583,136 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
                                  std::to_string(mController->getParamNormalized(id)) + ", saved " +
                                  std::to_string(value));
         ExpectNone(faults, "values other than the saved ones");
+    }
+}
+
+// Where two states of the same sound differ: each value one holds that
+// the other lacks or holds otherwise, then the first differing line of what
+// is neither (the preset's identity, parts), one line each.
+std::vector<std::string> StateDifferences(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return {};
+    std::vector<std::string> lines;
+    JuceVelkaroLib::PresetData first;
+    JuceVelkaroLib::PresetData second;
+    JuceVelkaroLib::ReadPresetDataFromString(first, a);
+    JuceVelkaroLib::ReadPresetDataFromString(second, b);
+    const auto compare = [&](const auto& one, const auto& other, const auto& text)
+    {
+        for (const auto& [name, value] : one)
+            if (const auto found = other.find(name); found == other.end())
+                lines.push_back(name + ": " + text(value) + " in the first only");
+            else if (!(found->second == value))
+                lines.push_back(name + ": " + text(value) + " then " + text(found->second));
+        for (const auto& [name, value] : other)
+            if (one.count(name) == 0)
+                lines.push_back(name + ": " + text(value) + " in the second only");
+    };
+    compare(first.mParameterValues, second.mParameterValues,
+            [](float value)
+            {
+                std::ostringstream out;
+                out.precision(9);
+                out << value;
+                return out.str();
+            });
+    compare(first.mStringValues, second.mStringValues,
+            [](const std::string& value) { return "\"" + value.substr(0, 60) + "\""; });
+    if (lines.empty())
+    {
+        std::istringstream one(a);
+        std::istringstream other(b);
+        std::string left;
+        std::string right;
+        for (int line = 1; std::getline(one, left) && std::getline(other, right); ++line)
+            if (left != right)
+            {
+                lines.push_back("line " + std::to_string(line) + ": " + left.substr(0, 120) + " | " +
+                                right.substr(0, 120));
+                break;
+            }
+        if (lines.empty())
+            lines.push_back("sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()));
+    }
+    return lines;
+}
+
+// The same sound saves the same bytes, however the instance came to it:
+// asked twice, before and after audio ran, and in a second instance that
+// took the first one's state, before and after audio ran there too.
+TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
+{
+    const auto otherTaking = [this](const std::string& saved, int blocks)
+    {
+        auto* other = new Zam::ZamController();
+        other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        std::string bytes;
+        if (other->initialize(nullptr) == kResultOk)
+        {
+            Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, kBlock, 48000.0};
+            other->setupProcessing(setup);
+            other->setActive(true);
+            other->setProcessing(true);
+            MemoryStream in;
+            int32 written = 0;
+            in.write(const_cast<char*>(saved.data()), static_cast<int32>(saved.size()), &written);
+            in.seek(0, IBStream::kIBSeekSet, nullptr);
+            EXPECT_EQ(other->setComponentSideState(&in), kResultOk);
+            for (int b = 0; b < blocks; ++b)
+                other->process(mData);
+            OnMessageThread([other] { other->GetProcessDataManager()->timerCallback(); });
+            MemoryStream out;
+            EXPECT_EQ(other->getComponentSideState(&out), kResultOk);
+            bytes.assign(out.getData(), static_cast<std::size_t>(out.getSize()));
+            other->setProcessing(false);
+            other->setActive(false);
+        }
+        other->terminate();
+        other->release();
+        return bytes;
+    };
+    struct Sound
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> edits;
+    };
+    const Sound sounds[] = {
+        {"a new instance's sound", {}},
+        {"an edited sound",
+         {{"GlobalParams_FilterFreq", 0.3},
+          {"FX1_ModuleType", 0.5},
+          {"FX2_Delay_Feedback", 0.35},
+          {"KeyboardZone1_Polyphony", 0.25},
+          {"MasterVolume", 0.6}}},
+    };
+    for (const Sound& sound : sounds)
+    {
+        SCOPED_TRACE(sound.what);
+        for (const auto& [name, value] : sound.edits)
+            SetByHost(name, value);
+        const std::string before = State();
+        const std::string again = State();
+        Note(true, 60);
+        Render(20);
+        Note(false, 60);
+        Render(20);
+        const std::string after = State();
+        struct Pair
+        {
+            const char* what;
+            std::string first;
+            std::string second;
+        };
+        const Pair pairs[] = {
+            {"asked twice in a row", before, again},
+            {"before and after audio ran", before, after},
+            {"in another instance that took the state", after, otherTaking(after, 0)},
+            {"in another instance that took the state and played", after, otherTaking(after, 40)},
+            {"in another instance that took the state saved before audio", before, otherTaking(before, 0)},
+        };
+        for (const Pair& pair : pairs)
+            ExpectNone(StateDifferences(pair.first, pair.second), pair.what);
     }
 }
 

@@ -63,8 +63,7 @@ bool BaseController::Describe(std::uint32_t id, HostingParamInfo& info) const no
 
 bool BaseController::IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
 {
-    return !ParameterIds::IsInternal(id) && descriptor.mEngineListener &&
-           (descriptor.mVstFlags & ParamDescriptor::kVstIsReadOnly) != 0;
+    return !ParameterIds::IsInternal(id) && descriptor.IsSetByEngineOnly();
 }
 
 bool BaseController::SlotHasInstrument(std::uint32_t slot) const noexcept

@@ -150,8 +150,11 @@ const ControllerState::NameIds& ControllerState::StateWriteOrder()
     if (mStateWriteOrderTables == &tables && mStateWriteOrderCount == count)
         return mStateWriteOrder;
     mStateWriteOrder.clear();
+    // A value the engine sets itself follows from the others: the engine
+    // sets it again after a restore. Written, it would save what the engine
+    // last read back, a few blocks behind the values that drive it.
     for (std::size_t j = 0; j < visibles.size(); ++j)
-        if (visibles[j].mSavedInState && !visibles[j].mName.empty())
+        if (visibles[j].mSavedInState && !visibles[j].mName.empty() && !visibles[j].IsSetByEngineOnly())
             mStateWriteOrder.emplace_back(visibles[j].mName,
                                           ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
     for (std::size_t i = 0; i < internals.size(); ++i)
@@ -443,6 +446,8 @@ tresult ControllerState::setStateText(std::string text)
                     if (PresetManager* presets = mPresets.get(); presets != nullptr)
                         presets->IncrementUsageStatistic("Session", "SetState");
                     applied = ApplyReceivedState();
+                    if (mCalls.readBackWhileIdle)
+                        mCalls.readBackWhileIdle();
                 }))
             return kResultFalse;
         // The state replaced is the next one's spare.
@@ -512,7 +517,8 @@ const std::vector<std::uint8_t>& ControllerState::StateDefaultKinds()
     {
         const std::uint32_t id = index[k].second;
         const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(id);
-        if (descriptor.mSavedInState && !descriptor.mName.empty() &&
+        const bool setByEngine = !ParameterIds::IsInternal(id) && descriptor.IsSetByEngineOnly();
+        if (descriptor.mSavedInState && !descriptor.mName.empty() && !setByEngine &&
             (samples == nullptr || !samples->MayBeLeftOutOfState(id)))
             mStateDefaultKinds[k] = descriptor.mDefaultValue.IsFloat() ? kFloatDefault : kDataDefault;
     }
