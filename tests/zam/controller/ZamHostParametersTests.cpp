@@ -30,6 +30,7 @@
 #include "basictools/Resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -617,8 +618,32 @@ std::vector<std::string> StateDifferences(const std::string& a, const std::strin
                 out << value;
                 return out.str();
             });
-    compare(first.mStringValues, second.mStringValues,
-            [](const std::string& value) { return "\"" + value.substr(0, 60) + "\""; });
+    // Data values: printable, from the first byte where the two differ.
+    for (const auto& [name, value] : first.mStringValues)
+        if (const auto found = second.mStringValues.find(name);
+            found != second.mStringValues.end() && found->second != value)
+        {
+            const std::string& other = found->second;
+            std::size_t at = 0;
+            while (at < value.size() && at < other.size() && value[at] == other[at])
+                ++at;
+            const auto shown = [at](const std::string& text)
+            {
+                std::string out;
+                for (std::size_t k = at >= 24 ? at - 24 : 0; k < text.size() && k < at + 48; ++k)
+                    out += std::isprint(static_cast<unsigned char>(text[k])) != 0
+                               ? std::string(1, text[k])
+                               : "\\x" + std::to_string(static_cast<unsigned char>(text[k]));
+                return out;
+            };
+            lines.push_back(name + " from byte " + std::to_string(at) + ": \"" + shown(value) + "\" then \"" +
+                            shown(other) + "\"");
+        }
+        else if (found == second.mStringValues.end())
+            lines.push_back(name + ": in the first only");
+    for (const auto& [name, value] : second.mStringValues)
+        if (first.mStringValues.count(name) == 0)
+            lines.push_back(name + ": in the second only");
     if (lines.empty())
     {
         std::istringstream one(a);
@@ -675,20 +700,32 @@ TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
     struct Sound
     {
         const char* what;
+        const char* factoryPreset;
         std::vector<std::pair<const char*, double>> edits;
     };
     const Sound sounds[] = {
-        {"a new instance's sound", {}},
+        {"a new instance's sound", nullptr, {}},
         {"an edited sound",
+         nullptr,
          {{"GlobalParams_FilterFreq", 0.3},
           {"FX1_ModuleType", 0.5},
           {"FX2_Delay_Feedback", 0.35},
           {"KeyboardZone1_Polyphony", 0.25},
           {"MasterVolume", 0.6}}},
+        {"a factory preset with effects, edited", "Effects/Hall Pad", {{"GlobalParams_FilterFreq", 0.45}}},
+        {"a factory kit", "Drums/Machine Kit", {}},
     };
     for (const Sound& sound : sounds)
     {
         SCOPED_TRACE(sound.what);
+        if (sound.factoryPreset != nullptr)
+        {
+            JuceVelkaroLib::PresetData preset;
+            const std::string path =
+                std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + sound.factoryPreset;
+            ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+            OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
+        }
         for (const auto& [name, value] : sound.edits)
             SetByHost(name, value);
         const std::string before = State();
