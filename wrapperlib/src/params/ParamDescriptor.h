@@ -157,10 +157,6 @@ public:
     bool mCanLoseMessageFromProcessor = false;
     bool mHasStream = false;
     bool mShouldBeSentToEngine = true;
-
-    // A value the engine sets itself and a host only reads (a host id's
-    // read-back): it follows from the values that drive it.
-    bool IsSetByEngineOnly() const noexcept { return mEngineListener && (mVstFlags & kVstIsReadOnly) != 0; }
 };
 
 } // namespace Velkaro::WrapperLib

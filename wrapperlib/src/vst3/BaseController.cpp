@@ -173,7 +173,6 @@ BaseController::BaseController()
               .applyEngineReadouts = [this] { ApplyEngineReadouts(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
-              .readBackWhileIdle = [this] { StateReadBackWhileIdle(); },
               .pulsePresetLoading = [this] { StatePulsePresetLoading(); },
               // The program-change parameters read as a restored factory
               // program before the host is told to read the values again.

@@ -857,13 +857,11 @@ private:
     void ReleaseProcessing();
     // What the state asks of the object (BaseControllerState.cpp): a state's
     // value given to a slot-0 parameter saved in states or presets, a hint
-    // that one will be soon, the engine's preset-loading marker, the
-    // engine's read-back of a state restored with no audio running, the host's
+    // that one will be soon, the engine's preset-loading marker, the host's
     // re-reading of every value, and a host's state applied to slot 0.
     void StateApplyValue(std::uint32_t id, ParamValue value);
     void StatePrefetchValue(std::uint32_t id) const noexcept;
     void StatePulsePresetLoading();
-    void StateReadBackWhileIdle();
     void StateRestartHost();
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);

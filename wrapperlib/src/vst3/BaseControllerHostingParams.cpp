@@ -63,7 +63,8 @@ bool BaseController::Describe(std::uint32_t id, HostingParamInfo& info) const no
 
 bool BaseController::IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
 {
-    return !ParameterIds::IsInternal(id) && descriptor.IsSetByEngineOnly();
+    return !ParameterIds::IsInternal(id) && descriptor.mEngineListener &&
+           (descriptor.mVstFlags & ParamDescriptor::kVstIsReadOnly) != 0;
 }
 
 bool BaseController::SlotHasInstrument(std::uint32_t slot) const noexcept

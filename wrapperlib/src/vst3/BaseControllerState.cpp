@@ -8,7 +8,6 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
-#include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -96,21 +95,6 @@ void BaseController::StatePulsePresetLoading()
     if (loadingMarker != -1)
         for (const float marker : {1.0f, 0.0f})
             PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
-}
-
-void BaseController::StateReadBackWhileIdle()
-{
-    // Not active, the host runs no blocks: two silent ones here, as a new
-    // instance primes its engine, the first taking the restored values and
-    // the second reading back what the engine set from them. The stream of
-    // an activation starts anew after its own priming block.
-    PlugInsMixer* mixer = GetPlugInsMixer();
-    if (mixer == nullptr || mixer->IsProcessing() || !IsInitialized() || IsTerminating())
-        return;
-    PrimeEngine(1, Vst::kRealtime);
-    mixer->ReadBackOnNextBlock();
-    PrimeEngine(1, Vst::kRealtime);
-    ApplyEngineReadouts();
 }
 
 void BaseController::StateRestartHost()

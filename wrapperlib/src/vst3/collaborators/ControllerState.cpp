@@ -150,11 +150,8 @@ const ControllerState::NameIds& ControllerState::StateWriteOrder()
     if (mStateWriteOrderTables == &tables && mStateWriteOrderCount == count)
         return mStateWriteOrder;
     mStateWriteOrder.clear();
-    // A value the engine sets itself follows from the others: the engine
-    // sets it again after a restore. Written, it would save what the engine
-    // last read back, a few blocks behind the values that drive it.
     for (std::size_t j = 0; j < visibles.size(); ++j)
-        if (visibles[j].mSavedInState && !visibles[j].mName.empty() && !visibles[j].IsSetByEngineOnly())
+        if (visibles[j].mSavedInState && !visibles[j].mName.empty())
             mStateWriteOrder.emplace_back(visibles[j].mName,
                                           ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
     for (std::size_t i = 0; i < internals.size(); ++i)
@@ -446,8 +443,6 @@ tresult ControllerState::setStateText(std::string text)
                     if (PresetManager* presets = mPresets.get(); presets != nullptr)
                         presets->IncrementUsageStatistic("Session", "SetState");
                     applied = ApplyReceivedState();
-                    if (mCalls.readBackWhileIdle)
-                        mCalls.readBackWhileIdle();
                 }))
             return kResultFalse;
         // The state replaced is the next one's spare.
@@ -517,8 +512,7 @@ const std::vector<std::uint8_t>& ControllerState::StateDefaultKinds()
     {
         const std::uint32_t id = index[k].second;
         const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(id);
-        const bool setByEngine = !ParameterIds::IsInternal(id) && descriptor.IsSetByEngineOnly();
-        if (descriptor.mSavedInState && !descriptor.mName.empty() && !setByEngine &&
+        if (descriptor.mSavedInState && !descriptor.mName.empty() &&
             (samples == nullptr || !samples->MayBeLeftOutOfState(id)))
             mStateDefaultKinds[k] = descriptor.mDefaultValue.IsFloat() ? kFloatDefault : kDataDefault;
     }

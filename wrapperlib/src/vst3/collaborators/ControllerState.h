@@ -70,10 +70,6 @@ public:
         // A hint that applyValue will soon be called for id: what it reads
         // may be fetched ahead. Changes nothing.
         std::function<void(std::uint32_t id)> prefetchValue;
-        // With no audio running: the engine takes the restored values and
-        // reads back the values it sets itself from them, which states leave
-        // out (running, its next blocks do).
-        std::function<void()> readBackWhileIdle;
         // Raises and lowers the engine's preset-loading marker behind the
         // values (nothing without the marker).
         std::function<void()> pulsePresetLoading;
