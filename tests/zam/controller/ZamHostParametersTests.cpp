@@ -661,9 +661,10 @@ std::vector<std::string> StateDifferences(const std::string& a, const std::strin
 }
 
 // The same sound saves the same bytes, however the instance came to it:
-// asked twice, and in a second instance that took the first one's state
-// (saved before the first was active or after audio ran), before and after
-// audio ran there too.
+// asked twice, after the host wrote back every value, given its own state
+// back, and in a second instance that took the first one's state (saved
+// before the first was active or after audio ran), before and after audio
+// ran there too.
 TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
 {
     const auto otherTaking = [this](const std::string& saved, int blocks)
@@ -739,6 +740,21 @@ TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
         Note(false, 60);
         Render(20);
         const std::string after = State();
+        // A host that reads every value and writes it back, as one restoring
+        // its automation lanes' start does; then the instance's own state
+        // handed back to it.
+        for (int32 i = 0; i < mController->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            mController->getParameterInfo(i, info);
+            if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
+                mController->setParamNormalized(info.id, mController->getParamNormalized(info.id));
+        }
+        Render(4);
+        const std::string writtenBack = State();
+        OnMessageThread([&] { SetState(after); });
+        Render(4);
+        const std::string takenBack = State();
         struct Pair
         {
             const char* what;
@@ -747,6 +763,8 @@ TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
         };
         const Pair pairs[] = {
             {"asked twice in a row", before, again},
+            {"after the host wrote back every value", after, writtenBack},
+            {"in the same instance, given its state back", after, takenBack},
             {"in another instance that took the state", after, otherTaking(after, 0)},
             {"in another instance that took the state and played", after, otherTaking(after, 40)},
             {"in another instance that took the state saved before audio", before, otherTaking(before, 0)},
