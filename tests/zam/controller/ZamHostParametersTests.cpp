@@ -30,6 +30,7 @@
 #include "basictools/Resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -580,6 +581,196 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
                                  std::to_string(mController->getParamNormalized(id)) + ", saved " +
                                  std::to_string(value));
         ExpectNone(faults, "values other than the saved ones");
+    }
+}
+
+// Where two states of the same sound differ: each value one holds that
+// the other lacks or holds otherwise, then the first differing line of what
+// is neither (the preset's identity, parts), one line each.
+std::vector<std::string> StateDifferences(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return {};
+    std::vector<std::string> lines;
+    JuceVelkaroLib::PresetData first;
+    JuceVelkaroLib::PresetData second;
+    JuceVelkaroLib::ReadPresetDataFromString(first, a);
+    JuceVelkaroLib::ReadPresetDataFromString(second, b);
+    const auto compare = [&](const auto& one, const auto& other, const auto& text)
+    {
+        for (const auto& [name, value] : one)
+            if (const auto found = other.find(name); found == other.end())
+                lines.push_back(name + ": " + text(value) + " in the first only");
+            else if (!(found->second == value))
+                lines.push_back(name + ": " + text(value) + " then " + text(found->second));
+        for (const auto& [name, value] : other)
+            if (one.count(name) == 0)
+                lines.push_back(name + ": " + text(value) + " in the second only");
+    };
+    compare(first.mParameterValues, second.mParameterValues,
+            [](float value)
+            {
+                std::ostringstream out;
+                out.precision(9);
+                out << value;
+                return out.str();
+            });
+    // Data values: printable, from the first byte where the two differ.
+    for (const auto& [name, value] : first.mStringValues)
+        if (const auto found = second.mStringValues.find(name);
+            found != second.mStringValues.end() && found->second != value)
+        {
+            const std::string& other = found->second;
+            std::size_t at = 0;
+            while (at < value.size() && at < other.size() && value[at] == other[at])
+                ++at;
+            const auto shown = [at](const std::string& text)
+            {
+                std::string out;
+                for (std::size_t k = at >= 24 ? at - 24 : 0; k < text.size() && k < at + 48; ++k)
+                    out += std::isprint(static_cast<unsigned char>(text[k])) != 0
+                               ? std::string(1, text[k])
+                               : "\\x" + std::to_string(static_cast<unsigned char>(text[k]));
+                return out;
+            };
+            lines.push_back(name + " from byte " + std::to_string(at) + ": \"" + shown(value) + "\" then \"" +
+                            shown(other) + "\"");
+        }
+        else if (found == second.mStringValues.end())
+            lines.push_back(name + ": in the first only");
+    for (const auto& [name, value] : second.mStringValues)
+        if (first.mStringValues.count(name) == 0)
+            lines.push_back(name + ": in the second only");
+    if (lines.empty())
+    {
+        std::istringstream one(a);
+        std::istringstream other(b);
+        std::string left;
+        std::string right;
+        for (int line = 1; std::getline(one, left) && std::getline(other, right); ++line)
+            if (left != right)
+            {
+                lines.push_back("line " + std::to_string(line) + ": " + left.substr(0, 120) + " | " +
+                                right.substr(0, 120));
+                break;
+            }
+        if (lines.empty())
+            lines.push_back("sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()));
+    }
+    return lines;
+}
+
+// The same sound saves the same bytes, however the instance came to it:
+// asked twice, after the host wrote back every value, given its own state
+// back, and in a second instance that took the first one's state (saved
+// before the first was active or after audio ran), before and after audio
+// ran there too.
+TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
+{
+    const auto otherTaking = [this](const std::string& saved, int blocks)
+    {
+        auto* other = new Zam::ZamController();
+        other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        std::string bytes;
+        if (other->initialize(nullptr) == kResultOk)
+        {
+            Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, kBlock, 48000.0};
+            other->setupProcessing(setup);
+            other->setActive(true);
+            other->setProcessing(true);
+            MemoryStream in;
+            int32 written = 0;
+            in.write(const_cast<char*>(saved.data()), static_cast<int32>(saved.size()), &written);
+            in.seek(0, IBStream::kIBSeekSet, nullptr);
+            EXPECT_EQ(other->setComponentSideState(&in), kResultOk);
+            for (int b = 0; b < blocks; ++b)
+                other->process(mData);
+            OnMessageThread([other] { other->GetProcessDataManager()->timerCallback(); });
+            MemoryStream out;
+            EXPECT_EQ(other->getComponentSideState(&out), kResultOk);
+            bytes.assign(out.getData(), static_cast<std::size_t>(out.getSize()));
+            other->setProcessing(false);
+            other->setActive(false);
+        }
+        other->terminate();
+        other->release();
+        return bytes;
+    };
+    struct Sound
+    {
+        const char* what;
+        const char* factoryPreset;
+        std::vector<std::pair<const char*, double>> edits;
+    };
+    const Sound sounds[] = {
+        {"a new instance's sound", nullptr, {}},
+        {"an edited sound",
+         nullptr,
+         {{"GlobalParams_FilterFreq", 0.3},
+          {"FX1_ModuleType", 0.5},
+          {"FX2_Delay_Feedback", 0.35},
+          {"KeyboardZone1_Polyphony", 0.25},
+          {"MasterVolume", 0.6}}},
+        {"a factory preset with effects, edited", "Effects/Hall Pad", {{"GlobalParams_FilterFreq", 0.45}}},
+        {"a factory kit", "Drums/Machine Kit", {}},
+    };
+    for (const Sound& sound : sounds)
+    {
+        SCOPED_TRACE(sound.what);
+        // The sound is made and saved before the host activates the
+        // instance, as a host that sets up a session before it plays.
+        mController->setProcessing(false);
+        mController->setActive(false);
+        if (sound.factoryPreset != nullptr)
+        {
+            JuceVelkaroLib::PresetData preset;
+            const std::string path =
+                std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + sound.factoryPreset;
+            ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+            OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
+        }
+        for (const auto& [name, value] : sound.edits)
+            SetByHost(name, value);
+        const std::string before = State();
+        const std::string again = State();
+        ASSERT_EQ(mController->setActive(true), kResultOk);
+        ASSERT_EQ(mController->setProcessing(true), kResultOk);
+        Note(true, 60);
+        Render(20);
+        Note(false, 60);
+        Render(20);
+        const std::string after = State();
+        // A host that reads every value and writes it back, as one restoring
+        // its automation lanes' start does; then the instance's own state
+        // handed back to it.
+        for (int32 i = 0; i < mController->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            mController->getParameterInfo(i, info);
+            if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
+                mController->setParamNormalized(info.id, mController->getParamNormalized(info.id));
+        }
+        Render(4);
+        const std::string writtenBack = State();
+        OnMessageThread([&] { SetState(after); });
+        Render(4);
+        const std::string takenBack = State();
+        struct Pair
+        {
+            const char* what;
+            std::string first;
+            std::string second;
+        };
+        const Pair pairs[] = {
+            {"asked twice in a row", before, again},
+            {"after the host wrote back every value", after, writtenBack},
+            {"in the same instance, given its state back", after, takenBack},
+            {"in another instance that took the state", after, otherTaking(after, 0)},
+            {"in another instance that took the state and played", after, otherTaking(after, 40)},
+            {"in another instance that took the state saved before audio", before, otherTaking(before, 0)},
+        };
+        for (const Pair& pair : pairs)
+            ExpectNone(StateDifferences(pair.first, pair.second), pair.what);
     }
 }
 

@@ -675,15 +675,27 @@ bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& 
     const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, 0);
     if (table == nullptr)
         return true;
+    // The root is named by its place in the table as a new instance lays
+    // it out (the default folder, the factory root, the user folder, the
+    // imported samples' folder), not by its entry in this instance's table,
+    // which the presets loaded before filled: the same sound then saves the
+    // same record. A reader whose table holds another folder there finds
+    // the sample under its own roots.
+    std::vector<std::string> layout;
+    const std::string imported = JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
+    for (const std::string* root :
+         std::initializer_list<const std::string*>{&mDefaultFolder, &mFactoryRoot, &mUserFolder, &imported})
+        if (!root->empty() && std::find(layout.begin(), layout.end(), *root) == layout.end())
+            layout.push_back(*root);
     const std::string canonical = FilePathIndexer::CanonicalPath(file);
     for (const std::string& root : LocalRoots())
     {
         const std::string base = FilePathIndexer::CanonicalPath(root);
         if (!PathIsWithin(fs::path(base), fs::path(canonical), true))
             continue;
-        const std::int32_t entry = FilePathIndexer::FindEntry(*table, FilePathIndexer::NormalisePath(root));
-        if (entry < 0)
+        if (FilePathIndexer::FindEntry(*table, FilePathIndexer::NormalisePath(root)) < 0)
             continue;
+        const auto entry = static_cast<int>(std::find(layout.begin(), layout.end(), root) - layout.begin());
         std::string relative = canonical.substr(base.size());
         while (!relative.empty() && relative.front() == '/')
             relative.erase(0, 1);
