@@ -14,7 +14,6 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
-#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -463,7 +461,6 @@ int32_t MacroInstrument()
 class MacroController final : public BaseController
 {
 public:
-    using BaseController::RunOnMessageThread;
     // The parameters whose changes went to the undo history, in order.
     std::vector<uint32_t> mRecorded;
 
@@ -738,44 +735,6 @@ TEST_F(MacroFanOutTest, RebuildingAPartClearsOnlyTheRowsThatPointIntoIt)
     mapping.SelectSlot(0, 0);
     EXPECT_EQ(TargetOf(MacroIds::kMacro, 1), 0xFFFFFFFFu);
     EXPECT_EQ(TargetOf(MacroIds::kMacro, 0), MacroIds::kCutoff);
-}
-
-// A macro's targets go to the engine from here only when the process call
-// does not move them itself: it fans out a mappable's move that reached it in
-// the host's parameter changes, and a second, later copy from the message
-// thread would set a target back to where it was a moment before.
-TEST_F(MacroFanOutTest, TheEngineHearsAMacrosTargetsOnceFromWhereverTheMoveCame)
-{
-    const std::string cutoffPushed =
-        "could not process internal paramdata (id:" + std::to_string(MacroIds::kCutoff) + ")";
-    const struct
-    {
-        const char* what;
-        std::function<void(MacroController&)> move;
-        bool pushedFromHere;
-    } cases[] = {
-        {"the editor's knob",
-         [](MacroController& plugin)
-         {
-             ParamValue value(0.3f);
-             plugin.SetParamValue(kGuiEdit, MacroIds::kMacro, value);
-         },
-         true},
-        {"the host", [](MacroController& plugin) { plugin.setParamNormalized(MacroIds::kMacro, 0.4); },
-         false},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        Set(MacroIds::kAmount1, 1.0f, Velkaro::WrapperLib::InternalOrigin);
-        const float before = Get(MacroIds::kCutoff);
-        Velkaro::Testing::TempRoot logRoot("tavorin-macro-pushes");
-        Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters info\n");
-        // Where the host's calls arrive.
-        ASSERT_TRUE(MacroController::RunOnMessageThread([&] { c.move(*mPlugin); }));
-        ASSERT_NE(Get(MacroIds::kCutoff), before) << "the macro did not move its target";
-        EXPECT_EQ(log.Contains("parameters", "error", cutoffPushed), c.pushedFromHere);
-    }
 }
 
 } // namespace

@@ -888,10 +888,6 @@ private:
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
-    // Message thread: set while a value the process call received in the
-    // host's parameter changes is applied here. The process call moves the
-    // targets of such a move itself, so the targets' values stay here.
-    bool mMoveFannedOutByProcess = false;
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <optional>
 #include <thread>
-#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -191,10 +190,7 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
         return;
     param->setNormalized(value);
     ParamValue number(static_cast<float>(value));
-    // The process call has the host's value too and moves what it maps to.
-    const bool fannedOut = std::exchange(mMoveFannedOutByProcess, true);
     SetParamValue(HostOrigin, tag, number);
-    mMoveFannedOutByProcess = fannedOut;
     if (!pulse || value == 0.0)
         return;
     // A pulse has done its work: it reads, and the engine holds, its rest

@@ -505,15 +505,12 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     PulseAllSoundsOffOnChannelChange(c, p);
     ApplyMappingReactions(c, p, descriptor, v);
 
-    // A macro moving its targets: the engine hears each target at once,
-    // unless the process call moves them itself from the host's change of
-    // the macro (a second copy from here would come later and set them back).
-    // The host is not sent them as edits of their own: the macro is what the
-    // user moved, and a host recording them would fight the macro on
-    // playback.
+    // A macro moving its targets: the engine hears each target at once. The
+    // host is not sent them as edits of their own: the macro is what the user
+    // moved, and a host recording them would fight the macro on playback.
     if (c == MacroOrigin && !descriptor.mIsAudioSamplePath)
     {
-        if (!mMoveFannedOutByProcess && IsInitialized() && !IsTerminating())
+        if (IsInitialized() && !IsTerminating())
             PushParamToProcessor(p, v);
         return true;
     }
