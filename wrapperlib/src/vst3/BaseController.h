@@ -16,7 +16,6 @@
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
@@ -40,6 +39,7 @@
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
+#include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
 #include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
@@ -128,7 +128,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public IRemoteControlled,
                        public IParametersModifier,
-                       public IHostingParams,
                        public IProcessDataOwner,
                        public INKSNotifierUser,
                        public JuceVelkaroLib::StandaloneHostNotifier,
@@ -282,22 +281,10 @@ public:
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
     bool IsSlotDisplayActive(std::uint32_t slot) override;
 
-    // --- IHostingParams: descriptor views for processor hosting ------------
-    bool Describe(std::uint32_t id, HostingParamInfo& info) const noexcept override;
-    bool SlotHasInstrument(std::uint32_t slot) const noexcept override;
-    std::uint32_t GetVstParamCount(std::uint32_t slot) const noexcept override;
-    std::uint32_t GetInternalParamCount(std::uint32_t slot) const noexcept override;
-    bool GetParamIdFromProcessorParamId(std::uint32_t slot, std::uint32_t engineKey,
-                                        std::uint32_t& id) const noexcept override;
-    bool FindParamIdByName(std::uint32_t slot, std::string_view name,
-                           std::uint32_t& id) const noexcept override;
-    std::uint32_t GetFirstMIDICCHelperVstIndex(std::uint32_t slot) const noexcept override;
-    std::int64_t GetReservedParamId(std::uint32_t slot, std::uint32_t reservedIndex) const noexcept override;
-    std::int64_t GetMidiChannelParamId() const noexcept override;
-    bool IsReservedParam(std::uint32_t slot, std::uint32_t withinSlotId) const noexcept override;
-    bool SetEngineKey(std::uint32_t slot, std::uint32_t withinSlotId, std::uint32_t engineKey) override;
-    void SetShouldBeSentToEngine(std::uint32_t slot, std::uint32_t withinSlotId, bool send) override;
-    void AddStreamParam(std::uint32_t slot, std::uint32_t withinSlotId) override;
+    // --- processor hosting (HostingParamViews) --------------------------------
+    // The descriptor views processor hosting reads of the parameters.
+    IHostingParams& GetHostingParams() { return mHostingParams; }
+    const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
     // --- IProcessDataOwner --------------------------------------------------
     bool SetParamValueFromEngine(std::uint32_t id, float value) override;
@@ -723,9 +710,6 @@ protected:
     // value reads as the float it holds, other data as -1); list items as
     // an index, -1 without a list.
     std::int32_t ReservedIdByName(const char* name) const;
-    // A reserved row entry as the 32-bit id it stands for (internal ids have
-    // their top bit set, so they must not be sign-extended); -1 stays none.
-    static std::int64_t FullIdOrNone(std::int32_t entry) noexcept;
     float ReadReservedValue(std::int32_t id);
     std::int32_t ReservedItemIndex(std::int32_t id);
     bool IsHostParameter(std::uint32_t id);
@@ -794,10 +778,12 @@ private:
     void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
     // A value the engine sets itself and the plug-in only shows: a read-only
     // host parameter the engine writes.
-    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept;
+    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
+    {
+        return HostingParamViews::IsShownOnly(id, descriptor);
+    }
     void ResolveReservedRows(std::uint32_t slot);
     // Slot 0's map-assignable parameters named "Part" + slot go back to their
     // defaults (origin: a preset load) when that slot's parameters are made.
@@ -972,6 +958,8 @@ private:
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
     // The parameters as the remote console names them.
     ConsoleParamNames mConsoleParams{mDescProxy};
+    // The descriptor views processor hosting reads.
+    HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

@@ -80,7 +80,7 @@ void BaseController::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint
 {
     if (c < kFirstListenerId)
         return;
-    const std::int64_t channel = GetMidiChannelParamId();
+    const std::int64_t channel = mHostingParams.GetMidiChannelParamId();
     if (channel == -1 || static_cast<std::uint32_t>(channel) != p)
         return;
     const auto allSoundsOff = FindSlotParamId(mDescProxy, 0, "VST3_CtrlAllSoundsOff");
