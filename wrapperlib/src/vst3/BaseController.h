@@ -939,7 +939,7 @@ private:
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     // Split learning from a key while the Live tab is held.
-    SplitLearning mSplitLearning;
+    SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
     // The marks whose changes the host is told of.
     HostRestartMarks mHostRestartMarks;
     // The controller keyboard's controls beside its keys, with their
