@@ -42,6 +42,7 @@
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
 #include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
+#include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
@@ -763,13 +764,8 @@ private:
     void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                  const ParamValue& v);
     void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
-    void ApplyMappingReactions(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
-                               const ParamValue& v);
     // true (and v replaced) when the slot's voice limiter holds p down.
     bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
-    // A listener's edit of a part-slot parameter that macros drive reaches
-    // the engine through the macros, not directly.
-    bool IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot, std::uint32_t p) const;
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
@@ -888,6 +884,8 @@ private:
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
+    // What an edit sets off in the macro mapping manager.
+    MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
     // After the undo system: its preset changes refer to the manager, so

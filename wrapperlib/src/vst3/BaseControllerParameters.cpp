@@ -496,7 +496,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     v = param->GetValue();
     FollowTransfersAndLinks(c, p, descriptor, v);
     PulseAllSoundsOffOnChannelChange(c, p);
-    ApplyMappingReactions(c, p, descriptor, v);
+    mMappingReactions.Apply(c, p, descriptor, v);
 
     // A macro moving its targets: the engine hears each target at once. The
     // host is not sent them as edits of their own: the macro is what the user
@@ -530,7 +530,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         }
         return true;
     }
-    if (!IsDrivenThroughMappings(c, slot, p))
+    if (!mMappingReactions.IsDrivenThroughMappings(c, slot, p))
         PushParamToProcessor(p, v);
     return true;
 }
