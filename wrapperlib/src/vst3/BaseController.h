@@ -45,6 +45,7 @@
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
@@ -491,15 +492,8 @@ public:
     // The editor's missing-sample popup learns every slot's samples manager
     // and is told each one's sample states; nothing without the popup.
     void RegisterSamplesManagersWithGui();
-    // The samples-manager settings of an instrument: a slot's live manager,
-    // else the element of the instrument's actions file. false without one.
-    bool GetSampleExportInfo(std::int32_t instrumentId, ParamActionSpec& out);
-    // The preset manager's sample hooks for bundles: the files a preset's
-    // samples need, and the placing of the files a bundle carried.
-    void CollectPresetSamples(JuceVelkaroLib::PresetData& preset,
-                              std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport);
-    void ImportPresetSamples(JuceVelkaroLib::PresetData& preset,
-                             std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport);
+    // The samples a preset bundle carries out and in (PresetBundleSamples).
+    const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
     // After a preset has been applied to a slot: every preset parameter lock
     // of the slot, in list order, writes its locked values back.
     void RestoreLockedPresetValues(std::uint32_t slot);
@@ -899,6 +893,8 @@ private:
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;
+    // The samples a preset bundle carries, after the slots' samples managers.
+    PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
     // The actions files being read, so an include cycle is refused.
     ActionsIncludeChain mActionsIncludes;
     std::string mHostApplicationName;
