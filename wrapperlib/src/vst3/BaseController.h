@@ -47,6 +47,7 @@
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
+#include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
@@ -489,9 +490,6 @@ public:
     // Destroys a slot's actions, the last first, while its parameters exist,
     // then its samples manager (the voice limiter stays).
     void DestroyParamActions(std::uint32_t slot);
-    // The editor's missing-sample popup learns every slot's samples manager
-    // and is told each one's sample states; nothing without the popup.
-    void RegisterSamplesManagersWithGui();
     // The samples a preset bundle carries out and in (PresetBundleSamples).
     const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
     // After a preset has been applied to a slot: every preset parameter lock
@@ -691,8 +689,8 @@ public:
                                                   const std::string& resourcesVersion);
     // The folder under which the user's own content (samples) lies.
     std::string GetUserContentFolder() const;
-    // The popup of the built editor, null without one.
-    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const;
+    // The popup of the built editor, null without one (SamplesMissingPopupLink).
+    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
 
@@ -744,8 +742,6 @@ private:
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // Takes a slot's samples manager out of the editor's popup and destroys it.
-    void ReleaseSamplesManager(std::uint32_t slot);
     // The reactions to reserved parameters (BaseControllerReactions.cpp).
     void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
     void ReactToKeyboardNote(std::uint32_t note, float value);
@@ -926,6 +922,8 @@ private:
     // The part GUIs, with where the main GUI's toolbar background stands for
     // each; posted part builds that arrive after the object went do nothing.
     ControllerSlotGuis mSlotGuis;
+    // The editor's missing-sample popup and the slots' samples managers.
+    SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
 
     // Per slot, where its instrument takes each host controller.
     PartControllerRecords mControllerRecords{mDescProxy};

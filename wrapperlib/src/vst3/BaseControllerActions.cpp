@@ -99,39 +99,7 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
     auto& actions = mSlotActions[slot].mParamActions;
     while (!actions.empty())
         actions.pop_back();
-    ReleaseSamplesManager(slot);
-}
-
-JuceVelkaroLib::SampleMissingPopup* BaseController::FindSampleMissingPopup() const
-{
-    if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
-        return nullptr;
-    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(GetUIBuilder(0)->GetSampleMissingPopup());
-}
-
-void BaseController::ReleaseSamplesManager(std::uint32_t slot)
-{
-    auto& manager = mSlotActions[slot].mSamplesManager;
-    if (manager == nullptr)
-        return;
-    // The popup lists the manager's samples by pointer: it forgets them
-    // before the manager goes.
-    if (auto* popup = FindSampleMissingPopup())
-        popup->RemoveSamplesManager(manager.get());
-    manager.reset();
-}
-
-void BaseController::RegisterSamplesManagersWithGui()
-{
-    auto* popup = FindSampleMissingPopup();
-    if (popup == nullptr)
-        return;
-    for (auto& holders : mSlotActions)
-        if (holders.mSamplesManager != nullptr)
-        {
-            popup->AddSamplesManager(holders.mSamplesManager.get());
-            holders.mSamplesManager->NotifySampleStatus();
-        }
+    mSamplesPopup.ReleaseSamplesManager(slot);
 }
 
 std::string BaseController::GetUserContentFolder() const
@@ -230,10 +198,10 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
             {
                 std::unique_ptr<SamplesManager> manager(SamplesManager::Create(
                     &element, "SamplesManager", nameToId, this, mSlots[slot].mInstrumentId, true));
-                ReleaseSamplesManager(slot);
+                mSamplesPopup.ReleaseSamplesManager(slot);
                 holders.mSamplesManager = std::move(manager);
                 holders.mSamplesManager->RegisterUserSamplesFolder(GetUserContentFolder());
-                if (auto* popup = FindSampleMissingPopup())
+                if (auto* popup = mSamplesPopup.FindPopup())
                     popup->AddSamplesManager(holders.mSamplesManager.get());
                 holders.mSamplesManager->SetPresetManager(mPresetManager.get());
             }
