@@ -380,18 +380,19 @@ class SampleExportInfoTest : public ::testing::Test, public Velkaro::Testing::Ac
 TEST_F(SampleExportInfoTest, ComesFromTheSlotsLiveSamplesManager)
 {
     ParamActionSpec spec;
-    EXPECT_FALSE(Controller().GetSampleExportInfo(53, spec));
+    EXPECT_FALSE(Controller().GetPresetBundleSamples().GetSampleExportInfo(53, spec));
     Build(R"(<rootnode><samplesmanager ignore-export-ext=".aif;.mp3;">
       <indexer param="FixedData" extension=".WAV"/><sample param="FixedData" processor_param="SamplePath" export-subfolder="Drums"/>
     </samplesmanager></rootnode>)");
-    ASSERT_TRUE(Controller().GetSampleExportInfo(53, spec));
+    ASSERT_TRUE(Controller().GetPresetBundleSamples().GetSampleExportInfo(53, spec));
     EXPECT_EQ(spec.mSampleParamNames, std::vector<std::string>{"FixedData"});
     EXPECT_EQ(spec.mProcessorParamNames, std::vector<std::string>{"SamplePath"});
     EXPECT_EQ(spec.mIndexerParamNames, std::vector<std::string>{"FixedData"});
     EXPECT_EQ(spec.mIgnoredExportExtensions, (std::vector<std::string>{".aif", ".mp3"}));
     EXPECT_EQ(spec.mExportSubfolders, std::vector<std::string>{"Drums"});
     EXPECT_EQ(spec.mExtensions, std::vector<std::string>{".wav"});
-    EXPECT_FALSE(Controller().GetSampleExportInfo(7, spec)) << "no slot and no actions file";
+    EXPECT_FALSE(Controller().GetPresetBundleSamples().GetSampleExportInfo(7, spec))
+        << "no slot and no actions file";
 }
 
 } // namespace
@@ -416,7 +417,7 @@ TEST_F(SampleExportInfoTest, AnImportPlacesCarriedSamplesInTheUserSamplesFolder)
     preset.mId.mPackName = "P";
     preset.mStringValues["FixedData"] = AudioSample("User/P/growl.wav", 0, 0).Serialize();
     std::vector<FileToImport> files = {{"User/P/growl.wav", "GROWL"}};
-    Controller().ImportPresetSamples(preset, files, false);
+    Controller().GetPresetBundleSamples().ImportPresetSamples(preset, files, false);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].mFilePath, user + "/User/P/growl.wav");
     EXPECT_EQ(Velkaro::JuceVelkaroLib::PresetBundle::ResolveCarriedFilePath(files[0].mFilePath, user),

@@ -165,7 +165,7 @@ TEST_F(BaseControllerTest, ReservedParametersAreFoundByNameAndMissingOnesStayUns
 TEST_F(BaseControllerTest, HostingSeesReservedInternalParametersByTheirFullIds)
 {
     ControllerHandle plugin(true);
-    const Velkaro::WrapperLib::IHostingParams& hosting = *plugin.controller;
+    const Velkaro::WrapperLib::IHostingParams& hosting = plugin.controller->GetHostingParams();
     EXPECT_EQ(hosting.GetMidiChannelParamId(), static_cast<int64_t>(Ids::kMidiChannel));
     EXPECT_EQ(hosting.GetReservedParamId(0, Velkaro::WrapperLib::ReservedParamNames::kSlotActive1),
               static_cast<int64_t>(Ids::kSlotActive1));

@@ -183,7 +183,7 @@ protected:
         {
             std::uint32_t id = 0;
             ASSERT_TRUE(mPlugin->GetDescriptorProxy().FindFullParamIdByName(slot, name, id)) << name;
-            mPlugin->AddStreamParam(slot, WrapperLib::ParameterIds::GetIdInSlot(id));
+            mPlugin->GetHostingParams().AddStreamParam(slot, WrapperLib::ParameterIds::GetIdInSlot(id));
         }
     }
     const void* BoundRing(std::uint32_t slot, const char* name)

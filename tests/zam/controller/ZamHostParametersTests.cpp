@@ -152,8 +152,9 @@ protected:
             Vst::ParameterInfo info{};
             mController->getParameterInfo(i, info);
             WrapperLib::HostingParamInfo hosting;
-            if (!mController->Describe(info.id, hosting) || !hosting.transmittedToProcessor ||
-                !hosting.floatValue || hosting.engine.engineKey == 0xFFFFFFFFu)
+            if (!mController->GetHostingParams().Describe(info.id, hosting) ||
+                !hosting.transmittedToProcessor || !hosting.floatValue ||
+                hosting.engine.engineKey == 0xFFFFFFFFu)
                 continue;
             const double shown = mController->getParamNormalized(info.id);
             Processor::ParamValueChange packet{};
@@ -531,7 +532,7 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
         Vst::ParameterInfo info{};
         mController->getParameterInfo(i, info);
         WrapperLib::HostingParamInfo hosting;
-        if (!mController->Describe(info.id, hosting) ||
+        if (!mController->GetHostingParams().Describe(info.id, hosting) ||
             (hosting.flags & WrapperLib::HostingParamInfo::kSavedInState) == 0)
             continue;
         kept[info.id] = mController->getParamNormalized(info.id);

@@ -16,7 +16,6 @@
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
@@ -40,11 +39,15 @@
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
+#include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
 #include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
+#include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
+#include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
@@ -128,7 +131,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public IRemoteControlled,
                        public IParametersModifier,
-                       public IHostingParams,
                        public IProcessDataOwner,
                        public INKSNotifierUser,
                        public JuceVelkaroLib::StandaloneHostNotifier,
@@ -282,22 +284,10 @@ public:
     void GetParamData(std::uint32_t id, std::int32_t& size, const void*& data, bool& changed) override;
     bool IsSlotDisplayActive(std::uint32_t slot) override;
 
-    // --- IHostingParams: descriptor views for processor hosting ------------
-    bool Describe(std::uint32_t id, HostingParamInfo& info) const noexcept override;
-    bool SlotHasInstrument(std::uint32_t slot) const noexcept override;
-    std::uint32_t GetVstParamCount(std::uint32_t slot) const noexcept override;
-    std::uint32_t GetInternalParamCount(std::uint32_t slot) const noexcept override;
-    bool GetParamIdFromProcessorParamId(std::uint32_t slot, std::uint32_t engineKey,
-                                        std::uint32_t& id) const noexcept override;
-    bool FindParamIdByName(std::uint32_t slot, std::string_view name,
-                           std::uint32_t& id) const noexcept override;
-    std::uint32_t GetFirstMIDICCHelperVstIndex(std::uint32_t slot) const noexcept override;
-    std::int64_t GetReservedParamId(std::uint32_t slot, std::uint32_t reservedIndex) const noexcept override;
-    std::int64_t GetMidiChannelParamId() const noexcept override;
-    bool IsReservedParam(std::uint32_t slot, std::uint32_t withinSlotId) const noexcept override;
-    bool SetEngineKey(std::uint32_t slot, std::uint32_t withinSlotId, std::uint32_t engineKey) override;
-    void SetShouldBeSentToEngine(std::uint32_t slot, std::uint32_t withinSlotId, bool send) override;
-    void AddStreamParam(std::uint32_t slot, std::uint32_t withinSlotId) override;
+    // --- processor hosting (HostingParamViews) --------------------------------
+    // The descriptor views processor hosting reads of the parameters.
+    IHostingParams& GetHostingParams() { return mHostingParams; }
+    const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
     // --- IProcessDataOwner --------------------------------------------------
     bool SetParamValueFromEngine(std::uint32_t id, float value) override;
@@ -500,18 +490,8 @@ public:
     // Destroys a slot's actions, the last first, while its parameters exist,
     // then its samples manager (the voice limiter stays).
     void DestroyParamActions(std::uint32_t slot);
-    // The editor's missing-sample popup learns every slot's samples manager
-    // and is told each one's sample states; nothing without the popup.
-    void RegisterSamplesManagersWithGui();
-    // The samples-manager settings of an instrument: a slot's live manager,
-    // else the element of the instrument's actions file. false without one.
-    bool GetSampleExportInfo(std::int32_t instrumentId, ParamActionSpec& out);
-    // The preset manager's sample hooks for bundles: the files a preset's
-    // samples need, and the placing of the files a bundle carried.
-    void CollectPresetSamples(JuceVelkaroLib::PresetData& preset,
-                              std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport);
-    void ImportPresetSamples(JuceVelkaroLib::PresetData& preset,
-                             std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport);
+    // The samples a preset bundle carries out and in (PresetBundleSamples).
+    const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
     // After a preset has been applied to a slot: every preset parameter lock
     // of the slot, in list order, writes its locked values back.
     void RestoreLockedPresetValues(std::uint32_t slot);
@@ -709,8 +689,8 @@ public:
                                                   const std::string& resourcesVersion);
     // The folder under which the user's own content (samples) lies.
     std::string GetUserContentFolder() const;
-    // The popup of the built editor, null without one.
-    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const;
+    // The popup of the built editor, null without one (SamplesMissingPopupLink).
+    JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
 
@@ -723,9 +703,6 @@ protected:
     // value reads as the float it holds, other data as -1); list items as
     // an index, -1 without a list.
     std::int32_t ReservedIdByName(const char* name) const;
-    // A reserved row entry as the 32-bit id it stands for (internal ids have
-    // their top bit set, so they must not be sign-extended); -1 stays none.
-    static std::int64_t FullIdOrNone(std::int32_t entry) noexcept;
     float ReadReservedValue(std::int32_t id);
     std::int32_t ReservedItemIndex(std::int32_t id);
     bool IsHostParameter(std::uint32_t id);
@@ -765,8 +742,6 @@ private:
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // Takes a slot's samples manager out of the editor's popup and destroys it.
-    void ReleaseSamplesManager(std::uint32_t slot);
     // The reactions to reserved parameters (BaseControllerReactions.cpp).
     void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
     void ReactToKeyboardNote(std::uint32_t note, float value);
@@ -779,13 +754,8 @@ private:
     void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                  const ParamValue& v);
     void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
-    void ApplyMappingReactions(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
-                               const ParamValue& v);
     // true (and v replaced) when the slot's voice limiter holds p down.
     bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
-    // A listener's edit of a part-slot parameter that macros drive reaches
-    // the engine through the macros, not directly.
-    bool IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot, std::uint32_t p) const;
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
@@ -794,10 +764,12 @@ private:
     void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
     // A value the engine sets itself and the plug-in only shows: a read-only
     // host parameter the engine writes.
-    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept;
+    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
+    {
+        return HostingParamViews::IsShownOnly(id, descriptor);
+    }
     void ResolveReservedRows(std::uint32_t slot);
     // Slot 0's map-assignable parameters named "Part" + slot go back to their
     // defaults (origin: a preset load) when that slot's parameters are made.
@@ -902,6 +874,8 @@ private:
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
+    // What an edit sets off in the macro mapping manager.
+    MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
     // After the undo system: its preset changes refer to the manager, so
@@ -915,6 +889,8 @@ private:
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;
+    // The samples a preset bundle carries, after the slots' samples managers.
+    PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
     // The actions files being read, so an include cycle is refused.
     ActionsIncludeChain mActionsIncludes;
     std::string mHostApplicationName;
@@ -946,6 +922,8 @@ private:
     // The part GUIs, with where the main GUI's toolbar background stands for
     // each; posted part builds that arrive after the object went do nothing.
     ControllerSlotGuis mSlotGuis;
+    // The editor's missing-sample popup and the slots' samples managers.
+    SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
 
     // Per slot, where its instrument takes each host controller.
     PartControllerRecords mControllerRecords{mDescProxy};
@@ -953,7 +931,7 @@ private:
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     // Split learning from a key while the Live tab is held.
-    SplitLearning mSplitLearning;
+    SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
     // The marks whose changes the host is told of.
     HostRestartMarks mHostRestartMarks;
     // The controller keyboard's controls beside its keys, with their
@@ -972,6 +950,8 @@ private:
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
     // The parameters as the remote console names them.
     ConsoleParamNames mConsoleParams{mDescProxy};
+    // The descriptor views processor hosting reads.
+    HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/tables/ActionsFileDocument.h"
 
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
@@ -39,23 +40,7 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-constexpr const char* kActionsReaderSource = "BaseController";
-constexpr const char* kActionsRootName = "rootnode";
-
-// One parsed actions file; the text must outlive the document.
-struct ActionsFileDocument
-{
-    std::unique_ptr<rapidxml::xml_document<char>> mDocument =
-        std::make_unique<rapidxml::xml_document<char>>();
-    std::string mText;
-    rapidxml::xml_node<char>* mRoot = nullptr;
-
-    void Load(const std::string& path)
-    {
-        mRoot = xml_tools::LoadRootNode(path, mDocument, mText, false);
-        xml_tools::ThrowNodeRequired(mRoot, kActionsReaderSource, __LINE__, kActionsRootName, "");
-    }
-};
+constexpr const char* kActionsReaderSource = ActionsFileDocument::kReaderSource;
 
 } // namespace
 
@@ -98,67 +83,6 @@ void BaseController::SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint3
         mSlotActions[slot].mPolyLimiter->SetInstrument(instrumentId);
 }
 
-bool BaseController::GetSampleExportInfo(std::int32_t instrumentId, ParamActionSpec& out)
-{
-    for (std::uint32_t s = 0; s < kSlotCount; ++s)
-    {
-        const bool holds =
-            s == 0 ? (instrumentId == kThisInstrumentId || mSlots[0].mInstrumentId == instrumentId)
-                   : mSlots[s].mInstrumentId == instrumentId;
-        if (!holds)
-            continue;
-        if (mSlotActions[s].mSamplesManager == nullptr)
-            return false;
-        out = SamplesManager::BuildExportInfo(*mSlotActions[s].mSamplesManager);
-        return true;
-    }
-    // An instrument no slot holds: its actions file's samples-manager element.
-    std::string path;
-    const std::string name = JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId));
-    if (name.empty() || !CSingleton<Resources>::GetInstance()->FindFile(name + "_actions.xml", path, false))
-        return false;
-    try
-    {
-        ActionsFileDocument file;
-        file.Load(path);
-        const auto* element = file.mRoot->first_node("samplesmanager");
-        if (element == nullptr)
-            return false;
-        SampleExportHelper::GetAllParametersAndExtensions(out, element, instrumentId);
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path, " : ", error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path);
-    }
-    return false;
-}
-
-void BaseController::CollectPresetSamples(JuceVelkaroLib::PresetData& preset,
-                                          std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport)
-{
-    ParamActionSpec spec;
-    if (GetSampleExportInfo(static_cast<std::int32_t>(preset.mId.mInstrumentId), spec))
-        SamplesManager::ExportSamplesToArchive(preset, files, spec, std::string(), inAppExport);
-}
-
-void BaseController::ImportPresetSamples(JuceVelkaroLib::PresetData& preset,
-                                         std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport)
-{
-    ParamActionSpec spec;
-    if (!GetSampleExportInfo(static_cast<std::int32_t>(preset.mId.mInstrumentId), spec))
-        return;
-    // Carried samples land in the user's samples folder, where the bundle
-    // writes them, even when it did not exist yet when the samples folder
-    // was first looked for.
-    spec.mSamplesFolder = JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
-    SamplesManager::ImportSamplesFromArchive(preset, files, spec, std::string(), inAppExport);
-}
-
 void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
 {
     if (slot >= kSlotCount)
@@ -175,39 +99,7 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
     auto& actions = mSlotActions[slot].mParamActions;
     while (!actions.empty())
         actions.pop_back();
-    ReleaseSamplesManager(slot);
-}
-
-JuceVelkaroLib::SampleMissingPopup* BaseController::FindSampleMissingPopup() const
-{
-    if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
-        return nullptr;
-    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(GetUIBuilder(0)->GetSampleMissingPopup());
-}
-
-void BaseController::ReleaseSamplesManager(std::uint32_t slot)
-{
-    auto& manager = mSlotActions[slot].mSamplesManager;
-    if (manager == nullptr)
-        return;
-    // The popup lists the manager's samples by pointer: it forgets them
-    // before the manager goes.
-    if (auto* popup = FindSampleMissingPopup())
-        popup->RemoveSamplesManager(manager.get());
-    manager.reset();
-}
-
-void BaseController::RegisterSamplesManagersWithGui()
-{
-    auto* popup = FindSampleMissingPopup();
-    if (popup == nullptr)
-        return;
-    for (auto& holders : mSlotActions)
-        if (holders.mSamplesManager != nullptr)
-        {
-            popup->AddSamplesManager(holders.mSamplesManager.get());
-            holders.mSamplesManager->NotifySampleStatus();
-        }
+    mSamplesPopup.ReleaseSamplesManager(slot);
 }
 
 std::string BaseController::GetUserContentFolder() const
@@ -306,10 +198,10 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
             {
                 std::unique_ptr<SamplesManager> manager(SamplesManager::Create(
                     &element, "SamplesManager", nameToId, this, mSlots[slot].mInstrumentId, true));
-                ReleaseSamplesManager(slot);
+                mSamplesPopup.ReleaseSamplesManager(slot);
                 holders.mSamplesManager = std::move(manager);
                 holders.mSamplesManager->RegisterUserSamplesFolder(GetUserContentFolder());
-                if (auto* popup = FindSampleMissingPopup())
+                if (auto* popup = mSamplesPopup.FindPopup())
                     popup->AddSamplesManager(holders.mSamplesManager.get());
                 holders.mSamplesManager->SetPresetManager(mPresetManager.get());
             }

@@ -334,7 +334,7 @@ bool BaseController::LoadGui(bool check)
         view->ReattachViewComponent();
     if (JucedViewComp* viewComp = GetViewComp())
         viewComp->EmitGuiLoaded();
-    RegisterSamplesManagersWithGui();
+    mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
     ConnectPresetLoaders(*builder);
     return valid;

@@ -1,8 +1,8 @@
 // What one parameter edit sets off beyond its own value: the part-slot
 // links of the host controller parameters and the panic control (kept by
 // ControllerParamLinks), the transfer switches of a held hardware tab, the
-// all-sounds-off pulse of a MIDI channel change, and the reactions of the
-// macro mapping manager.
+// all-sounds-off pulse of a MIDI channel change; the reactions of the macro
+// mapping manager are MappingReactions'.
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -80,7 +80,7 @@ void BaseController::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint
 {
     if (c < kFirstListenerId)
         return;
-    const std::int64_t channel = GetMidiChannelParamId();
+    const std::int64_t channel = mHostingParams.GetMidiChannelParamId();
     if (channel == -1 || static_cast<std::uint32_t>(channel) != p)
         return;
     const auto allSoundsOff = FindSlotParamId(mDescProxy, 0, "VST3_CtrlAllSoundsOff");
@@ -116,58 +116,6 @@ void BaseController::SendKeyboardNote(std::uint32_t note, bool press, bool force
     EndEdit(InternalOrigin, id);
 }
 
-void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
-                                           const ParamDescriptor& descriptor, const ParamValue& v)
-{
-    if (c == HostStateOrigin || c == PresetLoadOrigin || c == MidiTakeoverOrigin || c == MacroOrigin ||
-        c == MacroTargetOrigin)
-        return;
-    // A macro moves its targets; an edit of a proxy goes on to what it
-    // points at, as an edit of that parameter (undo, the host's gesture).
-    if (descriptor.mMappable && v.IsFloat())
-    {
-        if (descriptor.mNbMapping >= 2)
-            mParamMappingMgr.SetMacroValue(static_cast<std::int32_t>(c), p, v);
-        else
-            mParamMappingMgr.SetProxyValue(static_cast<std::int32_t>(c), p, v);
-    }
-    // What the audio thread reads of the mappings follows every change of a
-    // row's companion, a source or a target made here, once the targets
-    // have moved with it: a target's base is its value without the rows.
-    if (descriptor.mMappable || descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam ||
-        descriptor.mIsMappingAmountEnvParam || descriptor.mIsMappingMinValueParam ||
-        descriptor.mIsMappingMaxValueParam)
-        mParamMappingMgr.RefreshPublished();
-    else if (v.IsFloat() && mParamMappingMgr.IsWatchedTarget(p))
-    {
-        // The manager hears the change of a target its rows drive.
-        mParamMappingMgr.ParamChanged(p, v, static_cast<std::int32_t>(c));
-        mParamMappingMgr.RefreshPublishedTarget(p, v.GetFloat());
-    }
-    // A line's amount, envelope or range edited by the user (or restored):
-    // the range becomes the amount again and the target follows,
-    // before a base or total value of the same row is applied over it.
-    if (descriptor.mIsMappingAmountParam || descriptor.mIsMappingAmountEnvParam ||
-        descriptor.mIsMappingMinValueParam || descriptor.mIsMappingMaxValueParam)
-        mParamMappingMgr.OnMappingLineParamChanged(static_cast<std::int32_t>(c), p);
-    // A line's base or total value goes to the target of that line of its
-    // mappable.
-    if (descriptor.mIsMappingBaseValueParam || descriptor.mIsMappingTotalValueParam)
-    {
-        std::uint32_t mapped = 0;
-        if (descriptor.mMappingIndex >= 0 &&
-            mParamMappingMgr.ResolveMappingByName(descriptor.mMappableParamName, mapped,
-                                                  static_cast<std::uint32_t>(descriptor.mMappingIndex)))
-        {
-            ParamValue copy = v;
-            SetParamValue(c, mapped, copy);
-        }
-    }
-    // A renamed macro keeps its mappings: only the names are refreshed.
-    if (descriptor.mIsMacroNameParam)
-        mParamMappingMgr.OnMacroNameParamChanged(p);
-}
-
 bool BaseController::LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const
 {
     if (slot >= kSlotCount)
@@ -178,13 +126,6 @@ bool BaseController::LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue
         return false;
     v = ParamValue(limiter->GetLimitedValue());
     return true;
-}
-
-bool BaseController::IsDrivenThroughMappings(std::uint32_t c, std::uint32_t slot, std::uint32_t p) const
-{
-    if (c < kFirstListenerId || slot == 0)
-        return false;
-    return !mParamMappingMgr.GetAllMappablesAndAmountsForMapped(p).empty();
 }
 
 const std::unordered_multimap<std::uint32_t, ParamLink>& BaseController::GetParamLinks() const

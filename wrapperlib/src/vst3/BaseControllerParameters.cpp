@@ -55,14 +55,6 @@ std::vector<std::uint32_t> BaseController::HostOrderOf(const std::vector<ParamDe
     return order;
 }
 
-bool BaseController::AcceptsAnyDataLength(const ParamDescriptor& descriptor)
-{
-    // A text parameter (a sample path) starts as empty data: its length is
-    // whatever the text needs.
-    return descriptor.mVariableSize ||
-           (descriptor.mDefaultValue.IsData() && descriptor.mDefaultValue.GetSize() == 0);
-}
-
 bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex)
 {
     if (slot >= kSlotCount)
@@ -411,7 +403,8 @@ bool BaseController::ValidateValue(const ParamDescriptor& descriptor, std::uint3
     if (descriptor.mDefaultValue.IsFloat() != value.IsFloat())
         return false;
     if (value.IsData())
-        return AcceptsAnyDataLength(descriptor) || value.GetSize() <= descriptor.mDefaultValue.GetSize();
+        return HostingParamViews::AcceptsAnyDataLength(descriptor) ||
+               value.GetSize() <= descriptor.mDefaultValue.GetSize();
     const float number = value.GetFloat();
     if (!std::isfinite(number))
         return false;
@@ -503,7 +496,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     v = param->GetValue();
     FollowTransfersAndLinks(c, p, descriptor, v);
     PulseAllSoundsOffOnChannelChange(c, p);
-    ApplyMappingReactions(c, p, descriptor, v);
+    mMappingReactions.Apply(c, p, descriptor, v);
 
     // A macro moving its targets: the engine hears each target at once. The
     // host is not sent them as edits of their own: the macro is what the user
@@ -537,7 +530,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         }
         return true;
     }
-    if (!IsDrivenThroughMappings(c, slot, p))
+    if (!mMappingReactions.IsDrivenThroughMappings(c, slot, p))
         PushParamToProcessor(p, v);
     return true;
 }
@@ -705,7 +698,7 @@ void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::u
     float value = record.mValue;
     HostingParamInfo info;
     PlugInHandler::MappingFault fault;
-    if (tables.GetDescriptor(index).mIsList && Describe(id, info))
+    if (tables.GetDescriptor(index).mIsList && mHostingParams.Describe(id, info))
         value = handler.ScaleIProcessorValueToParam(info.engine, value, &fault);
     // Most values stand still: those cost one look.
     if (!internal && slot == 0)

@@ -137,8 +137,8 @@ bool BaseController::InitProcessing()
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
             mProcessing.Make();
-            GetPlugInsManager()->SetHostingParams(this);
-            GetProcessDataManager()->SetHostingParams(this);
+            GetPlugInsManager()->SetHostingParams(&mHostingParams);
+            GetProcessDataManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetUp(this);
             GetProcessDataManager()->SetOutputMidiManager(mOutputMidiManager.get());
         });

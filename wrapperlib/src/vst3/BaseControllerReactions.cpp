@@ -1,7 +1,7 @@
 // How the plug-in object reacts to changes of its own reserved parameters:
 // GUI settings, the takeover and MPE modes, the latency mark, split learning
-// from a played key, and the key lights of a controller keyboard under an NKS
-// host (ControllerKeyLights).
+// from a played key (SplitLearning), and the key lights of a controller
+// keyboard under an NKS host (ControllerKeyLights).
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
@@ -195,42 +195,7 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
     const auto key = static_cast<std::uint8_t>(note);
     if (mNKSHostNotifier != nullptr)
         mNKSHostNotifier->NotifyHost19(key, value > 0.0f ? 1 : 0);
-    if (!mParamMappingMgr.IsTabHeld(0) || value <= 0.0f)
-        return;
-    const auto& reserved = mReservedRows.Ids(0);
-    const std::int32_t low1 = reserved[ReservedParamNames::kSlot1LowNote];
-    const std::int32_t high1 = reserved[ReservedParamNames::kSlot1HighNote];
-    const std::int32_t low2 = reserved[ReservedParamNames::kSlot2LowNote];
-    const std::int32_t high2 = reserved[ReservedParamNames::kSlot2HighNote];
-    if (low1 == -1 || high1 == -1 || low2 == -1 || high2 == -1)
-        return;
-    if (mPresetManager != nullptr)
-        mPresetManager->IncrementUsageStatistic("HW", "SplitPoint");
-    // Releasing Live after this press must not switch the edited part.
-    mParamMappingMgr.SetTabGestureConsumed(true);
-    if (mSplitLearning.Repeats(key, value))
-        return;
-    const auto set = [this](std::int32_t id, float number)
-    {
-        ParamValue v(number);
-        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), v);
-    };
-    if (mSplitLearning.Take(key, value))
-    {
-        // Both parts span the whole keyboard again.
-        set(low1, 0.0f);
-        set(high1, 1.0f);
-        set(low2, 0.0f);
-        set(high2, 1.0f);
-        ShowHardwareDisplayText("Split Point:\nOff");
-        return;
-    }
-    set(low1, 0.0f);
-    // A split at the lowest key leaves part 1 that key, never a note below 0.
-    set(high1, static_cast<float>(std::max(static_cast<int>(key) - 1, 0)) / 127.0f);
-    set(low2, static_cast<float>(key) / 127.0f);
-    set(high2, 1.0f);
-    ShowHardwareDisplayText("Split Point:\n" + GetNoteName(key));
+    mSplitLearning.LearnFromKey(key, value);
 }
 
 void BaseController::ReactToControllerSelection(const ParamValue& value, std::int32_t origin)

@@ -357,14 +357,14 @@ void PresetManager::AddFilesToExport(JuceVelkaroLib::PresetData& preset,
                                      std::vector<JuceVelkaroLib::FileToExport>& files, bool inAppExport)
 {
     if (mController != nullptr)
-        mController->CollectPresetSamples(preset, files, inAppExport);
+        mController->GetPresetBundleSamples().CollectPresetSamples(preset, files, inAppExport);
 }
 
 void PresetManager::PrepareImportedFiles(JuceVelkaroLib::PresetData& preset,
                                          std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport)
 {
     if (mController != nullptr)
-        mController->ImportPresetSamples(preset, files, inAppExport);
+        mController->GetPresetBundleSamples().ImportPresetSamples(preset, files, inAppExport);
 }
 
 JuceVelkaroLib::PresetData PresetManager::GetDefaultPresetData() const
