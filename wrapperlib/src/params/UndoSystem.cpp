@@ -185,12 +185,16 @@ bool UndoSystem::HasPendingTransactionName() const
     return mPending && UndoWithin(mClock(), mPendingTime, kUndoMergeWindowNs);
 }
 
-bool UndoSystem::PassesRecordingGate(int64_t now) const
+bool UndoSystem::PassesRecordingGate(int64_t now, const UndoableChange* change) const
 {
     if (mApplying || !mEnabled)
         return false;
+    // For a while after a clear (a restored state, a new instance) what
+    // follows by itself, the engine's answers to the values, is not an
+    // edit. What the musician does then is: a gesture is recorded from its
+    // press on, whole, and a preset picked is a step.
     if (mClearTime != 0 && UndoWithin(now, mClearTime, kUndoClearQuietNs))
-        return false;
+        return !mOpenEdits.empty() || (change != nullptr && change->IsPresetLoad());
     return true;
 }
 
@@ -218,14 +222,14 @@ bool UndoSystem::WouldMerge(int64_t elapsed) const
 bool UndoSystem::WillStartNewTransaction() const
 {
     const int64_t now = mClock();
-    if (!PassesRecordingGate(now))
+    if (!PassesRecordingGate(now, nullptr))
         return false;
     return !WouldMerge(now - mLastChangeTime);
 }
 
 void UndoSystem::SetLastTransactionReverseUndo(bool reverseUndo)
 {
-    if (!PassesRecordingGate(mClock()))
+    if (!PassesRecordingGate(mClock(), nullptr))
         return;
     if (mForceNew)
         mOpenReverseUndo = reverseUndo;
@@ -238,7 +242,7 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
     if (!change)
         return;
     const int64_t now = mClock();
-    if (!PassesRecordingGate(now) || IsEchoOfWalk(*change, now))
+    if (!PassesRecordingGate(now, change.get()) || IsEchoOfWalk(*change, now))
         return;
     const int64_t elapsed = now - mLastChangeTime;
     mLastChangeTime = now;

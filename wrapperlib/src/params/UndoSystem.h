@@ -79,7 +79,8 @@ public:
 
     // Takes the change; records it, merges it into the last transaction or
     // drops it (while applying, right after a walk step, while disabled, or
-    // within 3 s of a clear).
+    // within 3 s of a clear, unless an edit gesture is open or the change is
+    // a preset load).
     void RecordChange(std::unique_ptr<UndoableChange> change);
 
     // Edit gestures of a parameter: the first change of a gesture opens a
@@ -97,7 +98,7 @@ public:
     bool IsEchoOfWalk(const UndoableChange& change, int64_t now) const;
 
 private:
-    bool PassesRecordingGate(int64_t now) const;
+    bool PassesRecordingGate(int64_t now, const UndoableChange* change) const;
     void EndWalk();
     void RemoveTransactionsBefore(std::size_t count);
     void EnforceHistoryCap();
