@@ -365,6 +365,16 @@ std::string NameOf(const juce::Component* component)
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
 }
 
+// The X window of the toolkit's window that shows a component; 0 while it
+// has none. Message thread.
+unsigned long WindowOf(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    return peer == nullptr ? 0ul
+                           : static_cast<unsigned long>(
+                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+}
+
 // The first text editor in a control's tree, breadth first.
 juce::TextEditor* FirstTextEditorIn(juce::Component& control)
 {
@@ -436,7 +446,7 @@ protected:
                         auto* peer = mRoot->getPeer();
                         showing = peer != nullptr && mRoot->isShowing();
                         if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle());
+                            mWindow = WindowOf(*mRoot);
                     });
                 return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
             }))
@@ -1058,8 +1068,7 @@ protected:
                             item = nullptr;
                             return;
                         }
-                        window = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                        window = WindowOf(*menu);
                         scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
                                 menu->getDesktopScaleFactor();
                         local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
@@ -3375,14 +3384,7 @@ protected:
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {
-                unsigned long window = 0;
-                OnMessageThread(
-                    [&]
-                    {
-                        if (auto* peer = mWindow->getPeer())
-                            window = static_cast<unsigned long>(
-                                reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-                    });
+                const unsigned long window = WindowId();
                 return window != 0 && mPointer->IsMapped(window);
             }))
             << "the test's window never showed";
@@ -3417,8 +3419,7 @@ protected:
                 juce::ComponentPeer* peer = top->getPeer();
                 if (peer == nullptr)
                     return;
-                window = static_cast<unsigned long>(
-                    reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                window = WindowOf(*top);
                 const float scale =
                     static_cast<float>(peer->getPlatformScaleFactor()) * top->getDesktopScaleFactor();
                 const juce::Point<int> at =
@@ -3461,16 +3462,11 @@ protected:
             });
     }
 
+    // The test's window's X window; 0 while it has none.
     unsigned long WindowId()
     {
         unsigned long window = 0;
-        OnMessageThread(
-            [&]
-            {
-                if (auto* peer = mWindow->getPeer())
-                    window = static_cast<unsigned long>(
-                        reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-            });
+        OnMessageThread([&] { window = WindowOf(*mWindow); });
         return window;
     }
 
@@ -3521,9 +3517,8 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
                 {
                     juce::Component* menu = nullptr;
                     item = FindMenuItem("Rename", menu);
-                    if (item != nullptr && menu->getPeer() != nullptr)
-                        menuWindow = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    if (item != nullptr)
+                        menuWindow = WindowOf(*menu);
                 });
             return menuWindow != 0 && mPointer->IsMapped(menuWindow);
         }))
