@@ -159,6 +159,9 @@ enum class EAct
     // It waits until the control's values differ from the ones noted under
     // the name mText.
     kSeeMovedFrom,
+    // The musician reads the history: it waits until the last step in
+    // effect is named starting with mText ("Initial State" for none).
+    kSeeStep,
     // The host moves the first parameter of the control mControl to the
     // normalised value mText, as automation does (no step of the history).
     kHostSets,
@@ -1281,6 +1284,25 @@ protected:
                 << "\", not the picked \"" << mPickedPreset << "\"";
             return;
         }
+        if (step.mAct == EAct::kSeeStep)
+        {
+            std::string named;
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    OnMessageThread(
+                        [&]
+                        {
+                            const auto& history = mController->GetUndoSystem();
+                            named = history.GetTransactionDescription(
+                                static_cast<std::uint32_t>(history.GetCurrentTransactionNumber()));
+                        });
+                    return named.rfind(step.mText, 0) == 0;
+                }))
+                << "the last step in effect is \"" << named << "\", not \"" << step.mText
+                << "...\"; the history: " << HistoryText();
+            return;
+        }
         if (step.mAct == EAct::kHostSets)
         {
             const std::vector<std::uint32_t> ids = BoundParams(step.mControl);
@@ -1474,6 +1496,7 @@ protected:
         case EAct::kSeeNoted:
         case EAct::kSeeMovedFrom:
         case EAct::kHostSets:
+        case EAct::kSeeStep:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -1531,8 +1554,8 @@ protected:
         return seen;
     }
 
-    // The edit history as the history panel lists it, the current step
-    // marked.
+    // The edit history's steps as the history panel lists them (a step's
+    // changes joined by " | "), the current one marked.
     std::string HistoryText()
     {
         std::string text;
@@ -1543,8 +1566,8 @@ protected:
                 const std::uint32_t count = history.GetTransactionCount();
                 const auto current = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
                 for (std::uint32_t i = 0; i <= count; ++i)
-                    text += (i == current ? "[" : "") + history.GetTransactionDescription(i) +
-                            (i == current ? "]" : "") + (i < count ? " | " : "");
+                    text += std::to_string(i) + (i == current ? " (current)" : "") + ": \"" +
+                            history.GetTransactionDescription(i) + "\"" + (i < count ? "; " : "");
             });
         return text;
     }
@@ -3211,7 +3234,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
 // was pressed, not from a point inside it), and REDO brings the gesture's
 // values back. The steps before the gesture lead to it.
 SRow UndoRow(const char* label, std::vector<SStep> steps, const std::vector<SStep>& gesture,
-             const char* control, bool presets = false)
+             const char* control, bool presets = false, const char* stepBefore = "Initial State")
 {
     steps.push_back({EAct::kNote, control, "before"});
     steps.insert(steps.end(), gesture.begin(), gesture.end());
@@ -3219,6 +3242,8 @@ SRow UndoRow(const char* label, std::vector<SStep> steps, const std::vector<SSte
     steps.push_back({EAct::kNote, control, "after"});
     steps.push_back({EAct::kClick, "Undo"});
     steps.push_back({EAct::kSeeNoted, control, "before"});
+    // One step back: the one before the gesture is in effect again.
+    steps.push_back({EAct::kSeeStep, nullptr, stepBefore});
     steps.push_back({EAct::kClick, "Redo"});
     return {label, std::move(steps), EExpect::kNoted, control, "after", nullptr, presets};
 }
@@ -3233,7 +3258,7 @@ std::vector<SRow> UndoRows()
         UndoRow("ADrag", {}, {{EAct::kDrag, "Master_Volume_Knob"}}, "Master_Volume_Knob"),
         // The musician drags as soon as the preset is there.
         UndoRow("ADragAtOnceAfterALoad", loadAPreset, {{EAct::kDrag, "Master_Volume_Knob"}},
-                "Master_Volume_Knob", true),
+                "Master_Volume_Knob", true, "Preset Load : "),
         UndoRow("AnEffectTypeChosenFromItsMenu", {{EAct::kClick, "Page_Fx_Tab"}},
                 {{EAct::kClick, "FxZone_1_Type"}, {EAct::kChooseMenuItem, nullptr, "Phaser"}},
                 "FxZone_1_Type"),

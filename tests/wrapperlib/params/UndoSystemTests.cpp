@@ -301,6 +301,54 @@ TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
     }
 }
 
+// A preset load is a step of its own: a gesture the musician begins right
+// after it is the next step, however soon it comes; what follows the load by
+// itself within the merge window still joins it, as does a gesture close
+// after another gesture (a quick turn of the wheel, notch by notch).
+TEST_F(UndoSystemTest, AGestureRightAfterAPresetLoadIsAStepOfItsOwn)
+{
+    struct Case
+    {
+        const char* what;
+        bool firstIsLoad;
+        bool secondIsGesture;
+        std::size_t transactions;
+        float undoneOnceTo; // parameter 1 after one undo
+    };
+    const Case cases[] = {
+        {"a drag 50 ms after a load", true, true, 2, 0.1f},
+        {"a change 50 ms after a load", true, false, 1, 0.0f},
+        {"a wheel notch 50 ms after another", false, true, 1, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Advance(4000);
+        mUndo.ClearHistory();
+        Advance(4000);
+        mValues[1] = 0.1f;
+        if (c.firstIsLoad)
+            mUndo.RecordChange(std::make_unique<LoadChange>(mValues, 1, 0.0f, 0.1f));
+        else
+        {
+            mUndo.BeginEdit(1);
+            mUndo.RecordChange(std::make_unique<ValueChange>(mValues, 1, 0.0f, 0.1f));
+            mUndo.EndEdit(1);
+        }
+        Advance(50);
+        if (c.secondIsGesture)
+            mUndo.BeginEdit(1);
+        Change(1, 0.1f, 0.2f, 30);
+        Change(1, 0.2f, 0.3f);
+        if (c.secondIsGesture)
+            mUndo.EndEdit(1);
+        EXPECT_EQ(mUndo.GetTransactionCount(), c.transactions);
+        Advance(300);
+        mUndo.Undo();
+        EXPECT_FLOAT_EQ(mValues[1], c.undoneOnceTo);
+    }
+}
+
 TEST_F(UndoSystemTest, NamedTransactionGathersSpreadChangesAndUndoesInItsOrder)
 {
     for (const bool reverse : {true, false})

@@ -215,8 +215,14 @@ bool UndoSystem::WouldMerge(int64_t elapsed) const
 {
     if (!CanUndo() || CanRedo() || mForceNew)
         return false;
-    return static_cast<float>(elapsed) < kUndoMergeWindowNs || mTransactionOpen ||
-           (!mOpenEdits.empty() && !mGestureStart);
+    if (mTransactionOpen)
+        return true;
+    // A gesture begun after a preset load is the musician's next step,
+    // however soon it comes: joined to the load, one UNDO would take back
+    // both.
+    if (mGestureStart && mTransactions[static_cast<size_t>(mCurrent - 1)]->HoldsPresetLoad())
+        return false;
+    return static_cast<float>(elapsed) < kUndoMergeWindowNs || (!mOpenEdits.empty() && !mGestureStart);
 }
 
 bool UndoSystem::WillStartNewTransaction() const
