@@ -18,8 +18,9 @@ namespace Velkaro::WrapperLib
 // The edit history of one plug-in instance: numbered transactions of
 // changes. State n has transactions 0..n-1 in effect. Changes close in time
 // (120 ms), inside an edit gesture or inside a named transaction merge into
-// one transaction. Used from one thread at a time (the message thread and
-// the host's calls); it has no lock.
+// one transaction; a gesture begun after a preset load starts one of its
+// own. Used from one thread at a time (the message thread and the host's
+// calls); it has no lock.
 //
 // A walk whose change must wait resumes from the message thread; a clear, a
 // new walk or the end of the undo system cancels a resumption still queued,
