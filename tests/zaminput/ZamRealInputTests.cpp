@@ -3262,6 +3262,8 @@ std::vector<SRow> UndoRows()
         UndoRow("AnEffectTypeChosenFromItsMenu", {{EAct::kClick, "Page_Fx_Tab"}},
                 {{EAct::kClick, "FxZone_1_Type"}, {EAct::kChooseMenuItem, nullptr, "Phaser"}},
                 "FxZone_1_Type"),
+        UndoRow("AValueTyped", {}, {{EAct::kClick, "Master_Volume_Value"}, {EAct::kType, nullptr, "-12\n"}},
+                "Master_Volume_Value"),
         // The knob away from its start by automation, which the history
         // leaves out: the double-click's reset is the only step.
         UndoRow("ADoubleClickReset", {{EAct::kHostSets, "Master_Volume_Knob", "0.3"}},
