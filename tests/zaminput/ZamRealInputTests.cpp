@@ -49,6 +49,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -145,6 +146,25 @@ enum class EAct
     // A drag 40 pixels down on the MAX range slider of the learn list's first
     // row.
     kDragLearnRowMax,
+    // The musician sees the preset picked last in the header's well,
+    // unmarked: it waits until the well shows it and it is the current
+    // preset.
+    kSeeLoaded,
+    // The musician takes note of the values of the control mControl under
+    // the name mText (for kSeeNoted and kNoted).
+    kNote,
+    // The musician reads the control mControl: it waits until its values are
+    // the ones noted under the name mText.
+    kSeeNoted,
+    // It waits until the control's values differ from the ones noted under
+    // the name mText.
+    kSeeMovedFrom,
+    // The musician reads the history: it waits until the last step in
+    // effect is named starting with mText ("Initial State" for none).
+    kSeeStep,
+    // The host moves the first parameter of the control mControl to the
+    // normalised value mText, as automation does (no step of the history).
+    kHostSets,
 };
 
 enum class EExpect
@@ -216,6 +236,8 @@ enum class EExpect
     // The open menu holds the item mWhat and none named mText (then the
     // menu is closed).
     kMenuLacks,
+    // The control mWhat holds the values noted under the name mText.
+    kNoted,
 };
 
 struct SStep
@@ -346,6 +368,16 @@ std::string NameOf(const juce::Component* component)
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
 }
 
+// The X window of the toolkit's window that shows a component; 0 while it
+// has none. Message thread.
+unsigned long WindowOf(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    return peer == nullptr ? 0ul
+                           : static_cast<unsigned long>(
+                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+}
+
 // The first text editor in a control's tree, breadth first.
 juce::TextEditor* FirstTextEditorIn(juce::Component& control)
 {
@@ -417,7 +449,7 @@ protected:
                         auto* peer = mRoot->getPeer();
                         showing = peer != nullptr && mRoot->isShowing();
                         if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle());
+                            mWindow = WindowOf(*mRoot);
                     });
                 return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
             }))
@@ -998,6 +1030,25 @@ protected:
         return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController();
     }
 
+    // The texts of the open menus' items, for a failure's message.
+    std::string OpenMenuItemTexts()
+    {
+        std::string texts;
+        OnMessageThread(
+            [&]
+            {
+                juce::Desktop& desktop = juce::Desktop::getInstance();
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                    if (juce::Component* window = desktop.getComponent(i);
+                        window != nullptr && window->isVisible())
+                        for (juce::Component* child : window->getChildren())
+                            if (auto* handler = child->getAccessibilityHandler();
+                                handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                                texts += "\"" + handler->getTitle().toStdString() + "\" ";
+            });
+        return texts.empty() ? std::string("none") : texts;
+    }
+
     // A click on an item of the menu that the last step opened, once the
     // menu takes clicks (a menu ignores a release in its first quarter
     // second, which is the release of the click that opened it).
@@ -1020,8 +1071,7 @@ protected:
                             item = nullptr;
                             return;
                         }
-                        window = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                        window = WindowOf(*menu);
                         scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
                                 menu->getDesktopScaleFactor();
                         local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
@@ -1029,7 +1079,8 @@ protected:
                     });
                 return item != nullptr && mPointer->IsMapped(window);
             });
-        ASSERT_TRUE(open) << "no open menu holds \"" << text << "\"";
+        ASSERT_TRUE(open) << "no open menu holds \"" << text
+                          << "\"; the open menus' items: " << OpenMenuItemTexts();
         const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         int x = 0;
         int y = 0;
@@ -1218,6 +1269,75 @@ protected:
             mPointer->Type(step.mText);
             return;
         }
+        if (step.mAct == EAct::kSeeLoaded)
+        {
+            std::string shown;
+            std::string current;
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    current = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+                    shown = WellText();
+                    return !mPickedPreset.empty() && current == mPickedPreset && shown == current;
+                }))
+                << "the well shows \"" << shown << "\" of the current preset \"" << current
+                << "\", not the picked \"" << mPickedPreset << "\"";
+            return;
+        }
+        if (step.mAct == EAct::kSeeStep)
+        {
+            std::string named;
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    OnMessageThread(
+                        [&]
+                        {
+                            const auto& history = mController->GetUndoSystem();
+                            named = history.GetTransactionDescription(
+                                static_cast<std::uint32_t>(history.GetCurrentTransactionNumber()));
+                        });
+                    return named.rfind(step.mText, 0) == 0;
+                }))
+                << "the last step in effect is \"" << named << "\", not \"" << step.mText
+                << "...\"; the history: " << HistoryText();
+            return;
+        }
+        if (step.mAct == EAct::kHostSets)
+        {
+            const std::vector<std::uint32_t> ids = BoundParams(step.mControl);
+            ASSERT_FALSE(ids.empty()) << step.mControl;
+            OnMessageThread(
+                [&] {
+                    EXPECT_EQ(mController->setParamNormalized(ids.front(), std::stod(step.mText)),
+                              Steinberg::kResultOk);
+                });
+            return;
+        }
+        if (step.mAct == EAct::kNote)
+        {
+            mNoted[step.mText] = NotedValuesOf(step.mControl);
+            ASSERT_FALSE(mNoted[step.mText].empty()) << step.mControl << " is bound to no parameter";
+            return;
+        }
+        if (step.mAct == EAct::kSeeNoted || step.mAct == EAct::kSeeMovedFrom)
+        {
+            ASSERT_EQ(mNoted.count(step.mText), 1u) << "nothing noted as " << step.mText;
+            const SNoted& noted = mNoted.at(step.mText);
+            const bool same = step.mAct == EAct::kSeeNoted;
+            std::string seen;
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    const SNoted now = NotedValuesOf(step.mControl);
+                    seen = CompareWithNoted(noted, now);
+                    return (now == noted) == same;
+                }))
+                << step.mControl << (same ? " never came back to" : " never moved from")
+                << " the values noted as " << step.mText << ": " << seen
+                << "; the history: " << HistoryText();
+            return;
+        }
         if (step.mAct == EAct::kSeeText)
         {
             std::string shown = "(not shown)";
@@ -1371,6 +1491,12 @@ protected:
         case EAct::kSendController:
         case EAct::kSeeText:
         case EAct::kPressKeys:
+        case EAct::kSeeLoaded:
+        case EAct::kNote:
+        case EAct::kSeeNoted:
+        case EAct::kSeeMovedFrom:
+        case EAct::kHostSets:
+        case EAct::kSeeStep:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -1383,6 +1509,67 @@ protected:
     {
         const auto ids = BoundParams(name);
         return !ids.empty() && mController->GetParamValue(ids.front()) > 0.5f;
+    }
+
+    // The values of the parameters a control is bound to, by id, as texts:
+    // a number exactly, a data parameter's bytes (a sample's path).
+    using SNoted = std::map<std::uint32_t, std::string>;
+    SNoted NotedValuesOf(const char* name)
+    {
+        SNoted values;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<IViewControlled*>(Find(name));
+                ASSERT_NE(view, nullptr) << name << " is bound to no parameter";
+                for (std::size_t i = 0; i < view->GetBindingCount(); ++i)
+                {
+                    const auto& binding = view->GetBinding(i);
+                    if (binding.paramId == IViewControlled::kNoParamId)
+                        continue;
+                    if (binding.controller != nullptr && binding.controller->IsData())
+                    {
+                        const std::vector<std::uint8_t> data = binding.controller->GetData();
+                        values[binding.paramId] =
+                            "\"" + std::string(data.begin(), std::find(data.begin(), data.end(), 0)) + "\"";
+                        continue;
+                    }
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.9g", mController->GetParamValue(binding.paramId));
+                    values[binding.paramId] = text;
+                }
+            });
+        return values;
+    }
+
+    // Each noted value beside the value now.
+    static std::string CompareWithNoted(const SNoted& noted, const SNoted& now)
+    {
+        std::string seen;
+        for (const auto& [id, value] : noted)
+        {
+            const auto at = now.find(id);
+            seen += value + " noted, " + (at != now.end() ? at->second : std::string("(unbound)")) + " now; ";
+        }
+        return seen;
+    }
+
+    // The edit history's steps as the history panel lists them (a step's
+    // changes joined by " | "), the current one marked.
+    std::string HistoryText()
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                const auto& history = mController->GetUndoSystem();
+                const std::uint32_t count = history.GetTransactionCount();
+                const auto current = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
+                for (std::uint32_t i = 0; i <= count; ++i)
+                    text += std::to_string(i) + (i == current ? " (current)" : "") + ": \"" +
+                            history.GetTransactionDescription(i) + "\"" + (i < count ? "; " : "");
+            });
+        return text;
     }
 
     // ---- What the musician sees ----
@@ -1978,6 +2165,18 @@ protected:
                    (lacks ? "without \"" : "with \"") + row.mText + "\"";
             return holds && lacks;
         }
+        case EExpect::kNoted:
+        {
+            if (mNoted.count(row.mText) == 0)
+            {
+                seen = std::string("nothing noted as ") + row.mText;
+                return false;
+            }
+            const SNoted& noted = mNoted.at(row.mText);
+            const SNoted now = NotedValuesOf(watched);
+            seen = CompareWithNoted(noted, now) + "the history: " + HistoryText();
+            return now == noted;
+        }
         case EExpect::kMacroLeaves:
         {
             auto& macros = mController->GetParamMappingMgr();
@@ -2127,6 +2326,8 @@ protected:
     std::string mLeftPreset;
     // The watched control's values when kSeeWell saw the edit.
     std::map<std::uint32_t, float> mEdited;
+    // The values kNote took note of, by their names.
+    std::map<std::string, SNoted> mNoted;
     std::string mPickedSample;
     std::string mPickedEntry;
     std::vector<std::string> mSamplePathsBefore;
@@ -3028,6 +3229,56 @@ const SRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// Undo and redo from the footer: one UNDO takes the musician's last gesture
+// back whole, to the values the control had before it (a drag from where it
+// was pressed, not from a point inside it), and REDO brings the gesture's
+// values back. The steps before the gesture lead to it.
+SRow UndoRow(const char* label, std::vector<SStep> steps, const std::vector<SStep>& gesture,
+             const char* control, bool presets = false, const char* stepBefore = "Initial State")
+{
+    steps.push_back({EAct::kNote, control, "before"});
+    steps.insert(steps.end(), gesture.begin(), gesture.end());
+    steps.push_back({EAct::kSeeMovedFrom, control, "before"});
+    steps.push_back({EAct::kNote, control, "after"});
+    steps.push_back({EAct::kClick, "Undo"});
+    steps.push_back({EAct::kSeeNoted, control, "before"});
+    // One step back: the one before the gesture is in effect again.
+    steps.push_back({EAct::kSeeStep, nullptr, stepBefore});
+    steps.push_back({EAct::kClick, "Redo"});
+    return {label, std::move(steps), EExpect::kNoted, control, "after", nullptr, presets};
+}
+
+std::vector<SRow> UndoRows()
+{
+    const std::vector<SStep> loadAPreset{{EAct::kClick, "ShowPresetBrowser"},
+                                         {EAct::kClickOtherPreset, nullptr},
+                                         {EAct::kSeeLoaded, nullptr},
+                                         {EAct::kClick, "ShowPresetBrowser"}};
+    return {
+        UndoRow("ADrag", {}, {{EAct::kDrag, "Master_Volume_Knob"}}, "Master_Volume_Knob"),
+        // The musician drags as soon as the preset is there.
+        UndoRow("ADragAtOnceAfterALoad", loadAPreset, {{EAct::kDrag, "Master_Volume_Knob"}},
+                "Master_Volume_Knob", true, "Preset Load : "),
+        UndoRow("AnEffectTypeChosenFromItsMenu", {{EAct::kClick, "Page_Fx_Tab"}},
+                {{EAct::kClick, "FxZone_1_Type"}, {EAct::kChooseMenuItem, nullptr, "Phaser"}},
+                "FxZone_1_Type"),
+        UndoRow("AValueTyped", {}, {{EAct::kClick, "Master_Volume_Value"}, {EAct::kType, nullptr, "-12\n"}},
+                "Master_Volume_Value"),
+        // The knob away from its start by automation, which the history
+        // leaves out: the double-click's reset is the only step.
+        UndoRow("ADoubleClickReset", {{EAct::kHostSets, "Master_Volume_Knob", "0.3"}},
+                {{EAct::kDoubleClick, "Master_Volume_Knob"}}, "Master_Volume_Knob"),
+        UndoRow("ASampleChosenForAZone",
+                {{EAct::kClick, "Page_Mod_Tab"},
+                 {EAct::kClick, "Page_Zones_Tab"},
+                 {EAct::kClick, "Zones_Browse"}},
+                {{EAct::kClickOtherSample, nullptr}}, "SampleBrowser"),
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, ZamRealInput, testing::ValuesIn(UndoRows()),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // Each column of the preset browser, at the editor's first size and at each
 // size the browser's MENU offers: its last entry is shown whole, a click on
 // it lands on it, and the list narrows to that entry's factory presets.
@@ -3160,14 +3411,7 @@ protected:
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {
-                unsigned long window = 0;
-                OnMessageThread(
-                    [&]
-                    {
-                        if (auto* peer = mWindow->getPeer())
-                            window = static_cast<unsigned long>(
-                                reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-                    });
+                const unsigned long window = WindowId();
                 return window != 0 && mPointer->IsMapped(window);
             }))
             << "the test's window never showed";
@@ -3202,8 +3446,7 @@ protected:
                 juce::ComponentPeer* peer = top->getPeer();
                 if (peer == nullptr)
                     return;
-                window = static_cast<unsigned long>(
-                    reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                window = WindowOf(*top);
                 const float scale =
                     static_cast<float>(peer->getPlatformScaleFactor()) * top->getDesktopScaleFactor();
                 const juce::Point<int> at =
@@ -3246,16 +3489,11 @@ protected:
             });
     }
 
+    // The test's window's X window; 0 while it has none.
     unsigned long WindowId()
     {
         unsigned long window = 0;
-        OnMessageThread(
-            [&]
-            {
-                if (auto* peer = mWindow->getPeer())
-                    window = static_cast<unsigned long>(
-                        reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-            });
+        OnMessageThread([&] { window = WindowOf(*mWindow); });
         return window;
     }
 
@@ -3306,9 +3544,8 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
                 {
                     juce::Component* menu = nullptr;
                     item = FindMenuItem("Rename", menu);
-                    if (item != nullptr && menu->getPeer() != nullptr)
-                        menuWindow = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    if (item != nullptr)
+                        menuWindow = WindowOf(*menu);
                 });
             return menuWindow != 0 && mPointer->IsMapped(menuWindow);
         }))

@@ -241,6 +241,114 @@ TEST_F(UndoSystemTest, NothingIsRecordedForThreeSecondsAfterAClearOrWhileDisable
     EXPECT_EQ(mUndo.GetTransactionCount(), 1u);
 }
 
+// A preset load: never merged, a step of its own.
+class LoadChange : public ValueChange
+{
+public:
+    using ValueChange::ValueChange;
+    bool IsPresetLoad() const override { return true; }
+};
+
+// For a while after a clear the history drops what follows by itself (the
+// engine's answers), not what the musician does: a gesture is recorded whole
+// from its press on, also one that outlasts the quiet, and a preset load is
+// a step.
+TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
+{
+    struct Case
+    {
+        const char* what;
+        int64_t startMs; // after the clear
+        bool gesture;    // the two changes inside one edit gesture
+        bool presetLoad;
+        std::size_t transactions;
+        float undoneTo; // parameter 1 once every step is undone
+    };
+    const Case cases[] = {
+        {"a drag inside the quiet", 100, true, false, 1, 0.0f},
+        {"a drag that outlasts the quiet", 2800, true, false, 1, 0.0f},
+        {"preset loads inside the quiet", 100, false, true, 2, 0.0f},
+        {"the engine's answers inside the quiet", 100, false, false, 0, 0.2f},
+        {"the engine's answers as the quiet ends", 2800, false, false, 1, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Advance(4000);
+        mUndo.ClearHistory();
+        mValues[1] = 0.0f;
+        Advance(c.startMs);
+        if (c.gesture)
+            mUndo.BeginEdit(1);
+        // 0 -> 0.1, 300 ms later 0.1 -> 0.2.
+        for (const float value : {0.1f, 0.2f})
+        {
+            const float old = mValues[1];
+            mValues[1] = value;
+            if (c.presetLoad)
+                mUndo.RecordChange(std::make_unique<LoadChange>(mValues, 1, old, value));
+            else
+                mUndo.RecordChange(std::make_unique<ValueChange>(mValues, 1, old, value));
+            Advance(300);
+        }
+        if (c.gesture)
+            mUndo.EndEdit(1);
+        EXPECT_EQ(mUndo.GetTransactionCount(), c.transactions);
+        Advance(300);
+        while (mUndo.CanUndo())
+            mUndo.Undo();
+        EXPECT_FLOAT_EQ(mValues[1], c.undoneTo);
+    }
+}
+
+// A preset load is a step of its own: a gesture the musician begins right
+// after it is the next step, however soon it comes; what follows the load by
+// itself within the merge window still joins it, as does a gesture close
+// after another gesture (a quick turn of the wheel, notch by notch).
+TEST_F(UndoSystemTest, AGestureRightAfterAPresetLoadIsAStepOfItsOwn)
+{
+    struct Case
+    {
+        const char* what;
+        bool firstIsLoad;
+        bool secondIsGesture;
+        std::size_t transactions;
+        float undoneOnceTo; // parameter 1 after one undo
+    };
+    const Case cases[] = {
+        {"a drag 50 ms after a load", true, true, 2, 0.1f},
+        {"a change 50 ms after a load", true, false, 1, 0.0f},
+        {"a wheel notch 50 ms after another", false, true, 1, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Advance(4000);
+        mUndo.ClearHistory();
+        Advance(4000);
+        mValues[1] = 0.1f;
+        if (c.firstIsLoad)
+            mUndo.RecordChange(std::make_unique<LoadChange>(mValues, 1, 0.0f, 0.1f));
+        else
+        {
+            mUndo.BeginEdit(1);
+            mUndo.RecordChange(std::make_unique<ValueChange>(mValues, 1, 0.0f, 0.1f));
+            mUndo.EndEdit(1);
+        }
+        Advance(50);
+        if (c.secondIsGesture)
+            mUndo.BeginEdit(1);
+        Change(1, 0.1f, 0.2f, 30);
+        Change(1, 0.2f, 0.3f);
+        if (c.secondIsGesture)
+            mUndo.EndEdit(1);
+        EXPECT_EQ(mUndo.GetTransactionCount(), c.transactions);
+        Advance(300);
+        mUndo.Undo();
+        EXPECT_FLOAT_EQ(mValues[1], c.undoneOnceTo);
+    }
+}
+
 TEST_F(UndoSystemTest, NamedTransactionGathersSpreadChangesAndUndoesInItsOrder)
 {
     for (const bool reverse : {true, false})

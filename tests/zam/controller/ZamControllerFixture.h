@@ -227,9 +227,10 @@ protected:
     // posted update unhandled, no history edit open, its OpenGL layer drawn
     // when it has one) and the history is unchanged across a pass of the
     // message thread (every update posted so far has run); then the history
-    // is cleared. Whether a gesture of the test becomes a step depends on
-    // how long after the start's load it comes (the history is quiet for a
-    // while after a load), and the footer's UNDO follows a change made off
+    // is cleared. Whether a change of the test outside an edit gesture
+    // becomes a step depends on how long after the start's load it comes
+    // (for a while after a clear the history takes only gestures and preset
+    // loads), and the footer's UNDO follows a change made off
     // the message thread through a posted update, which the clear's own
     // update follows before the next call here paints.
     ::testing::AssertionResult SettleWithAnEmptyHistory()

@@ -185,12 +185,16 @@ bool UndoSystem::HasPendingTransactionName() const
     return mPending && UndoWithin(mClock(), mPendingTime, kUndoMergeWindowNs);
 }
 
-bool UndoSystem::PassesRecordingGate(int64_t now) const
+bool UndoSystem::PassesRecordingGate(int64_t now, const UndoableChange* change) const
 {
     if (mApplying || !mEnabled)
         return false;
+    // For a while after a clear (a restored state, a new instance) what
+    // follows by itself, the engine's answers to the values, is not an
+    // edit. What the musician does then is: a gesture is recorded from its
+    // press on, whole, and a preset picked is a step.
     if (mClearTime != 0 && UndoWithin(now, mClearTime, kUndoClearQuietNs))
-        return false;
+        return !mOpenEdits.empty() || (change != nullptr && change->IsPresetLoad());
     return true;
 }
 
@@ -211,21 +215,27 @@ bool UndoSystem::WouldMerge(int64_t elapsed) const
 {
     if (!CanUndo() || CanRedo() || mForceNew)
         return false;
-    return static_cast<float>(elapsed) < kUndoMergeWindowNs || mTransactionOpen ||
-           (!mOpenEdits.empty() && !mGestureStart);
+    if (mTransactionOpen)
+        return true;
+    // A gesture begun after a preset load is the musician's next step,
+    // however soon it comes: joined to the load, one UNDO would take back
+    // both.
+    if (mGestureStart && mTransactions[static_cast<size_t>(mCurrent - 1)]->HoldsPresetLoad())
+        return false;
+    return static_cast<float>(elapsed) < kUndoMergeWindowNs || (!mOpenEdits.empty() && !mGestureStart);
 }
 
 bool UndoSystem::WillStartNewTransaction() const
 {
     const int64_t now = mClock();
-    if (!PassesRecordingGate(now))
+    if (!PassesRecordingGate(now, nullptr))
         return false;
     return !WouldMerge(now - mLastChangeTime);
 }
 
 void UndoSystem::SetLastTransactionReverseUndo(bool reverseUndo)
 {
-    if (!PassesRecordingGate(mClock()))
+    if (!PassesRecordingGate(mClock(), nullptr))
         return;
     if (mForceNew)
         mOpenReverseUndo = reverseUndo;
@@ -238,7 +248,7 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
     if (!change)
         return;
     const int64_t now = mClock();
-    if (!PassesRecordingGate(now) || IsEchoOfWalk(*change, now))
+    if (!PassesRecordingGate(now, change.get()) || IsEchoOfWalk(*change, now))
         return;
     const int64_t elapsed = now - mLastChangeTime;
     mLastChangeTime = now;

@@ -18,8 +18,9 @@ namespace Velkaro::WrapperLib
 // The edit history of one plug-in instance: numbered transactions of
 // changes. State n has transactions 0..n-1 in effect. Changes close in time
 // (120 ms), inside an edit gesture or inside a named transaction merge into
-// one transaction. Used from one thread at a time (the message thread and
-// the host's calls); it has no lock.
+// one transaction; a gesture begun after a preset load starts one of its
+// own. Used from one thread at a time (the message thread and the host's
+// calls); it has no lock.
 //
 // A walk whose change must wait resumes from the message thread; a clear, a
 // new walk or the end of the undo system cancels a resumption still queued,
@@ -79,7 +80,8 @@ public:
 
     // Takes the change; records it, merges it into the last transaction or
     // drops it (while applying, right after a walk step, while disabled, or
-    // within 3 s of a clear).
+    // within 3 s of a clear, unless an edit gesture is open or the change is
+    // a preset load).
     void RecordChange(std::unique_ptr<UndoableChange> change);
 
     // Edit gestures of a parameter: the first change of a gesture opens a
@@ -97,7 +99,7 @@ public:
     bool IsEchoOfWalk(const UndoableChange& change, int64_t now) const;
 
 private:
-    bool PassesRecordingGate(int64_t now) const;
+    bool PassesRecordingGate(int64_t now, const UndoableChange* change) const;
     void EndWalk();
     void RemoveTransactionsBefore(std::size_t count);
     void EnforceHistoryCap();

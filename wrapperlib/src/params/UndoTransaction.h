@@ -31,6 +31,13 @@ public:
     const std::vector<std::unique_ptr<UndoableChange>>& GetChanges() const { return mChanges; }
     bool IsEmpty() const { return mChanges.empty(); }
     int32_t GetChangeCount() const { return static_cast<int32_t>(mChanges.size()); }
+    bool HoldsPresetLoad() const
+    {
+        for (const auto& change : mChanges)
+            if (change->IsPresetLoad())
+                return true;
+        return false;
+    }
 
     int32_t mCursor = 0;
     std::string mName;

@@ -251,9 +251,16 @@ bool TextSlider::Commit()
     else
         normalized = mMapping.PlainToNormalized(typed);
     const int id = GetCurrentParamId();
+    // A typed value is one complete edit, for the host and the history, as
+    // a wheel step is.
+    const bool ownGesture = !IsGestureOpen(id);
+    if (ownGesture)
+        BeginEditGesture(id);
     // The typed value is the parameter's own; the setter takes a view value,
     // so a reversed slider hands it over mirrored once, not twice.
     SetNormalizedValue(id, GetEffectiveMapping(id), false, ToView(normalized));
+    if (ownGesture)
+        EndEditGesture(id);
     return true;
 }
 

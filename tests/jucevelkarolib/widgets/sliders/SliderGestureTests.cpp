@@ -180,7 +180,7 @@ std::vector<std::string> NumberedItems(int first, int last, const std::string& u
     return items;
 }
 
-TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
+TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItemsInOneGesture)
 {
     struct Case
     {
@@ -217,8 +217,12 @@ TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
         ASSERT_NE(slider, nullptr) << c.name;
         slider->AnalyseItemList();
         slider->mTextEditor->setText(c.typed, false);
+        mTable.log.clear();
         EXPECT_TRUE(slider->Commit()) << c.name;
         EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
+        // One complete edit gesture.
+        EXPECT_EQ(mTable.Brackets(), (std::vector<std::string>{"B 1", "E 1"})) << c.name;
+        EXPECT_TRUE(mTable.Balanced()) << c.name;
         TearDown();
     }
     SetUp();
