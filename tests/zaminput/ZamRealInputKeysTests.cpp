@@ -512,6 +512,7 @@ const SZoomRow kZoomRows[] = {
     {"ControlMinusZoomsOut", {{"Control_L", "minus"}}, "75%"},
     {"ControlPlusZoomsBackIn", {{"Control_L", "minus"}, {"Control_L", "Shift_L", "equal"}}, "100%"},
     {"ControlKeypadPlusZoomsIn", {{"Control_L", "minus"}, {"Control_L", "KP_Add"}}, "100%"},
+    {"ControlKeypadMinusZoomsOut", {{"Control_L", "KP_Subtract"}}, "75%"},
 };
 
 class ZamRealKeysZoom : public CRealEditor, public testing::WithParamInterface<SZoomRow>
