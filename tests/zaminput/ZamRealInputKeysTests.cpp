@@ -578,5 +578,145 @@ TEST_P(ZamRealKeysZoom, TheZoomKeysStepTheEditorsSize)
 INSTANTIATE_TEST_SUITE_P(Zoom, ZamRealKeysZoom, testing::ValuesIn(kZoomRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- Gestures on a value field ----
+
+// The value fields under the master knobs (a number the musician drags or
+// double-clicks, as a knob; their wheel is the page's): the gestures in
+// turn, then what the field's parameter holds.
+enum class EGesture
+{
+    kDrag,        // 40 pixels up (down when the value is in its upper half)
+    kDoubleClick, // two clicks in a row
+};
+
+struct SFieldRow
+{
+    const char* mLabel;
+    const char* mField;
+    std::vector<EGesture> mGestures;
+    // The parameter ends at its default; else it moved, and the field's text
+    // with it.
+    bool mAtDefault;
+};
+
+void PrintTo(const SFieldRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+const SFieldRow kFieldRows[] = {
+    {"ADragOnTheVolumeFieldMovesIt", "Master_Volume_Value", {EGesture::kDrag}, false},
+    {"ADragOnTheTuneFieldMovesIt", "Master_Tune_Value", {EGesture::kDrag}, false},
+    {"ADoubleClickResetsTheVolumeField",
+     "Master_Volume_Value",
+     {EGesture::kDrag, EGesture::kDoubleClick},
+     true},
+    {"ADoubleClickResetsTheTransposeField",
+     "Master_Transpose_Value",
+     {EGesture::kDrag, EGesture::kDoubleClick},
+     true},
+};
+
+class ZamRealValueField : public CRealEditor, public testing::WithParamInterface<SFieldRow>
+{
+protected:
+    void SetUp() override { OpenEditor(nullptr); }
+
+    std::uint32_t FieldParam(const char* name)
+    {
+        std::uint32_t id = IViewControlled::kNoParamId;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<IViewControlled*>(Find(name));
+                ASSERT_NE(view, nullptr) << name << " is bound to no parameter";
+                for (std::size_t i = 0; i < view->GetBindingCount() && id == IViewControlled::kNoParamId; ++i)
+                    id = view->GetBinding(i).paramId;
+            });
+        return id;
+    }
+
+    void Perform(EGesture gesture, const char* name, bool upperHalf)
+    {
+        MoveOnto(name);
+        if (HasFatalFailure())
+            return;
+        juce::Component* took = nullptr;
+        switch (gesture)
+        {
+        case EGesture::kDrag:
+        {
+            const juce::Point<int> start = ScreenOf(name);
+            std::size_t from = LogCount();
+            mPointer->Button(1, true);
+            took = WaitFor(from, CPointerLog::kDown, "the press");
+            for (int k = 1; k <= 8; ++k)
+            {
+                from = LogCount();
+                mPointer->MoveTo(start.x, start.y + (upperHalf ? 5 : -5) * k);
+                WaitFor(from, CPointerLog::kDrag, "a step of the drag");
+            }
+            from = LogCount();
+            mPointer->Button(1, false);
+            WaitFor(from, CPointerLog::kUp, "the release");
+            break;
+        }
+        case EGesture::kDoubleClick:
+        {
+            const std::size_t from = LogCount();
+            for (int k = 0; k < 2; ++k)
+            {
+                mPointer->Button(1, true);
+                mPointer->Button(1, false);
+            }
+            took = WaitFor(from, CPointerLog::kDoubleClick, "the double-click");
+            break;
+        }
+        }
+        bool within = false;
+        OnMessageThread([&] { within = IsWithin(took, *Find(name)); });
+        EXPECT_TRUE(within) << "the gesture reached another control than " << name;
+    }
+};
+
+TEST_P(ZamRealValueField, AGestureOnAValueFieldSetsItsParameter)
+{
+    const SFieldRow& row = GetParam();
+    const std::uint32_t id = FieldParam(row.mField);
+    ASSERT_NE(id, IViewControlled::kNoParamId);
+    float defaultValue = 0.0f;
+    OnMessageThread(
+        [&]
+        {
+            defaultValue = dynamic_cast<IViewControlled*>(Find(row.mField))
+                               ->GetParameterController(id)
+                               ->GetDefaultValue();
+        });
+    const float before = mController->GetParamValue(id);
+    const std::string shownBefore = OnMessageThreadValue([&] { return Find(row.mField)->GetText(); });
+    for (const EGesture gesture : row.mGestures)
+    {
+        Perform(gesture, row.mField, mController->GetParamValue(id) > 0.5f);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    std::string seen;
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            const float value = mController->GetParamValue(id);
+            const std::string shown = OnMessageThreadValue([&] { return Find(row.mField)->GetText(); });
+            seen = std::to_string(before) + " -> " + std::to_string(value) + " (default " +
+                   std::to_string(defaultValue) + "), the field shows \"" + shownBefore + "\" -> \"" + shown +
+                   "\"";
+            if (row.mAtDefault)
+                return std::abs(value - defaultValue) < 1e-4f;
+            return std::abs(value - before) > 1e-6f && shown != shownBefore;
+        }))
+        << "after the gestures: " << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(ValueFields, ZamRealValueField, testing::ValuesIn(kFieldRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 } // namespace
 } // namespace Velkaro::ZamInputTests::Keys
