@@ -13,9 +13,13 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
 #include "wrapperlib/src/gui/JucedEditorContent.h"
 
 #include "tests/support/NamedHostApplication.h"
+#include "tests/support/OpenMenuItems.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -717,6 +721,128 @@ TEST_P(ZamRealValueField, AGestureOnAValueFieldSetsItsParameter)
 
 INSTANTIATE_TEST_SUITE_P(ValueFields, ZamRealValueField, testing::ValuesIn(kFieldRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A learnt control's channel, picked from its row's menu ----
+
+class ZamRealLearnChannel : public CRealEditor
+{
+protected:
+    static constexpr std::int32_t kController = 20;
+
+    void SetUp() override { OpenEditor(nullptr); }
+
+    // The parameter the controller drives on a channel, -1 for none.
+    std::int32_t DrivenOn(std::int32_t channel)
+    {
+        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+        return config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(kController, channel)].mParamId;
+    }
+};
+
+// A click on the channel of a row of the learn list opens the channels'
+// menu; the channel picked there is the one the controller now drives the
+// parameter from.
+TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerActs)
+{
+    std::uint32_t id = 0;
+    OnMessageThread(
+        [&]
+        {
+            auto* view = dynamic_cast<IViewControlled*>(Find("Master_Volume_Knob"));
+            ASSERT_NE(view, nullptr);
+            id = view->GetBinding(0).paramId;
+        });
+    ASSERT_TRUE(mController->SetMIDICCAssigned(id, kController, 0, false, true));
+    ASSERT_EQ(DrivenOn(0), static_cast<std::int32_t>(id));
+    MoveOnto("ShowMidiLearn");
+    ASSERT_FALSE(HasFatalFailure());
+    Click();
+
+    // The row's channel cell, once the list shows it.
+    juce::Point<int> cell;
+    ASSERT_TRUE(WaitWaking(
+        [&]
+        {
+            bool shown = false;
+            OnMessageThread(
+                [&]
+                {
+                    auto* list =
+                        dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find("MidiLearn_List"));
+                    if (list == nullptr || list->GetRows().empty() || !list->isShowing())
+                        return;
+                    juce::Component* channel = list->GetRows().front().mChannelSelector.get();
+                    if (channel == nullptr || !channel->isShowing())
+                        return;
+                    const float scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                                        mRoot->getDesktopScaleFactor();
+                    const juce::Point<int> at =
+                        mRoot->getLocalPoint(channel, channel->getLocalBounds().getCentre());
+                    cell = {juce::roundToInt(static_cast<float>(at.x) * scale),
+                            juce::roundToInt(static_cast<float>(at.y) * scale)};
+                    shown = true;
+                });
+            return shown;
+        }))
+        << "the learn list never showed its row's channel";
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(mPointer->ToScreen(mWindow, cell.x, cell.y, x, y));
+    std::size_t from = LogCount();
+    mPointer->MoveTo(x + 3, y + 1);
+    mPointer->MoveTo(x, y);
+    WaitFor(from, CPointerLog::kMove, "the move onto the row's channel");
+    Click();
+
+    // The menu's item, once its window shows.
+    unsigned long menuWindow = 0;
+    juce::Point<int> item;
+    ASSERT_TRUE(WaitWaking(
+        [&]
+        {
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    juce::Component* found = Testing::FindOpenMenuItem("3", menu);
+                    if (found == nullptr || menu->getPeer() == nullptr)
+                        return;
+                    menuWindow = static_cast<unsigned long>(
+                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    const float scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
+                                        menu->getDesktopScaleFactor();
+                    const juce::Point<int> at =
+                        menu->getLocalPoint(found, found->getLocalBounds().getCentre());
+                    item = {juce::roundToInt(static_cast<float>(at.x) * scale),
+                            juce::roundToInt(static_cast<float>(at.y) * scale)};
+                    menu->addMouseListener(&mLog, true);
+                });
+            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
+        }))
+        << "the channels' menu never showed its item 3";
+    // A menu takes no release in its first quarter second (the one of the
+    // click that opened it): the item is clicked once the menu takes clicks.
+    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    ASSERT_TRUE(mPointer->ToScreen(menuWindow, item.x, item.y, x, y));
+    from = LogCount();
+    mPointer->MoveTo(x + 3, y + 1);
+    mPointer->MoveTo(x, y);
+    WaitFor(from, CPointerLog::kMove, "the move onto the menu's item");
+    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+    Click();
+
+    std::int32_t onFirst = -1;
+    std::int32_t onThird = -1;
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            onFirst = DrivenOn(0);
+            onThird = DrivenOn(2);
+            return onFirst == -1 && onThird == static_cast<std::int32_t>(id);
+        }))
+        << "after the pick the controller drives " << onFirst << " on channel 1 and " << onThird
+        << " on channel 3 (the parameter is " << id << ")";
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests::Keys
