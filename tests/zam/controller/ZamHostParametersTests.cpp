@@ -584,6 +584,30 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
     }
 }
 
+// The sample root the engine derives from a zone's key is shown, and so
+// saved, as soon as the key is set, before the engine has run a block with
+// it, and it is the frequency the engine then holds: a key set far from
+// the default one would otherwise be saved with the default's root.
+TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
+{
+    struct Key
+    {
+        int key;
+        double hz;
+    };
+    const Vst::ParamID root = IdOf("KeyboardZone1_Simpler_Slot1_RootNote");
+    for (const Key& key :
+         {Key{57, 220.0}, Key{0, 8.1758}, Key{127, 12543.85}, Key{69, 440.0}, Key{81, 880.0}})
+    {
+        SCOPED_TRACE(key.key);
+        SetByHost("KeyboardZone1_RootNote", key.key / 127.0);
+        const double shown = mController->getParamNormalized(root);
+        EXPECT_NEAR(0.01 + shown * (40000.0 - 0.01), key.hz, key.hz * 1e-3) << "shown before a block";
+        Render(4);
+        EXPECT_EQ(mController->getParamNormalized(root), shown) << "the engine's read-back differs";
+    }
+}
+
 // Where two states of the same sound differ: each value one holds that
 // the other lacks or holds otherwise, then the first differing line of what
 // is neither (the preset's identity, parts), one line each.

@@ -13,6 +13,7 @@
 
 #include "sndfile/SndFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -49,6 +50,16 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
                             {"Create"});
         reseter->mRootNoteId = id;
     }
+    if (const auto* sampleRoot = node.first_attribute("sample-root"))
+    {
+        const std::uint32_t id = WrapperLib::ActionUtils::ResolveParam(sampleRoot, nameToId, shared);
+        if (id == WrapperLib::kUnknownParamId || reseter->mRootNoteId == WrapperLib::kUnknownParamId ||
+            !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
+            ThrowCException("[SampleSlotReseter] sample-root must be a float parameter, with root-note: " +
+                                xml_tools::ValueOf(*sampleRoot),
+                            {"Create"});
+        reseter->mSampleRootId = id;
+    }
     UIBuilderUtils::PreprocessXmlNode(
         node, shared, "param",
         [&](const rapidxml::xml_node<char>& param)
@@ -73,12 +84,28 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
         },
         UIBuilderUtils::kPublishNumbers);
     controller->GetParamInterface(sourceId).AddListener(reseter.get());
+    if (reseter->mSampleRootId != WrapperLib::kUnknownParamId)
+        controller->GetParamInterface(reseter->mRootNoteId).AddListener(reseter.get());
     return reseter.release();
 }
 
 SampleSlotReseter::~SampleSlotReseter()
 {
     WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
+    if (mSampleRootId != WrapperLib::kUnknownParamId)
+        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mRootNoteId, this);
+}
+
+float SampleSlotReseter::SampleRootOfKey(float keyNormalized) noexcept
+{
+    // As the engine derives the sample's root from the zone's key: the key's
+    // equal-tempered frequency (A4 = 440 Hz at key 69), on the sample root's
+    // linear 0.01..40000 Hz scale.
+    const float scaled = std::round(keyNormalized * 127.0f);
+    const int key = scaled != scaled ? 0 : static_cast<int>(std::clamp(scaled, 0.0f, 127.0f));
+    const float hz = static_cast<float>(440.0 * std::exp2((key - 69) / 12.0));
+    const float normalized = (hz - 0.01f) / (40000.0f - 0.01f);
+    return std::clamp(normalized, 0.0f, 1.0f);
 }
 
 bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
@@ -93,6 +120,16 @@ bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
 
 void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
+    if (paramId == mRootNoteId && mSampleRootId != WrapperLib::kUnknownParamId && value.IsFloat())
+    {
+        // The engine sets the sample's root itself from the key, and tells
+        // it only after its next block: shown and saved at once, it is
+        // already what the engine will hold, whatever set the key.
+        if (origin != WrapperLib::ActionOrigin::kProcessor)
+            mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId,
+                                       ParamValue(SampleRootOfKey(value.GetFloat())));
+        return;
+    }
     if (paramId != mSourceId || !value.IsData())
         return;
     const std::vector<std::uint8_t> path(value.GetData(), value.GetData() + value.GetSize());

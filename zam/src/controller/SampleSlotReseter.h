@@ -50,6 +50,8 @@ public:
     std::uint32_t GetSourceId() const noexcept { return mSourceId; }
     const std::vector<std::pair<std::uint32_t, float>>& GetResets() const noexcept { return mResets; }
     std::uint32_t GetRootNoteId() const noexcept { return mRootNoteId; }
+    // The sample root's normalised value the engine derives from a key's.
+    static float SampleRootOfKey(float keyNormalized) noexcept;
 
 private:
     SampleSlotReseter(WrapperLib::BaseController* controller, std::uint32_t sourceId)
@@ -65,6 +67,7 @@ private:
     std::uint32_t mSourceId;
     std::vector<std::pair<std::uint32_t, float>> mResets;
     std::uint32_t mRootNoteId{WrapperLib::kUnknownParamId};
+    std::uint32_t mSampleRootId{WrapperLib::kUnknownParamId};
     std::vector<std::uint8_t> mLastPath;
     bool mHasLastPath{false};
 };
