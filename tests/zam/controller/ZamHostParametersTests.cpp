@@ -600,9 +600,16 @@ TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
          {Key{57, 220.0}, Key{0, 8.1758}, Key{127, 12543.85}, Key{69, 440.0}, Key{81, 880.0}})
     {
         SCOPED_TRACE(key.key);
-        SetByHost("KeyboardZone1_RootNote", key.key / 127.0);
-        const double shown = mController->getParamNormalized(root);
+        double shown = -1.0;
+        OnMessageThread(
+            [&]
+            {
+                SetByHost("KeyboardZone1_RootNote", key.key / 127.0);
+                shown = mController->getParamNormalized(root);
+            });
         EXPECT_NEAR(0.01 + shown * (40000.0 - 0.01), key.hz, key.hz * 1e-3) << "shown before a block";
+        // The host's block then carries the key to the engine.
+        WriteBackAsAutomation({{IdOf("KeyboardZone1_RootNote"), key.key / 127.0}});
         Render(4);
         EXPECT_EQ(mController->getParamNormalized(root), shown) << "the engine's read-back differs";
     }

@@ -126,8 +126,10 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
         // it only after its next block: shown and saved at once, it is
         // already what the engine will hold, whatever set the key.
         if (origin != WrapperLib::ActionOrigin::kProcessor)
-            mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId,
-                                       ParamValue(SampleRootOfKey(value.GetFloat())));
+        {
+            ParamValue root(SampleRootOfKey(value.GetFloat()));
+            mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId, root);
+        }
         return;
     }
     if (paramId != mSourceId || !value.IsData())
