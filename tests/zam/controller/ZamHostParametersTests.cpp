@@ -691,6 +691,41 @@ std::vector<std::string> StateDifferences(const std::string& a, const std::strin
     return lines;
 }
 
+// A factory sound on another key than the fresh one's, saved right after
+// it was chosen and before audio ran, saves the sample root its key gives,
+// the one the engine then reads back.
+TEST_F(ZamHostParameters, ASoundSavedRightAfterItsLoadHoldsTheRootItsKeyGives)
+{
+    struct Row
+    {
+        const char* preset;
+        double hz;
+    };
+    for (const Row& row : {Row{"Pads/Wind Pad", 220.0}, Row{"Basses/Saw Bass", 110.0}})
+    {
+        SCOPED_TRACE(row.preset);
+        JuceVelkaroLib::PresetData preset;
+        const std::string path =
+            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + row.preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+        OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
+        const std::string before = State();
+        JuceVelkaroLib::PresetData saved;
+        JuceVelkaroLib::ReadPresetDataFromString(saved, before);
+        const auto root = saved.mParameterValues.find("KeyboardZone1_Simpler_Slot1_RootNote");
+        ASSERT_NE(root, saved.mParameterValues.end()) << "the state holds no sample root";
+        EXPECT_NEAR(0.01 + root->second * (40000.0 - 0.01), row.hz, row.hz * 1e-3) << "saved before audio";
+        Note(true, 60);
+        Render(20);
+        Note(false, 60);
+        Render(20);
+        JuceVelkaroLib::PresetData played;
+        JuceVelkaroLib::ReadPresetDataFromString(played, State());
+        EXPECT_EQ(played.mParameterValues["KeyboardZone1_Simpler_Slot1_RootNote"], root->second)
+            << "the engine's read-back differs";
+    }
+}
+
 // The same sound saves the same bytes, however the instance came to it:
 // asked twice, after the host wrote back every value, given its own state
 // back, and in a second instance that took the first one's state (saved

@@ -85,7 +85,10 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
         UIBuilderUtils::kPublishNumbers);
     controller->GetParamInterface(sourceId).AddListener(reseter.get());
     if (reseter->mSampleRootId != WrapperLib::kUnknownParamId)
+    {
         controller->GetParamInterface(reseter->mRootNoteId).AddListener(reseter.get());
+        controller->GetParamInterface(reseter->mSampleRootId).AddListener(reseter.get());
+    }
     return reseter.release();
 }
 
@@ -93,7 +96,10 @@ SampleSlotReseter::~SampleSlotReseter()
 {
     WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
     if (mSampleRootId != WrapperLib::kUnknownParamId)
+    {
         WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mRootNoteId, this);
+        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSampleRootId, this);
+    }
 }
 
 float SampleSlotReseter::SampleRootOfKey(float keyNormalized) noexcept
@@ -120,16 +126,14 @@ bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
 
 void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
-    if (paramId == mRootNoteId && mSampleRootId != WrapperLib::kUnknownParamId && value.IsFloat())
+    if (mSampleRootId != WrapperLib::kUnknownParamId && (paramId == mRootNoteId || paramId == mSampleRootId))
     {
-        // The engine sets the sample's root itself from the key, and tells
-        // it only after its next block: shown and saved at once, it is
-        // already what the engine will hold, whatever set the key.
-        if (origin != WrapperLib::ActionOrigin::kProcessor)
-        {
-            ParamValue root(SampleRootOfKey(value.GetFloat()));
-            mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId, root);
-        }
+        // The engine sets the sample's root itself from the key and tells it
+        // only after a block, when a read-back of a block before the key's
+        // may still be on its way, and a state may hold one saved so: the
+        // root shown and saved is always the one the key gives, at once.
+        if (!mWritingSampleRoot)
+            KeepSampleRootOfKey();
         return;
     }
     if (paramId != mSourceId || !value.IsData())
@@ -148,6 +152,21 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
         Write(id, ParamValue(reset), origin);
     if (mRootNoteId != WrapperLib::kUnknownParamId)
         TakeRootNoteOf(path, origin);
+}
+
+void SampleSlotReseter::KeepSampleRootOfKey()
+{
+    const ParamValue& key = mController->GetParamInterface(mRootNoteId).GetValue();
+    const ParamValue& shown = mController->GetParamInterface(mSampleRootId).GetValue();
+    if (!key.IsFloat())
+        return;
+    const float root = SampleRootOfKey(key.GetFloat());
+    if (shown.IsFloat() && shown.GetFloat() == root)
+        return;
+    ParamValue value(root);
+    mWritingSampleRoot = true;
+    mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId, value);
+    mWritingSampleRoot = false;
 }
 
 void SampleSlotReseter::Write(std::uint32_t id, ParamValue value, std::int32_t origin)
