@@ -276,7 +276,8 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, ZamMissingSample,
-                         testing::Values(SMissingCase{"StateLoadedWithTheEditorOpen", true}),
+                         testing::Values(SMissingCase{"StateLoadedWithTheEditorOpen", true},
+                                         SMissingCase{"EditorOpenedAfterTheLoad", false}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
