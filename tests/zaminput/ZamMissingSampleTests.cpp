@@ -11,6 +11,7 @@
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -68,6 +69,7 @@ protected:
         Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
         if (HasFatalFailure())
             return;
+        ZamTests::ZamStartProcessing(*mController);
         mPointer->MoveTo(1900, 1070);
     }
 
@@ -201,6 +203,13 @@ protected:
         return found;
     }
 
+    // A held note, once the last change has reached the engine.
+    ZamTests::Stereo PlayHeld()
+    {
+        ZamTests::ZamPlay(*mController, {}, 0.1);
+        return ZamTests::ZamPlay(*mController, {{60, 0.0, -1.0}}, 0.6);
+    }
+
     std::unique_ptr<CRealPointer> mPointer;
     Steinberg::IPlugView* mView = nullptr;
     bool mAttached = false;
@@ -255,6 +264,8 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
         << "the pointer on the row's LOCATE button reaches "
         << (under == nullptr ? std::string("nothing") : under->getName().toStdString());
 
+    const ZamTests::Stereo silent = PlayHeld();
+
     // The file dialog's answer: the file where the musician moved it.
     OnMessageThread(
         [&]
@@ -263,6 +274,9 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
             (popup->*apply)(rowPath, juce::File(moved.string()));
         });
     EXPECT_EQ(SamplePathOf(1), moved.string()) << "the zone plays the located file";
+    const ZamTests::Stereo played = PlayHeld();
+    EXPECT_GT(played.Rms(0, played.mLeft.size()), 2.0 * silent.Rms(0, silent.mLeft.size()) + 1e-4)
+        << "the note sounds louder with the located sample than without it";
     bool hidden = false;
     bool empty = false;
     OnMessageThread(
