@@ -6,8 +6,10 @@
 // the zone play it again, and the popup goes.
 //
 // The editor runs in a host window on the program's own X server (started for
-// the whole program by the real-input cases), and the pointer that finds the
-// row's LOCATE button is the server's.
+// the whole program by the real-input cases). The server's pointer finds the
+// row's LOCATE button; in one case it clicks it and answers the file dialog
+// that opens (the toolkit's own, where no desktop dialog is installed), in
+// the other the dialog's answer is handed to the popup.
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
@@ -28,8 +30,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Velkaro::ZamInputTests
 {
@@ -50,6 +54,9 @@ struct SMissingCase
     const char* mLabel;
     // The editor is open before the sound is loaded (else opened after).
     bool mEditorFirst;
+    // The row's LOCATE is clicked and the file dialog answered with the
+    // server's pointer (else the dialog's answer is handed to the popup).
+    bool mThroughTheDialog;
 };
 
 void PrintTo(const SMissingCase& c, std::ostream* os)
@@ -203,6 +210,64 @@ protected:
         return found;
     }
 
+    // A real click on the centre of a component of any window, in the
+    // toolkit's screen pixels.
+    void ClickOnScreen(juce::Component& target)
+    {
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // The open file dialog's browser and its button that opens the file.
+    static bool FindTheDialog(juce::FileBrowserComponent*& browser, juce::Button*& open)
+    {
+        browser = nullptr;
+        open = nullptr;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+            if (dialog == nullptr || !dialog->isShowing())
+                continue;
+            std::vector<juce::Component*> pending{dialog};
+            for (std::size_t k = 0; k < pending.size(); ++k)
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                    browser = b;
+                if (auto* button = dynamic_cast<juce::TextButton*>(pending[k]);
+                    button != nullptr && button->getButtonText() == "Open")
+                    open = button;
+                for (juce::Component* child : pending[k]->getChildren())
+                    pending.push_back(child);
+            }
+        }
+        return browser != nullptr && open != nullptr;
+    }
+
     // A held note, once the last change has reached the engine.
     ZamTests::Stereo PlayHeld()
     {
@@ -267,12 +332,27 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
     const ZamTests::Stereo silent = PlayHeld();
 
     // The file dialog's answer: the file where the musician moved it.
-    OnMessageThread(
-        [&]
-        {
-            const auto apply = &CChosenFile::ApplyChosenFile;
-            (popup->*apply)(rowPath, juce::File(moved.string()));
-        });
+    if (GetParam().mThroughTheDialog)
+    {
+        ClickOnScreen(*locate);
+        juce::FileBrowserComponent* browser = nullptr;
+        juce::Button* open = nullptr;
+        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog(browser, open); }))
+            << "the row's LOCATE opened no file dialog";
+        OnMessageThread([&] { browser->setFileName(moved.string()); });
+        ClickOnScreen(*open);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return popup->GetRows().empty(); }))
+            << "the dialog's answer never reached the popup";
+    }
+    else
+    {
+        OnMessageThread(
+            [&]
+            {
+                const auto apply = &CChosenFile::ApplyChosenFile;
+                (popup->*apply)(rowPath, juce::File(moved.string()));
+            });
+    }
     EXPECT_EQ(SamplePathOf(1), moved.string()) << "the zone plays the located file";
     const ZamTests::Stereo played = PlayHeld();
     EXPECT_GT(played.Rms(0, played.mLeft.size()), 2.0 * silent.Rms(0, silent.mLeft.size()) + 1e-4)
@@ -290,8 +370,8 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, ZamMissingSample,
-                         testing::Values(SMissingCase{"StateLoadedWithTheEditorOpen", true},
-                                         SMissingCase{"EditorOpenedAfterTheLoad", false}),
+                         testing::Values(SMissingCase{"StateLoadedWithTheEditorOpen", true, true},
+                                         SMissingCase{"EditorOpenedAfterTheLoad", false, false}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
