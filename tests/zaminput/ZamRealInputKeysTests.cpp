@@ -829,7 +829,25 @@ TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerAc
     mPointer->MoveTo(x, y);
     WaitFor(from, CPointerLog::kMove, "the move onto the menu's item");
     Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-    Click();
+    // The item's release closes the menu, which may go before its listeners
+    // hear the release: the menu's going is what the release is waited by.
+    from = LogCount();
+    mPointer->Button(1, true);
+    WaitFor(from, CPointerLog::kDown, "the press on the menu's item");
+    mPointer->Button(1, false);
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            bool stillOpen = false;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* open = nullptr;
+                    stillOpen = Testing::FindOpenMenuItem("3", open) != nullptr;
+                });
+            return !stillOpen;
+        }))
+        << "the channels' menu stayed open after the click on its item 3";
 
     std::int32_t onFirst = -1;
     std::int32_t onThird = -1;
