@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <thread>
@@ -908,6 +909,70 @@ void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
         count > 0 ? static_cast<double>(threads - threadsBefore) / count : 0.0;
 }
 BENCHMARK(BM_IdleInstancesWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The times the process's threads went to sleep of their own accord so
+// far, from /proc: each is a wake to come; 0 when unreadable.
+long ProcessVoluntarySwitches()
+{
+    long total = 0;
+    for (const std::filesystem::directory_entry& task :
+         std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::FILE* file = std::fopen((task.path() / "status").c_str(), "r");
+        if (file == nullptr)
+            continue;
+        char line[256];
+        long switches = 0;
+        while (std::fgets(line, sizeof(line), file) != nullptr)
+            if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &switches) == 1)
+                break;
+        std::fclose(file);
+        total += switches;
+    }
+    return total;
+}
+
+// state.range(0) effects opened and resumed through the VST2 entry and
+// never processed, as a VST2 host holds the silent tracks of a project:
+// after they have settled, "cpu_percent" as above and "wakes_per_second",
+// the times per second the process's threads woke (the median of three
+// one-second windows; the benchmark's own thread wakes once a window).
+void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<CVst2Effect>> effects;
+    for (int i = 0; i < count; ++i)
+    {
+        effects.push_back(std::make_unique<CVst2Effect>());
+        if (!effects.back()->IsValid())
+        {
+            state.SkipWithError("an effect did not open");
+            return;
+        }
+        effects.back()->Start(static_cast<float>(kInstanceRate), kInstanceMaxBlock);
+    }
+    // As above: every thread's first passes and each instance's first
+    // database ticks are over by then.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    std::vector<double> percents;
+    std::vector<double> wakes;
+    for (auto _ : state)
+    {
+        for (int window = 0; window < 3; ++window)
+        {
+            const auto wallStart = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuSeconds();
+            const long switchesStart = ProcessVoluntarySwitches();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double seconds = SecondsSince(wallStart);
+            percents.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / seconds);
+            wakes.push_back(static_cast<double>(ProcessVoluntarySwitches() - switchesStart) / seconds);
+        }
+    }
+    state.counters["cpu_percent"] = MedianSeconds(percents);
+    state.counters["wakes_per_second"] = MedianSeconds(wakes);
+}
+BENCHMARK(BM_IdleVst2EffectsWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
 
 // One held four-note chord at block size state.range(0): "s_per_sample".
 void BM_InstanceChordPerSample(benchmark::State& state)

@@ -170,4 +170,33 @@ void CRealPointer::Type(const std::string& text)
         RoundTrip(display);
     }
 }
+
+bool CRealPointer::Key(const std::string& symbol, bool down)
+{
+    Display* display = DisplayOf(mDisplay);
+    const KeySym sym = XStringToKeysym(symbol.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0)
+        return false;
+    KeyAt(code, down);
+    return true;
+}
+
+void CRealPointer::KeyAt(int code, bool down)
+{
+    Display* display = DisplayOf(mDisplay);
+    XTestFakeKeyEvent(display, static_cast<unsigned>(code), down ? True : False, CurrentTime);
+    RoundTrip(display);
+}
+
+bool CRealPointer::MapKey(int code, const std::string& plain, const std::string& shifted)
+{
+    Display* display = DisplayOf(mDisplay);
+    KeySym symbols[2] = {XStringToKeysym(plain.c_str()), XStringToKeysym(shifted.c_str())};
+    if (symbols[0] == NoSymbol || symbols[1] == NoSymbol)
+        return false;
+    XChangeKeyboardMapping(display, code, 2, symbols, 1);
+    RoundTrip(display);
+    return true;
+}
 } // namespace Velkaro::ZamInputTests

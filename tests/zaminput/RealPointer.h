@@ -44,6 +44,17 @@ public:
     // digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
     // '\b' for Backspace, '\x7f' for Delete).
     void Type(const std::string& text);
+    // Presses (down) or releases the key that types the key symbol named as
+    // the X library names them ("a", "x", "Control_L", "Shift_L", "minus",
+    // "equal", "KP_Add"), held until its release: false when no key of the
+    // server's keyboard map types it.
+    bool Key(const std::string& symbol, bool down);
+    // Presses or releases the key at a position, by its X key code (the
+    // server's evdev numbering: the key of a US keyboard's A is 38).
+    void KeyAt(int code, bool down);
+    // Puts the symbols named (unshifted, shifted) on the key at code, as a
+    // keyboard layout does; every client of the server hears of the change.
+    bool MapKey(int code, const std::string& plain, const std::string& shifted);
 
 private:
     void* mDisplay = nullptr;

@@ -82,6 +82,9 @@ PresetBrowserController::~PresetBrowserController()
     // before anything goes. A timer callback running on the message thread
     // ends first, and none starts afterwards.
     DetachTimers();
+    // Before the timers' lock, which a call of the watch under way waits
+    // for: the watch waits for that call to end.
+    mDatabaseWatch.reset();
     {
         const std::lock_guard<std::recursive_mutex> timers(mTimerCallbackMutex);
         mTimersStopped = true;

@@ -42,6 +42,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetResultRow.h"
 #include "jucevelkarolib/src/presetbrowser/ResultQueryWorker.h"
 #include "jucevelkarolib/src/presetbrowser/SearchNarrowing.h"
+#include "platform/toolkit/FileChangeWatch.h"
 #include "platform/toolkit/MessageTimer.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -118,7 +119,11 @@ public:
     bool CheckSharedUpdate();
     bool IsWaitingForUpdate() const { return mWaitingForUpdate.load(); }
     static constexpr int kDatabaseTimer = 0;
+    // Where the shared file's writes cannot be watched, the tick polls at
+    // this pace; where they can, it sleeps until one comes and runs this
+    // long after it, so that a burst of writes makes one tick.
     static constexpr int kDatabaseTimerMs = 5000;
+    static constexpr int kDatabaseChangeTimerMs = 50;
 
     // Console look-ups: the files of the presets named exactly name (in
     // pack, when given) of instrument (0: any of the browser's), and the
@@ -701,7 +706,15 @@ public:
     // at path from the preset's selector parameter; an unreadable file
     // changes nothing.
     void UpdatePresetVariation(const std::string& path);
-    // Timer 0 (every 5 s): once this controller's pass or another
+    // Message thread, where the tick has nothing left to wait for: sleeps
+    // until the shared file is written (the watch is set up at the first
+    // call on the message thread), or polls every kDatabaseTimerMs where no
+    // watch can be set up.
+    void RestDatabaseWatch();
+    // Message thread: the watch saw the shared file written.
+    void OnDatabaseFileChanged();
+    // Timer 0 (after each write to the shared file, or every 5 s where
+    // writes cannot be watched): once this controller's pass or another
     // instance's has ended, or the shared counter moved, or a repair changed
     // rows, the variation key, the filter columns and the results are
     // refreshed; the end of a pass also runs the legacy playlist import.
@@ -989,6 +1002,10 @@ private:
     // nothing to do; empty when the last tick had work. A tick over the
     // same stamp reads only the stamp.
     std::string mQuietWatchStamp;
+    // The watch of the shared file's writes; null until the tick first
+    // rested on the message thread, or where the index is a private file.
+    std::unique_ptr<Platform::FileChangeWatch> mDatabaseWatch;
+    bool mDatabaseWatchTried = false;
     // The pass's thread is started, tested and joined by the thread that
     // creates or destroys the controller and by the message thread's timer:
     // always under this lock, so it is never joined twice.

@@ -191,7 +191,7 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
         LogInfo(kPresetIndexLogCategory, "The preset database is being updated elsewhere: waiting for it");
         mWaitingForUpdate.store(true);
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-            startTimer(kDatabaseTimer, kDatabaseTimerMs);
+            RestDatabaseWatch();
         return;
     }
     mWaitingForUpdate.store(true);

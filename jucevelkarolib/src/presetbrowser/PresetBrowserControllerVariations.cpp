@@ -121,6 +121,39 @@ bool PresetBrowserController::RunTimerRepairs()
     return changed || !paths.empty();
 }
 
+void PresetBrowserController::RestDatabaseWatch()
+{
+    if (!mDatabaseWatchTried && juce::MessageManager::existsAndIsCurrentThread() && !mDatabasePath.empty() &&
+        mModel->GetDatabasePath() == mDatabasePath)
+    {
+        mDatabaseWatchTried = true;
+        mDatabaseWatch =
+            std::make_unique<Platform::FileChangeWatch>(mDatabasePath, [this] { OnDatabaseFileChanged(); });
+        if (!mDatabaseWatch->IsWatching())
+        {
+            LogInfo(kDatabaseCategory,
+                    "The preset database's writes cannot be watched: it is looked at every "
+                    "5 seconds");
+            mDatabaseWatch.reset();
+        }
+    }
+    if (mDatabaseWatch)
+        stopTimer(kDatabaseTimer);
+    else if (getTimerInterval(kDatabaseTimer) != kDatabaseTimerMs)
+        startTimer(kDatabaseTimer, kDatabaseTimerMs);
+}
+
+void PresetBrowserController::OnDatabaseFileChanged()
+{
+    const std::lock_guard<std::recursive_mutex> timers(mTimerCallbackMutex);
+    if (mTimersStopped)
+        return;
+    // A tick paced by a pass stays as it is.
+    const int interval = getTimerInterval(kDatabaseTimer);
+    if (interval == 0 || interval == kDatabaseTimerMs)
+        startTimer(kDatabaseTimer, kDatabaseChangeTimerMs);
+}
+
 void PresetBrowserController::OnDatabaseTimer()
 {
     try
@@ -168,7 +201,7 @@ void PresetBrowserController::OnDatabaseTimer()
                 throw;
             }
             mQueryWorker->SetTakingPassEndIn(false);
-            startTimer(kDatabaseTimer, kDatabaseTimerMs);
+            RestDatabaseWatch();
             return;
         }
         // The pass marks the file changed before its last steps (the
@@ -182,6 +215,7 @@ void PresetBrowserController::OnDatabaseTimer()
             mQuietWatchStamp.clear();
             UpdateSmartFilledControllers(false);
             UpdateResults(true, true);
+            RestDatabaseWatch();
             return;
         }
         // Nothing written to the file, by this connection or another, since
@@ -189,7 +223,10 @@ void PresetBrowserController::OnDatabaseTimer()
         // idle instance's watch costs one read.
         const std::string stamp = GetDatabase().GetChangeStamp();
         if (!mWaitingForUpdate.load() && !stamp.empty() && stamp == mQuietWatchStamp)
+        {
+            RestDatabaseWatch();
             return;
+        }
         mQuietWatchStamp.clear();
         std::string counter;
         uint64_t time = 0;
@@ -217,6 +254,7 @@ void PresetBrowserController::OnDatabaseTimer()
         }
         if (!repaired && !changed && !finished)
             mQuietWatchStamp = stamp;
+        RestDatabaseWatch();
     }
     catch (const std::exception& error)
     {

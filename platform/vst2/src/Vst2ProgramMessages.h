@@ -20,8 +20,14 @@ namespace Velkaro::Vst2 {
 // host played them. Choosing a preset loads files and takes the message
 // thread, which the audio thread must never wait for.
 //
+// The message thread looks only when something was pushed: the first push
+// since it last looked writes to an event descriptor its message loop
+// watches, so an effect the host plays nothing to never wakes it. Where the
+// loop watches no descriptor it looks every few milliseconds instead.
+//
 // Threads: start and stop on the host's UI thread; push on the audio thread
-// (no allocation, no lock); delivery on the toolkit's message thread.
+// (no allocation, no lock, at most one non-blocking write); delivery on the
+// toolkit's message thread.
 class Vst2ProgramMessages
 {
 public:
@@ -49,8 +55,12 @@ public:
 	// dropped and reported on delivery.
 	bool push (std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept;
 
-	// Delivers what the host played so far (the message thread's poll).
+	// Delivers what the host played so far.
 	void deliver ();
+
+	// How often the message thread has looked for messages (for
+	// diagnostics: an effect the host plays nothing to never looks).
+	std::uint32_t lookCount () const noexcept { return mLooks.load (std::memory_order_relaxed); }
 
 private:
 	struct Message
@@ -61,9 +71,29 @@ private:
 	static constexpr std::uint32_t kCapacity = 64;
 
 	void deliverOne (const Message& message);
+	// Message thread: registers the wake's descriptor with the message loop;
+	// false where the loop watches none.
+	bool watchWake ();
+	// Audio thread: the message thread is asked to look.
+	void signal () noexcept;
+	// Message thread, woken or polling: takes what was pushed.
+	void take ();
+
+	// The descriptor the message loop watches, shared with the loop's
+	// callback, which may run once more after a stop: it then finds no owner.
+	struct Wake
+	{
+		~Wake ();
+		int mFd = -1;
+		std::atomic<Vst2ProgramMessages*> mOwner {nullptr};
+	};
 
 	class Poll;
 	std::unique_ptr<Poll> mPoll;
+	std::shared_ptr<Wake> mWake;
+	std::atomic<int> mWakeFd {-1};
+	std::atomic<bool> mWakePending {false};
+	std::atomic<std::uint32_t> mLooks {0};
 	Targets mTargets;
 	std::array<Message, kCapacity> mRing {};
 	std::atomic<std::uint32_t> mWrite {0};

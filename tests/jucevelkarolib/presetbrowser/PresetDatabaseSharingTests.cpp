@@ -4,7 +4,8 @@
 // rows; a claim left behind is taken over; queries run while a pass writes;
 // a pass restarted by the host while the message thread's timer collects the
 // ended one; the end of a pass takes the columns in, then the results; the
-// watch of an idle instance reads one stamp while nobody writes the file.
+// watch of an idle instance reads one stamp while nobody writes the file,
+// and sleeps until another writer's change wakes it.
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,35 @@ TEST_F(PresetDatabaseSharing, AWatchOverAnUnchangedFileReadsOnlyItsStamp)
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
     EXPECT_GT(controller->GetDatabase().GetExecuteCount() - before, 1u);
     EXPECT_EQ(controller->GetColumnReloadGeneration(), generation + 1) << "the change was not taken in";
+}
+
+// An idle instance's watch does not poll the shared file: it sleeps until
+// the file is written, and another writer's change then reaches it at once.
+TEST_F(PresetDatabaseSharing, AnIdleWatchSleepsUntilAnotherWriterChangesTheFile)
+{
+    for (int i = 0; i < 6; ++i)
+        Write(true, "Basics", "Preset " + std::to_string(i));
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto controller = MakeController();
+    controller->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(controller->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    const auto resting = [&]
+    {
+        const int interval = controller->getTimerInterval(PresetBrowserController::kDatabaseTimer);
+        return controller->GetResultRows().size() == 6u && !controller->HasQueryPending() &&
+               !controller->HasColumnReloadPending() &&
+               (interval == 0 || interval == PresetBrowserController::kDatabaseTimerMs);
+    };
+    ASSERT_TRUE(dialog_test::PumpUntil(resting)) << "the end of the pass was never taken in";
+    EXPECT_FALSE(controller->isTimerRunning(PresetBrowserController::kDatabaseTimer))
+        << "the idle watch polls the file every "
+        << controller->getTimerInterval(PresetBrowserController::kDatabaseTimer) << " ms";
+
+    const uint64_t generation = controller->GetColumnReloadGeneration();
+    Shell("UPDATE Status SET value = '7' WHERE name = 'UpdateCounter';");
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetColumnReloadGeneration() > generation; }))
+        << "another writer's change never reached the watch";
+    EXPECT_TRUE(dialog_test::PumpUntil(resting)) << "the watch did not go back to sleep";
 }
 
 } // namespace

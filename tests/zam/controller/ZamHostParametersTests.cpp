@@ -585,6 +585,37 @@ TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
     }
 }
 
+// The sample root the engine derives from a zone's key is shown, and so
+// saved, as soon as the key is set, before the engine has run a block with
+// it, and it is the frequency the engine then holds: a key set far from
+// the default one would otherwise be saved with the default's root.
+TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
+{
+    struct Key
+    {
+        int key;
+        double hz;
+    };
+    const Vst::ParamID root = IdOf("KeyboardZone1_Simpler_Slot1_RootNote");
+    for (const Key& key :
+         {Key{57, 220.0}, Key{0, 8.1758}, Key{127, 12543.85}, Key{69, 440.0}, Key{81, 880.0}})
+    {
+        SCOPED_TRACE(key.key);
+        double shown = -1.0;
+        OnMessageThread(
+            [&]
+            {
+                SetByHost("KeyboardZone1_RootNote", key.key / 127.0);
+                shown = mController->getParamNormalized(root);
+            });
+        EXPECT_NEAR(0.01 + shown * (40000.0 - 0.01), key.hz, key.hz * 1e-3) << "shown before a block";
+        // The host's block then carries the key to the engine.
+        WriteBackAsAutomation({{IdOf("KeyboardZone1_RootNote"), key.key / 127.0}});
+        Render(4);
+        EXPECT_EQ(mController->getParamNormalized(root), shown) << "the engine's read-back differs";
+    }
+}
+
 // Where two states of the same sound differ: each value one holds that
 // the other lacks or holds otherwise, then the first differing line of what
 // is neither (the preset's identity, parts), one line each.
@@ -659,6 +690,41 @@ std::vector<std::string> StateDifferences(const std::string& a, const std::strin
             lines.push_back("sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()));
     }
     return lines;
+}
+
+// A factory sound on another key than the fresh one's, saved right after
+// it was chosen and before audio ran, saves the sample root its key gives,
+// the one the engine then reads back.
+TEST_F(ZamHostParameters, ASoundSavedRightAfterItsLoadHoldsTheRootItsKeyGives)
+{
+    struct Row
+    {
+        const char* preset;
+        double hz;
+    };
+    for (const Row& row : {Row{"Pads/Wind Pad", 220.0}, Row{"Basses/Saw Bass", 110.0}})
+    {
+        SCOPED_TRACE(row.preset);
+        JuceVelkaroLib::PresetData preset;
+        const std::string path =
+            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + row.preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+        OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
+        const std::string before = State();
+        JuceVelkaroLib::PresetData saved;
+        JuceVelkaroLib::ReadPresetDataFromString(saved, before);
+        const auto root = saved.mParameterValues.find("KeyboardZone1_Simpler_Slot1_RootNote");
+        ASSERT_NE(root, saved.mParameterValues.end()) << "the state holds no sample root";
+        EXPECT_NEAR(0.01 + root->second * (40000.0 - 0.01), row.hz, row.hz * 1e-3) << "saved before audio";
+        Note(true, 60);
+        Render(20);
+        Note(false, 60);
+        Render(20);
+        JuceVelkaroLib::PresetData played;
+        JuceVelkaroLib::ReadPresetDataFromString(played, State());
+        EXPECT_EQ(played.mParameterValues["KeyboardZone1_Simpler_Slot1_RootNote"], root->second)
+            << "the engine's read-back differs";
+    }
 }
 
 // The same sound saves the same bytes, however the instance came to it:

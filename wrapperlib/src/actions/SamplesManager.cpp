@@ -548,7 +548,16 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
                 path = mDefaultFolder + "/" + path;
             std::string resolved;
             const AudioSample record = GetAudioSample(sample);
-            if (ResolveAudioSample(record, resolved) != kFound ||
+            const int recorded = ResolveAudioSample(record, resolved);
+            // The silence this manager gave a zone whose sample is missing,
+            // coming back unedited (announced to a new editor, read back from
+            // the engine): the record still names the sample to locate.
+            if (unedited && path.empty() && recorded != kFound && recorded != kNoSample)
+            {
+                mBusy = false;
+                return;
+            }
+            if (recorded != kFound ||
                 FilePathIndexer::CanonicalPath(resolved) != FilePathIndexer::CanonicalPath(path))
             {
                 SetSampleFromPath(path, sample, relative);

@@ -116,7 +116,10 @@ bool JucedEditorContent::HandleZoomKey(const juce::KeyPress& key)
     const auto modifiers = key.getModifiers();
     const int code = key.getKeyCode();
     const bool plus = code == '+' || code == juce::KeyPress::numberPadAdd;
-    const bool minus = code == '-' || code == juce::KeyPress::numberPadSubtract;
+    // On X the toolkit hands the keypad's minus over as the hyphen symbol
+    // (0xAD), never as its own keypad code.
+    constexpr int kKeypadMinusOnX = 0xAD;
+    const bool minus = code == '-' || code == juce::KeyPress::numberPadSubtract || code == kKeypadMinusOnX;
     if (plus && (ExactlyCommand(modifiers) || (code == '+' && modifiers.isCommandDown() &&
                                                modifiers.isShiftDown() && !modifiers.isAltDown())))
     {

@@ -13,6 +13,7 @@
 
 #include "sndfile/SndFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -49,6 +50,16 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
                             {"Create"});
         reseter->mRootNoteId = id;
     }
+    if (const auto* sampleRoot = node.first_attribute("sample-root"))
+    {
+        const std::uint32_t id = WrapperLib::ActionUtils::ResolveParam(sampleRoot, nameToId, shared);
+        if (id == WrapperLib::kUnknownParamId || reseter->mRootNoteId == WrapperLib::kUnknownParamId ||
+            !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
+            ThrowCException("[SampleSlotReseter] sample-root must be a float parameter, with root-note: " +
+                                xml_tools::ValueOf(*sampleRoot),
+                            {"Create"});
+        reseter->mSampleRootId = id;
+    }
     UIBuilderUtils::PreprocessXmlNode(
         node, shared, "param",
         [&](const rapidxml::xml_node<char>& param)
@@ -73,12 +84,34 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
         },
         UIBuilderUtils::kPublishNumbers);
     controller->GetParamInterface(sourceId).AddListener(reseter.get());
+    if (reseter->mSampleRootId != WrapperLib::kUnknownParamId)
+    {
+        controller->GetParamInterface(reseter->mRootNoteId).AddListener(reseter.get());
+        controller->GetParamInterface(reseter->mSampleRootId).AddListener(reseter.get());
+    }
     return reseter.release();
 }
 
 SampleSlotReseter::~SampleSlotReseter()
 {
     WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
+    if (mSampleRootId != WrapperLib::kUnknownParamId)
+    {
+        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mRootNoteId, this);
+        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSampleRootId, this);
+    }
+}
+
+float SampleSlotReseter::SampleRootOfKey(float keyNormalized) noexcept
+{
+    // As the engine derives the sample's root from the zone's key: the key's
+    // equal-tempered frequency (A4 = 440 Hz at key 69), on the sample root's
+    // linear 0.01..40000 Hz scale.
+    const float scaled = std::round(keyNormalized * 127.0f);
+    const int key = scaled != scaled ? 0 : static_cast<int>(std::clamp(scaled, 0.0f, 127.0f));
+    const float hz = static_cast<float>(440.0 * std::exp2((key - 69) / 12.0));
+    const float normalized = (hz - 0.01f) / (40000.0f - 0.01f);
+    return std::clamp(normalized, 0.0f, 1.0f);
 }
 
 bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
@@ -93,6 +126,16 @@ bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
 
 void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
+    if (mSampleRootId != WrapperLib::kUnknownParamId && (paramId == mRootNoteId || paramId == mSampleRootId))
+    {
+        // The engine sets the sample's root itself from the key and tells it
+        // only after a block, when a read-back of a block before the key's
+        // may still be on its way, and a state may hold one saved so: the
+        // root shown and saved is always the one the key gives, at once.
+        if (!mWritingSampleRoot)
+            KeepSampleRootOfKey();
+        return;
+    }
     if (paramId != mSourceId || !value.IsData())
         return;
     const std::vector<std::uint8_t> path(value.GetData(), value.GetData() + value.GetSize());
@@ -109,6 +152,21 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
         Write(id, ParamValue(reset), origin);
     if (mRootNoteId != WrapperLib::kUnknownParamId)
         TakeRootNoteOf(path, origin);
+}
+
+void SampleSlotReseter::KeepSampleRootOfKey()
+{
+    const ParamValue& key = mController->GetParamInterface(mRootNoteId).GetValue();
+    const ParamValue& shown = mController->GetParamInterface(mSampleRootId).GetValue();
+    if (!key.IsFloat())
+        return;
+    const float root = SampleRootOfKey(key.GetFloat());
+    if (shown.IsFloat() && shown.GetFloat() == root)
+        return;
+    ParamValue value(root);
+    mWritingSampleRoot = true;
+    mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId, value);
+    mWritingSampleRoot = false;
 }
 
 void SampleSlotReseter::Write(std::uint32_t id, ParamValue value, std::int32_t origin)

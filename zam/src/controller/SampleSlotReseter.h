@@ -50,6 +50,8 @@ public:
     std::uint32_t GetSourceId() const noexcept { return mSourceId; }
     const std::vector<std::pair<std::uint32_t, float>>& GetResets() const noexcept { return mResets; }
     std::uint32_t GetRootNoteId() const noexcept { return mRootNoteId; }
+    // The sample root's normalised value the engine derives from a key's.
+    static float SampleRootOfKey(float keyNormalized) noexcept;
 
 private:
     SampleSlotReseter(WrapperLib::BaseController* controller, std::uint32_t sourceId)
@@ -60,11 +62,15 @@ private:
     // Sets the root key from the sample file's own root note, when it has one.
     void TakeRootNoteOf(const std::vector<std::uint8_t>& path, std::int32_t origin);
     void Write(std::uint32_t id, WrapperLib::ParamValue value, std::int32_t origin);
+    // Shows the sample root the zone's key gives, when it shows another.
+    void KeepSampleRootOfKey();
 
     WrapperLib::BaseController* mController;
     std::uint32_t mSourceId;
     std::vector<std::pair<std::uint32_t, float>> mResets;
     std::uint32_t mRootNoteId{WrapperLib::kUnknownParamId};
+    std::uint32_t mSampleRootId{WrapperLib::kUnknownParamId};
+    bool mWritingSampleRoot = false;
     std::vector<std::uint8_t> mLastPath;
     bool mHasLastPath{false};
 };

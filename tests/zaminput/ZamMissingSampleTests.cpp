@@ -1,0 +1,378 @@
+// A zone's user sample that is no longer where the sound expects it, as a
+// musician meets it: the sound (a host's saved state) is loaded while the
+// editor is open, or the editor is opened after it was loaded. The editor
+// shows the missing-sample popup over everything, its row naming the path the
+// sample was expected at; the row pointed at the file where it lies now makes
+// the zone play it again, and the popup goes.
+//
+// The editor runs in a host window on the program's own X server (started for
+// the whole program by the real-input cases). The server's pointer finds the
+// row's LOCATE button; in one case it clicks it and answers the file dialog
+// that opens (the toolkit's own, where no desktop dialog is installed), in
+// the other the dialog's answer is handed to the popup.
+
+#include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "basictools/UserDataRoot.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
+#include "wrapperlib/interfaces/ParamValue.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+namespace fs = std::filesystem;
+using JuceVelkaroLib::SampleMissingPopup;
+using ZamTests::OnMessageThread;
+
+// The popup's answer to a chosen file, as its file dialog hands it over.
+struct CChosenFile : SampleMissingPopup
+{
+    using SampleMissingPopup::ApplyChosenFile;
+};
+
+struct SMissingCase
+{
+    const char* mLabel;
+    // The editor is open before the sound is loaded (else opened after).
+    bool mEditorFirst;
+    // The row's LOCATE is clicked and the file dialog answered with the
+    // server's pointer (else the dialog's answer is handed to the popup).
+    bool mThroughTheDialog;
+};
+
+void PrintTo(const SMissingCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamMissingSample : public ZamTests::ZamControllerFixture,
+                         public testing::WithParamInterface<SMissingCase>
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        mPointer->MoveTo(1900, 1070);
+    }
+
+    void TearDown() override
+    {
+        if (mAttached)
+            Watched("the editor's closing", [&] { mView->removed(); });
+        if (mView != nullptr)
+            Watched("the editor's view's release", [&] { mView->release(); });
+        mView = nullptr;
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        mPointer.reset();
+        std::error_code ignored;
+        fs::remove_all(mSamples, ignored);
+    }
+
+    void OpenEditor()
+    {
+        mView = Watched("the editor's view", [&] { return mController->createView("editor"); });
+        ASSERT_NE(mView, nullptr);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
+        const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
+        ASSERT_EQ(Watched("the editor's opening in its host window",
+                          [&] {
+                              return mView->attached(reinterpret_cast<void*>(host),
+                                                     Steinberg::kPlatformTypeX11EmbedWindowID);
+                          }),
+                  Steinberg::kResultOk);
+        mAttached = true;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
+                                mRoot->getPeer()->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+    }
+
+    // A sample of the musician's own in zone 1, and the host's saved state
+    // of that sound.
+    void SaveASoundWithAUserSample(Steinberg::MemoryStream& state)
+    {
+        mSamples = fs::path(GetUserSamplesRoot()) / "Missing";
+        mSample = mSamples / "Own Pulse.wav";
+        fs::create_directories(mSamples);
+        voices_test::WavSpec spec;
+        spec.rate = 48000;
+        for (int frame = 0; frame < 24000; ++frame)
+            spec.interleaved.push_back((frame % 400) < 100 ? 0.5f : -0.5f);
+        voices_test::WriteWav(mSample.string(), spec);
+        OnMessageThread(
+            [&]
+            {
+                const std::string path = mSample.string();
+                WrapperLib::ParamValue data(path.data(), path.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+            });
+        ASSERT_EQ(SamplePathOf(1), mSample.string());
+        ASSERT_EQ(mController->getComponentSideState(&state), Steinberg::kResultOk);
+        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    }
+
+    void LoadState(Steinberg::MemoryStream& state)
+    {
+        OnMessageThread([&] { ASSERT_EQ(mController->setComponentSideState(&state), Steinberg::kResultOk); });
+    }
+
+    // The popup the editor shows over everything, with one row; null (and a
+    // failure) when it never shows.
+    SampleMissingPopup* WaitForThePopup()
+    {
+        SampleMissingPopup* shown = nullptr;
+        std::string seenState = "no popup in the editor";
+        const bool seen = Testing::WaitUntil(
+            [&]
+            {
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* popup = dynamic_cast<SampleMissingPopup*>(
+                            mController->GetUIBuilder(0)->FindComponent(SampleMissingPopup::kTitle));
+                        if (popup == nullptr)
+                            return;
+                        bool visible = true;
+                        for (juce::Component* c = popup; visible && c != nullptr && c != mRoot;
+                             c = c->getParentComponent())
+                            visible = c->isVisible();
+                        seenState = std::to_string(popup->GetRows().size()) + " rows, " +
+                                    (visible ? "shown" : "hidden");
+                        shown = visible && !popup->GetRows().empty() ? popup : nullptr;
+                    });
+                return shown != nullptr;
+            });
+        EXPECT_TRUE(seen) << "the editor never showed the missing-sample popup: " << seenState;
+        return shown;
+    }
+
+    // What the editor finds under the server's pointer on the centre of a
+    // control of the popup.
+    juce::Component* UnderThePointerOn(juce::Component& control)
+    {
+        juce::Point<int> local;
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                local = mRoot->getLocalPoint(&control, control.getLocalBounds().getCentre());
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
+            });
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        mPointer->MoveTo(x, y);
+        juce::Component* found = nullptr;
+        OnMessageThread([&] { found = mRoot->getComponentAt(local); });
+        return found;
+    }
+
+    // A real click on the centre of a component of any window, in the
+    // toolkit's screen pixels.
+    void ClickOnScreen(juce::Component& target)
+    {
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // The open file dialog's browser and its button that opens the file.
+    static bool FindTheDialog(juce::FileBrowserComponent*& browser, juce::Button*& open)
+    {
+        browser = nullptr;
+        open = nullptr;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+            if (dialog == nullptr || !dialog->isShowing())
+                continue;
+            std::vector<juce::Component*> pending{dialog};
+            for (std::size_t k = 0; k < pending.size(); ++k)
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                    browser = b;
+                if (auto* button = dynamic_cast<juce::TextButton*>(pending[k]);
+                    button != nullptr && button->getButtonText() == "Open")
+                    open = button;
+                for (juce::Component* child : pending[k]->getChildren())
+                    pending.push_back(child);
+            }
+        }
+        return browser != nullptr && open != nullptr;
+    }
+
+    // A held note, once the last change has reached the engine.
+    ZamTests::Stereo PlayHeld()
+    {
+        ZamTests::ZamPlay(*mController, {}, 0.1);
+        return ZamTests::ZamPlay(*mController, {{60, 0.0, -1.0}}, 0.6);
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mRoot = nullptr;
+    juce::pointer_sized_uint mWindow = 0;
+    fs::path mSamples;
+    fs::path mSample;
+};
+
+TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLocated)
+{
+    Steinberg::MemoryStream state;
+    ASSERT_NO_FATAL_FAILURE(SaveASoundWithAUserSample(state));
+    // The musician moved the file into another folder.
+    const fs::path moved = mSamples / "Moved" / mSample.filename();
+    fs::create_directories(moved.parent_path());
+    fs::rename(mSample, moved);
+
+    if (GetParam().mEditorFirst)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
+        ASSERT_NO_FATAL_FAILURE(LoadState(state));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadState(state));
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    }
+    EXPECT_EQ(SamplePathOf(1), "") << "a zone whose sample is missing stays silent";
+
+    SampleMissingPopup* popup = WaitForThePopup();
+    ASSERT_NE(popup, nullptr);
+    std::string rowPath;
+    std::string rowText;
+    std::string caption;
+    juce::Component* locate = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_EQ(popup->GetRows().size(), 1u) << "one row for the one missing sample";
+            rowPath = popup->GetRows()[0].path;
+            rowText = popup->GetRowTextBox(0)->GetText();
+            locate = popup->GetRowButton(0);
+            caption = popup->GetRowButton(0)->GetText();
+        });
+    ASSERT_NE(locate, nullptr);
+    EXPECT_EQ(rowPath, mSample.string()) << "the row names where the sound expects the sample";
+    EXPECT_EQ(rowText, mSample.string());
+    EXPECT_EQ(caption, "Locate");
+    juce::Component* under = UnderThePointerOn(*locate);
+    EXPECT_TRUE(under == locate || locate->isParentOf(under))
+        << "the pointer on the row's LOCATE button reaches "
+        << (under == nullptr ? std::string("nothing") : under->getName().toStdString());
+
+    const ZamTests::Stereo silent = PlayHeld();
+
+    // The file dialog's answer: the file where the musician moved it.
+    if (GetParam().mThroughTheDialog)
+    {
+        ClickOnScreen(*locate);
+        juce::FileBrowserComponent* browser = nullptr;
+        juce::Button* open = nullptr;
+        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog(browser, open); }))
+            << "the row's LOCATE opened no file dialog";
+        OnMessageThread([&] { browser->setFileName(moved.string()); });
+        ClickOnScreen(*open);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return popup->GetRows().empty(); }))
+            << "the dialog's answer never reached the popup";
+    }
+    else
+    {
+        OnMessageThread(
+            [&]
+            {
+                const auto apply = &CChosenFile::ApplyChosenFile;
+                (popup->*apply)(rowPath, juce::File(moved.string()));
+            });
+    }
+    EXPECT_EQ(SamplePathOf(1), moved.string()) << "the zone plays the located file";
+    const ZamTests::Stereo played = PlayHeld();
+    EXPECT_GT(played.Rms(0, played.mLeft.size()), 2.0 * silent.Rms(0, silent.mLeft.size()) + 1e-4)
+        << "the note sounds louder with the located sample than without it";
+    bool hidden = false;
+    bool empty = false;
+    OnMessageThread(
+        [&]
+        {
+            hidden = !popup->isVisible();
+            empty = popup->GetRows().empty();
+        });
+    EXPECT_TRUE(empty) << "the located sample leaves the list";
+    EXPECT_TRUE(hidden) << "the popup goes once nothing is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ZamMissingSample,
+                         testing::Values(SMissingCase{"StateLoadedWithTheEditorOpen", true, true},
+                                         SMissingCase{"EditorOpenedAfterTheLoad", false, false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+} // namespace
+} // namespace Velkaro::ZamInputTests

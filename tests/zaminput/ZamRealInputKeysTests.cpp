@@ -1,0 +1,848 @@
+// The product's editor under a real keyboard, and gestures on its value
+// fields: the editor embedded in a host window on the test program's own X
+// server, keys and pointer events sent through the server (RealPointer.h),
+// as a musician's hands make them. What is checked is what the musician
+// hears or sees: the sound the plug-in object renders, the editor's size,
+// a control's value.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
+#include "wrapperlib/src/gui/JucedEditorContent.h"
+
+#include "tests/support/NamedHostApplication.h"
+#include "tests/support/OpenMenuItems.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A namespace of its own: the unity build compiles this file together with
+// the gesture table's, whose file-local names would meet these.
+namespace Velkaro::ZamInputTests::Keys
+{
+namespace
+{
+
+using JuceVelkaroLib::DeclarativeUI::IViewControlled;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using ZamTests::OnMessageThread;
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kWakeAfter = std::chrono::milliseconds(250);
+
+// A rendered stretch this loud or louder is a note sounding.
+constexpr double kSoundingDb = -60.0;
+// A stretch this quiet is the note ended (its release faded).
+constexpr double kSilentDb = -90.0;
+constexpr double kStretchSeconds = 0.05;
+
+// Every press, drag, release, double-click and wheel step the editor handled.
+class CPointerLog : public juce::MouseListener
+{
+public:
+    enum EKind
+    {
+        kMove,
+        kDown,
+        kDrag,
+        kUp,
+        kDoubleClick,
+        kWheel,
+    };
+
+    void mouseEnter(const juce::MouseEvent& e) override { Add(kMove, e); }
+    void mouseMove(const juce::MouseEvent& e) override { Add(kMove, e); }
+    void mouseDown(const juce::MouseEvent& e) override { Add(kDown, e); }
+    void mouseDrag(const juce::MouseEvent& e) override { Add(kDrag, e); }
+    void mouseUp(const juce::MouseEvent& e) override { Add(kUp, e); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override { Add(kDoubleClick, e); }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails&) override
+    {
+        Add(kWheel, e);
+    }
+
+    // Message thread only: the component that took the first event of the
+    // kind logged from the index on, null when none.
+    juce::Component* Took(std::size_t from, EKind kind) const
+    {
+        for (std::size_t i = from; i < mEvents.size(); ++i)
+            if (mEvents[i].first == kind)
+                return mEvents[i].second.getComponent();
+        return nullptr;
+    }
+    std::size_t Count() const noexcept { return mEvents.size(); }
+
+private:
+    void Add(EKind kind, const juce::MouseEvent& e) { mEvents.emplace_back(kind, e.eventComponent); }
+
+    std::vector<std::pair<EKind, juce::Component::SafePointer<juce::Component>>> mEvents;
+};
+
+bool IsWithin(const juce::Component* component, const juce::Component& control)
+{
+    return component != nullptr && (component == &control || control.isParentOf(component));
+}
+
+// The plug-in object (under a host of the given name, or none), its editor
+// opened in a host window of the test's own, and the real keyboard and
+// pointer.
+class CRealEditor : public ZamTests::ZamControllerFixture
+{
+protected:
+    void OpenEditor(const char* hostName)
+    {
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        if (hostName != nullptr)
+        {
+            mHost = std::make_unique<Testing::NamedHostApplication>(hostName);
+            Watched("the plug-in object's start under its host",
+                    [&]
+                    {
+                        mController->terminate();
+                        ASSERT_EQ(mController->initialize(mHost.get()), Steinberg::kResultOk);
+                    });
+            if (HasFatalFailure())
+                return;
+        }
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server of the test's own: " << mPointer->GetError();
+        mPointer->MoveTo(1900, 1070);
+        mView = Watched("the editor's view", [&] { return mController->createView("editor"); });
+        ASSERT_NE(mView, nullptr);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
+        const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
+        ASSERT_EQ(Watched("the editor's opening in its host window",
+                          [&] {
+                              return mView->attached(reinterpret_cast<void*>(host),
+                                                     Steinberg::kPlatformTypeX11EmbedWindowID);
+                          }),
+                  Steinberg::kResultOk);
+        mAttached = true;
+        OnMessageThread(
+            [&]
+            {
+                mRoot = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
+                mRoot->addMouseListener(&mLog, true);
+            });
+        ASSERT_NE(mRoot, nullptr);
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* peer = mRoot->getPeer();
+                        showing = peer != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = static_cast<unsigned long>(
+                                reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                    });
+                return showing && mPointer->IsMapped(mWindow);
+            }))
+            << "the editor's window never showed";
+    }
+
+    void TearDown() override
+    {
+        if (mRendering)
+            mController->setActive(false);
+        if (mRoot != nullptr)
+            OnMessageThread([&] { mRoot->removeMouseListener(&mLog); });
+        if (mAttached)
+            Watched("the editor's closing", [&] { mView->removed(); });
+        if (mView != nullptr)
+            Watched("the editor's view's release", [&] { mView->release(); });
+        mView = nullptr;
+        mPointer.reset();
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+    }
+
+    // Waits for the condition, waking the editor's window now and then: an
+    // event Xlib has already read from the connection (a reply read on
+    // another thread carries it along) waits in its queue, which the
+    // toolkit's wait on the connection cannot see.
+    template <typename Condition> bool WaitWaking(Condition&& condition)
+    {
+        auto wakeAt = std::chrono::steady_clock::now() + kWakeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= wakeAt)
+                {
+                    mPointer->Nudge(mWindow);
+                    wakeAt = std::chrono::steady_clock::now() + kWakeAfter;
+                }
+                return condition();
+            });
+    }
+
+    // fn's value, computed on the message thread.
+    template <typename Fn> auto OnMessageThreadValue(Fn&& fn)
+    {
+        decltype(fn()) value{};
+        OnMessageThread([&] { value = fn(); });
+        return value;
+    }
+
+    SmartComponent* Find(const char* name) { return mController->GetUIBuilder(0)->FindComponent(name); }
+
+    // The screen position of a point of a control (its centre by default).
+    juce::Point<int> ScreenOf(const char* name, juce::Point<int> offset = {})
+    {
+        juce::Point<int> local;
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* control = Find(name);
+                ASSERT_NE(control, nullptr) << name;
+                ASSERT_TRUE(control->isShowing()) << name << " is not shown";
+                local = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre()) + offset;
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
+            });
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        return {x, y};
+    }
+
+    // Waits until the editor has handled an event of the kind logged from
+    // the index on; the component that took it.
+    juce::Component* WaitFor(std::size_t from, CPointerLog::EKind kind, const char* what)
+    {
+        juce::Component* took = nullptr;
+        EXPECT_TRUE(WaitWaking(
+            [&]
+            {
+                OnMessageThread([&] { took = mLog.Took(from, kind); });
+                return took != nullptr;
+            }))
+            << "the editor never handled " << what;
+        return took;
+    }
+
+    std::size_t LogCount()
+    {
+        std::size_t count = 0;
+        OnMessageThread([&] { count = mLog.Count(); });
+        return count;
+    }
+
+    // The pointer onto a control (by way of a point beside it, so that it
+    // moves even when it lies there already), the control what takes it.
+    void MoveOnto(const char* name)
+    {
+        const juce::Point<int> at = ScreenOf(name);
+        if (HasFatalFailure())
+            return;
+        const std::size_t from = LogCount();
+        mPointer->MoveTo(at.x + 3, at.y + 3);
+        mPointer->MoveTo(at.x, at.y);
+        juce::Component* took =
+            WaitFor(from, CPointerLog::kMove, std::string("the move onto ").append(name).c_str());
+        bool within = false;
+        OnMessageThread([&] { within = IsWithin(took, *Find(name)); });
+        ASSERT_TRUE(within) << "the pointer on " << name << " reaches another control";
+    }
+
+    // A press and release of the left button where the pointer is, each
+    // waited for.
+    void Click()
+    {
+        std::size_t from = LogCount();
+        mPointer->Button(1, true);
+        WaitFor(from, CPointerLog::kDown, "the press");
+        from = LogCount();
+        mPointer->Button(1, false);
+        WaitFor(from, CPointerLog::kUp, "the release");
+    }
+
+    // A click on a spot of the editor no control takes: the editor takes the
+    // keyboard, as a musician's click into a plug-in's window gives it.
+    void FocusTheEditor()
+    {
+        MoveOnto("Page_Zones_Tab");
+        if (HasFatalFailure())
+            return;
+        Click();
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitWaking(
+            [&]
+            {
+                bool focused = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        juce::Component* has = juce::Component::getCurrentlyFocusedComponent();
+                        holder = has == nullptr ? "nothing" : "\"" + has->getName().toStdString() + "\"";
+                        focused = has != nullptr && has->getPeer() == mRoot->getPeer() &&
+                                  mRoot->getPeer()->isFocused();
+                    });
+                return focused;
+            }))
+            << "the keyboard is on " << holder << ", not in the editor's window";
+    }
+
+    // ---- The sound ----
+
+    void StartRendering()
+    {
+        if (mRendering)
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        mRendering = !HasFatalFailure();
+    }
+
+    // The level of the next stretch the plug-in object renders, no note
+    // sent by the host.
+    double NextStretchDb()
+    {
+        const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {}, kStretchSeconds);
+        return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
+    }
+
+    // The editor's content: what plays the computer keyboard's notes.
+    WrapperLib::JucedEditorContent* Content()
+    {
+        for (juce::Component* c = Find("Page_Zones"); c != nullptr; c = c->getParentComponent())
+            if (auto* content = dynamic_cast<WrapperLib::JucedEditorContent*>(c))
+                return content;
+        return nullptr;
+    }
+
+    std::unique_ptr<Testing::NamedHostApplication> mHost;
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    bool mRendering = false;
+    juce::Component* mRoot = nullptr;
+    unsigned long mWindow = 0;
+    CPointerLog mLog;
+};
+
+// ---- The computer keyboard ----
+
+// A key of the computer keyboard held while the editor has the keyboard:
+// the note it plays sounds until the key is let go. The keys play by their
+// place on the keyboard (the middle letter row from A, at note 48, and the
+// keys above it), whatever letters the layout puts there; Z and X move the
+// octave first.
+struct SPlayRow
+{
+    const char* mLabel;
+    const char* mOctaveKeys; // typed before, one by one
+    int mPosition;           // the X key code of the key held (A's is 38)
+    char mTyped;             // what that key types in the row's layout
+    int mNote;               // the note it plays, -1 for none
+    // The host's name: only the standalone application plays the keys.
+    const char* mHost = WrapperLib::kStandaloneHostName;
+    // The layout swaps the letters of the keys at A and Q, as French
+    // keyboards have them.
+    bool mSwappedLayout = false;
+};
+
+void PrintTo(const SPlayRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+constexpr int kKeyA = 38;
+constexpr int kKeyK = 45;
+constexpr int kKeyL = 46;
+constexpr int kKeyQ = 24;
+
+const SPlayRow kPlayRows[] = {
+    {"AKeyPlaysItsNote", "", kKeyA, 'a', 48},
+    {"TheRowsKeysGoUpInSemitones", "", kKeyK, 'k', 60},
+    {"XMovesTheOctaveUp", "x", kKeyA, 'a', 60},
+    {"ZMovesTheOctaveDown", "z", kKeyA, 'a', 36},
+    {"TheOctaveStopsTwoAbove", "xxxx", kKeyA, 'a', 72},
+    {"TheOctaveStopsThreeBelow", "zzzz", kKeyL, 'l', 26},
+    {"ALetterAboveTheRowPlaysNothing", "", kKeyQ, 'q', -1},
+    // The key at A's place types Q there and plays A's note; the key that
+    // types A lies at Q's place, which plays nothing.
+    {"AKeyPlaysByItsPlaceNotItsLetter", "", kKeyA, 'q', 48, WrapperLib::kStandaloneHostName, true},
+    {"TheLetterAAtAnotherPlacePlaysNothing", "", kKeyQ, 'a', -1, WrapperLib::kStandaloneHostName, true},
+    // In a host's window the keys are the host's.
+    {"InAHostTheKeysPlayNothing", "", kKeyA, 'a', -1, "a host"},
+};
+
+class ZamRealKeysPlay : public CRealEditor, public testing::WithParamInterface<SPlayRow>
+{
+protected:
+    void SetUp() override
+    {
+        OpenEditor(GetParam().mHost);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (GetParam().mSwappedLayout)
+        {
+            ASSERT_TRUE(mPointer->MapKey(kKeyA, "q", "Q"));
+            ASSERT_TRUE(mPointer->MapKey(kKeyQ, "a", "A"));
+            mSwapped = true;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (mSwapped)
+        {
+            mPointer->MapKey(kKeyA, "a", "A");
+            mPointer->MapKey(kKeyQ, "q", "Q");
+        }
+        CRealEditor::TearDown();
+    }
+
+    // Whether the toolkit sees the key of the character down: it has handled
+    // the key's press (the editor's keys with it).
+    bool SeenDown(char typed)
+    {
+        bool down = false;
+        OnMessageThread([&] { down = juce::KeyPress::isKeyCurrentlyDown(typed); });
+        return down;
+    }
+
+    bool mSwapped = false;
+};
+
+TEST_P(ZamRealKeysPlay, AKeyHeldSoundsItsNoteUntilItIsLetGo)
+{
+    const SPlayRow& row = GetParam();
+    StartRendering();
+    ASSERT_FALSE(HasFatalFailure());
+    FocusTheEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* key = row.mOctaveKeys; *key != '\0'; ++key)
+    {
+        const int octave = OnMessageThreadValue([&] { return Content()->GetComputerKeyboard().GetOctave(); });
+        mPointer->Type(std::string(1, *key));
+        // The octave moves with the key, but not past its ends.
+        const int wanted =
+            std::clamp(octave + (*key == 'x' ? 1 : -1), WrapperLib::ComputerKeyboard::kLowestOctave,
+                       WrapperLib::ComputerKeyboard::kHighestOctave);
+        ASSERT_TRUE(WaitWaking(
+            [&]
+            {
+                return OnMessageThreadValue([&] { return Content()->GetComputerKeyboard().GetOctave(); }) ==
+                           wanted ||
+                       wanted == octave;
+            }))
+            << "the octave never moved to " << wanted << " after " << *key;
+    }
+    ASSERT_LT(NextStretchDb(), kSoundingDb) << "the instrument sounds before any key is pressed";
+
+    mPointer->KeyAt(row.mPosition, true);
+    if (row.mNote < 0)
+    {
+        ASSERT_TRUE(WaitWaking([&] { return SeenDown(row.mTyped); }))
+            << "the press of " << row.mTyped << " never reached the editor";
+        const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {}, 0.3);
+        mPointer->KeyAt(row.mPosition, false);
+        EXPECT_LT(ZamTests::Db(sound.Rms(0, sound.mLeft.size())), kSoundingDb)
+            << "the key " << row.mTyped << " sounds a note";
+        return;
+    }
+    double level = -200.0;
+    const bool sounding = WaitWaking(
+        [&]
+        {
+            level = NextStretchDb();
+            return level >= kSoundingDb;
+        });
+    if (!sounding)
+        mPointer->KeyAt(row.mPosition, false);
+    ASSERT_TRUE(sounding) << "the key held sounds nothing (" << level << " dB)";
+    const ZamTests::Stereo held = ZamTests::ZamPlay(*mController, {}, 0.4);
+    const double hertz = ZamTests::EstimateFundamental(held.mLeft, 0, held.mLeft.size());
+    const double cents = 1200.0 * std::log2(hertz / ZamTests::NoteHertz(row.mNote));
+    std::cout << "[ HEARD    ] " << row.mLabel << ": " << hertz << " Hz, " << cents << " cents from note "
+              << row.mNote << "\n";
+    EXPECT_LT(std::abs(cents), 50.0) << "the key sounds at " << hertz << " Hz, not note " << row.mNote;
+
+    mPointer->KeyAt(row.mPosition, false);
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            level = NextStretchDb();
+            return level <= kSilentDb;
+        }))
+        << "the note sounds on after its key was let go (" << level << " dB)";
+}
+
+INSTANTIATE_TEST_SUITE_P(ComputerKeyboard, ZamRealKeysPlay, testing::ValuesIn(kPlayRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The zoom keys ----
+
+// Chords of keys, each pressed in turn and let go in reverse (the key
+// symbols as the X library names them), then the size the editor is at.
+struct SZoomRow
+{
+    const char* mLabel;
+    std::vector<std::vector<const char*>> mChords;
+    const char* mSize;
+};
+
+void PrintTo(const SZoomRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+const SZoomRow kZoomRows[] = {
+    {"ControlMinusZoomsOut", {{"Control_L", "minus"}}, "75%"},
+    {"ControlPlusZoomsBackIn", {{"Control_L", "minus"}, {"Control_L", "Shift_L", "equal"}}, "100%"},
+    {"ControlKeypadPlusZoomsIn", {{"Control_L", "minus"}, {"Control_L", "KP_Add"}}, "100%"},
+    {"ControlKeypadMinusZoomsOut", {{"Control_L", "KP_Subtract"}}, "75%"},
+};
+
+class ZamRealKeysZoom : public CRealEditor, public testing::WithParamInterface<SZoomRow>
+{
+protected:
+    void SetUp() override { OpenEditor(nullptr); }
+};
+
+TEST_P(ZamRealKeysZoom, TheZoomKeysStepTheEditorsSize)
+{
+    const SZoomRow& row = GetParam();
+    FocusTheEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> sizes;
+    std::string current;
+    OnMessageThread(
+        [&]
+        {
+            const auto* builder = mController->GetUIBuilder(0);
+            current = builder->GetCurrentResolution();
+            for (const auto& resolution : builder->GetResolutions())
+                sizes.push_back(resolution.name);
+        });
+    ASSERT_EQ(current, "100%") << "the editor opens at another size";
+    for (const auto& chord : row.mChords)
+    {
+        for (const char* key : chord)
+            ASSERT_TRUE(mPointer->Key(key, true)) << "no key types " << key;
+        for (auto key = chord.rbegin(); key != chord.rend(); ++key)
+            mPointer->Key(*key, false);
+        // Each chord steps the size before the next one is pressed.
+        const std::string before = current;
+        ASSERT_TRUE(WaitWaking(
+            [&]
+            {
+                current = OnMessageThreadValue(
+                    [&] { return mController->GetUIBuilder(0)->GetCurrentResolution(); });
+                return current != before;
+            }))
+            << "the editor stayed at " << before << " after the chord starting " << chord.front()
+            << " and ending " << chord.back();
+    }
+    EXPECT_EQ(current, row.mSize);
+    // The host is told the new size.
+    int width = -1;
+    int height = -1;
+    OnMessageThread(
+        [&]
+        {
+            for (const auto& resolution : mController->GetUIBuilder(0)->GetResolutions())
+                if (resolution.name == row.mSize)
+                {
+                    width = resolution.width;
+                    height = resolution.height;
+                }
+        });
+    Steinberg::ViewRect size;
+    ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
+    EXPECT_EQ(size.getWidth(), width) << "the host is told another width";
+    EXPECT_GE(size.getHeight(), height) << "the host is told a lower height";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, ZamRealKeysZoom, testing::ValuesIn(kZoomRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Gestures on a value field ----
+
+// The value fields under the master knobs (a number the musician drags or
+// double-clicks, as a knob; their wheel is the page's): the gestures in
+// turn, then what the field's parameter holds.
+enum class EGesture
+{
+    kDrag,        // 40 pixels up (down when the value is in its upper half)
+    kDoubleClick, // two clicks in a row
+};
+
+struct SFieldRow
+{
+    const char* mLabel;
+    const char* mField;
+    std::vector<EGesture> mGestures;
+    // The parameter ends at its default; else it moved, and the field's text
+    // with it.
+    bool mAtDefault;
+};
+
+void PrintTo(const SFieldRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+const SFieldRow kFieldRows[] = {
+    {"ADragOnTheVolumeFieldMovesIt", "Master_Volume_Value", {EGesture::kDrag}, false},
+    {"ADragOnTheTuneFieldMovesIt", "Master_Tune_Value", {EGesture::kDrag}, false},
+    {"ADoubleClickResetsTheVolumeField",
+     "Master_Volume_Value",
+     {EGesture::kDrag, EGesture::kDoubleClick},
+     true},
+    {"ADoubleClickResetsTheTransposeField",
+     "Master_Transpose_Value",
+     {EGesture::kDrag, EGesture::kDoubleClick},
+     true},
+};
+
+class ZamRealValueField : public CRealEditor, public testing::WithParamInterface<SFieldRow>
+{
+protected:
+    void SetUp() override { OpenEditor(nullptr); }
+
+    std::uint32_t FieldParam(const char* name)
+    {
+        std::uint32_t id = IViewControlled::kNoParamId;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<IViewControlled*>(Find(name));
+                ASSERT_NE(view, nullptr) << name << " is bound to no parameter";
+                for (std::size_t i = 0; i < view->GetBindingCount() && id == IViewControlled::kNoParamId; ++i)
+                    id = view->GetBinding(i).paramId;
+            });
+        return id;
+    }
+
+    void Perform(EGesture gesture, const char* name, bool upperHalf)
+    {
+        MoveOnto(name);
+        if (HasFatalFailure())
+            return;
+        juce::Component* took = nullptr;
+        switch (gesture)
+        {
+        case EGesture::kDrag:
+        {
+            const juce::Point<int> start = ScreenOf(name);
+            std::size_t from = LogCount();
+            mPointer->Button(1, true);
+            took = WaitFor(from, CPointerLog::kDown, "the press");
+            for (int k = 1; k <= 8; ++k)
+            {
+                from = LogCount();
+                mPointer->MoveTo(start.x, start.y + (upperHalf ? 5 : -5) * k);
+                WaitFor(from, CPointerLog::kDrag, "a step of the drag");
+            }
+            from = LogCount();
+            mPointer->Button(1, false);
+            WaitFor(from, CPointerLog::kUp, "the release");
+            break;
+        }
+        case EGesture::kDoubleClick:
+        {
+            const std::size_t from = LogCount();
+            for (int k = 0; k < 2; ++k)
+            {
+                mPointer->Button(1, true);
+                mPointer->Button(1, false);
+            }
+            took = WaitFor(from, CPointerLog::kDoubleClick, "the double-click");
+            break;
+        }
+        }
+        bool within = false;
+        OnMessageThread([&] { within = IsWithin(took, *Find(name)); });
+        EXPECT_TRUE(within) << "the gesture reached another control than " << name;
+    }
+};
+
+TEST_P(ZamRealValueField, AGestureOnAValueFieldSetsItsParameter)
+{
+    const SFieldRow& row = GetParam();
+    const std::uint32_t id = FieldParam(row.mField);
+    ASSERT_NE(id, IViewControlled::kNoParamId);
+    float defaultValue = 0.0f;
+    OnMessageThread(
+        [&]
+        {
+            defaultValue = dynamic_cast<IViewControlled*>(Find(row.mField))
+                               ->GetParameterController(id)
+                               ->GetDefaultValue();
+        });
+    const float before = mController->GetParamValue(id);
+    const std::string shownBefore = OnMessageThreadValue([&] { return Find(row.mField)->GetText(); });
+    for (const EGesture gesture : row.mGestures)
+    {
+        Perform(gesture, row.mField, mController->GetParamValue(id) > 0.5f);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    std::string seen;
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            const float value = mController->GetParamValue(id);
+            const std::string shown = OnMessageThreadValue([&] { return Find(row.mField)->GetText(); });
+            seen = std::to_string(before) + " -> " + std::to_string(value) + " (default " +
+                   std::to_string(defaultValue) + "), the field shows \"" + shownBefore + "\" -> \"" + shown +
+                   "\"";
+            if (row.mAtDefault)
+                return std::abs(value - defaultValue) < 1e-4f;
+            return std::abs(value - before) > 1e-6f && shown != shownBefore;
+        }))
+        << "after the gestures: " << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(ValueFields, ZamRealValueField, testing::ValuesIn(kFieldRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A learnt control's channel, picked from its row's menu ----
+
+class ZamRealLearnChannel : public CRealEditor
+{
+protected:
+    static constexpr std::int32_t kController = 20;
+
+    void SetUp() override { OpenEditor(nullptr); }
+
+    // The parameter the controller drives on a channel, -1 for none.
+    std::int32_t DrivenOn(std::int32_t channel)
+    {
+        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+        return config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(kController, channel)].mParamId;
+    }
+};
+
+// A click on the channel of a row of the learn list opens the channels'
+// menu; the channel picked there is the one the controller now drives the
+// parameter from.
+TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerActs)
+{
+    std::uint32_t id = 0;
+    OnMessageThread(
+        [&]
+        {
+            auto* view = dynamic_cast<IViewControlled*>(Find("Master_Volume_Knob"));
+            ASSERT_NE(view, nullptr);
+            id = view->GetBinding(0).paramId;
+        });
+    ASSERT_TRUE(mController->SetMIDICCAssigned(id, kController, 0, false, true));
+    ASSERT_EQ(DrivenOn(0), static_cast<std::int32_t>(id));
+    MoveOnto("ShowMidiLearn");
+    ASSERT_FALSE(HasFatalFailure());
+    Click();
+
+    // The row's channel cell, once the list shows it.
+    juce::Point<int> cell;
+    ASSERT_TRUE(WaitWaking(
+        [&]
+        {
+            bool shown = false;
+            OnMessageThread(
+                [&]
+                {
+                    auto* list =
+                        dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find("MidiLearn_List"));
+                    if (list == nullptr || list->GetRows().empty() || !list->isShowing())
+                        return;
+                    juce::Component* channel = list->GetRows().front().mChannelSelector.get();
+                    if (channel == nullptr || !channel->isShowing())
+                        return;
+                    const float scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                                        mRoot->getDesktopScaleFactor();
+                    const juce::Point<int> at =
+                        mRoot->getLocalPoint(channel, channel->getLocalBounds().getCentre());
+                    cell = {juce::roundToInt(static_cast<float>(at.x) * scale),
+                            juce::roundToInt(static_cast<float>(at.y) * scale)};
+                    shown = true;
+                });
+            return shown;
+        }))
+        << "the learn list never showed its row's channel";
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(mPointer->ToScreen(mWindow, cell.x, cell.y, x, y));
+    std::size_t from = LogCount();
+    mPointer->MoveTo(x + 3, y + 1);
+    mPointer->MoveTo(x, y);
+    WaitFor(from, CPointerLog::kMove, "the move onto the row's channel");
+    Click();
+
+    // The menu's item, once its window shows.
+    unsigned long menuWindow = 0;
+    juce::Point<int> item;
+    ASSERT_TRUE(WaitWaking(
+        [&]
+        {
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    juce::Component* found = Testing::FindOpenMenuItem("3", menu);
+                    if (found == nullptr || menu->getPeer() == nullptr)
+                        return;
+                    menuWindow = static_cast<unsigned long>(
+                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    const float scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
+                                        menu->getDesktopScaleFactor();
+                    const juce::Point<int> at =
+                        menu->getLocalPoint(found, found->getLocalBounds().getCentre());
+                    item = {juce::roundToInt(static_cast<float>(at.x) * scale),
+                            juce::roundToInt(static_cast<float>(at.y) * scale)};
+                    menu->addMouseListener(&mLog, true);
+                });
+            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
+        }))
+        << "the channels' menu never showed its item 3";
+    // A menu takes no release in its first quarter second (the one of the
+    // click that opened it): the item is clicked once the menu takes clicks.
+    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    ASSERT_TRUE(mPointer->ToScreen(menuWindow, item.x, item.y, x, y));
+    from = LogCount();
+    mPointer->MoveTo(x + 3, y + 1);
+    mPointer->MoveTo(x, y);
+    WaitFor(from, CPointerLog::kMove, "the move onto the menu's item");
+    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+    Click();
+
+    std::int32_t onFirst = -1;
+    std::int32_t onThird = -1;
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            onFirst = DrivenOn(0);
+            onThird = DrivenOn(2);
+            return onFirst == -1 && onThird == static_cast<std::int32_t>(id);
+        }))
+        << "after the pick the controller drives " << onFirst << " on channel 1 and " << onThird
+        << " on channel 3 (the parameter is " << id << ")";
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests::Keys
