@@ -324,10 +324,20 @@ constexpr int kChunk = 12000;
 // once it sounds (-300 dB: none, a mono sound). A program's samples load in
 // the background while a real-time host plays on, and a note struck before
 // its sample is there stays silent: the note is struck again each quarter
-// second until it is heard.
+// second until it is heard. What still sounds from before (the engine hands
+// out its sound one engine block late, so the end of the last program's note
+// follows a program change) plays out first, so that it is not taken for the
+// note.
 double WidthDecibelsOnceHeard(CVst2Effect& effect)
 {
     Velkaro::PluginChecks::SStereo out;
+    const bool quiet = Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            out = effect.Render(kChunk, 512, {});
+            return Velkaro::PluginChecks::Rms(out.mLeft) <= 3e-3f;
+        });
+    EXPECT_TRUE(quiet) << "what sounded before never played out";
     const bool heard = Velkaro::Testing::WaitUntil(
         [&]
         {

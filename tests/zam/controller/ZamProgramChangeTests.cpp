@@ -333,6 +333,56 @@ TEST_F(ZamProgramChanges, AProgramChangeInsideABlockPlaysFromItsFrameOffline)
     }
 }
 
+struct HeldThroughAChangeCase
+{
+    int mBlock;
+    int32 mProgramAt;
+    bool mChosenOnController;
+};
+
+// A note held through a program change, offline: everything the engine
+// rendered before the change's frame comes out as the old program alone
+// plays it, up to the frame where the new program's sound starts (the
+// change's frame plus the latency), with no silent stretch in between;
+// whether the host sends the change inside a block (on the engine's block
+// grid or inside an engine block) or the program is chosen between two
+// blocks wherever the grid then stands.
+TEST_F(ZamProgramChanges, ANoteHeldThroughAChangePlaysTheOldProgramUpToTheNewSound)
+{
+    constexpr int kLength = 12;
+    const HeldThroughAChangeCase cases[] = {
+        {3, 0, false},  {3, 0, true},  {3, 480, false}, {3, 480, true},  {3, 100, false},
+        {3, 100, true}, {2, 0, false}, {2, 0, true},    {2, 300, false}, {2, 300, true},
+    };
+    const auto latency = static_cast<std::size_t>(mController->getLatencySamples());
+    ASSERT_GT(latency, 0u);
+    for (const HeldThroughAChangeCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mChosenOnController ? "chosen between blocks" : "sent in its block") +
+                     " at frame " + std::to_string(c.mProgramAt) + " of block " + std::to_string(c.mBlock));
+        std::vector<ProgramBlock> blocks(static_cast<std::size_t>(c.mBlock) + 1);
+        blocks[1].mNotesAt = {0};
+        Fresh();
+        const Render unchanged = Play(blocks, kLength);
+        blocks.back().mProgram = "Wind Pad";
+        blocks.back().mProgramAt = c.mProgramAt;
+        blocks.back().mChosenOnController = c.mChosenOnController;
+        Fresh();
+        const Render changed = Play(blocks, kLength);
+        ASSERT_EQ(StatePresetName(), "Wind Pad");
+
+        const std::size_t change =
+            static_cast<std::size_t>(c.mBlock) * kProgramBlockFrames + static_cast<std::size_t>(c.mProgramAt);
+        const std::vector<float> due = unchanged.Frames(change, change + latency);
+        ASSERT_TRUE(std::any_of(due.begin(), due.end(), [](float x) { return std::abs(x) > 1e-3f; }))
+            << "the held note does not sound there";
+        EXPECT_LT(Difference(changed.Frames(0, change + latency), unchanged.Frames(0, change + latency)),
+                  1e-6)
+            << "the sound rendered before the change is not the old program's";
+        ASSERT_GT(Difference(changed.All(), unchanged.All()), 0.1) << "the program does not change the sound";
+    }
+}
+
 // A run of program changes one block apart, offline: the last one plays and
 // the state names it.
 TEST_F(ZamProgramChanges, TheLastOfARunOfProgramChangesPlaysAndIsSaved)

@@ -135,6 +135,25 @@ void PlugInHandler::ClearBuffers() noexcept
     mRebufferizer.Reset();
 }
 
+void PlugInHandler::EndStream() noexcept
+{
+    NoteReadbackMoved();
+    EndStreamWith(mRebufferizer, mProcessor);
+}
+
+void PlugInHandler::EndStreamWith(Rebufferizer& rebufferizer, IProcessor* processor) noexcept
+{
+    EngineBinding engine(processor);
+    if (mInitialized && mInfo.mVersion >= 3 && processor != nullptr && engine.IsUsable())
+    {
+        rebufferizer.EndStream(engine);
+        if (engine.ReadbackMoved())
+            NoteReadbackMoved();
+    }
+    else
+        rebufferizer.Reset();
+}
+
 void PlugInHandler::AlignNextBlock() noexcept
 {
     mRebufferizer.AlignNextBlock();
@@ -656,6 +675,13 @@ void MultiPlugInHandler::ClearBuffers() noexcept
     NoteReadbackMoved();
     mRebufferizer.Reset();
     mPreRebufferizer.Reset();
+}
+
+void MultiPlugInHandler::EndStream() noexcept
+{
+    NoteReadbackMoved();
+    EndStreamWith(mPreRebufferizer, mPreProcessor);
+    EndStreamWith(mRebufferizer, mProcessor);
 }
 
 void MultiPlugInHandler::AlignNextBlock() noexcept

@@ -53,6 +53,9 @@ public:
     void DumpData(const void* data, uint32_t size) override;
 
     virtual void ClearBuffers() noexcept;
+    // The engine's stream ends where the host left it, what it rendered kept
+    // due (Rebufferizer::EndStream); the slot is locked against processing.
+    virtual void EndStream() noexcept;
     // The next block starts the engine's block grid at its first frame
     // (Rebufferizer::AlignNextBlock).
     virtual void AlignNextBlock() noexcept;
@@ -169,6 +172,7 @@ protected:
     bool SetUpOwnProcessor(const Processor::ProcessSetup& setup);
     bool ProcessWith(Rebufferizer& rebufferizer, Processor::IProcessor* processor,
                      Processor::VelkaroProcessData* data) noexcept;
+    void EndStreamWith(Rebufferizer& rebufferizer, Processor::IProcessor* processor) noexcept;
     bool TerminateOwnProcessor();
     bool ForwardsToFirst(uint32_t key) const noexcept;
 
@@ -204,6 +208,7 @@ public:
     ~MultiPlugInHandler() override;
 
     void ClearBuffers() noexcept override;
+    void EndStream() noexcept override;
     void AlignNextBlock() noexcept override;
     void EndBlockWithNextCall() noexcept override;
     bool Process(Processor::VelkaroProcessData* data) noexcept override;

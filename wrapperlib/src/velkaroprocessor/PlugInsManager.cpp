@@ -502,6 +502,10 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
                    info) &&
                !info.processorParamName.empty() && handler.GetParamIdFromName(info.processorParamName, key);
     };
+    // What the host has played so far sounds as it was played: the
+    // engine's stream ends here, before any value of the load reaches it,
+    // and keeps what it rendered due.
+    handler.EndStream();
     int32_t loadingKey = -1;
     const bool loadingMarker = engineKeyOf("PresetLoading", loadingKey);
     if (loadingMarker)
@@ -568,7 +572,6 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
 
     if (loadingMarker)
         handler.SetParameter(static_cast<uint32_t>(loadingKey), 0.0f);
-    handler.ClearBuffers();
     if (ok)
         log.Log("parameters", CLog::Notice, "[XML] Binding between vst3 and engine parameters OK");
     else

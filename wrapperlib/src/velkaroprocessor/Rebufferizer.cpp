@@ -145,6 +145,22 @@ void Rebufferizer::Reset() noexcept
     mStreamStart = true;
 }
 
+void Rebufferizer::EndStream(Engine& engine) noexcept
+{
+    if (!mInitialised || mBlockSize == 0)
+        return;
+    if (mFill != 0)
+    {
+        // No host block takes this block's MIDI output.
+        VelkaroProcessData none{};
+        RunPartialBlock(none, engine, 0);
+    }
+    mAlignPending = false;
+    mEndPending = false;
+    mSnapshot = Transport{};
+    mStreamStart = true;
+}
+
 bool Rebufferizer::Terminate()
 {
     mBlockInputs = {};

@@ -12,9 +12,9 @@
 // AlignNextBlock asks for it, never where earlier processing happened to
 // leave it.
 //
-// Init, SetBlockSize and Terminate run while the slot is locked against
-// processing; Process, Reset and AlignNextBlock run on the audio thread and
-// never allocate.
+// Init, SetBlockSize, Terminate and EndStream run while the slot is locked
+// against processing; Process, Reset and AlignNextBlock run on the audio
+// thread. Process, Reset, AlignNextBlock and EndStream never allocate.
 
 #include "basictools/ZeroedMemory.h"
 #include "engine/processor/ProcessorRecords.h"
@@ -68,6 +68,16 @@ public:
     // starts (rendered offline, its first engine block is marked as the
     // start of the engine's offline run).
     void Reset() noexcept;
+    // A new stream starts where the host left the old one, and nothing the
+    // old one took is lost: the partial block gathered so far runs now,
+    // padded with silence as AlignNextBlock's is, with the notes and values
+    // it holds, and its frames follow what is still due, so the host receives
+    // every frame of the old stream one engine block late. The next host
+    // block starts the grid at its first frame (rendered offline, its first
+    // engine block is marked as the start of the engine's offline run, as
+    // after Reset). A load calls it before its values reach the engine, so
+    // that the frames before the load sound as they were played.
+    void EndStream(Engine& engine) noexcept;
     // The next host block starts an engine block at its first frame. The
     // partial block gathered so far runs at the start of that call, padded
     // with silence to a whole block, with the notes and values it holds; its
