@@ -14,6 +14,7 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -82,11 +83,7 @@ protected:
 
     void TearDown() override
     {
-        if (mAttached)
-            Watched("the editor's closing", [&] { mView->removed(); });
-        if (mView != nullptr)
-            Watched("the editor's view's release", [&] { mView->release(); });
-        mView = nullptr;
+        CloseHostedEditor(mView, mAttached);
         if (mController != nullptr)
             Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
         mPointer.reset();
@@ -96,18 +93,9 @@ protected:
 
     void OpenEditor()
     {
-        mView = Watched("the editor's view", [&] { return mController->createView("editor"); });
-        ASSERT_NE(mView, nullptr);
-        Steinberg::ViewRect size;
-        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
-        const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
-        ASSERT_EQ(Watched("the editor's opening in its host window",
-                          [&] {
-                              return mView->attached(reinterpret_cast<void*>(host),
-                                                     Steinberg::kPlatformTypeX11EmbedWindowID);
-                          }),
-                  Steinberg::kResultOk);
-        mAttached = true;
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {

@@ -7,6 +7,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -126,18 +127,9 @@ protected:
         if (!mPointer->GetError().empty())
             GTEST_SKIP() << "no X server of the test's own: " << mPointer->GetError();
         mPointer->MoveTo(1900, 1070);
-        mView = Watched("the editor's view", [&] { return mController->createView("editor"); });
-        ASSERT_NE(mView, nullptr);
-        Steinberg::ViewRect size;
-        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
-        const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
-        ASSERT_EQ(Watched("the editor's opening in its host window",
-                          [&] {
-                              return mView->attached(reinterpret_cast<void*>(host),
-                                                     Steinberg::kPlatformTypeX11EmbedWindowID);
-                          }),
-                  Steinberg::kResultOk);
-        mAttached = true;
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
         OnMessageThread(
             [&]
             {
@@ -169,11 +161,7 @@ protected:
             mController->setActive(false);
         if (mRoot != nullptr)
             OnMessageThread([&] { mRoot->removeMouseListener(&mLog); });
-        if (mAttached)
-            Watched("the editor's closing", [&] { mView->removed(); });
-        if (mView != nullptr)
-            Watched("the editor's view's release", [&] { mView->release(); });
-        mView = nullptr;
+        CloseHostedEditor(mView, mAttached);
         mPointer.reset();
         if (mController != nullptr)
             Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });

@@ -12,6 +12,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -419,18 +420,9 @@ protected:
         // Off the window, so that the first step's move is one the editor sees.
         mPointer->MoveTo(1900, 1070);
 
-        mView = Watched("the editor's view", [&] { return mController->createView("editor"); });
-        ASSERT_NE(mView, nullptr);
-        Steinberg::ViewRect size;
-        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
-        const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
-        ASSERT_EQ(Watched("the editor's opening in its host window",
-                          [&] {
-                              return mView->attached(reinterpret_cast<void*>(host),
-                                                     Steinberg::kPlatformTypeX11EmbedWindowID);
-                          }),
-                  Steinberg::kResultOk);
-        mAttached = true;
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
         OnMessageThread(
             [&]
             {
@@ -460,11 +452,7 @@ protected:
     {
         if (mRoot != nullptr)
             OnMessageThread([&] { mRoot->removeMouseListener(mLog.get()); });
-        if (mAttached)
-            Watched("the editor's closing", [&] { mView->removed(); });
-        if (mView != nullptr)
-            Watched("the editor's view's release", [&] { mView->release(); });
-        mView = nullptr;
+        CloseHostedEditor(mView, mAttached);
         mPointer.reset();
         if (mController != nullptr)
             Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });

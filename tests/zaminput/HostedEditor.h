@@ -1,0 +1,46 @@
+#pragma once
+
+// The plug-in's editor as a host shows it: the view made by the plug-in
+// object and embedded in a host window of the test's own X server, and
+// closed again as a host closes it.
+
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include <gtest/gtest.h>
+#include <pluginterfaces/gui/iplugview.h>
+
+namespace Velkaro::ZamInputTests
+{
+// view: the view made (nullptr when none was); attached: whether it went
+// into its host window. A failure fails the case (the caller checks
+// HasFatalFailure()).
+template <typename Controller>
+void OpenHostedEditor(Controller& controller, CRealPointer& pointer, Steinberg::IPlugView*& view,
+                      bool& attached)
+{
+    view = Watched("the editor's view", [&] { return controller.createView("editor"); });
+    ASSERT_NE(view, nullptr);
+    Steinberg::ViewRect size;
+    ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+    const unsigned long host = pointer.OpenHostWindow(size.getWidth(), size.getHeight());
+    ASSERT_EQ(Watched("the editor's opening in its host window",
+                      [&] {
+                          return view->attached(reinterpret_cast<void*>(host),
+                                                Steinberg::kPlatformTypeX11EmbedWindowID);
+                      }),
+              Steinberg::kResultOk);
+    attached = true;
+}
+
+// The view out of its window if it went in, and released.
+inline void CloseHostedEditor(Steinberg::IPlugView*& view, bool& attached)
+{
+    if (attached)
+        Watched("the editor's closing", [&] { view->removed(); });
+    attached = false;
+    if (view != nullptr)
+        Watched("the editor's view's release", [&] { view->release(); });
+    view = nullptr;
+}
+} // namespace Velkaro::ZamInputTests
