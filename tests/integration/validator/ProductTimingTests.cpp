@@ -1,4 +1,5 @@
 // ctest-labels: tsan
+// tsan-shards: 4
 // When the instrument sounds, in-process through its VST3 and VST2 entries: a
 // note struck where the host starts playing sounds at the same frame however
 // long the host ran before and whatever its block size, in every instance;
