@@ -257,7 +257,7 @@ TEST_P(ZamControlReadout, TheLineShowsTheParameterAsTheHostShowsIt)
             OnMessageThread([&] { line = manager->GetNotificationLine().GetText(); });
             return TextReadsAsTheHost(line, expected);
         },
-        std::chrono::milliseconds(2000)))
+        Testing::kWaitBound))
         << "the line reads \"" << line << "\", the host shows \"" << expected << "\"";
     if (c.mValueText != nullptr)
         EXPECT_EQ(line.substr(line.find(": ") + 2), c.mValueText);

@@ -438,7 +438,7 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
                 dragged = line();
                 return dragged != hovered && dragged.rfind(name, 0) == 0 && EndsWith(dragged, c.mDraggedEnd);
             },
-            std::chrono::milliseconds(3000)))
+            Testing::kWaitBound))
             << "hovered " << hovered << ", then " << dragged;
         OnMessageThread(
             [&]
