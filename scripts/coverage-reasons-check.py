@@ -200,21 +200,12 @@ def read_page(page):
     return headings
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--report", default=os.path.join(ROOT, "build-coverage", "coverage"))
-    parser.add_argument("--page", default=os.path.join(ROOT, "docs", "coverage-reasons.md"))
-    parser.add_argument("--folder", help="only this folder of the page (e.g. wrapperlib/)")
-    parser.add_argument("--only", choices=("reached", "new", "counts"))
-    args = parser.parse_args()
-    if not os.path.exists(os.path.join(args.report, "never-run.txt")):
-        sys.exit("coverage-reasons-check: no never-run.txt in %s (run scripts/coverage.sh)" % args.report)
-
-    never = read_report(args.report, own_namespaces())
-    headings = read_page(args.page)
+def compare(never, headings, folder=None):
+    """The three lists: reached [(heading, [entry])], new [entry] and
+    counts [text], each entry or text a line to print."""
     listed = collections.defaultdict(set)  # file -> names the page lists
     whole = {}  # file -> heading that lists it whole
-    for folder, title, _, entries in headings:
+    for _, title, _, entries in headings:
         for file, name, _ in entries:
             if name is None:
                 whole[file] = title
@@ -222,7 +213,7 @@ def main():
                 listed[file].add(name)
 
     def in_folder(file):
-        return args.folder is None or file.startswith(args.folder)
+        return folder is None or file.startswith(folder)
 
     def functions_of(file, name):
         return sum(n for reported, n in never.get(file, {}).items() if same_name(reported, name))
@@ -243,56 +234,76 @@ def main():
         return sorted(f for reported, files in unlisted.items() if same_name(reported, name)
                       for f in files if f != file)
 
-    failed = False
+    reached = []
+    for heading_folder, title, _, entries in headings:
+        gone = []
+        for file, name, count in entries:
+            if not in_folder(file):
+                continue
+            if name is None:
+                left = sum(never.get(file, {}).values())
+                if left < count:
+                    gone.append("%s: all %d functions listed, %d never ran" % (file, count, left))
+            elif functions_of(file, name) == 0:
+                moved = moved_to(file, name)
+                gone.append("%s: %s%s" % (file, name, " (moved to %s)" % ", ".join(moved) if moved else ""))
+        if gone:
+            reached.append(("[%s] %s" % (heading_folder, title[:110]), gone))
+
+    new = []
+    for file in sorted(never):
+        if not in_folder(file) or file in whole:
+            continue
+        for name, n in sorted(never[file].items()):
+            if not any(same_name(name, page) for page in listed.get(file, ())):
+                new.append("%s: %s%s" % (file, name, " (%d functions)" % n if n > 1 else ""))
+
+    counts = []
+    for heading_folder, title, stated, entries in headings:
+        if folder is not None and heading_folder != folder:
+            continue
+        names = 0
+        functions = 0
+        for file, name, count in entries:
+            if name is None:
+                names += count
+                functions += sum(never.get(file, {}).values())
+            else:
+                names += 1
+                functions += functions_of(file, name)
+        if stated != functions:
+            counts.append("(%d) stated, %d names listed, %d functions in the report: [%s] %s" %
+                          (stated, names, functions, heading_folder, title[:90]))
+    return {"reached": reached, "new": new, "counts": counts}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--report", default=os.path.join(ROOT, "build-coverage", "coverage"))
+    parser.add_argument("--page", default=os.path.join(ROOT, "docs", "coverage-reasons.md"))
+    parser.add_argument("--folder", help="only this folder of the page (e.g. wrapperlib/)")
+    parser.add_argument("--only", choices=("reached", "new", "counts"))
+    args = parser.parse_args()
+    if not os.path.exists(os.path.join(args.report, "never-run.txt")):
+        sys.exit("coverage-reasons-check: no never-run.txt in %s (run scripts/coverage.sh)" % args.report)
+
+    lists = compare(read_report(args.report, own_namespaces()), read_page(args.page), args.folder)
     if args.only in (None, "reached"):
         print("== reached: listed on the page, entered by this run")
-        for folder, title, _, entries in headings:
-            gone = []
-            for file, name, count in entries:
-                if not in_folder(file):
-                    continue
-                if name is None:
-                    left = sum(never.get(file, {}).values())
-                    if left < count:
-                        gone.append("%s: all %d functions listed, %d never ran" % (file, count, left))
-                elif functions_of(file, name) == 0:
-                    moved = moved_to(file, name)
-                    gone.append("%s: %s%s" % (file, name, " (moved to %s)" % ", ".join(moved) if moved else ""))
-            if gone:
-                failed = True
-                print("[%s] %s" % (folder, title[:110]))
-                for g in gone:
-                    print("    " + g)
-
+        for heading, gone in lists["reached"]:
+            print(heading)
+            for g in gone:
+                print("    " + g)
     if args.only in (None, "new"):
         print("== new: never ran, not on the page")
-        for file in sorted(never):
-            if not in_folder(file) or file in whole:
-                continue
-            for name, n in sorted(never[file].items()):
-                if not any(same_name(name, page) for page in listed.get(file, ())):
-                    failed = True
-                    print("    %s: %s%s" % (file, name, " (%d functions)" % n if n > 1 else ""))
-
+        for line in lists["new"]:
+            print("    " + line)
     if args.only in (None, "counts"):
         print("== counts: a heading's (N) against the functions its names stand for")
-        for folder, title, stated, entries in headings:
-            if args.folder is not None and folder != args.folder:
-                continue
-            names = 0
-            functions = 0
-            for file, name, count in entries:
-                if name is None:
-                    names += count
-                    functions += sum(never.get(file, {}).values())
-                else:
-                    names += 1
-                    functions += functions_of(file, name)
-            if stated != functions:
-                failed = True
-                print("    (%d) stated, %d names listed, %d functions in the report: [%s] %s" %
-                      (stated, names, functions, folder, title[:90]))
-    return 1 if failed else 0
+        for line in lists["counts"]:
+            print("    " + line)
+    shown = [lists[k] for k in ("reached", "new", "counts") if args.only in (None, k)]
+    return 1 if any(shown) else 0
 
 
 if __name__ == "__main__":
