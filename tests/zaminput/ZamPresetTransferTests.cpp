@@ -1,0 +1,310 @@
+// A preset of the musician's own that plays a sample of their own, exported
+// from the preset browser's menu through the file dialog the editor opens
+// (the toolkit's own, where no desktop dialog is installed, answered with the
+// server's pointer), then imported on another machine: the test host, on the
+// built bundle in a fresh home where neither the preset nor the sample is,
+// imports the file through the remote console and plays the preset by name
+// as a copy of the first machine plays it.
+
+#if defined(TAVORIN_TESTHOST_PATH) && defined(TAVORIN_PRODUCT_BUNDLE_PATH)
+
+#include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/integration/HostRunner.h"
+#include "tests/integration/WavFile.h"
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "basictools/UserDataRoot.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
+#include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+namespace fs = std::filesystem;
+using IntegrationTests::CScratchFolder;
+using ZamTests::OnMessageThread;
+
+// Where the product keeps a user's data below the home folder.
+const fs::path kDataBelowHome = fs::path(".local") / "share" / "Velkaro";
+
+class ZamPresetTransfer : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
+        mPointer->MoveTo(1900, 1070);
+    }
+
+    void TearDown() override
+    {
+        CloseHostedEditor(mView, mAttached);
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        mPointer.reset();
+        std::error_code ignored;
+        if (!mSample.empty())
+            fs::remove_all(mSample.parent_path(), ignored);
+    }
+
+    void OpenEditor()
+    {
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
+                                mRoot->getPeer()->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+    }
+
+    // A real click on the centre of a component of any window, in the
+    // toolkit's screen pixels.
+    void ClickOnScreen(juce::Component& target)
+    {
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // The open file dialog's browser and its button that confirms the
+    // choice, as that button reads.
+    static bool FindTheDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
+                              juce::Button*& button)
+    {
+        browser = nullptr;
+        button = nullptr;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+            if (dialog == nullptr || !dialog->isShowing())
+                continue;
+            std::vector<juce::Component*> pending{dialog};
+            for (std::size_t k = 0; k < pending.size(); ++k)
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                    browser = b;
+                if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
+                    text != nullptr && text->getButtonText() == confirm)
+                    button = text;
+                for (juce::Component* child : pending[k]->getChildren())
+                    pending.push_back(child);
+            }
+        }
+        return browser != nullptr && button != nullptr;
+    }
+
+    // A pulse at 110 Hz of a quarter duty, unlike any shipped sample, as the
+    // sample of zone 1, saved as the user preset "Own Pulse" of "My Sounds".
+    void SaveAPresetWithAUserSample()
+    {
+        mSample = fs::path(GetUserSamplesRoot()) / "Transfer" / "Pulse.wav";
+        fs::create_directories(mSample.parent_path());
+        voices_test::WavSpec spec;
+        spec.rate = 48000;
+        for (int frame = 0; frame < 48000; ++frame)
+            spec.interleaved.push_back((frame % 436) < 109 ? 0.5f : -0.5f);
+        voices_test::WriteWav(mSample.string(), spec);
+        WrapperLib::PresetManager* presets = mController->GetPresetManager();
+        OnMessageThread(
+            [&]
+            {
+                const std::string path = mSample.string();
+                WrapperLib::ParamValue data(path.data(), path.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+                JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+                target.mId.mPackName = "My Sounds";
+                target.mId.mName = "Own Pulse";
+                target.mId.mIsFactory = false;
+                ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+            });
+        ASSERT_EQ(SamplePathOf(1), mSample.string());
+        mSaved = mPresets / "Tavorin" / "User" / "My Sounds" / "Own Pulse";
+        ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(mSaved); })) << "the preset is saved";
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mRoot = nullptr;
+    juce::pointer_sized_uint mWindow = 0;
+    fs::path mSample;
+    fs::path mSaved;
+};
+
+// The test host's render of a note after the console lines, in a home.
+IntegrationTests::SWavFile RenderAfter(const CScratchFolder& home, const std::vector<std::string>& lines,
+                                       const std::string& out)
+{
+    std::vector<std::string> args = {"render", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const std::string& line : lines)
+        args.insert(args.end(), {"--console", line});
+    args.insert(args.end(), {"--notes", "48:0:0.5:100", "--duration", "1", "--out", out});
+    const IntegrationTests::SHostRun run = IntegrationTests::RunHost(home, args);
+    EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+    for (const std::string& line : lines)
+    {
+        const std::string reply = "console \"" + line.substr(0, line.find(' ')) + " ";
+        const std::vector<std::string> replies = IntegrationTests::LinesStartingWith(run.mStdout, reply);
+        EXPECT_FALSE(replies.empty()) << "no reply to " << line << "\n" << run.mStdout;
+        for (const std::string& said : replies)
+            EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+    }
+    return IntegrationTests::ReadWavFile(home / out);
+}
+
+double Level(const IntegrationTests::SWavFile& wav)
+{
+    return IntegrationTests::RmsDecibels(wav.mSamples[0], 0, wav.GetFrames());
+}
+
+TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedIntoAFreshHome)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveAPresetWithAUserSample());
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+
+    // The export menu's choice opens the dialog; the musician types where
+    // the file goes and confirms.
+    CScratchFolder second;
+    const fs::path documents = second / "Documents";
+    fs::create_directories(documents);
+    auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    OnMessageThread([&] { toolbar->onExportPreset(); });
+    juce::FileBrowserComponent* browser = nullptr;
+    juce::Button* save = nullptr;
+    ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Save", browser, save); }))
+        << "the export opened no file dialog";
+    OnMessageThread([&] { browser->setFileName((documents / "Own Pulse").string()); });
+    ClickOnScreen(*save);
+    std::vector<fs::path> written;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            written.clear();
+            for (const auto& item : fs::directory_iterator(documents))
+                written.push_back(item.path());
+            return !written.empty();
+        }))
+        << "the export wrote no file where the dialog said";
+    ASSERT_EQ(written.size(), 1u);
+    const fs::path exported = written.front();
+    EXPECT_EQ(exported.stem(), "Own Pulse") << exported;
+    std::string told;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::MessagePopup* popup = toolbar->GetMessagePopup();
+            told = popup != nullptr && popup->isVisible() && popup->GetMessageWidget() != nullptr
+                       ? popup->GetMessageWidget()->GetText()
+                       : std::string();
+            return !told.empty();
+        }))
+        << "the export says nothing when it is done";
+    EXPECT_EQ(told, "Exported to " + exported.string());
+
+    // The first machine: the preset and the sample where the product keeps
+    // them.
+    CScratchFolder first;
+    const fs::path firstPreset =
+        first / (kDataBelowHome / "Presets/Tavorin/User/My Sounds/Own Pulse").string();
+    fs::create_directories(firstPreset.parent_path());
+    fs::copy_file(mSaved, firstPreset);
+    const fs::path relative = fs::relative(mSample, GetUserSamplesRoot());
+    const fs::path firstSample = first / (kDataBelowHome / "Samples/Tavorin" / relative).string();
+    fs::create_directories(firstSample.parent_path());
+    fs::copy_file(mSample, firstSample);
+    const std::string load = "load \"Own Pulse\" \"My Sounds\"";
+    const IntegrationTests::SWavFile before = RenderAfter(first, {load}, "before.wav");
+    const IntegrationTests::SWavFile plain = RenderAfter(first, {"load Init Basics"}, "plain.wav");
+
+    // The second machine has neither; this process's sample is away too.
+    fs::rename(mSample, mSample.string() + ".away");
+    const IntegrationTests::SWavFile after =
+        RenderAfter(second, {"import \"" + exported.string() + "\"", load}, "after.wav");
+
+    ASSERT_GT(before.GetFrames(), 0u);
+    ASSERT_EQ(after.GetFrames(), before.GetFrames());
+    EXPECT_GT(Level(before), -40.0) << "the preset sounds where it was made";
+    EXPECT_NE(before.mSamples[0], plain.mSamples[0]) << "the preset plays its own sample, not Init's";
+    EXPECT_GT(Level(after), -40.0) << "the imported preset is not silent";
+    double difference = 0.0;
+    for (std::size_t frame = 0; frame < before.GetFrames(); ++frame)
+        difference = std::max(difference, std::abs(after.mSamples[0][frame] - before.mSamples[0][frame]));
+    EXPECT_LT(difference, 0.01) << "the imported preset plays the same sample";
+    // The sample came with the preset into the second home's own folders.
+    bool carried = false;
+    for (const auto& item : fs::recursive_directory_iterator(second.GetPath()))
+        carried = carried || (item.is_regular_file() && item.path().extension() == ".wav" &&
+                              item.path().string().find(kDataBelowHome.string()) != std::string::npos);
+    EXPECT_TRUE(carried) << "the imported sample lies in no folder of the second home's user data";
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests
+
+#endif
