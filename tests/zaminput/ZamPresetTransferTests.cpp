@@ -12,9 +12,7 @@
 #include "tests/integration/HostRunner.h"
 #include "tests/integration/WavFile.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
-#include "tests/zaminput/HostedEditor.h"
-#include "tests/zaminput/RealPointer.h"
-#include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
@@ -48,114 +46,23 @@ using ZamTests::OnMessageThread;
 // Where the product keeps a user's data below the home folder.
 const fs::path kDataBelowHome = fs::path(".local") / "share" / "Velkaro";
 
-class ZamPresetTransfer : public ZamTests::ZamControllerFixture
+class ZamPresetTransfer : public CZamHostedEditor
 {
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        CZamHostedEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
         Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
-        mPointer->MoveTo(1900, 1070);
     }
 
     void TearDown() override
     {
-        CloseHostedEditor(mView, mAttached);
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
-        mPointer.reset();
+        CZamHostedEditor::TearDown();
         std::error_code ignored;
         if (!mSample.empty())
             fs::remove_all(mSample.parent_path(), ignored);
-    }
-
-    void OpenEditor()
-    {
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mRoot->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
-    }
-
-    // A real click on the centre of a component of any window, in the
-    // toolkit's screen pixels.
-    void ClickOnScreen(juce::Component& target)
-    {
-        juce::Point<int> centre;
-        OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
-    }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitOnMessageThread(const std::function<bool()>& condition)
-    {
-        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
-    }
-
-    // The open file dialog's browser and its button that confirms the
-    // choice, as that button reads.
-    static bool FindTheDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
-                              juce::Button*& button)
-    {
-        browser = nullptr;
-        button = nullptr;
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
-            if (dialog == nullptr || !dialog->isShowing())
-                continue;
-            std::vector<juce::Component*> pending{dialog};
-            for (std::size_t k = 0; k < pending.size(); ++k)
-            {
-                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
-                    browser = b;
-                if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
-                    text != nullptr && text->getButtonText() == confirm)
-                    button = text;
-                for (juce::Component* child : pending[k]->getChildren())
-                    pending.push_back(child);
-            }
-        }
-        return browser != nullptr && button != nullptr;
     }
 
     // A pulse at 110 Hz of a quarter duty, unlike any shipped sample, as the
@@ -187,11 +94,6 @@ protected:
         ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(mSaved); })) << "the preset is saved";
     }
 
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mRoot = nullptr;
-    juce::pointer_sized_uint mWindow = 0;
     fs::path mSample;
     fs::path mSaved;
 };
