@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,25 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
           "\n    note on|off channel note velo [note velo ...] :\n    note off channel all :\n",
           "\n    set2 param value [param value ...] :\n        set a parameter's value in Part 2."})
         EXPECT_NE(list.find(usage), std::string::npos) << usage << "\nin\n" << list;
+}
+
+// A SysEx bank imported through the console: the instrument reads no SysEx
+// banks, so the import says the file could not be converted and stores no
+// preset; the bank's name finds nothing to load afterwards.
+TEST(ConsoleSession, ASysexBankImportedIsRefusedAndStoresNothing)
+{
+    CScratchFolder scratch;
+    const std::filesystem::path bank = scratch / "Documents/Dump.syx";
+    std::filesystem::create_directories(bank.parent_path());
+    WriteWholeFile(bank, std::string("\xF0\x43\x00\x09\x20\x00\x01\x02\x03\x7F\xF7", 11));
+    const std::string import = "import \"" + bank.string() + "\"";
+    const std::string load = "load \"01 Dump\" Dump_Sysex";
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", import,
+                                           "--console", load, "--console", "load Dump --complete 1"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    EXPECT_EQ(ReplyTo(run.mStdout, import), "Error: The Sysex file could not be converted.");
+    EXPECT_EQ(ReplyTo(run.mStdout, load), "Error: unknown bank Dump_Sysex");
+    EXPECT_EQ(ReplyTo(run.mStdout, "load Dump --complete 1"), "");
 }
 
 } // namespace
