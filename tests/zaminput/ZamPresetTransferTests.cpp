@@ -143,19 +143,6 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
         << "the export opened no file dialog";
     OnMessageThread([&] { browser->setFileName((documents / "Own Pulse").string()); });
     ClickOnScreen(*save);
-    std::vector<fs::path> written;
-    ASSERT_TRUE(WaitOnMessageThread(
-        [&]
-        {
-            written.clear();
-            for (const auto& item : fs::directory_iterator(documents))
-                written.push_back(item.path());
-            return !written.empty();
-        }))
-        << "the export wrote no file where the dialog said";
-    ASSERT_EQ(written.size(), 1u);
-    const fs::path exported = written.front();
-    EXPECT_EQ(exported.stem(), "Own Pulse") << exported;
     std::string told;
     ASSERT_TRUE(WaitOnMessageThread(
         [&]
@@ -164,9 +151,19 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
             told = popup != nullptr && popup->isVisible() && popup->GetMessageWidget() != nullptr
                        ? popup->GetMessageWidget()->GetText()
                        : std::string();
-            return !told.empty();
+            // (While it writes, the popup asks to wait.)
+            return told.rfind("Exported to ", 0) == 0;
         }))
-        << "the export says nothing when it is done";
+        << "the export never said it was done; the popup shows \"" << told << "\"";
+
+    // The export says where it wrote once it has written: the file is
+    // looked for then, whole.
+    std::vector<fs::path> written;
+    for (const auto& item : fs::directory_iterator(documents))
+        written.push_back(item.path());
+    ASSERT_EQ(written.size(), 1u) << "the export wrote no file, or more than one, where the dialog said";
+    const fs::path exported = written.front();
+    EXPECT_EQ(exported.stem(), "Own Pulse") << exported;
     EXPECT_EQ(told, "Exported to " + exported.string());
 
     // The first machine: the preset and the sample where the product keeps
