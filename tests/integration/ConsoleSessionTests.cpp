@@ -1,0 +1,157 @@
+// A typed session at the plug-in's remote console, as a console program sends
+// it: each Tab asks the console to complete the word under the cursor (the
+// line with "--complete <index of the word>"), a line without a word after
+// the command asks for its usage, and "help" explains. The test host on the
+// built bundle is the console's standalone host; the replies are read from
+// its report, as a peer receives them (the frames end a reply at its last
+// line, without the line break after it).
+
+#include "HostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Velkaro::IntegrationTests
+{
+namespace
+{
+
+// The console's reply to a line in the host's report ("console "<line>"
+// reply "<reply>"", both escaped), unescaped; empty, and a failure, when
+// the report holds no reply to it.
+std::string ReplyTo(const std::string& report, const std::string& line)
+{
+    const auto escaped = [](const std::string& text)
+    {
+        std::string out;
+        for (const char c : text)
+        {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c == '\n' ? std::string("\\n") : std::string(1, c);
+        }
+        return out;
+    };
+    const std::string head = "console \"" + escaped(line) + "\" reply \"";
+    const std::size_t at = report.find(head);
+    if (at == std::string::npos)
+    {
+        ADD_FAILURE() << "no reply to " << line << " in\n" << report;
+        return {};
+    }
+    std::string reply;
+    for (std::size_t i = at + head.size(); i < report.size() && report[i] != '"'; ++i)
+    {
+        if (report[i] == '\\' && i + 1 < report.size())
+        {
+            ++i;
+            reply += report[i] == 'n' ? '\n' : report[i];
+        }
+        else
+            reply += report[i];
+    }
+    return reply;
+}
+
+struct STyped
+{
+    const char* mWhat;
+    std::string mLine;
+    std::string mReply;
+    // The reply begins with mReply (else it is all of it).
+    bool mBeginning = false;
+};
+
+TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
+{
+    const std::vector<STyped> session = {
+        {"a command", "he --complete 0", "help"},
+        {"the commands a beginning fits", "s --complete 0", "set\nset1\nset2"},
+        {"a command after help", "help lo --complete 1", "load\nload1\nload2"},
+        {"parameter names, ids and shown names alike", "set Master --complete 1",
+         "Master Transpose\nMaster Tune\nMaster Volume\nMasterTranspose\nMasterTune\nMasterVolume"},
+        {"a name to read", "get MasterT --complete 1", "MasterTranspose\nMasterTune"},
+        {"a value: its range and where it stands", "set MasterVolume --complete 2",
+         "Range:-60.000000...0.000000\nCurrent:0.000000"},
+        {"a value set", "set MasterVolume -6", "\"MasterVolume\" -> -6.000000 (0.644115n)"},
+        {"the hint follows the value set", "set \"Master Volume\" --complete 2",
+         "Range:-60.000000...0.000000\nCurrent:-6.000000"},
+        {"a value of a second pair", "set MasterTune 0 \"Master Volume\" --complete 4",
+         "Range:-60.000000...0.000000\nCurrent:-6.000000"},
+        {"no hint for a name the console does not know", "set Nowhere --complete 2", ""},
+        {"preset names", "load Saw --complete 1", "Saw Bass\nSaw Square Lead"},
+        {"the banks of a preset", "load \"Saw Bass\" Ba --complete 2", "Basses"},
+        {"the instruments of a preset", "load \"Saw Bass\" Basses T --complete 3", "Tavorin"},
+        {"a note on or off", "note o --complete 1", "on\noff"},
+        {"a channel", "cc 1 --complete 1", "1\n10\n11\n12\n13\n14\n15"},
+        {"nothing for an unknown command", "frobnicate --complete 1", ""},
+        {"a completion asked past the line", "set --complete 5", "Error: internal autocompletion error."},
+        {"a command's help", "help get",
+         "get param [param ...] :\n    get a parameter's value in the main slot.\n", true},
+        {"the list of commands", "help", "Available commands: ", true},
+        {"an unknown command's help", "help nothing",
+         "Error: command 'nothing' not found. Type 'help' for a list of commands."},
+        {"parameter names by their beginning", "help params MasterVo", "MasterVolume"},
+        {"no parameter of that beginning", "help params Qqq", "Error: no parameter name begins with 'Qqq'."},
+        {"set without a pair", "set",
+         "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] "
+         ":"},
+        {"set with half a pair", "set MasterVolume",
+         "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] "
+         ":"},
+        {"get without a name", "get",
+         "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
+        {"load without a preset", "load",
+         "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+        {"import without a file", "import",
+         "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :"},
+    };
+    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const STyped& typed : session)
+        args.insert(args.end(), {"--console", typed.mLine});
+    CScratchFolder scratch;
+    const SHostRun run = RunHost(scratch, args);
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    for (const STyped& typed : session)
+    {
+        SCOPED_TRACE(std::string(typed.mWhat) + ": " + typed.mLine);
+        const std::string reply = ReplyTo(run.mStdout, typed.mLine);
+        if (typed.mBeginning)
+            EXPECT_EQ(reply.substr(0, typed.mReply.size()), typed.mReply) << reply;
+        else
+            EXPECT_EQ(reply, typed.mReply);
+    }
+    // Every command of the list has its usage and description.
+    const std::string list = ReplyTo(run.mStdout, "help");
+    for (const char* usage :
+         {"\n    cc channel number value [number value ...] :\n        ",
+          "\n    load preset [bank] [instrument] :\n        load a preset in the main slot.",
+          "\n    note on|off channel note velo [note velo ...] :\n    note off channel all :\n",
+          "\n    set2 param value [param value ...] :\n        set a parameter's value in Part 2."})
+        EXPECT_NE(list.find(usage), std::string::npos) << usage << "\nin\n" << list;
+}
+
+// A SysEx bank imported through the console: the instrument reads no SysEx
+// banks, so the import says the file could not be converted and stores no
+// preset; the bank's name finds nothing to load afterwards.
+TEST(ConsoleSession, ASysexBankImportedIsRefusedAndStoresNothing)
+{
+    CScratchFolder scratch;
+    const std::filesystem::path bank = scratch / "Documents/Dump.syx";
+    std::filesystem::create_directories(bank.parent_path());
+    WriteWholeFile(bank, std::string("\xF0\x43\x00\x09\x20\x00\x01\x02\x03\x7F\xF7", 11));
+    const std::string import = "import \"" + bank.string() + "\"";
+    const std::string load = "load \"01 Dump\" Dump_Sysex";
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", import,
+                                           "--console", load, "--console", "load Dump --complete 1"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    EXPECT_EQ(ReplyTo(run.mStdout, import), "Error: The Sysex file could not be converted.");
+    EXPECT_EQ(ReplyTo(run.mStdout, load), "Error: unknown bank Dump_Sysex");
+    EXPECT_EQ(ReplyTo(run.mStdout, "load Dump --complete 1"), "");
+}
+
+} // namespace
+} // namespace Velkaro::IntegrationTests

@@ -1,0 +1,139 @@
+#pragma once
+
+// The product's plug-in object with its editor in a host window of the test
+// program's own X server, and the server's pointer for the gestures: the
+// editor opened as a host opens it, real clicks on any window, waits for what
+// the message thread shows, and the toolkit's own file dialog found open.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Velkaro::ZamInputTests
+{
+// The editor opens in OpenEditor; it closes with the case.
+class CZamHostedEditor : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        mPointer->MoveTo(1900, 1070);
+    }
+
+    void TearDown() override
+    {
+        CloseHostedEditor(mView, mAttached);
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        mPointer.reset();
+    }
+
+    void OpenEditor()
+    {
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                ZamTests::OnMessageThread(
+                    [&]
+                    {
+                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
+                                mRoot->getPeer()->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+    }
+
+    // A real click on the centre of a component of any window, in the
+    // toolkit's screen pixels.
+    void ClickOnScreen(juce::Component& target)
+    {
+        juce::Point<int> centre;
+        ZamTests::OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                }
+                bool met = false;
+                ZamTests::OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // The open file dialog's browser and its button that confirms the
+    // choice, as that button reads.
+    static bool FindTheDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
+                              juce::Button*& button)
+    {
+        browser = nullptr;
+        button = nullptr;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+            if (dialog == nullptr || !dialog->isShowing())
+                continue;
+            std::vector<juce::Component*> pending{dialog};
+            for (std::size_t k = 0; k < pending.size(); ++k)
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                    browser = b;
+                if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
+                    text != nullptr && text->getButtonText() == confirm)
+                    button = text;
+                for (juce::Component* child : pending[k]->getChildren())
+                    pending.push_back(child);
+            }
+        }
+        return browser != nullptr && button != nullptr;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mRoot = nullptr;
+    juce::pointer_sized_uint mWindow = 0;
+};
+} // namespace Velkaro::ZamInputTests
