@@ -86,12 +86,79 @@ def strip_templates(text):
     return "".join(out)
 
 
+def _skip_source_name(text, i):
+    """The end of the <length><identifier> at text[i]."""
+    j = i
+    while text[j].isdigit():
+        j += 1
+    return j + int(text[i:j])
+
+
+def _skip_template_args(text, i):
+    """The end of the template arguments "I...E" that start at text[i]."""
+    depth, i = 0, i
+    while True:
+        c = text[i]
+        if c.isdigit():
+            i = _skip_source_name(text, i)
+            continue
+        if c == "S":
+            # A substitution: "S_", "S0_", "SA_" or a short one ("St", "Sa").
+            if text[i + 1] == "_" or text[i + 1].isdigit() or text[i + 1].isupper():
+                i = text.index("_", i + 1) + 1
+            else:
+                i += 2
+            continue
+        if c == "L":
+            i = text.index("E", i) + 1  # a literal: "Lj1E"
+            continue
+        if c in "NIJ":
+            depth += 1
+        elif c == "E":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+
+
+def demangle_local(name):
+    """A lambda's name that the report left mangled ("_ZZN...E...Ul..."):
+    the demangler gives up on some generic lambdas. Written as a demangled
+    name of the function that holds it; any other name is kept."""
+    if not name.startswith("_ZZ"):
+        return name
+    try:
+        text, i, parts = name, 3, []
+        if text[i] == "N":
+            i += 1
+            while text[i] != "E":
+                if text[i].isdigit():
+                    end = _skip_source_name(text, i)
+                    parts.append(text[i:end].lstrip("0123456789"))
+                    i = end
+                elif text[i] == "I" and parts:
+                    i = _skip_template_args(text, i)
+                    parts[-1] += "<>"
+                elif text[i] in "KVr":
+                    i += 1  # qualifiers of the function
+                else:
+                    return name
+        elif text[i].isdigit():
+            end = _skip_source_name(text, i)
+            parts.append(text[i:end].lstrip("0123456789"))
+        else:
+            return name
+    except (IndexError, ValueError):
+        return name
+    return "::".join(parts) + "()" + ("::{lambda()#1}" if "Ul" in text[i:] else "")
+
+
 def normalise(name, namespaces):
     """A report's demangled name as the page writes it: no namespaces of our
     own, no argument lists, template arguments as "<>", a lambda as
     "ENCLOSING (a lambda)", a function of an anonymous namespace as
     "(file-local)"."""
-    text = name.replace("(anonymous namespace)", "@anon").replace("[abi:cxx11]", "")
+    text = demangle_local(name).replace("(anonymous namespace)", "@anon").replace("[abi:cxx11]", "")
     # A function that returns a function pointer: "R (*NAME(ARGS))(ARGS)".
     start = text.find("(*")
     if start >= 0 and "(" not in text[:start]:

@@ -34,6 +34,12 @@ NAMES = [
     ("bool (*Velkaro::Mts::(anonymous namespace)::Resolve<bool (*)(char)>(void*, char const*))(char)",
      "(file-local)"),
     ("Steinberg::Vst::SingleComponentEffect::getTailSamples()", "Steinberg::Vst::SingleComponentEffect::getTailSamples"),
+    # Generic lambdas the demangler leaves mangled: named by the function
+    # that holds them, template arguments, literals and packs skipped.
+    ("_ZZN7Velkaro6engine7CommandINS0_13SampleManagerINS0_16ZamRawSampleDataELj1ELj0EEEJjSt10shared_ptrIS3_EEE7ExecuteEvENKUlDpRT_E_clIJjS6_EEEDaSA_",
+     "engine::Command<>::Execute (a lambda)"),
+    ("_ZZN7Velkaro14JuceVelkaroLib14TutorialAction8CallSlotERKNS0_16TutorialSlotCallEENKUlDpOT0_E_clILNS0_13DeclarativeUI12FunctionTypeE10EJdiEEEDaS7_",
+     "TutorialAction::CallSlot (a lambda)"),
 ]
 
 _PAGE = """# Reasons
