@@ -312,10 +312,10 @@ protected:
 
 enum class EEnvelopeGesture
 {
-    kDragTheEndDown,      // the end point, down to half its level
-    kDoubleClickTheEnd,   // the end point's level to its rest
-    kClickBelowTheMiddle, // a click on the editor inserts a point there (a quarter up)
-    kAddAndRemoveAPoint,  // a point inserted, then right-clicked away
+    kDragTheEndDown,     // the end point, down to half its level
+    kDoubleClickTheEnd,  // the end point's level to its rest
+    kClickOnTheRight,    // a click on the editor inserts a point there (three quarters on, a quarter up)
+    kAddAndRemoveAPoint, // a point inserted, then right-clicked away
 };
 
 struct SEnvelopeCase
@@ -417,7 +417,8 @@ protected:
     {
         int width = 0;
         OnMessageThread([&] { width = editor.getWidth(); });
-        const juce::Point<int> belowTheMiddle{width / 2, RowOf(editor, 0.25f)};
+        // Off the segment's handle, which sits on its middle.
+        const juce::Point<int> onTheRight{width * 3 / 4, RowOf(editor, 0.25f)};
         switch (gesture)
         {
         case EEnvelopeGesture::kDragTheEndDown:
@@ -429,11 +430,11 @@ protected:
         case EEnvelopeGesture::kDoubleClickTheEnd:
             DoubleClick(editor, PointAt(editor, 1));
             break;
-        case EEnvelopeGesture::kClickBelowTheMiddle:
-            Click(editor, belowTheMiddle);
+        case EEnvelopeGesture::kClickOnTheRight:
+            Click(editor, onTheRight);
             break;
         case EEnvelopeGesture::kAddAndRemoveAPoint:
-            ASSERT_NO_FATAL_FAILURE(Click(editor, belowTheMiddle));
+            ASSERT_NO_FATAL_FAILURE(Click(editor, onTheRight));
             ASSERT_TRUE(WaitOnMessageThread([&] { return editor.GetPointCount() == 3; }))
                 << "the click inserted no point";
             // The right button arms the removal, the release removes it.
@@ -508,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SEnvelopeCase{"TheEndDraggedHalfDown", EEnvelopeGesture::kDragTheEndDown, 2, 0.25f},
         SEnvelopeCase{"TheEndDoubleClickedToItsRest", EEnvelopeGesture::kDoubleClickTheEnd, 2, 0.0f},
-        SEnvelopeCase{"APointInsertedBelowTheMiddle", EEnvelopeGesture::kClickBelowTheMiddle, 3, 0.25f},
+        SEnvelopeCase{"APointInsertedOnTheRight", EEnvelopeGesture::kClickOnTheRight, 3, 0.25f / 1.5f},
         SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
