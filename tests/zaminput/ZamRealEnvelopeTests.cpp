@@ -513,5 +513,61 @@ INSTANTIATE_TEST_SUITE_P(
         SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- The A/B comparison ----
+
+using ZamRealComparison = CHostedEditorCase;
+
+// The switch's value for each version.
+constexpr float kA = 0.0f;
+constexpr float kB = 1.0f;
+
+// The header's A/B button changes over between two versions of the sound
+// and COPY makes the other version the one heard: the host reads the
+// version heard, and a note sounds as it.
+TEST_F(ZamRealComparison, TheVersionHeardFollowsTheSwitchAndTheCopy)
+{
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    const auto heard = [&](float volume, const char* when)
+    {
+        EXPECT_TRUE(Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - volume) < 1e-4; }))
+            << when << ": the host reads Master Volume at " << HostReads("MasterVolume") << ", not "
+            << volume;
+    };
+    const auto shows = [&](float version, const char* when)
+    {
+        EXPECT_TRUE(
+            Testing::WaitUntil([&] { return mController->GetParamValue(FullIdOf("ABView")) == version; }))
+            << when << ": the switch shows " << (version > 0.5f ? "A" : "B");
+    };
+
+    HostWrites("MasterVolume", 0.9f);
+    const double loud = NoteDb();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Copy"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kB, "after the first switch");
+    heard(0.9f, "B after COPY in A");
+
+    HostWrites("MasterVolume", 0.3f);
+    const double quiet = NoteDb();
+    EXPECT_LT(quiet, loud - 1.0) << "B, turned down, sounds quieter";
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kA, "after switching back");
+    heard(0.9f, "A again");
+    EXPECT_NEAR(NoteDb(), loud, 0.1) << "A sounds as it did";
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kB, "after the third switch");
+    heard(0.3f, "B again");
+    EXPECT_NEAR(NoteDb(), quiet, 0.1) << "B sounds as it did";
+
+    // COPY in B: A becomes B.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Copy"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kA, "after the copy in B and a switch");
+    heard(0.3f, "A after COPY in B");
+    EXPECT_NEAR(NoteDb(), quiet, 0.1) << "A sounds as B";
+}
+
 } // namespace
 } // namespace Velkaro::ZamInputTests
