@@ -5,18 +5,21 @@
 // the gesture (the edited values and the control they drive), what a state
 // saved then restores, and what a note sounds like.
 
+#include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/WaitUntil.h"
@@ -26,6 +29,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -537,7 +541,7 @@ TEST_F(ZamRealComparison, TheVersionHeardFollowsTheSwitchAndTheCopy)
     {
         EXPECT_TRUE(
             Testing::WaitUntil([&] { return mController->GetParamValue(FullIdOf("ABView")) == version; }))
-            << when << ": the switch shows " << (version > 0.5f ? "A" : "B");
+            << when << ": the switch does not show " << (version > 0.5f ? "B" : "A");
     };
 
     HostWrites("MasterVolume", 0.9f);
@@ -567,6 +571,93 @@ TEST_F(ZamRealComparison, TheVersionHeardFollowsTheSwitchAndTheCopy)
     shows(kA, "after the copy in B and a switch");
     heard(0.3f, "A after COPY in B");
     EXPECT_NEAR(NoteDb(), quiet, 0.1) << "A sounds as B";
+}
+
+// ---- A zone's settings and sample pasted onto another zone ----
+
+class ZamRealZoneCopy : public CHostedEditorCase
+{
+protected:
+    void TearDown() override
+    {
+        CHostedEditorCase::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(mSamples, ignored);
+    }
+
+    // A sample of the musician's own, a square wave.
+    std::string WriteSample()
+    {
+        mSamples = std::filesystem::path(GetUserSamplesRoot()) / "ZoneCopy";
+        std::filesystem::create_directories(mSamples);
+        const std::filesystem::path file = mSamples / "Square.wav";
+        voices_test::WavSpec spec;
+        spec.rate = 48000;
+        for (int frame = 0; frame < 24000; ++frame)
+            spec.interleaved.push_back((frame % 200) < 100 ? 0.5f : -0.5f);
+        voices_test::WriteWav(file.string(), spec);
+        return file.string();
+    }
+
+    // A zone's settings, in the order of its parameters (not the values the
+    // engine reports back, as its meters).
+    std::vector<std::pair<std::string, float>> ZoneValues(int zone)
+    {
+        const std::string prefix = "KeyboardZone" + std::to_string(zone);
+        const std::uint32_t first = FullIdOf(prefix + "_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf(prefix + "_MTS_ContinuousUpdate");
+        std::vector<std::pair<std::string, float>> values;
+        for (std::uint32_t id = first; id <= last; ++id)
+        {
+            if (mController->GetDescriptorProxy().GetDescriptor(id).mEngineListener)
+                continue;
+            std::string name =
+                mController->GetParamMappingMgr().GetParamDisplayText(static_cast<std::int32_t>(id), false);
+            values.emplace_back(std::move(name), mController->GetParamValue(id));
+        }
+        return values;
+    }
+
+    std::filesystem::path mSamples;
+};
+
+// COPY on zone 1's mark, PASTE on zone 2's: zone 2 takes zone 1's sample and
+// settings, and alone sounds as zone 1 alone did.
+TEST_F(ZamRealZoneCopy, AZonePastedOntoAnotherPlaysAsTheFirst)
+{
+    const std::string sample = WriteSample();
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue path(sample.data(), sample.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), path));
+        });
+    ASSERT_EQ(SamplePathOf(1), sample);
+    HostWrites("KeyboardZone1_VCF_Cutoff", 0.3f);
+    HostWrites("KeyboardZone2_VCA_Amp", 0.0f);
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    const double first = NoteDb();
+    HostWrites("KeyboardZone1_VCA_Amp", 0.0f);
+    const double silent = NoteDb();
+    ASSERT_LT(silent, first - 20.0) << "zone 1 alone sounds";
+    HostWrites("KeyboardZone1_VCA_Amp", 0.40393f);
+    ASSERT_NE(SamplePathOf(2), sample);
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Zone_1_Copy"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Zone_2_Copy"));
+
+    EXPECT_TRUE(Testing::WaitUntil([&] { return SamplePathOf(2) == sample; }))
+        << "zone 2 plays \"" << SamplePathOf(2) << "\" after the paste";
+    const auto firstValues = ZoneValues(1);
+    const auto secondValues = ZoneValues(2);
+    ASSERT_EQ(firstValues.size(), secondValues.size());
+    for (std::size_t i = 0; i < firstValues.size(); ++i)
+        EXPECT_EQ(secondValues[i].second, firstValues[i].second)
+            << secondValues[i].first << " against " << firstValues[i].first;
+
+    HostWrites("KeyboardZone1_VCA_Amp", 0.0f);
+    EXPECT_NEAR(NoteDb(), first, 0.1) << "zone 2 alone sounds as zone 1 alone did";
 }
 
 } // namespace
