@@ -22,6 +22,7 @@
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 
 #include "public.sdk/source/common/memorystream.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -658,6 +659,57 @@ TEST_F(ZamRealZoneCopy, AZonePastedOntoAnotherPlaysAsTheFirst)
 
     HostWrites("KeyboardZone1_VCA_Amp", 0.0f);
     EXPECT_NEAR(NoteDb(), first, 0.1) << "zone 2 alone sounds as zone 1 alone did";
+}
+
+// ---- A value typed into a text slider ----
+
+using ZamRealTypedValue = CHostedEditorCase;
+
+// A host may run with a numeric locale that writes a decimal comma; the
+// value lines then show their numbers with it, and a musician types the
+// number as it is shown.
+TEST_F(ZamRealTypedValue, ANumberTypedWithTheShownDecimalMarkIsRead)
+{
+    const std::uint32_t id = FullIdOf("MasterVolume");
+    const float start = mController->GetParamValue(id);
+    const auto typeInto = [&](const std::function<void()>& keys)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("Master_Volume_Value"));
+        keys();
+        EXPECT_TRUE(Testing::WaitUntil([&] { return mController->GetParamValue(id) != start; }))
+            << "the typed value never reached Master Volume";
+    };
+    const auto shown = [&]
+    {
+        std::string text;
+        OnMessageThread(
+            [&] { text = mController->GetUIBuilder(0)->FindComponent("Master_Volume_Value")->GetText(); });
+        return text;
+    };
+
+    // With the point, in the plain locale.
+    ASSERT_NO_FATAL_FAILURE(typeInto([&] { mPointer->Type("-12.5\n"); }));
+    const float typed = mController->GetParamValue(id);
+    HostWrites("MasterVolume", start);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return mController->GetParamValue(id) == start; }));
+
+    Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Testing::CommaLocale::kSkipMessage;
+    HostWrites("MasterVolume", typed);
+    const std::string withComma = shown();
+    EXPECT_NE(withComma.find("12,5"), std::string::npos) << "the line shows \"" << withComma << "\"";
+    HostWrites("MasterVolume", start);
+    ASSERT_NO_FATAL_FAILURE(typeInto(
+        [&]
+        {
+            mPointer->Type("-12");
+            mPointer->Key("comma", true);
+            mPointer->Key("comma", false);
+            mPointer->Type("5\n");
+        }));
+    EXPECT_FLOAT_EQ(mController->GetParamValue(id), typed) << "\"-12,5\" reads as \"-12.5\" did";
+    EXPECT_EQ(shown(), withComma);
 }
 
 } // namespace
