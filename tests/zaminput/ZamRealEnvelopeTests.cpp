@@ -13,8 +13,10 @@
 #include "tests/zaminput/Watch.h"
 
 #include "basictools/UserDataRoot.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "wrapperlib/interfaces/ParamValue.h"
@@ -711,6 +713,113 @@ TEST_F(ZamRealTypedValue, ANumberTypedWithTheShownDecimalMarkIsRead)
     EXPECT_FLOAT_EQ(mController->GetParamValue(id), typed) << "\"-12,5\" reads as \"-12.5\" did";
     EXPECT_EQ(shown(), withComma);
 }
+
+// ---- Escape while a value is typed ----
+
+struct SEscapeCase
+{
+    const char* mLabel;
+    const char* mOpen; // clicked first to show the control; null when it shows
+    const char* mControl;
+    const char* mTyped;
+    // The control sets its parameter at every key (a name box), so that
+    // Escape only ends the typing; else Escape drops what was typed.
+    bool mEachKey;
+};
+
+void PrintTo(const SEscapeCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealEscape : public CHostedEditorCase, public testing::WithParamInterface<SEscapeCase>
+{
+protected:
+    // Whether a shown text field of the control holds the text.
+    bool FieldHolds(juce::Component& control, const juce::String& text)
+    {
+        std::vector<juce::Component*> pending{&control};
+        for (std::size_t i = 0; i < pending.size(); ++i)
+        {
+            if (auto* field = dynamic_cast<juce::TextEditor*>(pending[i]);
+                field != nullptr && field->isVisible() && field->getText().contains(text))
+                return true;
+            for (juce::Component* child : pending[i]->getChildren())
+                pending.push_back(child);
+        }
+        return false;
+    }
+
+    // The control's parameter as the plug-in holds it: its value and its data.
+    std::pair<float, std::string> Held(std::uint32_t id)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(id, &size, &data);
+        return {mController->GetParamValue(id),
+                data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size)};
+    }
+};
+
+// Escape ends the typing: a value line drops what was typed (its parameter,
+// and what it shows, stay as they were); a name box keeps what its keys set.
+TEST_P(ZamRealEscape, EscapeEndsTheTyping)
+{
+    const SEscapeCase& c = GetParam();
+    if (c.mOpen != nullptr)
+        ASSERT_NO_FATAL_FAILURE(ClickOn(c.mOpen));
+    auto* control = dynamic_cast<JuceVelkaroLib::DeclarativeUI::SmartComponent*>(Find(c.mControl));
+    ASSERT_NE(control, nullptr) << c.mControl;
+    std::uint32_t id = 0;
+    std::string shownBefore;
+    OnMessageThread(
+        [&]
+        {
+            auto* view = dynamic_cast<JuceVelkaroLib::DeclarativeUI::IViewControlled*>(control);
+            ASSERT_NE(view, nullptr);
+            id = view->GetBinding(0).paramId;
+            shownBefore = control->GetText();
+        });
+    const auto before = Held(id);
+
+    ASSERT_NO_FATAL_FAILURE(Click(*control));
+    mPointer->Type(c.mTyped);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return FieldHolds(*control, c.mTyped); }))
+        << "the typed \"" << c.mTyped << "\" never showed in " << c.mControl;
+    mPointer->Type("\x1b");
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            if (auto* box = dynamic_cast<JuceVelkaroLib::TextBox*>(control))
+                return !box->IsEditing();
+            return !FieldHolds(*control, c.mTyped);
+        }))
+        << "the typing goes on after Escape";
+
+    const auto after = Held(id);
+    std::string shownAfter;
+    OnMessageThread([&] { shownAfter = control->GetText(); });
+    if (c.mEachKey)
+    {
+        EXPECT_NE(after.second.find(c.mTyped), std::string::npos) << "the name \"" << after.second << "\"";
+        EXPECT_EQ(shownAfter, after.second);
+    }
+    else
+    {
+        EXPECT_EQ(after, before) << "the parameter took the typed text";
+        EXPECT_EQ(shownAfter, shownBefore);
+    }
+    // A Return after Escape sets nothing more.
+    mPointer->Type("\n");
+    ZamTests::ZamControllerFixture::DrainMessages();
+    EXPECT_EQ(Held(id), after) << "a Return after Escape set the typed text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ZamRealEscape,
+                         testing::Values(SEscapeCase{"AValueLine", nullptr, "Master_Volume_Value", "-30",
+                                                     false},
+                                         SEscapeCase{"ANameBox", "ShowMacros", "Macro 1 Name", "lead", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
