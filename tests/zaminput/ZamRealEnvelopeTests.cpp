@@ -1,9 +1,11 @@
 // Edits a musician makes in the editor's smaller tools, with a real mouse and
 // keyboard on the editor in its host window (the program's own X server,
 // started for the whole program by the real-input cases): the points of a
-// macro destination's envelope. Each case checks what the host reads after
-// the gesture (the edited values and the control they drive), what a state
-// saved then restores, and what a note sounds like.
+// macro destination's envelope, the A/B comparison, a zone's settings pasted
+// onto another zone, a number typed with a host's decimal comma, and Escape
+// while a value is typed. Each case checks what the host reads or the plug-in
+// holds after the gesture, and where it matters what a saved state restores
+// and what a note sounds like.
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
