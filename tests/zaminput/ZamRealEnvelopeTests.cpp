@@ -27,6 +27,8 @@
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/OpenMenuItems.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -822,6 +824,85 @@ INSTANTIATE_TEST_SUITE_P(Typed, ZamRealEscape,
                                                      false},
                                          SEscapeCase{"ANameBox", "ShowMacros", "Macro 1 Name", "lead", true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A click beside a popup ----
+
+using ZamRealPopupBackground = CHostedEditorCase;
+
+// The configuration name popup lies over the editor on a transparent
+// background: a click on that background, beside the popup, is the popup's
+// (it reaches no control under it) and leaves it open with its name, as the
+// popup asks to be left only by its own buttons.
+TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
+{
+    Testing::LogCapture log(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui info\n");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("ShowMidiLearn"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Toolbar_MidiConfig_MidiMenu"));
+    // The menu's item, in its own window. The toolkit's menu ignores the
+    // clicks of its first 400 ms on its own clock (a guard against the
+    // release of the press that opened it): the press waits for that clock.
+    juce::Component* menu = nullptr;
+    juce::Component* item = nullptr;
+    unsigned long window = 0;
+    juce::Point<int> local;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            OnMessageThread(
+                [&]
+                {
+                    item = Testing::FindOpenMenuItem("Save Current Config As... ", menu);
+                    if (item == nullptr || menu->getPeer() == nullptr)
+                    {
+                        item = nullptr;
+                        return;
+                    }
+                    window = static_cast<unsigned long>(
+                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
+                });
+            return item != nullptr && mPointer->IsMapped(window);
+        }))
+        << "the configurations' menu never offered to save";
+    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    CEventCount onMenu;
+    OnMessageThread([&] { menu->addMouseListener(&onMenu, true); });
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+    mPointer->MoveTo(x + 3, y + 1);
+    mPointer->MoveTo(x, y);
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return onMenu.Of(EPointer::kMove) + onMenu.Of(EPointer::kEnter) > 0; }))
+        << "the menu never saw the pointer";
+    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+    mPointer->Button(1, true);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return onMenu.Of(EPointer::kDown) > 0; }))
+        << "the menu never saw the press";
+    mPointer->Button(1, false);
+    juce::Component* popup = nullptr;
+    juce::Component* panel = nullptr;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            popup = Find("MidiSavePopup");
+            panel = nullptr;
+            if (popup != nullptr && popup->getParentComponent() != nullptr)
+                for (juce::Component* child : popup->getParentComponent()->getChildren())
+                    if (child->getName() == "MidiSavePopup_TransparentPanel")
+                        panel = child;
+            return popup != nullptr && panel != nullptr && popup->isVisible() && panel->isVisible();
+        }))
+        << "the name popup never showed";
+
+    // Beside the popup: its background's top left corner.
+    ASSERT_NO_FATAL_FAILURE(Click(*panel, {12, 12}));
+    EXPECT_TRUE(Testing::WaitUntil([&] { return log.Contains("gui", "info", "Click on transparent panel"); }))
+        << "the background never heard the click";
+    bool open = false;
+    OnMessageThread([&] { open = popup->isVisible(); });
+    EXPECT_TRUE(open) << "the click beside the popup closed it";
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
