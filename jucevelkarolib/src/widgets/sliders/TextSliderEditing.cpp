@@ -5,6 +5,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
+#include <clocale>
 #include <stdexcept>
 
 namespace Velkaro::JuceVelkaroLib
@@ -13,6 +14,15 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 constexpr const char* kTextSliderDigits = "-0.123456789";
+
+// The decimal mark the line shows its numbers with: the process's numeric
+// locale's, which a host may have set to a comma.
+juce::juce_wchar TextSliderShownPoint()
+{
+    const std::lconv* conventions = std::localeconv();
+    const char* point = conventions != nullptr ? conventions->decimal_point : nullptr;
+    return point != nullptr && point[0] != 0 && point[1] == 0 ? static_cast<juce::juce_wchar>(point[0]) : '.';
+}
 
 bool TextSliderIsNumeric(const juce::String& text)
 {
@@ -54,11 +64,13 @@ bool TextSliderItemValue(const juce::String& item, const juce::String& unit, flo
 }
 
 // Reads a typed text as one whole decimal number: "-", "1..5", "4-4" or
-// nothing at all are no number. The reading is the toolkit's, whatever the
-// host's locale writes as a decimal mark.
+// nothing at all are no number. The decimal mark is the point or the one the
+// line shows (a comma under such a locale); the reading is the toolkit's,
+// whatever the host's locale.
 bool TextSliderReadNumber(const juce::String& text, float& value)
 {
-    const juce::String typed = text.trim();
+    const juce::juce_wchar shown = TextSliderShownPoint();
+    const juce::String typed = text.trim().replaceCharacter(shown, '.');
     int digits = 0;
     int points = 0;
     for (int i = 0; i < typed.length(); ++i)
@@ -150,13 +162,21 @@ bool TextSlider::keyPressed(const juce::KeyPress& key)
     if (!mArmed || mEditing || !mTextEditor)
         return false;
     const juce::juce_wchar character = key.getTextCharacter();
-    const bool digit = character != 0 && juce::String(kTextSliderDigits).containsChar(character);
+    const bool digit = character != 0 && (juce::String(kTextSliderDigits).containsChar(character) ||
+                                          character == TextSliderShownPoint());
     const int mods = key.getModifiers().getRawFlags() &
                      (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
                       juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier);
     const bool plainReturn = key.getKeyCode() == juce::KeyPress::returnKey && mods == 0;
     if (digit || key.getKeyCode() == juce::KeyPress::escapeKey || plainReturn)
+    {
+        // The typed text takes the decimal mark shown now, besides the point.
+        juce::String allowed(kTextSliderDigits);
+        if (!allowed.containsChar(TextSliderShownPoint()))
+            allowed += juce::String::charToString(TextSliderShownPoint());
+        mTextEditor->setInputRestrictions(6, allowed);
         return mTextEditor->keyPressed(key);
+    }
     CloseEditor();
     return false;
 }

@@ -1,0 +1,908 @@
+// Edits a musician makes in the editor's smaller tools, with a real mouse and
+// keyboard on the editor in its host window (the program's own X server,
+// started for the whole program by the real-input cases): the points of a
+// macro destination's envelope, the A/B comparison, a zone's settings pasted
+// onto another zone, a number typed with a host's decimal comma, and Escape
+// while a value is typed. Each case checks what the host reads or the plug-in
+// holds after the gesture, and where it matters what a saved state restores
+// and what a note sounds like.
+
+#include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "basictools/UserDataRoot.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
+#include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/macros/MacroContentPanel.h"
+#include "wrapperlib/src/macros/ParamMappingMgr.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/OpenMenuItems.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+using JuceVelkaroLib::BasicMultiPointEnvelopEditor;
+using ZamTests::OnMessageThread;
+
+enum class EPointer
+{
+    kEnter,
+    kMove,
+    kDown,
+    kDrag,
+    kUp,
+    kDoubleClick,
+};
+constexpr std::size_t kPointerKinds = 6;
+
+// How many events of each kind the editor handled.
+class CEventCount : public juce::MouseListener
+{
+public:
+    void mouseEnter(const juce::MouseEvent&) override { ++Of(EPointer::kEnter); }
+    void mouseMove(const juce::MouseEvent&) override { ++Of(EPointer::kMove); }
+    void mouseDown(const juce::MouseEvent&) override { ++Of(EPointer::kDown); }
+    void mouseDrag(const juce::MouseEvent&) override { ++Of(EPointer::kDrag); }
+    void mouseUp(const juce::MouseEvent&) override { ++Of(EPointer::kUp); }
+    void mouseDoubleClick(const juce::MouseEvent&) override { ++Of(EPointer::kDoubleClick); }
+
+    int& Of(EPointer kind) { return mCount[static_cast<std::size_t>(kind)]; }
+
+private:
+    std::array<int, kPointerKinds> mCount{};
+};
+
+// The editor in its host window, the server's pointer and keyboard, and a
+// note rendered as a host renders it.
+class CHostedEditorCase : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        if (HasFatalFailure())
+            return;
+        // Off the window, so that the first move is one the editor sees.
+        mPointer->MoveTo(1900, 1070);
+        OpenEditor();
+    }
+
+    void TearDown() override
+    {
+        CloseEditor();
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        mPointer.reset();
+    }
+
+    void OpenEditor()
+    {
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
+                                mRoot->getPeer()->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+        OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
+    }
+
+    void CloseEditor()
+    {
+        if (mRoot != nullptr)
+            OnMessageThread([&] { mRoot->removeMouseListener(&mEvents); });
+        mRoot = nullptr;
+        CloseHostedEditor(mView, mAttached);
+    }
+
+    juce::Component* Find(const std::string& name)
+    {
+        return mController->GetUIBuilder(0)->FindComponent(name);
+    }
+
+    // A point of a control (its centre for a negative one) on the screen.
+    juce::Point<int> ScreenOf(juce::Component& control, juce::Point<int> local)
+    {
+        juce::Point<int> at;
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Point<int> on = local.x < 0 ? control.getLocalBounds().getCentre() : local;
+                at = mRoot->getLocalPoint(&control, on);
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
+            });
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(at.x) * scale),
+                                       juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
+        return {x, y};
+    }
+
+    int Count(EPointer kind)
+    {
+        int count = 0;
+        OnMessageThread([&] { count = mEvents.Of(kind); });
+        return count;
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // Waits until the editor has handled one more event of the kind than
+    // it had (from).
+    void WaitForEvent(EPointer kind, int from, const char* what)
+    {
+        ASSERT_TRUE(WaitOnMessageThread([&] { return mEvents.Of(kind) > from; }))
+            << "the editor never handled " << what;
+    }
+
+    // The pointer onto a point of a control, by way of a point beside it.
+    void MoveOnto(juce::Component& control, juce::Point<int> local = {-1, -1})
+    {
+        const int moves = Count(EPointer::kMove) + Count(EPointer::kEnter);
+        const juce::Point<int> screen = ScreenOf(control, local);
+        mPointer->MoveTo(screen.x + 3, screen.y + 3);
+        mPointer->MoveTo(screen.x, screen.y);
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&] { return mEvents.Of(EPointer::kMove) + mEvents.Of(EPointer::kEnter) > moves; }))
+            << "the editor never saw the pointer move onto " << control.getName();
+        juce::Component* under = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Point<int> on = local.x < 0 ? control.getLocalBounds().getCentre() : local;
+                under = mRoot->getComponentAt(mRoot->getLocalPoint(&control, on));
+            });
+        ASSERT_TRUE(under == &control || control.isParentOf(under))
+            << "the pointer on " << control.getName() << " reaches "
+            << (under == nullptr ? juce::String("nothing") : under->getName());
+    }
+
+    void Press(int button)
+    {
+        const int from = Count(EPointer::kDown);
+        mPointer->Button(button, true);
+        WaitForEvent(EPointer::kDown, from, "the press");
+    }
+
+    void Release(int button)
+    {
+        const int from = Count(EPointer::kUp);
+        mPointer->Button(button, false);
+        WaitForEvent(EPointer::kUp, from, "the release");
+    }
+
+    void Click(juce::Component& control, juce::Point<int> local = {-1, -1}, int button = 1)
+    {
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(control, local));
+        ASSERT_NO_FATAL_FAILURE(Press(button));
+        ASSERT_NO_FATAL_FAILURE(Release(button));
+    }
+
+    void ClickOn(const std::string& name)
+    {
+        juce::Component* control = nullptr;
+        OnMessageThread([&] { control = Find(name); });
+        ASSERT_NE(control, nullptr) << name;
+        Click(*control);
+    }
+
+    void DoubleClick(juce::Component& control, juce::Point<int> local = {-1, -1})
+    {
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(control, local));
+        const int from = Count(EPointer::kDoubleClick);
+        for (int k = 0; k < 2; ++k)
+        {
+            mPointer->Button(1, true);
+            mPointer->Button(1, false);
+        }
+        WaitForEvent(EPointer::kDoubleClick, from, "the double-click");
+    }
+
+    // A press on a point of a control, moves by the given pixels of the
+    // toolkit in eight steps, and the release.
+    void Drag(juce::Component& control, juce::Point<int> local, juce::Point<int> by, int button = 1)
+    {
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(control, local));
+        const juce::Point<int> start = ScreenOf(control, local);
+        const juce::Point<int> end = ScreenOf(control, local + by);
+        ASSERT_NO_FATAL_FAILURE(Press(button));
+        constexpr int kSteps = 8;
+        juce::Point<int> last = start;
+        for (int k = 1; k <= kSteps; ++k)
+        {
+            const juce::Point<int> at = start + (end - start) * k / kSteps;
+            // A step shorter than a pixel moves nothing and tells nothing.
+            if (at == last)
+                continue;
+            last = at;
+            const int from = Count(EPointer::kDrag);
+            mPointer->MoveTo(at.x, at.y);
+            WaitForEvent(EPointer::kDrag, from, "a move of the drag");
+        }
+        Release(button);
+    }
+
+    // The host writes a value, as its automation does.
+    void HostWrites(const std::string& name, float value)
+    {
+        OnMessageThread(
+            [&]
+            {
+                WrapperLib::ParamValue written(value);
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf(name), written)) << name;
+            });
+    }
+
+    double HostReads(const std::string& name) { return mController->getParamNormalized(FullIdOf(name)); }
+
+    // A value the plug-in holds (one the host does not see among its own).
+    double Holds(const std::string& name) { return mController->GetParamValue(FullIdOf(name)); }
+
+    // A note's level, once every change made so far has reached the engine.
+    double NoteDb()
+    {
+        ZamTests::ZamPlay(*mController, {}, 0.1);
+        const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {{60, 0.0, 0.3}}, 0.5);
+        return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mRoot = nullptr;
+    juce::pointer_sized_uint mWindow = 0;
+    CEventCount mEvents;
+};
+
+// ---- A macro destination's envelope ----
+
+enum class EEnvelopeGesture
+{
+    kDragTheEndDown,     // the end point, down to half its level
+    kDoubleClickTheEnd,  // the end point's level to its rest
+    kClickOnTheRight,    // a click on the editor inserts a point there (three quarters on, a quarter up)
+    kAddAndRemoveAPoint, // a point inserted, then right-clicked away
+};
+
+struct SEnvelopeCase
+{
+    const char* mLabel;
+    EEnvelopeGesture mGesture;
+    // The points afterwards, and the envelope's value at the macro's middle
+    // (the destination's share of the macro there).
+    int mPoints;
+    float mShare;
+};
+
+void PrintTo(const SEnvelopeCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+// The macro's position: with Master Volume assigned at its top, the
+// straight envelope takes the volume there.
+constexpr float kMacroMiddle = 0.5f;
+// Pixels of a small editor: a level within this of the pointer's.
+constexpr float kLevelTolerance = 0.08f;
+
+class ZamRealEnvelope : public CHostedEditorCase, public testing::WithParamInterface<SEnvelopeCase>
+{
+protected:
+    // Master Volume, at its top, assigned to the first macro with the
+    // pointer (ADD DESTINATION, then a click on its knob): its envelope
+    // runs from nothing to the top. The macro at its middle; the row's
+    // envelope editor.
+    BasicMultiPointEnvelopEditor* AssignMasterVolume()
+    {
+        HostWrites("MasterVolume", 1.0f);
+        EXPECT_NO_FATAL_FAILURE(ClickOn("ShowMacros"));
+        EXPECT_NO_FATAL_FAILURE(ClickOn("Panel Macro Add Destination"));
+        EXPECT_NO_FATAL_FAILURE(ClickOn("Master_Volume_Knob"));
+        if (HasFailure())
+            return nullptr;
+        BasicMultiPointEnvelopEditor* editor = nullptr;
+        const bool assigned = WaitOnMessageThread(
+            [&]
+            {
+                auto* content = dynamic_cast<WrapperLib::MacroContentPanel*>(Find("MacroContent"));
+                if (content == nullptr)
+                    return false;
+                int n = 0;
+                for (const auto& row : content->GetRows())
+                {
+                    ++n;
+                    if (row.container != nullptr && row.container->GetText() == "Master Volume" &&
+                        row.envelopeEditor != nullptr && row.envelopeEditor->isShowing())
+                    {
+                        editor = row.envelopeEditor;
+                        mLine = n;
+                    }
+                }
+                return editor != nullptr;
+            });
+        EXPECT_TRUE(assigned) << "no row of the macro panel shows Master Volume with its envelope";
+        HostWrites("Macro1", kMacroMiddle);
+        return editor;
+    }
+
+    std::string EnvName(const char* axis, int point) const
+    {
+        return "Macro1_Env" + std::string(axis) + std::to_string(point) + "_" + std::to_string(mLine);
+    }
+
+    // The centre of a point's handle, where it lies within the editor.
+    juce::Point<int> PointAt(BasicMultiPointEnvelopEditor& editor, int index)
+    {
+        juce::Point<int> at{-1, -1};
+        OnMessageThread(
+            [&]
+            {
+                auto* handle = editor.GetPointHandle(index);
+                ASSERT_NE(handle, nullptr) << "point " << index;
+                at = handle->getBounds().getIntersection(editor.getLocalBounds()).getCentre();
+            });
+        return at;
+    }
+
+    // The editor's pixel row of a level: the points' centres keep half a
+    // point's size from the top and the bottom.
+    int RowOf(BasicMultiPointEnvelopEditor& editor, float level)
+    {
+        int row = 0;
+        OnMessageThread(
+            [&]
+            {
+                const int size = editor.PointSize();
+                row = size / 2 +
+                      juce::roundToInt((1.0f - level) * static_cast<float>(editor.getHeight() - size));
+            });
+        return row;
+    }
+
+    void Make(EEnvelopeGesture gesture, BasicMultiPointEnvelopEditor& editor)
+    {
+        int width = 0;
+        OnMessageThread([&] { width = editor.getWidth(); });
+        // Off the segment's handle, which sits on its middle.
+        const juce::Point<int> onTheRight{width * 3 / 4, RowOf(editor, 0.25f)};
+        switch (gesture)
+        {
+        case EEnvelopeGesture::kDragTheEndDown:
+        {
+            const juce::Point<int> end = PointAt(editor, 1);
+            Drag(editor, end, {0, RowOf(editor, 0.5f) - end.y});
+            break;
+        }
+        case EEnvelopeGesture::kDoubleClickTheEnd:
+            DoubleClick(editor, PointAt(editor, 1));
+            break;
+        case EEnvelopeGesture::kClickOnTheRight:
+            Click(editor, onTheRight);
+            break;
+        case EEnvelopeGesture::kAddAndRemoveAPoint:
+            ASSERT_NO_FATAL_FAILURE(Click(editor, onTheRight));
+            ASSERT_TRUE(WaitOnMessageThread([&] { return editor.GetPointCount() == 3; }))
+                << "the click inserted no point";
+            // The right button arms the removal, the release removes it.
+            Click(editor, PointAt(editor, 1), 3);
+            break;
+        }
+    }
+
+    int mLine = 0;
+};
+
+TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
+{
+    const SEnvelopeCase& c = GetParam();
+    BasicMultiPointEnvelopEditor* editor = AssignMasterVolume();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    ASSERT_NEAR(Holds(EnvName("Y", 1)), 1.0, 1e-4) << "the envelope ends at the volume it was assigned at";
+    EXPECT_NEAR(HostReads("MasterVolume"), kMacroMiddle, 1e-3) << "the straight envelope passes the macro on";
+    const double before = NoteDb();
+
+    ASSERT_NO_FATAL_FAILURE(Make(c.mGesture, *editor));
+
+    const float expected = c.mShare;
+    EXPECT_TRUE(WaitOnMessageThread([&] { return editor->GetPointCount() == c.mPoints; }))
+        << "the envelope holds " << editor->GetPointCount() << " points";
+    EXPECT_TRUE(
+        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < kLevelTolerance; }))
+        << "the host reads Master Volume at " << HostReads("MasterVolume") << ", not about " << expected;
+
+    // The plug-in holds the points the editor shows.
+    std::vector<std::pair<float, float>> shown;
+    OnMessageThread(
+        [&]
+        {
+            for (int i = 0; i < editor->GetPointCount(); ++i)
+                shown.emplace_back(editor->GetTime(i), editor->GetLevel(i));
+        });
+    std::vector<std::pair<std::string, double>> read;
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i)
+    {
+        EXPECT_NEAR(Holds(EnvName("X", i)), shown[static_cast<std::size_t>(i)].first, 1e-4) << "time " << i;
+        EXPECT_NEAR(Holds(EnvName("Y", i)), shown[static_cast<std::size_t>(i)].second, 1e-4) << "level " << i;
+        read.emplace_back(EnvName("X", i), Holds(EnvName("X", i)));
+        read.emplace_back(EnvName("Y", i), Holds(EnvName("Y", i)));
+    }
+    const std::string points = "Macro1_EnvPoints" + std::to_string(mLine);
+    read.emplace_back(points, Holds(points));
+    read.emplace_back("MasterVolume", Holds("MasterVolume"));
+
+    const double after = NoteDb();
+    if (std::abs(c.mShare - kMacroMiddle) > kLevelTolerance)
+        EXPECT_LT(after, before - 1.0) << "the note sounds quieter with the destination's share lowered";
+    else
+        EXPECT_NEAR(after, before, 0.1) << "the note sounds as before";
+
+    // A state the host saves now brings the same values back to a fresh
+    // plug-in object.
+    Steinberg::MemoryStream state;
+    OnMessageThread([&] { ASSERT_EQ(mController->getComponentSideState(&state), Steinberg::kResultOk); });
+    CloseEditor();
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    OnMessageThread([&] { ASSERT_EQ(mController->setComponentSideState(&state), Steinberg::kResultOk); });
+    for (const auto& [name, value] : read)
+        EXPECT_NEAR(Holds(name), value, 1e-4) << name << " after the saved state";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ZamRealEnvelope,
+    testing::Values(
+        SEnvelopeCase{"TheEndDraggedHalfDown", EEnvelopeGesture::kDragTheEndDown, 2, 0.25f},
+        SEnvelopeCase{"TheEndDoubleClickedToItsRest", EEnvelopeGesture::kDoubleClickTheEnd, 2, 0.0f},
+        SEnvelopeCase{"APointInsertedOnTheRight", EEnvelopeGesture::kClickOnTheRight, 3, 0.25f / 1.5f},
+        SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The A/B comparison ----
+
+using ZamRealComparison = CHostedEditorCase;
+
+// The switch's value for each version.
+constexpr float kA = 0.0f;
+constexpr float kB = 1.0f;
+
+// The header's A/B button changes over between two versions of the sound
+// and COPY makes the other version the one heard: the host reads the
+// version heard, and a note sounds as it.
+TEST_F(ZamRealComparison, TheVersionHeardFollowsTheSwitchAndTheCopy)
+{
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    const auto heard = [&](float volume, const char* when)
+    {
+        EXPECT_TRUE(Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - volume) < 1e-4; }))
+            << when << ": the host reads Master Volume at " << HostReads("MasterVolume") << ", not "
+            << volume;
+    };
+    const auto shows = [&](float version, const char* when)
+    {
+        EXPECT_TRUE(
+            Testing::WaitUntil([&] { return mController->GetParamValue(FullIdOf("ABView")) == version; }))
+            << when << ": the switch does not show " << (version > 0.5f ? "B" : "A");
+    };
+
+    HostWrites("MasterVolume", 0.9f);
+    const double loud = NoteDb();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Copy"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kB, "after the first switch");
+    heard(0.9f, "B after COPY in A");
+
+    HostWrites("MasterVolume", 0.3f);
+    const double quiet = NoteDb();
+    EXPECT_LT(quiet, loud - 1.0) << "B, turned down, sounds quieter";
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kA, "after switching back");
+    heard(0.9f, "A again");
+    EXPECT_NEAR(NoteDb(), loud, 0.1) << "A sounds as it did";
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kB, "after the third switch");
+    heard(0.3f, "B again");
+    EXPECT_NEAR(NoteDb(), quiet, 0.1) << "B sounds as it did";
+
+    // COPY in B: A becomes B.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Copy"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    shows(kA, "after the copy in B and a switch");
+    heard(0.3f, "A after COPY in B");
+    EXPECT_NEAR(NoteDb(), quiet, 0.1) << "A sounds as B";
+}
+
+// ---- A zone's settings and sample pasted onto another zone ----
+
+class ZamRealZoneCopy : public CHostedEditorCase
+{
+protected:
+    void TearDown() override
+    {
+        CHostedEditorCase::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(mSamples, ignored);
+    }
+
+    // A sample of the musician's own, a square wave.
+    std::string WriteSample()
+    {
+        mSamples = std::filesystem::path(GetUserSamplesRoot()) / "ZoneCopy";
+        std::filesystem::create_directories(mSamples);
+        const std::filesystem::path file = mSamples / "Square.wav";
+        voices_test::WavSpec spec;
+        spec.rate = 48000;
+        for (int frame = 0; frame < 24000; ++frame)
+            spec.interleaved.push_back((frame % 200) < 100 ? 0.5f : -0.5f);
+        voices_test::WriteWav(file.string(), spec);
+        return file.string();
+    }
+
+    // A zone's settings, in the order of its parameters (not the values the
+    // engine reports back, as its meters).
+    std::vector<std::pair<std::string, float>> ZoneValues(int zone)
+    {
+        const std::string prefix = "KeyboardZone" + std::to_string(zone);
+        const std::uint32_t first = FullIdOf(prefix + "_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf(prefix + "_MTS_ContinuousUpdate");
+        std::vector<std::pair<std::string, float>> values;
+        for (std::uint32_t id = first; id <= last; ++id)
+        {
+            if (mController->GetDescriptorProxy().GetDescriptor(id).mEngineListener)
+                continue;
+            std::string name =
+                mController->GetParamMappingMgr().GetParamDisplayText(static_cast<std::int32_t>(id), false);
+            values.emplace_back(std::move(name), mController->GetParamValue(id));
+        }
+        return values;
+    }
+
+    std::filesystem::path mSamples;
+};
+
+// COPY on zone 1's mark, PASTE on zone 2's: zone 2 takes zone 1's sample and
+// settings, and alone sounds as zone 1 alone did.
+TEST_F(ZamRealZoneCopy, AZonePastedOntoAnotherPlaysAsTheFirst)
+{
+    const std::string sample = WriteSample();
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue path(sample.data(), sample.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), path));
+        });
+    ASSERT_EQ(SamplePathOf(1), sample);
+    HostWrites("KeyboardZone1_VCF_Cutoff", 0.3f);
+    HostWrites("KeyboardZone2_VCA_Amp", 0.0f);
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    const double first = NoteDb();
+    HostWrites("KeyboardZone1_VCA_Amp", 0.0f);
+    const double silent = NoteDb();
+    ASSERT_LT(silent, first - 20.0) << "zone 1 alone sounds";
+    HostWrites("KeyboardZone1_VCA_Amp", 0.40393f);
+    ASSERT_NE(SamplePathOf(2), sample);
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Zone_1_Copy"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Zone_2_Copy"));
+
+    EXPECT_TRUE(Testing::WaitUntil([&] { return SamplePathOf(2) == sample; }))
+        << "zone 2 plays \"" << SamplePathOf(2) << "\" after the paste";
+    const auto firstValues = ZoneValues(1);
+    const auto secondValues = ZoneValues(2);
+    ASSERT_EQ(firstValues.size(), secondValues.size());
+    for (std::size_t i = 0; i < firstValues.size(); ++i)
+        EXPECT_EQ(secondValues[i].second, firstValues[i].second)
+            << secondValues[i].first << " against " << firstValues[i].first;
+
+    HostWrites("KeyboardZone1_VCA_Amp", 0.0f);
+    EXPECT_NEAR(NoteDb(), first, 0.1) << "zone 2 alone sounds as zone 1 alone did";
+}
+
+// ---- A value typed into a text slider ----
+
+using ZamRealTypedValue = CHostedEditorCase;
+
+// A host may run with a numeric locale that writes a decimal comma; the
+// value lines then show their numbers with it, and a musician types the
+// number as it is shown.
+TEST_F(ZamRealTypedValue, ANumberTypedWithTheShownDecimalMarkIsRead)
+{
+    const std::uint32_t id = FullIdOf("MasterVolume");
+    const float start = mController->GetParamValue(id);
+    const auto typeInto = [&](const std::function<void()>& keys)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("Master_Volume_Value"));
+        keys();
+        EXPECT_TRUE(Testing::WaitUntil([&] { return mController->GetParamValue(id) != start; }))
+            << "the typed value never reached Master Volume";
+    };
+    const auto shown = [&]
+    {
+        std::string text;
+        OnMessageThread(
+            [&] { text = mController->GetUIBuilder(0)->FindComponent("Master_Volume_Value")->GetText(); });
+        return text;
+    };
+
+    // With the point, in the plain locale.
+    ASSERT_NO_FATAL_FAILURE(typeInto([&] { mPointer->Type("-12.5\n"); }));
+    const float typed = mController->GetParamValue(id);
+    HostWrites("MasterVolume", start);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return mController->GetParamValue(id) == start; }));
+
+    Testing::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << Testing::CommaLocale::kSkipMessage;
+    HostWrites("MasterVolume", typed);
+    const std::string withComma = shown();
+    EXPECT_NE(withComma.find("12,5"), std::string::npos) << "the line shows \"" << withComma << "\"";
+    HostWrites("MasterVolume", start);
+    ASSERT_NO_FATAL_FAILURE(typeInto(
+        [&]
+        {
+            mPointer->Type("-12");
+            mPointer->Key("comma", true);
+            mPointer->Key("comma", false);
+            mPointer->Type("5\n");
+        }));
+    EXPECT_FLOAT_EQ(mController->GetParamValue(id), typed) << "\"-12,5\" reads as \"-12.5\" did";
+    EXPECT_EQ(shown(), withComma);
+}
+
+// ---- Escape while a value is typed ----
+
+struct SEscapeCase
+{
+    const char* mLabel;
+    const char* mOpen; // clicked first to show the control; null when it shows
+    const char* mControl;
+    const char* mTyped;
+    // The control sets its parameter at every key (a name box), so that
+    // Escape only ends the typing; else Escape drops what was typed.
+    bool mEachKey;
+};
+
+void PrintTo(const SEscapeCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealEscape : public CHostedEditorCase, public testing::WithParamInterface<SEscapeCase>
+{
+protected:
+    // Whether a shown text field of the control holds the text.
+    bool FieldHolds(juce::Component& control, const juce::String& text)
+    {
+        std::vector<juce::Component*> pending{&control};
+        for (std::size_t i = 0; i < pending.size(); ++i)
+        {
+            if (auto* field = dynamic_cast<juce::TextEditor*>(pending[i]);
+                field != nullptr && field->isVisible() && field->getText().contains(text))
+                return true;
+            for (juce::Component* child : pending[i]->getChildren())
+                pending.push_back(child);
+        }
+        return false;
+    }
+
+    // The control's parameter as the plug-in holds it: its value and its data.
+    std::pair<float, std::string> Held(std::uint32_t id)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(id, &size, &data);
+        return {mController->GetParamValue(id),
+                data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size)};
+    }
+};
+
+// Escape ends the typing: a value line drops what was typed (its parameter,
+// and what it shows, stay as they were); a name box keeps what its keys set.
+TEST_P(ZamRealEscape, EscapeEndsTheTyping)
+{
+    const SEscapeCase& c = GetParam();
+    if (c.mOpen != nullptr)
+        ASSERT_NO_FATAL_FAILURE(ClickOn(c.mOpen));
+    auto* control = dynamic_cast<JuceVelkaroLib::DeclarativeUI::SmartComponent*>(Find(c.mControl));
+    ASSERT_NE(control, nullptr) << c.mControl;
+    std::uint32_t id = 0;
+    std::string shownBefore;
+    OnMessageThread(
+        [&]
+        {
+            auto* view = dynamic_cast<JuceVelkaroLib::DeclarativeUI::IViewControlled*>(control);
+            ASSERT_NE(view, nullptr);
+            id = view->GetBinding(0).paramId;
+            shownBefore = control->GetText();
+        });
+    const auto before = Held(id);
+
+    ASSERT_NO_FATAL_FAILURE(Click(*control));
+    mPointer->Type(c.mTyped);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return FieldHolds(*control, c.mTyped); }))
+        << "the typed \"" << c.mTyped << "\" never showed in " << c.mControl;
+    mPointer->Type("\x1b");
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            if (auto* box = dynamic_cast<JuceVelkaroLib::TextBox*>(control))
+                return !box->IsEditing();
+            return !FieldHolds(*control, c.mTyped);
+        }))
+        << "the typing goes on after Escape";
+
+    const auto after = Held(id);
+    std::string shownAfter;
+    OnMessageThread([&] { shownAfter = control->GetText(); });
+    if (c.mEachKey)
+    {
+        EXPECT_NE(after.second.find(c.mTyped), std::string::npos) << "the name \"" << after.second << "\"";
+        EXPECT_EQ(shownAfter, after.second);
+    }
+    else
+    {
+        EXPECT_EQ(after, before) << "the parameter took the typed text";
+        EXPECT_EQ(shownAfter, shownBefore);
+    }
+    // A Return after Escape sets nothing more.
+    mPointer->Type("\n");
+    ZamTests::ZamControllerFixture::DrainMessages();
+    EXPECT_EQ(Held(id), after) << "a Return after Escape set the typed text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ZamRealEscape,
+                         testing::Values(SEscapeCase{"AValueLine", nullptr, "Master_Volume_Value", "-30",
+                                                     false},
+                                         SEscapeCase{"ANameBox", "ShowMacros", "Macro 1 Name", "lead", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A click beside a popup ----
+
+using ZamRealPopupBackground = CHostedEditorCase;
+
+// The configuration name popup lies over the editor on a transparent
+// background: a click on that background, beside the popup, is the popup's
+// (it reaches no control under it) and leaves it open with its name, as the
+// popup asks to be left only by its own buttons.
+TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
+{
+    Testing::LogCapture log(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui info\n");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("ShowMidiLearn"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Toolbar_MidiConfig_MidiMenu"));
+    // The menu's item, in its own window. The toolkit's menu ignores the
+    // clicks of its first 400 ms on its own clock (a guard against the
+    // release of the press that opened it): the press waits for that clock.
+    juce::Component* menu = nullptr;
+    juce::Component* item = nullptr;
+    unsigned long window = 0;
+    juce::Point<int> local;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            OnMessageThread(
+                [&]
+                {
+                    item = Testing::FindOpenMenuItem("Save Current Config As... ", menu);
+                    if (item == nullptr || menu->getPeer() == nullptr)
+                    {
+                        item = nullptr;
+                        return;
+                    }
+                    window = static_cast<unsigned long>(
+                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
+                });
+            return item != nullptr && mPointer->IsMapped(window);
+        }))
+        << "the configurations' menu never offered to save";
+    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    CEventCount onMenu;
+    OnMessageThread([&] { menu->addMouseListener(&onMenu, true); });
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+    mPointer->MoveTo(x + 3, y + 1);
+    mPointer->MoveTo(x, y);
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return onMenu.Of(EPointer::kMove) + onMenu.Of(EPointer::kEnter) > 0; }))
+        << "the menu never saw the pointer";
+    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+    mPointer->Button(1, true);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return onMenu.Of(EPointer::kDown) > 0; }))
+        << "the menu never saw the press";
+    mPointer->Button(1, false);
+    juce::Component* popup = nullptr;
+    juce::Component* panel = nullptr;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            popup = Find("MidiSavePopup");
+            panel = nullptr;
+            if (popup != nullptr && popup->getParentComponent() != nullptr)
+                for (juce::Component* child : popup->getParentComponent()->getChildren())
+                    if (child->getName() == "MidiSavePopup_TransparentPanel")
+                        panel = child;
+            return popup != nullptr && panel != nullptr && popup->isVisible() && panel->isVisible();
+        }))
+        << "the name popup never showed";
+
+    // Beside the popup: its background's top left corner.
+    ASSERT_NO_FATAL_FAILURE(Click(*panel, {12, 12}));
+    EXPECT_TRUE(Testing::WaitUntil([&] { return log.Contains("gui", "info", "Click on transparent panel"); }))
+        << "the background never heard the click";
+    bool open = false;
+    OnMessageThread([&] { open = popup->isVisible(); });
+    EXPECT_TRUE(open) << "the click beside the popup closed it";
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests
