@@ -25,6 +25,8 @@
 #include "platform/vst3/src/ParameterChanges.h"
 
 #include "base/source/updatehandler.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include "basictools/Resources.h"
@@ -463,10 +465,10 @@ TEST_F(ZamHostParameters, AValueReadRightAfterAStateIsTheRestoredOne)
 TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValue)
 {
     // Every value the host may write (the channels' expression and the
-    // panic pulses among them), edited as a host's automation does, and a
-    // program chosen. The MIDI controllers' own parameters stand for the
-    // host's controllers, whose positions the host keeps: a controller moves
-    // the value assigned to it, and that one is saved.
+    // panic pulses among them), edited as a host's automation does, then
+    // the host's MIDI controllers moved through the parameters the MIDI
+    // mapping hands it for them (pitch bend and aftertouch among them), and
+    // a program chosen.
     const std::int64_t firstHelper = mController->GetMidiCCHelperId(0, 0);
     const int32 count = mController->getParameterCount();
     for (int32 i = 0; i < count; ++i)
@@ -482,6 +484,19 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
                                  : 0.2 + 0.6 * static_cast<double>(i % 11) / 10.0;
         OnMessageThread([&] { mController->setParamNormalized(info.id, value); });
     }
+    void* object = nullptr;
+    ASSERT_EQ(mController->queryInterface(Vst::IMidiMapping::iid, &object), kResultOk);
+    auto* mapping = static_cast<Vst::IMidiMapping*>(object);
+    for (int16 channel = 0; channel < 16; ++channel)
+        for (Vst::CtrlNumber controller = 0; controller < Vst::kCountCtrlNumber; ++controller)
+        {
+            Vst::ParamID id = 0;
+            if (mapping->getMidiControllerAssignment(0, channel, controller, id) != kResultOk)
+                continue;
+            const double value = static_cast<double>((controller + channel) % 9 + 1) / 10.0;
+            OnMessageThread([&] { mController->setParamNormalized(id, value); });
+        }
+    mapping->release();
     OnMessageThread([&] { mController->setParamNormalized(IdOf("VST_ProgramChange0"), 11.0 / 33.0); });
     Render(8);
     Note(true, 60);
