@@ -405,6 +405,8 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
         float v = incoming;
         if (assignment.mAssigned && !AssignedValue(assignment, context.mMidi, id, incoming, v))
             continue;
+        if (!assignment.mAssigned && !pulse)
+            mOwner->NoteHostValueTaken(id, incoming);
         const int32_t at = std::max<int32_t>(0, offset);
         if (pulse)
         {

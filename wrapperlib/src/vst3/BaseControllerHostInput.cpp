@@ -186,7 +186,27 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
     VstParam* param = FindHostParam(tag);
     const bool pulse = std::find(mHostPulseIds.begin(), mHostPulseIds.end(),
                                  static_cast<std::int64_t>(tag)) != mHostPulseIds.end();
-    if (param == nullptr || (param->getNormalized() == value && !pulse))
+    if (param == nullptr)
+        return;
+    if (!pulse)
+    {
+        // A copy of a value the host's blocks have moved past comes late:
+        // the newest value they took stands instead, so nothing (neither
+        // the value nor what a macro drives from it) is set back.
+        float newest = 0.0f;
+        switch (mHostValueHistory.Judge(tag, static_cast<float>(value), newest))
+        {
+        case HostValueHistory::Copy::kOlder:
+            value = newest;
+            break;
+        case HostValueHistory::Copy::kUnknown:
+            mHostValueHistory.Forget(tag);
+            break;
+        case HostValueHistory::Copy::kNewest:
+            break;
+        }
+    }
+    if (param->getNormalized() == value && !pulse)
         return;
     param->setNormalized(value);
     ParamValue number(static_cast<float>(value));
