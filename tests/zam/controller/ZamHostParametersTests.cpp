@@ -538,7 +538,9 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
 // cutoff), the controller side moves it through the macro's mapping and
 // sends it to the engine from there: a late copy of an older value must not
 // set the engine back from where the blocks put it, and the host reads what
-// plays. A host that tells only the controller side still moves it.
+// plays. The same holds for a MIDI controller the host hands over through
+// its helper, assigned to that value. A host that tells only the controller
+// side still moves it.
 TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutIt)
 {
     const Vst::ParamID cutoff = IdOf("GlobalParams_FilterFreq");
@@ -552,15 +554,18 @@ TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutI
             ADD_FAILURE() << "the engine plays no cutoff";
         return value;
     };
+    // The host's parameter: the cutoff, then a MIDI controller's helper
+    // assigned to it.
+    Vst::ParamID host = cutoff;
     const auto controllerSide = [&](double value)
-    { OnMessageThread([&] { EXPECT_EQ(mController->setParamNormalized(cutoff, value), kResultOk); }); };
+    { OnMessageThread([&] { EXPECT_EQ(mController->setParamNormalized(host, value), kResultOk); }); };
     const auto blocks = [&](const std::vector<double>& values)
     {
         Render(static_cast<int>(values.size()),
                [&](int block)
                {
                    int32 index = 0;
-                   if (auto* queue = mChanges.addParameterData(cutoff, index))
+                   if (auto* queue = mChanges.addParameterData(host, index))
                        queue->addPoint(kBlock / 2, values[static_cast<std::size_t>(block)], index);
                });
     };
@@ -575,37 +580,48 @@ TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutI
         {"copies in no order, an older one last", {0.5, 0.8, 0.2, 0.65}},
         {"no copy of the last value", {0.35, 0.65, 0.2}},
     };
-    Render(2);
-    const float rest = played();
-    std::optional<float> atTheEnd;
-    for (const auto& order : orders)
+    const auto helper = static_cast<Vst::ParamID>(mController->GetMidiCCHelperId(20, 0));
+    for (const bool assigned : {false, true})
     {
-        SCOPED_TRACE(order.what);
-        blocks({0.95, 0.95});
-        controllerSide(0.95);
-        blocks(ramp);
-        const float afterTheBlocks = played();
-        ASSERT_GT(std::fabs(afterTheBlocks - rest), 1e-3f) << "the blocks did not move the cutoff";
-        if (atTheEnd)
-            EXPECT_NEAR(afterTheBlocks, *atTheEnd, 1e-6f) << "the same blocks played another cutoff";
-        atTheEnd = afterTheBlocks;
-        for (const double copy : order.copies)
-            controllerSide(copy);
-        Render(4);
-        EXPECT_NEAR(played(), afterTheBlocks, 1e-6f) << "a late copy set the cutoff back";
-        ExpectNone(ValuesTheEngineDoesNotPlay(), "after the copies");
-    }
-    // A host that tells only the controller side, a value its blocks sent
-    // before among them.
-    for (const double value : {0.3, 0.5})
-    {
-        SCOPED_TRACE(value);
-        controllerSide(value);
-        Render(4);
-        EXPECT_NEAR(mController->getParamNormalized(cutoff), value, 1e-6);
-        EXPECT_GT(std::fabs(played() - *atTheEnd), 1e-3f)
-            << "the controller side's value did not reach the engine";
-        ExpectNone(ValuesTheEngineDoesNotPlay(), "after the controller side's value");
+        SCOPED_TRACE(assigned ? "a MIDI controller assigned to the cutoff" : "the cutoff itself");
+        if (assigned)
+        {
+            OnMessageThread([&]
+                            { ASSERT_TRUE(mController->SetMIDICCAssigned(cutoff, 20, 0, false, false)); });
+            host = helper;
+        }
+        Render(2);
+        const float rest = played();
+        std::optional<float> atTheEnd;
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE(order.what);
+            blocks({0.95, 0.95});
+            controllerSide(0.95);
+            blocks(ramp);
+            const float afterTheBlocks = played();
+            ASSERT_GT(std::fabs(afterTheBlocks - rest), 1e-3f) << "the blocks did not move the cutoff";
+            if (atTheEnd)
+                EXPECT_NEAR(afterTheBlocks, *atTheEnd, 1e-6f) << "the same blocks played another cutoff";
+            atTheEnd = afterTheBlocks;
+            for (const double copy : order.copies)
+                controllerSide(copy);
+            Render(4);
+            EXPECT_NEAR(played(), afterTheBlocks, 1e-6f) << "a late copy set the cutoff back";
+            ExpectNone(ValuesTheEngineDoesNotPlay(), "after the copies");
+        }
+        // A host that tells only the controller side, a value its blocks sent
+        // before among them.
+        for (const double value : {0.3, 0.5})
+        {
+            SCOPED_TRACE(value);
+            controllerSide(value);
+            Render(4);
+            EXPECT_NEAR(mController->getParamNormalized(cutoff), value, 1e-6);
+            EXPECT_GT(std::fabs(played() - *atTheEnd), 1e-3f)
+                << "the controller side's value did not reach the engine";
+            ExpectNone(ValuesTheEngineDoesNotPlay(), "after the controller side's value");
+        }
     }
 }
 
