@@ -303,6 +303,10 @@ public:
     {
         mHostValueHistory.Note(id, value);
     }
+    // Message thread: the value to apply for a host value told to the
+    // controller side (a late copy gives way to the newest the process
+    // calls took).
+    double TakeHostCopy(std::uint32_t tag, double value) noexcept;
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;

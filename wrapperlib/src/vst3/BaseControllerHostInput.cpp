@@ -189,23 +189,7 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
     if (param == nullptr)
         return;
     if (!pulse)
-    {
-        // A copy of a value the host's blocks have moved past comes late:
-        // the newest value they took stands instead, so nothing (neither
-        // the value nor what a macro drives from it) is set back.
-        float newest = 0.0f;
-        switch (mHostValueHistory.Judge(tag, static_cast<float>(value), newest))
-        {
-        case HostValueHistory::Copy::kOlder:
-            value = newest;
-            break;
-        case HostValueHistory::Copy::kUnknown:
-            mHostValueHistory.Forget(tag);
-            break;
-        case HostValueHistory::Copy::kNewest:
-            break;
-        }
-    }
+        value = TakeHostCopy(tag, value);
     if (param->getNormalized() == value && !pulse)
         return;
     param->setNormalized(value);
@@ -218,6 +202,26 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
     param->setNormalized(0.0);
     ParamValue rest(0.0f);
     SetParamValue(HostOrigin, tag, rest);
+}
+
+double BaseController::TakeHostCopy(std::uint32_t tag, double value) noexcept
+{
+    // A copy of a value the host's blocks have moved past comes late: the
+    // newest value they took stands instead, so nothing (neither the value
+    // nor what a macro or a controller's assignment drives from it) is set
+    // back.
+    float newest = 0.0f;
+    switch (mHostValueHistory.Judge(tag, static_cast<float>(value), newest))
+    {
+    case HostValueHistory::Copy::kOlder:
+        return newest;
+    case HostValueHistory::Copy::kUnknown:
+        mHostValueHistory.Forget(tag);
+        break;
+    case HostValueHistory::Copy::kNewest:
+        break;
+    }
+    return value;
 }
 
 void BaseController::ApplyQueuedHostValues()
