@@ -233,6 +233,79 @@ std::string TitleOf(const Vst::ParameterInfo& info)
     return title;
 }
 
+// A host automating a value sends it to the processor in its blocks and to
+// the edit controller with setParamNormalized, the controller's copies late
+// and out of order. The global cutoff is one the fresh sound's first macro
+// also drives: a late, older copy must not set it back from where the blocks
+// put it, so the note after it plays as with no copies at all; a host that
+// tells the controller alone still moves it. A state read applies what the
+// controller was told before it; the host then reads the value that plays.
+TEST(ProductAutomation, LateControllerCopiesOfAMacroDrivenValueDoNotSetItBack)
+{
+    constexpr int kBlock = 256;
+    const auto cutoffOf = [](CVst3Instance& instance)
+    {
+        for (const Vst::ParameterInfo& info : instance.Parameters())
+            if (TitleOf(info) == "Global Filter Cutoff")
+                return info.id;
+        ADD_FAILURE() << "no global cutoff";
+        return Vst::ParamID{0};
+    };
+    const std::vector<double> ramp = {0.1, 0.2, 0.35, 0.5, 0.65, 0.8};
+    // The blocks of the ramp (none: the controller alone is told its last
+    // value), the controller's copies, then a note; its sound.
+    const auto play = [&](bool blocks, const std::vector<double>& copies)
+    {
+        CVst3Instance instance;
+        EXPECT_TRUE(instance.IsValid());
+        EXPECT_TRUE(instance.Start(48000.0, kBlock, Vst::kOffline));
+        const Vst::ParamID cutoff = cutoffOf(instance);
+        instance.Render(kBlock * 4, kBlock, {});
+        for (const double value : ramp)
+            instance.Render(kBlock, kBlock, {},
+                            blocks ? std::vector<CVst3Instance::SParamPoint>{{cutoff, kBlock / 2, value}}
+                                   : std::vector<CVst3Instance::SParamPoint>{});
+        for (const double copy : copies)
+            instance.Controller()->setParamNormalized(cutoff, copy);
+        EXPECT_FALSE(instance.GetState().empty());
+        EXPECT_NEAR(instance.Controller()->getParamNormalized(cutoff), blocks ? ramp.back() : copies.back(),
+                    1e-6)
+            << "the host reads another cutoff than the one told last";
+        instance.Render(kBlock * 4, kBlock, {});
+        return instance.Render(kBlock * 40, kBlock, HeldChord(kBlock * 40)).mLeft;
+    };
+    // A host whose copies arrive in order.
+    const std::vector<float> inOrder = play(true, ramp);
+    const auto difference = [&](const std::vector<float>& out)
+    {
+        std::vector<float> apart(out.size());
+        for (size_t i = 0; i < out.size() && i < inOrder.size(); ++i)
+            apart[i] = out[i] - inOrder[i];
+        return Rms(apart) / std::max(Rms(inOrder), 1e-9f);
+    };
+    ASSERT_GT(Rms(inOrder), kAudibleRms);
+    {
+        SCOPED_TRACE("the ramp's first value, told to the controller alone");
+        ASSERT_GT(difference(play(false, {ramp.front()})), 0.05)
+            << "the cutoff's first value and its last sound alike";
+    }
+    const struct
+    {
+        const char* what;
+        bool blocks;
+        std::vector<double> copies;
+    } hosts[] = {
+        {"the last copy first, older ones after it", true, {0.8, 0.35, 0.1}},
+        {"no copy of the last value", true, {0.35, 0.65, 0.2}},
+        {"the controller told the last value alone", false, {0.8}},
+    };
+    for (const auto& host : hosts)
+    {
+        SCOPED_TRACE(host.what);
+        EXPECT_LT(difference(play(host.blocks, host.copies)), 1e-3);
+    }
+}
+
 // A host's saved project: a state taken from one instance and restored into
 // a new one plays the same notes to the same bits, with the arpeggiator's
 // random pattern, random sample starts and random LFO rates switched on.

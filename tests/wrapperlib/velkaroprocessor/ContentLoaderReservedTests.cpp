@@ -58,8 +58,12 @@ TEST(ContentLoaderReserved, MainInstrumentGetsItsReservedParametersAndHelpers)
     EXPECT_EQ(tables.GetDescriptor(n + 81 + 2079).mName, "MIDI CC helper 129 [16]");
     const ParamDescriptor& helper = tables.GetDescriptor(n + 81 + 130 + 5);
     EXPECT_EQ(helper.mName, "MIDI CC helper 5 [2]");
-    EXPECT_EQ(helper.mDefaultValue.GetFloat(), -1.0f);
+    // A helper not moved reads 0, as the host sees it; the position a host
+    // moved it to is kept in the host's state, never in a preset.
+    EXPECT_EQ(helper.mDefaultValue.GetFloat(), 0.0f);
     EXPECT_EQ(helper.mResetValue, -1.0f);
+    EXPECT_TRUE(helper.mSavedInState);
+    EXPECT_FALSE(helper.mSavedInPreset);
     EXPECT_EQ(helper.mVstFlags, ParamDescriptor::kVstIsHidden);
     EXPECT_FALSE(helper.mShouldBeSentToEngine);
 

@@ -25,6 +25,8 @@
 #include "platform/vst3/src/ParameterChanges.h"
 
 #include "base/source/updatehandler.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include "basictools/Resources.h"
@@ -37,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -463,10 +466,10 @@ TEST_F(ZamHostParameters, AValueReadRightAfterAStateIsTheRestoredOne)
 TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValue)
 {
     // Every value the host may write (the channels' expression and the
-    // panic pulses among them), edited as a host's automation does, and a
-    // program chosen. The MIDI controllers' own parameters stand for the
-    // host's controllers, whose positions the host keeps: a controller moves
-    // the value assigned to it, and that one is saved.
+    // panic pulses among them), edited as a host's automation does, then
+    // the host's MIDI controllers moved through the parameters the MIDI
+    // mapping hands it for them (pitch bend and aftertouch among them), and
+    // a program chosen.
     const std::int64_t firstHelper = mController->GetMidiCCHelperId(0, 0);
     const int32 count = mController->getParameterCount();
     for (int32 i = 0; i < count; ++i)
@@ -482,6 +485,19 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
                                  : 0.2 + 0.6 * static_cast<double>(i % 11) / 10.0;
         OnMessageThread([&] { mController->setParamNormalized(info.id, value); });
     }
+    void* object = nullptr;
+    ASSERT_EQ(mController->queryInterface(Vst::IMidiMapping::iid, &object), kResultOk);
+    auto* mapping = static_cast<Vst::IMidiMapping*>(object);
+    for (int16 channel = 0; channel < 16; ++channel)
+        for (Vst::CtrlNumber controller = 0; controller < Vst::kCountCtrlNumber; ++controller)
+        {
+            Vst::ParamID id = 0;
+            if (mapping->getMidiControllerAssignment(0, channel, controller, id) != kResultOk)
+                continue;
+            const double value = static_cast<double>((controller + channel) % 9 + 1) / 10.0;
+            OnMessageThread([&] { mController->setParamNormalized(id, value); });
+        }
+    mapping->release();
     OnMessageThread([&] { mController->setParamNormalized(IdOf("VST_ProgramChange0"), 11.0 / 33.0); });
     Render(8);
     Note(true, 60);
@@ -514,6 +530,99 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
     other->terminate();
     other->release();
     ExpectNone(faults, "after the other instance took the state");
+}
+
+// A host sends each value it automates twice: in its blocks' parameter
+// changes, and to the controller side, later and not always in order. For a
+// value a macro also drives (the fresh sound's first macro drives the
+// cutoff), the controller side moves it through the macro's mapping and
+// sends it to the engine from there: a late copy of an older value must not
+// set the engine back from where the blocks put it, and the host reads what
+// plays. The same holds for a MIDI controller the host hands over through
+// its helper, assigned to that value. A host that tells only the controller
+// side still moves it.
+TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutIt)
+{
+    const Vst::ParamID cutoff = IdOf("GlobalParams_FilterFreq");
+    const auto played = [&]
+    {
+        WrapperLib::HostingParamInfo hosting;
+        float value = -1.0f;
+        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
+        if (engine == nullptr || !mController->GetHostingParams().Describe(cutoff, hosting) ||
+            !engine->GetParameter(hosting.engine.engineKey, value))
+            ADD_FAILURE() << "the engine plays no cutoff";
+        return value;
+    };
+    // The host's parameter: the cutoff, then a MIDI controller's helper
+    // assigned to it.
+    Vst::ParamID host = cutoff;
+    const auto controllerSide = [&](double value)
+    { OnMessageThread([&] { EXPECT_EQ(mController->setParamNormalized(host, value), kResultOk); }); };
+    const auto blocks = [&](const std::vector<double>& values)
+    {
+        Render(static_cast<int>(values.size()),
+               [&](int block)
+               {
+                   int32 index = 0;
+                   if (auto* queue = mChanges.addParameterData(host, index))
+                       queue->addPoint(kBlock / 2, values[static_cast<std::size_t>(block)], index);
+               });
+    };
+    const std::vector<double> ramp = {0.1, 0.2, 0.35, 0.5, 0.65, 0.8};
+    const struct
+    {
+        const char* what;
+        std::vector<double> copies;
+    } orders[] = {
+        {"copies in order after the blocks", {0.1, 0.2, 0.35, 0.5, 0.65, 0.8}},
+        {"the last copy first, older ones after it", {0.8, 0.35, 0.1}},
+        {"copies in no order, an older one last", {0.5, 0.8, 0.2, 0.65}},
+        {"no copy of the last value", {0.35, 0.65, 0.2}},
+    };
+    const auto helper = static_cast<Vst::ParamID>(mController->GetMidiCCHelperId(20, 0));
+    for (const bool assigned : {false, true})
+    {
+        SCOPED_TRACE(assigned ? "a MIDI controller assigned to the cutoff" : "the cutoff itself");
+        if (assigned)
+        {
+            OnMessageThread([&]
+                            { ASSERT_TRUE(mController->SetMIDICCAssigned(cutoff, 20, 0, false, false)); });
+            host = helper;
+        }
+        Render(2);
+        const float rest = played();
+        std::optional<float> atTheEnd;
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE(order.what);
+            blocks({0.95, 0.95});
+            controllerSide(0.95);
+            blocks(ramp);
+            const float afterTheBlocks = played();
+            ASSERT_GT(std::fabs(afterTheBlocks - rest), 1e-3f) << "the blocks did not move the cutoff";
+            if (atTheEnd)
+                EXPECT_NEAR(afterTheBlocks, *atTheEnd, 1e-6f) << "the same blocks played another cutoff";
+            atTheEnd = afterTheBlocks;
+            for (const double copy : order.copies)
+                controllerSide(copy);
+            Render(4);
+            EXPECT_NEAR(played(), afterTheBlocks, 1e-6f) << "a late copy set the cutoff back";
+            ExpectNone(ValuesTheEngineDoesNotPlay(), "after the copies");
+        }
+        // A host that tells only the controller side, a value its blocks sent
+        // before among them.
+        for (const double value : {0.3, 0.5})
+        {
+            SCOPED_TRACE(value);
+            controllerSide(value);
+            Render(4);
+            EXPECT_NEAR(mController->getParamNormalized(cutoff), value, 1e-6);
+            EXPECT_GT(std::fabs(played() - *atTheEnd), 1e-3f)
+                << "the controller side's value did not reach the engine";
+            ExpectNone(ValuesTheEngineDoesNotPlay(), "after the controller side's value");
+        }
+    }
 }
 
 // A state holds only the values that differ from their defaults; one that

@@ -216,13 +216,17 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
         {
             for (int controller = 0; controller < 130; ++controller)
             {
+                // A controller not moved yet reads 0, as the host sees it:
+                // a state leaves it out.
                 ParamDescriptor descriptor = ReservedDescriptor(
                     "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]",
-                    -1.0f);
+                    0.0f);
                 descriptor.mResetValue = -1.0f;
                 descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
                 ReservedNoEngine(descriptor);
-                ReservedNotStored(descriptor);
+                // A controller's position is a host value like any other: an
+                // instance restored from the state reads it as this one.
+                ReservedStateOnly(descriptor);
                 descriptor.mMidiAssignable = 0;
                 helper.AddDescriptor(std::move(descriptor), true);
             }

@@ -36,6 +36,9 @@ public:
     // The macro mapping manager (null: no macro fan-out). Audio thread: its
     // mapping queries must not allocate beyond the lists they are given.
     virtual ParamMappingMgr* GetMappingManager() { return nullptr; }
+    // Audio thread (no lock, no allocation): a process call took the host's
+    // value `value` of `id` from its parameter changes.
+    virtual void NoteHostValueTaken(uint32_t /*id*/, float /*value*/) noexcept {}
     virtual IParametersModifier* GetParametersModifier() = 0;
     // True from the host's first process call until processing stops;
     // before that, values reach the engine directly instead of through the

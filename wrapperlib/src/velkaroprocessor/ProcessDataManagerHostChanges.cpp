@@ -367,6 +367,8 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
                                        const HeldSlot& held) noexcept
 {
     uint32_t id = queue.getParameterId();
+    // The host's own parameter, a MIDI controller's helper included.
+    const uint32_t hostId = id;
     MidiAssignment assignment;
     if (context.mFirstCC != kNoParamId && id >= context.mFirstCC &&
         id < context.mFirstCC + kMidiAssignableCount &&
@@ -405,6 +407,8 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
         float v = incoming;
         if (assignment.mAssigned && !AssignedValue(assignment, context.mMidi, id, incoming, v))
             continue;
+        if (!pulse)
+            mOwner->NoteHostValueTaken(hostId, incoming);
         const int32_t at = std::max<int32_t>(0, offset);
         if (pulse)
         {

@@ -16,6 +16,7 @@
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
+#include "wrapperlib/src/velkaroprocessor/HostValueHistory.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
@@ -298,6 +299,14 @@ public:
     // values.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
     ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
+    void NoteHostValueTaken(std::uint32_t id, float value) noexcept override
+    {
+        mHostValueHistory.Note(id, value);
+    }
+    // Message thread: the value to apply for a host value told to the
+    // controller side (a late copy gives way to the newest the process
+    // calls took).
+    double TakeHostCopy(std::uint32_t tag, double value) noexcept;
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
@@ -860,6 +869,9 @@ private:
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
+    // The host values the process calls took, for the host's later copies
+    // of them on the controller side.
+    HostValueHistory mHostValueHistory;
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};

@@ -186,7 +186,11 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
     VstParam* param = FindHostParam(tag);
     const bool pulse = std::find(mHostPulseIds.begin(), mHostPulseIds.end(),
                                  static_cast<std::int64_t>(tag)) != mHostPulseIds.end();
-    if (param == nullptr || (param->getNormalized() == value && !pulse))
+    if (param == nullptr)
+        return;
+    if (!pulse)
+        value = TakeHostCopy(tag, value);
+    if (param->getNormalized() == value && !pulse)
         return;
     param->setNormalized(value);
     ParamValue number(static_cast<float>(value));
@@ -198,6 +202,26 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
     param->setNormalized(0.0);
     ParamValue rest(0.0f);
     SetParamValue(HostOrigin, tag, rest);
+}
+
+double BaseController::TakeHostCopy(std::uint32_t tag, double value) noexcept
+{
+    // A copy of a value the host's blocks have moved past comes late: the
+    // newest value they took stands instead, so nothing (neither the value
+    // nor what a macro or a controller's assignment drives from it) is set
+    // back.
+    float newest = 0.0f;
+    switch (mHostValueHistory.Judge(tag, static_cast<float>(value), newest))
+    {
+    case HostValueHistory::Copy::kOlder:
+        return newest;
+    case HostValueHistory::Copy::kUnknown:
+        mHostValueHistory.Forget(tag);
+        break;
+    case HostValueHistory::Copy::kNewest:
+        break;
+    }
+    return value;
 }
 
 void BaseController::ApplyQueuedHostValues()

@@ -47,6 +47,8 @@ tresult HostControllerInput::SetHelperFromHost(std::uint32_t helperId, double va
     mCalls.onMessageThread(
         [&]
         {
+            if (mCalls.lateCopyReplaced)
+                value = mCalls.lateCopyReplaced(helperId, value);
             // A bank select that repeats the value the helper holds (a host
             // writing back the controls it saved) does not let the program
             // written back after it load that program again.

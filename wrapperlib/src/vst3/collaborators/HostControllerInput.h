@@ -54,6 +54,10 @@ public:
         std::function<std::int32_t(std::int32_t id)> reservedItemIndex;
         // Whether an incoming controller may be learned now.
         std::function<bool()> canLearn;
+        // The value to apply for a helper's value the host told the
+        // controller side: a late copy of one its blocks moved past gives
+        // way to the newest they carried.
+        std::function<double(std::uint32_t id, double value)> lateCopyReplaced;
     };
 
     // configs holds the MIDI configurations (and learns through its
