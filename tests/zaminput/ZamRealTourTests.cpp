@@ -1,0 +1,375 @@
+// A guided tour taken as a musician takes it: the editor embedded in a host
+// window on the program's own X server (started for the whole program by the
+// real-input cases), the tour picked from the footer's list with the
+// server's pointer, and each step done by hand: a click on the control the
+// step asks for, a knob turned, NEXT pressed. What the musician sees at each
+// step (its counter, the page shown, the dimmed rest that takes no clicks and
+// no wheel) and what the host and a saved state read after the knobs the tour
+// asked to turn are checked, not only that the tour moved on.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests::RealTour
+{
+namespace
+{
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using ZamTests::OnMessageThread;
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+
+// Visible with every parent up to the top (the toolkit's own test asks the
+// X server, from the test's thread).
+bool IsShownIn(const juce::Component* component, const juce::Component& top)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &top; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+// Counts the pointer events the editor's components took, so that a step
+// waits until the editor has handled the event it sent.
+class CEventCount : public juce::MouseListener
+{
+public:
+    void mouseMove(const juce::MouseEvent&) override { ++mMoves; }
+    void mouseEnter(const juce::MouseEvent&) override { ++mMoves; }
+    void mouseDown(const juce::MouseEvent&) override { ++mDowns; }
+    void mouseDrag(const juce::MouseEvent&) override { ++mDrags; }
+    void mouseUp(const juce::MouseEvent&) override { ++mUps; }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++mWheels; }
+
+    // Message thread only.
+    int mMoves = 0;
+    int mDowns = 0;
+    int mDrags = 0;
+    int mUps = 0;
+    int mWheels = 0;
+};
+
+class ZamRealTour : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        // Off the window, so that the first move is one the editor sees.
+        mPointer->MoveTo(1900, 1070);
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                        mTop = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                        showing = mTop != nullptr && mTop->getPeer() != nullptr && mTop->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
+                                mTop->getPeer()->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+        OnMessageThread([&] { mTop->addMouseListener(&mEvents, true); });
+    }
+
+    void TearDown() override
+    {
+        if (mTop != nullptr)
+            OnMessageThread([&] { mTop->removeMouseListener(&mEvents); });
+        CloseHostedEditor(mView, mAttached);
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        mPointer.reset();
+    }
+
+    // A control by name: the builder's, or one a list made for itself (the
+    // tour list's entries). Message thread.
+    SmartComponent* FindControl(const std::string& name)
+    {
+        if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
+            return built;
+        std::vector<juce::Component*> pending{mTop};
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            if (c->getName().toStdString() == name)
+                if (auto* smart = dynamic_cast<SmartComponent*>(c))
+                    return smart;
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // Waits until the editor has taken one more event of a kind.
+    void WaitForEvent(int CEventCount::*kind, int before, const char* what)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return mEvents.*kind > before; }))
+            << "the editor never handled the " << what;
+    }
+
+    int CountOf(int CEventCount::*kind)
+    {
+        int count = 0;
+        OnMessageThread([&] { count = mEvents.*kind; });
+        return count;
+    }
+
+    // The server's pointer onto the centre of a shown control (moved by
+    // way of a point beside it, so that the editor sees a move).
+    void MoveOnto(const std::string& name, juce::Point<int>* centre = nullptr)
+    {
+        juce::Point<int> local;
+        float scale = 1.0f;
+        bool shown = false;
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* control = FindControl(name);
+                shown = IsShownIn(control, *mTop);
+                if (!shown)
+                    return;
+                local = mTop->getLocalPoint(control, control->getLocalBounds().getCentre());
+                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                        mTop->getDesktopScaleFactor();
+            });
+        ASSERT_TRUE(shown) << name << " is not shown";
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        const int moves = CountOf(&CEventCount::mMoves);
+        mPointer->MoveTo(x + 3, y + 3);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move");
+        if (centre != nullptr)
+            *centre = {x, y};
+    }
+
+    void Click(const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(name));
+        const int ups = CountOf(&CEventCount::mUps);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        WaitForEvent(&CEventCount::mUps, ups, "click");
+    }
+
+    // A knob turned: pressed on its centre and dragged 40 pixels, up (down
+    // when its parameter lies in the upper half of its range).
+    void Turn(const std::string& name, const char* param)
+    {
+        const int step = ValueOf(param) > 0.5f ? 5 : -5;
+        juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(name, &at));
+        mPointer->Button(1, true);
+        for (int k = 1; k <= 8; ++k)
+        {
+            const int drags = CountOf(&CEventCount::mDrags);
+            mPointer->MoveTo(at.x, at.y + step * k);
+            WaitForEvent(&CEventCount::mDrags, drags, "drag");
+        }
+        const int ups = CountOf(&CEventCount::mUps);
+        mPointer->Button(1, false);
+        WaitForEvent(&CEventCount::mUps, ups, "release");
+    }
+
+    // Three notches of the wheel over a control, up (down when the
+    // parameter lies in the upper half of its range), as would turn it.
+    void WheelOver(const std::string& name, const char* param)
+    {
+        const int button = ValueOf(param) > 0.5f ? 5 : 4;
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(name));
+        for (int k = 0; k < 3; ++k)
+        {
+            const int wheels = CountOf(&CEventCount::mWheels);
+            mPointer->Button(button, true);
+            mPointer->Button(button, false);
+            WaitForEvent(&CEventCount::mWheels, wheels, "wheel");
+        }
+    }
+
+    std::string TextOf(const std::string& name)
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                if (SmartComponent* control = FindControl(name))
+                    text = control->GetText();
+            });
+        return text;
+    }
+
+    bool Shown(const std::string& name)
+    {
+        bool shown = false;
+        OnMessageThread([&] { shown = IsShownIn(FindControl(name), *mTop); });
+        return shown;
+    }
+
+    // The musician reads the tour's step counter: waits until it shows text.
+    void SeeStep(const std::string& text)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                SmartComponent* counter = FindControl("tuto_TextBox_Steps");
+                seen = IsShownIn(counter, *mTop) ? counter->GetText() : std::string("(no counter shown)");
+                return seen == text;
+            }))
+            << "the tour's counter shows " << seen << ", not " << text;
+    }
+
+    float ValueOf(const char* param) { return mController->GetParamValue(FullIdOf(param)); }
+
+    // The value a fresh plug-in object restored from this one's saved state
+    // gives a parameter.
+    float RestoredValueOf(const char* param)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        float value = -1.0f;
+        const CWatch watch("a plug-in object restored from the saved state");
+        auto* restored = new Zam::ZamController();
+        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        if (restored->initialize(nullptr) == Steinberg::kResultOk)
+        {
+            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
+            value = restored->GetParamValue(FullIdOf(param));
+            restored->terminate();
+        }
+        restored->release();
+        return value;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mTop = nullptr;
+    juce::pointer_sized_uint mWindow = 0;
+    CEventCount mEvents;
+};
+
+// The voice page's tour, from its first step to its last: a click on VOICE,
+// the cutoff and resonance turned, NEXT, the amplifier's release turned,
+// then the tour closed from its last step. The rest of the editor is dimmed
+// all along: a click on another page's tab and the wheel over a knob the
+// step does not point at reach nothing.
+TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mTop); }))
+        << "the footer's TUTORIALS never listed the voice tour";
+    ASSERT_NO_FATAL_FAILURE(Click("02_Shaping the Sound"));
+    SeeStep("1/6");
+    EXPECT_FALSE(Shown("TutorialList")) << "starting a tour closes the list";
+
+    // The first step asks for VOICE: FX, dimmed, takes no click.
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
+    EXPECT_FALSE(Shown("Page_Fx")) << "a click on a dimmed tab opened its page";
+    SeeStep("1/6");
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Voice_Tab"));
+    SeeStep("2/6");
+    EXPECT_TRUE(Shown("Page_Voice"));
+    EXPECT_FALSE(Shown("tuto_TextBox_Next")) << "a step that waits for a knob offers no NEXT";
+
+    const float cutoff = ValueOf("GlobalParams_FilterFreq");
+    const float resonance = ValueOf("GlobalParams_FilterRes");
+    const float release = ValueOf("GlobalParams_VCAEnvR");
+    // The resonance knob is dimmed while the cutoff is asked for.
+    ASSERT_NO_FATAL_FAILURE(WheelOver("Filter_Resonance_Knob", "GlobalParams_FilterRes"));
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Cutoff_Knob", "GlobalParams_FilterFreq"));
+    SeeStep("3/6");
+    EXPECT_EQ(ValueOf("GlobalParams_FilterRes"), resonance) << "the wheel over a dimmed knob moved it";
+    EXPECT_NE(ValueOf("GlobalParams_FilterFreq"), cutoff) << "the cutoff the tour asked for did not move";
+
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Resonance_Knob", "GlobalParams_FilterRes"));
+    SeeStep("4/6");
+    EXPECT_NE(ValueOf("GlobalParams_FilterRes"), resonance);
+
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("tuto_TextBox_Next"), *mTop); }))
+        << "a step that only explains offers no NEXT";
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
+    SeeStep("5/6");
+    ASSERT_NO_FATAL_FAILURE(Turn("Envelopes_AmpRelease_Knob", "GlobalParams_VCAEnvR"));
+    SeeStep("6/6");
+    EXPECT_NE(ValueOf("GlobalParams_VCAEnvR"), release);
+
+    EXPECT_EQ(TextOf("tuto_TextBox_Next"), "Close") << "the last step's NEXT closes the tour";
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mTop); }))
+        << "the tour's panel stays after its last step";
+    EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after the tour";
+
+    // Once the tour is closed the editor takes clicks again, and the sound
+    // keeps what the musician turned.
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("Page_Fx"), *mTop); }))
+        << "the FX tab takes no click after the tour";
+    const float turned = ValueOf("GlobalParams_FilterFreq");
+    EXPECT_NE(turned, cutoff);
+    EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests::RealTour
