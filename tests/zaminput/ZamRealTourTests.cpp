@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 
 #include "public.sdk/source/common/memorystream.h"
+#include "tests/support/OpenMenuItems.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -246,6 +247,95 @@ protected:
         }
     }
 
+    // A click on the item of an open menu, once the menu takes clicks (a
+    // menu ignores a release in its first quarter second, which is the
+    // release of the click that opened it); waits until the menu goes.
+    void ChooseMenuItem(const std::string& text)
+    {
+        juce::Component* item = nullptr;
+        unsigned long window = 0;
+        juce::Point<int> local;
+        float scale = 1.0f;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                OnMessageThread(
+                    [&]
+                    {
+                        juce::Component* menu = nullptr;
+                        item = Testing::FindOpenMenuItem(text, menu);
+                        if (item == nullptr || menu->getPeer() == nullptr)
+                        {
+                            item = nullptr;
+                            return;
+                        }
+                        window = static_cast<unsigned long>(
+                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
+                                menu->getDesktopScaleFactor();
+                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
+                    });
+                return item != nullptr && mPointer->IsMapped(window);
+            }))
+            << "no open menu holds \"" << text << "\"";
+        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Component* open = nullptr;
+                return Testing::FindOpenMenuItem(text, open) == nullptr;
+            }))
+            << "the menu stayed open after the click on \"" << text << "\"";
+    }
+
+    // Whether an open menu shows an item; waits for a menu holding present.
+    bool MenuHolds(const std::string& present, const std::string& text)
+    {
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Component* menu = nullptr;
+                return Testing::FindOpenMenuItem(present, menu) != nullptr;
+            }))
+            << "no menu with \"" << present << "\" opened";
+        bool holds = false;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* menu = nullptr;
+                holds = Testing::FindOpenMenuItem(text, menu) != nullptr;
+            });
+        return holds;
+    }
+
+    // Keys typed once the keyboard focus is in a text field of the named
+    // control and the editor's window holds the X focus.
+    void TypeInto(const std::string& name, const std::string& keys)
+    {
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                SmartComponent* into = FindControl(name);
+                holder = focused == nullptr ? std::string("nothing") : focused->getName().toStdString();
+                return focused != nullptr && into != nullptr && into->isParentOf(focused) &&
+                       dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
+                       focused->getPeer()->isFocused();
+            }))
+            << "the keyboard focus is on " << holder << ", not in a field of " << name;
+        mPointer->Type(keys);
+    }
+
     std::string TextOf(const std::string& name)
     {
         std::string text;
@@ -369,6 +459,27 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     const float turned = ValueOf("GlobalParams_FilterFreq");
     EXPECT_NE(turned, cutoff);
     EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
+}
+
+// The MIDI configuration toolbar's Save As, its name typed and then
+// escaped: the dialog goes, nothing is saved under the typed name and the
+// working configuration keeps its name.
+TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mTop); }))
+        << "the learn panel never showed its configuration menu";
+    const std::string name = TextOf("Toolbar_MidiConfig_ConfigName");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "escaped\x1b"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiSavePopup"), *mTop); }))
+        << "Escape left the save dialog open";
+    EXPECT_EQ(TextOf("Toolbar_MidiConfig_ConfigName"), name);
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    EXPECT_FALSE(MenuHolds("Empty", "escaped")) << "the escaped name was saved as a configuration";
+    mPointer->Type("\x1b");
 }
 
 } // namespace
