@@ -13,8 +13,11 @@
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/OpenMenuItems.h"
@@ -23,6 +26,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -250,7 +254,9 @@ protected:
     // A click on the item of an open menu, once the menu takes clicks (a
     // menu ignores a release in its first quarter second, which is the
     // release of the click that opened it); waits until the menu goes.
-    void ChooseMenuItem(const std::string& text)
+    // With click false the pointer only rests on the item (its submenu
+    // opens).
+    void ChooseMenuItem(const std::string& text, bool click = true)
     {
         juce::Component* item = nullptr;
         unsigned long window = 0;
@@ -285,6 +291,8 @@ protected:
                                        juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
+        if (!click)
+            return;
         Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
         mPointer->Button(1, true);
         mPointer->Button(1, false);
@@ -334,6 +342,73 @@ protected:
             }))
             << "the keyboard focus is on " << holder << ", not in a field of " << name;
         mPointer->Type(keys);
+    }
+
+    // A right-click on the first row of the learn list, on its parameter's
+    // name, once the list shows it.
+    void RightClickFirstLearnRow()
+    {
+        juce::Point<int> local;
+        float scale = 1.0f;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                auto* list =
+                    dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(FindControl("MidiLearn_List"));
+                if (list == nullptr || list->GetRows().empty() || !IsShownIn(list, *mTop))
+                    return false;
+                const auto& column = list->GetColumns()[2];
+                local = mTop->getLocalPoint(
+                    list, juce::Point<int>(column.pixelX + column.pixelWidth / 2, list->GetRowHeight() / 2));
+                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                        mTop->getDesktopScaleFactor();
+                return true;
+            }))
+            << "the learn list never showed a row";
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        const int moves = CountOf(&CEventCount::mMoves);
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the learn row");
+        const int ups = CountOf(&CEventCount::mUps);
+        mPointer->Button(3, true);
+        mPointer->Button(3, false);
+        WaitForEvent(&CEventCount::mUps, ups, "right-click");
+    }
+
+    // The parameter a controller drives on the first channel, -1 for none.
+    std::int32_t DrivenBy(std::int32_t controller)
+    {
+        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+        return config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
+    }
+
+    // A controller keyboard's knob turned: the host hands the plug-in the
+    // controller on the first channel, to its controller side and with the
+    // next block it renders.
+    void SendController(std::int32_t controller, double value)
+    {
+        const Steinberg::Vst::ParamID helper =
+            ZamTests::ZamControllerParamId(*mController, static_cast<Steinberg::Vst::CtrlNumber>(controller));
+        EXPECT_EQ(mController->setParamNormalized(helper, value), Steinberg::kResultOk);
+        ZamTests::ZamPlay(*mController, {}, 0.05, {{helper, value}});
+    }
+
+    std::uint32_t BoundIdOf(const std::string& name)
+    {
+        std::uint32_t id = 0;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<JuceVelkaroLib::DeclarativeUI::IViewControlled*>(FindControl(name));
+                ASSERT_NE(view, nullptr) << name;
+                id = view->GetBinding(0).paramId;
+            });
+        return id;
     }
 
     std::string TextOf(const std::string& name)
@@ -480,6 +555,39 @@ TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     EXPECT_FALSE(MenuHolds("Empty", "escaped")) << "the escaped name was saved as a configuration";
     mPointer->Type("\x1b");
+}
+
+// A learnt row's menu, Change Parameter, and another parameter picked from
+// the list of parameters: the row's controller now moves that parameter
+// and no longer the one it was learnt on.
+TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMoves)
+{
+    constexpr std::int32_t kController = 20;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kController, 0, false, true));
+    ASSERT_EQ(DrivenBy(kController), static_cast<std::int32_t>(volume));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_NO_FATAL_FAILURE(RightClickFirstLearnRow());
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Change Parameter"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Master", false));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Master Tune"));
+    std::int32_t driven = -1;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            driven = DrivenBy(kController);
+            return driven == static_cast<std::int32_t>(tune);
+        }))
+        << "the controller drives " << driven << ", not the tune " << tune << " (the volume is " << volume
+        << ")";
+
+    const float volumeBefore = mController->GetParamValue(volume);
+    const double sent = mController->GetParamValue(tune) > 0.5f ? 0.2 : 0.8;
+    SendController(kController, sent);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(tune) - sent) < 0.01; }))
+        << "the controller left the tune at " << mController->GetParamValue(tune) << ", not " << sent;
+    EXPECT_EQ(mController->GetParamValue(volume), volumeBefore) << "the controller still moves the volume";
 }
 
 } // namespace
