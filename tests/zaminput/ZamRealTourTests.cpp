@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/samplebrowser/SampleList.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/OpenMenuItems.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -208,12 +210,13 @@ protected:
             *centre = {x, y};
     }
 
-    void Click(const std::string& name)
+    // A click (button 1) or a right-click (button 3) on a control.
+    void Click(const std::string& name, int button = 1)
     {
         ASSERT_NO_FATAL_FAILURE(MoveOnto(name));
         const int ups = CountOf(&CEventCount::mUps);
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
+        mPointer->Button(button, true);
+        mPointer->Button(button, false);
         WaitForEvent(&CEventCount::mUps, ups, "click");
     }
 
@@ -467,6 +470,31 @@ protected:
         return value;
     }
 
+    // The text a fresh plug-in object restored from this one's saved state
+    // holds in a data parameter.
+    std::string RestoredTextOf(const char* param)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        std::string text = "(not restored)";
+        const CWatch watch("a plug-in object restored from the saved state");
+        auto* restored = new Zam::ZamController();
+        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        if (restored->initialize(nullptr) == Steinberg::kResultOk)
+        {
+            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
+            std::uint32_t size = 0;
+            const void* data = nullptr;
+            restored->GetParamData(IdOf(param), &size, &data);
+            const auto* bytes = static_cast<const char*>(data);
+            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
+            restored->terminate();
+        }
+        restored->release();
+        return text;
+    }
+
     std::unique_ptr<CRealPointer> mPointer;
     Steinberg::IPlugView* mView = nullptr;
     bool mAttached = false;
@@ -588,6 +616,122 @@ TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMove
     EXPECT_TRUE(WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(tune) - sent) < 0.01; }))
         << "the controller left the tune at " << mController->GetParamValue(tune) << ", not " << sent;
     EXPECT_EQ(mController->GetParamValue(volume), volumeBefore) << "the controller still moves the volume";
+}
+
+// The sample browser opened on the zone's sample: a click on another
+// sample gives the zone that sample, the arrow keys then step the zone to the
+// next sample of the list and back, and a double-click on another row gives
+// the zone that sample and closes the browser. What the zone plays (its
+// sample path, for the host and in the saved state) follows each gesture,
+// not only the list's highlight.
+TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepped)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    const auto sampleRows = [&]
+    {
+        auto* list = dynamic_cast<JuceVelkaroLib::SampleList*>(FindControl("SampleBrowser_SampleList"));
+        return list != nullptr && IsShownIn(list, *mTop) ? list : nullptr;
+    };
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::SampleList* list = sampleRows();
+            if (list == nullptr || list->GetItems().size() < 3 || list->GetSelectedIndex() < 0)
+                return false;
+            names.clear();
+            for (const auto& row : list->GetItems())
+                names.push_back(row->getName().toStdString());
+            return true;
+        }))
+        << "the browser never showed a list of three samples or more with the zone's sample selected";
+
+    // Clicks on a row shown whole, other than the selected one and not the
+    // last; its index.
+    const auto clickRow = [&](int clicks)
+    {
+        juce::Point<int> local;
+        std::int64_t index = -1;
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::SampleList* list = sampleRows();
+                if (list == nullptr)
+                    return;
+                const juce::Component* view = list->getParentComponent();
+                for (std::size_t i = 0; i + 1 < list->GetItems().size() && index < 0; ++i)
+                {
+                    const auto& row = *list->GetItems()[i];
+                    const juce::Rectangle<int> shown =
+                        view->getLocalArea(list, row.getBounds()).getIntersection(view->getLocalBounds());
+                    if (static_cast<std::int64_t>(i) == list->GetSelectedIndex() ||
+                        shown.getHeight() < row.getHeight())
+                        continue;
+                    index = static_cast<std::int64_t>(i);
+                    local = mTop->getLocalPoint(list, row.getBounds().getCentre());
+                }
+                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                        mTop->getDesktopScaleFactor();
+            });
+        EXPECT_GE(index, 0) << "the list shows no other sample row whole";
+        if (index < 0)
+            return index;
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        const int moves = CountOf(&CEventCount::mMoves);
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the sample row");
+        for (int k = 0; k < clicks; ++k)
+        {
+            const int ups = CountOf(&CEventCount::mUps);
+            mPointer->Button(1, true);
+            mPointer->Button(1, false);
+            WaitForEvent(&CEventCount::mUps, ups, "click on the sample row");
+        }
+        return index;
+    };
+
+    const std::int64_t clicked = clickRow(1);
+    ASSERT_GE(clicked, 0);
+    const auto row = static_cast<std::size_t>(clicked);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row]; }))
+        << "the click gave the zone " << SamplePathOf(1) << ", not the clicked " << names[row];
+
+    // The keys go to the browser once it holds the keyboard in the window
+    // that has the X focus.
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            SmartComponent* browser = FindControl("SampleBrowser");
+            return browser != nullptr && browser->hasKeyboardFocus(true) && browser->getPeer() != nullptr &&
+                   browser->getPeer()->isFocused();
+        }))
+        << "the browser never took the keyboard after the click";
+    const auto press = [&](const char* key)
+    {
+        ASSERT_TRUE(mPointer->Key(key, true)) << key;
+        mPointer->Key(key, false);
+    };
+    ASSERT_NO_FATAL_FAILURE(press("Down"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row + 1]; }))
+        << "Down gave the zone " << SamplePathOf(1) << ", not the next sample " << names[row + 1];
+    ASSERT_NO_FATAL_FAILURE(press("Up"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row]; }))
+        << "Up gave the zone " << SamplePathOf(1) << ", not the sample before " << names[row];
+
+    const std::int64_t doubled = clickRow(2);
+    ASSERT_GE(doubled, 0);
+    const std::string& picked = names[static_cast<std::size_t>(doubled)];
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+        << "the double-click left the browser open";
+    EXPECT_EQ(SamplePathOf(1), picked);
+    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), picked)
+        << "the saved state lost the double-clicked sample";
 }
 
 } // namespace
