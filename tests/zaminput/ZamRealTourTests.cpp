@@ -26,6 +26,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -620,8 +621,9 @@ TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMove
 
 // The sample browser opened on the zone's sample: a click on another
 // sample gives the zone that sample, the arrow keys then step the zone to the
-// next sample of the list and back, and a double-click on another row gives
-// the zone that sample and closes the browser. What the zone plays (its
+// next sample of the list and back, a double-click on another row gives the
+// zone that sample and closes the browser, and, opened again, Up on a bank's
+// first sample steps to the bank before it. What the zone plays (its
 // sample path, for the host and in the saved state) follows each gesture,
 // not only the list's highlight.
 TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepped)
@@ -647,8 +649,8 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
         << "the browser never showed a list of three samples or more with the zone's sample selected";
 
     // Clicks on a row shown whole, other than the selected one and not the
-    // last; its index.
-    const auto clickRow = [&](int clicks)
+    // last (the first row, whichever is selected, when first); its index.
+    const auto clickRow = [&](int clicks, bool first)
     {
         juce::Point<int> local;
         std::int64_t index = -1;
@@ -665,8 +667,8 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
                     const auto& row = *list->GetItems()[i];
                     const juce::Rectangle<int> shown =
                         view->getLocalArea(list, row.getBounds()).getIntersection(view->getLocalBounds());
-                    if (static_cast<std::int64_t>(i) == list->GetSelectedIndex() ||
-                        shown.getHeight() < row.getHeight())
+                    if (shown.getHeight() < row.getHeight() ||
+                        (first ? i != 0 : static_cast<std::int64_t>(i) == list->GetSelectedIndex()))
                         continue;
                     index = static_cast<std::int64_t>(i);
                     local = mTop->getLocalPoint(list, row.getBounds().getCentre());
@@ -696,7 +698,7 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
         return index;
     };
 
-    const std::int64_t clicked = clickRow(1);
+    const std::int64_t clicked = clickRow(1, false);
     ASSERT_GE(clicked, 0);
     const auto row = static_cast<std::size_t>(clicked);
     ASSERT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row]; }))
@@ -724,7 +726,7 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row]; }))
         << "Up gave the zone " << SamplePathOf(1) << ", not the sample before " << names[row];
 
-    const std::int64_t doubled = clickRow(2);
+    const std::int64_t doubled = clickRow(2, false);
     ASSERT_GE(doubled, 0);
     const std::string& picked = names[static_cast<std::size_t>(doubled)];
     EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
@@ -732,6 +734,29 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     EXPECT_EQ(SamplePathOf(1), picked);
     EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), picked)
         << "the saved state lost the double-clicked sample";
+
+    // Opened again, Up on the first sample of the bank steps to the last
+    // sample of the bank before it.
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return sampleRows() != nullptr; }))
+        << "the browser never opened again";
+    ASSERT_EQ(clickRow(1, true), 0);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[0]; }))
+        << "the click gave the zone " << SamplePathOf(1) << ", not the bank's first sample " << names[0];
+    ASSERT_NO_FATAL_FAILURE(press("Up"));
+    std::string last;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::SampleList* list = sampleRows();
+            last = list == nullptr || list->GetItems().empty()
+                       ? std::string("(no list)")
+                       : list->GetItems().back()->getName().toStdString();
+            return std::find(names.begin(), names.end(), SamplePathOf(1)) == names.end() &&
+                   SamplePathOf(1) == last;
+        }))
+        << "Up on the bank's first sample gave the zone " << SamplePathOf(1)
+        << ", not the last sample of the bank before (the list ends with " << last << ")";
 }
 
 } // namespace
