@@ -588,7 +588,8 @@ TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
 
 // A learnt row's menu, Change Parameter, and another parameter picked from
 // the list of parameters: the row's controller now moves that parameter
-// and no longer the one it was learnt on.
+// and no longer the one it was learnt on, also once the configuration is
+// saved under a name and chosen again.
 TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMoves)
 {
     constexpr std::int32_t kController = 20;
@@ -610,6 +611,29 @@ TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMove
         }))
         << "the controller drives " << driven << ", not the tune " << tune << " (the volume is " << volume
         << ")";
+
+    // Saved under a name, another configuration chosen and the saved one
+    // chosen again: what comes back is the moved assignment.
+    const auto seeConfig = [&](const std::string& name)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
+            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
+            << name;
+    };
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "moved\n"));
+    seeConfig("moved");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
+    seeConfig("Empty");
+    EXPECT_EQ(DrivenBy(kController), -1) << "the empty configuration drives a parameter";
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("moved"));
+    seeConfig("moved");
+    EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(tune); }))
+        << "the saved configuration chosen again drives " << DrivenBy(kController) << ", not the tune "
+        << tune;
 
     const float volumeBefore = mController->GetParamValue(volume);
     const double sent = mController->GetParamValue(tune) > 0.5f ? 0.2 : 0.8;
