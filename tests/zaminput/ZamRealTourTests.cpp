@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -415,6 +416,58 @@ protected:
         return id;
     }
 
+    // Answers the toolkit's open file dialog (its own, where no desktop
+    // dialog is installed) with a file: the name typed into its browser and
+    // its Save or Open button clicked with the server's pointer.
+    void AnswerFileDialog(const std::string& path)
+    {
+        juce::Component::SafePointer<juce::Button> confirm;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Desktop& desktop = juce::Desktop::getInstance();
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                {
+                    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+                    if (dialog == nullptr || !dialog->isShowing())
+                        continue;
+                    juce::FileBrowserComponent* browser = nullptr;
+                    juce::Button* button = nullptr;
+                    std::vector<juce::Component*> pending{dialog};
+                    for (std::size_t k = 0; k < pending.size(); ++k)
+                    {
+                        if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                            browser = b;
+                        if (auto* b = dynamic_cast<juce::TextButton*>(pending[k]);
+                            b != nullptr && (b->getButtonText() == "Save" || b->getButtonText() == "Open"))
+                            button = b;
+                        for (juce::Component* child : pending[k]->getChildren())
+                            pending.push_back(child);
+                    }
+                    if (browser == nullptr || button == nullptr)
+                        continue;
+                    browser->setFileName(juce::String(path));
+                    confirm = button;
+                    return true;
+                }
+                return false;
+            }))
+            << "no file dialog opened";
+        juce::Point<int> centre;
+        OnMessageThread(
+            [&]
+            {
+                if (confirm != nullptr)
+                    centre = confirm->getScreenBounds().getCentre();
+            });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return confirm == nullptr || !confirm->isShowing(); }))
+            << "the file dialog stayed open after its button's click";
+    }
+
     std::string TextOf(const std::string& name)
     {
         std::string text;
@@ -781,6 +834,69 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
         }))
         << "Up on the bank's first sample gave the zone " << SamplePathOf(1)
         << ", not the last sample of the bank before (the list ends with " << last << ")";
+}
+
+// A configuration exported to a file, deleted, and imported again from that
+// file through the toolbar's menu and the file dialog: chosen, it drives the
+// parameter it was saved with.
+TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasSavedWith)
+{
+    constexpr std::int32_t kController = 21;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kController, 0, false, true));
+    const auto seeConfig = [&](const std::string& name)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
+            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
+            << name;
+    };
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "live\n"));
+    seeConfig("live");
+
+    const std::filesystem::path folder = mRoot.GetPath() / "Exported";
+    std::filesystem::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Export Current Config"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog((folder / "live").string()));
+    std::filesystem::path exported;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                exported = entry.path();
+            return !exported.empty();
+        }))
+        << "the export wrote no file";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Delete Current Config"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+        << "the delete asked nothing";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    seeConfig("Default");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_FALSE(MenuHolds("Empty", "live")) << "the deleted configuration is still offered";
+    mPointer->Type("\x1b");
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            juce::Component* menu = nullptr;
+            return Testing::FindOpenMenuItem("Empty", menu) == nullptr;
+        }))
+        << "Escape left the configurations' menu open";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Import Config"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(exported.string()));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("live"));
+    seeConfig("live");
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(volume); }))
+        << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
 }
 
 } // namespace
