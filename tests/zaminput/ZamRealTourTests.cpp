@@ -1,0 +1,903 @@
+// A guided tour taken as a musician takes it: the editor embedded in a host
+// window on the program's own X server (started for the whole program by the
+// real-input cases), the tour picked from the footer's list with the
+// server's pointer, and each step done by hand: a click on the control the
+// step asks for, a knob turned, NEXT pressed. What the musician sees at each
+// step (its counter, the page shown, the dimmed rest that takes no clicks and
+// no wheel) and what the host and a saved state read after the knobs the tour
+// asked to turn are checked, not only that the tour moved on.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/samplebrowser/SampleList.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "tests/support/OpenMenuItems.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests::RealTour
+{
+namespace
+{
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using ZamTests::OnMessageThread;
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+
+// Visible with every parent up to the top (the toolkit's own test asks the
+// X server, from the test's thread).
+bool IsShownIn(const juce::Component* component, const juce::Component& top)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &top; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+// Counts the pointer events the editor's components took, so that a step
+// waits until the editor has handled the event it sent.
+class CEventCount : public juce::MouseListener
+{
+public:
+    void mouseMove(const juce::MouseEvent&) override { ++mMoves; }
+    void mouseEnter(const juce::MouseEvent&) override { ++mMoves; }
+    void mouseDown(const juce::MouseEvent&) override { ++mDowns; }
+    void mouseDrag(const juce::MouseEvent&) override { ++mDrags; }
+    void mouseUp(const juce::MouseEvent&) override { ++mUps; }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++mWheels; }
+
+    // Message thread only.
+    int mMoves = 0;
+    int mDowns = 0;
+    int mDrags = 0;
+    int mUps = 0;
+    int mWheels = 0;
+};
+
+class ZamRealTour : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        // Off the window, so that the first move is one the editor sees.
+        mPointer->MoveTo(1900, 1070);
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                        mTop = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                        showing = mTop != nullptr && mTop->getPeer() != nullptr && mTop->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
+                                mTop->getPeer()->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+        OnMessageThread([&] { mTop->addMouseListener(&mEvents, true); });
+    }
+
+    void TearDown() override
+    {
+        if (mTop != nullptr)
+            OnMessageThread([&] { mTop->removeMouseListener(&mEvents); });
+        CloseHostedEditor(mView, mAttached);
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        mPointer.reset();
+    }
+
+    // A control by name: the builder's, or one a list made for itself (the
+    // tour list's entries). Message thread.
+    SmartComponent* FindControl(const std::string& name)
+    {
+        if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
+            return built;
+        std::vector<juce::Component*> pending{mTop};
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            if (c->getName().toStdString() == name)
+                if (auto* smart = dynamic_cast<SmartComponent*>(c))
+                    return smart;
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitOnMessageThread(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // Waits until the editor has taken one more event of a kind.
+    void WaitForEvent(int CEventCount::*kind, int before, const char* what)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return mEvents.*kind > before; }))
+            << "the editor never handled the " << what;
+    }
+
+    int CountOf(int CEventCount::*kind)
+    {
+        int count = 0;
+        OnMessageThread([&] { count = mEvents.*kind; });
+        return count;
+    }
+
+    // The server's pointer onto the centre of a shown control (moved by
+    // way of a point beside it, so that the editor sees a move).
+    void MoveOnto(const std::string& name, juce::Point<int>* centre = nullptr)
+    {
+        juce::Point<int> local;
+        float scale = 1.0f;
+        bool shown = false;
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* control = FindControl(name);
+                shown = IsShownIn(control, *mTop);
+                if (!shown)
+                    return;
+                local = mTop->getLocalPoint(control, control->getLocalBounds().getCentre());
+                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                        mTop->getDesktopScaleFactor();
+            });
+        ASSERT_TRUE(shown) << name << " is not shown";
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        const int moves = CountOf(&CEventCount::mMoves);
+        mPointer->MoveTo(x + 3, y + 3);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move");
+        if (centre != nullptr)
+            *centre = {x, y};
+    }
+
+    // A click (button 1) or a right-click (button 3) on a control.
+    void Click(const std::string& name, int button = 1)
+    {
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(name));
+        const int ups = CountOf(&CEventCount::mUps);
+        mPointer->Button(button, true);
+        mPointer->Button(button, false);
+        WaitForEvent(&CEventCount::mUps, ups, "click");
+    }
+
+    // A knob turned: pressed on its centre and dragged 40 pixels, up (down
+    // when its parameter lies in the upper half of its range).
+    void Turn(const std::string& name, const char* param)
+    {
+        const int step = ValueOf(param) > 0.5f ? 5 : -5;
+        juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(name, &at));
+        mPointer->Button(1, true);
+        for (int k = 1; k <= 8; ++k)
+        {
+            const int drags = CountOf(&CEventCount::mDrags);
+            mPointer->MoveTo(at.x, at.y + step * k);
+            WaitForEvent(&CEventCount::mDrags, drags, "drag");
+        }
+        const int ups = CountOf(&CEventCount::mUps);
+        mPointer->Button(1, false);
+        WaitForEvent(&CEventCount::mUps, ups, "release");
+    }
+
+    // Three notches of the wheel over a control, up (down when the
+    // parameter lies in the upper half of its range), as would turn it.
+    void WheelOver(const std::string& name, const char* param)
+    {
+        const int button = ValueOf(param) > 0.5f ? 5 : 4;
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(name));
+        for (int k = 0; k < 3; ++k)
+        {
+            const int wheels = CountOf(&CEventCount::mWheels);
+            mPointer->Button(button, true);
+            mPointer->Button(button, false);
+            WaitForEvent(&CEventCount::mWheels, wheels, "wheel");
+        }
+    }
+
+    // A click on the item of an open menu, once the menu takes clicks (a
+    // menu ignores a release in its first quarter second, which is the
+    // release of the click that opened it); waits until the menu goes.
+    // With click false the pointer only rests on the item (its submenu
+    // opens).
+    void ChooseMenuItem(const std::string& text, bool click = true)
+    {
+        juce::Component* item = nullptr;
+        unsigned long window = 0;
+        juce::Point<int> local;
+        float scale = 1.0f;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                OnMessageThread(
+                    [&]
+                    {
+                        juce::Component* menu = nullptr;
+                        item = Testing::FindOpenMenuItem(text, menu);
+                        if (item == nullptr || menu->getPeer() == nullptr)
+                        {
+                            item = nullptr;
+                            return;
+                        }
+                        window = static_cast<unsigned long>(
+                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
+                                menu->getDesktopScaleFactor();
+                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
+                    });
+                return item != nullptr && mPointer->IsMapped(window);
+            }))
+            << "no open menu holds \"" << text << "\"";
+        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        if (!click)
+            return;
+        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Component* open = nullptr;
+                return Testing::FindOpenMenuItem(text, open) == nullptr;
+            }))
+            << "the menu stayed open after the click on \"" << text << "\"";
+    }
+
+    // Whether an open menu shows an item; waits for a menu holding present.
+    bool MenuHolds(const std::string& present, const std::string& text)
+    {
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Component* menu = nullptr;
+                return Testing::FindOpenMenuItem(present, menu) != nullptr;
+            }))
+            << "no menu with \"" << present << "\" opened";
+        bool holds = false;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* menu = nullptr;
+                holds = Testing::FindOpenMenuItem(text, menu) != nullptr;
+            });
+        return holds;
+    }
+
+    // Keys typed once the keyboard focus is in a text field of the named
+    // control and the editor's window holds the X focus.
+    void TypeInto(const std::string& name, const std::string& keys)
+    {
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                SmartComponent* into = FindControl(name);
+                holder = focused == nullptr ? std::string("nothing") : focused->getName().toStdString();
+                return focused != nullptr && into != nullptr && into->isParentOf(focused) &&
+                       dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
+                       focused->getPeer()->isFocused();
+            }))
+            << "the keyboard focus is on " << holder << ", not in a field of " << name;
+        mPointer->Type(keys);
+    }
+
+    // A right-click on the first row of the learn list, on its parameter's
+    // name, once the list shows it.
+    void RightClickFirstLearnRow()
+    {
+        juce::Point<int> local;
+        float scale = 1.0f;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                auto* list =
+                    dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(FindControl("MidiLearn_List"));
+                if (list == nullptr || list->GetRows().empty() || !IsShownIn(list, *mTop))
+                    return false;
+                const auto& column = list->GetColumns()[2];
+                local = mTop->getLocalPoint(
+                    list, juce::Point<int>(column.pixelX + column.pixelWidth / 2, list->GetRowHeight() / 2));
+                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                        mTop->getDesktopScaleFactor();
+                return true;
+            }))
+            << "the learn list never showed a row";
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        const int moves = CountOf(&CEventCount::mMoves);
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the learn row");
+        const int ups = CountOf(&CEventCount::mUps);
+        mPointer->Button(3, true);
+        mPointer->Button(3, false);
+        WaitForEvent(&CEventCount::mUps, ups, "right-click");
+    }
+
+    // The parameter a controller drives on the first channel, -1 for none.
+    std::int32_t DrivenBy(std::int32_t controller)
+    {
+        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+        return config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
+    }
+
+    // A controller keyboard's knob turned: the host hands the plug-in the
+    // controller on the first channel, to its controller side and with the
+    // next block it renders.
+    void SendController(std::int32_t controller, double value)
+    {
+        const Steinberg::Vst::ParamID helper =
+            ZamTests::ZamControllerParamId(*mController, static_cast<Steinberg::Vst::CtrlNumber>(controller));
+        EXPECT_EQ(mController->setParamNormalized(helper, value), Steinberg::kResultOk);
+        ZamTests::ZamPlay(*mController, {}, 0.05, {{helper, value}});
+    }
+
+    std::uint32_t BoundIdOf(const std::string& name)
+    {
+        std::uint32_t id = 0;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<JuceVelkaroLib::DeclarativeUI::IViewControlled*>(FindControl(name));
+                ASSERT_NE(view, nullptr) << name;
+                id = view->GetBinding(0).paramId;
+            });
+        return id;
+    }
+
+    // Answers the toolkit's open file dialog (its own, where no desktop
+    // dialog is installed) with a file: the name typed into its browser and
+    // its Save or Open button clicked with the server's pointer.
+    void AnswerFileDialog(const std::string& path)
+    {
+        juce::Component::SafePointer<juce::Button> confirm;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Desktop& desktop = juce::Desktop::getInstance();
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                {
+                    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+                    if (dialog == nullptr || !dialog->isShowing())
+                        continue;
+                    juce::FileBrowserComponent* browser = nullptr;
+                    juce::Button* button = nullptr;
+                    std::vector<juce::Component*> pending{dialog};
+                    for (std::size_t k = 0; k < pending.size(); ++k)
+                    {
+                        if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                            browser = b;
+                        if (auto* b = dynamic_cast<juce::TextButton*>(pending[k]);
+                            b != nullptr && (b->getButtonText() == "Save" || b->getButtonText() == "Open"))
+                            button = b;
+                        for (juce::Component* child : pending[k]->getChildren())
+                            pending.push_back(child);
+                    }
+                    if (browser == nullptr || button == nullptr)
+                        continue;
+                    browser->setFileName(juce::String(path));
+                    confirm = button;
+                    return true;
+                }
+                return false;
+            }))
+            << "no file dialog opened";
+        juce::Point<int> centre;
+        OnMessageThread(
+            [&]
+            {
+                if (confirm != nullptr)
+                    centre = confirm->getScreenBounds().getCentre();
+            });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return confirm == nullptr || !confirm->isShowing(); }))
+            << "the file dialog stayed open after its button's click";
+    }
+
+    std::string TextOf(const std::string& name)
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                if (SmartComponent* control = FindControl(name))
+                    text = control->GetText();
+            });
+        return text;
+    }
+
+    bool Shown(const std::string& name)
+    {
+        bool shown = false;
+        OnMessageThread([&] { shown = IsShownIn(FindControl(name), *mTop); });
+        return shown;
+    }
+
+    // The musician reads the tour's step counter: waits until it shows text.
+    void SeeStep(const std::string& text)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                SmartComponent* counter = FindControl("tuto_TextBox_Steps");
+                seen = IsShownIn(counter, *mTop) ? counter->GetText() : std::string("(no counter shown)");
+                return seen == text;
+            }))
+            << "the tour's counter shows " << seen << ", not " << text;
+    }
+
+    float ValueOf(const char* param) { return mController->GetParamValue(FullIdOf(param)); }
+
+    // The value a fresh plug-in object restored from this one's saved state
+    // gives a parameter.
+    float RestoredValueOf(const char* param)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        float value = -1.0f;
+        const CWatch watch("a plug-in object restored from the saved state");
+        auto* restored = new Zam::ZamController();
+        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        if (restored->initialize(nullptr) == Steinberg::kResultOk)
+        {
+            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
+            value = restored->GetParamValue(FullIdOf(param));
+            restored->terminate();
+        }
+        restored->release();
+        return value;
+    }
+
+    // The text a fresh plug-in object restored from this one's saved state
+    // holds in a data parameter.
+    std::string RestoredTextOf(const char* param)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        std::string text = "(not restored)";
+        const CWatch watch("a plug-in object restored from the saved state");
+        auto* restored = new Zam::ZamController();
+        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        if (restored->initialize(nullptr) == Steinberg::kResultOk)
+        {
+            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
+            std::uint32_t size = 0;
+            const void* data = nullptr;
+            restored->GetParamData(IdOf(param), &size, &data);
+            const auto* bytes = static_cast<const char*>(data);
+            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
+            restored->terminate();
+        }
+        restored->release();
+        return text;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mTop = nullptr;
+    juce::pointer_sized_uint mWindow = 0;
+    CEventCount mEvents;
+};
+
+// The voice page's tour, from its first step to its last: a click on VOICE,
+// the cutoff and resonance turned, NEXT, the amplifier's release turned,
+// then the tour closed from its last step. The rest of the editor is dimmed
+// all along: a click on another page's tab and the wheel over a knob the
+// step does not point at reach nothing.
+TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mTop); }))
+        << "the footer's TUTORIALS never listed the voice tour";
+    ASSERT_NO_FATAL_FAILURE(Click("02_Shaping the Sound"));
+    SeeStep("1/6");
+    EXPECT_FALSE(Shown("TutorialList")) << "starting a tour closes the list";
+
+    // The first step asks for VOICE: FX, dimmed, takes no click.
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
+    EXPECT_FALSE(Shown("Page_Fx")) << "a click on a dimmed tab opened its page";
+    SeeStep("1/6");
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Voice_Tab"));
+    SeeStep("2/6");
+    EXPECT_TRUE(Shown("Page_Voice"));
+    EXPECT_FALSE(Shown("tuto_TextBox_Next")) << "a step that waits for a knob offers no NEXT";
+
+    const float cutoff = ValueOf("GlobalParams_FilterFreq");
+    const float resonance = ValueOf("GlobalParams_FilterRes");
+    const float release = ValueOf("GlobalParams_VCAEnvR");
+    // The resonance knob is dimmed while the cutoff is asked for.
+    ASSERT_NO_FATAL_FAILURE(WheelOver("Filter_Resonance_Knob", "GlobalParams_FilterRes"));
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Cutoff_Knob", "GlobalParams_FilterFreq"));
+    SeeStep("3/6");
+    EXPECT_EQ(ValueOf("GlobalParams_FilterRes"), resonance) << "the wheel over a dimmed knob moved it";
+    EXPECT_NE(ValueOf("GlobalParams_FilterFreq"), cutoff) << "the cutoff the tour asked for did not move";
+
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Resonance_Knob", "GlobalParams_FilterRes"));
+    SeeStep("4/6");
+    EXPECT_NE(ValueOf("GlobalParams_FilterRes"), resonance);
+
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("tuto_TextBox_Next"), *mTop); }))
+        << "a step that only explains offers no NEXT";
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
+    SeeStep("5/6");
+    ASSERT_NO_FATAL_FAILURE(Turn("Envelopes_AmpRelease_Knob", "GlobalParams_VCAEnvR"));
+    SeeStep("6/6");
+    EXPECT_NE(ValueOf("GlobalParams_VCAEnvR"), release);
+
+    EXPECT_EQ(TextOf("tuto_TextBox_Next"), "Close") << "the last step's NEXT closes the tour";
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mTop); }))
+        << "the tour's panel stays after its last step";
+    EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after the tour";
+
+    // Once the tour is closed the editor takes clicks again, and the sound
+    // keeps what the musician turned.
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("Page_Fx"), *mTop); }))
+        << "the FX tab takes no click after the tour";
+    const float turned = ValueOf("GlobalParams_FilterFreq");
+    EXPECT_NE(turned, cutoff);
+    EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
+}
+
+// The MIDI configuration toolbar's Save As, its name typed and then
+// escaped: the dialog goes, nothing is saved under the typed name and the
+// working configuration keeps its name.
+TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mTop); }))
+        << "the learn panel never showed its configuration menu";
+    const std::string name = TextOf("Toolbar_MidiConfig_ConfigName");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "escaped\x1b"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiSavePopup"), *mTop); }))
+        << "Escape left the save dialog open";
+    EXPECT_EQ(TextOf("Toolbar_MidiConfig_ConfigName"), name);
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    EXPECT_FALSE(MenuHolds("Empty", "escaped")) << "the escaped name was saved as a configuration";
+    mPointer->Type("\x1b");
+}
+
+// A learnt row's menu, Change Parameter, and another parameter picked from
+// the list of parameters: the row's controller now moves that parameter
+// and no longer the one it was learnt on, also once the configuration is
+// saved under a name and chosen again.
+TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMoves)
+{
+    constexpr std::int32_t kController = 20;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kController, 0, false, true));
+    ASSERT_EQ(DrivenBy(kController), static_cast<std::int32_t>(volume));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_NO_FATAL_FAILURE(RightClickFirstLearnRow());
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Change Parameter"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Master", false));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Master Tune"));
+    std::int32_t driven = -1;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            driven = DrivenBy(kController);
+            return driven == static_cast<std::int32_t>(tune);
+        }))
+        << "the controller drives " << driven << ", not the tune " << tune << " (the volume is " << volume
+        << ")";
+
+    // Saved under a name, another configuration chosen and the saved one
+    // chosen again: what comes back is the moved assignment.
+    const auto seeConfig = [&](const std::string& name)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
+            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
+            << name;
+    };
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "moved\n"));
+    seeConfig("moved");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
+    seeConfig("Empty");
+    EXPECT_EQ(DrivenBy(kController), -1) << "the empty configuration drives a parameter";
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("moved"));
+    seeConfig("moved");
+    EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(tune); }))
+        << "the saved configuration chosen again drives " << DrivenBy(kController) << ", not the tune "
+        << tune;
+
+    const float volumeBefore = mController->GetParamValue(volume);
+    const double sent = mController->GetParamValue(tune) > 0.5f ? 0.2 : 0.8;
+    SendController(kController, sent);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(tune) - sent) < 0.01; }))
+        << "the controller left the tune at " << mController->GetParamValue(tune) << ", not " << sent;
+    EXPECT_EQ(mController->GetParamValue(volume), volumeBefore) << "the controller still moves the volume";
+}
+
+// The sample browser opened on the zone's sample: a click on another
+// sample gives the zone that sample, the arrow keys then step the zone to the
+// next sample of the list and back, a double-click on another row gives the
+// zone that sample and closes the browser, and, opened again, Up on a bank's
+// first sample steps to the bank before it. What the zone plays (its
+// sample path, for the host and in the saved state) follows each gesture,
+// not only the list's highlight.
+TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepped)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    const auto sampleRows = [&]
+    {
+        auto* list = dynamic_cast<JuceVelkaroLib::SampleList*>(FindControl("SampleBrowser_SampleList"));
+        return list != nullptr && IsShownIn(list, *mTop) ? list : nullptr;
+    };
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::SampleList* list = sampleRows();
+            if (list == nullptr || list->GetItems().size() < 3 || list->GetSelectedIndex() < 0)
+                return false;
+            names.clear();
+            for (const auto& row : list->GetItems())
+                names.push_back(row->getName().toStdString());
+            return true;
+        }))
+        << "the browser never showed a list of three samples or more with the zone's sample selected";
+
+    // Clicks on a row shown whole, other than the selected one and not the
+    // last (the first row, whichever is selected, when first); its index.
+    const auto clickRow = [&](int clicks, bool first)
+    {
+        juce::Point<int> local;
+        std::int64_t index = -1;
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::SampleList* list = sampleRows();
+                if (list == nullptr)
+                    return;
+                const juce::Component* view = list->getParentComponent();
+                for (std::size_t i = 0; i + 1 < list->GetItems().size() && index < 0; ++i)
+                {
+                    const auto& row = *list->GetItems()[i];
+                    const juce::Rectangle<int> shown =
+                        view->getLocalArea(list, row.getBounds()).getIntersection(view->getLocalBounds());
+                    if (shown.getHeight() < row.getHeight() ||
+                        (first ? i != 0 : static_cast<std::int64_t>(i) == list->GetSelectedIndex()))
+                        continue;
+                    index = static_cast<std::int64_t>(i);
+                    local = mTop->getLocalPoint(list, row.getBounds().getCentre());
+                }
+                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                        mTop->getDesktopScaleFactor();
+            });
+        EXPECT_GE(index, 0) << "the list shows no other sample row whole";
+        if (index < 0)
+            return index;
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        const int moves = CountOf(&CEventCount::mMoves);
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the sample row");
+        for (int k = 0; k < clicks; ++k)
+        {
+            const int ups = CountOf(&CEventCount::mUps);
+            mPointer->Button(1, true);
+            mPointer->Button(1, false);
+            WaitForEvent(&CEventCount::mUps, ups, "click on the sample row");
+        }
+        return index;
+    };
+
+    const std::int64_t clicked = clickRow(1, false);
+    ASSERT_GE(clicked, 0);
+    const auto row = static_cast<std::size_t>(clicked);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row]; }))
+        << "the click gave the zone " << SamplePathOf(1) << ", not the clicked " << names[row];
+
+    // The keys go to the browser once it holds the keyboard in the window
+    // that has the X focus.
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            SmartComponent* browser = FindControl("SampleBrowser");
+            return browser != nullptr && browser->hasKeyboardFocus(true) && browser->getPeer() != nullptr &&
+                   browser->getPeer()->isFocused();
+        }))
+        << "the browser never took the keyboard after the click";
+    const auto press = [&](const char* key)
+    {
+        ASSERT_TRUE(mPointer->Key(key, true)) << key;
+        mPointer->Key(key, false);
+    };
+    ASSERT_NO_FATAL_FAILURE(press("Down"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row + 1]; }))
+        << "Down gave the zone " << SamplePathOf(1) << ", not the next sample " << names[row + 1];
+    ASSERT_NO_FATAL_FAILURE(press("Up"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[row]; }))
+        << "Up gave the zone " << SamplePathOf(1) << ", not the sample before " << names[row];
+
+    const std::int64_t doubled = clickRow(2, false);
+    ASSERT_GE(doubled, 0);
+    const std::string& picked = names[static_cast<std::size_t>(doubled)];
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+        << "the double-click left the browser open";
+    EXPECT_EQ(SamplePathOf(1), picked);
+    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), picked)
+        << "the saved state lost the double-clicked sample";
+
+    // Opened again, Up on the first sample of the bank steps to the last
+    // sample of the bank before it.
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return sampleRows() != nullptr; }))
+        << "the browser never opened again";
+    ASSERT_EQ(clickRow(1, true), 0);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == names[0]; }))
+        << "the click gave the zone " << SamplePathOf(1) << ", not the bank's first sample " << names[0];
+    ASSERT_NO_FATAL_FAILURE(press("Up"));
+    std::string last;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::SampleList* list = sampleRows();
+            last = list == nullptr || list->GetItems().empty()
+                       ? std::string("(no list)")
+                       : list->GetItems().back()->getName().toStdString();
+            return std::find(names.begin(), names.end(), SamplePathOf(1)) == names.end() &&
+                   SamplePathOf(1) == last;
+        }))
+        << "Up on the bank's first sample gave the zone " << SamplePathOf(1)
+        << ", not the last sample of the bank before (the list ends with " << last << ")";
+}
+
+// A configuration exported to a file, deleted, and imported again from that
+// file through the toolbar's menu and the file dialog: chosen, it drives the
+// parameter it was saved with.
+TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasSavedWith)
+{
+    constexpr std::int32_t kController = 21;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kController, 0, false, true));
+    const auto seeConfig = [&](const std::string& name)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
+            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
+            << name;
+    };
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "live\n"));
+    seeConfig("live");
+
+    const std::filesystem::path folder = mRoot.GetPath() / "Exported";
+    std::filesystem::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Export Current Config"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog((folder / "live").string()));
+    std::filesystem::path exported;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                exported = entry.path();
+            return !exported.empty();
+        }))
+        << "the export wrote no file";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Delete Current Config"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+        << "the delete asked nothing";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    seeConfig("Default");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_FALSE(MenuHolds("Empty", "live")) << "the deleted configuration is still offered";
+    mPointer->Type("\x1b");
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            juce::Component* menu = nullptr;
+            return Testing::FindOpenMenuItem("Empty", menu) == nullptr;
+        }))
+        << "Escape left the configurations' menu open";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Import Config"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(exported.string()));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("live"));
+    seeConfig("live");
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(volume); }))
+        << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests::RealTour
