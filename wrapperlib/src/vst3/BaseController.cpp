@@ -170,7 +170,7 @@ BaseController::BaseController()
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },
               .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
-              .applyEngineReadouts = [this] { ApplyEngineReadouts(); },
+              .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
               .pulsePresetLoading = [this] { StatePulsePresetLoading(); },
@@ -442,7 +442,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(1, Vst::kRealtime);
             GetPlugInsMixer()->ReadBackOnNextBlock();
             PrimeEngine(1, Vst::kRealtime);
-            RunOnMessageThread([this] { ApplyEngineReadouts(); });
+            RunOnMessageThread([this] { mEngineReadouts.Apply(); });
         }
 
         CreatePresetSide();

@@ -33,6 +33,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
@@ -523,15 +524,11 @@ public:
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
     // Applies one value the engine read back for a slot's parameter, as the
-    // parameter's own value (controller id 3); an unchanged float is skipped.
-    // The engine's read-backs of the values it sets itself, on the message
-    // thread.
-    void ApplyEngineReadouts();
-    // Set when a state or preset was applied: the engine's read-backs of the
-    // values before it are not shown over the restored ones.
-    bool mReadoutsPredateState = false;
-    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
-                                const ReadoutRecord& record);
+    // parameter's own value (EngineReadouts).
+    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot, const ReadoutRecord& record)
+    {
+        mEngineReadouts.ApplyValue(handler, slot, record);
+    }
     // Binds every stream parameter of the slot to the engine feedback ring
     // its "stream" attribute names (nothing for a stream beyond the slot's
     // rings). Throws CException when two parameters name the same stream,
@@ -967,6 +964,9 @@ private:
     // The same objects in the host's order (what a musician automates first,
     // by rank), holding their creation references.
     std::vector<Steinberg::IPtr<VstParam>> mHostOrder;
+    // The engine's read-backs of the values it sets itself.
+    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParams,
+                                   mProcessing, mLoadingPreset, mGuiVisible};
 
     // Host values set from a thread that does not hold the message thread.
     // The process-data timer applies the waiting values (and a waiting
