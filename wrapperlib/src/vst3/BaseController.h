@@ -35,6 +35,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
+#include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
@@ -393,10 +394,9 @@ public:
     bool IsBuildingSlotGui(std::uint32_t slot) override { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
-    // The hardware controller output: created by initialize (replacing a
-    // previous one), kept until the object goes.
-    OutputMidiManager* GetOutputMidiManager() const { return mOutputMidiManager.get(); }
-    void CreateOutputMidiManager();
+    // The hardware controller output (HardwareControllerOutput): created by
+    // initialize (replacing a previous one), kept until the object goes.
+    OutputMidiManager* GetOutputMidiManager() const { return mHardwareOutput.Get(); }
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
@@ -778,15 +778,6 @@ private:
     // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
     // a side chain (a mono one under the AAX wrapper).
     void AddEngineBuses();
-    // Reads the hardware controller descriptions, adds the actions of the
-    // hardware's MIDI configuration, follows the bound parameters and
-    // selects the connected (or remembered) controller; answers its name
-    // (empty when none was chosen). A faulty file is logged and leaves no
-    // controller.
-    std::string LoadHardwareControllers();
-    // The hardware output stops following the parameters; a failure is
-    // logged and never stops the termination.
-    void ReleaseHardwareListeners();
 
 public:
     // Where a part slot takes each host controller (PartControllerRecords).
@@ -806,7 +797,7 @@ public:
     void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override;
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.
-    std::string GetHardwareControllerPortName() const;
+    std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
     // What the console reaches of the plug-in object.
@@ -906,7 +897,7 @@ private:
     MidiCCHelpers mMidiCCHelpers;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
-    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate

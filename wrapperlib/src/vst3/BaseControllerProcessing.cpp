@@ -140,7 +140,7 @@ bool BaseController::InitProcessing()
             GetPlugInsManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetUp(this);
-            GetProcessDataManager()->SetOutputMidiManager(mOutputMidiManager.get());
+            GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
     if (!GetPlugInsManager()->Init(this))

@@ -122,8 +122,7 @@ void BaseController::RestoreControllerFromState()
     // The name fills its data parameter padded with zero bytes.
     name = name.substr(0, name.find('\0'));
     SetControllerName(name);
-    if (mOutputMidiManager)
-        mOutputMidiManager->SetCurrentControllerByName(name);
+    mHardwareOutput.SetCurrentControllerByName(name);
     GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
                     " for state except for standalone");
     const std::int32_t selection = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
