@@ -20,6 +20,7 @@
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
@@ -966,29 +967,13 @@ private:
     void ApplyQueuedHostValues();
     // Forgets the queued values unapplied (the instance is going away).
     void DropQueuedHostValues();
-    // The program change of a block's parameter changes: of several, the
-    // one at the latest frame, which is the one that plays. Audio thread.
-    struct BlockProgramChange
-    {
-        std::uint32_t mTag = 0;
-        float mValue = -1.0f;
-        std::int32_t mFrame = 0;
-        explicit operator bool() const noexcept { return mValue >= 0.0f; }
-    };
-    static BlockProgramChange FindBlockProgramChange(const HostProgramChanges& programs,
-                                                     Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // The program change of a block's parameter changes (BlockProgramChanges).
+    using BlockProgramChange = BlockProgramChanges::Change;
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change) noexcept;
-    // Real time: the host values of a block from frame `from` on are kept
-    // for the program change `request` asked for, to be set again after its
-    // load. Audio thread.
-    void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
-                                          std::uint64_t request) noexcept;
-    // Real time: a block that comes while a program change waits for its
-    // load keeps its host values for it. Audio thread.
-    void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
-                                          const BlockProgramChange& change) noexcept;
+    // What the blocks' parameter changes carry for the program changes.
+    BlockProgramChanges mBlockPrograms{mProgramChanges};
     // A host value kept for a program change, set again after its load.
     void ReapplyKeptHostValue(std::uint32_t tag, double value);
     // One host block with audio through the mixer; an offline block with a
