@@ -15,8 +15,8 @@ inline void RunUndoClockAhead(WrapperLib::UndoSystem& undo, std::chrono::nanosec
     undo.SetClock(
         [ahead]
         {
-            return static_cast<std::int64_t>(
-                (std::chrono::steady_clock::now().time_since_epoch() + ahead) / std::chrono::nanoseconds(1));
+            return static_cast<std::int64_t>((std::chrono::steady_clock::now().time_since_epoch() + ahead) /
+                                             std::chrono::nanoseconds(1));
         });
 }
 } // namespace Velkaro::Testing
