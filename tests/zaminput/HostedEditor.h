@@ -4,11 +4,17 @@
 // object and embedded in a host window of the test's own X server, and
 // closed again as a host closes it.
 
+#include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
+
+#include <functional>
 
 namespace Velkaro::ZamInputTests
 {
@@ -31,6 +37,33 @@ void OpenHostedEditor(Controller& controller, CRealPointer& pointer, Steinberg::
                       }),
               Steinberg::kResultOk);
     attached = true;
+}
+
+// Waits until the editor's window shows: the top-level component root()
+// answers (asked on the message thread; null while there is none) is on
+// screen in a window the X server has mapped. window is then that X window.
+inline ::testing::AssertionResult
+AwaitEditorWindow(CRealPointer& pointer, const std::function<juce::Component*()>& root, unsigned long& window)
+{
+    const bool shown = Testing::WaitUntil(
+        [&]
+        {
+            bool showing = false;
+            ZamTests::OnMessageThread(
+                [&]
+                {
+                    const juce::Component* component = root();
+                    const juce::ComponentPeer* peer = component != nullptr ? component->getPeer() : nullptr;
+                    showing = peer != nullptr && component->isShowing();
+                    if (showing)
+                        window = static_cast<unsigned long>(
+                            reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                });
+            return showing && pointer.IsMapped(window);
+        });
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the editor's window never showed";
 }
 
 // The view out of its window if it went in, and released.

@@ -96,23 +96,17 @@ protected:
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Testing::WaitUntil(
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer,
             [&]
             {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mRoot->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+                auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
+                mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
+                return mRoot;
+            },
+            window));
+        mWindow = window;
     }
 
     // A sample of the musician's own in zone 1, and the host's saved state

@@ -137,22 +137,8 @@ protected:
                 mRoot->addMouseListener(&mLog, true);
             });
         ASSERT_NE(mRoot, nullptr);
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* peer = mRoot->getPeer();
-                        showing = peer != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = static_cast<unsigned long>(
-                                reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-                    });
-                return showing && mPointer->IsMapped(mWindow);
-            }))
-            << "the editor's window never showed";
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mRoot; }, mWindow));
     }
 
     void TearDown() override

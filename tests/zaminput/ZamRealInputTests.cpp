@@ -431,21 +431,10 @@ protected:
                 mRoot->addMouseListener(mLog.get(), true);
             });
         ASSERT_NE(mRoot, nullptr);
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* peer = mRoot->getPeer();
-                        showing = peer != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = WindowOf(*mRoot);
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mRoot; }, window));
+        mWindow = window;
     }
 
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "platform/midiports/MidiOutputPorts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <alsa/asoundlib.h>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -175,13 +176,13 @@ TEST(MidiOutputPorts, AnOutsideDumperSeesTheSameMessages)
     // The dumper's port appears once it runs.
     const Platform::MidiOutputPorts ports;
     int index = -1;
-    for (int tries = 0; tries < 50 && index < 0; ++tries)
-    {
-        index = IndexContaining(ports.GetOutputNames(), "aseqdump");
-        if (index < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_GE(index, 0) << "aseqdump's port did not appear";
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            index = IndexContaining(ports.GetOutputNames(), "aseqdump");
+            return index >= 0;
+        }))
+        << "aseqdump's port did not appear";
     auto output = ports.Open(index);
     ASSERT_NE(output, nullptr);
     output->SendNow(kMessages);

@@ -316,9 +316,14 @@ TEST_F(OutputMidiManagerTest, ChangesAreMirroredByOriginAndEchoesAreHeldBack)
     mManager.ParamChanged(kCutoff, ParamValue(0.2f), OutputMidiManager::kFromController);
     mManager.ParamChanged(kCutoff, ParamValue(0.3f), 2);
     EXPECT_EQ(Sent().size(), before);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    mManager.ParamChanged(kCutoff, ParamValue(0.3f), 2);
-    EXPECT_EQ(Sent().size(), before + 1);
+    // Once the hold is over the change goes out.
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            mManager.ParamChanged(kCutoff, ParamValue(0.3f), 2);
+            return Sent().size() == before + 1;
+        }))
+        << "a change after the controller's own value was never sent";
 }
 
 TEST_F(OutputMidiManagerTest, EngineFeedbackQueueHoldsAtMostItsCapacity)

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "platform/vst3/src/MessageThreadScope.h"
+#include "tests/support/UndoClockAhead.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/Preferences.h"
@@ -255,7 +256,7 @@ TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
     // The engine's answers to the restored values are not edits; after the
     // quiet time a user edit is undoable back to the restored value.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    Velkaro::Testing::RunUndoClockAhead(undo, std::chrono::milliseconds(3100));
     Edit(kGuiOrigin, FixtureIds::kCutoff, 0.6f);
     ASSERT_EQ(undo.GetTransactionCount(), 1u);
     undo.Undo();

@@ -25,6 +25,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "tests/support/UndoClockAhead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -581,7 +582,8 @@ TEST_F(ZamEditor, OpeningTheEditorRecordsOnlyTheComparisonsCopy)
 {
     // Past the quiet spell that follows the start's load, when the history
     // takes steps again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    OnMessageThread(
+        [&] { Testing::RunUndoClockAhead(mController->GetUndoSystem(), std::chrono::milliseconds(3100)); });
     IPlugView* view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
     OnMessageThread(

@@ -4,6 +4,7 @@
 // source's knob then shows what its control gives that destination, and a
 // drag or a wheel step on it edits the control.
 
+#include "tests/support/UndoClockAhead.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -187,7 +188,8 @@ TEST_P(ZamModMatrixAmountEdit, EditsTheSourcesControlAmountAndRoutesItToTheDesti
     float shownAfter = 0.0f;
     // The history takes no steps for a while after the start's preset
     // cleared it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    OnMessageThread(
+        [&] { Testing::RunUndoClockAhead(mController->GetUndoSystem(), std::chrono::milliseconds(3100)); });
     OnMessageThread(
         [&]
         {

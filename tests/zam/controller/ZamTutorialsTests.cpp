@@ -26,6 +26,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/UndoClockAhead.h"
 #include "tests/support/WaitUntil.h"
 
 #include <chrono>
@@ -515,7 +516,8 @@ TEST_F(ZamABCompare, TheOtherVersionComesBackAndUndoFlipsTheView)
 {
     // The history takes no steps for a while after the start's preset
     // cleared it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    OnMessageThread(
+        [&] { Testing::RunUndoClockAhead(mController->GetUndoSystem(), std::chrono::milliseconds(3100)); });
     OnMessageThread([&] { ZamClick(*Find("Page_Voice_Tab")); });
     OnMessageThread([&] { Turn("Filter_Cutoff_Knob", 0.25f); });
     Settle();

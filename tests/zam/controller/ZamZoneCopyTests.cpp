@@ -3,6 +3,7 @@
 // another's, and the second zone has the first one's parameters and sample,
 // the other zones are untouched, and one undo step takes it all back.
 
+#include "tests/support/UndoClockAhead.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -96,7 +97,8 @@ TEST_F(ZamZoneCopy, AZonePastedOntoAnotherCarriesItsParametersAndSampleAsOneUndo
 
     // The history takes no steps for a while after the start's preset
     // cleared it (that load's own echoes would become steps).
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    OnMessageThread(
+        [&] { Testing::RunUndoClockAhead(mController->GetUndoSystem(), std::chrono::milliseconds(3100)); });
     auto& undo = mController->GetUndoSystem();
     const std::uint32_t stepsBefore = undo.GetTransactionCount();
     ClickMark(2);

@@ -44,6 +44,10 @@ public:
     UndoSystem();
     UndoSystem(Clock clock, Poster poster);
     ~UndoSystem();
+    // Replaces the clock the windows are measured on. The new clock goes on
+    // from the old one's present (it never runs back), since the times
+    // already noted stay.
+    void SetClock(Clock clock) { mClock = std::move(clock); }
     UndoSystem(const UndoSystem&) = delete;
     UndoSystem& operator=(const UndoSystem&) = delete;
 

@@ -170,7 +170,7 @@ BaseController::BaseController()
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },
               .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
-              .applyEngineReadouts = [this] { ApplyEngineReadouts(); },
+              .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
               .pulsePresetLoading = [this] { StatePulsePresetLoading(); },
@@ -204,7 +204,7 @@ BaseController::BaseController()
           { return BuildGui(slot, instrumentName, check); },
           [this](std::uint32_t slot) { CloseSlotGui(slot); }),
       mHardwareBrowsing(
-          mOutputMidiManager, mPresetManager, *this, mDescProxy, mParamMappingMgr, mOutputHWDisplay,
+          mHardwareOutput.Owner(), mPresetManager, *this, mDescProxy, mParamMappingMgr, mOutputHWDisplay,
           mReservedRows.Rows(0), [this](std::uint32_t id) { return FindParameter(id); },
           [this](std::int32_t id) { return ReadReservedValue(id); },
           [this](std::int32_t id) { return ReservedItemIndex(id); }, [this] { return GetHostKind(); }),
@@ -219,7 +219,7 @@ BaseController::BaseController()
           }),
       mHostControllers(
           *this, *this, mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers, mProgramChanges, mPresetManager,
-          mOutputMidiManager, mHardwareBrowsing, mEditorGui, mOutputHWDisplay,
+          mHardwareOutput.Owner(), mHardwareBrowsing, mEditorGui, mOutputHWDisplay,
           {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
            .findHostParam = [this](std::uint32_t id) { return FindHostParam(id); },
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
@@ -316,9 +316,7 @@ BaseController::~BaseController()
     // The hardware manager goes before the USB watcher it may reach through
     // the device registry: the last plug-in object lets the watcher go once
     // no registry listens to it any more.
-    if (GetProcessDataManager())
-        GetProcessDataManager()->SetOutputMidiManager(nullptr);
-    mOutputMidiManager.reset();
+    mHardwareOutput.Release();
     if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
         Platform::UsbMidiDeviceManager::HasInstance())
         Platform::UsbMidiDeviceManager::DestroyInstance();
@@ -401,7 +399,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         LivePluginObjects::Add(this);
         mTerminated.store(false, std::memory_order_release);
         CreateMessageListener();
-        CreateOutputMidiManager();
+        mHardwareOutput.Create(GetPreferences(0));
 
         const std::string resourcesFolder = GetParentFolder(GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
@@ -443,7 +441,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(1, Vst::kRealtime);
             GetPlugInsMixer()->ReadBackOnNextBlock();
             PrimeEngine(1, Vst::kRealtime);
-            RunOnMessageThread([this] { ApplyEngineReadouts(); });
+            RunOnMessageThread([this] { mEngineReadouts.Apply(); });
         }
 
         CreatePresetSide();
@@ -455,7 +453,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         LoadSlotMappings(0);
         RegisterReservedListeners(true);
         LoadMidiPreferenceFiles();
-        const std::string controllerName = LoadHardwareControllers();
+        const std::string controllerName = mHardwareOutput.LoadControllers(
+            GetControllersMidiXML(), GetFunParamNameToId(0), *this, GetPreferences(0));
         // The keyboard's filter display starts on its first filter.
         mPresetManager->SetHardwareFilterDisplay(0);
         OnInitializeDone();
@@ -531,7 +530,7 @@ tresult PLUGIN_API BaseController::terminate()
         RunOnMessageThread([this] { ReleaseGui(); });
         ReleasePresetSide();
         ReleaseProcessing();
-        ReleaseHardwareListeners();
+        mHardwareOutput.ReleaseListeners();
         RegisterReservedListeners(false);
         mParamMappingMgr.Shutdown();
         // Actions leave their parameters' listener sets while those exist.

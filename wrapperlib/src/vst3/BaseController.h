@@ -21,6 +21,7 @@
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerEditorGui.h"
@@ -34,7 +35,9 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
+#include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
@@ -401,10 +404,9 @@ public:
     bool IsBuildingSlotGui(std::uint32_t slot) override { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
-    // The hardware controller output: created by initialize (replacing a
-    // previous one), kept until the object goes.
-    OutputMidiManager* GetOutputMidiManager() const { return mOutputMidiManager.get(); }
-    void CreateOutputMidiManager();
+    // The hardware controller output (HardwareControllerOutput): created by
+    // initialize (replacing a previous one), kept until the object goes.
+    OutputMidiManager* GetOutputMidiManager() const { return mHardwareOutput.Get(); }
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
@@ -532,15 +534,11 @@ public:
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
     // Applies one value the engine read back for a slot's parameter, as the
-    // parameter's own value (controller id 3); an unchanged float is skipped.
-    // The engine's read-backs of the values it sets itself, on the message
-    // thread.
-    void ApplyEngineReadouts();
-    // Set when a state or preset was applied: the engine's read-backs of the
-    // values before it are not shown over the restored ones.
-    bool mReadoutsPredateState = false;
-    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
-                                const ReadoutRecord& record);
+    // parameter's own value (EngineReadouts).
+    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot, const ReadoutRecord& record)
+    {
+        mEngineReadouts.ApplyValue(handler, slot, record);
+    }
     // Binds every stream parameter of the slot to the engine feedback ring
     // its "stream" attribute names (nothing for a stream beyond the slot's
     // rings). Throws CException when two parameters name the same stream,
@@ -790,15 +788,6 @@ private:
     // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
     // a side chain (a mono one under the AAX wrapper).
     void AddEngineBuses();
-    // Reads the hardware controller descriptions, adds the actions of the
-    // hardware's MIDI configuration, follows the bound parameters and
-    // selects the connected (or remembered) controller; answers its name
-    // (empty when none was chosen). A faulty file is logged and leaves no
-    // controller.
-    std::string LoadHardwareControllers();
-    // The hardware output stops following the parameters; a failure is
-    // logged and never stops the termination.
-    void ReleaseHardwareListeners();
 
 public:
     // Where a part slot takes each host controller (PartControllerRecords).
@@ -818,7 +807,7 @@ public:
     void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override;
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.
-    std::string GetHardwareControllerPortName() const;
+    std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
     // What the console reaches of the plug-in object.
@@ -921,7 +910,7 @@ private:
     MidiCCHelpers mMidiCCHelpers;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
-    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
+    HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate
@@ -979,6 +968,9 @@ private:
     // The same objects in the host's order (what a musician automates first,
     // by rank), holding their creation references.
     std::vector<Steinberg::IPtr<VstParam>> mHostOrder;
+    // The engine's read-backs of the values it sets itself.
+    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParams,
+                                   mProcessing, mLoadingPreset, mGuiVisible};
 
     // Host values set from a thread that does not hold the message thread.
     // The process-data timer applies the waiting values (and a waiting
@@ -987,29 +979,13 @@ private:
     void ApplyQueuedHostValues();
     // Forgets the queued values unapplied (the instance is going away).
     void DropQueuedHostValues();
-    // The program change of a block's parameter changes: of several, the
-    // one at the latest frame, which is the one that plays. Audio thread.
-    struct BlockProgramChange
-    {
-        std::uint32_t mTag = 0;
-        float mValue = -1.0f;
-        std::int32_t mFrame = 0;
-        explicit operator bool() const noexcept { return mValue >= 0.0f; }
-    };
-    static BlockProgramChange FindBlockProgramChange(const HostProgramChanges& programs,
-                                                     Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // The program change of a block's parameter changes (BlockProgramChanges).
+    using BlockProgramChange = BlockProgramChanges::Change;
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change) noexcept;
-    // Real time: the host values of a block from frame `from` on are kept
-    // for the program change `request` asked for, to be set again after its
-    // load. Audio thread.
-    void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
-                                          std::uint64_t request) noexcept;
-    // Real time: a block that comes while a program change waits for its
-    // load keeps its host values for it. Audio thread.
-    void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
-                                          const BlockProgramChange& change) noexcept;
+    // What the blocks' parameter changes carry for the program changes.
+    BlockProgramChanges mBlockPrograms{mProgramChanges};
     // A host value kept for a program change, set again after its load.
     void ReapplyKeptHostValue(std::uint32_t tag, double value);
     // One host block with audio through the mixer; an offline block with a

@@ -1,6 +1,6 @@
-// The plug-in object's hardware controller side: creating the output
-// manager, reading the controllers file (the controllers' MIDI
-// configurations and their descriptions) and choosing the controller.
+// The plug-in object's hardware controller and console side: the remote
+// console's entries, the standalone host's messages and the controller
+// keyboard's calls (the output itself is HardwareControllerOutput's).
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/gui/JucedViewComp.h"
@@ -20,88 +20,6 @@
 
 namespace Velkaro::WrapperLib
 {
-
-void BaseController::CreateOutputMidiManager()
-{
-    auto next = std::make_unique<OutputMidiManager>(this);
-    next->SetPreferences(&GetPreferences(0));
-    next->SetDescriptors(&mDescProxy);
-    if (GetProcessDataManager())
-        GetProcessDataManager()->SetOutputMidiManager(next.get());
-    mOutputMidiManager = std::move(next);
-}
-
-std::string BaseController::LoadHardwareControllers()
-{
-    if (GetControllersMidiXML().empty() || !mOutputMidiManager)
-        return {};
-    OutputMidiManager& hardware = *mOutputMidiManager;
-    try
-    {
-        LoadControllerConfigs(GetControllersMidiXML(), GetFunParamNameToId(0));
-        hardware.LoadControllersFile(GetControllersMidiXML(), GetFunParamNameToId(0));
-        hardware.AddMidiConfigActions(*this);
-        hardware.RegisterParameterListeners();
-    }
-    catch (const std::exception& error)
-    {
-        // A faulty controllers file costs the hardware controllers, never
-        // the instrument.
-        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", GetControllersMidiXML(),
-                        ": ", error.what());
-        hardware.LoadMIDIControllers(nullptr, GetControllersMidiXML(), GetFunParamNameToId(0));
-        return {};
-    }
-    std::vector<std::string> connected;
-    hardware.FindConnectedControllers(connected);
-    const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
-    if (id == -1)
-        return {};
-    std::string remembered;
-    std::string name;
-    if (connected.size() == 1)
-        name = connected.front();
-    else if (connected.size() > 1 &&
-             !GetPreferences(0).GetStringPref(OutputMidiManager::kControllerPreference, remembered))
-        name = connected.front();
-    else
-        name = hardware.GetCurrentControllerName();
-    const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == name)
-        {
-            ParamValue value(
-                items.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items.size() - 1));
-            SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
-            break;
-        }
-    return name;
-}
-
-void BaseController::ReleaseHardwareListeners()
-{
-    if (!mOutputMidiManager)
-        return;
-    try
-    {
-        mOutputMidiManager->UnregisterParameterListeners();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("midi", CLog::Error, "Hardware controller listeners not removed: ", error.what());
-    }
-}
-
-std::string BaseController::GetHardwareControllerPortName() const
-{
-    if (!mOutputMidiManager)
-        return {};
-    if (!mOutputMidiManager->GetOutputPortName().empty())
-        return mOutputMidiManager->GetOutputPortName();
-    const ControllerDescription& current =
-        mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName());
-    return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
-}
 
 bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
                                          std::uint32_t& fullId) const
@@ -177,28 +95,8 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
             Notify(3, unsettled.c_str());
             return;
         }
-        if (kind != 0 || text == nullptr || *text == '\0' || !mOutputMidiManager)
-            return;
-        if (!mOutputMidiManager->SelectControllerFromMidiName(text))
-            return;
-        const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
-        if (id == -1)
-            return;
-        const std::string name = mOutputMidiManager->GetCurrentControllerName();
-        const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
-        float position = -1.0f;
-        if (name.empty())
-            position = 0.0f;
-        for (std::size_t i = 0; i < items.size() && position < 0.0f; ++i)
-            if (items[i] == name)
-                position =
-                    items.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items.size() - 1);
-        if (position < 0.0f)
-            return;
-        // As the host's own change: the selection does not notify the host
-        // back.
-        ParamValue value(position);
-        SetParamValue(HostOrigin, static_cast<std::uint32_t>(id), value);
+        if (kind == 0)
+            mHardwareOutput.SelectFromPort(text);
     }
     catch (const std::exception& error)
     {

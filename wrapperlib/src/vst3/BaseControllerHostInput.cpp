@@ -246,60 +246,6 @@ void BaseController::DropQueuedHostValues()
     mProgramChanges.DropPending();
 }
 
-BaseController::BlockProgramChange
-BaseController::FindBlockProgramChange(const HostProgramChanges& programs,
-                                       Vst::IParameterChanges* changes) noexcept
-{
-    BlockProgramChange change;
-    if (changes == nullptr)
-        return change;
-    const int32 count = changes->getParameterCount();
-    for (int32 q = 0; q < count; ++q)
-    {
-        Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr || !programs.IsAudioProgramTag(queue->getParameterId()))
-            continue;
-        // Of several changes in one block the last one is the one that
-        // plays.
-        const int32 points = queue->getPointCount();
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value) &&
-            value >= 0.0 && value <= 1.0 && (!change || offset >= change.mFrame))
-            change =
-                BlockProgramChange{queue->getParameterId(), static_cast<float>(value), std::max(0, offset)};
-    }
-    return change;
-}
-
-void BaseController::KeepHostValuesAfterProgramChange(Vst::IParameterChanges* changes, std::int32_t from,
-                                                      std::uint64_t request) noexcept
-{
-    if (changes == nullptr || request == 0)
-        return;
-    const int32 count = changes->getParameterCount();
-    for (int32 q = 0; q < count; ++q)
-    {
-        Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr || mProgramChanges.IsAudioProgramTag(queue->getParameterId()))
-            continue;
-        const int32 points = queue->getPointCount();
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from &&
-            std::isfinite(value) && value >= 0.0 && value <= 1.0)
-            mProgramChanges.KeepHostValue(queue->getParameterId(), static_cast<float>(value), request);
-    }
-}
-
-void BaseController::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,
-                                                      const BlockProgramChange& change) noexcept
-{
-    if (data.processMode == Vst::kOffline || change || !mProgramChanges.HasAudioRequests())
-        return;
-    KeepHostValuesAfterProgramChange(data.inputParameterChanges, 0, mProgramChanges.RequestedCount());
-}
-
 void BaseController::ReapplyKeptHostValue(std::uint32_t tag, double value)
 {
     if (mMidiCCHelpers.IsHelper(tag))

@@ -140,7 +140,7 @@ bool BaseController::InitProcessing()
             GetPlugInsManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetUp(this);
-            GetProcessDataManager()->SetOutputMidiManager(mOutputMidiManager.get());
+            GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
     if (!GetPlugInsManager()->Init(this))
@@ -296,15 +296,16 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // from the change's frame on play the new program (those before it
         // the old one); in real time the change is handed on once the block
         // has rendered, so that it never sounds before its frame.
-        const BlockProgramChange change = FindBlockProgramChange(mProgramChanges, data.inputParameterChanges);
+        const BlockProgramChange change =
+            BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
         // A value the host sets while a real-time change waits for its load
         // is set again after it.
-        KeepHostValuesWhileAProgramWaits(data, change);
+        mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
             if (change && !offline)
-                KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                 mProgramChanges.RequestedCount() + 1);
+                mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                                mProgramChanges.RequestedCount() + 1);
             if (const std::uint64_t program = RequestBlockProgramChange(change); program != 0 && offline)
             {
                 AwaitProgramChange(program);
@@ -372,8 +373,8 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         const bool processed = mixer.Process(data, multiCore);
         // Kept before the request, under the number it will have: the load
         // may follow the request at once.
-        KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                         mProgramChanges.RequestedCount() + 1);
+        mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                        mProgramChanges.RequestedCount() + 1);
         RequestBlockProgramChange(change);
         return processed;
     }

@@ -212,8 +212,7 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         name = items[static_cast<std::size_t>(index)];
     }
     SetControllerName(name);
-    if (mOutputMidiManager)
-        mOutputMidiManager->SetCurrentControllerByName(name);
+    mHardwareOutput.SetCurrentControllerByName(name);
     SetCurrentControllerConfig(name);
     const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
     if (nameId != -1)
@@ -238,8 +237,7 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
         // A controller that switches between browsing presets and filters
         // shows which of the two it is on.
         auto& browser = mPresetManager->GetPresetBrowserController();
-        browser.mFilteringModeSelectable =
-            mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
+        browser.mFilteringModeSelectable = mHardwareOutput.CanSelectFilteringMode();
         if (browser.mFilteringModeSelectable)
             mPresetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
     }

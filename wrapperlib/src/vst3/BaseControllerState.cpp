@@ -88,9 +88,7 @@ void BaseController::StatePulsePresetLoading()
     // saved. The id is an internal one (its top bit set): only -1 means none.
     // The engine's read-backs so far predate these values: they wait until
     // the engine has read back its own after them.
-    if (GetPlugInsManager())
-        GetPlugInsManager()->SwapReadoutLists();
-    mReadoutsPredateState = true;
+    mEngineReadouts.DropReadoutsBeforeState();
     const std::int32_t loadingMarker = mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
     if (loadingMarker != -1)
         for (const float marker : {1.0f, 0.0f})
@@ -124,8 +122,7 @@ void BaseController::RestoreControllerFromState()
     // The name fills its data parameter padded with zero bytes.
     name = name.substr(0, name.find('\0'));
     SetControllerName(name);
-    if (mOutputMidiManager)
-        mOutputMidiManager->SetCurrentControllerByName(name);
+    mHardwareOutput.SetCurrentControllerByName(name);
     GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
                     " for state except for standalone");
     const std::int32_t selection = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];

@@ -1,0 +1,67 @@
+#include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
+
+#include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velkaro::WrapperLib
+{
+using namespace Steinberg;
+
+BlockProgramChanges::Change BlockProgramChanges::Find(const HostProgramChanges& programs,
+                                                      Vst::IParameterChanges* changes) noexcept
+{
+    Change change;
+    if (changes == nullptr)
+        return change;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || !programs.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        // Of several changes in one block the last one is the one that
+        // plays.
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value) &&
+            value >= 0.0 && value <= 1.0 && (!change || offset >= change.mFrame))
+            change = Change{queue->getParameterId(), static_cast<float>(value), std::max(0, offset)};
+    }
+    return change;
+}
+
+void BlockProgramChanges::KeepHostValuesAfterProgramChange(Vst::IParameterChanges* changes, std::int32_t from,
+                                                           std::uint64_t request) noexcept
+{
+    if (changes == nullptr || request == 0)
+        return;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || mPrograms.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from &&
+            std::isfinite(value) && value >= 0.0 && value <= 1.0)
+            mPrograms.KeepHostValue(queue->getParameterId(), static_cast<float>(value), request);
+    }
+}
+
+void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,
+                                                           const Change& change) noexcept
+{
+    if (data.processMode == Vst::kOffline || change || !mPrograms.HasAudioRequests())
+        return;
+    KeepHostValuesAfterProgramChange(data.inputParameterChanges, 0, mPrograms.RequestedCount());
+}
+
+} // namespace Velkaro::WrapperLib

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Steinberg::Vst
+{
+class IParameterChanges;
+struct ProcessData;
+} // namespace Steinberg::Vst
+
+namespace Velkaro::WrapperLib
+{
+
+class HostProgramChanges;
+
+// What a host block's parameter changes carry for the host's program
+// changes: the program change that plays, and the host values that must be
+// set again over the program once it has loaded. Audio thread; no lock, no
+// allocation.
+class BlockProgramChanges
+{
+public:
+    // The program change of a block's parameter changes: of several, the
+    // one at the latest frame, which is the one that plays.
+    struct Change
+    {
+        std::uint32_t mTag = 0;
+        float mValue = -1.0f;
+        std::int32_t mFrame = 0;
+        explicit operator bool() const noexcept { return mValue >= 0.0f; }
+    };
+
+    explicit BlockProgramChanges(HostProgramChanges& programs) : mPrograms(programs) {}
+
+    BlockProgramChanges(const BlockProgramChanges&) = delete;
+    BlockProgramChanges& operator=(const BlockProgramChanges&) = delete;
+
+    static Change Find(const HostProgramChanges& programs,
+                       Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // Real time: the host values of a block from frame `from` on are kept
+    // for the program change `request` asked for, to be set again after its
+    // load.
+    void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
+                                          std::uint64_t request) noexcept;
+    // Real time: a block that comes while a program change waits for its
+    // load keeps its host values for it.
+    void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
+                                          const Change& change) noexcept;
+
+private:
+    HostProgramChanges& mPrograms;
+};
+
+} // namespace Velkaro::WrapperLib
