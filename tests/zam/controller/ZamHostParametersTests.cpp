@@ -616,6 +616,65 @@ TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
     }
 }
 
+// A zone's voice settings the engine derives from the shared ones (moved by
+// the zone's offsets) or, unlinked, from the zone's own are shown, and so
+// saved, as soon as an input is set, before the engine has run a block with
+// it, and they are what the engine then reads back.
+TEST_F(ZamHostParameters, AZonesVoiceSettingsFollowTheirInputsBeforeTheEngineRuns)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> inputs;
+        const char* shown;
+        double expected;
+    };
+    const Row rows[] = {
+        {"a linked zone's cutoff follows the shared one",
+         {{"GlobalParams_FilterFreq", 0.3}},
+         "KeyboardZone2_VCF_Cutoff",
+         0.3},
+        {"moved by the zone's offset",
+         {{"GlobalParams_VCAEnvR", 0.4}, {"KeyboardZone3_Offsets_VCAEnvR", 0.6}},
+         "KeyboardZone3_VCA_ADSR_Release",
+         0.6},
+        {"clamped at the top",
+         {{"GlobalParams_FilterEnvD", 0.9}, {"KeyboardZone1_Offsets_FilterEnvD", 1.0}},
+         "KeyboardZone1_Filter_ADSR_Decay",
+         1.0},
+        {"an unlinked zone plays its own",
+         {{"KeyboardZone4_Link", 0.0},
+          {"KeyboardZone4_Owned_FilterRes", 0.7},
+          {"GlobalParams_FilterRes", 0.2}},
+         "KeyboardZone4_VCF_Resonance",
+         0.7},
+        {"linked again, the shared one", {{"KeyboardZone4_Link", 1.0}}, "KeyboardZone4_VCF_Resonance", 0.2},
+        {"the LFO's rate", {{"GlobalParams_LFORate", 0.25}}, "KeyboardZone5_LFO_URateZAM", 0.25},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const Vst::ParamID shownId = IdOf(row.shown);
+        double shown = -1.0;
+        std::vector<std::pair<Vst::ParamID, double>> sent;
+        OnMessageThread(
+            [&]
+            {
+                for (const auto& [name, value] : row.inputs)
+                {
+                    SetByHost(name, value);
+                    sent.emplace_back(IdOf(name), value);
+                }
+                shown = mController->getParamNormalized(shownId);
+            });
+        EXPECT_NEAR(shown, row.expected, 1e-6) << "shown before a block";
+        WriteBackAsAutomation(sent);
+        Render(4);
+        EXPECT_EQ(mController->getParamNormalized(shownId), shown) << "the engine's read-back differs";
+    }
+    ExpectNone(ValuesTheEngineDoesNotPlay(), "after the blocks");
+}
+
 // Where two states of the same sound differ: each value one holds that
 // the other lacks or holds otherwise, then the first differing line of what
 // is neither (the preset's identity, parts), one line each.

@@ -1,0 +1,152 @@
+#include "zam/src/controller/ZoneVoiceLinks.h"
+
+#include "wrapperlib/src/actions/ActionUtils.h"
+#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "engine/params/DerivedVoiceValues.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+
+#include <memory>
+
+namespace Velkaro::Zam
+{
+
+namespace
+{
+
+// The voice settings in the engine's order, with the zone records they set.
+struct SettingNames
+{
+    const char* mSetting;
+    const char* mTarget;
+    const char* mSecondTarget;
+};
+constexpr SettingNames kNames[ZoneVoiceLinks::kSettingCount] = {
+    {"FilterFreq", "VCF_Cutoff", nullptr},
+    {"FilterRes", "VCF_Resonance", nullptr},
+    {"FilterEnvA", "Filter_ADSR_Attack", nullptr},
+    {"FilterEnvD", "Filter_ADSR_Decay", nullptr},
+    {"FilterEnvS", "Filter_ADSR_Sustain", nullptr},
+    {"FilterEnvR", "Filter_ADSR_Release", nullptr},
+    {"VCAEnvA", "VCA_ADSR_Attack", nullptr},
+    {"VCAEnvD", "VCA_ADSR_Decay", nullptr},
+    {"VCAEnvS", "VCA_ADSR_Sustain", nullptr},
+    {"VCAEnvR", "VCA_ADSR_Release", nullptr},
+    {"LFORate", "LFO_URateZAM", "LFO_RateSynced"},
+    {"LFODelay", "LFO_Delay", nullptr},
+    {"FXDryWet", "FX_Dry_Wet", nullptr},
+};
+
+} // namespace
+
+using WrapperLib::BaseController;
+using WrapperLib::ParamValue;
+
+ZoneVoiceLinks* ZoneVoiceLinks::Create(const rapidxml::xml_node<char>& node, const std::string& name,
+                                       WrapperLib::ParamNameToId nameToId, BaseController* controller,
+                                       JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (controller == nullptr || !nameToId)
+        ThrowCException("[ZoneVoiceLinks] no plug-in object [" + name + "]", {"Create"});
+    const auto* prefixAttribute = node.first_attribute("prefix");
+    UIBuilderUtils::CheckRequiredAttribute(prefixAttribute, kSource, __LINE__, "prefix", "");
+    const std::string prefix = UIBuilderUtils::ResolveConstants(
+        std::string(prefixAttribute->value(), prefixAttribute->value_size()), shared.mTextConstants);
+    const auto resolve = [&](const std::string& param)
+    {
+        const std::uint32_t id = nameToId(param);
+        if (id == WrapperLib::kUnknownParamId ||
+            !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
+            ThrowCException("[ZoneVoiceLinks] not a float parameter: " + param, {"Create"});
+        return id;
+    };
+    std::unique_ptr<ZoneVoiceLinks> links(new ZoneVoiceLinks(controller));
+    links->mLink = resolve(prefix + "Link");
+    for (std::size_t k = 0; k < kSettingCount; ++k)
+    {
+        Setting& setting = links->mSettings[k];
+        setting.mShared = resolve(std::string("GlobalParams_") + kNames[k].mSetting);
+        setting.mOffset = resolve(prefix + "Offsets_" + kNames[k].mSetting);
+        setting.mOwned = resolve(prefix + "Owned_" + kNames[k].mSetting);
+        setting.mTargets[0] = resolve(prefix + kNames[k].mTarget);
+        if (kNames[k].mSecondTarget != nullptr)
+            setting.mTargets[1] = resolve(prefix + kNames[k].mSecondTarget);
+    }
+    controller->GetParamInterface(links->mLink).AddListener(links.get());
+    for (const Setting& setting : links->mSettings)
+        for (const std::uint32_t id : {setting.mShared, setting.mOffset, setting.mOwned, setting.mTargets[0],
+                                       setting.mTargets[1]})
+            if (id != WrapperLib::kUnknownParamId)
+                controller->GetParamInterface(id).AddListener(links.get());
+    for (const Setting& setting : links->mSettings)
+        links->Derive(setting);
+    return links.release();
+}
+
+ZoneVoiceLinks::~ZoneVoiceLinks()
+{
+    WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mLink, this);
+    for (const Setting& setting : mSettings)
+        for (const std::uint32_t id :
+             {setting.mShared, setting.mOffset, setting.mOwned, setting.mTargets[0], setting.mTargets[1]})
+            if (id != WrapperLib::kUnknownParamId)
+                WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
+}
+
+void ZoneVoiceLinks::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t)
+{
+    if (mWriting)
+        return;
+    for (const Setting& setting : mSettings)
+        if (paramId == mLink || paramId == setting.mShared || paramId == setting.mOffset ||
+            paramId == setting.mOwned || paramId == setting.mTargets[0] || paramId == setting.mTargets[1])
+            Derive(setting);
+}
+
+float ZoneVoiceLinks::Normalized(std::uint32_t id) const
+{
+    const ParamValue& value = mController->GetParamInterface(id).GetValue();
+    return value.IsFloat() ? value.GetFloat() : 0.0f;
+}
+
+void ZoneVoiceLinks::Derive(const Setting& setting)
+{
+    namespace Derived = Processor::DerivedVoiceValues;
+    // The link is a two-item list: "On" is the engine's 1.
+    const bool linked = Normalized(mLink) > 0.5f;
+    const float value = Derived::ZoneVoiceValue(linked, Normalized(setting.mShared),
+                                                Derived::OffsetPlain(Normalized(setting.mOffset)),
+                                                Normalized(setting.mOwned));
+    for (const std::uint32_t target : setting.mTargets)
+        if (target != WrapperLib::kUnknownParamId)
+            Show(target, value);
+}
+
+void ZoneVoiceLinks::Show(std::uint32_t id, float engineValue)
+{
+    float value = engineValue;
+    if (mController->GetDescriptorProxy().GetDescriptor(id).mIsList)
+    {
+        // A list shows the item of the engine's number, as a read-back does.
+        WrapperLib::HostingParamInfo info;
+        const WrapperLib::PlugInHandler* handler =
+            mController->GetPlugInsManager() ? mController->GetPlugInsManager()->GetHandler(0) : nullptr;
+        if (handler == nullptr || !mController->GetHostingParams().Describe(id, info))
+            return;
+        value = handler->ScaleIProcessorValueToParam(info.engine, engineValue);
+    }
+    if (Normalized(id) == value)
+        return;
+    ParamValue shown(value);
+    mWriting = true;
+    mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, id, shown);
+    mWriting = false;
+}
+
+} // namespace Velkaro::Zam
