@@ -19,7 +19,8 @@ inline float OffsetPlain(float normalized) noexcept
 // the zone effect's mix as the zone plays it, normalised: a linked zone
 // moves the shared setting by its offset, an unlinked one plays its own.
 // NaN gives 0; the result is within 0..1.
-inline float ZoneVoiceValue(bool linked, float sharedNormalized, float offsetPlain, float ownedNormalized) noexcept
+inline float ZoneVoiceValue(bool linked, float sharedNormalized, float offsetPlain,
+                            float ownedNormalized) noexcept
 {
     const float value = linked ? sharedNormalized + offsetPlain : ownedNormalized;
     if (!(value >= 0.0f))

@@ -616,11 +616,12 @@ TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
     }
 }
 
-// A zone's voice settings the engine derives from the shared ones (moved by
-// the zone's offsets) or, unlinked, from the zone's own are shown, and so
-// saved, as soon as an input is set, before the engine has run a block with
-// it, and they are what the engine then reads back.
-TEST_F(ZamHostParameters, AZonesVoiceSettingsFollowTheirInputsBeforeTheEngineRuns)
+// Values the engine derives from others (a zone's voice settings from the
+// shared ones moved by its offsets or, unlinked, from its own; the effects'
+// mixes from their dry/wet) are shown, and so saved, as soon as an input is
+// set, before the engine has run a block with it, and they are what the
+// engine then reads back.
+TEST_F(ZamHostParameters, DerivedValuesFollowTheirInputsBeforeTheEngineRuns)
 {
     struct Row
     {
@@ -650,6 +651,15 @@ TEST_F(ZamHostParameters, AZonesVoiceSettingsFollowTheirInputsBeforeTheEngineRun
          0.7},
         {"linked again, the shared one", {{"KeyboardZone4_Link", 1.0}}, "KeyboardZone4_VCF_Resonance", 0.2},
         {"the LFO's rate", {{"GlobalParams_LFORate", 0.25}}, "KeyboardZone5_LFO_URateZAM", 0.25},
+        {"an effect slot's dry/wet reaches its types' mixes",
+         {{"FX2_Dry_Wet", 0.6}},
+         "FX2_Chorus_DryWet",
+         0.6},
+        {"and the equaliser's scale", {{"FX3_Dry_Wet", 0.45}}, "FX3_ParamEq_Scale", 0.45},
+        {"a zone's effect mix follows the shared one",
+         {{"GlobalParams_FXDryWet", 0.35}},
+         "KeyboardZone6_FX_Delay_Wet",
+         0.35},
     };
     for (const Row& row : rows)
     {

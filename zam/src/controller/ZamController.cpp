@@ -1,5 +1,6 @@
 #include "zam/src/controller/ZamController.h"
 
+#include "zam/src/controller/LinkedValues.h"
 #include "zam/src/controller/SampleSlotReseter.h"
 #include "zam/src/controller/ZoneVoiceLinks.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
@@ -40,6 +41,9 @@ ZamController::CreateParamAction(std::uint32_t slot, const rapidxml::xml_node<ch
     if (name == "sample_slot_reseter")
         return std::unique_ptr<WrapperLib::IParamAction>(
             SampleSlotReseter::Create(node, name, nameToId, this, shared));
+    if (name == "linked_values")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            LinkedValues::Create(node, name, nameToId, this, shared));
     if (name == "zone_voice_links")
         return std::unique_ptr<WrapperLib::IParamAction>(
             ZoneVoiceLinks::Create(node, name, nameToId, this, shared));

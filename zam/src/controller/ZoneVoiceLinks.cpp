@@ -80,8 +80,8 @@ ZoneVoiceLinks* ZoneVoiceLinks::Create(const rapidxml::xml_node<char>& node, con
     }
     controller->GetParamInterface(links->mLink).AddListener(links.get());
     for (const Setting& setting : links->mSettings)
-        for (const std::uint32_t id : {setting.mShared, setting.mOffset, setting.mOwned, setting.mTargets[0],
-                                       setting.mTargets[1]})
+        for (const std::uint32_t id :
+             {setting.mShared, setting.mOffset, setting.mOwned, setting.mTargets[0], setting.mTargets[1]})
             if (id != WrapperLib::kUnknownParamId)
                 controller->GetParamInterface(id).AddListener(links.get());
     for (const Setting& setting : links->mSettings)
