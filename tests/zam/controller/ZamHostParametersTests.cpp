@@ -618,7 +618,8 @@ TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
 
 // Values the engine derives from others (a zone's voice settings from the
 // shared ones moved by its offsets or, unlinked, from its own; the effects'
-// mixes from their dry/wet) are shown, and so saved, as soon as an input is
+// mixes from their dry/wet; a zone's routes of the performance controls from
+// the shared ones) are shown, and so saved, as soon as an input is
 // set, before the engine has run a block with it, and they are what the
 // engine then reads back.
 TEST_F(ZamHostParameters, DerivedValuesFollowTheirInputsBeforeTheEngineRuns)
@@ -660,6 +661,19 @@ TEST_F(ZamHostParameters, DerivedValuesFollowTheirInputsBeforeTheEngineRuns)
          {{"GlobalParams_FXDryWet", 0.35}},
          "KeyboardZone6_FX_Delay_Wet",
          0.35},
+        {"a control's amount reaches a zone enabled for it",
+         {{"ModWheelControlEnableZone2", 1.0}, {"ModWheelControlAmount", 0.8}},
+         "KeyboardZone2_ModwheelControlAmount",
+         0.8},
+        {"and none of it a zone that is not",
+         {{"ModWheelControlEnableZone3", 0.0}},
+         "KeyboardZone3_ModwheelControlAmount",
+         0.5},
+        {"a control's destination",
+         {{"AfterTouchControlDest", 3 / 16.0}},
+         "KeyboardZone1_AftertouchControlDest",
+         0.1875},
+        {"the pitch wheel's range", {{"PitchWheelAmount", 0.5}}, "KeyboardZone7_PitchWheelAmount", 0.5},
     };
     for (const Row& row : rows)
     {

@@ -1,9 +1,8 @@
 #include "zam/src/controller/ZoneVoiceLinks.h"
 
+#include "zam/src/controller/EngineValues.h"
+
 #include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
-#include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
-#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "engine/params/DerivedVoiceValues.h"
@@ -118,8 +117,7 @@ float ZoneVoiceLinks::Normalized(std::uint32_t id) const
 void ZoneVoiceLinks::Derive(const Setting& setting)
 {
     namespace Derived = Processor::DerivedVoiceValues;
-    // The link is a two-item list: "On" is the engine's 1.
-    const bool linked = Normalized(mLink) > 0.5f;
+    const bool linked = EngineValues::Of(*mController, mLink) > 0.5f;
     const float value = Derived::ZoneVoiceValue(linked, Normalized(setting.mShared),
                                                 Derived::OffsetPlain(Normalized(setting.mOffset)),
                                                 Normalized(setting.mOwned));
@@ -130,22 +128,8 @@ void ZoneVoiceLinks::Derive(const Setting& setting)
 
 void ZoneVoiceLinks::Show(std::uint32_t id, float engineValue)
 {
-    float value = engineValue;
-    if (mController->GetDescriptorProxy().GetDescriptor(id).mIsList)
-    {
-        // A list shows the item of the engine's number, as a read-back does.
-        WrapperLib::HostingParamInfo info;
-        const WrapperLib::PlugInHandler* handler =
-            mController->GetPlugInsManager() ? mController->GetPlugInsManager()->GetHandler(0) : nullptr;
-        if (handler == nullptr || !mController->GetHostingParams().Describe(id, info))
-            return;
-        value = handler->ScaleIProcessorValueToParam(info.engine, engineValue);
-    }
-    if (Normalized(id) == value)
-        return;
-    ParamValue shown(value);
     mWriting = true;
-    mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, id, shown);
+    EngineValues::Show(*mController, id, engineValue);
     mWriting = false;
 }
 
