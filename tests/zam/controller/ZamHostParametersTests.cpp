@@ -619,7 +619,8 @@ TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
 // Values the engine derives from others (a zone's voice settings from the
 // shared ones moved by its offsets or, unlinked, from its own; the effects'
 // mixes from their dry/wet; a zone's routes of the performance controls from
-// the shared ones) are shown, and so saved, as soon as an input is
+// the shared ones; its modulation cells and amplifier window from those) are
+// shown, and so saved, as soon as an input is
 // set, before the engine has run a block with it, and they are what the
 // engine then reads back.
 TEST_F(ZamHostParameters, DerivedValuesFollowTheirInputsBeforeTheEngineRuns)
@@ -674,6 +675,20 @@ TEST_F(ZamHostParameters, DerivedValuesFollowTheirInputsBeforeTheEngineRuns)
          "KeyboardZone1_AftertouchControlDest",
          0.1875},
         {"the pitch wheel's range", {{"PitchWheelAmount", 0.5}}, "KeyboardZone7_PitchWheelAmount", 0.5},
+        {"a voice amount's modulation cell",
+         {{"GlobalParams_VelVCAAmt", 0.6}},
+         "KeyboardZone1_Modulations_ControlDst1_ControlSrc1_Amount",
+         0.8},
+        {"the amplifier's window the two window amounts open",
+         {{"GlobalParams_LFOVCAAmt", 0.3}},
+         "KeyboardZone2_VCA_VCAMaxMod",
+         (0.3 + 0.6 + 10.0) / 20.0},
+        {"a control routed to the cutoff",
+         {{"ModWheelControlEnableZone8", 1.0},
+          {"ModWheelControlDest", 3 / 16.0},
+          {"ModWheelControlAmount", 0.6}},
+         "KeyboardZone8_Modulations_AudioDst2_ControlSrc4_Amount",
+         0.6},
     };
     for (const Row& row : rows)
     {
@@ -913,6 +928,7 @@ TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
         };
         const Pair pairs[] = {
             {"asked twice in a row", before, again},
+            {"saved before activation and after audio ran", before, after},
             {"after the host wrote back every value", after, writtenBack},
             {"in the same instance, given its state back", after, takenBack},
             {"in another instance that took the state", after, otherTaking(after, 0)},

@@ -37,7 +37,8 @@ float Of(WrapperLib::BaseController& controller, std::uint32_t id)
     Processor::ParamValueChange packet{};
     const WrapperLib::PlugInHandler* handler = EngineOf(controller);
     if (handler == nullptr || !controller.GetHostingParams().Describe(id, info) ||
-        handler->MakeParameterPacket(info.engine, packet, value) != WrapperLib::PlugInHandler::PacketStatus::Ok)
+        handler->MakeParameterPacket(info.engine, packet, value) !=
+            WrapperLib::PlugInHandler::PacketStatus::Ok)
         return value;
     return packet.mValue;
 }

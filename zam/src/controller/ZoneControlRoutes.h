@@ -35,7 +35,8 @@ public:
     static constexpr std::size_t kControlCount = 5;
 
     static ZoneControlRoutes* Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                     WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
+                                     WrapperLib::ParamNameToId nameToId,
+                                     WrapperLib::BaseController* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~ZoneControlRoutes() override;
 
