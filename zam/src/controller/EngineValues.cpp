@@ -8,56 +8,63 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velkaro::Zam::EngineValues
+namespace Velkaro::Zam
 {
 
-namespace
+const EngineValues::Kind& EngineValues::KindOf(std::uint32_t id)
 {
+    if (const auto found = mKinds.find(id); found != mKinds.end())
+        return found->second;
+    Kind kind;
+    kind.mList = mController.GetDescriptorProxy().GetDescriptor(id).mIsList;
+    WrapperLib::HostingParamInfo info;
+    if (kind.mList && mController.GetHostingParams().Describe(id, info))
+    {
+        kind.mDescribed = true;
+        kind.mEngine = info.engine;
+    }
+    return mKinds.emplace(id, kind).first->second;
+}
 
-float Shown(WrapperLib::BaseController& controller, std::uint32_t id)
+float EngineValues::Shown(std::uint32_t id)
 {
-    const WrapperLib::ParamValue& value = controller.GetParamInterface(id).GetValue();
+    const WrapperLib::ParamValue& value = mController.GetParamInterface(id).GetValue();
     return value.IsFloat() ? value.GetFloat() : 0.0f;
 }
 
-const WrapperLib::PlugInHandler* EngineOf(WrapperLib::BaseController& controller)
+float EngineValues::Of(std::uint32_t id)
 {
-    return controller.GetPlugInsManager() ? controller.GetPlugInsManager()->GetHandler(0) : nullptr;
-}
-
-} // namespace
-
-float Of(WrapperLib::BaseController& controller, std::uint32_t id)
-{
-    const float shown = Shown(controller, id);
+    const float shown = Shown(id);
     const float value = std::isfinite(shown) ? std::clamp(shown, 0.0f, 1.0f) : 0.0f;
-    if (!controller.GetDescriptorProxy().GetDescriptor(id).mIsList)
+    const Kind& kind = KindOf(id);
+    if (!kind.mList)
         return value;
-    WrapperLib::HostingParamInfo info;
     Processor::ParamValueChange packet{};
-    const WrapperLib::PlugInHandler* handler = EngineOf(controller);
-    if (handler == nullptr || !controller.GetHostingParams().Describe(id, info) ||
-        handler->MakeParameterPacket(info.engine, packet, value) !=
+    const WrapperLib::PlugInHandler* handler =
+        mController.GetPlugInsManager() ? mController.GetPlugInsManager()->GetHandler(0) : nullptr;
+    if (handler == nullptr || !kind.mDescribed ||
+        handler->MakeParameterPacket(kind.mEngine, packet, value) !=
             WrapperLib::PlugInHandler::PacketStatus::Ok)
         return value;
     return packet.mValue;
 }
 
-void Show(WrapperLib::BaseController& controller, std::uint32_t id, float engineValue)
+void EngineValues::Show(std::uint32_t id, float engineValue)
 {
     float value = engineValue;
-    if (controller.GetDescriptorProxy().GetDescriptor(id).mIsList)
+    const Kind& kind = KindOf(id);
+    if (kind.mList)
     {
-        WrapperLib::HostingParamInfo info;
-        const WrapperLib::PlugInHandler* handler = EngineOf(controller);
-        if (handler == nullptr || !controller.GetHostingParams().Describe(id, info))
+        const WrapperLib::PlugInHandler* handler =
+            mController.GetPlugInsManager() ? mController.GetPlugInsManager()->GetHandler(0) : nullptr;
+        if (handler == nullptr || !kind.mDescribed)
             return;
-        value = handler->ScaleIProcessorValueToParam(info.engine, engineValue);
+        value = handler->ScaleIProcessorValueToParam(kind.mEngine, engineValue);
     }
-    if (Shown(controller, id) == value)
+    if (Shown(id) == value)
         return;
     WrapperLib::ParamValue shown(value);
-    controller.SetParamValue(WrapperLib::ActionOrigin::kProcessor, id, shown);
+    mController.SetParamValue(WrapperLib::ActionOrigin::kProcessor, id, shown);
 }
 
-} // namespace Velkaro::Zam::EngineValues
+} // namespace Velkaro::Zam

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "wrapperlib/src/velkaroprocessor/EngineParamRef.h"
+
 #include <cstdint>
+#include <unordered_map>
 
 namespace Velkaro::WrapperLib
 {
 class BaseController;
 }
 
-namespace Velkaro::Zam::EngineValues
+namespace Velkaro::Zam
 {
 
 // What the plug-in's actions that show values the engine derives need of
@@ -15,7 +18,27 @@ namespace Velkaro::Zam::EngineValues
 // the engine receives it (a list's item as the engine's number for it), and
 // an engine number shown on a parameter as a read-back shows it. A value
 // shown already is not written again; a write is the engine's (origin 3).
-float Of(WrapperLib::BaseController& controller, std::uint32_t id);
-void Show(WrapperLib::BaseController& controller, std::uint32_t id, float engineValue);
+// Each parameter's kind and engine record are looked up once.
+class EngineValues
+{
+public:
+    explicit EngineValues(WrapperLib::BaseController& controller) : mController(controller) {}
 
-} // namespace Velkaro::Zam::EngineValues
+    float Of(std::uint32_t id);
+    void Show(std::uint32_t id, float engineValue);
+
+private:
+    struct Kind
+    {
+        bool mList = false;
+        bool mDescribed = false;
+        WrapperLib::EngineParamRef mEngine;
+    };
+    const Kind& KindOf(std::uint32_t id);
+    float Shown(std::uint32_t id);
+
+    WrapperLib::BaseController& mController;
+    std::unordered_map<std::uint32_t, Kind> mKinds;
+};
+
+} // namespace Velkaro::Zam

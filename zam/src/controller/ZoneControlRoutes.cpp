@@ -26,7 +26,7 @@ struct RouteNames
     const char* mZoneAmount; // nullptr: the zone has none
     const char* mZoneDestination;
 };
-constexpr RouteNames kNames[ZoneControlRoutes::kControlCount] = {
+constexpr RouteNames kRouteNames[ZoneControlRoutes::kControlCount] = {
     {"Velocity", "VelocityControlAmount", "VelocityControlDest"},
     {"Keyboard", nullptr, "KeyboardControlDest"},
     {"AfterTouch", "AftertouchControlAmount", "AftertouchControlDest"},
@@ -69,13 +69,13 @@ ZoneControlRoutes* ZoneControlRoutes::Create(const rapidxml::xml_node<char>& nod
     for (std::size_t c = 0; c < kControlCount; ++c)
     {
         Route& route = routes->mRoutes[c];
-        const std::string control = kNames[c].mShared;
+        const std::string control = kRouteNames[c].mShared;
         route.mAmount = resolve(control + "ControlAmount");
         route.mEnable = resolve(control + "ControlEnableZone" + std::to_string(number));
         route.mDestination = resolve(control + "ControlDest");
-        if (kNames[c].mZoneAmount != nullptr)
-            route.mZoneAmount = resolve(prefix + kNames[c].mZoneAmount);
-        route.mZoneDestination = resolve(prefix + kNames[c].mZoneDestination);
+        if (kRouteNames[c].mZoneAmount != nullptr)
+            route.mZoneAmount = resolve(prefix + kRouteNames[c].mZoneAmount);
+        route.mZoneDestination = resolve(prefix + kRouteNames[c].mZoneDestination);
     }
     routes->mPitchWheelAmount = resolve("PitchWheelAmount");
     routes->mZonePitchWheelAmount = resolve(prefix + "PitchWheelAmount");
@@ -122,22 +122,20 @@ void ZoneControlRoutes::Derive()
     {
         // The destination and the pitch wheel's range reach the zone as the
         // engine's numbers; the amount as a plain value.
-        Show(route.mZoneDestination, EngineValues::Of(*mController, route.mDestination));
+        Show(route.mZoneDestination, mEngineValues.Of(route.mDestination));
         if (route.mZoneAmount == WrapperLib::kUnknownParamId)
             continue;
-        const float shared =
-            Derived::LinearPlain(kAmountMin, kAmountMax, EngineValues::Of(*mController, route.mAmount));
-        const float amount =
-            Derived::ZoneControlAmount(EngineValues::Of(*mController, route.mEnable) > 0.5f, shared);
+        const float shared = Derived::LinearPlain(kAmountMin, kAmountMax, mEngineValues.Of(route.mAmount));
+        const float amount = Derived::ZoneControlAmount(mEngineValues.Of(route.mEnable) > 0.5f, shared);
         Show(route.mZoneAmount, Derived::LinearNormalized(kAmountMin, kAmountMax, amount));
     }
-    Show(mZonePitchWheelAmount, EngineValues::Of(*mController, mPitchWheelAmount));
+    Show(mZonePitchWheelAmount, mEngineValues.Of(mPitchWheelAmount));
 }
 
 void ZoneControlRoutes::Show(std::uint32_t id, float engineValue)
 {
     mWriting = true;
-    EngineValues::Show(*mController, id, engineValue);
+    mEngineValues.Show(id, engineValue);
     mWriting = false;
 }
 

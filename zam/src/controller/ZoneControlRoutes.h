@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zam/src/controller/EngineValues.h"
+
 #include "wrapperlib/src/actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -54,11 +56,15 @@ private:
         std::uint32_t mZoneDestination = WrapperLib::kUnknownParamId;
     };
 
-    explicit ZoneControlRoutes(WrapperLib::BaseController* controller) : mController(controller) {}
+    explicit ZoneControlRoutes(WrapperLib::BaseController* controller)
+        : mController(controller), mEngineValues(*controller)
+    {
+    }
     void Derive();
     void Show(std::uint32_t id, float engineValue);
 
     WrapperLib::BaseController* mController;
+    EngineValues mEngineValues;
     std::array<Route, kControlCount> mRoutes{};
     std::uint32_t mPitchWheelAmount = WrapperLib::kUnknownParamId;
     std::uint32_t mZonePitchWheelAmount = WrapperLib::kUnknownParamId;

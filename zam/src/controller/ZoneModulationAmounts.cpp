@@ -37,8 +37,9 @@ std::string CellName(std::uint32_t entry)
     const std::uint32_t destination = entry / kSources;
     const std::uint32_t source = entry % kSources;
     return "Modulations_" +
-           (destination < kAudioDestinations ? "AudioDst" + std::to_string(destination + 1)
-                                             : "ControlDst" + std::to_string(destination + 1 - kAudioDestinations)) +
+           (destination < kAudioDestinations
+                ? "AudioDst" + std::to_string(destination + 1)
+                : "ControlDst" + std::to_string(destination + 1 - kAudioDestinations)) +
            "_" +
            (source < kAudioSources ? "AudioSrc" + std::to_string(source + 1)
                                    : "ControlSrc" + std::to_string(source + 1 - kAudioSources)) +
@@ -54,9 +55,12 @@ struct AmountRow
     bool mBipolar;
 };
 constexpr AmountRow kAmountRows[ZoneModulationAmounts::kAmountCount] = {
-    {"LFOVCAAmt", Entry(4, 0), false},         {"VelVCAAmt", Entry(4, 3), false},
-    {"Vibrato", Entry(0, 0), false},           {"FilterEnvAmt", Entry(1, 1), true},
-    {"KeyboardFilterAmt", Entry(14, 5), false}, {"LFOFilterAmt", Entry(1, 0), false},
+    {"LFOVCAAmt", Entry(4, 0), false},
+    {"VelVCAAmt", Entry(4, 3), false},
+    {"Vibrato", Entry(0, 0), false},
+    {"FilterEnvAmt", Entry(1, 1), true},
+    {"KeyboardFilterAmt", Entry(14, 5), false},
+    {"LFOFilterAmt", Entry(1, 0), false},
     {"VelFilterAmt", Entry(1, 3), false},
 };
 // The destination steps that add a control to a voice amount's depth
@@ -78,7 +82,7 @@ struct ControlRow
     float mPositionMin;
 };
 constexpr ControlRow kControlRows[ZoneModulationAmounts::kControlCount] = {
-    {"Velocity", nullptr, 3, false, 0.0f},   {"Keyboard", nullptr, 4, true, 0.0f},
+    {"Velocity", nullptr, 3, false, 0.0f},        {"Keyboard", nullptr, 4, true, 0.0f},
     {"AfterTouch", "Aftertouch", 8, false, 0.0f}, {"PitchWheel", "PitchBend", 7, true, -1.0f},
     {"ModWheel", "ModWheel", 6, false, 0.0f},
 };
@@ -109,7 +113,7 @@ constexpr VelocityRow kVelocityRows[ZoneModulationAmounts::kVelocityRowCount] = 
     {"VelVCAEnvAttackAmt", Entry(6, 3), -1.0f},
 };
 
-float Clamp(float value, float lo, float hi)
+float ClampTo(float value, float lo, float hi)
 {
     if (!(value >= lo))
         return lo;
@@ -123,8 +127,10 @@ float Clamp(float value, float lo, float hi)
 using WrapperLib::BaseController;
 using WrapperLib::ParamValue;
 
-ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                                     WrapperLib::ParamNameToId nameToId, BaseController* controller,
+ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<char>& node,
+                                                     const std::string& name,
+                                                     WrapperLib::ParamNameToId nameToId,
+                                                     BaseController* controller,
                                                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr || !nameToId)
@@ -158,7 +164,8 @@ ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<ch
         a.mAmounts[k] = {resolve(std::string("GlobalParams_") + kAmountRows[k].mName),
                          resolve(prefix + "Offsets_" + kAmountRows[k].mName),
                          resolve(prefix + "Owned_" + kAmountRows[k].mName)};
-        a.mInputs.insert(a.mInputs.end(), {a.mAmounts[k].mShared, a.mAmounts[k].mOffset, a.mAmounts[k].mOwned});
+        a.mInputs.insert(a.mInputs.end(),
+                         {a.mAmounts[k].mShared, a.mAmounts[k].mOffset, a.mAmounts[k].mOwned});
     }
     for (std::size_t c = 0; c < kControlCount; ++c)
     {
@@ -185,9 +192,20 @@ ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<ch
     a.mWindowLower = resolve(prefix + "VCA_VCAMinMod");
     // The shown values are listened to as well: a stale read-back or state
     // value is put back at once.
-    for (const std::uint32_t id : a.mCells)
-        if (id != WrapperLib::kUnknownParamId)
-            a.mInputs.push_back(id);
+    std::vector<bool> derived(kEntryCount, false);
+    for (const AmountRow& row : kAmountRows)
+        derived[row.mEntry] = true;
+    for (const VelocityRow& row : kVelocityRows)
+        derived[row.mEntry] = true;
+    for (std::size_t c = 0; c < kControlCount; ++c)
+        for (std::int32_t step = 1; step <= 7; ++step)
+            if (const std::int32_t cell = ControlCell(c, step); cell >= 0)
+                derived[static_cast<std::size_t>(cell)] = true;
+    for (std::uint32_t entry = 0; entry < kEntryCount; ++entry)
+        if (!derived[entry])
+            a.mCells[entry] = WrapperLib::kUnknownParamId;
+        else if (a.mCells[entry] != WrapperLib::kUnknownParamId)
+            a.mInputs.push_back(a.mCells[entry]);
     a.mInputs.insert(a.mInputs.end(), {a.mWindowUpper, a.mWindowLower});
     for (const std::uint32_t id : a.mInputs)
         controller->GetParamInterface(id).AddListener(amounts.get());
@@ -207,9 +225,9 @@ void ZoneModulationAmounts::ParamChanged(std::uint32_t, const ParamValue&, std::
         Derive();
 }
 
-float ZoneModulationAmounts::Plain(std::uint32_t id, float min, float max) const
+float ZoneModulationAmounts::Plain(std::uint32_t id, float min, float max)
 {
-    return Derived::LinearPlain(min, max, EngineValues::Of(*mController, id));
+    return Derived::LinearPlain(min, max, mEngineValues.Of(id));
 }
 
 void ZoneModulationAmounts::Derive()
@@ -226,13 +244,14 @@ void ZoneModulationAmounts::Derive()
     {
         const Control& route = mControls[c];
         const float shared = Plain(route.mAmount, -1.0f, 1.0f);
-        amounts[c] = Clamp(Derived::ZoneControlAmount(EngineValues::Of(*mController, route.mEnable) > 0.5f, shared),
-                           -1.0f, 1.0f);
+        amounts[c] =
+            ClampTo(Derived::ZoneControlAmount(mEngineValues.Of(route.mEnable) > 0.5f, shared), -1.0f, 1.0f);
         // The destination's item is its step.
         const WrapperLib::ParamValue& item = mController->GetParamInterface(route.mDestination).GetValue();
         const std::int32_t items = kLastStep;
-        steps[c] = item.IsFloat() ? static_cast<std::int32_t>(std::lround(Clamp(item.GetFloat(), 0.0f, 1.0f) * items))
-                                  : 0;
+        steps[c] = item.IsFloat()
+                       ? static_cast<std::int32_t>(std::lround(ClampTo(item.GetFloat(), 0.0f, 1.0f) * items))
+                       : 0;
         for (std::int32_t step = 1; step <= 7; ++step)
             if (const std::int32_t cell = ControlCell(c, step); cell >= 0)
             {
@@ -260,13 +279,13 @@ void ZoneModulationAmounts::Derive()
                 continue;
             }
             const float position =
-                Clamp(Plain(mControls[c].mPosition, kControlRows[c].mPositionMin, 1.0f), -1.0f, 1.0f);
+                ClampTo(Plain(mControls[c].mPosition, kControlRows[c].mPositionMin, 1.0f), -1.0f, 1.0f);
             depths[d] += position * amounts[c];
         }
 
     std::array<float, kEntryCount> matrix = cells;
     bool windowKnown = true;
-    const bool linked = EngineValues::Of(*mController, mLink) > 0.5f;
+    const bool linked = mEngineValues.Of(mLink) > 0.5f;
     for (std::size_t k = 0; k < kAmountCount; ++k)
     {
         const AmountRow& row = kAmountRows[k];
@@ -283,11 +302,11 @@ void ZoneModulationAmounts::Derive()
             }
         const float lo = depth ? min : -1.0f;
         const float hi = 1.0f;
-        const float own = linked ? Clamp(Plain(mAmounts[k].mShared, min, 1.0f) +
-                                             Plain(mAmounts[k].mOffset, -1.0f, 1.0f),
-                                         min, 1.0f)
-                                 : Plain(mAmounts[k].mOwned, min, 1.0f);
-        matrix[row.mEntry] = Clamp(own + extra + cells[row.mEntry], lo, hi);
+        const float own =
+            linked ? ClampTo(Plain(mAmounts[k].mShared, min, 1.0f) + Plain(mAmounts[k].mOffset, -1.0f, 1.0f),
+                             min, 1.0f)
+                   : Plain(mAmounts[k].mOwned, min, 1.0f);
+        matrix[row.mEntry] = ClampTo(own + extra + cells[row.mEntry], lo, hi);
         written[row.mEntry] = known;
         windowKnown = windowKnown && (known || (k != 0 && k != 1));
     }
@@ -298,7 +317,8 @@ void ZoneModulationAmounts::Derive()
     for (std::size_t r = 0; r < kVelocityRowCount; ++r)
     {
         const VelocityRow& row = kVelocityRows[r];
-        matrix[row.mEntry] = Clamp(Plain(mVelocityRows[r], row.mMin, 1.0f), -1.0f, 1.0f) + cells[row.mEntry];
+        matrix[row.mEntry] =
+            ClampTo(Plain(mVelocityRows[r], row.mMin, 1.0f), -1.0f, 1.0f) + cells[row.mEntry];
         written[row.mEntry] = true;
     }
 
@@ -314,7 +334,7 @@ void ZoneModulationAmounts::Derive()
 void ZoneModulationAmounts::Show(std::uint32_t id, float engineValue)
 {
     mWriting = true;
-    EngineValues::Show(*mController, id, engineValue);
+    mEngineValues.Show(id, engineValue);
     mWriting = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zam/src/controller/EngineValues.h"
+
 #include "wrapperlib/src/actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -66,17 +68,22 @@ private:
         std::uint32_t mPosition = WrapperLib::kUnknownParamId;
     };
 
-    explicit ZoneModulationAmounts(WrapperLib::BaseController* controller) : mController(controller) {}
+    explicit ZoneModulationAmounts(WrapperLib::BaseController* controller)
+        : mController(controller), mEngineValues(*controller)
+    {
+    }
     void Derive();
-    float Plain(std::uint32_t id, float min, float max) const;
+    float Plain(std::uint32_t id, float min, float max);
     void Show(std::uint32_t id, float engineValue);
 
     WrapperLib::BaseController* mController;
+    EngineValues mEngineValues;
     std::uint32_t mLink = WrapperLib::kUnknownParamId;
     std::array<Amount, kAmountCount> mAmounts{};
     std::array<Control, kControlCount> mControls{};
     std::array<std::uint32_t, kVelocityRowCount> mVelocityRows{};
-    // The matrix cells' parameters, by entry (unknown where the zone shows none).
+    // The parameters of the matrix cells the engine derives, by entry
+    // (unknown for the others and where the zone shows none).
     std::vector<std::uint32_t> mCells;
     std::uint32_t mWindowUpper = WrapperLib::kUnknownParamId;
     std::uint32_t mWindowLower = WrapperLib::kUnknownParamId;

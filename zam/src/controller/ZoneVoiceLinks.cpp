@@ -26,7 +26,7 @@ struct SettingNames
     const char* mTarget;
     const char* mSecondTarget;
 };
-constexpr SettingNames kNames[ZoneVoiceLinks::kSettingCount] = {
+constexpr SettingNames kSettingNames[ZoneVoiceLinks::kSettingCount] = {
     {"FilterFreq", "VCF_Cutoff", nullptr},
     {"FilterRes", "VCF_Resonance", nullptr},
     {"FilterEnvA", "Filter_ADSR_Attack", nullptr},
@@ -70,12 +70,12 @@ ZoneVoiceLinks* ZoneVoiceLinks::Create(const rapidxml::xml_node<char>& node, con
     for (std::size_t k = 0; k < kSettingCount; ++k)
     {
         Setting& setting = links->mSettings[k];
-        setting.mShared = resolve(std::string("GlobalParams_") + kNames[k].mSetting);
-        setting.mOffset = resolve(prefix + "Offsets_" + kNames[k].mSetting);
-        setting.mOwned = resolve(prefix + "Owned_" + kNames[k].mSetting);
-        setting.mTargets[0] = resolve(prefix + kNames[k].mTarget);
-        if (kNames[k].mSecondTarget != nullptr)
-            setting.mTargets[1] = resolve(prefix + kNames[k].mSecondTarget);
+        setting.mShared = resolve(std::string("GlobalParams_") + kSettingNames[k].mSetting);
+        setting.mOffset = resolve(prefix + "Offsets_" + kSettingNames[k].mSetting);
+        setting.mOwned = resolve(prefix + "Owned_" + kSettingNames[k].mSetting);
+        setting.mTargets[0] = resolve(prefix + kSettingNames[k].mTarget);
+        if (kSettingNames[k].mSecondTarget != nullptr)
+            setting.mTargets[1] = resolve(prefix + kSettingNames[k].mSecondTarget);
     }
     controller->GetParamInterface(links->mLink).AddListener(links.get());
     for (const Setting& setting : links->mSettings)
@@ -117,7 +117,7 @@ float ZoneVoiceLinks::Normalized(std::uint32_t id) const
 void ZoneVoiceLinks::Derive(const Setting& setting)
 {
     namespace Derived = Processor::DerivedVoiceValues;
-    const bool linked = EngineValues::Of(*mController, mLink) > 0.5f;
+    const bool linked = mEngineValues.Of(mLink) > 0.5f;
     const float value = Derived::ZoneVoiceValue(linked, Normalized(setting.mShared),
                                                 Derived::OffsetPlain(Normalized(setting.mOffset)),
                                                 Normalized(setting.mOwned));
@@ -129,7 +129,7 @@ void ZoneVoiceLinks::Derive(const Setting& setting)
 void ZoneVoiceLinks::Show(std::uint32_t id, float engineValue)
 {
     mWriting = true;
-    EngineValues::Show(*mController, id, engineValue);
+    mEngineValues.Show(id, engineValue);
     mWriting = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zam/src/controller/EngineValues.h"
+
 #include "wrapperlib/src/actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -52,13 +54,17 @@ private:
         std::array<std::uint32_t, 2> mTargets{WrapperLib::kUnknownParamId, WrapperLib::kUnknownParamId};
     };
 
-    explicit ZoneVoiceLinks(WrapperLib::BaseController* controller) : mController(controller) {}
+    explicit ZoneVoiceLinks(WrapperLib::BaseController* controller)
+        : mController(controller), mEngineValues(*controller)
+    {
+    }
     float Normalized(std::uint32_t id) const;
     void Derive(const Setting& setting);
     // Shows the engine's value of a record as a read-back would.
     void Show(std::uint32_t id, float engineValue);
 
     WrapperLib::BaseController* mController;
+    EngineValues mEngineValues;
     std::uint32_t mLink = WrapperLib::kUnknownParamId;
     std::array<Setting, kSettingCount> mSettings{};
     bool mWriting = false;
