@@ -11,19 +11,26 @@
 namespace Velkaro::Zam
 {
 
-const EngineValues::Kind& EngineValues::KindOf(std::uint32_t id)
+bool EngineValues::IsList(std::uint32_t id)
 {
-    if (const auto found = mKinds.find(id); found != mKinds.end())
+    if (const auto found = mLists.find(id); found != mLists.end())
         return found->second;
-    Kind kind;
-    kind.mList = mController.GetDescriptorProxy().GetDescriptor(id).mIsList;
+    return mLists.emplace(id, mController.GetDescriptorProxy().GetDescriptor(id).mIsList).first->second;
+}
+
+bool EngineValues::EngineOf(std::uint32_t id, WrapperLib::EngineParamRef& engine) const
+{
     WrapperLib::HostingParamInfo info;
-    if (kind.mList && mController.GetHostingParams().Describe(id, info))
-    {
-        kind.mDescribed = true;
-        kind.mEngine = info.engine;
-    }
-    return mKinds.emplace(id, kind).first->second;
+    if (!mController.GetHostingParams().Describe(id, info))
+        return false;
+    engine = info.engine;
+    return true;
+}
+
+bool EngineValues::PutsBack(std::int32_t origin) const
+{
+    return origin == WrapperLib::ActionOrigin::kProcessor || WrapperLib::ActionOrigin::IsRefresh(origin) ||
+           mController.IsApplyingState() || mController.IsLoadingPreset();
 }
 
 float EngineValues::Shown(std::uint32_t id)
@@ -36,15 +43,14 @@ float EngineValues::Of(std::uint32_t id)
 {
     const float shown = Shown(id);
     const float value = std::isfinite(shown) ? std::clamp(shown, 0.0f, 1.0f) : 0.0f;
-    const Kind& kind = KindOf(id);
-    if (!kind.mList)
+    if (!IsList(id))
         return value;
     Processor::ParamValueChange packet{};
+    WrapperLib::EngineParamRef engine;
     const WrapperLib::PlugInHandler* handler =
         mController.GetPlugInsManager() ? mController.GetPlugInsManager()->GetHandler(0) : nullptr;
-    if (handler == nullptr || !kind.mDescribed ||
-        handler->MakeParameterPacket(kind.mEngine, packet, value) !=
-            WrapperLib::PlugInHandler::PacketStatus::Ok)
+    if (handler == nullptr || !EngineOf(id, engine) ||
+        handler->MakeParameterPacket(engine, packet, value) != WrapperLib::PlugInHandler::PacketStatus::Ok)
         return value;
     return packet.mValue;
 }
@@ -52,14 +58,14 @@ float EngineValues::Of(std::uint32_t id)
 void EngineValues::Show(std::uint32_t id, float engineValue)
 {
     float value = engineValue;
-    const Kind& kind = KindOf(id);
-    if (kind.mList)
+    if (IsList(id))
     {
+        WrapperLib::EngineParamRef engine;
         const WrapperLib::PlugInHandler* handler =
             mController.GetPlugInsManager() ? mController.GetPlugInsManager()->GetHandler(0) : nullptr;
-        if (handler == nullptr || !kind.mDescribed)
+        if (handler == nullptr || !EngineOf(id, engine))
             return;
-        value = handler->ScaleIProcessorValueToParam(kind.mEngine, engineValue);
+        value = handler->ScaleIProcessorValueToParam(engine, engineValue);
     }
     if (Shown(id) == value)
         return;

@@ -18,7 +18,7 @@ namespace Velkaro::Zam
 // the engine receives it (a list's item as the engine's number for it), and
 // an engine number shown on a parameter as a read-back shows it. A value
 // shown already is not written again; a write is the engine's (origin 3).
-// Each parameter's kind and engine record are looked up once.
+// Whether a parameter is a list is looked up once.
 class EngineValues
 {
 public:
@@ -26,19 +26,19 @@ public:
 
     float Of(std::uint32_t id);
     void Show(std::uint32_t id, float engineValue);
+    // Whether a shown value that changed by this origin is put back: a
+    // stale read-back, a state or preset value, a re-announcement are; an
+    // edit of the value itself (the editor's, the plug-in's own) is not.
+    bool PutsBack(std::int32_t origin) const;
 
 private:
-    struct Kind
-    {
-        bool mList = false;
-        bool mDescribed = false;
-        WrapperLib::EngineParamRef mEngine;
-    };
-    const Kind& KindOf(std::uint32_t id);
+    bool IsList(std::uint32_t id);
+    // A list's engine record: it changes when the slot binds its parameters.
+    bool EngineOf(std::uint32_t id, WrapperLib::EngineParamRef& engine) const;
     float Shown(std::uint32_t id);
 
     WrapperLib::BaseController& mController;
-    std::unordered_map<std::uint32_t, Kind> mKinds;
+    std::unordered_map<std::uint32_t, bool> mLists;
 };
 
 } // namespace Velkaro::Zam

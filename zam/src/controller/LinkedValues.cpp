@@ -63,9 +63,16 @@ LinkedValues::~LinkedValues()
         WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
 }
 
-void LinkedValues::ParamChanged(std::uint32_t, const ParamValue&, std::int32_t)
+void LinkedValues::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (!mWriting)
+    if (mWriting)
+        return;
+    // A follower's own edit (the editor's, the plug-in's) stays; a stale
+    // read-back, a state or preset value is put back.
+    const bool putsBack = origin == WrapperLib::ActionOrigin::kProcessor ||
+                          WrapperLib::ActionOrigin::IsRefresh(origin) || mController->IsApplyingState() ||
+                          mController->IsLoadingPreset();
+    if (paramId == mSourceId || putsBack)
         Follow();
 }
 

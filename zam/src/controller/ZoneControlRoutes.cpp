@@ -109,9 +109,14 @@ ZoneControlRoutes::~ZoneControlRoutes()
     leave(mZonePitchWheelAmount);
 }
 
-void ZoneControlRoutes::ParamChanged(std::uint32_t, const ParamValue&, std::int32_t)
+void ZoneControlRoutes::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (!mWriting)
+    if (mWriting)
+        return;
+    bool shown = paramId == mZonePitchWheelAmount;
+    for (const Route& route : mRoutes)
+        shown = shown || paramId == route.mZoneAmount || paramId == route.mZoneDestination;
+    if (!shown || mEngineValues.PutsBack(origin))
         Derive();
 }
 

@@ -219,9 +219,13 @@ ZoneModulationAmounts::~ZoneModulationAmounts()
         WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
 }
 
-void ZoneModulationAmounts::ParamChanged(std::uint32_t, const ParamValue&, std::int32_t)
+void ZoneModulationAmounts::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (!mWriting)
+    if (mWriting)
+        return;
+    const bool shown = paramId == mWindowUpper || paramId == mWindowLower ||
+                       std::find(mCells.begin(), mCells.end(), paramId) != mCells.end();
+    if (!shown || mEngineValues.PutsBack(origin))
         Derive();
 }
 

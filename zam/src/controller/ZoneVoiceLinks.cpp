@@ -98,13 +98,15 @@ ZoneVoiceLinks::~ZoneVoiceLinks()
                 WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
 }
 
-void ZoneVoiceLinks::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t)
+void ZoneVoiceLinks::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
     if (mWriting)
         return;
     for (const Setting& setting : mSettings)
         if (paramId == mLink || paramId == setting.mShared || paramId == setting.mOffset ||
-            paramId == setting.mOwned || paramId == setting.mTargets[0] || paramId == setting.mTargets[1])
+            paramId == setting.mOwned ||
+            ((paramId == setting.mTargets[0] || paramId == setting.mTargets[1]) &&
+             mEngineValues.PutsBack(origin)))
             Derive(setting);
 }
 
