@@ -55,6 +55,13 @@ float EngineValues::Of(std::uint32_t id)
     return packet.mValue;
 }
 
+bool EngineValues::IsOn(std::uint32_t id)
+{
+    // Its items are the engine's 0 and 1 in that order, so the shown item is
+    // the engine's value.
+    return Shown(id) > 0.5f;
+}
+
 void EngineValues::Show(std::uint32_t id, float engineValue)
 {
     float value = engineValue;
@@ -67,6 +74,11 @@ void EngineValues::Show(std::uint32_t id, float engineValue)
             return;
         value = handler->ScaleIProcessorValueToParam(engine, engineValue);
     }
+    ShowNumber(id, value);
+}
+
+void EngineValues::ShowNumber(std::uint32_t id, float value)
+{
     if (Shown(id) == value)
         return;
     WrapperLib::ParamValue shown(value);

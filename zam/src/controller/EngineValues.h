@@ -25,7 +25,11 @@ public:
     explicit EngineValues(WrapperLib::BaseController& controller) : mController(controller) {}
 
     float Of(std::uint32_t id);
+    // A two-item switch ("Off", "On") as the engine reads it: on above half.
+    bool IsOn(std::uint32_t id);
     void Show(std::uint32_t id, float engineValue);
+    // The same for a parameter known to be no list: its value is the engine's.
+    void ShowNumber(std::uint32_t id, float value);
     // Whether a shown value that changed by this origin is put back: a
     // stale read-back, a state or preset value, a re-announcement are; an
     // edit of the value itself (the editor's, the plug-in's own) is not.

@@ -225,8 +225,10 @@ void ZoneModulationAmounts::ParamChanged(std::uint32_t paramId, const ParamValue
         return;
     const bool shown = paramId == mWindowUpper || paramId == mWindowLower ||
                        std::find(mCells.begin(), mCells.end(), paramId) != mCells.end();
-    if (!shown || mEngineValues.PutsBack(origin))
-        Derive();
+    if (shown && !mEngineValues.PutsBack(origin))
+        return;
+    mShowAll = mShowAll || shown;
+    Derive();
 }
 
 float ZoneModulationAmounts::Plain(std::uint32_t id, float min, float max)
@@ -289,7 +291,7 @@ void ZoneModulationAmounts::Derive()
 
     std::array<float, kEntryCount> matrix = cells;
     bool windowKnown = true;
-    const bool linked = mEngineValues.Of(mLink) > 0.5f;
+    const bool linked = mEngineValues.IsOn(mLink);
     for (std::size_t k = 0; k < kAmountCount; ++k)
     {
         const AmountRow& row = kAmountRows[k];
@@ -326,19 +328,30 @@ void ZoneModulationAmounts::Derive()
         written[row.mEntry] = true;
     }
 
+    // Only what changed since the last derivation is shown again, unless a
+    // shown value itself changed.
+    const auto show = [this](std::uint32_t id, float& last, float value)
+    {
+        if (!mShowAll && last == value)
+            return;
+        last = value;
+        Show(id, value);
+    };
     for (std::uint32_t entry = 0; entry < kEntryCount; ++entry)
         if (written[entry] && mCells[entry] != WrapperLib::kUnknownParamId)
-            Show(mCells[entry], Derived::LinearNormalized(-1.0f, 1.0f, matrix[entry]));
-    if (!windowKnown)
-        return;
-    Show(mWindowUpper, Derived::LinearNormalized(-10.0f, 10.0f, upper));
-    Show(mWindowLower, Derived::LinearNormalized(-10.0f, 10.0f, lower));
+            show(mCells[entry], mLast[entry], Derived::LinearNormalized(-1.0f, 1.0f, matrix[entry]));
+    if (windowKnown)
+    {
+        show(mWindowUpper, mLastUpper, Derived::LinearNormalized(-10.0f, 10.0f, upper));
+        show(mWindowLower, mLastLower, Derived::LinearNormalized(-10.0f, 10.0f, lower));
+    }
+    mShowAll = false;
 }
 
-void ZoneModulationAmounts::Show(std::uint32_t id, float engineValue)
+void ZoneModulationAmounts::Show(std::uint32_t id, float value)
 {
     mWriting = true;
-    mEngineValues.Show(id, engineValue);
+    mEngineValues.ShowNumber(id, value);
     mWriting = false;
 }
 

@@ -74,7 +74,8 @@ private:
     }
     void Derive();
     float Plain(std::uint32_t id, float min, float max);
-    void Show(std::uint32_t id, float engineValue);
+    // Cells and window edges are numbers, never lists.
+    void Show(std::uint32_t id, float value);
 
     WrapperLib::BaseController* mController;
     EngineValues mEngineValues;
@@ -88,6 +89,12 @@ private:
     std::uint32_t mWindowUpper = WrapperLib::kUnknownParamId;
     std::uint32_t mWindowLower = WrapperLib::kUnknownParamId;
     std::vector<std::uint32_t> mInputs;
+    // What the last derivation showed, by entry, and the window's edges; a
+    // first derivation, or one after a shown value changed, shows them all.
+    std::array<float, kEntryCount> mLast{};
+    float mLastUpper = 0.0f;
+    float mLastLower = 0.0f;
+    bool mShowAll = true;
     bool mWriting = false;
 };
 

@@ -119,7 +119,7 @@ float ZoneVoiceLinks::Normalized(std::uint32_t id) const
 void ZoneVoiceLinks::Derive(const Setting& setting)
 {
     namespace Derived = Processor::DerivedVoiceValues;
-    const bool linked = mEngineValues.Of(mLink) > 0.5f;
+    const bool linked = mEngineValues.IsOn(mLink);
     const float value = Derived::ZoneVoiceValue(linked, Normalized(setting.mShared),
                                                 Derived::OffsetPlain(Normalized(setting.mOffset)),
                                                 Normalized(setting.mOwned));
