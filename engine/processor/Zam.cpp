@@ -1,6 +1,7 @@
 #include "engine/processor/Zam.h"
 
 #include "basictools/MidiBytes.h"
+#include "engine/params/DerivedVoiceValues.h"
 #include "engine/voices/KeyboardZoneTables.h"
 
 #include <algorithm>
@@ -317,9 +318,8 @@ bool Zam::ApplyHostParameters() noexcept
         for (uint32_t zone = 0; zone < kZoneCount; ++zone)
             if (OwnChanged(ControlEnable(source, zone)))
             {
-                const float amount = OwnNormalized(ControlEnable(source, zone)) > 0.5f
-                                         ? OwnPlain(ControlAmount(source))
-                                         : 0.0f;
+                const float amount = DerivedVoiceValues::ZoneControlAmount(
+                    OwnNormalized(ControlEnable(source, zone)) > 0.5f, OwnPlain(ControlAmount(source)));
                 GetZone(zone).SetParameterPlain(
                     KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source), amount);
             }
@@ -350,7 +350,7 @@ void Zam::ApplyControlAmount(uint32_t source) noexcept
         {
             const bool enabled = OwnNormalized(ControlEnable(source, zoneIndex++)) > 0.5f;
             zone.SetParameterPlain(KeyboardZone::OwnIndex(ZoneTables::kVelocityControlAmount + source),
-                                   enabled ? amount : 0.0f);
+                                   DerivedVoiceValues::ZoneControlAmount(enabled, amount));
         });
     if (InGlobalRange(mControlDest[source]))
         GetGlobalMods().SetAmount(GlobalEntry(source, mControlDest[source]), amount);

@@ -3,6 +3,7 @@
 // The performance controls' routes through the matrix, the voice-parameter
 // links to the shared settings and the velocity amounts.
 
+#include "engine/params/DerivedVoiceValues.h"
 #include "engine/voices/KeyboardZoneDetail.h"
 
 #include <algorithm>
@@ -131,19 +132,11 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks()
 
     for (uint32_t k = 0; k < kLinkTargets.size(); ++k)
     {
-        float x = 0.0f;
-        if (linkOn)
-        {
-            if (!(linkChanged || sharedMask[k] || offsetMask[k]))
-                continue;
-            x = ClampFinite(shared->GetParameter(k) + offsets.GetParamValue(k), 0.0f, 1.0f);
-        }
-        else
-        {
-            if (!(linkChanged || ownedMask[k]))
-                continue;
-            x = ClampFinite(owned.GetParameter(k), 0.0f, 1.0f);
-        }
+        if (linkOn ? !(linkChanged || sharedMask[k] || offsetMask[k]) : !(linkChanged || ownedMask[k]))
+            continue;
+        const float x = DerivedVoiceValues::ZoneVoiceValue(
+            linkOn, linkOn ? shared->GetParameter(k) : 0.0f,
+            DerivedVoiceValues::OffsetPlain(offsets.GetParameter(k)), owned.GetParameter(k));
         this->SetParameter(kLinkTargets[k], x);
         if (k == kLfoRateParameter)
             this->SetParameter(LfoRateSyncedTarget<KeyboardZoneT>(), x);

@@ -183,6 +183,9 @@ ENGINE_INTERFACE_HEADERS = {
     "engine/processor/ProcessorInterface.h",
     "engine/processor/ProcessorFactoryInterface.h",
     "engine/processor/ProcessorRecords.h",
+    # The rules by which a zone derives its voice settings, which the
+    # plug-in applies too so that it shows them before the engine runs.
+    "engine/params/DerivedVoiceValues.h",
 }
 ENGINE_INTERFACE_USERS = {"plugin", "product"}
 

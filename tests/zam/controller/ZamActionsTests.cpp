@@ -34,9 +34,10 @@ protected:
 TEST_F(ZamActions, TheProductsActionsFileBuildsEveryElement)
 {
     auto& actions = mController->GetSlotActions(0);
-    // Three global effect slots and eight zones, each zone also with its
-    // sample-slot reseter.
-    EXPECT_EQ(actions.mParamActions.size(), 3u + 8u * 2u);
+    // Three global effect slots, each with its type's reseter and its mixes;
+    // eight zones, each with its effect's reseter and mixes, its sample-slot
+    // reseter, its voice settings, control routes and modulation cells.
+    EXPECT_EQ(actions.mParamActions.size(), 3u * 2u + 8u * 6u);
     ASSERT_NE(actions.mSamplesManager, nullptr);
     EXPECT_EQ(actions.mSamplesManager->GetSampleParamIds().size(), 8u);
 }

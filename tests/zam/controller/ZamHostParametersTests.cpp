@@ -725,6 +725,104 @@ TEST_F(ZamHostParameters, AZonesSampleRootFollowsItsKeyBeforeTheEngineRuns)
     }
 }
 
+// Values the engine derives from others (a zone's voice settings from the
+// shared ones moved by its offsets or, unlinked, from its own; the effects'
+// mixes from their dry/wet; a zone's routes of the performance controls from
+// the shared ones; its modulation cells and amplifier window from those) are
+// shown, and so saved, as soon as an input is
+// set, before the engine has run a block with it, and they are what the
+// engine then reads back.
+TEST_F(ZamHostParameters, DerivedValuesFollowTheirInputsBeforeTheEngineRuns)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> inputs;
+        const char* shown;
+        double expected;
+    };
+    const Row rows[] = {
+        {"a linked zone's cutoff follows the shared one",
+         {{"GlobalParams_FilterFreq", 0.3}},
+         "KeyboardZone2_VCF_Cutoff",
+         0.3},
+        {"moved by the zone's offset",
+         {{"GlobalParams_VCAEnvR", 0.4}, {"KeyboardZone3_Offsets_VCAEnvR", 0.6}},
+         "KeyboardZone3_VCA_ADSR_Release",
+         0.6},
+        {"clamped at the top",
+         {{"GlobalParams_FilterEnvD", 0.9}, {"KeyboardZone1_Offsets_FilterEnvD", 1.0}},
+         "KeyboardZone1_Filter_ADSR_Decay",
+         1.0},
+        {"an unlinked zone plays its own",
+         {{"KeyboardZone4_Link", 0.0},
+          {"KeyboardZone4_Owned_FilterRes", 0.7},
+          {"GlobalParams_FilterRes", 0.2}},
+         "KeyboardZone4_VCF_Resonance",
+         0.7},
+        {"linked again, the shared one", {{"KeyboardZone4_Link", 1.0}}, "KeyboardZone4_VCF_Resonance", 0.2},
+        {"the LFO's rate", {{"GlobalParams_LFORate", 0.25}}, "KeyboardZone5_LFO_URateZAM", 0.25},
+        {"an effect slot's dry/wet reaches its types' mixes",
+         {{"FX2_Dry_Wet", 0.6}},
+         "FX2_Chorus_DryWet",
+         0.6},
+        {"and the equaliser's scale", {{"FX3_Dry_Wet", 0.45}}, "FX3_ParamEq_Scale", 0.45},
+        {"a zone's effect mix follows the shared one",
+         {{"GlobalParams_FXDryWet", 0.35}},
+         "KeyboardZone6_FX_Delay_Wet",
+         0.35},
+        {"a control's amount reaches a zone enabled for it",
+         {{"ModWheelControlEnableZone2", 1.0}, {"ModWheelControlAmount", 0.8}},
+         "KeyboardZone2_ModwheelControlAmount",
+         0.8},
+        {"and none of it a zone that is not",
+         {{"ModWheelControlEnableZone3", 0.0}},
+         "KeyboardZone3_ModwheelControlAmount",
+         0.5},
+        {"a control's destination",
+         {{"AfterTouchControlDest", 3 / 16.0}},
+         "KeyboardZone1_AftertouchControlDest",
+         0.1875},
+        {"the pitch wheel's range", {{"PitchWheelAmount", 0.5}}, "KeyboardZone7_PitchWheelAmount", 0.5},
+        {"a voice amount's modulation cell",
+         {{"GlobalParams_VelVCAAmt", 0.6}},
+         "KeyboardZone1_Modulations_ControlDst1_ControlSrc1_Amount",
+         0.8},
+        {"the amplifier's window the two window amounts open",
+         {{"GlobalParams_LFOVCAAmt", 0.3}},
+         "KeyboardZone2_VCA_VCAMaxMod",
+         (0.3 + 0.6 + 10.0) / 20.0},
+        {"a control routed to the cutoff",
+         {{"ModWheelControlEnableZone8", 1.0},
+          {"ModWheelControlDest", 3 / 16.0},
+          {"ModWheelControlAmount", 0.6}},
+         "KeyboardZone8_Modulations_AudioDst2_ControlSrc4_Amount",
+         0.6},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const Vst::ParamID shownId = IdOf(row.shown);
+        double shown = -1.0;
+        std::vector<std::pair<Vst::ParamID, double>> sent;
+        OnMessageThread(
+            [&]
+            {
+                for (const auto& [name, value] : row.inputs)
+                {
+                    SetByHost(name, value);
+                    sent.emplace_back(IdOf(name), value);
+                }
+                shown = mController->getParamNormalized(shownId);
+            });
+        EXPECT_NEAR(shown, row.expected, 1e-6) << "shown before a block";
+        WriteBackAsAutomation(sent);
+        Render(4);
+        EXPECT_EQ(mController->getParamNormalized(shownId), shown) << "the engine's read-back differs";
+    }
+    ExpectNone(ValuesTheEngineDoesNotPlay(), "after the blocks");
+}
+
 // Where two states of the same sound differ: each value one holds that
 // the other lacks or holds otherwise, then the first differing line of what
 // is neither (the preset's identity, parts), one line each.
@@ -939,6 +1037,7 @@ TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
         };
         const Pair pairs[] = {
             {"asked twice in a row", before, again},
+            {"saved before activation and after audio ran", before, after},
             {"after the host wrote back every value", after, writtenBack},
             {"in the same instance, given its state back", after, takenBack},
             {"in another instance that took the state", after, otherTaking(after, 0)},

@@ -1,6 +1,10 @@
 #include "zam/src/controller/ZamController.h"
 
+#include "zam/src/controller/LinkedValues.h"
 #include "zam/src/controller/SampleSlotReseter.h"
+#include "zam/src/controller/ZoneControlRoutes.h"
+#include "zam/src/controller/ZoneModulationAmounts.h"
+#include "zam/src/controller/ZoneVoiceLinks.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 
@@ -39,6 +43,18 @@ ZamController::CreateParamAction(std::uint32_t slot, const rapidxml::xml_node<ch
     if (name == "sample_slot_reseter")
         return std::unique_ptr<WrapperLib::IParamAction>(
             SampleSlotReseter::Create(node, name, nameToId, this, shared));
+    if (name == "linked_values")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            LinkedValues::Create(node, name, nameToId, this, shared));
+    if (name == "zone_control_routes")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            ZoneControlRoutes::Create(node, name, nameToId, this, shared));
+    if (name == "zone_modulation_amounts")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            ZoneModulationAmounts::Create(node, name, nameToId, this, shared));
+    if (name == "zone_voice_links")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            ZoneVoiceLinks::Create(node, name, nameToId, this, shared));
     (void)slot;
     return nullptr;
 }
