@@ -38,11 +38,14 @@ std::string TargetBytes(uint32_t id)
     return bytes;
 }
 
-// Version 2 of the preset and of its identity: the identity ends with the
-// three one-byte values and the mode, the part preset lists do not exist yet.
-std::string OlderMultiPreset(uint32_t firstMacroTarget, uint32_t secondMacroTarget)
+// A multi preset (mode 1) of an older class version with two macro rows'
+// targets. From version 4 on the identity carries its variation, product ids
+// and text, from 7 on its metadata (here the instrument of part 1 only, no
+// version stamp); version 3 brought the part preset lists.
+std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t secondMacroTarget)
 {
-    std::vector<std::string> tokens = {"22", "serialization::archive", "10", "0", "2", "0", "2"};
+    const std::string v = std::to_string(version);
+    std::vector<std::string> tokens = {"22", "serialization::archive", "10", "0", v, "0", v};
     const std::vector<std::string> identity = {
         Text("Older Multi"), Text("Older"), "53", Text(""), Text("Unknown"),
         // The first taxonomy's characteristics: class information, no item.
@@ -52,20 +55,33 @@ std::string OlderMultiPreset(uint32_t firstMacroTarget, uint32_t secondMacroTarg
         // The three one-byte values and the mode: a multi.
         "0", "0", "0", "1"};
     tokens.insert(tokens.end(), identity.begin(), identity.end());
-    // No part identity, no parameter value.
-    for (const char* token : {"0", "0", "0", "7", "0", "0", "0", "0"})
+    // The metadata's map type is the string values' too: only its first
+    // object carries the class information.
+    bool mapTypeWritten = false;
+    if (version >= 7)
+    {
+        for (const std::string& token :
+             {std::string("-1"), std::string("0"), std::string("0"), Text(""), std::string("0"),
+              std::string("0"), std::string("1"), std::string("0"), std::string("0"), std::string("0"),
+              Text("InstrumentPart1"), Text("22")})
+            tokens.push_back(token);
+        mapTypeWritten = true;
+    }
+    // No part identity.
+    for (const char* token : {"0", "0", "0", "7"})
         tokens.emplace_back(token);
-    // Two macro rows' targets, the first entry with its class information.
-    const std::vector<std::string> rows = {"0",
-                                           "0",
-                                           "2",
-                                           "0",
-                                           "0",
-                                           "0",
-                                           Text("Macro1_Mapped1"),
-                                           Text(TargetBytes(firstMacroTarget)),
-                                           Text("Macro2_Mapped1"),
-                                           Text(TargetBytes(secondMacroTarget))};
+    if (version >= 3)
+        for (const char* token : {"0", "0", "0", "0"})
+            tokens.emplace_back(token);
+    // No parameter value.
+    for (const char* token : {"0", "0", "0", "0"})
+        tokens.emplace_back(token);
+    std::vector<std::string> rows = {"2", "0"};
+    if (!mapTypeWritten)
+        rows = {"0", "0", "2", "0", "0", "0"};
+    for (const std::string& token : {Text("Macro1_Mapped1"), Text(TargetBytes(firstMacroTarget)),
+                                     Text("Macro2_Mapped1"), Text(TargetBytes(secondMacroTarget))})
+        rows.push_back(token);
     tokens.insert(tokens.end(), rows.begin(), rows.end());
     std::string archive;
     for (const std::string& token : tokens)
@@ -85,15 +101,35 @@ double NormalisedIn(const std::string& report, const std::string& name)
     return std::stod(match[1].str());
 }
 
-TEST(ProductOlderMulti, MacrosDriveTheTargetsTheOlderNumberingNames)
+// Host-visible ids of the main part: the global vibrato and LFO delay.
+constexpr uint32_t kVibrato = 15;
+constexpr uint32_t kLfoDelay = 11;
+
+struct SOlderMultiRow
 {
+    const char* mLabel;
+    int mVersion;
+    // The second macro's stored target: an id of part 1 in the older
+    // numbering, which this instrument has no part for.
+    uint32_t mPartTarget;
+};
+
+void PrintTo(const SOlderMultiRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductOlderMulti : public testing::TestWithParam<SOlderMultiRow>
+{
+};
+
+TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
+{
+    const SOlderMultiRow& row = GetParam();
     CScratchFolder scratch;
-    // Host-visible ids of the main part: the global vibrato and LFO delay.
-    constexpr uint32_t kVibrato = 15;
-    constexpr uint32_t kLfoDelay = 11;
     const fs::path preset = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Older/Older Multi";
     fs::create_directories(preset.parent_path());
-    WriteWholeFile(preset, OlderMultiPreset(kVibrato, 60000 + kLfoDelay));
+    WriteWholeFile(preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget));
 
     const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay";
     const SHostRun run =
@@ -109,6 +145,14 @@ TEST(ProductOlderMulti, MacrosDriveTheTargetsTheOlderNumberingNames)
               NormalisedIn(replies[0], "GlobalParams_LFODelay"))
         << "the second macro's part target was taken as the main part's";
 }
+
+// Without metadata the preset has no version stamp; with part 1's instrument
+// named in it, a part's macros of the older layout (indexes 1180 to 1183)
+// would move to that part's present macros, had it any.
+INSTANTIATE_TEST_SUITE_P(Versions, ProductOlderMulti,
+                         testing::Values(SOlderMultiRow{"WithoutMetadata", 2, 60000 + kLfoDelay},
+                                         SOlderMultiRow{"NamingPartOnesInstrument", 7, 1000000 + 1180}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::IntegrationTests
