@@ -5,9 +5,9 @@
 // controller moves): the assigned parameter follows at each point's frame,
 // so the render is the one of the same points sent to the parameter itself.
 #include "BundleHost.h"
+#include "InstanceMidiConfig.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
-#include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -66,36 +66,6 @@ int ContentsIdOf(const std::string& name)
     return -1;
 }
 
-// The instance's own MIDI configuration, current at its start: the
-// controller drives the filter cutoff. Removed again at the end, with what
-// the instances wrote back over it.
-class CCutoffOnAController
-{
-public:
-    CCutoffOnAController()
-    {
-        BundleHandle();
-        mFile = fs::path(std::getenv("TAVORIN_ROOT")) / ".config/Velkaro/Tavorin/tmp/plugin.prefmidi.xml";
-        fs::create_directories(mFile.parent_path());
-        std::ofstream out(mFile, std::ios::trunc);
-        out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n  <defaultmidiconfig "
-               "name=\"Knobs\"/>\n"
-            << "  <midiconfig name=\"Knobs\"><assignment controller=\"" << kController
-            << "\" channel=\"0\" paramid=\"" << ContentsIdOf("GlobalParams_FilterFreq")
-            << "\"/></midiconfig>\n</rootnode>\n";
-    }
-    ~CCutoffOnAController()
-    {
-        std::error_code ignored;
-        fs::remove(mFile, ignored);
-    }
-    CCutoffOnAController(const CCutoffOnAController&) = delete;
-    CCutoffOnAController& operator=(const CCutoffOnAController&) = delete;
-
-private:
-    fs::path mFile;
-};
-
 float MaxDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
     float most = 0.0f;
@@ -106,7 +76,9 @@ float MaxDifference(const std::vector<float>& a, const std::vector<float>& b)
 
 TEST(ProductAssignedController, TheAssignedParameterFollowsTheControllersPointsAtTheirFrames)
 {
-    const CCutoffOnAController configuration;
+    const CInstanceMidiConfig configuration("<assignment controller=\"" + std::to_string(kController) +
+                                            "\" channel=\"0\" paramid=\"" +
+                                            std::to_string(ContentsIdOf("GlobalParams_FilterFreq")) + "\"/>");
     // Points inside blocks and on a block's first frame, across several
     // blocks; the cutoff starts open.
     const std::vector<std::pair<int, double>> steps = {{700, 0.2},   {1024, 0.8}, {1300, 0.35},
