@@ -1,7 +1,7 @@
 // A multi preset saved by an older version: its identity has the older
-// archive layout (no metadata, so no version stamp) and its macro rows store
-// their targets in the older numbering, where index r of part n was
-// n x 60000 + r. Loaded through the remote console from the user's presets,
+// archive layout (no metadata, so no version stamp) and its macro rows and
+// its first assignable control store their targets in the older numbering,
+// where index r of part n was n x 60000 + r. Loaded through the remote console from the user's presets,
 // a target of the main part drives its parameter, and a part's target, which
 // this instrument has no part for, drives nothing of the main part.
 
@@ -38,11 +38,12 @@ std::string TargetBytes(uint32_t id)
     return bytes;
 }
 
-// A multi preset (mode 1) of an older class version with two macro rows'
-// targets. From version 4 on the identity carries its variation, product ids
-// and text, from 7 on its metadata (here the instrument of part 1 only, no
-// version stamp); version 3 brought the part preset lists.
-std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t secondMacroTarget)
+// A multi preset (mode 1) of an older class version with the targets of two
+// macro rows and of the first assignable control. From version 4 on the identity carries its variation,
+// product ids and text, from 7 on its metadata (here the instrument of part 1 only, no version stamp);
+// version 3 brought the part preset lists.
+std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t secondMacroTarget,
+                             uint32_t assignedTarget)
 {
     const std::string v = std::to_string(version);
     std::vector<std::string> tokens = {"22", "serialization::archive", "10", "0", v, "0", v};
@@ -76,11 +77,12 @@ std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t se
     // No parameter value.
     for (const char* token : {"0", "0", "0", "0"})
         tokens.emplace_back(token);
-    std::vector<std::string> rows = {"2", "0"};
+    std::vector<std::string> rows = {"3", "0"};
     if (!mapTypeWritten)
-        rows = {"0", "0", "2", "0", "0", "0"};
-    for (const std::string& token : {Text("Macro1_Mapped1"), Text(TargetBytes(firstMacroTarget)),
-                                     Text("Macro2_Mapped1"), Text(TargetBytes(secondMacroTarget))})
+        rows = {"0", "0", "3", "0", "0", "0"};
+    for (const std::string& token :
+         {Text("Macro1_Mapped1"), Text(TargetBytes(firstMacroTarget)), Text("Macro2_Mapped1"),
+          Text(TargetBytes(secondMacroTarget)), Text("__Mapped__0"), Text(TargetBytes(assignedTarget))})
         rows.push_back(token);
     tokens.insert(tokens.end(), rows.begin(), rows.end());
     std::string archive;
@@ -129,12 +131,12 @@ TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
     CScratchFolder scratch;
     const fs::path preset = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Older/Older Multi";
     fs::create_directories(preset.parent_path());
-    WriteWholeFile(preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget));
+    WriteWholeFile(preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget, 60000 + kLfoDelay));
 
     const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay";
-    const SHostRun run =
-        RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "load \"Older Multi\" Older",
-                          "--console", read, "--console", "set Macro1 0.3n Macro2 0.6n", "--console", read});
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console",
+                                           "load \"Older Multi\" Older", "--console", read, "--console",
+                                           "set Macro1 0.3n Macro2 0.6n Assign1 0.6n", "--console", read});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_NE(run.mStdout.find("reply \"Loaded " + preset.string() + "\""), std::string::npos) << run.mStdout;
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
@@ -143,7 +145,7 @@ TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
         << "the first macro's target of the main part is not driven";
     EXPECT_EQ(NormalisedIn(replies[1], "GlobalParams_LFODelay"),
               NormalisedIn(replies[0], "GlobalParams_LFODelay"))
-        << "the second macro's part target was taken as the main part's";
+        << "the second macro's or the assignable control's part target was taken as the main part's";
 }
 
 // Without metadata the preset has no version stamp; with part 1's instrument
