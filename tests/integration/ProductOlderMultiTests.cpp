@@ -1,0 +1,160 @@
+// A multi preset saved by an older version: its identity has the older
+// archive layout (no metadata, so no version stamp) and its macro rows and
+// its first assignable control store their targets in the older numbering,
+// where index r of part n was n x 60000 + r. Loaded through the remote console from the user's presets,
+// a target of the main part drives its parameter, and a part's target, which
+// this instrument has no part for, drives nothing of the main part.
+
+#include "HostRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace Velkaro::IntegrationTests
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A text of the archive: its byte length, a space, its bytes.
+std::string Text(const std::string& bytes)
+{
+    return std::to_string(bytes.size()) + " " + bytes;
+}
+
+// A macro row's target as its data parameter stores it: four bytes, low
+// byte first.
+std::string TargetBytes(uint32_t id)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>((id >> shift) & 0xFFu));
+    return bytes;
+}
+
+// A multi preset (mode 1) of an older class version with the targets of two
+// macro rows and of the first assignable control. From version 4 on the identity carries its variation,
+// product ids and text, from 7 on its metadata (here the instrument of part 1 only, no version stamp);
+// version 3 brought the part preset lists.
+std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t secondMacroTarget,
+                             uint32_t assignedTarget)
+{
+    const std::string v = std::to_string(version);
+    std::vector<std::string> tokens = {"22", "serialization::archive", "10", "0", v, "0", v};
+    const std::vector<std::string> identity = {
+        Text("Older Multi"), Text("Older"), "53", Text(""), Text("Unknown"),
+        // The first taxonomy's characteristics: class information, no item.
+        "0", "0", "0", "0",
+        // Factory, favourite, comment, time of the last save, version.
+        "0", "0", Text(""), "0", Text("1.0.0"),
+        // The three one-byte values and the mode: a multi.
+        "0", "0", "0", "1"};
+    tokens.insert(tokens.end(), identity.begin(), identity.end());
+    // The metadata's map type is the string values' too: only its first
+    // object carries the class information.
+    bool mapTypeWritten = false;
+    if (version >= 7)
+    {
+        for (const std::string& token :
+             {std::string("-1"), std::string("0"), std::string("0"), Text(""), std::string("0"),
+              std::string("0"), std::string("1"), std::string("0"), std::string("0"), std::string("0"),
+              Text("InstrumentPart1"), Text("22")})
+            tokens.push_back(token);
+        mapTypeWritten = true;
+    }
+    // No part identity.
+    for (const char* token : {"0", "0", "0", "7"})
+        tokens.emplace_back(token);
+    if (version >= 3)
+        for (const char* token : {"0", "0", "0", "0"})
+            tokens.emplace_back(token);
+    // No parameter value.
+    for (const char* token : {"0", "0", "0", "0"})
+        tokens.emplace_back(token);
+    std::vector<std::string> rows = {"3", "0"};
+    if (!mapTypeWritten)
+        rows = {"0", "0", "3", "0", "0", "0"};
+    for (const std::string& token :
+         {Text("Macro1_Mapped1"), Text(TargetBytes(firstMacroTarget)), Text("Macro2_Mapped1"),
+          Text(TargetBytes(secondMacroTarget)), Text("__Mapped__0"), Text(TargetBytes(assignedTarget))})
+        rows.push_back(token);
+    tokens.insert(tokens.end(), rows.begin(), rows.end());
+    std::string archive;
+    for (const std::string& token : tokens)
+        archive += (archive.empty() ? "" : " ") + token;
+    return archive + "\n";
+}
+
+double NormalisedIn(const std::string& report, const std::string& name)
+{
+    const std::regex value(name + ": [-0-9.]+\\(([-0-9.]+)\\)");
+    std::smatch match;
+    if (!std::regex_search(report, match, value))
+    {
+        ADD_FAILURE() << "no value of " << name << " in\n" << report;
+        return -1.0;
+    }
+    return std::stod(match[1].str());
+}
+
+// Host-visible ids of the main part: the global vibrato and LFO delay.
+constexpr uint32_t kVibrato = 15;
+constexpr uint32_t kLfoDelay = 11;
+
+struct SOlderMultiRow
+{
+    const char* mLabel;
+    int mVersion;
+    // The second macro's stored target: an id of part 1 in the older
+    // numbering, which this instrument has no part for.
+    uint32_t mPartTarget;
+};
+
+void PrintTo(const SOlderMultiRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductOlderMulti : public testing::TestWithParam<SOlderMultiRow>
+{
+};
+
+TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
+{
+    const SOlderMultiRow& row = GetParam();
+    CScratchFolder scratch;
+    const fs::path preset = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Older/Older Multi";
+    fs::create_directories(preset.parent_path());
+    WriteWholeFile(preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget, 60000 + kLfoDelay));
+
+    const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay";
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console",
+                                           "load \"Older Multi\" Older", "--console", read, "--console",
+                                           "set Macro1 0.3n Macro2 0.6n Assign1 0.6n", "--console", read});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    EXPECT_NE(run.mStdout.find("reply \"Loaded " + preset.string() + "\""), std::string::npos) << run.mStdout;
+    const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
+    ASSERT_EQ(replies.size(), 2u) << run.mStdout;
+    EXPECT_NEAR(NormalisedIn(replies[1], "GlobalParams_Vibrato"), 0.3, 1e-6)
+        << "the first macro's target of the main part is not driven";
+    EXPECT_EQ(NormalisedIn(replies[1], "GlobalParams_LFODelay"),
+              NormalisedIn(replies[0], "GlobalParams_LFODelay"))
+        << "the second macro's or the assignable control's part target was taken as the main part's";
+}
+
+// Without metadata the preset has no version stamp; with part 1's instrument
+// named in it, a part's macros of the older layout (indexes 1180 to 1183)
+// would move to that part's present macros, had it any.
+INSTANTIATE_TEST_SUITE_P(Versions, ProductOlderMulti,
+                         testing::Values(SOlderMultiRow{"WithoutMetadata", 2, 60000 + kLfoDelay},
+                                         SOlderMultiRow{"NamingPartOnesInstrument", 7, 1000000 + 1180}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+} // namespace
+} // namespace Velkaro::IntegrationTests
