@@ -1,0 +1,679 @@
+// The preset browser and its toolbar under a real mouse and keyboard: the
+// editor embedded in a host window on the program's own X server (started
+// for the whole program by the real-input cases), driven by pointer and key
+// events sent through the server. Each case ends on what the musician finds
+// afterwards: the preset that plays and its sound, the files of the user's
+// bank, the list the browser shows.
+//
+// Every case has a user folder of its own (the fixture's temporary root):
+// its user bank holds the presets the case writes before the editor opens.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "tests/support/OpenMenuItems.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests::RealBrowser
+{
+namespace
+{
+namespace fs = std::filesystem;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using ZamTests::OnMessageThread;
+
+constexpr const char* kUserBank = "My Sounds";
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+
+std::string DescribeComponent(const juce::Component* component)
+{
+    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
+}
+
+bool ShownUpTo(const juce::Component* component, const juce::Component& root)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+bool Inside(const juce::Component* component, const juce::Component& control)
+{
+    return component != nullptr && (component == &control || control.isParentOf(component));
+}
+
+unsigned long XWindowOf(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    return peer == nullptr ? 0ul
+                           : static_cast<unsigned long>(
+                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+}
+
+std::string ReadWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every press and release the editor handled, and where.
+class CPressLog : public juce::MouseListener
+{
+public:
+    enum EKind
+    {
+        kMove,
+        kDown,
+        kUp,
+    };
+    struct SEntry
+    {
+        EKind mKind;
+        juce::Component::SafePointer<juce::Component> mComponent;
+    };
+
+    void mouseEnter(const juce::MouseEvent& e) override { mEntries.push_back({kMove, e.eventComponent}); }
+    void mouseMove(const juce::MouseEvent& e) override { mEntries.push_back({kMove, e.eventComponent}); }
+    void mouseDown(const juce::MouseEvent& e) override { mEntries.push_back({kDown, e.eventComponent}); }
+    void mouseUp(const juce::MouseEvent& e) override { mEntries.push_back({kUp, e.eventComponent}); }
+
+    std::vector<SEntry> mEntries;
+};
+
+class ZamRealBrowser : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        for (const auto& [name, cutoff] : {std::pair{"a lead", 0.25f}, std::pair{"a pad", 0.75f}})
+        {
+            WriteUserPreset(name, cutoff);
+            if (HasFatalFailure())
+                return;
+        }
+        Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+        if (HasFatalFailure())
+            return;
+        mPointer->MoveTo(1900, 1070);
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        OnMessageThread(
+            [&]
+            {
+                mRoot = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
+                mRoot->addMouseListener(&mLog, true);
+            });
+        ASSERT_NE(mRoot, nullptr);
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        showing = mRoot->getPeer() != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = XWindowOf(*mRoot);
+                    });
+                return showing && mPointer->IsMapped(mWindow);
+            }))
+            << "the editor's window never showed";
+    }
+
+    void TearDown() override
+    {
+        if (mRoot != nullptr)
+            OnMessageThread(
+                [&]
+                {
+                    mRoot->removeMouseListener(&mLog);
+                    for (juce::Component* menu : mMenusHeard)
+                        if (menu != nullptr)
+                            menu->removeMouseListener(&mLog);
+                });
+        CloseHostedEditor(mView, mAttached);
+        mPointer.reset();
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+    }
+
+    // The shipped Init preset with one value of its own (so that each user
+    // preset sounds different) as a preset of the user bank.
+    void WriteUserPreset(const std::string& name, float cutoff)
+    {
+        JuceVelkaroLib::PresetData preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
+            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Basics/Init", preset,
+            true));
+        preset.mParameterValues["KeyboardZone1_Owned_FilterFreq"] = cutoff;
+        preset.mId.mName = name;
+        preset.mId.mPackName = kUserBank;
+        preset.mId.mIsFactory = false;
+        const fs::path file = UserBank() / name;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    }
+
+    fs::path UserBank() const { return mPresets / "Tavorin" / "User" / kUserBank; }
+
+    // The preset files of the user bank, by name.
+    std::set<std::string> UserBankFiles() const
+    {
+        std::set<std::string> files;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(UserBank(), error))
+            if (item.is_regular_file() && item.path().extension().empty())
+                files.insert(item.path().filename().string());
+        return files;
+    }
+
+    // ---- Finding what the musician sees ----
+
+    // A control by name: the builder's, or one in a window of its own.
+    juce::Component* Find(const std::string& name)
+    {
+        if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
+            return built;
+        std::vector<juce::Component*> pending;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            pending.push_back(desktop.getComponent(i));
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            if (c == nullptr)
+                continue;
+            if (c->getName().toStdString() == name)
+                return c;
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
+
+    JuceVelkaroLib::PresetBrowserResultList* ResultList()
+    {
+        return dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
+    }
+
+    // The names the preset list shows, from the top (message thread).
+    std::vector<std::string> ListedNames()
+    {
+        std::vector<std::string> names;
+        if (auto* list = ResultList())
+            for (const auto& row : list->GetRows().GetRows())
+                names.push_back(row.mPresetName);
+        return names;
+    }
+
+    std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
+
+    // Every zone's values, as the instrument plays them.
+    std::vector<float> SoundValues()
+    {
+        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
+        std::vector<float> values;
+        for (std::uint32_t id = first; id <= last; ++id)
+            values.push_back(mController->GetParamValue(id));
+        return values;
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib has already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(mWindow);
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // ---- Gestures ----
+
+    // The pointer onto a point of a component (in its own pixels), which
+    // must be what the editor finds there; then a press and a release of
+    // the button (none for 0).
+    void PointAt(juce::Component& control, juce::Point<int> local, const std::string& what, int button)
+    {
+        juce::Point<int> screen;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* top = control.getTopLevelComponent();
+                const juce::Point<int> at = top->getLocalPoint(&control, local);
+                const float scale = static_cast<float>(top->getPeer()->getPlatformScaleFactor()) *
+                                    top->getDesktopScaleFactor();
+                int x = 0;
+                int y = 0;
+                EXPECT_TRUE(mPointer->ToScreen(XWindowOf(*top),
+                                               juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
+                screen = {x, y};
+            });
+        std::size_t from = LogSize();
+        // By way of a point beside it: a pointer already there moves nowhere.
+        mPointer->MoveTo(screen.x + 3, screen.y + 3);
+        mPointer->MoveTo(screen.x, screen.y);
+        juce::Component* took = WaitForEntry(from, CPressLog::kMove, &control);
+        ASSERT_TRUE(Inside(took, control))
+            << "the pointer on " << what << " reaches " << DescribeComponent(took);
+        if (button == 0)
+            return;
+        from = LogSize();
+        mPointer->Button(button, true);
+        took = WaitForEntry(from, CPressLog::kDown, nullptr);
+        ASSERT_TRUE(Inside(took, control)) << "a press on " << what << " reaches " << DescribeComponent(took);
+        from = LogSize();
+        mPointer->Button(button, false);
+        WaitForEntry(from, CPressLog::kUp, nullptr);
+    }
+
+    // A click on the centre of a named control the editor shows.
+    void Click(const std::string& name, int button = 1)
+    {
+        juce::Component* control = nullptr;
+        juce::Point<int> centre;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                control = Find(name);
+                if (control == nullptr || !ShownUpTo(control, *control->getTopLevelComponent()) ||
+                    control->getPeer() == nullptr)
+                    return false;
+                centre = control->getLocalBounds().getCentre();
+                return true;
+            }))
+            << name << " is not shown";
+        PointAt(*control, centre, name, button);
+    }
+
+    // A click on the preset list's row of a preset (in its name column).
+    void ClickRow(const std::string& preset, int button = 1)
+    {
+        JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+        juce::Point<int> at;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                list = ResultList();
+                if (list == nullptr || !ShownUpTo(list, *mRoot))
+                    return false;
+                const std::vector<std::string> names = ListedNames();
+                const auto row = std::find(names.begin(), names.end(), preset);
+                if (row == names.end())
+                    return false;
+                const int y = static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                                               static_cast<float>(list->GetRowHeight()));
+                at = {list->GetColumns()[0].textX + 20, y};
+                return true;
+            }))
+            << "the preset list never showed " << preset;
+        PointAt(*list, at, "the row of " + preset, button);
+    }
+
+    // Waits until a preset is the one that plays.
+    void SeeLoaded(const std::string& preset)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                seen = CurrentPreset();
+                return seen == preset && WrapperLib::DescribeUnsettledEditor(*mController).empty();
+            }))
+            << "the preset playing is \"" << seen << "\", not \"" << preset << "\"";
+    }
+
+    // The pointer onto the item of the open menu whose text is given, and
+    // a click on it once the menu takes clicks (a menu ignores a release in
+    // its first quarter second); without click it rests there (a submenu
+    // opens).
+    void MenuItem(const std::string& text, bool click = true)
+    {
+        juce::Component* item = nullptr;
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                item = Testing::FindOpenMenuItem(text, menu);
+                if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(XWindowOf(*menu)))
+                    return false;
+                if (std::find(mMenusHeard.begin(), mMenusHeard.end(), menu) == mMenusHeard.end())
+                {
+                    menu->addMouseListener(&mLog, true);
+                    mMenusHeard.emplace_back(menu);
+                }
+                return true;
+            }))
+            << "no open menu holds \"" << text << "\"";
+        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = item->getLocalBounds().getCentre(); });
+        PointAt(*item, centre, "the menu item " + text, 0);
+        if (!click || HasFatalFailure())
+            return;
+        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+        const std::size_t from = LogSize();
+        mPointer->Button(1, true);
+        WaitForEntry(from, CPressLog::kDown, nullptr);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* open = nullptr;
+                return Testing::FindOpenMenuItem(text, open) == nullptr;
+            }))
+            << "the menu stayed open after the click on \"" << text << "\"";
+    }
+
+    // Keys typed once the keyboard focus is in a text field of the named
+    // control, in a window that holds the X focus.
+    void TypeInto(const std::string& name, const std::string& keys)
+    {
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                juce::Component* into = Find(name);
+                holder = DescribeComponent(focused);
+                return focused != nullptr && into != nullptr && Inside(focused, *into) &&
+                       dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
+                       focused->getPeer()->isFocused();
+            }))
+            << "the keyboard focus is on " << holder << ", not in " << name;
+        mPointer->Type(keys);
+    }
+
+    std::size_t LogSize()
+    {
+        std::size_t size = 0;
+        OnMessageThread([&] { size = mLog.mEntries.size(); });
+        return size;
+    }
+
+    // Waits for an entry of a kind after from (within a control when one is
+    // given); the component that took it.
+    juce::Component* WaitForEntry(std::size_t from, CPressLog::EKind kind, const juce::Component* within)
+    {
+        juce::Component* took = nullptr;
+        const bool seen = WaitFor(
+            [&]
+            {
+                for (std::size_t i = from; i < mLog.mEntries.size(); ++i)
+                {
+                    const CPressLog::SEntry& e = mLog.mEntries[i];
+                    if (e.mKind != kind ||
+                        (within != nullptr && !Inside(e.mComponent.getComponent(), *within)))
+                        continue;
+                    took = e.mComponent.getComponent();
+                    return true;
+                }
+                return false;
+            });
+        EXPECT_TRUE(seen) << "the editor never handled the "
+                          << (kind == CPressLog::kMove   ? "move"
+                              : kind == CPressLog::kDown ? "press"
+                                                         : "release");
+        return took;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mRoot = nullptr;
+    unsigned long mWindow = 0;
+    CPressLog mLog;
+    std::vector<juce::Component::SafePointer<juce::Component>> mMenusHeard;
+};
+
+// ---- The toolbar's steps ----
+
+struct SStepCase
+{
+    const char* mLabel;
+    const char* mButton;
+    int mBy; // rows from the preset loaded first
+};
+
+void PrintTo(const SStepCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserStep : public ZamRealBrowser, public testing::WithParamInterface<SStepCase>
+{
+};
+
+// The toolbar's < and > load the preset of the row above or below the one
+// playing, and the name button shows it.
+TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            names = ListedNames();
+            return names.size() >= 3;
+        }))
+        << "the preset list shows " << names.size() << " presets";
+    const std::string first = names[1];
+    const std::string expected = names[static_cast<std::size_t>(1 + GetParam().mBy)];
+    ASSERT_NO_FATAL_FAILURE(ClickRow(first));
+    SeeLoaded(first);
+    std::vector<float> before;
+    OnMessageThread([&] { before = SoundValues(); });
+
+    ASSERT_NO_FATAL_FAILURE(Click(GetParam().mButton));
+    SeeLoaded(expected);
+    std::string shown;
+    std::vector<float> after;
+    OnMessageThread(
+        [&]
+        {
+            after = SoundValues();
+            if (auto* name = dynamic_cast<SmartComponent*>(Find("Toolbar_Preset_Preset")))
+                shown = name->GetText();
+        });
+    EXPECT_NE(after, before) << "the sound of " << expected << " is the sound of " << first;
+    EXPECT_EQ(shown, expected) << "the toolbar's name button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ZamRealBrowserStep,
+                         testing::Values(SStepCase{"Next", "Toolbar_Preset_Next", 1},
+                                         SStepCase{"Previous", "Toolbar_Preset_Previous", -1}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The toolbar's menus ----
+
+// The name button lists every preset by type; the one picked plays.
+TEST_F(ZamRealBrowser, APresetPickedInTheNameButtonsListPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    std::vector<float> before;
+    OnMessageThread([&] { before = SoundValues(); });
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Preset_Preset"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("All Types", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Split Bass Lead"));
+    SeeLoaded("Split Bass Lead");
+    std::vector<float> after;
+    OnMessageThread([&] { after = SoundValues(); });
+    EXPECT_NE(after, before) << "the sound picked is the sound left";
+}
+
+// The playing preset's menu (a right-click on its row) deletes it after
+// asking: its file and its row go, the other presets of its bank stay.
+// Cancel keeps it.
+TEST_F(ZamRealBrowser, ThePlayingPresetDeletedFromItsMenuLeavesTheListAndTheDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+
+    for (const bool confirm : {false, true})
+    {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a lead", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Preset"));
+        ASSERT_NO_FATAL_FAILURE(Click(confirm ? "MessagePopup Buttons 1" : "MessagePopup Buttons 2"));
+        const std::set<std::string> expected =
+            confirm ? std::set<std::string>{"a pad"} : std::set<std::string>{"a lead", "a pad"};
+        std::vector<std::string> listed;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                listed = ListedNames();
+                const bool leadListed = std::find(listed.begin(), listed.end(), "a lead") != listed.end();
+                const bool padListed = std::find(listed.begin(), listed.end(), "a pad") != listed.end();
+                return UserBankFiles() == expected && padListed && leadListed != confirm;
+            }))
+            << "the user bank holds " << UserBankFiles().size() << " presets, the list " << listed.size()
+            << " rows";
+    }
+    EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
+}
+
+// ---- Saving over an existing preset ----
+
+// The value a user preset file holds for the first zone's cutoff.
+float StoredCutoff(const fs::path& file)
+{
+    JuceVelkaroLib::PresetData preset;
+    EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(file.string(), preset, true)) << file;
+    const auto value = preset.mParameterValues.find("KeyboardZone1_Owned_FilterFreq");
+    return value == preset.mParameterValues.end() ? -1.0f : value->second;
+}
+
+struct SOverwriteCase
+{
+    const char* mLabel;
+    // Where the save popup is opened: the playing preset's row menu (else
+    // the toolbar's MENU).
+    bool mFromTheRowMenu;
+    const char* mAnswer; // the button of the question clicked
+    bool mReplaced;
+};
+
+void PrintTo(const SOverwriteCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserOverwrite : public ZamRealBrowser, public testing::WithParamInterface<SOverwriteCase>
+{
+};
+
+// A sound saved as under the name of a preset of its bank asks first: Ok
+// replaces that preset's file with the sound, Cancel leaves it as it was.
+TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheFile)
+{
+    const fs::path lead = UserBank() / "a lead";
+    const fs::path pad = UserBank() / "a pad";
+    const std::string leadBefore = ReadWhole(lead);
+    const std::string padBefore = ReadWhole(pad);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    if (GetParam().mFromTheRowMenu)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save As"));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a lead\n"));
+    std::string question;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+            question = popup != nullptr && popup->GetTitleWidget() != nullptr
+                           ? popup->GetTitleWidget()->GetText()
+                           : std::string();
+            return popup != nullptr && ShownUpTo(popup, *mRoot) && question == "Overwrite existing file ?";
+        }))
+        << "no question before the overwrite; the message popup's title: \"" << question << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
+    if (GetParam().mReplaced)
+        EXPECT_TRUE(WaitFor([&] { return StoredCutoff(lead) == 0.75f; }))
+            << "the file of a lead holds the cutoff " << StoredCutoff(lead) << ", not the sound saved";
+    else
+    {
+        bool hidden = false;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* popup = Find("MessagePopup");
+                hidden = popup == nullptr || !ShownUpTo(popup, *mRoot);
+                return hidden;
+            }))
+            << "the question stayed open";
+        EXPECT_EQ(ReadWhole(lead), leadBefore) << "the preset kept changed";
+    }
+    EXPECT_EQ(ReadWhole(pad), padBefore) << "the preset saved from changed";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ZamRealBrowserOverwrite,
+    testing::Values(SOverwriteCase{"ConfirmedFromTheRowMenu", true, "MessagePopup Buttons 1", true},
+                    SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+} // namespace
+} // namespace Velkaro::ZamInputTests::RealBrowser
