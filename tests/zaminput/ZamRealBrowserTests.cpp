@@ -17,8 +17,10 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -674,6 +676,59 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SOverwriteCase{"ConfirmedFromTheRowMenu", true, "MessagePopup Buttons 1", true},
                     SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A style picked in the save popup is saved with the preset, and the popup
+// opened again for it shows the style picked.
+TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
+{
+    constexpr const char* kStyles = "Save Viewer Characteristics Styles";
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    const auto openThePopup = [&]
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    };
+    ASSERT_NO_FATAL_FAILURE(openThePopup());
+    JuceVelkaroLib::EditableButton* entry = nullptr;
+    std::string style;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
+            if (entry == nullptr || !ShownUpTo(entry, *mRoot) || entry->GetText().empty())
+                return false;
+            style = entry->GetText();
+            return true;
+        }))
+        << "the save popup offers no style";
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, "the style " + style, 1));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a keeper\n"));
+
+    const fs::path saved = UserBank() / "a keeper";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a keeper"; }))
+        << "the preset was never saved as a keeper";
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    const auto styles = preset.mId.mCharacteristics.find("Styles");
+    ASSERT_NE(styles, preset.mId.mCharacteristics.end()) << "the file holds no styles";
+    EXPECT_EQ(styles->second, std::vector<std::string>{style});
+
+    ASSERT_NO_FATAL_FAILURE(openThePopup());
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            return column != nullptr && ShownUpTo(column, *mRoot) &&
+                   column->GetSelectedNames() == std::vector<std::string>{style};
+        }))
+        << "the save popup opened again does not show " << style << " picked";
+    ASSERT_NO_FATAL_FAILURE(Click("Save Buttons Cancel"));
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser
