@@ -133,16 +133,22 @@ protected:
         if (HasFatalFailure())
             return;
         mPointer->MoveTo(1900, 1070);
+        OpenEditor();
+    }
+
+    // The editor in its host window, shown, its pointer events heard.
+    void OpenEditor()
+    {
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
         OnMessageThread(
             [&]
             {
-                mRoot = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
-                mRoot->addMouseListener(&mLog, true);
+                mTop = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
+                mTop->addMouseListener(&mLog, true);
             });
-        ASSERT_NE(mRoot, nullptr);
+        ASSERT_NE(mTop, nullptr);
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {
@@ -150,27 +156,34 @@ protected:
                 OnMessageThread(
                     [&]
                     {
-                        showing = mRoot->getPeer() != nullptr && mRoot->isShowing();
+                        showing = mTop->getPeer() != nullptr && mTop->isShowing();
                         if (showing)
-                            mWindow = XWindowOf(*mRoot);
+                            mWindow = XWindowOf(*mTop);
                     });
                 return showing && mPointer->IsMapped(mWindow);
             }))
             << "the editor's window never showed";
     }
 
-    void TearDown() override
+    void CloseEditor()
     {
-        if (mRoot != nullptr)
+        if (mTop != nullptr)
             OnMessageThread(
                 [&]
                 {
-                    mRoot->removeMouseListener(&mLog);
+                    mTop->removeMouseListener(&mLog);
                     for (juce::Component* menu : mMenusHeard)
                         if (menu != nullptr)
                             menu->removeMouseListener(&mLog);
                 });
+        mTop = nullptr;
+        mMenusHeard.clear();
         CloseHostedEditor(mView, mAttached);
+    }
+
+    void TearDown() override
+    {
+        CloseEditor();
         mPointer.reset();
         if (mController != nullptr)
             Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
@@ -347,7 +360,7 @@ protected:
             [&]
             {
                 list = ResultList();
-                if (list == nullptr || !ShownUpTo(list, *mRoot))
+                if (list == nullptr || !ShownUpTo(list, *mTop))
                     return false;
                 const std::vector<std::string> names = ListedNames();
                 const auto row = std::find(names.begin(), names.end(), preset);
@@ -472,7 +485,7 @@ protected:
     std::unique_ptr<CRealPointer> mPointer;
     Steinberg::IPlugView* mView = nullptr;
     bool mAttached = false;
-    juce::Component* mRoot = nullptr;
+    juce::Component* mTop = nullptr;
     unsigned long mWindow = 0;
     CPressLog mLog;
     std::vector<juce::Component::SafePointer<juce::Component>> mMenusHeard;
@@ -587,6 +600,87 @@ TEST_F(ZamRealBrowser, ThePlayingPresetDeletedFromItsMenuLeavesTheListAndTheDisk
     EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
 }
 
+// ---- Favourites ----
+
+// Every file below a folder whose name ends so.
+std::vector<fs::path> FilesEndingIn(const fs::path& folder, const std::string& ending)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() && name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+// A factory preset starred in the list (a click on its row's star) is the
+// user's favourite: the mark is kept in the user's own folder, never beside
+// the shipped presets, and a new instance shows it again.
+TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
+{
+    const fs::path shipped = fs::path(TAVORIN_SOURCE_DIR) / "resources";
+    const std::vector<fs::path> shippedMarks = FilesEndingIn(shipped, ".info");
+    constexpr const char* kStarred = "Split Bass Lead";
+    const auto favouriteShown = [&](bool& favourite)
+    {
+        favourite = false;
+        if (auto* list = ResultList())
+            for (const auto& row : list->GetRows().GetRows())
+                if (row.mPresetName == kStarred)
+                {
+                    favourite = row.mIsFavorite;
+                    return true;
+                }
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> star;
+    bool favourite = true;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            list = ResultList();
+            if (list == nullptr || !ShownUpTo(list, *mTop))
+                return false;
+            const std::vector<std::string> names = ListedNames();
+            const auto row = std::find(names.begin(), names.end(), kStarred);
+            if (row == names.end())
+                return false;
+            const auto& name = list->GetColumns()[0];
+            star = {name.pixelX + (name.textX - name.pixelX) / 2,
+                    static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                                     static_cast<float>(list->GetRowHeight()))};
+            return favouriteShown(favourite);
+        }))
+        << "the preset list never showed " << kStarred;
+    ASSERT_FALSE(favourite) << kStarred << " is a favourite before the click";
+    ASSERT_NO_FATAL_FAILURE(PointAt(*list, star, "the star of " + std::string(kStarred), 1));
+    EXPECT_TRUE(WaitFor([&] { return favouriteShown(favourite) && favourite; }))
+        << "the click on the star did not make " << kStarred << " a favourite";
+
+    EXPECT_EQ(FilesEndingIn(shipped, ".info"), shippedMarks)
+        << "a mark was written beside the shipped presets";
+    const std::vector<fs::path> marks = FilesEndingIn(ZamControllerFixture::mRoot.GetPath(), ".info");
+    ASSERT_EQ(marks.size(), 1u) << "the user's folder holds " << marks.size() << " marks";
+    EXPECT_EQ(marks.front().stem().string(), kStarred);
+
+    // The host ends the instance and makes a new one.
+    CloseEditor();
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    EXPECT_TRUE(WaitFor([&] { return favouriteShown(favourite) && favourite; }))
+        << "the new instance does not show " << kStarred << " as a favourite";
+}
+
 // ---- Saving over an existing preset ----
 
 // The value a user preset file holds for the first zone's cutoff.
@@ -647,7 +741,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             question = popup != nullptr && popup->GetTitleWidget() != nullptr
                            ? popup->GetTitleWidget()->GetText()
                            : std::string();
-            return popup != nullptr && ShownUpTo(popup, *mRoot) && question == "Overwrite existing file ?";
+            return popup != nullptr && ShownUpTo(popup, *mTop) && question == "Overwrite existing file ?";
         }))
         << "no question before the overwrite; the message popup's title: \"" << question << "\"";
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
@@ -661,7 +755,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             [&]
             {
                 auto* popup = Find("MessagePopup");
-                hidden = popup == nullptr || !ShownUpTo(popup, *mRoot);
+                hidden = popup == nullptr || !ShownUpTo(popup, *mTop);
                 return hidden;
             }))
             << "the question stayed open";
@@ -698,7 +792,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
-            if (entry == nullptr || !ShownUpTo(entry, *mRoot) || entry->GetText().empty())
+            if (entry == nullptr || !ShownUpTo(entry, *mTop) || entry->GetText().empty())
                 return false;
             style = entry->GetText();
             return true;
@@ -723,7 +817,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         [&]
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
-            return column != nullptr && ShownUpTo(column, *mRoot) &&
+            return column != nullptr && ShownUpTo(column, *mTop) &&
                    column->GetSelectedNames() == std::vector<std::string>{style};
         }))
         << "the save popup opened again does not show " << style << " picked";
