@@ -549,6 +549,71 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ZamRealBrowserStep,
                                          SStepCase{"Previous", "Toolbar_Preset_Previous", -1}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- Browsing the list with the keys ----
+
+struct SKeyPress
+{
+    const char* mKey; // as the X library names its symbol
+    int mTo;          // the row it leads to; from the end when negative
+};
+
+struct SKeyCase
+{
+    const char* mLabel;
+    int mFrom; // the row clicked first
+    std::vector<SKeyPress> mKeys;
+};
+
+void PrintTo(const SKeyCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserKeys : public ZamRealBrowser, public testing::WithParamInterface<SKeyCase>
+{
+};
+
+// With the list clicked into, the arrow keys move the highlight one row
+// (from one end round to the other) and the preset there plays.
+TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            names = ListedNames();
+            return names.size() >= 3;
+        }))
+        << "the preset list shows " << names.size() << " presets";
+    const auto rowAt = [&](int index)
+    { return names[static_cast<std::size_t>(index < 0 ? static_cast<int>(names.size()) + index : index)]; };
+    const std::string first = rowAt(GetParam().mFrom);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(first));
+    SeeLoaded(first);
+    std::string holder = "nothing";
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            holder = DescribeComponent(focused);
+            return focused != nullptr && focused->getPeer() == mTop->getPeer() &&
+                   focused->getPeer()->isFocused();
+        }))
+        << "the keyboard focus is on " << holder << ", not in the editor's window";
+    for (const SKeyPress& press : GetParam().mKeys)
+    {
+        ASSERT_TRUE(mPointer->Key(press.mKey, true)) << press.mKey;
+        mPointer->Key(press.mKey, false);
+        SeeLoaded(rowAt(press.mTo));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
+                         testing::Values(SKeyCase{"Down", 1, {{"Down", 2}}}, SKeyCase{"Up", 1, {{"Up", 0}}},
+                                         SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- The toolbar's menus ----
 
 // The name button lists every preset by type; the one picked plays.
