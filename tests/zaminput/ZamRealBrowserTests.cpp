@@ -20,6 +20,8 @@
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
+#include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -612,6 +614,128 @@ TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
 INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
                          testing::Values(SKeyCase{"Down", 1, {{"Down", 2}}}, SKeyCase{"Up", 1, {{"Up", 0}}},
                                          SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The search bar's suggestions ----
+
+enum class ESuggestionGesture
+{
+    kClick,      // a click on the first suggestion
+    kDownReturn, // Down highlights the first suggestion, Return takes it
+    kEscape,     // Escape closes the suggestions
+};
+
+struct SSuggestionCase
+{
+    const char* mLabel;
+    ESuggestionGesture mGesture;
+};
+
+void PrintTo(const SSuggestionCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSuggestions : public ZamRealBrowser, public testing::WithParamInterface<SSuggestionCase>
+{
+protected:
+    JuceVelkaroLib::SearchResultDialog* Suggestions()
+    {
+        return dynamic_cast<JuceVelkaroLib::SearchResultDialog*>(Find("SearchResultDialog"));
+    }
+
+    std::size_t PresetCount()
+    {
+        const std::vector<std::string> names = ListedNames();
+        return static_cast<std::size_t>(
+            std::count_if(names.begin(), names.end(), [](const std::string& name) { return !name.empty(); }));
+    }
+
+    std::string SearchText()
+    {
+        auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
+        return bar != nullptr ? bar->GetText() : std::string();
+    }
+};
+
+// Letters typed into the search bar offer the filters that match them: the
+// one taken (clicked, or highlighted with Down and taken with Return)
+// filters the list and empties the field; Escape closes the offer and keeps
+// the letters for more typing.
+TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTheText)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = PresetCount();
+            return all >= 3;
+        }))
+        << "the preset list shows " << all << " presets";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bas"));
+    JuceVelkaroLib::SearchResultComponent* first = nullptr;
+    std::string offered;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            first = box != nullptr && box->IsShown() ? box->GetSuggestion(0) : nullptr;
+            if (first == nullptr || !ShownUpTo(first, *mTop))
+                return false;
+            offered = first->GetEntry().mName;
+            return SearchText() == "bas";
+        }))
+        << "typing offered no suggestion; the field holds \"" << SearchText() << "\"";
+
+    switch (GetParam().mGesture)
+    {
+    case ESuggestionGesture::kClick:
+    {
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = first->getLocalBounds().getCentre(); });
+        ASSERT_NO_FATAL_FAILURE(PointAt(*first, centre, "the suggestion " + offered, 1));
+        break;
+    }
+    case ESuggestionGesture::kDownReturn:
+        ASSERT_TRUE(mPointer->Key("Down", true));
+        mPointer->Key("Down", false);
+        ASSERT_TRUE(WaitFor([&] { return Suggestions()->GetHighlight() == 0; }))
+            << "Down highlighted no suggestion";
+        mPointer->Type("\n");
+        break;
+    case ESuggestionGesture::kEscape:
+        mPointer->Type("\x1b");
+        break;
+    }
+
+    const bool taken = GetParam().mGesture != ESuggestionGesture::kEscape;
+    std::size_t listed = 0;
+    std::string text;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = PresetCount();
+            text = SearchText();
+            return !Suggestions()->IsShown() &&
+                   (taken ? text.empty() && listed > 0 && listed < all : text == "bas");
+        }))
+        << "after the suggestion " << offered << ": the field holds \"" << text << "\", the list " << listed
+        << " of " << all << " presets";
+    if (!taken)
+    {
+        // Still typing: the next letters go on the field's text.
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "s"));
+        EXPECT_TRUE(WaitFor([&] { return SearchText() == "bass"; }))
+            << "the field holds \"" << SearchText() << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
+                         testing::Values(SSuggestionCase{"Click", ESuggestionGesture::kClick},
+                                         SSuggestionCase{"DownAndReturn", ESuggestionGesture::kDownReturn},
+                                         SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The toolbar's menus ----
