@@ -616,6 +616,110 @@ INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
                                          SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- The filter columns ----
+
+// A type and a bank picked in their columns narrow the list to the presets
+// of both, each entry lit; CLEAR brings every preset back, nothing lit.
+TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
+{
+    JuceVelkaroLib::PresetBrowserController& browser =
+        mController->GetPresetManager()->GetPresetBrowserController();
+    const auto results = [&] { return browser.GetResultRows(); };
+    const auto column = [&](const char* name)
+    { return dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name)); };
+    // A click on the entry of a column that shows text (the first shown one
+    // for an empty text); the entry's text.
+    const auto pick = [&](const char* name, const std::string& wanted)
+    {
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::SimpleFilledComponent* entries = column(name);
+                for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
+                {
+                    JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
+                    if (item != nullptr && ShownUpTo(item, *mTop) && !item->GetText().empty() &&
+                        (wanted.empty() || item->GetText() == wanted))
+                        entry = item;
+                }
+                return entry != nullptr;
+            }))
+            << name << " shows no entry " << wanted;
+        if (entry == nullptr)
+            return std::string();
+        std::string text;
+        juce::Point<int> centre;
+        OnMessageThread(
+            [&]
+            {
+                text = entry->GetText();
+                centre = entry->getLocalBounds().getCentre();
+            });
+        PointAt(*entry, centre, std::string(name) + " " + text, 1);
+        return text;
+    };
+    const auto lit = [&](const char* name, const std::string& entry)
+    {
+        JuceVelkaroLib::SimpleFilledComponent* entries = column(name);
+        return entries != nullptr && entries->IsSelected(entry);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = results().size();
+            return all >= 3;
+        }))
+        << "the browser finds " << all << " presets";
+
+    const std::string type = pick("Types Filter", "");
+    ASSERT_FALSE(HasFailure());
+    std::size_t ofType = 0;
+    std::string pack;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const auto rows = results();
+            ofType = rows.size();
+            const bool narrowed =
+                !rows.empty() && rows.size() < all &&
+                std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row.mId.mType == type; });
+            if (narrowed)
+                pack = rows.front().mId.mPackName;
+            return narrowed && lit("Types Filter", type);
+        }))
+        << "the type " << type << " leaves " << ofType << " of " << all << " presets";
+    ASSERT_FALSE(pack.empty());
+
+    ASSERT_EQ(pick("Packs Filter", pack), pack);
+    std::size_t ofBoth = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const auto rows = results();
+            ofBoth = rows.size();
+            return !rows.empty() && rows.size() <= ofType &&
+                   std::all_of(rows.begin(), rows.end(),
+                               [&](const auto& row)
+                               { return row.mId.mType == type && row.mId.mPackName == pack; }) &&
+                   lit("Types Filter", type) && lit("Packs Filter", pack);
+        }))
+        << "the type " << type << " and the bank " << pack << " leave " << ofBoth << " presets";
+
+    ASSERT_NO_FATAL_FAILURE(Click("clear_searchbar_button"));
+    std::size_t cleared = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            cleared = results().size();
+            return cleared == all && !lit("Types Filter", type) && !lit("Packs Filter", pack);
+        }))
+        << "CLEAR leaves " << cleared << " of " << all << " presets";
+}
+
 // ---- The search bar's suggestions ----
 
 enum class ESuggestionGesture
