@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
@@ -1115,6 +1116,166 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         }))
         << "the save popup opened again does not show " << style << " picked";
     ASSERT_NO_FATAL_FAILURE(Click("Save Buttons Cancel"));
+}
+
+// ---- Playlists ----
+
+class ZamRealPlaylists : public ZamRealBrowser
+{
+protected:
+    JuceVelkaroLib::PlaylistController& Playlists()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController();
+    }
+
+    // The playlists, each "name: entry|entry", separated by "; ".
+    static std::string Describe(const std::vector<JuceVelkaroLib::PlaylistInfo>& playlists)
+    {
+        std::string text;
+        for (const auto& playlist : playlists)
+        {
+            text += (text.empty() ? "" : "; ") + playlist.mName + ":";
+            std::string entries;
+            for (const auto& entry : playlist.mEntries)
+                entries += (entries.empty() ? " " : "|") + entry.mName;
+            text += entries;
+        }
+        return text;
+    }
+
+    // The playlists as the panel holds them and as their file holds them
+    // (message thread).
+    std::pair<std::string, std::string> ShownAndStored()
+    {
+        std::vector<JuceVelkaroLib::PlaylistInfo> stored;
+        const bool read =
+            JuceVelkaroLib::PlaylistController::ParseFromFile(Playlists().GetConcertFile(), stored);
+        return {Describe(Playlists().GetPlaylists()), read ? Describe(stored) : std::string("(no file)")};
+    }
+
+    // The row of a playlist list (the editor's or the stage's) whose text
+    // ends in name, on its left part, where its name is.
+    void PointAtRow(const char* list, const std::string& name, int button)
+    {
+        juce::Component* row = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* holder = Find(list);
+                if (holder == nullptr || !ShownUpTo(holder, *mTop))
+                    return false;
+                for (juce::Component* child : holder->getChildren())
+                {
+                    auto* item = dynamic_cast<SmartComponent*>(child);
+                    if (item == nullptr || !item->isVisible())
+                        continue;
+                    const std::string text = item->GetText();
+                    if (text.size() >= name.size() &&
+                        text.compare(text.size() - name.size(), name.size(), name) == 0)
+                        row = item;
+                }
+                return row != nullptr;
+            }))
+            << list << " shows no row " << name;
+        juce::Point<int> at;
+        OnMessageThread([&] { at = {row->getWidth() / 4, row->getHeight() / 2}; });
+        PointAt(*row, at, std::string(list) + " " + name, button);
+    }
+
+    void OpenTheDemoPlaylist()
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+        ASSERT_NO_FATAL_FAILURE(Click("Project_Demo"));
+        std::string shown;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ShownAndStored().first;
+                return shown == kDemo && !Playlists().GetEntries().empty();
+            }))
+            << "the demo playlists are " << shown;
+    }
+
+    static constexpr const char* kDemo = "Demo: Layered Organ|Split Bass Lead|Chorus Strings";
+};
+
+struct SPlaylistMenuCase
+{
+    const char* mLabel;
+    const char* mRow;    // the row of the playlist editor right-clicked
+    const char* mItem;   // the item of its menu chosen
+    const char* mAnswer; // the button of the question that follows; none when null
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SPlaylistMenuCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistMenu : public ZamRealPlaylists, public testing::WithParamInterface<SPlaylistMenuCase>
+{
+};
+
+// A playlist's or an entry's menu in the playlist editor: what it deletes
+// or duplicates is gone or doubled in the panel and in the playlists' file,
+// the rest left as it was.
+TEST_P(ZamRealPlaylistMenu, AMenuChoiceOnARowChangesThePlaylistsAndTheirFile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", GetParam().mRow, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(GetParam().mItem));
+    if (GetParam().mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == GetParam().mAfter && now.second == GetParam().mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZamRealPlaylistMenu,
+    testing::Values(SPlaylistMenuCase{"DeleteAnEntry", "Layered Organ", "Delete", "MessagePopup Buttons 1",
+                                      "Demo: Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DeleteAnEntryCancelled", "Layered Organ", "Delete",
+                                      "MessagePopup Buttons 2",
+                                      "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DuplicateAnEntry", "Layered Organ", "Duplicate", nullptr,
+                                      "Demo: Layered Organ|Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DuplicateThePlaylist", "Demo", "Duplicate", nullptr,
+                                      "Demo: Layered Organ|Split Bass Lead|Chorus Strings; "
+                                      "Demo (1): Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DeleteThePlaylist", "Demo", "Delete", "MessagePopup Buttons 1", ""}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
+// and name it above the songs.
+TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Live Playlist Component", "Layered Organ", 1));
+    SeeLoaded("Layered Organ");
+    for (const auto& [button, preset] :
+         {std::pair{"Stage_Next", "Split Bass Lead"}, std::pair{"Stage_Next", "Chorus Strings"},
+          std::pair{"Stage_Previous", "Split Bass Lead"}})
+    {
+        SCOPED_TRACE(std::string(button) + " to " + preset);
+        ASSERT_NO_FATAL_FAILURE(Click(button));
+        SeeLoaded(preset);
+        std::string named;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* now = dynamic_cast<SmartComponent*>(Find("Stage_Now"));
+                named = now != nullptr ? now->GetText() : std::string();
+                return named.find(preset) != std::string::npos;
+            }))
+            << "the stage names \"" << named << "\"";
+    }
 }
 
 } // namespace
