@@ -1252,6 +1252,60 @@ INSTANTIATE_TEST_SUITE_P(
                     SPlaylistMenuCase{"DeleteThePlaylist", "Demo", "Delete", "MessagePopup Buttons 1", ""}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SRenameCase
+{
+    const char* mLabel;
+    const char* mKeys; // typed into the playlist's name once it is editing
+    const char* mAfter;
+};
+
+void PrintTo(const SRenameCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistRename : public ZamRealPlaylists, public testing::WithParamInterface<SRenameCase>
+{
+};
+
+// A double-click on a playlist's name in the playlist editor edits it:
+// Return renames the playlist in the panel and in the playlists' file,
+// Escape leaves the name as it was.
+TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 0));
+    const std::size_t from = LogSize();
+    for (int k = 0; k < 2; ++k)
+    {
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+    WaitForEntry(from, CPressLog::kUp, nullptr);
+    // The name's field clears whatever part of it is selected and wherever
+    // the caret is.
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("Playlists Filter", std::string("\x7f\x7f\x7f\x7f\b\b\b\b") + GetParam().mKeys));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            juce::Component* list = Find("Playlists Filter");
+            const bool editing = dynamic_cast<juce::TextEditor*>(focused) != nullptr && list != nullptr &&
+                                 Inside(focused, *list) && focused->isShowing();
+            now = ShownAndStored();
+            return !editing && now.first == GetParam().mAfter && now.second == GetParam().mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ZamRealPlaylistRename,
+    testing::Values(SRenameCase{"Return", "gig\n", "gig: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SRenameCase{"Escape", "gig\x1b", "Demo: Layered Organ|Split Bass Lead|Chorus Strings"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 // The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
 // and name it above the songs.
 TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
