@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -1330,6 +1331,148 @@ TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
             }))
             << "the stage names \"" << named << "\"";
     }
+}
+
+// ---- The playlists' projects ----
+
+class ZamRealProjects : public ZamRealPlaylists
+{
+protected:
+    JuceVelkaroLib::ProjectController& Projects()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
+    }
+
+    std::set<std::string> Listed()
+    {
+        const std::vector<std::string> names = Projects().GetProjectList();
+        return {names.begin(), names.end()};
+    }
+
+    void OpenTheDemo()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+        OnMessageThread(
+            [&]
+            {
+                mDemo = Projects().GetCurrentProjectName();
+                mListedBefore = Listed();
+            });
+        ASSERT_FALSE(mDemo.empty());
+        ASSERT_EQ(mListedBefore.count(mDemo), 1u) << mDemo << " is not in the project list";
+    }
+
+    void ChooseInTheConcertMenu(const std::string& item)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Current Concert Menu Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem(item));
+    }
+
+    void DeleteTheEntry(const std::string& entry)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entry, 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        ASSERT_TRUE(WaitFor([&] { return ShownAndStored().first.find(entry) == std::string::npos; }))
+            << entry << " is still in the playlist";
+    }
+
+    // Waits until the project list and the current project are as given,
+    // each listed project's file there and the names gone without one.
+    void SeeProjects(const std::set<std::string>& listed, const std::string& current,
+                     const std::set<std::string>& gone)
+    {
+        std::set<std::string> now;
+        std::string open;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                now = Listed();
+                open = Projects().GetCurrentProjectName();
+                bool files = true;
+                for (const std::string& name : listed)
+                    files = files && fs::exists(Projects().GetProjectFilePath(name));
+                for (const std::string& name : gone)
+                    files = files && !fs::exists(Projects().GetProjectFilePath(name));
+                return now == listed && open == current && files;
+            }))
+            << "the projects listed are " << now.size() << ", the open one \"" << open << "\"";
+    }
+
+    std::string mDemo;
+    std::set<std::string> mListedBefore;
+};
+
+// Save As and Rename of the concert menu ask a name: Save As keeps the
+// project and opens its copy, Rename moves it; Delete asks and removes it.
+TEST_F(ZamRealProjects, TheConcertMenuSavesAsRenamesAndDeletesTheProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    std::set<std::string> withCopy = mListedBefore;
+    withCopy.insert("gig");
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(withCopy, "gig", {}));
+    EXPECT_EQ(ShownAndStored().first, kDemo) << "the copy holds other playlists";
+
+    std::set<std::string> renamed = mListedBefore;
+    renamed.insert("stage");
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Rename Playlist"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "stage\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(renamed, "stage", {"gig"}));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Delete Playlist"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    std::set<std::string> listed;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = Listed();
+            return listed == mListedBefore && !fs::exists(Projects().GetProjectFilePath("stage"));
+        }))
+        << "after the deletion " << listed.size() << " projects are listed";
+}
+
+// Revert of the concert menu takes the project back to what was saved: an
+// edit not saved goes, an edit saved with SAVE stays.
+TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(
+        [&]
+        {
+            auto s = mListedBefore;
+            s.insert("gig");
+            return s;
+        }(),
+        "gig", {}));
+
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes on Playlist"));
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == kDemo;
+        }))
+        << "reverted, the playlists are " << shown;
+
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Save"));
+    EXPECT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << "SAVE left the project modified";
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes on Playlist"));
+    constexpr const char* kSaved = "Demo: Split Bass Lead|Chorus Strings";
+    // The revert reloads the project: the panel shows its playlists again.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == kSaved && !Playlists().GetEntries().empty();
+        }))
+        << "reverted after the save, the playlists are " << shown;
 }
 
 } // namespace
