@@ -1360,6 +1360,10 @@ protected:
             });
         ASSERT_FALSE(mDemo.empty());
         ASSERT_EQ(mListedBefore.count(mDemo), 1u) << mDemo << " is not in the project list";
+        // The projects a case writes stay in its own folder.
+        const std::string folder = Projects().GetProjectFilePath(mDemo);
+        const std::string own = ZamControllerFixture::mRoot.GetPath().string();
+        ASSERT_EQ(folder.compare(0, own.size(), own), 0) << folder;
     }
 
     void ChooseInTheConcertMenu(const std::string& item)
