@@ -933,6 +933,23 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
                 }
         return false;
     };
+    // The preset index outlives the case (it is the test program's), its
+    // marks too: the case takes its mark back at its end.
+    struct SUnstar
+    {
+        Zam::ZamController*& mInstance; // the one at the end of the case
+        ~SUnstar()
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto& browser = mInstance->GetPresetManager()->GetPresetBrowserController();
+                    for (const auto& row : browser.GetResultRows())
+                        if (row.mId.mName == kStarred && row.mId.mIsFavorite)
+                            browser.SetFavorite({std::to_string(row.mKey)}, false);
+                });
+        }
+    } unstar{mController};
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
     juce::Point<int> star;
@@ -1065,6 +1082,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SOverwriteCase{"ConfirmedFromTheRowMenu", true, "MessagePopup Buttons 1", true},
                     SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+class ZamRealBrowserBlankName : public ZamRealBrowser, public testing::WithParamInterface<const char*>
+{
+};
+
+// A save under a name that is empty once trimmed is refused with a message
+// that says why, and writes nothing.
+TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNothing)
+{
+    const std::string leadBefore = ReadWhole(UserBank() / "a lead");
+    const std::string padBefore = ReadWhole(UserBank() / "a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    // The proposed name cleared wherever the caret is, then the name typed.
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(8, '\x7f') + std::string(8, '\b') + GetParam() + "\n"));
+    std::string title;
+    std::string message;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+            if (popup == nullptr || !ShownUpTo(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
+                popup->GetMessageWidget() == nullptr)
+                return false;
+            title = popup->GetTitleWidget()->GetText();
+            message = popup->GetMessageWidget()->GetText();
+            return title == "Missing information";
+        }))
+        << "the message shown is \"" << title << "\"";
+    EXPECT_EQ(message, "Preset Name's name is mandatory.");
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+    EXPECT_EQ(ReadWhole(UserBank() / "a lead"), leadBefore);
+    EXPECT_EQ(ReadWhole(UserBank() / "a pad"), padBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealBrowserBlankName, testing::Values("", "   "),
+                         [](const auto& info) { return info.param[0] == '\0' ? "Empty" : "Blanks"; });
 
 // A style picked in the save popup is saved with the preset, and the popup
 // opened again for it shows the style picked.
