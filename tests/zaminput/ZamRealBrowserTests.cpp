@@ -1365,6 +1365,37 @@ INSTANTIATE_TEST_SUITE_P(
                     SRenameCase{"Escape", "gig\x1b", "Demo: Layered Organ|Split Bass Lead|Chorus Strings"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+class ZamRealPlaylistAdd : public ZamRealPlaylists, public testing::WithParamInterface<const char*>
+{
+};
+
+// With a playlist project open, a preset's menu in the preset list (the
+// playing preset's, or another's) adds it at the end of the last playlist,
+// in the panel and in the playlists' file.
+TEST_P(ZamRealPlaylistAdd, APresetsMenuAddsItToThePlaylist)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    ASSERT_NO_FATAL_FAILURE(ClickRow(GetParam(), 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+    const std::string expected = std::string(kDemo) + "|" + GetParam();
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == expected && now.second == expected;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistAdd, testing::Values("a lead", "a pad"),
+                         [](const auto& info)
+                         { return std::string(info.param) == "a lead" ? "ThePlayingOne" : "Another"; });
+
 // The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
 // and name it above the songs.
 TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
