@@ -308,6 +308,14 @@ protected:
             [&]
             {
                 juce::Component* top = control.getTopLevelComponent();
+                // A window of its own (a menu, a dialog) is heard as the
+                // editor's is.
+                if (top != mTop &&
+                    std::find(mMenusHeard.begin(), mMenusHeard.end(), top) == mMenusHeard.end())
+                {
+                    top->addMouseListener(&mLog, true);
+                    mMenusHeard.emplace_back(top);
+                }
                 const juce::Point<int> at = top->getLocalPoint(&control, local);
                 const float scale = static_cast<float>(top->getPeer()->getPlatformScaleFactor()) *
                                     top->getDesktopScaleFactor();
@@ -451,6 +459,21 @@ protected:
             }))
             << "the keyboard focus is on " << holder << ", not in " << name;
         mPointer->Type(keys);
+    }
+
+    // The message popup's title and message while it shows; empty else.
+    std::string ShownMessage()
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+                if (popup != nullptr && ShownUpTo(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
+                    popup->GetMessageWidget() != nullptr)
+                    text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
+            });
+        return text;
     }
 
     std::size_t LogSize()
@@ -720,6 +743,46 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
             return cleared == all && !lit("Types Filter", type) && !lit("Packs Filter", pack);
         }))
         << "CLEAR leaves " << cleared << " of " << all << " presets";
+}
+
+// ---- A bank of the user's ----
+
+// The user bank's menu in the bank column: Delete, once asked, removes the
+// bank's presets from its folder and from the list; the shipped presets
+// stay.
+TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    JuceVelkaroLib::EditableButton* entry = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* banks = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Packs Filter"));
+            for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
+                if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
+                    item != nullptr && ShownUpTo(item, *mTop) && item->GetText() == kUserBank)
+                    entry = item;
+            return entry != nullptr;
+        }))
+        << "the bank column shows no " << kUserBank;
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(std::string("Delete bank ") + kUserBank));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+    std::vector<std::string> listed;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = ListedNames();
+            const auto has = [&](const char* name)
+            { return std::find(listed.begin(), listed.end(), name) != listed.end(); };
+            return UserBankFiles().empty() && !has("a lead") && !has("a pad") && has("Split Bass Lead");
+        }))
+        << "the list shows " << listed.size() << " presets, the bank's folder " << UserBankFiles().size()
+        << "; the message shown: \"" << ShownMessage() << "\"";
+    EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
 }
 
 // ---- The search bar's suggestions ----
