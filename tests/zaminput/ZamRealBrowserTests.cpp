@@ -1,0 +1,1635 @@
+// The preset browser and its toolbar under a real mouse and keyboard: the
+// editor embedded in a host window on the program's own X server (started
+// for the whole program by the real-input cases), driven by pointer and key
+// events sent through the server. Each case ends on what the musician finds
+// afterwards: the preset that plays and its sound, the files of the user's
+// bank, the list the browser shows.
+//
+// Every case has a user folder of its own (the fixture's temporary root):
+// its user bank holds the presets the case writes before the editor opens.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/Watch.h"
+
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/EditableButton.h"
+#include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
+#include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
+#include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/project/ProjectController.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "tests/support/OpenMenuItems.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests::RealBrowser
+{
+namespace
+{
+namespace fs = std::filesystem;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using ZamTests::OnMessageThread;
+
+constexpr const char* kUserBank = "My Sounds";
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+
+std::string DescribeComponent(const juce::Component* component)
+{
+    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
+}
+
+bool ShownUpTo(const juce::Component* component, const juce::Component& root)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+bool Inside(const juce::Component* component, const juce::Component& control)
+{
+    return component != nullptr && (component == &control || control.isParentOf(component));
+}
+
+unsigned long XWindowOf(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    return peer == nullptr ? 0ul
+                           : static_cast<unsigned long>(
+                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+}
+
+std::string ReadWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every press and release the editor handled, and where.
+class CPressLog : public juce::MouseListener
+{
+public:
+    enum EKind
+    {
+        kMove,
+        kDown,
+        kUp,
+    };
+    struct SEntry
+    {
+        EKind mKind;
+        juce::Component::SafePointer<juce::Component> mComponent;
+    };
+
+    void mouseEnter(const juce::MouseEvent& e) override { mEntries.push_back({kMove, e.eventComponent}); }
+    void mouseMove(const juce::MouseEvent& e) override { mEntries.push_back({kMove, e.eventComponent}); }
+    void mouseDown(const juce::MouseEvent& e) override { mEntries.push_back({kDown, e.eventComponent}); }
+    void mouseUp(const juce::MouseEvent& e) override { mEntries.push_back({kUp, e.eventComponent}); }
+
+    std::vector<SEntry> mEntries;
+};
+
+class ZamRealBrowser : public ZamTests::ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        mPointer = std::make_unique<CRealPointer>();
+        if (!mPointer->GetError().empty())
+            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
+        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
+        if (HasFatalFailure())
+            return;
+        for (const auto& [name, cutoff] : {std::pair{"a lead", 0.25f}, std::pair{"a pad", 0.75f}})
+        {
+            WriteUserPreset(name, cutoff);
+            if (HasFatalFailure())
+                return;
+        }
+        Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+        if (HasFatalFailure())
+            return;
+        mPointer->MoveTo(1900, 1070);
+        OpenEditor();
+    }
+
+    // The editor in its host window, shown, its pointer events heard.
+    void OpenEditor()
+    {
+        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        if (HasFatalFailure())
+            return;
+        OnMessageThread(
+            [&]
+            {
+                mTop = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
+                mTop->addMouseListener(&mLog, true);
+            });
+        ASSERT_NE(mTop, nullptr);
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        showing = mTop->getPeer() != nullptr && mTop->isShowing();
+                        if (showing)
+                            mWindow = XWindowOf(*mTop);
+                    });
+                return showing && mPointer->IsMapped(mWindow);
+            }))
+            << "the editor's window never showed";
+    }
+
+    void CloseEditor()
+    {
+        if (mTop != nullptr)
+            OnMessageThread(
+                [&]
+                {
+                    mTop->removeMouseListener(&mLog);
+                    for (juce::Component* menu : mMenusHeard)
+                        if (menu != nullptr)
+                            menu->removeMouseListener(&mLog);
+                });
+        mTop = nullptr;
+        mMenusHeard.clear();
+        CloseHostedEditor(mView, mAttached);
+    }
+
+    void TearDown() override
+    {
+        CloseEditor();
+        mPointer.reset();
+        if (mController != nullptr)
+            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+    }
+
+    // The shipped Init preset with one value of its own (so that each user
+    // preset sounds different) as a preset of the user bank.
+    void WriteUserPreset(const std::string& name, float cutoff)
+    {
+        JuceVelkaroLib::PresetData preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
+            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Basics/Init", preset,
+            true));
+        preset.mParameterValues["KeyboardZone1_Owned_FilterFreq"] = cutoff;
+        preset.mId.mName = name;
+        preset.mId.mPackName = kUserBank;
+        preset.mId.mIsFactory = false;
+        const fs::path file = UserBank() / name;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    }
+
+    fs::path UserBank() const { return mPresets / "Tavorin" / "User" / kUserBank; }
+
+    // The preset files of the user bank, by name.
+    std::set<std::string> UserBankFiles() const
+    {
+        std::set<std::string> files;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(UserBank(), error))
+            if (item.is_regular_file() && item.path().extension().empty())
+                files.insert(item.path().filename().string());
+        return files;
+    }
+
+    // ---- Finding what the musician sees ----
+
+    // A control by name: the builder's, or one in a window of its own.
+    juce::Component* Find(const std::string& name)
+    {
+        if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
+            return built;
+        std::vector<juce::Component*> pending;
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            pending.push_back(desktop.getComponent(i));
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            if (c == nullptr)
+                continue;
+            if (c->getName().toStdString() == name)
+                return c;
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
+    }
+
+    JuceVelkaroLib::PresetBrowserResultList* ResultList()
+    {
+        return dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
+    }
+
+    // The names the preset list shows, from the top (message thread).
+    std::vector<std::string> ListedNames()
+    {
+        std::vector<std::string> names;
+        if (auto* list = ResultList())
+            for (const auto& row : list->GetRows().GetRows())
+                names.push_back(row.mPresetName);
+        return names;
+    }
+
+    std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
+
+    // Every zone's values, as the instrument plays them.
+    std::vector<float> SoundValues()
+    {
+        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
+        std::vector<float> values;
+        for (std::uint32_t id = first; id <= last; ++id)
+            values.push_back(mController->GetParamValue(id));
+        return values;
+    }
+
+    // Waits for a condition checked on the message thread, waking the
+    // editor's window now and then: an event Xlib has already read from the
+    // connection waits in its queue, which the toolkit's wait cannot see.
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        return Testing::WaitUntil(
+            [&]
+            {
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(mWindow);
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                bool met = false;
+                OnMessageThread([&] { met = condition(); });
+                return met;
+            });
+    }
+
+    // ---- Gestures ----
+
+    // The pointer onto a point of a component (in its own pixels), which
+    // must be what the editor finds there; then a press and a release of
+    // the button (none for 0).
+    void PointAt(juce::Component& control, juce::Point<int> local, const std::string& what, int button)
+    {
+        juce::Point<int> screen;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* top = control.getTopLevelComponent();
+                // A window of its own (a menu, a dialog) is heard as the
+                // editor's is.
+                if (top != mTop &&
+                    std::find(mMenusHeard.begin(), mMenusHeard.end(), top) == mMenusHeard.end())
+                {
+                    top->addMouseListener(&mLog, true);
+                    mMenusHeard.emplace_back(top);
+                }
+                const juce::Point<int> at = top->getLocalPoint(&control, local);
+                const float scale = static_cast<float>(top->getPeer()->getPlatformScaleFactor()) *
+                                    top->getDesktopScaleFactor();
+                int x = 0;
+                int y = 0;
+                EXPECT_TRUE(mPointer->ToScreen(XWindowOf(*top),
+                                               juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
+                screen = {x, y};
+            });
+        std::size_t from = LogSize();
+        // By way of a point beside it: a pointer already there moves nowhere.
+        mPointer->MoveTo(screen.x + 3, screen.y + 3);
+        mPointer->MoveTo(screen.x, screen.y);
+        juce::Component* took = WaitForEntry(from, CPressLog::kMove, &control);
+        ASSERT_TRUE(Inside(took, control))
+            << "the pointer on " << what << " reaches " << DescribeComponent(took);
+        if (button == 0)
+            return;
+        from = LogSize();
+        mPointer->Button(button, true);
+        took = WaitForEntry(from, CPressLog::kDown, nullptr);
+        ASSERT_TRUE(Inside(took, control)) << "a press on " << what << " reaches " << DescribeComponent(took);
+        from = LogSize();
+        mPointer->Button(button, false);
+        WaitForEntry(from, CPressLog::kUp, nullptr);
+    }
+
+    // A click on the centre of a named control the editor shows.
+    void Click(const std::string& name, int button = 1)
+    {
+        juce::Component* control = nullptr;
+        juce::Point<int> centre;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                control = Find(name);
+                if (control == nullptr || !ShownUpTo(control, *control->getTopLevelComponent()) ||
+                    control->getPeer() == nullptr)
+                    return false;
+                centre = control->getLocalBounds().getCentre();
+                return true;
+            }))
+            << name << " is not shown";
+        PointAt(*control, centre, name, button);
+    }
+
+    // A click on the preset list's row of a preset (in its name column).
+    void ClickRow(const std::string& preset, int button = 1)
+    {
+        JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+        juce::Point<int> at;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                list = ResultList();
+                if (list == nullptr || !ShownUpTo(list, *mTop))
+                    return false;
+                const std::vector<std::string> names = ListedNames();
+                const auto row = std::find(names.begin(), names.end(), preset);
+                if (row == names.end())
+                    return false;
+                const int y = static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                                               static_cast<float>(list->GetRowHeight()));
+                at = {list->GetColumns()[0].textX + 20, y};
+                return true;
+            }))
+            << "the preset list never showed " << preset;
+        PointAt(*list, at, "the row of " + preset, button);
+    }
+
+    // Waits until a preset is the one that plays.
+    void SeeLoaded(const std::string& preset)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                seen = CurrentPreset();
+                return seen == preset && WrapperLib::DescribeUnsettledEditor(*mController).empty();
+            }))
+            << "the preset playing is \"" << seen << "\", not \"" << preset << "\"";
+    }
+
+    // The pointer onto the item of the open menu whose text is given, and
+    // a click on it once the menu takes clicks (a menu ignores a release in
+    // its first quarter second); without click it rests there (a submenu
+    // opens).
+    void MenuItem(const std::string& text, bool click = true)
+    {
+        juce::Component* item = nullptr;
+        juce::Component* menu = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                item = Testing::FindOpenMenuItem(text, menu);
+                if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(XWindowOf(*menu)))
+                    return false;
+                if (std::find(mMenusHeard.begin(), mMenusHeard.end(), menu) == mMenusHeard.end())
+                {
+                    menu->addMouseListener(&mLog, true);
+                    mMenusHeard.emplace_back(menu);
+                }
+                return true;
+            }))
+            << "no open menu holds \"" << text << "\"";
+        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = item->getLocalBounds().getCentre(); });
+        PointAt(*item, centre, "the menu item " + text, 0);
+        if (!click || HasFatalFailure())
+            return;
+        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+        const std::size_t from = LogSize();
+        mPointer->Button(1, true);
+        WaitForEntry(from, CPressLog::kDown, nullptr);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* open = nullptr;
+                return Testing::FindOpenMenuItem(text, open) == nullptr;
+            }))
+            << "the menu stayed open after the click on \"" << text << "\"";
+    }
+
+    // Keys typed once the keyboard focus is in a text field of the named
+    // control, in a window that holds the X focus.
+    void TypeInto(const std::string& name, const std::string& keys)
+    {
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                juce::Component* into = Find(name);
+                holder = DescribeComponent(focused);
+                return focused != nullptr && into != nullptr && Inside(focused, *into) &&
+                       dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
+                       focused->getPeer()->isFocused();
+            }))
+            << "the keyboard focus is on " << holder << ", not in " << name;
+        mPointer->Type(keys);
+    }
+
+    // The message popup's title and message while it shows; empty else.
+    std::string ShownMessage()
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+                if (popup != nullptr && ShownUpTo(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
+                    popup->GetMessageWidget() != nullptr)
+                    text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
+            });
+        return text;
+    }
+
+    std::size_t LogSize()
+    {
+        std::size_t size = 0;
+        OnMessageThread([&] { size = mLog.mEntries.size(); });
+        return size;
+    }
+
+    // Waits for an entry of a kind after from (within a control when one is
+    // given); the component that took it.
+    juce::Component* WaitForEntry(std::size_t from, CPressLog::EKind kind, const juce::Component* within)
+    {
+        juce::Component* took = nullptr;
+        const bool seen = WaitFor(
+            [&]
+            {
+                for (std::size_t i = from; i < mLog.mEntries.size(); ++i)
+                {
+                    const CPressLog::SEntry& e = mLog.mEntries[i];
+                    if (e.mKind != kind ||
+                        (within != nullptr && !Inside(e.mComponent.getComponent(), *within)))
+                        continue;
+                    took = e.mComponent.getComponent();
+                    return true;
+                }
+                return false;
+            });
+        EXPECT_TRUE(seen) << "the editor never handled the "
+                          << (kind == CPressLog::kMove   ? "move"
+                              : kind == CPressLog::kDown ? "press"
+                                                         : "release");
+        return took;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mTop = nullptr;
+    unsigned long mWindow = 0;
+    CPressLog mLog;
+    std::vector<juce::Component::SafePointer<juce::Component>> mMenusHeard;
+};
+
+// ---- The toolbar's steps ----
+
+struct SStepCase
+{
+    const char* mLabel;
+    const char* mButton;
+    int mBy; // rows from the preset loaded first
+};
+
+void PrintTo(const SStepCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserStep : public ZamRealBrowser, public testing::WithParamInterface<SStepCase>
+{
+};
+
+// The toolbar's < and > load the preset of the row above or below the one
+// playing, and the name button shows it.
+TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            names = ListedNames();
+            return names.size() >= 3;
+        }))
+        << "the preset list shows " << names.size() << " presets";
+    const std::string first = names[1];
+    const std::string expected = names[static_cast<std::size_t>(1 + GetParam().mBy)];
+    ASSERT_NO_FATAL_FAILURE(ClickRow(first));
+    SeeLoaded(first);
+    std::vector<float> before;
+    OnMessageThread([&] { before = SoundValues(); });
+
+    ASSERT_NO_FATAL_FAILURE(Click(GetParam().mButton));
+    SeeLoaded(expected);
+    std::string shown;
+    std::vector<float> after;
+    OnMessageThread(
+        [&]
+        {
+            after = SoundValues();
+            if (auto* name = dynamic_cast<SmartComponent*>(Find("Toolbar_Preset_Preset")))
+                shown = name->GetText();
+        });
+    EXPECT_NE(after, before) << "the sound of " << expected << " is the sound of " << first;
+    EXPECT_EQ(shown, expected) << "the toolbar's name button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ZamRealBrowserStep,
+                         testing::Values(SStepCase{"Next", "Toolbar_Preset_Next", 1},
+                                         SStepCase{"Previous", "Toolbar_Preset_Previous", -1}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Browsing the list with the keys ----
+
+struct SKeyPress
+{
+    const char* mKey; // as the X library names its symbol
+    int mTo;          // the row it leads to; from the end when negative
+};
+
+struct SKeyCase
+{
+    const char* mLabel;
+    int mFrom; // the row clicked first
+    std::vector<SKeyPress> mKeys;
+};
+
+void PrintTo(const SKeyCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserKeys : public ZamRealBrowser, public testing::WithParamInterface<SKeyCase>
+{
+};
+
+// With the list clicked into, the arrow keys move the highlight one row
+// (from one end round to the other) and the preset there plays.
+TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            names = ListedNames();
+            return names.size() >= 3;
+        }))
+        << "the preset list shows " << names.size() << " presets";
+    const auto rowAt = [&](int index)
+    { return names[static_cast<std::size_t>(index < 0 ? static_cast<int>(names.size()) + index : index)]; };
+    const std::string first = rowAt(GetParam().mFrom);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(first));
+    SeeLoaded(first);
+    std::string holder = "nothing";
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            holder = DescribeComponent(focused);
+            return focused != nullptr && focused->getPeer() == mTop->getPeer() &&
+                   focused->getPeer()->isFocused();
+        }))
+        << "the keyboard focus is on " << holder << ", not in the editor's window";
+    for (const SKeyPress& press : GetParam().mKeys)
+    {
+        ASSERT_TRUE(mPointer->Key(press.mKey, true)) << press.mKey;
+        mPointer->Key(press.mKey, false);
+        SeeLoaded(rowAt(press.mTo));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
+                         testing::Values(SKeyCase{"Down", 1, {{"Down", 2}}}, SKeyCase{"Up", 1, {{"Up", 0}}},
+                                         SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The filter columns ----
+
+// A type and a bank picked in their columns narrow the list to the presets
+// of both, each entry lit; CLEAR brings every preset back, nothing lit.
+TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
+{
+    JuceVelkaroLib::PresetBrowserController& browser =
+        mController->GetPresetManager()->GetPresetBrowserController();
+    const auto results = [&] { return browser.GetResultRows(); };
+    const auto column = [&](const char* name)
+    { return dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name)); };
+    // A click on the entry of a column that shows text (the first shown one
+    // for an empty text); the entry's text.
+    const auto pick = [&](const char* name, const std::string& wanted)
+    {
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::SimpleFilledComponent* entries = column(name);
+                for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
+                {
+                    JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
+                    if (item != nullptr && ShownUpTo(item, *mTop) && !item->GetText().empty() &&
+                        (wanted.empty() || item->GetText() == wanted))
+                        entry = item;
+                }
+                return entry != nullptr;
+            }))
+            << name << " shows no entry " << wanted;
+        if (entry == nullptr)
+            return std::string();
+        std::string text;
+        juce::Point<int> centre;
+        OnMessageThread(
+            [&]
+            {
+                text = entry->GetText();
+                centre = entry->getLocalBounds().getCentre();
+            });
+        PointAt(*entry, centre, std::string(name) + " " + text, 1);
+        return text;
+    };
+    const auto lit = [&](const char* name, const std::string& entry)
+    {
+        JuceVelkaroLib::SimpleFilledComponent* entries = column(name);
+        return entries != nullptr && entries->IsSelected(entry);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = results().size();
+            return all >= 3;
+        }))
+        << "the browser finds " << all << " presets";
+
+    const std::string type = pick("Types Filter", "");
+    ASSERT_FALSE(HasFailure());
+    std::size_t ofType = 0;
+    std::string pack;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const auto rows = results();
+            ofType = rows.size();
+            const bool narrowed =
+                !rows.empty() && rows.size() < all &&
+                std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row.mId.mType == type; });
+            if (narrowed)
+                pack = rows.front().mId.mPackName;
+            return narrowed && lit("Types Filter", type);
+        }))
+        << "the type " << type << " leaves " << ofType << " of " << all << " presets";
+    ASSERT_FALSE(pack.empty());
+
+    ASSERT_EQ(pick("Packs Filter", pack), pack);
+    std::size_t ofBoth = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            const auto rows = results();
+            ofBoth = rows.size();
+            return !rows.empty() && rows.size() <= ofType &&
+                   std::all_of(rows.begin(), rows.end(),
+                               [&](const auto& row)
+                               { return row.mId.mType == type && row.mId.mPackName == pack; }) &&
+                   lit("Types Filter", type) && lit("Packs Filter", pack);
+        }))
+        << "the type " << type << " and the bank " << pack << " leave " << ofBoth << " presets";
+
+    ASSERT_NO_FATAL_FAILURE(Click("clear_searchbar_button"));
+    std::size_t cleared = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            cleared = results().size();
+            return cleared == all && !lit("Types Filter", type) && !lit("Packs Filter", pack);
+        }))
+        << "CLEAR leaves " << cleared << " of " << all << " presets";
+}
+
+// ---- A bank of the user's ----
+
+// The user bank's menu in the bank column: Delete, once asked, removes the
+// bank's presets from its folder and from the list; the shipped presets
+// stay.
+TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    JuceVelkaroLib::EditableButton* entry = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* banks = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Packs Filter"));
+            for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
+                if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
+                    item != nullptr && ShownUpTo(item, *mTop) && item->GetText() == kUserBank)
+                    entry = item;
+            return entry != nullptr;
+        }))
+        << "the bank column shows no " << kUserBank;
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(std::string("Delete bank ") + kUserBank));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+    std::vector<std::string> listed;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = ListedNames();
+            const auto has = [&](const char* name)
+            { return std::find(listed.begin(), listed.end(), name) != listed.end(); };
+            return UserBankFiles().empty() && !has("a lead") && !has("a pad") && has("Split Bass Lead");
+        }))
+        << "the list shows " << listed.size() << " presets, the bank's folder " << UserBankFiles().size()
+        << "; the message shown: \"" << ShownMessage() << "\"";
+    EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
+}
+
+// ---- The search bar's suggestions ----
+
+enum class ESuggestionGesture
+{
+    kClick,      // a click on the first suggestion
+    kDownReturn, // Down highlights the first suggestion, Return takes it
+    kEscape,     // Escape closes the suggestions
+};
+
+struct SSuggestionCase
+{
+    const char* mLabel;
+    ESuggestionGesture mGesture;
+};
+
+void PrintTo(const SSuggestionCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSuggestions : public ZamRealBrowser, public testing::WithParamInterface<SSuggestionCase>
+{
+protected:
+    JuceVelkaroLib::SearchResultDialog* Suggestions()
+    {
+        return dynamic_cast<JuceVelkaroLib::SearchResultDialog*>(Find("SearchResultDialog"));
+    }
+
+    std::size_t PresetCount()
+    {
+        const std::vector<std::string> names = ListedNames();
+        return static_cast<std::size_t>(
+            std::count_if(names.begin(), names.end(), [](const std::string& name) { return !name.empty(); }));
+    }
+
+    std::string SearchText()
+    {
+        auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
+        return bar != nullptr ? bar->GetText() : std::string();
+    }
+};
+
+// Letters typed into the search bar offer the filters that match them: the
+// one taken (clicked, or highlighted with Down and taken with Return)
+// filters the list and empties the field; Escape closes the offer and keeps
+// the letters for more typing.
+TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTheText)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = PresetCount();
+            return all >= 3;
+        }))
+        << "the preset list shows " << all << " presets";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bas"));
+    JuceVelkaroLib::SearchResultComponent* first = nullptr;
+    std::string offered;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            first = box != nullptr && box->IsShown() ? box->GetSuggestion(0) : nullptr;
+            if (first == nullptr || !ShownUpTo(first, *mTop))
+                return false;
+            offered = first->GetEntry().mName;
+            return SearchText() == "bas";
+        }))
+        << "typing offered no suggestion; the field holds \"" << SearchText() << "\"";
+
+    switch (GetParam().mGesture)
+    {
+    case ESuggestionGesture::kClick:
+    {
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = first->getLocalBounds().getCentre(); });
+        ASSERT_NO_FATAL_FAILURE(PointAt(*first, centre, "the suggestion " + offered, 1));
+        break;
+    }
+    case ESuggestionGesture::kDownReturn:
+        ASSERT_TRUE(mPointer->Key("Down", true));
+        mPointer->Key("Down", false);
+        ASSERT_TRUE(WaitFor([&] { return Suggestions()->GetHighlight() == 0; }))
+            << "Down highlighted no suggestion";
+        mPointer->Type("\n");
+        break;
+    case ESuggestionGesture::kEscape:
+        mPointer->Type("\x1b");
+        break;
+    }
+
+    const bool taken = GetParam().mGesture != ESuggestionGesture::kEscape;
+    std::size_t listed = 0;
+    std::string text;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = PresetCount();
+            text = SearchText();
+            return !Suggestions()->IsShown() &&
+                   (taken ? text.empty() && listed > 0 && listed < all : text == "bas");
+        }))
+        << "after the suggestion " << offered << ": the field holds \"" << text << "\", the list " << listed
+        << " of " << all << " presets";
+    if (!taken)
+    {
+        // Still typing: the next letters go on the field's text.
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "s"));
+        EXPECT_TRUE(WaitFor([&] { return SearchText() == "bass"; }))
+            << "the field holds \"" << SearchText() << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
+                         testing::Values(SSuggestionCase{"Click", ESuggestionGesture::kClick},
+                                         SSuggestionCase{"DownAndReturn", ESuggestionGesture::kDownReturn},
+                                         SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The toolbar's menus ----
+
+// The name button lists every preset by type; the one picked plays.
+TEST_F(ZamRealBrowser, APresetPickedInTheNameButtonsListPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    std::vector<float> before;
+    OnMessageThread([&] { before = SoundValues(); });
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Preset_Preset"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("All Types", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Split Bass Lead"));
+    SeeLoaded("Split Bass Lead");
+    std::vector<float> after;
+    OnMessageThread([&] { after = SoundValues(); });
+    EXPECT_NE(after, before) << "the sound picked is the sound left";
+}
+
+// The playing preset's menu (a right-click on its row) deletes it after
+// asking: its file and its row go, the other presets of its bank stay.
+// Cancel keeps it.
+TEST_F(ZamRealBrowser, ThePlayingPresetDeletedFromItsMenuLeavesTheListAndTheDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+
+    for (const bool confirm : {false, true})
+    {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a lead", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Preset"));
+        ASSERT_NO_FATAL_FAILURE(Click(confirm ? "MessagePopup Buttons 1" : "MessagePopup Buttons 2"));
+        const std::set<std::string> expected =
+            confirm ? std::set<std::string>{"a pad"} : std::set<std::string>{"a lead", "a pad"};
+        std::vector<std::string> listed;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                listed = ListedNames();
+                const bool leadListed = std::find(listed.begin(), listed.end(), "a lead") != listed.end();
+                const bool padListed = std::find(listed.begin(), listed.end(), "a pad") != listed.end();
+                return UserBankFiles() == expected && padListed && leadListed != confirm;
+            }))
+            << "the user bank holds " << UserBankFiles().size() << " presets, the list " << listed.size()
+            << " rows";
+    }
+    EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
+}
+
+// ---- Favourites ----
+
+// Every file below a folder whose name ends so.
+std::vector<fs::path> FilesEndingIn(const fs::path& folder, const std::string& ending)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() && name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            found.push_back(it->path());
+    }
+    return found;
+}
+
+// A factory preset starred in the list (a click on its row's star) is the
+// user's favourite: the mark is kept in the user's own folder, never beside
+// the shipped presets, and a new instance shows it again.
+TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
+{
+    const fs::path shipped = fs::path(TAVORIN_SOURCE_DIR) / "resources";
+    const std::vector<fs::path> shippedMarks = FilesEndingIn(shipped, ".info");
+    constexpr const char* kStarred = "Split Bass Lead";
+    const auto favouriteShown = [&](bool& favourite)
+    {
+        favourite = false;
+        if (auto* list = ResultList())
+            for (const auto& row : list->GetRows().GetRows())
+                if (row.mPresetName == kStarred)
+                {
+                    favourite = row.mIsFavorite;
+                    return true;
+                }
+        return false;
+    };
+    // The preset index outlives the case (it is the test program's), its
+    // marks too: the case takes its mark back at its end.
+    struct SUnstar
+    {
+        Zam::ZamController*& mInstance; // the one at the end of the case
+        ~SUnstar()
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto& browser = mInstance->GetPresetManager()->GetPresetBrowserController();
+                    for (const auto& row : browser.GetResultRows())
+                        if (row.mId.mName == kStarred && row.mId.mIsFavorite)
+                            browser.SetFavorite({std::to_string(row.mKey)}, false);
+                });
+        }
+    } unstar{mController};
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> star;
+    bool favourite = true;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            list = ResultList();
+            if (list == nullptr || !ShownUpTo(list, *mTop))
+                return false;
+            const std::vector<std::string> names = ListedNames();
+            const auto row = std::find(names.begin(), names.end(), kStarred);
+            if (row == names.end())
+                return false;
+            const auto& name = list->GetColumns()[0];
+            star = {name.pixelX + (name.textX - name.pixelX) / 2,
+                    static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                                     static_cast<float>(list->GetRowHeight()))};
+            return favouriteShown(favourite);
+        }))
+        << "the preset list never showed " << kStarred;
+    ASSERT_FALSE(favourite) << kStarred << " is a favourite before the click";
+    ASSERT_NO_FATAL_FAILURE(PointAt(*list, star, "the star of " + std::string(kStarred), 1));
+    EXPECT_TRUE(WaitFor([&] { return favouriteShown(favourite) && favourite; }))
+        << "the click on the star did not make " << kStarred << " a favourite";
+
+    EXPECT_EQ(FilesEndingIn(shipped, ".info"), shippedMarks)
+        << "a mark was written beside the shipped presets";
+    const std::vector<fs::path> marks = FilesEndingIn(ZamControllerFixture::mRoot.GetPath(), ".info");
+    ASSERT_EQ(marks.size(), 1u) << "the user's folder holds " << marks.size() << " marks";
+    EXPECT_EQ(marks.front().stem().string(), kStarred);
+
+    // The host ends the instance and makes a new one.
+    CloseEditor();
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    EXPECT_TRUE(WaitFor([&] { return favouriteShown(favourite) && favourite; }))
+        << "the new instance does not show " << kStarred << " as a favourite";
+}
+
+// ---- Saving over an existing preset ----
+
+// The value a user preset file holds for the first zone's cutoff.
+float StoredCutoff(const fs::path& file)
+{
+    JuceVelkaroLib::PresetData preset;
+    EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(file.string(), preset, true)) << file;
+    const auto value = preset.mParameterValues.find("KeyboardZone1_Owned_FilterFreq");
+    return value == preset.mParameterValues.end() ? -1.0f : value->second;
+}
+
+struct SOverwriteCase
+{
+    const char* mLabel;
+    // Where the save popup is opened: the playing preset's row menu (else
+    // the toolbar's MENU).
+    bool mFromTheRowMenu;
+    const char* mAnswer; // the button of the question clicked
+    bool mReplaced;
+};
+
+void PrintTo(const SOverwriteCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserOverwrite : public ZamRealBrowser, public testing::WithParamInterface<SOverwriteCase>
+{
+};
+
+// A sound saved as under the name of a preset of its bank asks first: Ok
+// replaces that preset's file with the sound, Cancel leaves it as it was.
+TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheFile)
+{
+    const fs::path lead = UserBank() / "a lead";
+    const fs::path pad = UserBank() / "a pad";
+    const std::string leadBefore = ReadWhole(lead);
+    const std::string padBefore = ReadWhole(pad);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    if (GetParam().mFromTheRowMenu)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save As"));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a lead\n"));
+    std::string question;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+            question = popup != nullptr && popup->GetTitleWidget() != nullptr
+                           ? popup->GetTitleWidget()->GetText()
+                           : std::string();
+            return popup != nullptr && ShownUpTo(popup, *mTop) && question == "Overwrite existing file ?";
+        }))
+        << "no question before the overwrite; the message popup's title: \"" << question << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
+    if (GetParam().mReplaced)
+        EXPECT_TRUE(WaitFor([&] { return StoredCutoff(lead) == 0.75f; }))
+            << "the file of a lead holds the cutoff " << StoredCutoff(lead) << ", not the sound saved";
+    else
+    {
+        bool hidden = false;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* popup = Find("MessagePopup");
+                hidden = popup == nullptr || !ShownUpTo(popup, *mTop);
+                return hidden;
+            }))
+            << "the question stayed open";
+        EXPECT_EQ(ReadWhole(lead), leadBefore) << "the preset kept changed";
+    }
+    EXPECT_EQ(ReadWhole(pad), padBefore) << "the preset saved from changed";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ZamRealBrowserOverwrite,
+    testing::Values(SOverwriteCase{"ConfirmedFromTheRowMenu", true, "MessagePopup Buttons 1", true},
+                    SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+class ZamRealBrowserBlankName : public ZamRealBrowser, public testing::WithParamInterface<const char*>
+{
+};
+
+// A save under a name that is empty once trimmed is refused with a message
+// that says why, and writes nothing.
+TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNothing)
+{
+    const std::string leadBefore = ReadWhole(UserBank() / "a lead");
+    const std::string padBefore = ReadWhole(UserBank() / "a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    // The proposed name cleared wherever the caret is, then the name typed.
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(8, '\x7f') + std::string(8, '\b') + GetParam() + "\n"));
+    std::string title;
+    std::string message;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+            if (popup == nullptr || !ShownUpTo(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
+                popup->GetMessageWidget() == nullptr)
+                return false;
+            title = popup->GetTitleWidget()->GetText();
+            message = popup->GetMessageWidget()->GetText();
+            return title == "Missing information";
+        }))
+        << "the message shown is \"" << title << "\"";
+    EXPECT_EQ(message, "Preset Name's name is mandatory.");
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+    EXPECT_EQ(ReadWhole(UserBank() / "a lead"), leadBefore);
+    EXPECT_EQ(ReadWhole(UserBank() / "a pad"), padBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealBrowserBlankName, testing::Values("", "   "),
+                         [](const auto& info) { return info.param[0] == '\0' ? "Empty" : "Blanks"; });
+
+// A style picked in the save popup is saved with the preset, and the popup
+// opened again for it shows the style picked.
+TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
+{
+    constexpr const char* kStyles = "Save Viewer Characteristics Styles";
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    const auto openThePopup = [&]
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    };
+    ASSERT_NO_FATAL_FAILURE(openThePopup());
+    JuceVelkaroLib::EditableButton* entry = nullptr;
+    std::string style;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
+            if (entry == nullptr || !ShownUpTo(entry, *mTop) || entry->GetText().empty())
+                return false;
+            style = entry->GetText();
+            return true;
+        }))
+        << "the save popup offers no style";
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, "the style " + style, 1));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a keeper\n"));
+
+    const fs::path saved = UserBank() / "a keeper";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a keeper"; }))
+        << "the preset was never saved as a keeper";
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    const auto styles = preset.mId.mCharacteristics.find("Styles");
+    ASSERT_NE(styles, preset.mId.mCharacteristics.end()) << "the file holds no styles";
+    EXPECT_EQ(styles->second, std::vector<std::string>{style});
+
+    ASSERT_NO_FATAL_FAILURE(openThePopup());
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            return column != nullptr && ShownUpTo(column, *mTop) &&
+                   column->GetSelectedNames() == std::vector<std::string>{style};
+        }))
+        << "the save popup opened again does not show " << style << " picked";
+    ASSERT_NO_FATAL_FAILURE(Click("Save Buttons Cancel"));
+}
+
+// ---- Playlists ----
+
+class ZamRealPlaylists : public ZamRealBrowser
+{
+protected:
+    JuceVelkaroLib::PlaylistController& Playlists()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController();
+    }
+
+    // The playlists, each "name: entry|entry", separated by "; ".
+    static std::string Describe(const std::vector<JuceVelkaroLib::PlaylistInfo>& playlists)
+    {
+        std::string text;
+        for (const auto& playlist : playlists)
+        {
+            text += (text.empty() ? "" : "; ") + playlist.mName + ":";
+            std::string entries;
+            for (const auto& entry : playlist.mEntries)
+                entries += (entries.empty() ? " " : "|") + entry.mName;
+            text += entries;
+        }
+        return text;
+    }
+
+    // The playlists as the panel holds them and as their file holds them
+    // (message thread).
+    std::pair<std::string, std::string> ShownAndStored()
+    {
+        std::vector<JuceVelkaroLib::PlaylistInfo> stored;
+        const bool read =
+            JuceVelkaroLib::PlaylistController::ParseFromFile(Playlists().GetConcertFile(), stored);
+        return {Describe(Playlists().GetPlaylists()), read ? Describe(stored) : std::string("(no file)")};
+    }
+
+    // The row of a playlist list (the editor's or the stage's) whose text
+    // ends in name, on its left part, where its name is.
+    void PointAtRow(const char* list, const std::string& name, int button)
+    {
+        juce::Component* row = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* holder = Find(list);
+                if (holder == nullptr || !ShownUpTo(holder, *mTop))
+                    return false;
+                for (juce::Component* child : holder->getChildren())
+                {
+                    auto* item = dynamic_cast<SmartComponent*>(child);
+                    if (item == nullptr || !item->isVisible())
+                        continue;
+                    const std::string text = item->GetText();
+                    if (text.size() >= name.size() &&
+                        text.compare(text.size() - name.size(), name.size(), name) == 0)
+                        row = item;
+                }
+                return row != nullptr;
+            }))
+            << list << " shows no row " << name;
+        juce::Point<int> at;
+        OnMessageThread([&] { at = {row->getWidth() / 4, row->getHeight() / 2}; });
+        PointAt(*row, at, std::string(list) + " " + name, button);
+    }
+
+    void OpenTheDemoPlaylist()
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+        ASSERT_NO_FATAL_FAILURE(Click("Project_Demo"));
+        std::string shown;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ShownAndStored().first;
+                return shown == kDemo && !Playlists().GetEntries().empty();
+            }))
+            << "the demo playlists are " << shown;
+    }
+
+    static constexpr const char* kDemo = "Demo: Layered Organ|Split Bass Lead|Chorus Strings";
+};
+
+struct SPlaylistMenuCase
+{
+    const char* mLabel;
+    const char* mRow;    // the row of the playlist editor right-clicked
+    const char* mItem;   // the item of its menu chosen
+    const char* mAnswer; // the button of the question that follows; none when null
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SPlaylistMenuCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistMenu : public ZamRealPlaylists, public testing::WithParamInterface<SPlaylistMenuCase>
+{
+};
+
+// A playlist's or an entry's menu in the playlist editor: what it deletes
+// or duplicates is gone or doubled in the panel and in the playlists' file,
+// the rest left as it was.
+TEST_P(ZamRealPlaylistMenu, AMenuChoiceOnARowChangesThePlaylistsAndTheirFile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", GetParam().mRow, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(GetParam().mItem));
+    if (GetParam().mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == GetParam().mAfter && now.second == GetParam().mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZamRealPlaylistMenu,
+    testing::Values(SPlaylistMenuCase{"DeleteAnEntry", "Layered Organ", "Delete", "MessagePopup Buttons 1",
+                                      "Demo: Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DeleteAnEntryCancelled", "Layered Organ", "Delete",
+                                      "MessagePopup Buttons 2",
+                                      "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DuplicateAnEntry", "Layered Organ", "Duplicate", nullptr,
+                                      "Demo: Layered Organ|Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DuplicateThePlaylist", "Demo", "Duplicate", nullptr,
+                                      "Demo: Layered Organ|Split Bass Lead|Chorus Strings; "
+                                      "Demo (1): Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SPlaylistMenuCase{"DeleteThePlaylist", "Demo", "Delete", "MessagePopup Buttons 1", ""}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+struct SRenameCase
+{
+    const char* mLabel;
+    const char* mKeys; // typed into the playlist's name once it is editing
+    const char* mAfter;
+};
+
+void PrintTo(const SRenameCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistRename : public ZamRealPlaylists, public testing::WithParamInterface<SRenameCase>
+{
+};
+
+// A double-click on a playlist's name in the playlist editor edits it:
+// Return renames the playlist in the panel and in the playlists' file,
+// Escape leaves the name as it was.
+TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 0));
+    const std::size_t from = LogSize();
+    for (int k = 0; k < 2; ++k)
+    {
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+    WaitForEntry(from, CPressLog::kUp, nullptr);
+    // The name's field clears whatever part of it is selected and wherever
+    // the caret is.
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("Playlists Filter", std::string("\x7f\x7f\x7f\x7f\b\b\b\b") + GetParam().mKeys));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            juce::Component* list = Find("Playlists Filter");
+            const bool editing = dynamic_cast<juce::TextEditor*>(focused) != nullptr && list != nullptr &&
+                                 Inside(focused, *list) && focused->isShowing();
+            now = ShownAndStored();
+            return !editing && now.first == GetParam().mAfter && now.second == GetParam().mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ZamRealPlaylistRename,
+    testing::Values(SRenameCase{"Return", "gig\n", "gig: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SRenameCase{"Escape", "gig\x1b", "Demo: Layered Organ|Split Bass Lead|Chorus Strings"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+class ZamRealPlaylistAdd : public ZamRealPlaylists, public testing::WithParamInterface<const char*>
+{
+};
+
+// With a playlist project open, a preset's menu in the preset list (the
+// playing preset's, or another's) adds it at the end of the last playlist,
+// in the panel and in the playlists' file.
+TEST_P(ZamRealPlaylistAdd, APresetsMenuAddsItToThePlaylist)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    ASSERT_NO_FATAL_FAILURE(ClickRow(GetParam(), 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+    const std::string expected = std::string(kDemo) + "|" + GetParam();
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == expected && now.second == expected;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistAdd, testing::Values("a lead", "a pad"),
+                         [](const auto& info)
+                         { return std::string(info.param) == "a lead" ? "ThePlayingOne" : "Another"; });
+
+// The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
+// and name it above the songs.
+TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Live Playlist Component", "Layered Organ", 1));
+    SeeLoaded("Layered Organ");
+    for (const auto& [button, preset] :
+         {std::pair{"Stage_Next", "Split Bass Lead"}, std::pair{"Stage_Next", "Chorus Strings"},
+          std::pair{"Stage_Previous", "Split Bass Lead"}})
+    {
+        SCOPED_TRACE(std::string(button) + " to " + preset);
+        ASSERT_NO_FATAL_FAILURE(Click(button));
+        SeeLoaded(preset);
+        std::string named;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* now = dynamic_cast<SmartComponent*>(Find("Stage_Now"));
+                named = now != nullptr ? now->GetText() : std::string();
+                return named.find(preset) != std::string::npos;
+            }))
+            << "the stage names \"" << named << "\"";
+    }
+}
+
+// ---- The playlists' projects ----
+
+class ZamRealProjects : public ZamRealPlaylists
+{
+protected:
+    JuceVelkaroLib::ProjectController& Projects()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
+    }
+
+    std::set<std::string> Listed()
+    {
+        const std::vector<std::string> names = Projects().GetProjectList();
+        return {names.begin(), names.end()};
+    }
+
+    void OpenTheDemo()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+        OnMessageThread(
+            [&]
+            {
+                mDemo = Projects().GetCurrentProjectName();
+                mListedBefore = Listed();
+            });
+        ASSERT_FALSE(mDemo.empty());
+        ASSERT_EQ(mListedBefore.count(mDemo), 1u) << mDemo << " is not in the project list";
+        // The projects a case writes stay in its own folder.
+        const std::string folder = Projects().GetProjectFilePath(mDemo);
+        const std::string own = ZamControllerFixture::mRoot.GetPath().string();
+        ASSERT_EQ(folder.compare(0, own.size(), own), 0) << folder;
+    }
+
+    void ChooseInTheConcertMenu(const std::string& item)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Current Concert Menu Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem(item));
+    }
+
+    void DeleteTheEntry(const std::string& entry)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entry, 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        ASSERT_TRUE(WaitFor([&] { return ShownAndStored().first.find(entry) == std::string::npos; }))
+            << entry << " is still in the playlist";
+    }
+
+    // Waits until the project list and the current project are as given,
+    // each listed project's file there and the names gone without one.
+    void SeeProjects(const std::set<std::string>& listed, const std::string& current,
+                     const std::set<std::string>& gone)
+    {
+        std::set<std::string> now;
+        std::string open;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                now = Listed();
+                open = Projects().GetCurrentProjectName();
+                bool files = true;
+                for (const std::string& name : listed)
+                    files = files && fs::exists(Projects().GetProjectFilePath(name));
+                for (const std::string& name : gone)
+                    files = files && !fs::exists(Projects().GetProjectFilePath(name));
+                return now == listed && open == current && files;
+            }))
+            << "the projects listed are " << now.size() << ", the open one \"" << open << "\"";
+    }
+
+    std::string mDemo;
+    std::set<std::string> mListedBefore;
+};
+
+// Save As and Rename of the concert menu ask a name: Save As keeps the
+// project and opens its copy, Rename moves it; Delete asks and removes it.
+TEST_F(ZamRealProjects, TheConcertMenuSavesAsRenamesAndDeletesTheProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    std::set<std::string> withCopy = mListedBefore;
+    withCopy.insert("gig");
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(withCopy, "gig", {}));
+    EXPECT_EQ(ShownAndStored().first, kDemo) << "the copy holds other playlists";
+
+    std::set<std::string> renamed = mListedBefore;
+    renamed.insert("stage");
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Rename Playlist"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "stage\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(renamed, "stage", {"gig"}));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Delete Playlist"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    std::set<std::string> listed;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = Listed();
+            return listed == mListedBefore && !fs::exists(Projects().GetProjectFilePath("stage"));
+        }))
+        << "after the deletion " << listed.size() << " projects are listed";
+}
+
+// Revert of the concert menu takes the project back to what was saved: an
+// edit not saved goes, an edit saved with SAVE stays.
+TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(
+        [&]
+        {
+            auto s = mListedBefore;
+            s.insert("gig");
+            return s;
+        }(),
+        "gig", {}));
+
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes on Playlist"));
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == kDemo;
+        }))
+        << "reverted, the playlists are " << shown;
+
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Save"));
+    EXPECT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << "SAVE left the project modified";
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes on Playlist"));
+    constexpr const char* kSaved = "Demo: Split Bass Lead|Chorus Strings";
+    // The revert reloads the project: the panel shows its playlists again.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == kSaved && !Playlists().GetEntries().empty();
+        }))
+        << "reverted after the save, the playlists are " << shown;
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests::RealBrowser
