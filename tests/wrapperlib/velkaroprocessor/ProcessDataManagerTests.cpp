@@ -392,8 +392,7 @@ TEST(ProcessDataManager, RefusedHostValuesAreLoggedByTheTimerWithTheirParameters
     {
         SCOPED_TRACE(c.what);
         Velkaro::Testing::TempRoot root("tavorin-refused-host-values");
-        Velkaro::Testing::LogCapture log(root.GetPath(),
-                                         "LogInRelease 1\nprocess debug\nparameters debug\n");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\nparameters debug\n");
         Queues q;
         uint32_t id = q.gain;
         if (std::string(c.name) != "Gain")
