@@ -416,6 +416,40 @@ TEST(ProcessDataManager, RefusedHostValuesAreLoggedByTheTimerWithTheirParameters
     }
 }
 
+// An event or a value point the host fails to give is skipped and the rest
+// are taken; the timer writes a line for what was skipped.
+TEST(ProcessDataManager, HostEventsAndPointsThatCannotBeReadAreSkippedAndLogged)
+{
+    for (const bool points : {false, true})
+    {
+        SCOPED_TRACE(points ? "a value point" : "a note");
+        Velkaro::Testing::TempRoot root("tavorin-unreadable-host-input");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\n");
+        Queues q;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        if (points)
+        {
+            changes.Add(q.gain, {{0, 0.25}, {10, 0.5}, {20, 0.75}});
+            changes.mQueues.back().mUnreadable = 1;
+            audio.data.inputParameterChanges = &changes;
+        }
+        else
+        {
+            audio.events.NoteOn(0, 60, 1.0f);
+            audio.events.NoteOn(0, 62, 1.0f);
+            audio.events.NoteOn(0, 64, 1.0f);
+            audio.events.mUnreadable = 1;
+        }
+        log.Clear();
+        q.Block(audio);
+        EXPECT_EQ(points ? q.record.mParamChangeCount : q.record.mEventCount, 2u);
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains("process", "error", "error when reading event (1)"));
+    }
+}
+
 TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
 {
     struct Case
