@@ -401,7 +401,10 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
         Steinberg::int32 offset = 0;
         Steinberg::Vst::ParamValue hostValue = 0.0;
         if (queue.getPoint(p, offset, hostValue) != Steinberg::kResultOk)
+        {
+            mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
             continue;
+        }
         const float incoming =
             std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
         float v = incoming;

@@ -65,6 +65,8 @@ void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* 
 {
     ReportOverflowCount(mHostMidi, reported.mHostMidi, "process",
                         "too many midi messages in input, overflow, some message are ignored");
+    ReportOverflowCount(mUnreadableHostInput, reported.mUnreadableHostInput, "process",
+                        "error when reading event");
     ReportParamRefusals(reported, params);
     ReportOverflowCount(mNotifications, reported.mNotifications, "process",
                         "overflow too many output messages");

@@ -18,6 +18,8 @@ class IHostingParams;
 struct ProcessOverflows
 {
     std::atomic<uint64_t> mHostMidi{0};
+    // Host events and value points the host failed to give.
+    std::atomic<uint64_t> mUnreadableHostInput{0};
     // Host values the block's list had no room for, those of a macro's
     // targets apart, with the parameter of the last one of each.
     std::atomic<uint64_t> mValueList{0};
