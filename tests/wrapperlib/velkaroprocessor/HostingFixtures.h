@@ -51,7 +51,7 @@ public:
     }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
     {
-        if (index < 0 || index >= getEventCount())
+        if (index < 0 || index >= getEventCount() || index == mUnreadable)
             return Steinberg::kResultFalse;
         e = mEvents[static_cast<std::size_t>(index)];
         return Steinberg::kResultOk;
@@ -83,6 +83,8 @@ public:
     }
 
     std::vector<Steinberg::Vst::Event> mEvents;
+    // The index of an event the host fails to give, or -1.
+    Steinberg::int32 mUnreadable = -1;
 };
 
 class HostValueQueue : public Steinberg::Vst::IParamValueQueue
@@ -98,7 +100,7 @@ public:
     Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
                                            Steinberg::Vst::ParamValue& value) override
     {
-        if (index < 0 || index >= getPointCount())
+        if (index < 0 || index >= getPointCount() || index == mUnreadable)
             return Steinberg::kResultFalse;
         offset = mPoints[static_cast<std::size_t>(index)].first;
         value = mPoints[static_cast<std::size_t>(index)].second;
@@ -114,6 +116,8 @@ public:
 
     Steinberg::Vst::ParamID mId;
     std::vector<std::pair<Steinberg::int32, double>> mPoints;
+    // The index of a point the host fails to give, or -1.
+    Steinberg::int32 mUnreadable = -1;
 };
 
 class HostParameterChanges : public Steinberg::Vst::IParameterChanges

@@ -367,6 +367,89 @@ TEST(ProcessDataManager, TooManyHostEventsAreCutAtTheListsCapacity)
     EXPECT_EQ(q.processData.GetOverflows().mHostMidi.load(), 76u);
 }
 
+// Host values the audio thread cannot pass on are counted there; the timer's
+// line names the parameter they belong to.
+TEST(ProcessDataManager, RefusedHostValuesAreLoggedByTheTimerWithTheirParametersName)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        uint32_t engineKey; // kNoParamId: bound to nothing
+        int32_t points;
+        const char* category;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the block's value list is full", "Gain", 0, static_cast<int32_t>(kBlockValueChangeCapacity) + 3,
+         "process", "too many param messages in input, overflow, param Gain ignored (3)"},
+        {"the parameter has no engine parameter", "Loose", kNoParamId, 1, "process",
+         "can't forward parameter Loose as it was not connected to a processor param (1)"},
+        {"the engine does not know the parameter's key", "Stray", 987654u, 2, "parameters",
+         "Failed to CreateParameterPacket for param : Stray (2)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-refused-host-values");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\nparameters debug\n");
+        Queues q;
+        uint32_t id = q.gain;
+        if (std::string(c.name) != "Gain")
+        {
+            id = q.params.Add(0, false, c.name, c.name);
+            q.params.mVst[0][HostingIndexOfParam(id)].info.engine.engineKey = c.engineKey;
+            q.processData.InitSlotParameterCache(0);
+        }
+        std::vector<std::pair<Steinberg::int32, double>> points;
+        for (int32_t p = 0; p < c.points; ++p)
+            points.emplace_back(0, 0.5);
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        changes.Add(id, std::move(points));
+        audio.data.inputParameterChanges = &changes;
+        log.Clear();
+        q.Block(audio);
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains(c.category, "error", c.line)) << c.line;
+    }
+}
+
+// An event or a value point the host fails to give is skipped and the rest
+// are taken; the timer writes a line for what was skipped.
+TEST(ProcessDataManager, HostEventsAndPointsThatCannotBeReadAreSkippedAndLogged)
+{
+    for (const bool points : {false, true})
+    {
+        SCOPED_TRACE(points ? "a value point" : "a note");
+        Velkaro::Testing::TempRoot root("tavorin-unreadable-host-input");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nprocess debug\n");
+        Queues q;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        if (points)
+        {
+            changes.Add(q.gain, {{0, 0.25}, {10, 0.5}, {20, 0.75}});
+            changes.mQueues.back().mUnreadable = 1;
+            audio.data.inputParameterChanges = &changes;
+        }
+        else
+        {
+            audio.events.NoteOn(0, 60, 1.0f);
+            audio.events.NoteOn(0, 62, 1.0f);
+            audio.events.NoteOn(0, 64, 1.0f);
+            audio.events.mUnreadable = 1;
+        }
+        log.Clear();
+        q.Block(audio);
+        EXPECT_EQ(points ? q.record.mParamChangeCount : q.record.mEventCount, 2u);
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains("process", "error", "error when reading event (1)"));
+    }
+}
+
 TEST(ProcessDataManager, MidiChannelSelectionFiltersHostNotes)
 {
     struct Case

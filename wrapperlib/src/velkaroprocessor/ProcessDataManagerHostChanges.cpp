@@ -69,7 +69,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         }
         if (!toLinkedQueue && record.mParamChangeCount >= kBlockValueChangeCapacity)
         {
-            mOverflows.mValueList.fetch_add(1, std::memory_order_relaxed);
+            Overflows::NoteParam(mOverflows.mValueList, mOverflows.mLastValueListParam, id);
             return false;
         }
         const uint32_t slot = HostingSlotOfParam(id);
@@ -86,7 +86,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         }
         if (status != PlugInHandler::PacketStatus::Ok)
         {
-            mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
+            Overflows::NoteParam(mOverflows.mPacketFailures, mOverflows.mLastPacketFailureParam, id);
             return false;
         }
         packet.mSampleOffset = offset;
@@ -146,7 +146,7 @@ void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroP
         return;
     if (pairs * points > kBlockValueChangeCapacity - record.mParamChangeCount)
     {
-        mOverflows.mValueList.fetch_add(1, std::memory_order_relaxed);
+        Overflows::NoteParam(mOverflows.mMappedValueList, mOverflows.mLastMappedValueListParam, source);
         return;
     }
     // Each target's points stay adjacent and in time order: entry j + i x F
@@ -382,7 +382,7 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
     case HostRoute::kSkip:
         return true;
     case HostRoute::kUnbound:
-        mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
+        Overflows::NoteParam(mOverflows.mUnboundParams, mOverflows.mLastUnboundParam, id);
         return false;
     case HostRoute::kTake:
         break;
@@ -401,7 +401,10 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
         Steinberg::int32 offset = 0;
         Steinberg::Vst::ParamValue hostValue = 0.0;
         if (queue.getPoint(p, offset, hostValue) != Steinberg::kResultOk)
+        {
+            mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
             continue;
+        }
         const float incoming =
             std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
         float v = incoming;

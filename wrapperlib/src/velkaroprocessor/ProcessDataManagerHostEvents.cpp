@@ -141,13 +141,18 @@ bool HostNoteAsMidi(const Steinberg::Vst::Event& event, int32_t& channel, int32_
 }
 
 // Event index of the host's list as a MIDI packet at the event's frame
-// (not yet clamped to the block); false for what is not a valid note.
+// (not yet clamped to the block); false for what is not a valid note, and
+// `unreadable` set when the host did not give the event.
 bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_t& channel,
-                       VelkaroMIDIPacket& packet) noexcept
+                       VelkaroMIDIPacket& packet, bool* unreadable = nullptr) noexcept
 {
     Steinberg::Vst::Event event{};
     if (events.getEvent(index, event) != Steinberg::kResultOk)
+    {
+        if (unreadable != nullptr)
+            *unreadable = true;
         return false;
+    }
     int32_t pitch = 0;
     uint8_t status = 0;
     uint8_t data2 = 0;
@@ -198,8 +203,13 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
     {
         int32_t channel = 0;
         VelkaroMIDIPacket packet{};
-        if (!HostEventAsPacket(events, i, channel, packet))
+        bool unreadable = false;
+        if (!HostEventAsPacket(events, i, channel, packet, &unreadable))
+        {
+            if (unreadable)
+                mOverflows.mUnreadableHostInput.fetch_add(1, std::memory_order_relaxed);
             continue;
+        }
         packet.mSampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
         if (selected == 0 || selected == channel + 1)
             ProcessMidiEventInSlots(slot, record, packet, false);

@@ -20,6 +20,22 @@ uint64_t OverflowsSinceReport(const std::atomic<uint64_t>& now, std::atomic<uint
     return current - before;
 }
 
+// One line for the refusals counted since the last report, naming the
+// parameter of the last one: `before`, the name, `after`.
+void ReportNamedCount(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen,
+                      const std::atomic<uint32_t>& last, const IHostingParams* params, const char* category,
+                      const char* before, const char* after)
+{
+    const uint64_t count = OverflowsSinceReport(now, seen);
+    if (count == 0)
+        return;
+    HostingParamInfo info;
+    std::string name;
+    if (params != nullptr && params->Describe(last.load(std::memory_order_relaxed), info))
+        name = std::string(info.name);
+    GetLogger().Log(category, CLog::Error, before, name, after, " (", count, ")");
+}
+
 void ReportOverflowCount(const std::atomic<uint64_t>& now, std::atomic<uint64_t>& seen, const char* category,
                          const char* text)
 {
@@ -49,8 +65,9 @@ void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* 
 {
     ReportOverflowCount(mHostMidi, reported.mHostMidi, "process",
                         "too many midi messages in input, overflow, some message are ignored");
-    ReportOverflowCount(mValueList, reported.mValueList, "process",
-                        "too many param messages in input, overflow");
+    ReportOverflowCount(mUnreadableHostInput, reported.mUnreadableHostInput, "process",
+                        "error when reading event");
+    ReportParamRefusals(reported, params);
     ReportOverflowCount(mNotifications, reported.mNotifications, "process",
                         "overflow too many output messages");
     ReportOverflowCount(mNotificationPayloads, reported.mNotificationPayloads, "process",
@@ -65,11 +82,21 @@ void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* 
                         "No more space available in the parameter output queue");
     ReportOverflowCount(mDataRelease, reported.mDataRelease, "process",
                         "data release queue full, payloads lost");
-    ReportOverflowCount(mUnboundParams, reported.mUnboundParams, "process",
-                        "can't forward parameter as it was not connected to a processor param");
     ReportOverflowCount(mFeedbackStreams, reported.mFeedbackStreams, "param",
                         "Too many feedback streams in the engine");
     ReportMappingFaults(reported, params);
+}
+
+void ProcessOverflows::ReportParamRefusals(ProcessOverflows& reported, const IHostingParams* params) const
+{
+    ReportNamedCount(mValueList, reported.mValueList, mLastValueListParam, params, "process",
+                     "too many param messages in input, overflow, param ", " ignored");
+    ReportNamedCount(mMappedValueList, reported.mMappedValueList, mLastMappedValueListParam, params,
+                     "process", "too many param messages in input, overflow, mappable param ", " ignored");
+    ReportNamedCount(mUnboundParams, reported.mUnboundParams, mLastUnboundParam, params, "process",
+                     "can't forward parameter ", " as it was not connected to a processor param");
+    ReportNamedCount(mPacketFailures, reported.mPacketFailures, mLastPacketFailureParam, params, "parameters",
+                     "Failed to CreateParameterPacket for param : ", "");
 }
 
 void ProcessOverflows::ReportUnknownEngineIds(ProcessOverflows& reported) const

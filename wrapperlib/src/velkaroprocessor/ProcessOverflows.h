@@ -18,7 +18,14 @@ class IHostingParams;
 struct ProcessOverflows
 {
     std::atomic<uint64_t> mHostMidi{0};
+    // Host events and value points the host failed to give.
+    std::atomic<uint64_t> mUnreadableHostInput{0};
+    // Host values the block's list had no room for, those of a macro's
+    // targets apart, with the parameter of the last one of each.
     std::atomic<uint64_t> mValueList{0};
+    std::atomic<uint32_t> mLastValueListParam{0};
+    std::atomic<uint64_t> mMappedValueList{0};
+    std::atomic<uint32_t> mLastMappedValueListParam{0};
     std::atomic<uint64_t> mNotifications{0};
     // Notifications of parameters that may lose them, whose payload the
     // ring could not take.
@@ -42,7 +49,12 @@ struct ProcessOverflows
     std::atomic<uint32_t> mLastMissingOutputChannelCount{0};
     std::atomic<uint64_t> mParamOutput{0};
     std::atomic<uint64_t> mDataRelease{0};
+    // Host values of a parameter bound to no engine parameter, and those
+    // the slot's handler could not convert, with the last parameter of each.
     std::atomic<uint64_t> mUnboundParams{0};
+    std::atomic<uint32_t> mLastUnboundParam{0};
+    std::atomic<uint64_t> mPacketFailures{0};
+    std::atomic<uint32_t> mLastPacketFailureParam{0};
     // Blocks whose engine reported more feedback streams than rings.
     std::atomic<uint64_t> mFeedbackStreams{0};
     // Values that mapped to no engine value, or engine values that
@@ -59,6 +71,11 @@ struct ProcessOverflows
     std::atomic<int64_t> mLastMappingValueCount{0};
 
     // Audio thread.
+    static void NoteParam(std::atomic<uint64_t>& count, std::atomic<uint32_t>& last, uint32_t id) noexcept
+    {
+        last.store(id, std::memory_order_relaxed);
+        count.fetch_add(1, std::memory_order_relaxed);
+    }
     void NoteUnknownEngineId(uint32_t engineId) noexcept
     {
         mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);
@@ -73,6 +90,7 @@ struct ProcessOverflows
 
 private:
     void ReportUnknownEngineIds(ProcessOverflows& reported) const;
+    void ReportParamRefusals(ProcessOverflows& reported, const IHostingParams* params) const;
     void ReportMissingOutputs(ProcessOverflows& reported) const;
     void ReportRebufferRejections(ProcessOverflows& reported) const;
     void ReportMappingFaults(ProcessOverflows& reported, const IHostingParams* params) const;
