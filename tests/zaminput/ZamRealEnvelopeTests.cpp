@@ -327,6 +327,7 @@ enum class EEnvelopeGesture
     kDoubleClickTheEnd,  // the end point's level to its rest
     kClickOnTheRight,    // a click on the editor inserts a point there (three quarters on, a quarter up)
     kAddAndRemoveAPoint, // a point inserted, then right-clicked away
+    kPullTheSegmentUp,   // the segment's middle, where its handle sits, up to three quarters
 };
 
 struct SEnvelopeCase
@@ -451,6 +452,19 @@ protected:
             // The right button arms the removal, the release removes it.
             Click(editor, PointAt(editor, 1), 3);
             break;
+        case EEnvelopeGesture::kPullTheSegmentUp:
+        {
+            juce::Point<int> middle;
+            OnMessageThread(
+                [&]
+                {
+                    auto* segment = editor.GetSegmentHandle(0);
+                    ASSERT_NE(segment, nullptr);
+                    middle = segment->getBounds().getCentre();
+                });
+            Drag(editor, middle, {0, RowOf(editor, 0.75f) - middle.y});
+            break;
+        }
         }
     }
 
@@ -497,8 +511,10 @@ TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
     read.emplace_back("MasterVolume", Holds("MasterVolume"));
 
     const double after = NoteDb();
-    if (std::abs(c.mShare - kMacroMiddle) > kLevelTolerance)
+    if (c.mShare < kMacroMiddle - kLevelTolerance)
         EXPECT_LT(after, before - 1.0) << "the note sounds quieter with the destination's share lowered";
+    else if (c.mShare > kMacroMiddle + kLevelTolerance)
+        EXPECT_GT(after, before + 1.0) << "the note sounds louder with the destination's share raised";
     else
         EXPECT_NEAR(after, before, 0.1) << "the note sounds as before";
 
@@ -521,7 +537,10 @@ INSTANTIATE_TEST_SUITE_P(
         SEnvelopeCase{"TheEndDraggedHalfDown", EEnvelopeGesture::kDragTheEndDown, 2, 0.25f},
         SEnvelopeCase{"TheEndDoubleClickedToItsRest", EEnvelopeGesture::kDoubleClickTheEnd, 2, 0.0f},
         SEnvelopeCase{"APointInsertedOnTheRight", EEnvelopeGesture::kClickOnTheRight, 3, 0.25f / 1.5f},
-        SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f}),
+        SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f},
+        // The destination follows its points in straight lines: the line
+        // drawn is the line it follows, and a pull on it makes a point.
+        SEnvelopeCase{"TheSegmentPulledUp", EEnvelopeGesture::kPullTheSegmentUp, 3, 0.75f}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The A/B comparison ----
