@@ -11,6 +11,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -854,12 +855,11 @@ using ZamRealPopupBackground = CHostedEditorCase;
 // popup asks to be left only by its own buttons.
 TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
 {
+    const std::string kSave = "Save Current Config As... ";
     Testing::LogCapture log(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui info\n");
     ASSERT_NO_FATAL_FAILURE(ClickOn("ShowMidiLearn"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("Toolbar_MidiConfig_MidiMenu"));
-    // The menu's item, in its own window. The toolkit's menu ignores the
-    // clicks of its first 400 ms on its own clock (a guard against the
-    // release of the press that opened it): the press waits for that clock.
+    // The menu's item, in its own window.
     juce::Component* menu = nullptr;
     juce::Component* item = nullptr;
     unsigned long window = 0;
@@ -870,7 +870,7 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
             OnMessageThread(
                 [&]
                 {
-                    item = Testing::FindOpenMenuItem("Save Current Config As... ", menu);
+                    item = Testing::FindOpenMenuItem(kSave, menu);
                     if (item == nullptr || menu->getPeer() == nullptr)
                     {
                         item = nullptr;
@@ -883,7 +883,6 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
             return item != nullptr && mPointer->IsMapped(window);
         }))
         << "the configurations' menu never offered to save";
-    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     CEventCount onMenu;
     OnMessageThread([&] { menu->addMouseListener(&onMenu, true); });
     int x = 0;
@@ -894,11 +893,17 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
     ASSERT_TRUE(
         WaitOnMessageThread([&] { return onMenu.Of(EPointer::kMove) + onMenu.Of(EPointer::kEnter) > 0; }))
         << "the menu never saw the pointer";
-    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-    mPointer->Button(1, true);
-    ASSERT_TRUE(WaitOnMessageThread([&] { return onMenu.Of(EPointer::kDown) > 0; }))
-        << "the menu never saw the press";
-    mPointer->Button(1, false);
+    OnMessageThread(
+        [&]
+        {
+            juce::Component* open = nullptr;
+            if (Testing::FindOpenMenuItem(kSave, open) != nullptr)
+                open->removeMouseListener(&onMenu);
+        });
+    const std::string dropped = ClickOpenMenuItemUntilTaken(*mPointer, kSave,
+                                                            [&](const std::function<bool()>& condition)
+                                                            { return WaitOnMessageThread(condition); });
+    ASSERT_TRUE(dropped.empty()) << dropped;
     juce::Component* popup = nullptr;
     juce::Component* panel = nullptr;
     ASSERT_TRUE(WaitOnMessageThread(
