@@ -11,6 +11,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -327,6 +328,7 @@ enum class EEnvelopeGesture
     kDoubleClickTheEnd,  // the end point's level to its rest
     kClickOnTheRight,    // a click on the editor inserts a point there (three quarters on, a quarter up)
     kAddAndRemoveAPoint, // a point inserted, then right-clicked away
+    kPullTheSegmentUp,   // the segment's middle, where its handle sits, up to three quarters
 };
 
 struct SEnvelopeCase
@@ -451,6 +453,19 @@ protected:
             // The right button arms the removal, the release removes it.
             Click(editor, PointAt(editor, 1), 3);
             break;
+        case EEnvelopeGesture::kPullTheSegmentUp:
+        {
+            juce::Point<int> middle;
+            OnMessageThread(
+                [&]
+                {
+                    auto* segment = editor.GetSegmentHandle(0);
+                    ASSERT_NE(segment, nullptr);
+                    middle = segment->getBounds().getCentre();
+                });
+            Drag(editor, middle, {0, RowOf(editor, 0.75f) - middle.y});
+            break;
+        }
         }
     }
 
@@ -497,8 +512,10 @@ TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
     read.emplace_back("MasterVolume", Holds("MasterVolume"));
 
     const double after = NoteDb();
-    if (std::abs(c.mShare - kMacroMiddle) > kLevelTolerance)
+    if (c.mShare < kMacroMiddle - kLevelTolerance)
         EXPECT_LT(after, before - 1.0) << "the note sounds quieter with the destination's share lowered";
+    else if (c.mShare > kMacroMiddle + kLevelTolerance)
+        EXPECT_GT(after, before + 1.0) << "the note sounds louder with the destination's share raised";
     else
         EXPECT_NEAR(after, before, 0.1) << "the note sounds as before";
 
@@ -521,7 +538,10 @@ INSTANTIATE_TEST_SUITE_P(
         SEnvelopeCase{"TheEndDraggedHalfDown", EEnvelopeGesture::kDragTheEndDown, 2, 0.25f},
         SEnvelopeCase{"TheEndDoubleClickedToItsRest", EEnvelopeGesture::kDoubleClickTheEnd, 2, 0.0f},
         SEnvelopeCase{"APointInsertedOnTheRight", EEnvelopeGesture::kClickOnTheRight, 3, 0.25f / 1.5f},
-        SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f}),
+        SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f},
+        // The destination follows its points in straight lines: the line
+        // drawn is the line it follows, and a pull on it makes a point.
+        SEnvelopeCase{"TheSegmentPulledUp", EEnvelopeGesture::kPullTheSegmentUp, 3, 0.75f}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The A/B comparison ----
@@ -835,12 +855,11 @@ using ZamRealPopupBackground = CHostedEditorCase;
 // popup asks to be left only by its own buttons.
 TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
 {
+    const std::string kSave = "Save Current Config As... ";
     Testing::LogCapture log(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui info\n");
     ASSERT_NO_FATAL_FAILURE(ClickOn("ShowMidiLearn"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("Toolbar_MidiConfig_MidiMenu"));
-    // The menu's item, in its own window. The toolkit's menu ignores the
-    // clicks of its first 400 ms on its own clock (a guard against the
-    // release of the press that opened it): the press waits for that clock.
+    // The menu's item, in its own window.
     juce::Component* menu = nullptr;
     juce::Component* item = nullptr;
     unsigned long window = 0;
@@ -851,7 +870,7 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
             OnMessageThread(
                 [&]
                 {
-                    item = Testing::FindOpenMenuItem("Save Current Config As... ", menu);
+                    item = Testing::FindOpenMenuItem(kSave, menu);
                     if (item == nullptr || menu->getPeer() == nullptr)
                     {
                         item = nullptr;
@@ -864,7 +883,6 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
             return item != nullptr && mPointer->IsMapped(window);
         }))
         << "the configurations' menu never offered to save";
-    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     CEventCount onMenu;
     OnMessageThread([&] { menu->addMouseListener(&onMenu, true); });
     int x = 0;
@@ -875,11 +893,17 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
     ASSERT_TRUE(
         WaitOnMessageThread([&] { return onMenu.Of(EPointer::kMove) + onMenu.Of(EPointer::kEnter) > 0; }))
         << "the menu never saw the pointer";
-    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-    mPointer->Button(1, true);
-    ASSERT_TRUE(WaitOnMessageThread([&] { return onMenu.Of(EPointer::kDown) > 0; }))
-        << "the menu never saw the press";
-    mPointer->Button(1, false);
+    OnMessageThread(
+        [&]
+        {
+            juce::Component* open = nullptr;
+            if (Testing::FindOpenMenuItem(kSave, open) != nullptr)
+                open->removeMouseListener(&onMenu);
+        });
+    const std::string dropped = ClickOpenMenuItemUntilTaken(*mPointer, kSave,
+                                                            [&](const std::function<bool()>& condition)
+                                                            { return WaitOnMessageThread(condition); });
+    ASSERT_TRUE(dropped.empty()) << dropped;
     juce::Component* popup = nullptr;
     juce::Component* panel = nullptr;
     ASSERT_TRUE(WaitOnMessageThread(

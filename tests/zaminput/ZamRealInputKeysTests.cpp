@@ -8,6 +8,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -794,34 +795,26 @@ TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerAc
             return menuWindow != 0 && mPointer->IsMapped(menuWindow);
         }))
         << "the channels' menu never showed its item 3";
-    // A menu takes no release in its first quarter second (the one of the
-    // click that opened it): the item is clicked once the menu takes clicks.
-    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    // The item is clicked until the menu takes the click: a menu drops a
+    // release that comes soon after it opened.
     ASSERT_TRUE(mPointer->ToScreen(menuWindow, item.x, item.y, x, y));
     from = LogCount();
     mPointer->MoveTo(x + 3, y + 1);
     mPointer->MoveTo(x, y);
     WaitFor(from, CPointerLog::kMove, "the move onto the menu's item");
-    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-    // The item's release closes the menu, which may go before its listeners
-    // hear the release: the menu's going is what the release is waited by.
-    from = LogCount();
-    mPointer->Button(1, true);
-    WaitFor(from, CPointerLog::kDown, "the press on the menu's item");
-    mPointer->Button(1, false);
-    EXPECT_TRUE(WaitWaking(
-        [&]
-        {
-            bool stillOpen = false;
-            OnMessageThread(
-                [&]
-                {
-                    juce::Component* open = nullptr;
-                    stillOpen = Testing::FindOpenMenuItem("3", open) != nullptr;
-                });
-            return !stillOpen;
-        }))
-        << "the channels' menu stayed open after the click on its item 3";
+    const std::string dropped =
+        ClickOpenMenuItemUntilTaken(*mPointer, "3",
+                                    [&](const std::function<bool()>& condition)
+                                    {
+                                        return WaitWaking(
+                                            [&]
+                                            {
+                                                bool met = false;
+                                                OnMessageThread([&] { met = condition(); });
+                                                return met;
+                                            });
+                                    });
+    EXPECT_TRUE(dropped.empty()) << dropped;
 
     std::int32_t onFirst = -1;
     std::int32_t onThird = -1;

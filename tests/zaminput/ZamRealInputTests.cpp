@@ -13,6 +13,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -3414,6 +3415,23 @@ protected:
     // handled the release.
     void Click(juce::Component& control)
     {
+        const unsigned long window = MoveOnto(control);
+        if (window == 0)
+            return;
+        const int presses = mPresses.mPresses;
+        const int releases = mPresses.mReleases;
+        mPointer->Button(1, true);
+        const bool pressed = WaitNudging(window, [&] { return mPresses.mPresses > presses; });
+        mPointer->Button(1, false);
+        ASSERT_TRUE(pressed) << "the press on " << NameOf(&control) << " was never handled";
+        ASSERT_TRUE(WaitNudging(window, [&] { return mPresses.mReleases > releases; }))
+            << "the release on " << NameOf(&control) << " was never handled";
+    }
+
+    // The pointer onto the centre of a control; the control's window, 0
+    // (with a failure) when it has none.
+    unsigned long MoveOnto(juce::Component& control)
+    {
         unsigned long window = 0;
         juce::Point<int> local;
         OnMessageThread(
@@ -3431,20 +3449,17 @@ protected:
                 local = {juce::roundToInt(static_cast<float>(at.x) * scale),
                          juce::roundToInt(static_cast<float>(at.y) * scale)};
             });
-        ASSERT_NE(window, 0ul) << NameOf(&control) << " has no window";
+        EXPECT_NE(window, 0ul) << NameOf(&control) << " has no window";
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+        if (window == 0 || !mPointer->ToScreen(window, local.x, local.y, x, y))
+        {
+            ADD_FAILURE() << NameOf(&control) << " is not on the screen";
+            return 0;
+        }
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
-        const int presses = mPresses.mPresses;
-        const int releases = mPresses.mReleases;
-        mPointer->Button(1, true);
-        const bool pressed = WaitNudging(window, [&] { return mPresses.mPresses > presses; });
-        mPointer->Button(1, false);
-        ASSERT_TRUE(pressed) << "the press on " << NameOf(&control) << " was never handled";
-        ASSERT_TRUE(WaitNudging(window, [&] { return mPresses.mReleases > releases; }))
-            << "the release on " << NameOf(&control) << " was never handled";
+        return window;
     }
 
     // Waits for a condition, waking the toolkit with one more event for a
@@ -3508,9 +3523,8 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
         }))
         << "the clicked list never took the keyboard";
     Click(mWindow->mButton);
-    // A menu takes no release in its first quarter second (the one of the
-    // click that opened it): the item is clicked once the menu takes clicks,
-    // as the gesture table's menu steps do.
+    // The item is clicked until the menu takes the click: a menu drops a
+    // release that comes soon after it opened.
     juce::Component* item = nullptr;
     ASSERT_TRUE(Testing::WaitUntil(
         [&]
@@ -3527,10 +3541,22 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
             return menuWindow != 0 && mPointer->IsMapped(menuWindow);
         }))
         << "the menu never showed its item";
-    const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-    Click(*item);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(MoveOnto(*item), 0ul);
+    // The test's window is woken: the menu's may be gone.
+    const unsigned long testWindow = WindowId();
+    const std::string dropped =
+        ClickOpenMenuItemUntilTaken(*mPointer, "Rename",
+                                    [&](const std::function<bool()>& condition)
+                                    {
+                                        return WaitNudging(testWindow,
+                                                           [&]
+                                                           {
+                                                               bool met = false;
+                                                               OnMessageThread([&] { met = condition(); });
+                                                               return met;
+                                                           });
+                                    });
+    ASSERT_TRUE(dropped.empty()) << dropped;
     const unsigned long window = WindowId();
     std::string holderName;
     ASSERT_TRUE(WaitNudging(window,

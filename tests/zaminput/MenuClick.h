@@ -1,0 +1,108 @@
+#pragma once
+
+// A click of the server's pointer on an item of an open menu, repeated until
+// the menu takes it. The toolkit's menu drops a release that comes within a
+// short guard after it opened (the release of the press that opened it) and
+// tells nobody when that guard ends: a click whose release the menu heard
+// while it stayed open was dropped, and is made again.
+
+#include "tests/support/OpenMenuItems.h"
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/RealPointer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+
+namespace Velkaro::ZamInputTests
+{
+
+// Waits until a condition, checked on the message thread, holds; false when
+// it never did. Each caller gives its own, which wakes its windows.
+using MenuWait = std::function<bool(const std::function<bool()>&)>;
+
+// Presses and releases the pointer where it rests, on the item text of an
+// open menu, until the menu closes on a release; at most kMenuClickTries
+// clicks. Empty when the menu took a click, else what went wrong.
+inline constexpr int kMenuClickTries = 1000;
+
+inline std::string ClickOpenMenuItemUntilTaken(CRealPointer& pointer, const std::string& text,
+                                               const MenuWait& wait)
+{
+    class CButtonCount : public juce::MouseListener
+    {
+    public:
+        void mouseDown(const juce::MouseEvent&) override { ++mDowns; }
+        void mouseUp(const juce::MouseEvent&) override { ++mUps; }
+        int mDowns = 0;
+        int mUps = 0;
+    };
+    CButtonCount count;
+    juce::Component::SafePointer<juce::Component> menu;
+    bool found = false;
+    const auto isOpen = [&]
+    {
+        juce::Component* open = nullptr;
+        return Testing::FindOpenMenuItem(text, open) != nullptr;
+    };
+    ZamTests::OnMessageThread(
+        [&]
+        {
+            juce::Component* window = nullptr;
+            found = Testing::FindOpenMenuItem(text, window) != nullptr;
+            if (found)
+            {
+                menu = window;
+                window->addMouseListener(&count, true);
+            }
+        });
+    std::string error;
+    if (!found)
+        error = "no open menu holds \"" + text + "\"";
+    for (int tries = 0; error.empty(); ++tries)
+    {
+        if (tries == kMenuClickTries)
+        {
+            error = "the menu dropped " + std::to_string(tries) + " clicks on \"" + text + "\"";
+            break;
+        }
+        int downs = 0;
+        int ups = 0;
+        ZamTests::OnMessageThread(
+            [&]
+            {
+                downs = count.mDowns;
+                ups = count.mUps;
+            });
+        pointer.Button(1, true);
+        if (!wait([&] { return count.mDowns > downs || !isOpen(); }))
+        {
+            pointer.Button(1, false);
+            error = "the menu never saw the press on \"" + text + "\"";
+            break;
+        }
+        pointer.Button(1, false);
+        // The menu decides on the release before its listeners hear it: a
+        // menu still open once they did dropped the click.
+        bool taken = false;
+        if (!wait(
+                [&]
+                {
+                    taken = !isOpen();
+                    return taken || count.mUps > ups;
+                }))
+            error = "the menu neither closed nor saw the release on \"" + text + "\"";
+        if (taken)
+            break;
+    }
+    ZamTests::OnMessageThread(
+        [&]
+        {
+            if (menu != nullptr)
+                menu->removeMouseListener(&count);
+        });
+    return error;
+}
+
+} // namespace Velkaro::ZamInputTests
