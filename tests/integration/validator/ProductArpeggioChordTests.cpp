@@ -1,0 +1,143 @@
+// The arpeggiator's chord changed while one of its steps sounds: a key
+// pressed in the middle of a step joins the sequence in its place and the
+// next step goes on from the note sounding; a key let go leaves it. Heard
+// through the VST3 entry of the built binary, step by step, by the level of
+// each note's fundamental.
+#include "BundleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+// At the test host's 120 beats a minute, "1/8 bar" steps every quarter
+// second.
+constexpr double kStep = 0.25;
+
+constexpr int kLow = 57;  // 220 Hz
+constexpr int kMid = 62;  // 293.7 Hz
+constexpr int kHigh = 66; // 370 Hz
+const int kNotes[] = {kLow, kMid, kHigh};
+
+int Frame(double seconds)
+{
+    return static_cast<int>(seconds * kRate);
+}
+
+double ToneLevel(const std::vector<float>& x, double fromSeconds, double toSeconds, int note)
+{
+    const auto from = static_cast<size_t>(Frame(fromSeconds));
+    const auto length = static_cast<size_t>(Frame(toSeconds - fromSeconds));
+    const double hz = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    double re = 0.0;
+    double im = 0.0;
+    double weights = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                              static_cast<double>(length - 1));
+        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
+        re += w * x[from + i] * std::cos(phase);
+        im -= w * x[from + i] * std::sin(phase);
+        weights += w;
+    }
+    return 2.0 * std::hypot(re, im) / weights;
+}
+
+std::string TitleOf(const Vst::ParameterInfo& info)
+{
+    std::string title;
+    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
+        title += static_cast<char>(*c);
+    return title;
+}
+
+// The arpeggiator on, stepping eighths of a bar in time with the host, and a
+// short release: the points a host sends with the first block.
+std::vector<CVst3Instance::SParamPoint> ArpeggiateEighths(CVst3Instance& instance)
+{
+    std::vector<CVst3Instance::SParamPoint> points;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+    {
+        const std::string title = TitleOf(info);
+        double normalized = -1.0;
+        if (title == "Arp On/Off" || title == "Arp Midi Sync")
+            normalized = 1.0;
+        else if (title == "Arp Rate Synced")
+            normalized = 5.0 / info.stepCount;
+        else if (title == "Global Amp Env Release")
+            normalized = instance.Controller()->plainParamToNormalized(info.id, 0.01);
+        if (normalized < 0.0)
+            continue;
+        instance.Controller()->setParamNormalized(info.id, normalized);
+        points.push_back({info.id, 0, normalized});
+    }
+    EXPECT_EQ(points.size(), 4u) << "a parameter of the arpeggiator or the release is missing";
+    return points;
+}
+
+// The note each step plays: the loudest of the three in the step's middle.
+std::vector<int> StepsHeard(const std::vector<float>& out, int steps)
+{
+    std::vector<int> heard;
+    for (int s = 0; s < steps; ++s)
+    {
+        int loudest = 0;
+        double level = 0.0;
+        for (const int note : kNotes)
+        {
+            const double l = ToneLevel(out, s * kStep + 0.05, s * kStep + 0.2, note);
+            if (l > level)
+            {
+                level = l;
+                loudest = note;
+            }
+        }
+        heard.push_back(level > 1e-3 ? loudest : 0);
+    }
+    return heard;
+}
+
+TEST(ProductArpeggioChord, AKeyPressedOrLetGoDuringAStepChangesTheStepsAfterIt)
+{
+    struct SCase
+    {
+        const char* mName;
+        std::vector<Vst::Event> mKeys;
+        std::vector<int> mSteps;
+    };
+    const SCase cases[] = {
+        {"two keys held",
+         {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)},
+         {kLow, kHigh, kLow, kHigh, kLow, kHigh}},
+        {"a key pressed during the third step",
+         {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0), NoteOn(kMid, 0.8f, Frame(2.5 * kStep))},
+         {kLow, kHigh, kLow, kMid, kHigh, kLow}},
+        {"a key let go during the second step",
+         {NoteOn(kLow, 0.8f, 0), NoteOn(kMid, 0.8f, 0), NoteOn(kHigh, 0.8f, 0),
+          NoteOff(kHigh, Frame(1.5 * kStep))},
+         {kLow, kMid, kLow, kMid, kLow, kMid}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        const SStereo out = instance.Render(Frame(6 * kStep), kBlock, c.mKeys, ArpeggiateEighths(instance));
+        EXPECT_EQ(StepsHeard(out.mLeft, 6), c.mSteps);
+    }
+}
+
+} // namespace

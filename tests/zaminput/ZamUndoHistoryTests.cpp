@@ -1,0 +1,235 @@
+// The edit history panel with the editor in a host window, answered with the
+// server's pointer and keys: the musician types values and loads a preset,
+// opens the history, takes a step back with UNDO while it shows, then picks
+// rows of the list to go back, or forward, to those steps. After each pick
+// the list marks the row picked, and the parameters, as the host reads them,
+// hold that step's values, a preset load's own step included.
+
+#include "tests/zaminput/ZamHostedEditorFixture.h"
+
+#include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+using ZamTests::OnMessageThread;
+
+class ZamUndoHistory : public CZamHostedEditor
+{
+protected:
+    void SetUp() override
+    {
+        CZamHostedEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
+    }
+
+    // PRESETS opened, a real click on a row of the preset list other than
+    // the current preset's, and PRESETS again to close the browser.
+    void LoadAnotherPresetFromTheBrowser()
+    {
+        auto* show = Find<juce::Component>("ShowPresetBrowser");
+        auto* results = Find<JuceVelkaroLib::PresetBrowserResultList>("PRL Body");
+        ASSERT_TRUE(show != nullptr && results != nullptr);
+        ClickOnScreen(*show);
+        juce::Point<int> at;
+        std::string current;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                if (!results->isShowing())
+                    return false;
+                current = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+                const juce::Rectangle<int> shown = results->getParentComponent()->getScreenBounds();
+                const auto& rows = results->GetRows().GetRows();
+                for (std::size_t row = 0; row < rows.size(); ++row)
+                {
+                    const int height = results->GetRowHeight();
+                    const juce::Rectangle<int> box(results->getScreenX(),
+                                                   results->getScreenY() + static_cast<int>(row) * height,
+                                                   results->getWidth(), height);
+                    if (rows[row].mPresetName != current && shown.contains(box))
+                    {
+                        mPicked = rows[row].mPresetName;
+                        at = {box.getX() + results->GetColumns()[0].textX + 20, box.getCentreY()};
+                        return true;
+                    }
+                }
+                return false;
+            }))
+            << "the preset browser never showed another preset's row whole";
+        mPointer->MoveTo(at.x + 3, at.y + 3);
+        mPointer->MoveTo(at.x, at.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&] { return mController->GetPresetManager()->GetCurrentPreset().mId.mName == mPicked; }))
+            << "the click on \"" << mPicked << "\" loaded no preset; the history: " << HistoryText();
+        ClickOnScreen(*show);
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !results->isShowing(); }))
+            << "PRESETS left the browser open";
+    }
+
+    // The values the host reads of the master volume and of a parameter the
+    // loaded preset sets apart from the first one.
+    struct SState
+    {
+        double mVolume;
+        double mOther;
+    };
+
+    SState Read()
+    {
+        SState state{};
+        OnMessageThread(
+            [&]
+            {
+                state.mVolume = mController->getParamNormalized(FullIdOf("MasterVolume"));
+                state.mOther = mController->getParamNormalized(mOther);
+            });
+        return state;
+    }
+
+    std::string HistoryText()
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                const auto& history = mController->GetUndoSystem();
+                const std::uint32_t count = history.GetTransactionCount();
+                const auto current = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
+                for (std::uint32_t i = 0; i <= count; ++i)
+                    text += std::to_string(i) + (i == current ? " (current)" : "") + ": \"" +
+                            history.GetTransactionDescription(i) + "\"; ";
+            });
+        return text;
+    }
+
+    // A value typed into the master volume's text field, as a musician
+    // clicks it and types; waits until the host reads a new value.
+    void TypeVolume(const std::string& decibels)
+    {
+        const double before = Read().mVolume;
+        auto* field = Find<juce::Component>("Master_Volume_Value");
+        ASSERT_NE(field, nullptr);
+        ClickOnScreen(*field);
+        ASSERT_TRUE(WaitOnMessageThread([&] { return field->hasKeyboardFocus(true); }))
+            << "the volume's text field never took the keyboard";
+        mPointer->Type(decibels + "\n");
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&] { return mController->getParamNormalized(FullIdOf("MasterVolume")) != before; }))
+            << "typing " << decibels << " left the volume where it was; the history: " << HistoryText();
+    }
+
+    // A real click on the middle of a row of the history list.
+    void PickRow(int row)
+    {
+        juce::Point<int> at;
+        bool inView = false;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Rectangle<int> list = mList->getScreenBounds();
+                at = {list.getX() + list.getWidth() / 2,
+                      list.getY() + row * mList->GetRowHeight() + mList->GetRowHeight() / 2};
+                auto* view = mController->GetUIBuilder(0)->FindComponent("History_View");
+                inView = view != nullptr && view->getScreenBounds().contains(at);
+            });
+        ASSERT_TRUE(inView) << "row " << row << " of the history lies outside its view";
+        mPointer->MoveTo(at.x + 3, at.y + 3);
+        mPointer->MoveTo(at.x, at.y);
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+
+    void ExpectState(const SState& want, const char* step)
+    {
+        const bool reached = WaitOnMessageThread(
+            [&]
+            {
+                return mController->getParamNormalized(FullIdOf("MasterVolume")) == want.mVolume &&
+                       mController->getParamNormalized(mOther) == want.mOther;
+            });
+        const SState now = Read();
+        EXPECT_TRUE(reached) << "at " << step << " the volume reads " << now.mVolume << " (" << want.mVolume
+                             << " wanted) and the preset's parameter " << now.mOther << " (" << want.mOther
+                             << " wanted); the history: " << HistoryText();
+    }
+
+    std::string mPicked;
+    std::uint32_t mOther = 0;
+    JuceVelkaroLib::UndoSystemDisplayList* mList = nullptr;
+};
+
+TEST_F(ZamUndoHistory, ARowPickedInTheListGoesBackToThatStep)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    mOther = FullIdOf("GlobalParams_VCAEnvR");
+    mList = Find<JuceVelkaroLib::UndoSystemDisplayList>("History_List");
+    ASSERT_NE(mList, nullptr);
+
+    std::vector<SState> steps{Read()};
+    ASSERT_NO_FATAL_FAILURE(TypeVolume("-12"));
+    steps.push_back(Read());
+    ASSERT_NO_FATAL_FAILURE(LoadAnotherPresetFromTheBrowser());
+    steps.push_back(Read());
+    ASSERT_NE(steps[2].mOther, steps[1].mOther) << "the preset leaves the release as it was";
+    ASSERT_NO_FATAL_FAILURE(TypeVolume("-6"));
+    steps.push_back(Read());
+    ASSERT_NE(HistoryText().find("2: \"Preset Load : " + mPicked + "\"; 3 (current)"), std::string::npos)
+        << "the history: " << HistoryText();
+
+    auto* show = Find<juce::Component>("ShowHistory");
+    ASSERT_NE(show, nullptr);
+    ClickOnScreen(*show);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return mList->isShowing() && mList->GetRowCount() == 4; }))
+        << "the history panel never showed the four steps; the history: " << HistoryText();
+
+    // UNDO while the list shows: its mark moves to the step before.
+    auto* undo = Find<juce::Component>("Undo");
+    ASSERT_NE(undo, nullptr);
+    ClickOnScreen(*undo);
+    ExpectState(steps[2], "UNDO");
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&] { return mList->isShowing() && mList->GetSelection() == std::vector<int>{2}; }))
+        << "the list does not mark the step UNDO went back to; the history: " << HistoryText();
+
+    struct SPick
+    {
+        int mRow;
+        const char* mStep;
+    };
+    // Back over the preset load, forward over it and the last edit, and back
+    // to the start.
+    for (const SPick& pick : {SPick{1, "the first typed value"}, SPick{3, "the value typed after the load"},
+                              SPick{2, "the preset load"}, SPick{0, "the first state"}})
+    {
+        SCOPED_TRACE(pick.mStep);
+        ASSERT_NO_FATAL_FAILURE(PickRow(pick.mRow));
+        ExpectState(steps[static_cast<std::size_t>(pick.mRow)], pick.mStep);
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                return mList->isShowing() && mList->GetSelection() == std::vector<int>{pick.mRow} &&
+                       mController->GetUndoSystem().GetCurrentTransactionNumber() == pick.mRow;
+            }))
+            << "the list or the history does not stand at the row picked; the history: " << HistoryText();
+    }
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests
