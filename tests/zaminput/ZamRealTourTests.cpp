@@ -7,12 +7,14 @@
 // no wheel) and what the host and a saved state read after the knobs the tour
 // asked to turn are checked, not only that the tour moved on.
 
+#include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -417,8 +419,9 @@ protected:
     }
 
     // Answers the toolkit's open file dialog (its own, where no desktop
-    // dialog is installed) with a file: the name typed into its browser and
-    // its Save or Open button clicked with the server's pointer.
+    // dialog is installed) with a file: the name typed into its browser (or
+    // picked from its list) and its Save or Open button clicked with the
+    // server's pointer.
     void AnswerFileDialog(const std::string& path)
     {
         juce::Component::SafePointer<juce::Button> confirm;
@@ -446,7 +449,18 @@ protected:
                     }
                     if (browser == nullptr || button == nullptr)
                         continue;
-                    browser->setFileName(juce::String(path));
+                    // A dialog choosing several files takes them from its
+                    // list only: the file's folder shown, the file selected
+                    // once the list has read it.
+                    const juce::File file{juce::String(path)};
+                    if (file.getParentDirectory().isDirectory() &&
+                        browser->getRoot() != file.getParentDirectory())
+                        browser->setRoot(file.getParentDirectory());
+                    browser->setFileName(browser->getRoot() == file.getParentDirectory()
+                                             ? file.getFileName()
+                                             : juce::String(path));
+                    if (browser->getNumSelectedFiles() == 0)
+                        return false;
                     confirm = button;
                     return true;
                 }
@@ -897,6 +911,60 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     EXPECT_TRUE(
         WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(volume); }))
         << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
+}
+
+// A sample of the musician's own imported through the sample browser's
+// IMPORT SAMPLES button and the file dialog: the copy lands in the user's
+// default bank below the per-user root, the zone plays it from there, a
+// fresh instance restored from the saved state finds it again, and nothing
+// is written into the installed resources.
+TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndPlays)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = mRoot.GetPath() / "Mine" / "Imported Pulse Of Mine.wav";
+    fs::create_directories(source.parent_path());
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 24000; ++frame)
+        spec.interleaved.push_back((frame % 400) < 100 ? 0.5f : -0.5f);
+    voices_test::WriteWav(source.string(), spec);
+    // What an import wrote into the installed resources (the source tree's,
+    // which the test plug-in runs from), removed again whatever the outcome.
+    const fs::path installed = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Samples";
+    const auto writtenIntoTheBundle = [&]
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(installed))
+            if (entry.path().filename() == source.filename())
+                found.push_back(entry.path());
+        return found;
+    };
+    struct Cleanup
+    {
+        std::function<std::vector<fs::path>()> mFind;
+        ~Cleanup()
+        {
+            for (const fs::path& path : mFind())
+                fs::remove(path);
+        }
+    } cleanup{writtenIntoTheBundle};
+
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mTop); }))
+        << "the sample browser never showed its import button";
+    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+
+    const fs::path expected =
+        fs::path(GetUserCopyOfResource("Samples")) / "User" / "Default" / source.filename();
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == expected.string(); }))
+        << "the zone plays " << SamplePathOf(1) << ", not the imported copy " << expected;
+    EXPECT_TRUE(fs::is_regular_file(expected)) << "no copy at " << expected;
+    EXPECT_EQ(writtenIntoTheBundle(), std::vector<fs::path>{})
+        << "the import wrote into the installed resources";
+    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), expected.string())
+        << "a fresh instance restored from the saved state does not find the imported sample";
 }
 
 } // namespace

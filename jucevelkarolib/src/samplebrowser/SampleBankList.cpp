@@ -72,7 +72,7 @@ void SampleBankList::Populate(bool, bool)
     }
     if (!mShowUserBanks)
         return;
-    fs::path user = fs::path(mFolder) / "User";
+    fs::path user = fs::path(mUserFolder.empty() ? mFolder : mUserFolder) / "User";
     if (!mBankSubfolder.empty())
         user /= mBankSubfolder;
     std::error_code error;

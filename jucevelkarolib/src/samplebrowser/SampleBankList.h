@@ -44,6 +44,9 @@ public:
     Owner* mOwner = nullptr;
     std::string mDefaultUserBank;
     std::string mBankSubfolder;
+    // The folder holding the "User" banks (the per-user samples folder);
+    // empty: the list's folder.
+    std::string mUserFolder;
     std::vector<std::string> mIgnoredBanks;
     bool mShowFactoryBanks = true;
     bool mShowUserBanks = true;

@@ -8,6 +8,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/ParametersAttributes.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
@@ -67,8 +68,9 @@ SampleBrowser::SampleBrowser(const std::string& name, DeclarativeUI::IParameterC
     : VTopLevelComponent(name, kCentreOnOpening), IViewControlled(generator, paramIds, this),
       mSingleParam(paramIds.size() == 1),
       mNbSamples(static_cast<std::uint32_t>(paramIds.size() == 1 ? 1 : paramIds.size() - 1)),
-      mSamplesRoot(std::move(settings.samplesRoot)), mDefaultBank(std::move(settings.defaultBank)),
-      mDefaultSample(std::move(settings.defaultSample)),
+      mSamplesRoot(std::move(settings.samplesRoot)),
+      mUserSamplesRoot(settings.userSamplesRoot.empty() ? mSamplesRoot : std::move(settings.userSamplesRoot)),
+      mDefaultBank(std::move(settings.defaultBank)), mDefaultSample(std::move(settings.defaultSample)),
       mDefaultUserBank(std::move(settings.defaultUserBank)),
       mBankSubfolder(std::move(settings.bankSubfolder)),
       mSubfolderSuffix(mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder)
@@ -123,6 +125,9 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(const Node* node, const st
     Settings settings;
     if (shared.mSamplesManager != nullptr)
         settings.samplesRoot = shared.mSamplesManager->GetSamplesRoot();
+    settings.userSamplesRoot = GetUserCopyOfResource("Samples");
+    if (settings.userSamplesRoot.empty())
+        ThrowCException("SampleBrowser : user samples folder not defined.", {kSource});
     const auto required = [&](const char* attribute) {
         return UIBuilderUtils::GetRequiredAttributeString(attribute, node, nullptr, shared.mTextConstants,
                                                           name);
@@ -185,6 +190,7 @@ void SampleBrowser::UpdateAfterChildrenLoading()
         list->mOwner = this;
         list->mDefaultUserBank = mDefaultUserBank;
         list->mBankSubfolder = mBankSubfolder;
+        list->mUserFolder = mUserSamplesRoot;
         list->mShowFactoryBanks = list == mFactoryBankList;
         list->mShowUserBanks = list == mUserBankList;
     }
@@ -331,7 +337,9 @@ void SampleBrowser::PlaceLoadedSample(const std::string& path)
     mLoadedListRoot = FactoryRoot();
     // Inside means below the resolved root element by element; a path that
     // cannot be resolved counts as outside.
-    const fs::path relative = SampleFiles::RelativeInside(mSamplesRoot, path);
+    fs::path relative = SampleFiles::RelativeInside(mUserSamplesRoot, path);
+    if (relative.empty() || *relative.begin() != "User")
+        relative = SampleFiles::RelativeInside(mSamplesRoot, path);
     std::vector<std::string> elements;
     for (const fs::path& element : relative)
         elements.push_back(element.string());
@@ -376,7 +384,7 @@ void SampleBrowser::RefreshLists(bool forceBanks, bool forceSamples)
     const bool wantDefault = mBrowsingFactory && mBrowsedBank == mDefaultBank && !mDefaultSample.empty();
     // A bank name that is no single folder name would list another folder.
     if (SampleFiles::IsSingleElement(mBrowsedBank))
-        mSampleList->SetFolder(mSamplesRoot + "/" + mBrowsedListRoot + "/" + mBrowsedBank, forceSamples,
+        mSampleList->SetFolder(FamilyFolder(mBrowsedListRoot) + "/" + mBrowsedBank, forceSamples,
                                mBrowsingFactory, wantDefault);
     if (mBrowsedListRoot == mLoadedListRoot && mBrowsedBank == mLoadedBank)
         mSampleList->SetSelectedItem(mLoadedSample);
@@ -490,7 +498,7 @@ void SampleBrowser::OnBankRemoved(const std::string& name)
         SampleBrowserLog("Refused to remove the bank \"", name, "\": not a removable user bank.");
         return;
     }
-    const std::string family = mSamplesRoot + "/" + UserRoot();
+    const std::string family = FamilyFolder(UserRoot());
     const std::string folder = family + "/" + name;
     if (!SampleFiles::RemoveBankFolder(family, folder))
         return;
@@ -510,8 +518,8 @@ void SampleBrowser::OnSampleRemoved(const std::string& path)
 {
     if (path.empty())
         return;
-    const std::string user = mSamplesRoot + "/" + UserRoot();
-    const std::string factory = mSamplesRoot + "/" + FactoryRoot();
+    const std::string user = FamilyFolder(UserRoot());
+    const std::string factory = FamilyFolder(FactoryRoot());
     std::string family;
     if (SampleFiles::IsInside(user, path, true))
         family = user;
@@ -564,7 +572,7 @@ void SampleBrowser::LoadInSampleRoot(const std::string& text)
         return;
     }
     // The parameter gets the listed file's full path, as a click writes it.
-    const std::string folder = mSamplesRoot + "/" + mBrowsedListRoot + "/" + pieces[0];
+    const std::string folder = FamilyFolder(mBrowsedListRoot) + "/" + pieces[0];
     if (mSampleList != nullptr && mSampleList->GetFolder() == folder)
         for (const auto& row : mSampleList->GetItems())
         {
@@ -608,7 +616,7 @@ void SampleBrowser::ImportFolder(const std::string& path, bool refresh)
         SampleBrowserLog(path, " is not a valid folder path.");
         return;
     }
-    const fs::path family = fs::path(mSamplesRoot) / "User";
+    const fs::path family = fs::path(mUserSamplesRoot) / "User";
     const fs::path users = mBankSubfolder.empty() ? family : family / mBankSubfolder;
     const std::string bank = SampleFiles::FreeName(users, name, false);
     const fs::path target = users / bank;
@@ -661,7 +669,7 @@ void SampleBrowser::ImportSample(const std::string& path, bool refresh, bool sel
             RefreshLists(false, true);
         return;
     }
-    const fs::path target = fs::path(mSamplesRoot + "/" + mBrowsedListRoot + "/" + mBrowsedBank);
+    const fs::path target = fs::path(FamilyFolder(mBrowsedListRoot) + "/" + mBrowsedBank);
     std::error_code error;
     if (!fs::exists(target, error))
     {

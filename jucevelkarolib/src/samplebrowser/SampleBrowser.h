@@ -60,6 +60,10 @@ public:
     struct Settings
     {
         std::string samplesRoot;
+        // Where the user banks live and imports go: the per-user copy of the
+        // samples folder (the installed one is never written). Empty: the
+        // samples root itself.
+        std::string userSamplesRoot;
         std::string defaultBank;
         std::string defaultSample;
         std::string defaultUserBank;
@@ -115,6 +119,12 @@ public:
 private:
     std::string FactoryRoot() const { return "Factory" + mSubfolderSuffix; }
     std::string UserRoot() const { return "User" + mSubfolderSuffix; }
+    // The folder of a list root's banks: the user's below the per-user
+    // samples folder, the factory's below the installed one.
+    std::string FamilyFolder(const std::string& listRoot) const
+    {
+        return (listRoot == UserRoot() ? mUserSamplesRoot : mSamplesRoot) + "/" + listRoot;
+    }
     // The id of the current sample parameter; kNoParamId when the slot
     // parameter names no bound position.
     std::uint32_t CurrentSampleParamId() const;
@@ -132,6 +142,7 @@ private:
     bool mSingleParam;
     std::uint32_t mNbSamples;
     std::string mSamplesRoot;
+    std::string mUserSamplesRoot;
     std::string mLoadedListRoot;
     std::string mLoadedBank;
     std::string mLoadedSample;

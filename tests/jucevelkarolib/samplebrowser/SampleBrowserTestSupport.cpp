@@ -1,5 +1,7 @@
 #include "tests/jucevelkarolib/samplebrowser/SampleBrowserTestSupport.h"
 
+#include "basictools/UserDataRoot.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -25,7 +27,13 @@ void SampleBrowserFixture::SetUp()
 {
     WidgetFixture::SetUp();
     const fs::path base = fs::canonical(mResources);
-    mSamples = base / "samples";
+    // The user banks live in the per-user copy of the samples folder; here
+    // the samples root is that copy too, so that one folder holds both
+    // families (the product case keeps them apart). The program's root is
+    // shared by its cases: each starts from an empty one.
+    fs::remove_all(GetUserCopyOfResource("Samples"));
+    fs::create_directories(GetUserCopyOfResource("Samples"));
+    mSamples = fs::canonical(GetUserCopyOfResource("Samples"));
     mOutside = base / "outside";
     for (const char* file : {"Factory/Bank1/Kick.wav", "Factory/Bank1/Snare.wav", "Factory/Bank2/Hat.wav",
                              "User/Drums/a.wav", "User/Drums/b.wav"})

@@ -15,6 +15,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 
@@ -300,6 +301,26 @@ std::vector<std::string> SamplesManager::LocalRoots() const
     return roots;
 }
 
+std::string SamplesManager::UserCopyOfInstalled(const std::string& canonical) const
+{
+    const std::string copy = GetUserCopyOfResource("Samples");
+    if (mFactoryRoot.empty() || copy.empty() ||
+        !PathIsWithin(fs::path(mFactoryRoot), fs::path(canonical), true))
+        return {};
+    return (fs::path(copy) / fs::path(canonical).lexically_relative(mFactoryRoot)).string();
+}
+
+std::string SamplesManager::InstalledPlaceOf(const std::string& canonical) const
+{
+    const std::string copy = GetUserCopyOfResource("Samples");
+    if (mFactoryRoot.empty() || copy.empty())
+        return canonical;
+    const std::string root = FilePathIndexer::CanonicalPath(copy);
+    if (!PathIsWithin(fs::path(root), fs::path(canonical), true))
+        return canonical;
+    return (fs::path(mFactoryRoot) / fs::path(canonical).lexically_relative(root)).string();
+}
+
 std::string SamplesManager::FindOnThisMachine(const AudioSample& sample) const
 {
     const std::string name = sample.GetPath();
@@ -377,6 +398,13 @@ int SamplesManager::ResolveRecordedPlace(const AudioSample& sample, std::string&
     if (SamplePathIsRegularFile(root))
         return kRootIsFile;
     std::string full = outPath;
+    // Below the installed samples folder, the per-user copy is read first.
+    if (const std::string copy = UserCopyOfInstalled(FilePathIndexer::CanonicalPath(full));
+        !copy.empty() && SamplePathExists(copy))
+    {
+        full = copy;
+        outPath = copy;
+    }
     if (!SamplePathExists(full) && mUserFolderEntry != -1)
     {
         std::string userFolder;
@@ -431,7 +459,7 @@ int SamplesManager::ApplyAudioSample(const AudioSample& sample, unsigned int sam
 int SamplesManager::SetSampleFromPath(const std::string& path, unsigned int sampleParamId,
                                       bool setProcessorPath)
 {
-    const std::string canonical = FilePathIndexer::CanonicalPath(path);
+    const std::string canonical = InstalledPlaceOf(FilePathIndexer::CanonicalPath(path));
     std::vector<const FilePathIndexer*> ordered;
     for (const auto& table : mTables)
         ordered.push_back(table.get());
@@ -696,7 +724,7 @@ bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& 
          std::initializer_list<const std::string*>{&mDefaultFolder, &mFactoryRoot, &mUserFolder, &imported})
         if (!root->empty() && std::find(layout.begin(), layout.end(), *root) == layout.end())
             layout.push_back(*root);
-    const std::string canonical = FilePathIndexer::CanonicalPath(file);
+    const std::string canonical = InstalledPlaceOf(FilePathIndexer::CanonicalPath(file));
     for (const std::string& root : LocalRoots())
     {
         const std::string base = FilePathIndexer::CanonicalPath(root);

@@ -138,6 +138,14 @@ private:
     // the factory samples root, the user samples folder, the default samples
     // folder (those that are known).
     std::vector<std::string> LocalRoots() const;
+    // The user's banks lie in the per-user copy of the samples folder, named
+    // in records as the same place below the installed one (where they lay
+    // before). The per-user copy of an installed-folder path: empty when it
+    // is not below the factory root or the per-user root is unknown.
+    std::string UserCopyOfInstalled(const std::string& canonical) const;
+    // A canonical path below the per-user copy as the same place below the
+    // factory root; any other path as it is.
+    std::string InstalledPlaceOf(const std::string& canonical) const;
     // Where a sample whose recorded place is gone lies on this machine: a
     // relative name under each local root; an absolute path by its part
     // below a "Samples" folder (factory) or below the instrument's samples
