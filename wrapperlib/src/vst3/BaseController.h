@@ -49,6 +49,7 @@
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
@@ -666,8 +667,8 @@ public:
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
-    void OnPostedMessageDone() noexcept { mPostedMessages.fetch_sub(1, std::memory_order_acq_rel); }
-    bool HasPostedMessagesPending() const noexcept override;
+    void OnPostedMessageDone() noexcept { mPostedMessages.Done(); }
+    bool HasPostedMessagesPending() const noexcept override { return mPostedMessages.Pending(); }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -997,15 +998,9 @@ private:
     // the program it asked for: the engine takes the new program's values
     // before it renders the block's notes.
     void AwaitProgramChange(std::uint64_t request) noexcept;
-    // An offline block waits (bounded) until the message thread has handled
-    // what was posted to it (a preset load's or a state's refresh of the
-    // slots' parameters and macros, made under its lock on a host thread):
-    // the engine has their values before it renders. A wait that runs out
-    // is not repeated until nothing waits any more.
-    void AwaitPostedMessages() noexcept;
-    // Messages posted to the message thread and not yet handled there.
-    std::atomic<std::int32_t> mPostedMessages{0};
-    bool mPostedWaitSpent{false};
+    // Messages posted to the message thread and not yet handled there, and
+    // an offline block's wait for them (PostedMessages).
+    PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
     // Message thread: the blocks' program changes, the last one chosen
     // loaded. Nothing while a preset or a state is being applied (the next
     // tick serves them).

@@ -5,6 +5,7 @@
 
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Log.h"
@@ -13,34 +14,12 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
-
-namespace
-{
-
-// An offline block waits for the message thread as long as it may wait for
-// a sample: polls until done() holds, false when the bound ran out first.
-template <typename Done> bool AwaitMessageThread(Done&& done) noexcept
-{
-    constexpr auto kBound = std::chrono::seconds(5);
-    const auto until = std::chrono::steady_clock::now() + kBound;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-} // namespace
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
@@ -299,20 +278,6 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
     mProgramChanges.SetAudioWaiting(true);
     AwaitMessageThread([&] { return mProgramChanges.ServedCount() >= request; });
     mProgramChanges.SetAudioWaiting(false);
-}
-
-void BaseController::AwaitPostedMessages() noexcept
-{
-    if (mPostedMessages.load(std::memory_order_acquire) <= 0)
-    {
-        mPostedWaitSpent = false;
-        return;
-    }
-    // The message thread cannot handle them while this thread holds it.
-    if (mPostedWaitSpent || HoldsMessageThread())
-        return;
-    if (!AwaitMessageThread([&] { return mPostedMessages.load(std::memory_order_acquire) <= 0; }))
-        mPostedWaitSpent = true;
 }
 
 void BaseController::ServeBlockProgramChanges()
