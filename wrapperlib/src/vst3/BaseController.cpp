@@ -234,7 +234,11 @@ BaseController::BaseController()
                               .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }}),
       mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
                  {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
-                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }})
+                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }}),
+      mHostValues(*this, *this, mHostParams, mMidiCCHelpers, mProgramChanges, mHostControllers,
+                  mPresetManager,
+                  {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+                   .busy = [this] { return IsBusyLoading() || IsApplyingState(); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

@@ -986,16 +986,7 @@ private:
     PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
     // What a host value does on the message thread, the values waiting for
     // it and the blocks' program changes served (HostValueApplier).
-    HostValueApplier mHostValues{
-        *this,
-        *this,
-        mHostParams,
-        mMidiCCHelpers,
-        mProgramChanges,
-        mHostControllers,
-        mPresetManager,
-        {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-         .busy = [this] { return IsBusyLoading() || IsApplyingState(); }}};
+    HostValueApplier mHostValues;
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };
