@@ -168,7 +168,7 @@ BaseController::BaseController()
              mParamMappingMgr, mOutputHWDisplay, mApplyingState, mProgramChanges.PendingProgram(),
              mHostApplicationName,
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-              .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },
+              .applyQueuedHostValues = [this] { mHostValues.ApplyQueued(); },
               .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
               .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
@@ -225,7 +225,8 @@ BaseController::BaseController()
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
            .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
            .canLearn = [this] { return CanLearnController(); },
-           .lateCopyReplaced = [this](std::uint32_t id, double value) { return TakeHostCopy(id, value); }}),
+           .lateCopyReplaced = [this](std::uint32_t id, double value)
+           { return mHostValues.TakeHostCopy(id, value); }}),
       mHostControllerRouting(mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers,
                              {.reservedIdByName = [this](const char* name) { return ReservedIdByName(name); },
                               .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
@@ -233,7 +234,11 @@ BaseController::BaseController()
                               .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }}),
       mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
                  {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
-                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }})
+                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }}),
+      mHostValues(*this, *this, mHostParams, mMidiCCHelpers, mProgramChanges, mHostControllers,
+                  mPresetManager,
+                  {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+                   .busy = [this] { return IsBusyLoading() || IsApplyingState(); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);
@@ -550,7 +555,7 @@ tresult PLUGIN_API BaseController::terminate()
         }
         // Values a host thread queued have nothing left to reach: applying
         // them now would notify what the teardown above already destroyed.
-        DropQueuedHostValues();
+        mHostValues.DropQueued();
         mHostOrder.clear();
         mHostParams.clear();
         mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);

@@ -16,7 +16,6 @@
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/velkaroprocessor/HostValueHistory.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
@@ -42,13 +41,14 @@
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
-#include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
+#include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
 #include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
@@ -304,12 +304,8 @@ public:
     ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
     void NoteHostValueTaken(std::uint32_t id, float value) noexcept override
     {
-        mHostValueHistory.Note(id, value);
+        mHostValues.NoteTaken(id, value);
     }
-    // Message thread: the value to apply for a host value told to the
-    // controller side (a late copy gives way to the newest the process
-    // calls took).
-    double TakeHostCopy(std::uint32_t tag, double value) noexcept;
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
@@ -666,8 +662,8 @@ public:
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
-    void OnPostedMessageDone() noexcept { mPostedMessages.fetch_sub(1, std::memory_order_acq_rel); }
-    bool HasPostedMessagesPending() const noexcept override;
+    void OnPostedMessageDone() noexcept { mPostedMessages.Done(); }
+    bool HasPostedMessagesPending() const noexcept override { return mPostedMessages.Pending(); }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -858,9 +854,6 @@ private:
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
-    // The host values the process calls took, for the host's later copies
-    // of them on the controller side.
-    HostValueHistory mHostValueHistory;
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};
@@ -972,13 +965,6 @@ private:
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParams,
                                    mProcessing, mLoadingPreset, mGuiVisible};
 
-    // Host values set from a thread that does not hold the message thread.
-    // The process-data timer applies the waiting values (and a waiting
-    // program change), and so does every host call that reads or replaces
-    // the parameters (state, a later host value) first.
-    void ApplyQueuedHostValues();
-    // Forgets the queued values unapplied (the instance is going away).
-    void DropQueuedHostValues();
     // The program change of a block's parameter changes (BlockProgramChanges).
     using BlockProgramChange = BlockProgramChanges::Change;
     // Hands a block's program change to the message thread; the count of
@@ -986,8 +972,6 @@ private:
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change) noexcept;
     // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
-    // A host value kept for a program change, set again after its load.
-    void ReapplyKeptHostValue(std::uint32_t tag, double value);
     // One host block with audio through the mixer; an offline block with a
     // program change renders its frames before the change with the program
     // it had, waits for the load, and renders the rest. False when nothing
@@ -997,27 +981,14 @@ private:
     // the program it asked for: the engine takes the new program's values
     // before it renders the block's notes.
     void AwaitProgramChange(std::uint64_t request) noexcept;
-    // An offline block waits (bounded) until the message thread has handled
-    // what was posted to it (a preset load's or a state's refresh of the
-    // slots' parameters and macros, made under its lock on a host thread):
-    // the engine has their values before it renders. A wait that runs out
-    // is not repeated until nothing waits any more.
-    void AwaitPostedMessages() noexcept;
-    // Messages posted to the message thread and not yet handled there.
-    std::atomic<std::int32_t> mPostedMessages{0};
-    bool mPostedWaitSpent{false};
-    // Message thread: the blocks' program changes, the last one chosen
-    // loaded. Nothing while a preset or a state is being applied (the next
-    // tick serves them).
-    void ServeBlockProgramChanges();
-    // What a host value does on the message thread.
-    void ApplyHostValue(std::uint32_t id, double value);
-    HostValueQueue mQueuedHostValues;
+    // Messages posted to the message thread and not yet handled there, and
+    // an offline block's wait for them (PostedMessages).
+    PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
+    // What a host value does on the message thread, the values waiting for
+    // it and the blocks' program changes served (HostValueApplier).
+    HostValueApplier mHostValues;
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
-    // Slot 0's "All Notes Off" and "All Sounds Off": a host value fires
-    // them, and they rest at 0 again at once, as the engine does.
-    std::array<std::int64_t, 2> mHostPulseIds{-1, -1};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -5,6 +5,7 @@
 
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Log.h"
@@ -13,34 +14,12 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
-
-namespace
-{
-
-// An offline block waits for the message thread as long as it may wait for
-// a sample: polls until done() holds, false when the bound ran out first.
-template <typename Done> bool AwaitMessageThread(Done&& done) noexcept
-{
-    constexpr auto kBound = std::chrono::seconds(5);
-    const auto until = std::chrono::steady_clock::now() + kBound;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-} // namespace
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
@@ -139,7 +118,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             // applied first; a program a block already chose, told again
             // by the host's controller side later, loads nothing over what
             // came after it.
-            ApplyQueuedHostValues();
+            mHostValues.ApplyQueued();
             if (mProgramChanges.TakeEcho(value))
                 return kResultOk;
             if (!mProgramChanges.TakeProgramValue(tag, value))
@@ -157,111 +136,13 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         return kResultFalse;
     if (!HoldsMessageThread())
     {
-        mQueuedHostValues.Queue(*param, tag, value);
+        mHostValues.Queue(*param, tag, value);
         WakeEngineOutputTick();
         return kResultOk;
     }
-    ApplyQueuedHostValues();
-    ApplyHostValue(tag, value);
+    mHostValues.ApplyQueued();
+    mHostValues.Apply(tag, value);
     return kResultOk;
-}
-
-void BaseController::ApplyHostValue(std::uint32_t tag, double value)
-{
-    // A parameter the host automates is no longer driven by the controller
-    // it was learned on: that controller's helper reads as unassigned.
-    std::int32_t controller = -1;
-    std::int32_t channel = -1;
-    if (GetControllerForParam(tag, controller, channel))
-    {
-        const std::int64_t helper = GetMidiCCHelperId(controller, channel);
-        GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ",
-                        tag, " cc ", controller, " chan ", channel);
-        if (helper >= 0)
-        {
-            ParamValue mark(-1.0f);
-            SetParamValue(HostOrigin, static_cast<std::uint32_t>(helper), mark);
-        }
-    }
-    VstParam* param = FindHostParam(tag);
-    const bool pulse = std::find(mHostPulseIds.begin(), mHostPulseIds.end(),
-                                 static_cast<std::int64_t>(tag)) != mHostPulseIds.end();
-    if (param == nullptr)
-        return;
-    if (!pulse)
-        value = TakeHostCopy(tag, value);
-    if (param->getNormalized() == value && !pulse)
-        return;
-    param->setNormalized(value);
-    ParamValue number(static_cast<float>(value));
-    SetParamValue(HostOrigin, tag, number);
-    if (!pulse || value == 0.0)
-        return;
-    // A pulse has done its work: it reads, and the engine holds, its rest
-    // again, as when the host's block brings it.
-    param->setNormalized(0.0);
-    ParamValue rest(0.0f);
-    SetParamValue(HostOrigin, tag, rest);
-}
-
-double BaseController::TakeHostCopy(std::uint32_t tag, double value) noexcept
-{
-    // A copy of a value the host's blocks have moved past comes late: the
-    // newest value they took stands instead, so nothing (neither the value
-    // nor what a macro or a controller's assignment drives from it) is set
-    // back.
-    float newest = 0.0f;
-    switch (mHostValueHistory.Judge(tag, static_cast<float>(value), newest))
-    {
-    case HostValueHistory::Copy::kOlder:
-        return newest;
-    case HostValueHistory::Copy::kUnknown:
-        mHostValueHistory.Forget(tag);
-        break;
-    case HostValueHistory::Copy::kNewest:
-        break;
-    }
-    return value;
-}
-
-void BaseController::ApplyQueuedHostValues()
-{
-    if (!mQueuedHostValues.HasPending() && !mProgramChanges.HasPending() &&
-        !mProgramChanges.HasAudioRequests())
-        return;
-    RunOnMessageThread(
-        [this]
-        {
-            ServeBlockProgramChanges();
-            const float program = mProgramChanges.TakePending();
-            if (program >= 0.0f)
-                mProgramChanges.SelectProgram(program);
-            mQueuedHostValues.Drain([this](std::uint32_t tag, double value) { ApplyHostValue(tag, value); });
-        });
-}
-
-void BaseController::DropQueuedHostValues()
-{
-    mQueuedHostValues.Drop();
-    mProgramChanges.DropPending();
-}
-
-void BaseController::ReapplyKeptHostValue(std::uint32_t tag, double value)
-{
-    if (mMidiCCHelpers.IsHelper(tag))
-    {
-        mHostControllers.SetHelperFromHost(tag, value);
-        return;
-    }
-    std::int32_t channel = -1;
-    if (mProgramChanges.IsProgramChangeParam(tag, channel) ||
-        std::find(mHostPulseIds.begin(), mHostPulseIds.end(), static_cast<std::int64_t>(tag)) !=
-            mHostPulseIds.end())
-        return;
-    const VstParam* param = FindHostParam(tag);
-    if (param == nullptr || (param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) != 0)
-        return;
-    ApplyHostValue(tag, value);
 }
 
 std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept
@@ -287,7 +168,7 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
     {
         try
         {
-            ApplyQueuedHostValues();
+            mHostValues.ApplyQueued();
         }
         catch (...)
         {
@@ -299,67 +180,6 @@ void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
     mProgramChanges.SetAudioWaiting(true);
     AwaitMessageThread([&] { return mProgramChanges.ServedCount() >= request; });
     mProgramChanges.SetAudioWaiting(false);
-}
-
-void BaseController::AwaitPostedMessages() noexcept
-{
-    if (mPostedMessages.load(std::memory_order_acquire) <= 0)
-    {
-        mPostedWaitSpent = false;
-        return;
-    }
-    // The message thread cannot handle them while this thread holds it.
-    if (mPostedWaitSpent || HoldsMessageThread())
-        return;
-    if (!AwaitMessageThread([&] { return mPostedMessages.load(std::memory_order_acquire) <= 0; }))
-        mPostedWaitSpent = true;
-}
-
-void BaseController::ServeBlockProgramChanges()
-{
-    if (!mProgramChanges.HasAudioRequests() || IsBusyLoading() || IsApplyingState())
-        return;
-    std::optional<float> chosen;
-    const std::uint64_t served = mProgramChanges.TakeAudioRequests(
-        [&](std::uint32_t tag, float value)
-        {
-            std::int32_t channel = -1;
-            if (!mProgramChanges.IsProgramChangeParam(tag, channel))
-                return;
-            // On a channel the filter leaves out the change is no program
-            // change: the host's controller side sets it as a value.
-            const std::int32_t filter = mHostControllers.MidiChannelFilterIndex();
-            if (filter != 0 && filter != channel + 1)
-                return;
-            if (!mProgramChanges.TakeProgramValue(tag, value))
-                return;
-            mProgramChanges.ExpectEcho(value);
-            chosen = value;
-        });
-    // The host told the controller side first (off the message thread), so
-    // the block's change reads as the program already chosen: the load
-    // waiting for the message thread is the one the block asked for, and
-    // it loads now, before the block is told it may go on.
-    if (!chosen)
-        if (const float pending = mProgramChanges.TakePending(); pending >= 0.0f)
-            chosen = pending;
-    if (chosen)
-    {
-        // A waiting offline block cannot play out the old sound: the load
-        // does not wait for it.
-        PresetManager* presets = mPresetManager.get();
-        const bool waits = presets != nullptr && presets->WaitsForAudio();
-        if (presets != nullptr && mProgramChanges.IsAudioWaiting())
-            presets->SetWaitForAudio(false);
-        mProgramChanges.SelectProgram(*chosen);
-        if (presets != nullptr)
-            presets->SetWaitForAudio(waits);
-        // What the host set after the change, in blocks the load came after,
-        // is set again over the program.
-        mProgramChanges.TakeHostValues(served, [this](std::uint32_t tag, float value)
-                                       { ReapplyKeptHostValue(tag, value); });
-    }
-    mProgramChanges.MarkServed(served);
 }
 
 std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const

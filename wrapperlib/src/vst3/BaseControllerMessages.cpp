@@ -28,8 +28,7 @@ void BaseController::CreateMessageListener()
     RunOnMessageThread(
         [this]
         {
-            // What a previous listener left queued is never delivered.
-            mPostedMessages.store(0, std::memory_order_release);
+            mPostedMessages.Reset();
             mMessageListener = std::make_unique<BaseControllerMessageListener>(*this);
         });
 }
@@ -54,7 +53,7 @@ bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t va
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager != nullptr && !manager->isThisTheMessageThread())
     {
-        mPostedMessages.fetch_add(1, std::memory_order_acq_rel);
+        mPostedMessages.Posted();
         mMessageListener->postMessage(
             new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue), true));
         return true;
@@ -250,11 +249,6 @@ void BaseController::ShowSampleRateWarning()
     }
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
-}
-
-bool BaseController::HasPostedMessagesPending() const noexcept
-{
-    return mPostedMessages.load(std::memory_order_acquire) > 0;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -95,7 +95,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
 
     if (slot == 0)
     {
-        ApplyQueuedHostValues();
+        mHostValues.ApplyQueued();
         mHostOrder.clear();
         mHostParams.clear();
     }
@@ -138,7 +138,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
     if (slot == 0)
     {
-        mQueuedHostValues.Resize(mHostParams.size());
+        mHostValues.Resize(mHostParams.size());
     }
     if (slot == 0)
     {
@@ -156,7 +156,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
             const std::optional<std::uint32_t> id = FindSlotParamId(mDescProxy, 0, name);
             return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
         };
-        mHostPulseIds = {pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff")};
+        mHostValues.SetPulseIds(pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff"));
     }
     return LoadSlotMappings(slot);
 }
@@ -621,7 +621,7 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 
 void BaseController::OnProcessDataTimer()
 {
-    ApplyQueuedHostValues();
+    mHostValues.ApplyQueued();
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.

@@ -290,7 +290,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // renders, however late the thread comes to it.
         const bool offline = data.processMode == Vst::kOffline;
         if (offline)
-            AwaitPostedMessages();
+            mPostedMessages.Await();
         // A program change of this block reaches the message thread, which
         // loads it. Offline the block waits for the load, so that its notes
         // from the change's frame on play the new program (those before it
@@ -309,7 +309,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             if (const std::uint64_t program = RequestBlockProgramChange(change); program != 0 && offline)
             {
                 AwaitProgramChange(program);
-                AwaitPostedMessages();
+                mPostedMessages.Await();
             }
             // A parameter flush: no audio, but the changes must reach the
             // engine, and its notes sound at the start of the next block.
@@ -386,7 +386,7 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
     if (frame > 0)
         processed = mixer.ProcessPart(data, 0, frame, multiCore, true);
     AwaitProgramChange(RequestBlockProgramChange(change));
-    AwaitPostedMessages();
+    mPostedMessages.Await();
     if (frame == 0)
         return mixer.Process(data, multiCore) || processed;
     if (frame < data.numSamples)

@@ -1,0 +1,167 @@
+#include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
+
+#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/VstParam.h"
+#include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
+#include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
+#include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Velkaro::WrapperLib
+{
+bool HostValueApplier::IsPulse(std::uint32_t id) const noexcept
+{
+    return std::find(mPulseIds.begin(), mPulseIds.end(), static_cast<std::int64_t>(id)) != mPulseIds.end();
+}
+
+void HostValueApplier::Apply(std::uint32_t tag, double value)
+{
+    // A parameter the host automates is no longer driven by the controller
+    // it was learned on: that controller's helper reads as unassigned.
+    std::int32_t controller = -1;
+    std::int32_t channel = -1;
+    if (mConfigs.GetControllerForParam(tag, controller, channel))
+    {
+        const std::int64_t helper = mHelpers.GetMidiCCHelperId(controller, channel);
+        GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__, "] Unassigned param id ",
+                        tag, " cc ", controller, " chan ", channel);
+        if (helper >= 0)
+        {
+            ParamValue mark(-1.0f);
+            mParams.SetParamValue(HostOrigin, static_cast<std::uint32_t>(helper), mark);
+        }
+    }
+    VstParam* param = FindHostParam(tag);
+    const bool pulse = IsPulse(tag);
+    if (param == nullptr)
+        return;
+    if (!pulse)
+        value = TakeHostCopy(tag, value);
+    if (param->getNormalized() == value && !pulse)
+        return;
+    param->setNormalized(value);
+    ParamValue number(static_cast<float>(value));
+    mParams.SetParamValue(HostOrigin, tag, number);
+    if (!pulse || value == 0.0)
+        return;
+    // A pulse has done its work: it reads, and the engine holds, its rest
+    // again, as when the host's block brings it.
+    param->setNormalized(0.0);
+    ParamValue rest(0.0f);
+    mParams.SetParamValue(HostOrigin, tag, rest);
+}
+
+double HostValueApplier::TakeHostCopy(std::uint32_t tag, double value) noexcept
+{
+    // A copy of a value the host's blocks have moved past comes late: the
+    // newest value they took stands instead, so nothing (neither the value
+    // nor what a macro or a controller's assignment drives from it) is set
+    // back.
+    float newest = 0.0f;
+    switch (mHistory.Judge(tag, static_cast<float>(value), newest))
+    {
+    case HostValueHistory::Copy::kOlder:
+        return newest;
+    case HostValueHistory::Copy::kUnknown:
+        mHistory.Forget(tag);
+        break;
+    case HostValueHistory::Copy::kNewest:
+        break;
+    }
+    return value;
+}
+
+void HostValueApplier::ApplyQueued()
+{
+    if (!mQueue.HasPending() && !mPrograms.HasPending() && !mPrograms.HasAudioRequests())
+        return;
+    mCalls.onMessageThread(
+        [this]
+        {
+            ServeBlockProgramChanges();
+            const float program = mPrograms.TakePending();
+            if (program >= 0.0f)
+                mPrograms.SelectProgram(program);
+            mQueue.Drain([this](std::uint32_t tag, double value) { Apply(tag, value); });
+        });
+}
+
+void HostValueApplier::DropQueued()
+{
+    mQueue.Drop();
+    mPrograms.DropPending();
+}
+
+void HostValueApplier::ReapplyKept(std::uint32_t tag, double value)
+{
+    if (mHelpers.IsHelper(tag))
+    {
+        mControllers.SetHelperFromHost(tag, value);
+        return;
+    }
+    std::int32_t channel = -1;
+    if (mPrograms.IsProgramChangeParam(tag, channel) || IsPulse(tag))
+        return;
+    const VstParam* param = FindHostParam(tag);
+    if (param == nullptr || (param->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
+        return;
+    Apply(tag, value);
+}
+
+void HostValueApplier::ServeBlockProgramChanges()
+{
+    if (!mPrograms.HasAudioRequests() || mCalls.busy())
+        return;
+    std::optional<float> chosen;
+    const std::uint64_t served = mPrograms.TakeAudioRequests(
+        [&](std::uint32_t tag, float value)
+        {
+            std::int32_t channel = -1;
+            if (!mPrograms.IsProgramChangeParam(tag, channel))
+                return;
+            // On a channel the filter leaves out the change is no program
+            // change: the host's controller side sets it as a value.
+            const std::int32_t filter = mControllers.MidiChannelFilterIndex();
+            if (filter != 0 && filter != channel + 1)
+                return;
+            if (!mPrograms.TakeProgramValue(tag, value))
+                return;
+            mPrograms.ExpectEcho(value);
+            chosen = value;
+        });
+    // The host told the controller side first (off the message thread), so
+    // the block's change reads as the program already chosen: the load
+    // waiting for the message thread is the one the block asked for, and
+    // it loads now, before the block is told it may go on.
+    if (!chosen)
+        if (const float pending = mPrograms.TakePending(); pending >= 0.0f)
+            chosen = pending;
+    if (chosen)
+    {
+        // A waiting offline block cannot play out the old sound: the load
+        // does not wait for it.
+        PresetManager* presets = mPresets.get();
+        const bool waits = presets != nullptr && presets->WaitsForAudio();
+        if (presets != nullptr && mPrograms.IsAudioWaiting())
+            presets->SetWaitForAudio(false);
+        mPrograms.SelectProgram(*chosen);
+        if (presets != nullptr)
+            presets->SetWaitForAudio(waits);
+        // What the host set after the change, in blocks the load came after,
+        // is set again over the program.
+        mPrograms.TakeHostValues(served, [this](std::uint32_t tag, float value) { ReapplyKept(tag, value); });
+    }
+    mPrograms.MarkServed(served);
+}
+
+} // namespace Velkaro::WrapperLib
