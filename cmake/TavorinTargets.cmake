@@ -454,7 +454,7 @@ set(TAVORIN_BENCH_SMOKE_SHARDS 4 CACHE STRING "Tests each benchmark program's sm
 function(tavorin_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavorin_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark tavorin_bench_main tavorin_warnings)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   tavorin_speed_up(${name})
   # The Release build runs every benchmark once as a test: a smoke run that
