@@ -140,4 +140,24 @@ TEST(ProductArpeggioChord, AKeyPressedOrLetGoDuringAStepChangesTheStepsAfterIt)
     }
 }
 
+// A host looping its song jumps back to the loop's start on every pass: the
+// chord pressed at the frame it jumps to starts the sequence there, however
+// short the stretch played before the jump.
+TEST(ProductArpeggioChord, AChordAtTheSongPositionJumpedBackToStartsItsFirstStepThere)
+{
+    const int blocksBefore[] = {1, 2, 3, 5, 10, 20, 47, 60};
+    for (const int blocks : blocksBefore)
+    {
+        SCOPED_TRACE("blocks played before the jump: " + std::to_string(blocks));
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        instance.Render(blocks * kBlock, kBlock, {}, ArpeggiateEighths(instance));
+        instance.SeekTo(0.0);
+        const SStereo out =
+            instance.Render(Frame(6 * kStep), kBlock, {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)});
+        EXPECT_EQ(StepsHeard(out.mLeft, 6), (std::vector<int>{kLow, kHigh, kLow, kHigh, kLow, kHigh}));
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -465,6 +466,48 @@ TEST(Rebufferizer, EachEngineBlockCarriesItsOwnTransportPosition)
     EXPECT_FLOAT_EQ(engine.mBlocks[0].position, 8.0f);
     // 441 frames at 44.1 kHz are 10 ms: at 120 bpm, 0.02 quarter notes.
     EXPECT_NEAR(engine.mBlocks[1].position, 8.02f, 1e-5);
+}
+
+// An engine block that began in the host's previous call keeps the position
+// it began at while the host plays on, and takes the host's new one when it
+// looped back or located, so that the jumped-to position falls on this
+// call's first frame in the block.
+TEST(Rebufferizer, AnEngineBlockBegunBeforeAHostJumpTakesTheJumpedToPosition)
+{
+    constexpr uint32_t kHostFrames = 30;
+    const double quartersPerFrame = 120.0 / (44100.0 * 60.0);
+    const double filled = kHostFrames * quartersPerFrame;
+    struct SCase
+    {
+        const char* mName;
+        float mFirst;
+        float mSecond;
+        double mBlockPosition;
+    };
+    const SCase cases[] = {
+        {"playing on", 8.0f, static_cast<float>(8.0 + filled), 8.0},
+        {"playing on far into a song", 10000.0f, static_cast<float>(10000.0 + filled), 10000.0},
+        {"looped back to the start", 8.0f, 0.0f, -filled},
+        {"located ahead", 8.0f, 64.0f, 64.0 - filled},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+        EchoEngine engine;
+        HostBlock first(kHostFrames);
+        first.data.mPlaying = 1;
+        first.data.mSongPosition = c.mFirst;
+        ASSERT_TRUE(rebufferizer.Process(first.data, engine, 0));
+        HostBlock second(kHostFrames);
+        second.data.mPlaying = 1;
+        second.data.mSongPosition = c.mSecond;
+        ASSERT_TRUE(rebufferizer.Process(second.data, engine, 0));
+        ASSERT_EQ(engine.mBlocks.size(), 1u);
+        EXPECT_NEAR(engine.mBlocks[0].position, c.mBlockPosition,
+                    1e-6 * std::max(1.0, std::fabs(c.mBlockPosition)));
+    }
 }
 
 TEST(Rebufferizer, InputListComesBackAfterABlockWithoutInputs)

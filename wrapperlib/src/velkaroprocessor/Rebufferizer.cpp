@@ -5,7 +5,9 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessingLimits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Velkaro::WrapperLib
 {
@@ -424,6 +426,7 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
             RunPartialBlock(host, engine, outputEventCapacity);
     }
     TakeCarriedValues(host);
+    FollowPositionJump(transport);
 
     uint32_t hostFrame = 0;
     const uint32_t remaining = RunWholeBlocks(host, engine, outputEventCapacity, transport, hostFrame);
@@ -532,6 +535,28 @@ Rebufferizer::HostTransport Rebufferizer::ReadTransport(const VelkaroProcessData
 // the block that opens now, or, while a block that opened before them
 // is still being gathered, the one after it: the engine takes a block's
 // values at its start, and a value is never taken before its frame.
+// An engine block that began in an earlier host call carries the position
+// its first frame had then. When this call's position is not where that
+// block's frames lead (the host looped back or located while playing), the
+// block would tell the engine of the jump only one engine block late, after
+// the notes at the jumped-to frame had started against the old position:
+// the block's position is taken again so that the host's position falls on
+// this call's first frame in it. Steps smaller than one engine block (and
+// the float rounding of a long song's position) are no jump.
+void Rebufferizer::FollowPositionJump(const HostTransport& transport) noexcept
+{
+    if (mFill == 0 || transport.mPlaying == 0 || mSnapshot.mPlaying == 0)
+        return;
+    const double fill = static_cast<double>(mFill);
+    const double expected = static_cast<double>(mSnapshot.mPosition) + fill * transport.mQuartersPerFrame;
+    const double given = static_cast<double>(transport.mPosition);
+    const double tolerance = std::max(static_cast<double>(mBlockSize) * transport.mQuartersPerFrame,
+                                      4.0 * std::numeric_limits<float>::epsilon() * std::fabs(given));
+    if (!std::isfinite(given) || std::fabs(given - expected) <= tolerance)
+        return;
+    mSnapshot.mPosition = static_cast<float>(given - fill * transport.mQuartersPerFrame);
+}
+
 void Rebufferizer::TakeCarriedValues(const VelkaroProcessData& host) noexcept
 {
     if (mFill == 0)

@@ -156,6 +156,7 @@ private:
     void CopyHostContext(const Processor::VelkaroProcessData& host) noexcept;
     HostTransport ReadTransport(const Processor::VelkaroProcessData& host) const noexcept;
     void TakeCarriedValues(const Processor::VelkaroProcessData& host) noexcept;
+    void FollowPositionJump(const HostTransport& transport) noexcept;
     uint32_t RunWholeBlocks(Processor::VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity,
                             const HostTransport& transport, uint32_t& hostFrame) noexcept;
     void GatherPartialBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
