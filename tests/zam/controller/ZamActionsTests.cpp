@@ -5,6 +5,8 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "tests/engine/voices/SampleFileFixtures.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "wrapperlib/src/params/BaseParameter.h"
@@ -138,6 +140,23 @@ TEST_F(ZamActions, ANewSampleInAZoneStartsFromItsBeginning)
     WrapperLib::ParamValue data(path.data(), path.size());
     mController->SetParamValue(2, IdOf("KeyboardZone1_SamplePath"), data);
     EXPECT_FLOAT_EQ(Get("KeyboardZone1_Simpler_Start"), 0.0f);
+}
+
+// The controller's data values (the chosen hardware controller's name, the
+// text its display shows) reach the reactions as data: nothing reads them as
+// numbers, so nothing logs that misuse.
+TEST_F(ZamActions, DataValuesAreNeverReadAsNumbers)
+{
+    Testing::TempRoot logRoot("tavorin-zam-data-value");
+    Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ninternal error\n");
+    for (const char* name : {"MidiControllerName", "Hardware Display"})
+    {
+        const std::string text = "a text";
+        WrapperLib::ParamValue data(text.data(), text.size());
+        mController->SetParamValue(0, FullIdOf(name), data);
+        EXPECT_FALSE(log.Contains("internal", "error", "GetFloat called on a ParamValue containing data"))
+            << name << ": " << ::testing::PrintToString(log.GetLines());
+    }
 }
 
 // A sample file that carries its root note (a wave file's sampler data)

@@ -187,7 +187,10 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                 browser.SetStartPage(ReservedItemIndex(static_cast<std::int32_t>(id)));
         }
     }
-    mKeyLights.ShowKeyLights(id, ReactionFloat(value));
+    // Key lights follow numbers only: a data value (a controller's name, a
+    // display text) lights nothing.
+    if (value.IsFloat())
+        mKeyLights.ShowKeyLights(id, value.GetFloat());
 }
 
 void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
