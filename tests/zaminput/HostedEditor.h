@@ -66,6 +66,14 @@ AwaitEditorWindow(CRealPointer& pointer, const std::function<juce::Component*()>
     return ::testing::AssertionFailure() << "the editor's window never showed";
 }
 
+// The top-level component of the editor's zones page, asked on the message
+// thread; null while the page is not built.
+template <typename Controller> juce::Component* ZonesPageTop(Controller& controller)
+{
+    auto* page = controller.GetUIBuilder(0)->FindComponent("Page_Zones");
+    return page != nullptr ? page->getTopLevelComponent() : nullptr;
+}
+
 // The view out of its window if it went in, and released.
 inline void CloseHostedEditor(Steinberg::IPlugView*& view, bool& attached)
 {

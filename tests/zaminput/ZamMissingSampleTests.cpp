@@ -98,14 +98,7 @@ protected:
             return;
         unsigned long window = 0;
         ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer,
-            [&]
-            {
-                auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                return mRoot;
-            },
-            window));
+            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
         mWindow = window;
     }
 

@@ -112,23 +112,10 @@ protected:
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mRoot->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
+        mWindow = window;
         OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
     }
 

@@ -96,23 +96,10 @@ protected:
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mTop = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mTop != nullptr && mTop->getPeer() != nullptr && mTop->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mTop->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mTop = ZonesPageTop(*mController); }, window));
+        mWindow = window;
         OnMessageThread([&] { mTop->addMouseListener(&mEvents, true); });
     }
 
