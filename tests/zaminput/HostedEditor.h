@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
 
+#include <chrono>
 #include <functional>
 
 namespace Velkaro::ZamInputTests
@@ -64,6 +65,40 @@ AwaitEditorWindow(CRealPointer& pointer, const std::function<juce::Component*()>
     if (shown)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the editor's window never showed";
+}
+
+// Waits for a condition, waking the toolkit with one more event for window
+// now and then: an event Xlib has already read from the connection (a reply
+// read on another thread carries it along) waits in its queue, which the
+// toolkit's wait on the connection cannot see.
+template <typename Condition>
+bool WaitNudging(CRealPointer& pointer, unsigned long window, Condition&& condition)
+{
+    constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+    auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+    return Testing::WaitUntil(
+        [&]
+        {
+            if (std::chrono::steady_clock::now() >= nudgeAt)
+            {
+                pointer.Nudge(window);
+                nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+            }
+            return condition();
+        });
+}
+
+// WaitNudging for a condition checked on the message thread.
+inline bool WaitNudgingOnMessageThread(CRealPointer& pointer, unsigned long window,
+                                       const std::function<bool()>& condition)
+{
+    return WaitNudging(pointer, window,
+                       [&]
+                       {
+                           bool met = false;
+                           ZamTests::OnMessageThread([&] { met = condition(); });
+                           return met;
+                       });
 }
 
 // The top-level component of the editor's zones page, asked on the message

@@ -202,19 +202,7 @@ protected:
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitOnMessageThread(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // The open file dialog's browser and its button that opens the file.

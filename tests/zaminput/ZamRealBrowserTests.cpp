@@ -55,9 +55,6 @@ using ZamTests::OnMessageThread;
 
 constexpr const char* kUserBank = "My Sounds";
 
-// How long an event may take before the editor's window is woken.
-constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
-
 std::string DescribeComponent(const juce::Component* component)
 {
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
@@ -281,19 +278,7 @@ protected:
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitFor(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(mWindow);
-                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, mWindow, condition);
     }
 
     // ---- Gestures ----

@@ -44,9 +44,6 @@ namespace
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 using ZamTests::OnMessageThread;
 
-// How long an event may take before the editor's window is woken.
-constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
-
 // Visible with every parent up to the top (the toolkit's own test asks the
 // X server, from the test's thread).
 bool IsShownIn(const juce::Component* component, const juce::Component& top)
@@ -138,19 +135,7 @@ protected:
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitOnMessageThread(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // Waits until the editor has taken one more event of a kind.
