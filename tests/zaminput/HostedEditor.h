@@ -16,9 +16,22 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace Velkaro::ZamInputTests
 {
+// The server's pointer for a case, then the plug-in object's start (start:
+// the fixture's own SetUp). The case is skipped where the server lacks the
+// test extension, and fails where the start does (the caller checks
+// IsSkipped() and HasFatalFailure()).
+template <typename Start> void StartWithPointer(std::unique_ptr<CRealPointer>& pointer, Start&& start)
+{
+    pointer = std::make_unique<CRealPointer>();
+    if (!pointer->GetError().empty())
+        GTEST_SKIP() << "no X server with the test extension: " << pointer->GetError();
+    Watched("the plug-in object's start", start);
+}
+
 // view: the view made (nullptr when none was); attached: whether it went
 // into its host window. A failure fails the case (the caller checks
 // HasFatalFailure()).

@@ -118,11 +118,8 @@ class ZamRealBrowser : public ZamTests::ZamControllerFixture
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         for (const auto& [name, cutoff] : {std::pair{"a lead", 0.25f}, std::pair{"a pad", 0.75f}})
         {

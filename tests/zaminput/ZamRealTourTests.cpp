@@ -81,11 +81,8 @@ class ZamRealTour : public ZamTests::ZamControllerFixture
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         ZamTests::ZamStartProcessing(*mController);
         // Off the window, so that the first move is one the editor sees.
