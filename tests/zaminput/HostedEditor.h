@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Velkaro::ZamInputTests
 {
@@ -112,6 +113,46 @@ inline bool WaitNudgingOnMessageThread(CRealPointer& pointer, unsigned long wind
                            ZamTests::OnMessageThread([&] { met = condition(); });
                            return met;
                        });
+}
+
+// A real click on the centre of a component of any window, in the
+// toolkit's screen pixels, by way of a point beside it.
+inline void ClickOnCentre(CRealPointer& pointer, juce::Component& target)
+{
+    juce::Point<int> centre;
+    ZamTests::OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
+    pointer.MoveTo(centre.x + 3, centre.y + 3);
+    pointer.MoveTo(centre.x, centre.y);
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+}
+
+// The open file dialog's browser and its button that confirms the choice,
+// as that button reads (message thread); whether both were found.
+inline bool FindFileDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
+                           juce::Button*& button)
+{
+    browser = nullptr;
+    button = nullptr;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+        if (dialog == nullptr || !dialog->isShowing())
+            continue;
+        std::vector<juce::Component*> pending{dialog};
+        for (std::size_t k = 0; k < pending.size(); ++k)
+        {
+            if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                browser = b;
+            if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
+                text != nullptr && text->getButtonText() == confirm)
+                button = text;
+            for (juce::Component* child : pending[k]->getChildren())
+                pending.push_back(child);
+        }
+    }
+    return browser != nullptr && button != nullptr;
 }
 
 // The top-level component of the editor's zones page, asked on the message

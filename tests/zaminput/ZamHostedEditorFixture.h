@@ -56,15 +56,7 @@ protected:
 
     // A real click on the centre of a component of any window, in the
     // toolkit's screen pixels.
-    void ClickOnScreen(juce::Component& target)
-    {
-        juce::Point<int> centre;
-        ZamTests::OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
-    }
+    void ClickOnScreen(juce::Component& target) { ClickOnCentre(*mPointer, target); }
 
     // Waits for a condition checked on the message thread, waking the
     // editor's window now and then: an event Xlib already read from the
@@ -79,27 +71,7 @@ protected:
     static bool FindTheDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
                               juce::Button*& button)
     {
-        browser = nullptr;
-        button = nullptr;
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
-            if (dialog == nullptr || !dialog->isShowing())
-                continue;
-            std::vector<juce::Component*> pending{dialog};
-            for (std::size_t k = 0; k < pending.size(); ++k)
-            {
-                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
-                    browser = b;
-                if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
-                    text != nullptr && text->getButtonText() == confirm)
-                    button = text;
-                for (juce::Component* child : pending[k]->getChildren())
-                    pending.push_back(child);
-            }
-        }
-        return browser != nullptr && button != nullptr;
+        return FindFileDialog(confirm, browser, button);
     }
 
     std::unique_ptr<CRealPointer> mPointer;

@@ -184,15 +184,7 @@ protected:
 
     // A real click on the centre of a component of any window, in the
     // toolkit's screen pixels.
-    void ClickOnScreen(juce::Component& target)
-    {
-        juce::Point<int> centre;
-        OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
-    }
+    void ClickOnScreen(juce::Component& target) { ClickOnCentre(*mPointer, target); }
 
     // Waits for a condition checked on the message thread, waking the
     // editor's window now and then: an event Xlib already read from the
@@ -205,27 +197,7 @@ protected:
     // The open file dialog's browser and its button that opens the file.
     static bool FindTheDialog(juce::FileBrowserComponent*& browser, juce::Button*& open)
     {
-        browser = nullptr;
-        open = nullptr;
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
-            if (dialog == nullptr || !dialog->isShowing())
-                continue;
-            std::vector<juce::Component*> pending{dialog};
-            for (std::size_t k = 0; k < pending.size(); ++k)
-            {
-                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
-                    browser = b;
-                if (auto* button = dynamic_cast<juce::TextButton*>(pending[k]);
-                    button != nullptr && button->getButtonText() == "Open")
-                    open = button;
-                for (juce::Component* child : pending[k]->getChildren())
-                    pending.push_back(child);
-            }
-        }
-        return browser != nullptr && open != nullptr;
+        return FindFileDialog("Open", browser, open);
     }
 
     // A held note, once the last change has reached the engine.
