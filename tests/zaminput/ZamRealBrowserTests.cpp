@@ -247,6 +247,20 @@ protected:
         return dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
     }
 
+    // The preset browser opened, and names: its list once that shows three
+    // presets or more.
+    void ShowThreeOrMoreListed(std::vector<std::string>& names)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                names = ListedNames();
+                return names.size() >= 3;
+            }))
+            << "the preset list shows " << names.size() << " presets";
+    }
+
     // The names the preset list shows, from the top (message thread).
     std::vector<std::string> ListedNames()
     {
@@ -522,15 +536,8 @@ class ZamRealBrowserStep : public ZamRealBrowser, public testing::WithParamInter
 // playing, and the name button shows it.
 TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::vector<std::string> names;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            names = ListedNames();
-            return names.size() >= 3;
-        }))
-        << "the preset list shows " << names.size() << " presets";
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
     const std::string first = names[1];
     const std::string expected = names[static_cast<std::size_t>(1 + GetParam().mBy)];
     ASSERT_NO_FATAL_FAILURE(ClickRow(first));
@@ -586,15 +593,8 @@ class ZamRealBrowserKeys : public ZamRealBrowser, public testing::WithParamInter
 // (from one end round to the other) and the preset there plays.
 TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::vector<std::string> names;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            names = ListedNames();
-            return names.size() >= 3;
-        }))
-        << "the preset list shows " << names.size() << " presets";
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
     const auto rowAt = [&](int index)
     { return names[static_cast<std::size_t>(index < 0 ? static_cast<int>(names.size()) + index : index)]; };
     const std::string first = rowAt(GetParam().mFrom);
