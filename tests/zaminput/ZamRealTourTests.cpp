@@ -168,17 +168,28 @@ protected:
                         mTop->getDesktopScaleFactor();
             });
         ASSERT_TRUE(shown) << name << " is not shown";
+        juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 3}, "pointer's move", at));
+        if (centre != nullptr)
+            *centre = at;
+    }
+
+    // The pointer moved onto a point of the editor (local: in the top
+    // component's pixels, times scale for the screen's) by way of the point
+    // aside from it, once the editor took the move; at: the point on screen.
+    void MoveOntoPoint(juce::Point<int> local, float scale, juce::Point<int> aside, const char* what,
+                       juce::Point<int>& at)
+    {
         int x = 0;
         int y = 0;
         ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
                                        juce::roundToInt(static_cast<float>(local.x) * scale),
                                        juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
         const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + 3, y + 3);
+        mPointer->MoveTo(x + aside.x, y + aside.y);
         mPointer->MoveTo(x, y);
-        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move");
-        if (centre != nullptr)
-            *centre = {x, y};
+        WaitForEvent(&CEventCount::mMoves, moves, what);
+        at = {x, y};
     }
 
     // A click (button 1) or a right-click (button 3) on a control.
@@ -339,15 +350,8 @@ protected:
                 return true;
             }))
             << "the learn list never showed a row";
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + 3, y + 1);
-        mPointer->MoveTo(x, y);
-        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the learn row");
+        juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 1}, "pointer's move onto the learn row", at));
         const int ups = CountOf(&CEventCount::mUps);
         mPointer->Button(3, true);
         mPointer->Button(3, false);
