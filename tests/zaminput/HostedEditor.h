@@ -155,6 +155,25 @@ inline bool FindFileDialog(const juce::String& confirm, juce::FileBrowserCompone
     return browser != nullptr && button != nullptr;
 }
 
+// Visible with every parent up to root (the toolkit's own test asks the X
+// server, from the test's thread: a reply read there can carry pointer
+// events into Xlib's queue, where the toolkit's wait no longer sees them).
+inline bool IsShownIn(const juce::Component* component, const juce::Component& root)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+// Whether component is control or a part of it.
+inline bool IsWithin(const juce::Component* component, const juce::Component& control)
+{
+    return component != nullptr && (component == &control || control.isParentOf(component));
+}
+
 // The top-level component of the editor's zones page, asked on the message
 // thread; null while the page is not built.
 template <typename Controller> juce::Component* ZonesPageTop(Controller& controller)

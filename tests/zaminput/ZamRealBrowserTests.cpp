@@ -60,21 +60,6 @@ std::string DescribeComponent(const juce::Component* component)
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
 }
 
-bool ShownUpTo(const juce::Component* component, const juce::Component& root)
-{
-    if (component == nullptr)
-        return false;
-    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
-        if (c == nullptr || !c->isVisible())
-            return false;
-    return true;
-}
-
-bool Inside(const juce::Component* component, const juce::Component& control)
-{
-    return component != nullptr && (component == &control || control.isParentOf(component));
-}
-
 unsigned long XWindowOf(const juce::Component& component)
 {
     const juce::ComponentPeer* peer = component.getPeer();
@@ -327,14 +312,15 @@ protected:
         mPointer->MoveTo(screen.x + 3, screen.y + 3);
         mPointer->MoveTo(screen.x, screen.y);
         juce::Component* took = WaitForEntry(from, CPressLog::kMove, &control);
-        ASSERT_TRUE(Inside(took, control))
+        ASSERT_TRUE(IsWithin(took, control))
             << "the pointer on " << what << " reaches " << DescribeComponent(took);
         if (button == 0)
             return;
         from = LogSize();
         mPointer->Button(button, true);
         took = WaitForEntry(from, CPressLog::kDown, nullptr);
-        ASSERT_TRUE(Inside(took, control)) << "a press on " << what << " reaches " << DescribeComponent(took);
+        ASSERT_TRUE(IsWithin(took, control))
+            << "a press on " << what << " reaches " << DescribeComponent(took);
         from = LogSize();
         mPointer->Button(button, false);
         WaitForEntry(from, CPressLog::kUp, nullptr);
@@ -349,7 +335,7 @@ protected:
             [&]
             {
                 control = Find(name);
-                if (control == nullptr || !ShownUpTo(control, *control->getTopLevelComponent()) ||
+                if (control == nullptr || !IsShownIn(control, *control->getTopLevelComponent()) ||
                     control->getPeer() == nullptr)
                     return false;
                 centre = control->getLocalBounds().getCentre();
@@ -368,7 +354,7 @@ protected:
             [&]
             {
                 list = ResultList();
-                if (list == nullptr || !ShownUpTo(list, *mTop))
+                if (list == nullptr || !IsShownIn(list, *mTop))
                     return false;
                 const std::vector<std::string> names = ListedNames();
                 const auto row = std::find(names.begin(), names.end(), preset);
@@ -449,7 +435,7 @@ protected:
                 juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
                 juce::Component* into = Find(name);
                 holder = DescribeComponent(focused);
-                return focused != nullptr && into != nullptr && Inside(focused, *into) &&
+                return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
                        dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
                        focused->getPeer()->isFocused();
             }))
@@ -465,7 +451,7 @@ protected:
             [&]
             {
                 auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-                if (popup != nullptr && ShownUpTo(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
+                if (popup != nullptr && IsShownIn(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
                     popup->GetMessageWidget() != nullptr)
                     text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
             });
@@ -491,7 +477,7 @@ protected:
                 {
                     const CPressLog::SEntry& e = mLog.mEntries[i];
                     if (e.mKind != kind ||
-                        (within != nullptr && !Inside(e.mComponent.getComponent(), *within)))
+                        (within != nullptr && !IsWithin(e.mComponent.getComponent(), *within)))
                         continue;
                     took = e.mComponent.getComponent();
                     return true;
@@ -646,7 +632,7 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
                 for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
                 {
                     JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
-                    if (item != nullptr && ShownUpTo(item, *mTop) && !item->GetText().empty() &&
+                    if (item != nullptr && IsShownIn(item, *mTop) && !item->GetText().empty() &&
                         (wanted.empty() || item->GetText() == wanted))
                         entry = item;
                 }
@@ -742,7 +728,7 @@ TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
             auto* banks = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Packs Filter"));
             for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
                 if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
-                    item != nullptr && ShownUpTo(item, *mTop) && item->GetText() == kUserBank)
+                    item != nullptr && IsShownIn(item, *mTop) && item->GetText() == kUserBank)
                     entry = item;
             return entry != nullptr;
         }))
@@ -833,7 +819,7 @@ TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTh
         {
             JuceVelkaroLib::SearchResultDialog* box = Suggestions();
             first = box != nullptr && box->IsShown() ? box->GetSuggestion(0) : nullptr;
-            if (first == nullptr || !ShownUpTo(first, *mTop))
+            if (first == nullptr || !IsShownIn(first, *mTop))
                 return false;
             offered = first->GetEntry().mName;
             return SearchText() == "bas";
@@ -1003,7 +989,7 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
         [&]
         {
             list = ResultList();
-            if (list == nullptr || !ShownUpTo(list, *mTop))
+            if (list == nullptr || !IsShownIn(list, *mTop))
                 return false;
             const std::vector<std::string> names = ListedNames();
             const auto row = std::find(names.begin(), names.end(), kStarred);
@@ -1098,7 +1084,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             question = popup != nullptr && popup->GetTitleWidget() != nullptr
                            ? popup->GetTitleWidget()->GetText()
                            : std::string();
-            return popup != nullptr && ShownUpTo(popup, *mTop) && question == "Overwrite existing file ?";
+            return popup != nullptr && IsShownIn(popup, *mTop) && question == "Overwrite existing file ?";
         }))
         << "no question before the overwrite; the message popup's title: \"" << question << "\"";
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
@@ -1112,7 +1098,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             [&]
             {
                 auto* popup = Find("MessagePopup");
-                hidden = popup == nullptr || !ShownUpTo(popup, *mTop);
+                hidden = popup == nullptr || !IsShownIn(popup, *mTop);
                 return hidden;
             }))
             << "the question stayed open";
@@ -1152,7 +1138,7 @@ TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNo
         [&]
         {
             auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-            if (popup == nullptr || !ShownUpTo(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
+            if (popup == nullptr || !IsShownIn(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
                 popup->GetMessageWidget() == nullptr)
                 return false;
             title = popup->GetTitleWidget()->GetText();
@@ -1190,7 +1176,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
-            if (entry == nullptr || !ShownUpTo(entry, *mTop) || entry->GetText().empty())
+            if (entry == nullptr || !IsShownIn(entry, *mTop) || entry->GetText().empty())
                 return false;
             style = entry->GetText();
             return true;
@@ -1215,7 +1201,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         [&]
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
-            return column != nullptr && ShownUpTo(column, *mTop) &&
+            return column != nullptr && IsShownIn(column, *mTop) &&
                    column->GetSelectedNames() == std::vector<std::string>{style};
         }))
         << "the save popup opened again does not show " << style << " picked";
@@ -1266,7 +1252,7 @@ protected:
             [&]
             {
                 juce::Component* holder = Find(list);
-                if (holder == nullptr || !ShownUpTo(holder, *mTop))
+                if (holder == nullptr || !IsShownIn(holder, *mTop))
                     return false;
                 for (juce::Component* child : holder->getChildren())
                 {
@@ -1397,7 +1383,7 @@ TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
             juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
             juce::Component* list = Find("Playlists Filter");
             const bool editing = dynamic_cast<juce::TextEditor*>(focused) != nullptr && list != nullptr &&
-                                 Inside(focused, *list) && focused->isShowing();
+                                 IsWithin(focused, *list) && focused->isShowing();
             now = ShownAndStored();
             return !editing && now.first == GetParam().mAfter && now.second == GetParam().mAfter;
         }))

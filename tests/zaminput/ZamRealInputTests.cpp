@@ -342,26 +342,6 @@ private:
     std::vector<SEvent> mEvents;
 };
 
-// Visible with every parent up to the top. The toolkit's own showing test
-// asks the X server whether the window is minimised, on the toolkit's
-// connection, from the test's thread: a reply read there can carry pointer
-// events into Xlib's queue, where the toolkit's wait on the connection no
-// longer sees them.
-bool IsShownIn(const juce::Component* component, const juce::Component& root)
-{
-    if (component == nullptr)
-        return false;
-    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
-        if (c == nullptr || !c->isVisible())
-            return false;
-    return true;
-}
-
-bool IsWithin(const juce::Component* component, const juce::Component& control)
-{
-    return component != nullptr && (component == &control || control.isParentOf(component));
-}
-
 std::string NameOf(const juce::Component* component)
 {
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";

@@ -44,18 +44,6 @@ namespace
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 using ZamTests::OnMessageThread;
 
-// Visible with every parent up to the top (the toolkit's own test asks the
-// X server, from the test's thread).
-bool IsShownIn(const juce::Component* component, const juce::Component& top)
-{
-    if (component == nullptr)
-        return false;
-    for (const juce::Component* c = component; c != &top; c = c->getParentComponent())
-        if (c == nullptr || !c->isVisible())
-            return false;
-    return true;
-}
-
 // Counts the pointer events the editor's components took, so that a step
 // waits until the editor has handled the event it sent.
 class CEventCount : public juce::MouseListener
