@@ -2,6 +2,9 @@
 
 #include "HostRunner.h"
 
+#include <gtest/gtest.h>
+
+#include <regex>
 #include <stdexcept>
 
 namespace Velkaro::IntegrationTests
@@ -108,4 +111,17 @@ std::vector<SParameterLine> ParseParameters(const std::string& report)
     }
     return parameters;
 }
+
+double NormalisedIn(const std::string& report, const std::string& name)
+{
+    const std::regex value(name + ": [-0-9.]+\\(([-0-9.]+)\\)");
+    std::smatch match;
+    if (!std::regex_search(report, match, value))
+    {
+        ADD_FAILURE() << "no value of " << name << " in\n" << report;
+        return -1.0;
+    }
+    return std::stod(match[1].str());
+}
+
 } // namespace Velkaro::IntegrationTests

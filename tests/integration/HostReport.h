@@ -27,4 +27,8 @@ struct SParameterLine
 
 std::vector<SBusLine> ParseBuses(const std::string& report);
 std::vector<SParameterLine> ParseParameters(const std::string& report);
+
+// The normalised value a "get" reply gives for a parameter; fails the case
+// (and gives -1) when the reply holds none.
+double NormalisedIn(const std::string& report, const std::string& name);
 } // namespace Velkaro::IntegrationTests

@@ -6,6 +6,7 @@
 // file says so, turns the macros through the remote console and reads which
 // parameters followed them.
 
+#include "HostReport.h"
 #include "HostRunner.h"
 
 #include <gtest/gtest.h>
@@ -51,19 +52,6 @@ std::string ConditionalMappingFile()
                     "<macro name=\"Time\" display_param_name=\"\">\n      <dest "
                     "name=\"GlobalParams_FilterEnvD\" if=\"KeyboardZone2_UserSample\" sample_active=\"1\" "
                     "param=\"GlobalParams_VCAEnvA\" else_param=\"GlobalParams_VCAEnvS\"/>");
-}
-
-// The normalised value a "get" reply gives for a parameter.
-double NormalisedIn(const std::string& report, const std::string& name)
-{
-    const std::regex value(name + ": [-0-9.]+\\(([-0-9.]+)\\)");
-    std::smatch match;
-    if (!std::regex_search(report, match, value))
-    {
-        ADD_FAILURE() << "no value of " << name << " in\n" << report;
-        return -1.0;
-    }
-    return std::stod(match[1].str());
 }
 
 struct SConditionRow

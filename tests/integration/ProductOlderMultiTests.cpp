@@ -5,6 +5,7 @@
 // a target of the main part drives its parameter, and a part's target, which
 // this instrument has no part for, drives nothing of the main part.
 
+#include "HostReport.h"
 #include "HostRunner.h"
 
 #include <gtest/gtest.h>
@@ -89,18 +90,6 @@ std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t se
     for (const std::string& token : tokens)
         archive += (archive.empty() ? "" : " ") + token;
     return archive + "\n";
-}
-
-double NormalisedIn(const std::string& report, const std::string& name)
-{
-    const std::regex value(name + ": [-0-9.]+\\(([-0-9.]+)\\)");
-    std::smatch match;
-    if (!std::regex_search(report, match, value))
-    {
-        ADD_FAILURE() << "no value of " << name << " in\n" << report;
-        return -1.0;
-    }
-    return std::stod(match[1].str());
 }
 
 // Host-visible ids of the main part: the global vibrato and LFO delay.

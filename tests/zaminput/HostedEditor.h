@@ -14,10 +14,25 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Velkaro::ZamInputTests
 {
+// The server's pointer for a case, then the plug-in object's start (start:
+// the fixture's own SetUp). The case is skipped where the server lacks the
+// test extension, and fails where the start does (the caller checks
+// IsSkipped() and HasFatalFailure()).
+template <typename Start> void StartWithPointer(std::unique_ptr<CRealPointer>& pointer, Start&& start)
+{
+    pointer = std::make_unique<CRealPointer>();
+    if (!pointer->GetError().empty())
+        GTEST_SKIP() << "no X server with the test extension: " << pointer->GetError();
+    Watched("the plug-in object's start", start);
+}
+
 // view: the view made (nullptr when none was); attached: whether it went
 // into its host window. A failure fails the case (the caller checks
 // HasFatalFailure()).
@@ -64,6 +79,107 @@ AwaitEditorWindow(CRealPointer& pointer, const std::function<juce::Component*()>
     if (shown)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the editor's window never showed";
+}
+
+// Waits for a condition, waking the toolkit with one more event for window
+// now and then: an event Xlib has already read from the connection (a reply
+// read on another thread carries it along) waits in its queue, which the
+// toolkit's wait on the connection cannot see.
+template <typename Condition>
+bool WaitNudging(CRealPointer& pointer, unsigned long window, Condition&& condition)
+{
+    constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+    auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+    return Testing::WaitUntil(
+        [&]
+        {
+            if (std::chrono::steady_clock::now() >= nudgeAt)
+            {
+                pointer.Nudge(window);
+                nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+            }
+            return condition();
+        });
+}
+
+// WaitNudging for a condition checked on the message thread.
+inline bool WaitNudgingOnMessageThread(CRealPointer& pointer, unsigned long window,
+                                       const std::function<bool()>& condition)
+{
+    return WaitNudging(pointer, window,
+                       [&]
+                       {
+                           bool met = false;
+                           ZamTests::OnMessageThread([&] { met = condition(); });
+                           return met;
+                       });
+}
+
+// A real click on the centre of a component of any window, in the
+// toolkit's screen pixels, by way of a point beside it.
+inline void ClickOnCentre(CRealPointer& pointer, juce::Component& target)
+{
+    juce::Point<int> centre;
+    ZamTests::OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
+    pointer.MoveTo(centre.x + 3, centre.y + 3);
+    pointer.MoveTo(centre.x, centre.y);
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+}
+
+// The open file dialog's browser and its button that confirms the choice,
+// as that button reads (message thread); whether both were found.
+inline bool FindFileDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
+                           juce::Button*& button)
+{
+    browser = nullptr;
+    button = nullptr;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
+        if (dialog == nullptr || !dialog->isShowing())
+            continue;
+        std::vector<juce::Component*> pending{dialog};
+        for (std::size_t k = 0; k < pending.size(); ++k)
+        {
+            if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
+                browser = b;
+            if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
+                text != nullptr && text->getButtonText() == confirm)
+                button = text;
+            for (juce::Component* child : pending[k]->getChildren())
+                pending.push_back(child);
+        }
+    }
+    return browser != nullptr && button != nullptr;
+}
+
+// Visible with every parent up to root (the toolkit's own test asks the X
+// server, from the test's thread: a reply read there can carry pointer
+// events into Xlib's queue, where the toolkit's wait no longer sees them).
+inline bool IsShownIn(const juce::Component* component, const juce::Component& root)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+// Whether component is control or a part of it.
+inline bool IsWithin(const juce::Component* component, const juce::Component& control)
+{
+    return component != nullptr && (component == &control || control.isParentOf(component));
+}
+
+// The top-level component of the editor's zones page, asked on the message
+// thread; null while the page is not built.
+template <typename Controller> juce::Component* ZonesPageTop(Controller& controller)
+{
+    auto* page = controller.GetUIBuilder(0)->FindComponent("Page_Zones");
+    return page != nullptr ? page->getTopLevelComponent() : nullptr;
 }
 
 // The view out of its window if it went in, and released.

@@ -29,11 +29,8 @@ class CZamHostedEditor : public ZamTests::ZamControllerFixture
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         mPointer->MoveTo(1900, 1070);
     }
@@ -51,55 +48,22 @@ protected:
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                ZamTests::OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mRoot->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
+        mWindow = window;
     }
 
     // A real click on the centre of a component of any window, in the
     // toolkit's screen pixels.
-    void ClickOnScreen(juce::Component& target)
-    {
-        juce::Point<int> centre;
-        ZamTests::OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
-    }
+    void ClickOnScreen(juce::Component& target) { ClickOnCentre(*mPointer, target); }
 
     // Waits for a condition checked on the message thread, waking the
     // editor's window now and then: an event Xlib already read from the
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitOnMessageThread(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                }
-                bool met = false;
-                ZamTests::OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // The open file dialog's browser and its button that confirms the
@@ -107,27 +71,7 @@ protected:
     static bool FindTheDialog(const juce::String& confirm, juce::FileBrowserComponent*& browser,
                               juce::Button*& button)
     {
-        browser = nullptr;
-        button = nullptr;
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
-            if (dialog == nullptr || !dialog->isShowing())
-                continue;
-            std::vector<juce::Component*> pending{dialog};
-            for (std::size_t k = 0; k < pending.size(); ++k)
-            {
-                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
-                    browser = b;
-                if (auto* text = dynamic_cast<juce::TextButton*>(pending[k]);
-                    text != nullptr && text->getButtonText() == confirm)
-                    button = text;
-                for (juce::Component* child : pending[k]->getChildren())
-                    pending.push_back(child);
-            }
-        }
-        return browser != nullptr && button != nullptr;
+        return FindFileDialog(confirm, browser, button);
     }
 
     std::unique_ptr<CRealPointer> mPointer;

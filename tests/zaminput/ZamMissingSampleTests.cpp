@@ -71,11 +71,8 @@ class ZamMissingSample : public ZamTests::ZamControllerFixture,
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         ZamTests::ZamStartProcessing(*mController);
         mPointer->MoveTo(1900, 1070);
@@ -98,14 +95,7 @@ protected:
             return;
         unsigned long window = 0;
         ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer,
-            [&]
-            {
-                auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                return mRoot;
-            },
-            window));
+            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
         mWindow = window;
     }
 
@@ -194,60 +184,20 @@ protected:
 
     // A real click on the centre of a component of any window, in the
     // toolkit's screen pixels.
-    void ClickOnScreen(juce::Component& target)
-    {
-        juce::Point<int> centre;
-        OnMessageThread([&] { centre = target.getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
-    }
+    void ClickOnScreen(juce::Component& target) { ClickOnCentre(*mPointer, target); }
 
     // Waits for a condition checked on the message thread, waking the
     // editor's window now and then: an event Xlib already read from the
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitOnMessageThread(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // The open file dialog's browser and its button that opens the file.
     static bool FindTheDialog(juce::FileBrowserComponent*& browser, juce::Button*& open)
     {
-        browser = nullptr;
-        open = nullptr;
-        juce::Desktop& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i));
-            if (dialog == nullptr || !dialog->isShowing())
-                continue;
-            std::vector<juce::Component*> pending{dialog};
-            for (std::size_t k = 0; k < pending.size(); ++k)
-            {
-                if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(pending[k]))
-                    browser = b;
-                if (auto* button = dynamic_cast<juce::TextButton*>(pending[k]);
-                    button != nullptr && button->getButtonText() == "Open")
-                    open = button;
-                for (juce::Component* child : pending[k]->getChildren())
-                    pending.push_back(child);
-            }
-        }
-        return browser != nullptr && open != nullptr;
+        return FindFileDialog("Open", browser, open);
     }
 
     // A held note, once the last change has reached the engine.

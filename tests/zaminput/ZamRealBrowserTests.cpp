@@ -55,27 +55,9 @@ using ZamTests::OnMessageThread;
 
 constexpr const char* kUserBank = "My Sounds";
 
-// How long an event may take before the editor's window is woken.
-constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
-
 std::string DescribeComponent(const juce::Component* component)
 {
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
-}
-
-bool ShownUpTo(const juce::Component* component, const juce::Component& root)
-{
-    if (component == nullptr)
-        return false;
-    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
-        if (c == nullptr || !c->isVisible())
-            return false;
-    return true;
-}
-
-bool Inside(const juce::Component* component, const juce::Component& control)
-{
-    return component != nullptr && (component == &control || control.isParentOf(component));
 }
 
 unsigned long XWindowOf(const juce::Component& component)
@@ -121,11 +103,8 @@ class ZamRealBrowser : public ZamTests::ZamControllerFixture
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         for (const auto& [name, cutoff] : {std::pair{"a lead", 0.25f}, std::pair{"a pad", 0.75f}})
         {
@@ -253,6 +232,20 @@ protected:
         return dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
     }
 
+    // The preset browser opened, and names: its list once that shows three
+    // presets or more.
+    void ShowThreeOrMoreListed(std::vector<std::string>& names)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                names = ListedNames();
+                return names.size() >= 3;
+            }))
+            << "the preset list shows " << names.size() << " presets";
+    }
+
     // The names the preset list shows, from the top (message thread).
     std::vector<std::string> ListedNames()
     {
@@ -281,19 +274,7 @@ protected:
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitFor(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(mWindow);
-                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, mWindow, condition);
     }
 
     // ---- Gestures ----
@@ -331,14 +312,15 @@ protected:
         mPointer->MoveTo(screen.x + 3, screen.y + 3);
         mPointer->MoveTo(screen.x, screen.y);
         juce::Component* took = WaitForEntry(from, CPressLog::kMove, &control);
-        ASSERT_TRUE(Inside(took, control))
+        ASSERT_TRUE(IsWithin(took, control))
             << "the pointer on " << what << " reaches " << DescribeComponent(took);
         if (button == 0)
             return;
         from = LogSize();
         mPointer->Button(button, true);
         took = WaitForEntry(from, CPressLog::kDown, nullptr);
-        ASSERT_TRUE(Inside(took, control)) << "a press on " << what << " reaches " << DescribeComponent(took);
+        ASSERT_TRUE(IsWithin(took, control))
+            << "a press on " << what << " reaches " << DescribeComponent(took);
         from = LogSize();
         mPointer->Button(button, false);
         WaitForEntry(from, CPressLog::kUp, nullptr);
@@ -353,7 +335,7 @@ protected:
             [&]
             {
                 control = Find(name);
-                if (control == nullptr || !ShownUpTo(control, *control->getTopLevelComponent()) ||
+                if (control == nullptr || !IsShownIn(control, *control->getTopLevelComponent()) ||
                     control->getPeer() == nullptr)
                     return false;
                 centre = control->getLocalBounds().getCentre();
@@ -372,7 +354,7 @@ protected:
             [&]
             {
                 list = ResultList();
-                if (list == nullptr || !ShownUpTo(list, *mTop))
+                if (list == nullptr || !IsShownIn(list, *mTop))
                     return false;
                 const std::vector<std::string> names = ListedNames();
                 const auto row = std::find(names.begin(), names.end(), preset);
@@ -453,7 +435,7 @@ protected:
                 juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
                 juce::Component* into = Find(name);
                 holder = DescribeComponent(focused);
-                return focused != nullptr && into != nullptr && Inside(focused, *into) &&
+                return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
                        dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
                        focused->getPeer()->isFocused();
             }))
@@ -469,7 +451,7 @@ protected:
             [&]
             {
                 auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-                if (popup != nullptr && ShownUpTo(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
+                if (popup != nullptr && IsShownIn(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
                     popup->GetMessageWidget() != nullptr)
                     text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
             });
@@ -495,7 +477,7 @@ protected:
                 {
                     const CPressLog::SEntry& e = mLog.mEntries[i];
                     if (e.mKind != kind ||
-                        (within != nullptr && !Inside(e.mComponent.getComponent(), *within)))
+                        (within != nullptr && !IsWithin(e.mComponent.getComponent(), *within)))
                         continue;
                     took = e.mComponent.getComponent();
                     return true;
@@ -540,15 +522,8 @@ class ZamRealBrowserStep : public ZamRealBrowser, public testing::WithParamInter
 // playing, and the name button shows it.
 TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::vector<std::string> names;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            names = ListedNames();
-            return names.size() >= 3;
-        }))
-        << "the preset list shows " << names.size() << " presets";
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
     const std::string first = names[1];
     const std::string expected = names[static_cast<std::size_t>(1 + GetParam().mBy)];
     ASSERT_NO_FATAL_FAILURE(ClickRow(first));
@@ -604,15 +579,8 @@ class ZamRealBrowserKeys : public ZamRealBrowser, public testing::WithParamInter
 // (from one end round to the other) and the preset there plays.
 TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::vector<std::string> names;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            names = ListedNames();
-            return names.size() >= 3;
-        }))
-        << "the preset list shows " << names.size() << " presets";
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
     const auto rowAt = [&](int index)
     { return names[static_cast<std::size_t>(index < 0 ? static_cast<int>(names.size()) + index : index)]; };
     const std::string first = rowAt(GetParam().mFrom);
@@ -664,7 +632,7 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
                 for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
                 {
                     JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
-                    if (item != nullptr && ShownUpTo(item, *mTop) && !item->GetText().empty() &&
+                    if (item != nullptr && IsShownIn(item, *mTop) && !item->GetText().empty() &&
                         (wanted.empty() || item->GetText() == wanted))
                         entry = item;
                 }
@@ -760,7 +728,7 @@ TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
             auto* banks = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Packs Filter"));
             for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
                 if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
-                    item != nullptr && ShownUpTo(item, *mTop) && item->GetText() == kUserBank)
+                    item != nullptr && IsShownIn(item, *mTop) && item->GetText() == kUserBank)
                     entry = item;
             return entry != nullptr;
         }))
@@ -851,7 +819,7 @@ TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTh
         {
             JuceVelkaroLib::SearchResultDialog* box = Suggestions();
             first = box != nullptr && box->IsShown() ? box->GetSuggestion(0) : nullptr;
-            if (first == nullptr || !ShownUpTo(first, *mTop))
+            if (first == nullptr || !IsShownIn(first, *mTop))
                 return false;
             offered = first->GetEntry().mName;
             return SearchText() == "bas";
@@ -1021,7 +989,7 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
         [&]
         {
             list = ResultList();
-            if (list == nullptr || !ShownUpTo(list, *mTop))
+            if (list == nullptr || !IsShownIn(list, *mTop))
                 return false;
             const std::vector<std::string> names = ListedNames();
             const auto row = std::find(names.begin(), names.end(), kStarred);
@@ -1116,7 +1084,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             question = popup != nullptr && popup->GetTitleWidget() != nullptr
                            ? popup->GetTitleWidget()->GetText()
                            : std::string();
-            return popup != nullptr && ShownUpTo(popup, *mTop) && question == "Overwrite existing file ?";
+            return popup != nullptr && IsShownIn(popup, *mTop) && question == "Overwrite existing file ?";
         }))
         << "no question before the overwrite; the message popup's title: \"" << question << "\"";
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
@@ -1130,7 +1098,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             [&]
             {
                 auto* popup = Find("MessagePopup");
-                hidden = popup == nullptr || !ShownUpTo(popup, *mTop);
+                hidden = popup == nullptr || !IsShownIn(popup, *mTop);
                 return hidden;
             }))
             << "the question stayed open";
@@ -1170,7 +1138,7 @@ TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNo
         [&]
         {
             auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-            if (popup == nullptr || !ShownUpTo(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
+            if (popup == nullptr || !IsShownIn(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
                 popup->GetMessageWidget() == nullptr)
                 return false;
             title = popup->GetTitleWidget()->GetText();
@@ -1208,7 +1176,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
-            if (entry == nullptr || !ShownUpTo(entry, *mTop) || entry->GetText().empty())
+            if (entry == nullptr || !IsShownIn(entry, *mTop) || entry->GetText().empty())
                 return false;
             style = entry->GetText();
             return true;
@@ -1233,7 +1201,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         [&]
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
-            return column != nullptr && ShownUpTo(column, *mTop) &&
+            return column != nullptr && IsShownIn(column, *mTop) &&
                    column->GetSelectedNames() == std::vector<std::string>{style};
         }))
         << "the save popup opened again does not show " << style << " picked";
@@ -1284,7 +1252,7 @@ protected:
             [&]
             {
                 juce::Component* holder = Find(list);
-                if (holder == nullptr || !ShownUpTo(holder, *mTop))
+                if (holder == nullptr || !IsShownIn(holder, *mTop))
                     return false;
                 for (juce::Component* child : holder->getChildren())
                 {
@@ -1415,7 +1383,7 @@ TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
             juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
             juce::Component* list = Find("Playlists Filter");
             const bool editing = dynamic_cast<juce::TextEditor*>(focused) != nullptr && list != nullptr &&
-                                 Inside(focused, *list) && focused->isShowing();
+                                 IsWithin(focused, *list) && focused->isShowing();
             now = ShownAndStored();
             return !editing && now.first == GetParam().mAfter && now.second == GetParam().mAfter;
         }))

@@ -85,11 +85,8 @@ class CHostedEditorCase : public ZamTests::ZamControllerFixture
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         ZamTests::ZamStartProcessing(*mController);
         if (HasFatalFailure())
@@ -112,23 +109,10 @@ protected:
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mRoot = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mRoot != nullptr && mRoot->getPeer() != nullptr && mRoot->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mRoot->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
+        mWindow = window;
         OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
     }
 
@@ -178,19 +162,7 @@ protected:
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitOnMessageThread(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // Waits until the editor has handled one more event of the kind than

@@ -96,11 +96,6 @@ private:
     std::vector<std::pair<EKind, juce::Component::SafePointer<juce::Component>>> mEvents;
 };
 
-bool IsWithin(const juce::Component* component, const juce::Component& control)
-{
-    return component != nullptr && (component == &control || control.isParentOf(component));
-}
-
 // The plug-in object (under a host of the given name, or none), its editor
 // opened in a host window of the test's own, and the real keyboard and
 // pointer.

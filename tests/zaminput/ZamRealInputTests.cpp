@@ -96,9 +96,6 @@ private:
 // Anti-aliased text may differ by this much per channel between runs.
 constexpr int kPictureTolerance = 12;
 
-// How long an event may take before the editor's window is woken.
-constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
-
 // ---- The table's words ----
 
 enum class EAct
@@ -345,26 +342,6 @@ private:
     std::vector<SEvent> mEvents;
 };
 
-// Visible with every parent up to the top. The toolkit's own showing test
-// asks the X server whether the window is minimised, on the toolkit's
-// connection, from the test's thread: a reply read there can carry pointer
-// events into Xlib's queue, where the toolkit's wait on the connection no
-// longer sees them.
-bool IsShownIn(const juce::Component* component, const juce::Component& root)
-{
-    if (component == nullptr)
-        return false;
-    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
-        if (c == nullptr || !c->isVisible())
-            return false;
-    return true;
-}
-
-bool IsWithin(const juce::Component* component, const juce::Component& control)
-{
-    return component != nullptr && (component == &control || control.isParentOf(component));
-}
-
 std::string NameOf(const juce::Component* component)
 {
     return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
@@ -547,38 +524,29 @@ protected:
                                   const juce::Point<int>* at)
     {
         juce::Component* took = nullptr;
-        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-        const bool seen = Testing::WaitUntil(
-            [&]
-            {
-                // An event Xlib has already read from the connection (a reply
-                // read on another thread carries it along) waits in Xlib's
-                // queue, which the toolkit's wait on the connection cannot see:
-                // one more event for the editor's window wakes it.
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-                }
-                bool found = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        const auto& events = mLog->GetEvents();
-                        for (std::size_t i = from; i < events.size() && !found; ++i)
+        const bool seen =
+            WaitNudging(*mPointer, static_cast<unsigned long>(mWindow),
+                        [&]
                         {
-                            const SEvent& e = events[i];
-                            if (std::find(kinds.begin(), kinds.end(), e.mKind) == kinds.end())
-                                continue;
-                            if (at != nullptr &&
-                                (std::abs(e.mAt.x - at->x) > 1 || std::abs(e.mAt.y - at->y) > 1))
-                                continue;
-                            found = true;
-                            took = e.mComponent.getComponent();
-                        }
-                    });
-                return found;
-            });
+                            bool found = false;
+                            OnMessageThread(
+                                [&]
+                                {
+                                    const auto& events = mLog->GetEvents();
+                                    for (std::size_t i = from; i < events.size() && !found; ++i)
+                                    {
+                                        const SEvent& e = events[i];
+                                        if (std::find(kinds.begin(), kinds.end(), e.mKind) == kinds.end())
+                                            continue;
+                                        if (at != nullptr &&
+                                            (std::abs(e.mAt.x - at->x) > 1 || std::abs(e.mAt.y - at->y) > 1))
+                                            continue;
+                                        found = true;
+                                        took = e.mComponent.getComponent();
+                                    }
+                                });
+                            return found;
+                        });
         EXPECT_TRUE(seen) << "the editor never handled the event";
         return took;
     }
@@ -3468,17 +3436,7 @@ protected:
     // connection cannot see (as the gesture table's waits do).
     template <typename Condition> bool WaitNudging(unsigned long window, Condition&& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(window);
-                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-                }
-                return condition();
-            });
+        return ZamInputTests::WaitNudging(*mPointer, window, condition);
     }
 
     // The test's window's X window; 0 while it has none.

@@ -46,21 +46,6 @@ namespace
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 using ZamTests::OnMessageThread;
 
-// How long an event may take before the editor's window is woken.
-constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
-
-// Visible with every parent up to the top (the toolkit's own test asks the
-// X server, from the test's thread).
-bool IsShownIn(const juce::Component* component, const juce::Component& top)
-{
-    if (component == nullptr)
-        return false;
-    for (const juce::Component* c = component; c != &top; c = c->getParentComponent())
-        if (c == nullptr || !c->isVisible())
-            return false;
-    return true;
-}
-
 // Counts the pointer events the editor's components took, so that a step
 // waits until the editor has handled the event it sent.
 class CEventCount : public juce::MouseListener
@@ -86,11 +71,8 @@ class ZamRealTour : public ZamTests::ZamControllerFixture
 protected:
     void SetUp() override
     {
-        mPointer = std::make_unique<CRealPointer>();
-        if (!mPointer->GetError().empty())
-            GTEST_SKIP() << "no X server with the test extension: " << mPointer->GetError();
-        Watched("the plug-in object's start", [&] { ZamControllerFixture::SetUp(); });
-        if (HasFatalFailure())
+        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        if (IsSkipped() || HasFatalFailure())
             return;
         ZamTests::ZamStartProcessing(*mController);
         // Off the window, so that the first move is one the editor sees.
@@ -98,23 +80,10 @@ protected:
         OpenHostedEditor(*mController, *mPointer, mView, mAttached);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        auto* page = mController->GetUIBuilder(0)->FindComponent("Page_Zones");
-                        mTop = page != nullptr ? page->getTopLevelComponent() : nullptr;
-                        showing = mTop != nullptr && mTop->getPeer() != nullptr && mTop->isShowing();
-                        if (showing)
-                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(
-                                mTop->getPeer()->getNativeHandle());
-                    });
-                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
-            }))
-            << "the editor's window never showed";
+        unsigned long window = 0;
+        ASSERT_TRUE(AwaitEditorWindow(
+            *mPointer, [&] { return mTop = ZonesPageTop(*mController); }, window));
+        mWindow = window;
         OnMessageThread([&] { mTop->addMouseListener(&mEvents, true); });
     }
 
@@ -153,19 +122,7 @@ protected:
     // connection waits in its queue, which the toolkit's wait cannot see.
     bool WaitOnMessageThread(const std::function<bool()>& condition)
     {
-        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-        return Testing::WaitUntil(
-            [&]
-            {
-                if (std::chrono::steady_clock::now() >= nudgeAt)
-                {
-                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
-                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
-                }
-                bool met = false;
-                OnMessageThread([&] { met = condition(); });
-                return met;
-            });
+        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // Waits until the editor has taken one more event of a kind.
@@ -201,17 +158,28 @@ protected:
                         mTop->getDesktopScaleFactor();
             });
         ASSERT_TRUE(shown) << name << " is not shown";
+        juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 3}, "pointer's move", at));
+        if (centre != nullptr)
+            *centre = at;
+    }
+
+    // The pointer moved onto a point of the editor (local: in the top
+    // component's pixels, times scale for the screen's) by way of the point
+    // aside from it, once the editor took the move; at: the point on screen.
+    void MoveOntoPoint(juce::Point<int> local, float scale, juce::Point<int> aside, const char* what,
+                       juce::Point<int>& at)
+    {
         int x = 0;
         int y = 0;
         ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
                                        juce::roundToInt(static_cast<float>(local.x) * scale),
                                        juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
         const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + 3, y + 3);
+        mPointer->MoveTo(x + aside.x, y + aside.y);
         mPointer->MoveTo(x, y);
-        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move");
-        if (centre != nullptr)
-            *centre = {x, y};
+        WaitForEvent(&CEventCount::mMoves, moves, what);
+        at = {x, y};
     }
 
     // A click (button 1) or a right-click (button 3) on a control.
@@ -372,15 +340,8 @@ protected:
                 return true;
             }))
             << "the learn list never showed a row";
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + 3, y + 1);
-        mPointer->MoveTo(x, y);
-        WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the learn row");
+        juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 1}, "pointer's move onto the learn row", at));
         const int ups = CountOf(&CEventCount::mUps);
         mPointer->Button(3, true);
         mPointer->Button(3, false);

@@ -6,6 +6,7 @@
 // so the render is the one of the same points sent to the parameter itself.
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
+#include "ParameterTitles.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
@@ -30,23 +31,6 @@ using namespace Steinberg;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr Vst::CtrlNumber kController = 20;
-
-std::string TitleOf(const Vst::ParameterInfo& info)
-{
-    std::string title;
-    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
-        title += static_cast<char>(*c);
-    return title;
-}
-
-Vst::ParamID IdOfTitle(CVst3Instance& instance, const std::string& title)
-{
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if (TitleOf(info) == title)
-            return info.id;
-    ADD_FAILURE() << "no parameter " << title;
-    return Vst::kNoParamId;
-}
 
 // The id of a parameter of the main part: its place among the contents
 // file's parameters.

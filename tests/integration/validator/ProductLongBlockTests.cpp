@@ -3,6 +3,7 @@
 // its frame, wherever in the long block it lies, so the render is the one of
 // the same notes and values in short blocks.
 #include "BundleHost.h"
+#include "ParameterTitles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,6 @@ using namespace Steinberg;
 constexpr double kRate = 48000.0;
 constexpr float kOutputLimit = 8.0f;
 constexpr double kAudibleRms = 3e-3;
-
-std::string TitleOf(const Vst::ParameterInfo& info)
-{
-    std::string title;
-    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
-        title += static_cast<char>(*c);
-    return title;
-}
-
-// The id of the host parameter of that title; fails the case when absent.
-Vst::ParamID IdOfTitle(CVst3Instance& instance, const std::string& title)
-{
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if (TitleOf(info) == title)
-            return info.id;
-    ADD_FAILURE() << "no parameter " << title;
-    return 0;
-}
 
 // The largest difference of two channels, sample by sample.
 float MaxDifference(const std::vector<float>& a, const std::vector<float>& b)
