@@ -1,7 +1,5 @@
 #include "zam/src/controller/ZoneModulationAmounts.h"
 
-#include "zam/src/controller/EngineValues.h"
-
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 
@@ -208,20 +206,14 @@ ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<ch
             a.mInputs.push_back(a.mCells[entry]);
     a.mInputs.insert(a.mInputs.end(), {a.mWindowUpper, a.mWindowLower});
     for (const std::uint32_t id : a.mInputs)
-        controller->GetParamInterface(id).AddListener(amounts.get());
+        a.Listen(id);
     a.Derive();
     return amounts.release();
 }
 
-ZoneModulationAmounts::~ZoneModulationAmounts()
-{
-    for (const std::uint32_t id : mInputs)
-        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
-}
-
 void ZoneModulationAmounts::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (mWriting)
+    if (IsWriting())
         return;
     const bool shown = paramId == mWindowUpper || paramId == mWindowLower ||
                        std::find(mCells.begin(), mCells.end(), paramId) != mCells.end();
@@ -335,7 +327,8 @@ void ZoneModulationAmounts::Derive()
         if (!mShowAll && last == value)
             return;
         last = value;
-        Show(id, value);
+        // Cells and window edges are numbers, never lists.
+        ShowNumber(id, value);
     };
     for (std::uint32_t entry = 0; entry < kEntryCount; ++entry)
         if (written[entry] && mCells[entry] != WrapperLib::kUnknownParamId)
@@ -346,13 +339,6 @@ void ZoneModulationAmounts::Derive()
         show(mWindowLower, mLastLower, Derived::LinearNormalized(-10.0f, 10.0f, lower));
     }
     mShowAll = false;
-}
-
-void ZoneModulationAmounts::Show(std::uint32_t id, float value)
-{
-    mWriting = true;
-    mEngineValues.ShowNumber(id, value);
-    mWriting = false;
 }
 
 } // namespace Velkaro::Zam
