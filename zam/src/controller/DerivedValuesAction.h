@@ -4,9 +4,16 @@
 
 #include "wrapperlib/src/actions/IParamAction.h"
 
+#include <rapidxml/rapidxml.hpp>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+struct SShared;
+}
 namespace Velkaro::WrapperLib
 {
 class BaseController;
@@ -29,6 +36,12 @@ protected:
         : mController(controller), mEngineValues(*controller)
     {
     }
+
+    // The zone (1..8) an element's "zone" names; its errors name the
+    // element, the class and the caller's source and line.
+    static long long ZoneNumberOf(const rapidxml::xml_node<char>& node,
+                                  JuceVelkaroLib::DeclarativeUI::SShared& shared, const char* source,
+                                  int line, const std::string& element, const std::string& className);
 
     void Listen(std::uint32_t id);
     // Whether the change heard is one of the action's own writes.

@@ -47,13 +47,8 @@ ZoneControlRoutes* ZoneControlRoutes::Create(const rapidxml::xml_node<char>& nod
 {
     if (controller == nullptr || !nameToId)
         ThrowCException("[ZoneControlRoutes] no plug-in object [" + name + "]", {"Create"});
-    const auto* zoneAttribute = node.first_attribute("zone");
-    UIBuilderUtils::CheckRequiredAttribute(zoneAttribute, kSource, __LINE__, "zone", "");
-    const std::string zone = UIBuilderUtils::ResolveConstants(
-        std::string(zoneAttribute->value(), zoneAttribute->value_size()), shared.mTextConstants);
-    const long long number = WrapperLib::ActionUtils::ParseInteger(zone, "zone_control_routes zone");
-    if (number < 1 || number > 8)
-        ThrowCException("[ZoneControlRoutes] no zone " + zone, {"Create"});
+    const long long number =
+        ZoneNumberOf(node, shared, kSource, __LINE__, "zone_control_routes", "ZoneControlRoutes");
     const std::string prefix = "KeyboardZone" + std::to_string(number) + "_";
     const auto resolve = [&](const std::string& param)
     {

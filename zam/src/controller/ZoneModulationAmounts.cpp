@@ -133,13 +133,8 @@ ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<ch
 {
     if (controller == nullptr || !nameToId)
         ThrowCException("[ZoneModulationAmounts] no plug-in object [" + name + "]", {"Create"});
-    const auto* zoneAttribute = node.first_attribute("zone");
-    UIBuilderUtils::CheckRequiredAttribute(zoneAttribute, kSource, __LINE__, "zone", "");
-    const std::string zone = UIBuilderUtils::ResolveConstants(
-        std::string(zoneAttribute->value(), zoneAttribute->value_size()), shared.mTextConstants);
-    const long long number = WrapperLib::ActionUtils::ParseInteger(zone, "zone_modulation_amounts zone");
-    if (number < 1 || number > 8)
-        ThrowCException("[ZoneModulationAmounts] no zone " + zone, {"Create"});
+    const long long number =
+        ZoneNumberOf(node, shared, kSource, __LINE__, "zone_modulation_amounts", "ZoneModulationAmounts");
     const std::string prefix = "KeyboardZone" + std::to_string(number) + "_";
     const auto resolve = [&](const std::string& param, bool needed = true)
     {
