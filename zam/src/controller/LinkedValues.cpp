@@ -49,30 +49,20 @@ LinkedValues* LinkedValues::Create(const rapidxml::xml_node<char>& node, const s
             links->mFollowers.push_back(id);
         },
         UIBuilderUtils::kPublishNumbers);
-    controller->GetParamInterface(sourceId).AddListener(links.get());
+    links->Listen(sourceId);
     for (const std::uint32_t id : links->mFollowers)
-        controller->GetParamInterface(id).AddListener(links.get());
+        links->Listen(id);
     links->Follow();
     return links.release();
 }
 
-LinkedValues::~LinkedValues()
-{
-    WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
-    for (const std::uint32_t id : mFollowers)
-        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
-}
-
 void LinkedValues::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (mWriting)
+    if (IsWriting())
         return;
     // A follower's own edit (the editor's, the plug-in's) stays; a stale
     // read-back, a state or preset value is put back.
-    const bool putsBack = origin == WrapperLib::ActionOrigin::kProcessor ||
-                          WrapperLib::ActionOrigin::IsRefresh(origin) || mController->IsApplyingState() ||
-                          mController->IsLoadingPreset();
-    if (paramId == mSourceId || putsBack)
+    if (paramId == mSourceId || mEngineValues.PutsBack(origin))
         Follow();
 }
 
@@ -84,15 +74,7 @@ void LinkedValues::Follow()
     if (!source.IsFloat())
         return;
     for (const std::uint32_t id : mFollowers)
-    {
-        const ParamValue& shown = mController->GetParamInterface(id).GetValue();
-        if (shown.IsFloat() && shown.GetFloat() == source.GetFloat())
-            continue;
-        ParamValue value(source.GetFloat());
-        mWriting = true;
-        mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, id, value);
-        mWriting = false;
-    }
+        ShowNumber(id, source.GetFloat());
 }
 
 } // namespace Velkaro::Zam

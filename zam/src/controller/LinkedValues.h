@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/actions/IParamAction.h"
+#include "zam/src/controller/DerivedValuesAction.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -26,7 +26,7 @@ namespace Velkaro::Zam
 // block; this shows them, and so saves them, as soon as the control changes,
 // and puts back at once a stale read-back or state value. Element: "src"
 // names the control, each "param" child a float record that follows it.
-class LinkedValues : public WrapperLib::IParamAction
+class LinkedValues : public DerivedValuesAction
 {
 public:
     static constexpr const char* kSource = "zam/src/controller/LinkedValues";
@@ -34,22 +34,18 @@ public:
     static LinkedValues* Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                 WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
                                 JuceVelkaroLib::DeclarativeUI::SShared& shared);
-    ~LinkedValues() override;
-
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
 
 private:
     LinkedValues(WrapperLib::BaseController* controller, std::uint32_t sourceId)
-        : mController(controller), mSourceId(sourceId)
+        : DerivedValuesAction(controller), mSourceId(sourceId)
     {
     }
     void Follow();
 
-    WrapperLib::BaseController* mController;
     std::uint32_t mSourceId;
     std::vector<std::uint32_t> mFollowers;
-    bool mWriting = false;
 };
 
 } // namespace Velkaro::Zam

@@ -83,23 +83,13 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
             reseter->mResets.emplace_back(id, reset);
         },
         UIBuilderUtils::kPublishNumbers);
-    controller->GetParamInterface(sourceId).AddListener(reseter.get());
+    reseter->Listen(sourceId);
     if (reseter->mSampleRootId != WrapperLib::kUnknownParamId)
     {
-        controller->GetParamInterface(reseter->mRootNoteId).AddListener(reseter.get());
-        controller->GetParamInterface(reseter->mSampleRootId).AddListener(reseter.get());
+        reseter->Listen(reseter->mRootNoteId);
+        reseter->Listen(reseter->mSampleRootId);
     }
     return reseter.release();
-}
-
-SampleSlotReseter::~SampleSlotReseter()
-{
-    WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSourceId, this);
-    if (mSampleRootId != WrapperLib::kUnknownParamId)
-    {
-        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mRootNoteId, this);
-        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mSampleRootId, this);
-    }
 }
 
 float SampleSlotReseter::SampleRootOfKey(float keyNormalized) noexcept
@@ -132,7 +122,7 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
         // only after a block, when a read-back of a block before the key's
         // may still be on its way, and a state may hold one saved so: the
         // root shown and saved is always the one the key gives, at once.
-        if (!mWritingSampleRoot)
+        if (!IsWriting())
             KeepSampleRootOfKey();
         return;
     }
@@ -157,16 +147,8 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
 void SampleSlotReseter::KeepSampleRootOfKey()
 {
     const ParamValue& key = mController->GetParamInterface(mRootNoteId).GetValue();
-    const ParamValue& shown = mController->GetParamInterface(mSampleRootId).GetValue();
-    if (!key.IsFloat())
-        return;
-    const float root = SampleRootOfKey(key.GetFloat());
-    if (shown.IsFloat() && shown.GetFloat() == root)
-        return;
-    ParamValue value(root);
-    mWritingSampleRoot = true;
-    mController->SetParamValue(WrapperLib::ActionOrigin::kProcessor, mSampleRootId, value);
-    mWritingSampleRoot = false;
+    if (key.IsFloat())
+        ShowNumber(mSampleRootId, SampleRootOfKey(key.GetFloat()));
 }
 
 void SampleSlotReseter::Write(std::uint32_t id, ParamValue value, std::int32_t origin)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/actions/IParamAction.h"
+#include "zam/src/controller/DerivedValuesAction.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -33,7 +33,7 @@ namespace Velkaro::Zam
 // as it was. Every value set is recorded for undo with the sample's change.
 // Refreshes, preset loads, state restores and editor rebuilds
 // only record the path.
-class SampleSlotReseter : public WrapperLib::IParamAction
+class SampleSlotReseter : public DerivedValuesAction
 {
 public:
     static constexpr const char* kSource = "zam/src/controller/SampleSlotReseter";
@@ -42,8 +42,6 @@ public:
                                      WrapperLib::ParamNameToId nameToId,
                                      WrapperLib::BaseController* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
-    ~SampleSlotReseter() override;
-
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
 
@@ -55,7 +53,7 @@ public:
 
 private:
     SampleSlotReseter(WrapperLib::BaseController* controller, std::uint32_t sourceId)
-        : mController(controller), mSourceId(sourceId)
+        : DerivedValuesAction(controller), mSourceId(sourceId)
     {
     }
     bool OnlyRecords(std::int32_t origin) const;
@@ -65,12 +63,10 @@ private:
     // Shows the sample root the zone's key gives, when it shows another.
     void KeepSampleRootOfKey();
 
-    WrapperLib::BaseController* mController;
     std::uint32_t mSourceId;
     std::vector<std::pair<std::uint32_t, float>> mResets;
     std::uint32_t mRootNoteId{WrapperLib::kUnknownParamId};
     std::uint32_t mSampleRootId{WrapperLib::kUnknownParamId};
-    bool mWritingSampleRoot = false;
     std::vector<std::uint8_t> mLastPath;
     bool mHasLastPath{false};
 };

@@ -1,7 +1,5 @@
 #include "zam/src/controller/ZoneControlRoutes.h"
 
-#include "zam/src/controller/EngineValues.h"
-
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 
@@ -49,13 +47,8 @@ ZoneControlRoutes* ZoneControlRoutes::Create(const rapidxml::xml_node<char>& nod
 {
     if (controller == nullptr || !nameToId)
         ThrowCException("[ZoneControlRoutes] no plug-in object [" + name + "]", {"Create"});
-    const auto* zoneAttribute = node.first_attribute("zone");
-    UIBuilderUtils::CheckRequiredAttribute(zoneAttribute, kSource, __LINE__, "zone", "");
-    const std::string zone = UIBuilderUtils::ResolveConstants(
-        std::string(zoneAttribute->value(), zoneAttribute->value_size()), shared.mTextConstants);
-    const long long number = WrapperLib::ActionUtils::ParseInteger(zone, "zone_control_routes zone");
-    if (number < 1 || number > 8)
-        ThrowCException("[ZoneControlRoutes] no zone " + zone, {"Create"});
+    const long long number =
+        ZoneNumberOf(node, shared, kSource, __LINE__, "zone_control_routes", "ZoneControlRoutes");
     const std::string prefix = "KeyboardZone" + std::to_string(number) + "_";
     const auto resolve = [&](const std::string& param)
     {
@@ -82,7 +75,7 @@ ZoneControlRoutes* ZoneControlRoutes::Create(const rapidxml::xml_node<char>& nod
     const auto listen = [&](std::uint32_t id)
     {
         if (id != WrapperLib::kUnknownParamId)
-            controller->GetParamInterface(id).AddListener(routes.get());
+            routes->Listen(id);
     };
     for (const Route& route : routes->mRoutes)
         for (const std::uint32_t id :
@@ -94,24 +87,9 @@ ZoneControlRoutes* ZoneControlRoutes::Create(const rapidxml::xml_node<char>& nod
     return routes.release();
 }
 
-ZoneControlRoutes::~ZoneControlRoutes()
-{
-    const auto leave = [this](std::uint32_t id)
-    {
-        if (id != WrapperLib::kUnknownParamId)
-            WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
-    };
-    for (const Route& route : mRoutes)
-        for (const std::uint32_t id :
-             {route.mAmount, route.mEnable, route.mDestination, route.mZoneAmount, route.mZoneDestination})
-            leave(id);
-    leave(mPitchWheelAmount);
-    leave(mZonePitchWheelAmount);
-}
-
 void ZoneControlRoutes::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (mWriting)
+    if (IsWriting())
         return;
     bool shown = paramId == mZonePitchWheelAmount;
     for (const Route& route : mRoutes)
@@ -135,13 +113,6 @@ void ZoneControlRoutes::Derive()
         Show(route.mZoneAmount, Derived::LinearNormalized(kAmountMin, kAmountMax, amount));
     }
     Show(mZonePitchWheelAmount, mEngineValues.Of(mPitchWheelAmount));
-}
-
-void ZoneControlRoutes::Show(std::uint32_t id, float engineValue)
-{
-    mWriting = true;
-    mEngineValues.Show(id, engineValue);
-    mWriting = false;
 }
 
 } // namespace Velkaro::Zam

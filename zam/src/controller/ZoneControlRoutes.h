@@ -1,8 +1,6 @@
 #pragma once
 
-#include "zam/src/controller/EngineValues.h"
-
-#include "wrapperlib/src/actions/IParamAction.h"
+#include "zam/src/controller/DerivedValuesAction.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -30,7 +28,7 @@ namespace Velkaro::Zam
 // shows them, and so saves them, as soon as a shared one changes, and puts
 // back at once a stale read-back or state value. Element: "zone", the zone's
 // number (1..8).
-class ZoneControlRoutes : public WrapperLib::IParamAction
+class ZoneControlRoutes : public DerivedValuesAction
 {
 public:
     static constexpr const char* kSource = "zam/src/controller/ZoneControlRoutes";
@@ -40,8 +38,6 @@ public:
                                      WrapperLib::ParamNameToId nameToId,
                                      WrapperLib::BaseController* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
-    ~ZoneControlRoutes() override;
-
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
 
@@ -56,19 +52,12 @@ private:
         std::uint32_t mZoneDestination = WrapperLib::kUnknownParamId;
     };
 
-    explicit ZoneControlRoutes(WrapperLib::BaseController* controller)
-        : mController(controller), mEngineValues(*controller)
-    {
-    }
+    explicit ZoneControlRoutes(WrapperLib::BaseController* controller) : DerivedValuesAction(controller) {}
     void Derive();
-    void Show(std::uint32_t id, float engineValue);
 
-    WrapperLib::BaseController* mController;
-    EngineValues mEngineValues;
     std::array<Route, kControlCount> mRoutes{};
     std::uint32_t mPitchWheelAmount = WrapperLib::kUnknownParamId;
     std::uint32_t mZonePitchWheelAmount = WrapperLib::kUnknownParamId;
-    bool mWriting = false;
 };
 
 } // namespace Velkaro::Zam

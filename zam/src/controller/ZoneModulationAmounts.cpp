@@ -1,7 +1,5 @@
 #include "zam/src/controller/ZoneModulationAmounts.h"
 
-#include "zam/src/controller/EngineValues.h"
-
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 
@@ -135,13 +133,8 @@ ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<ch
 {
     if (controller == nullptr || !nameToId)
         ThrowCException("[ZoneModulationAmounts] no plug-in object [" + name + "]", {"Create"});
-    const auto* zoneAttribute = node.first_attribute("zone");
-    UIBuilderUtils::CheckRequiredAttribute(zoneAttribute, kSource, __LINE__, "zone", "");
-    const std::string zone = UIBuilderUtils::ResolveConstants(
-        std::string(zoneAttribute->value(), zoneAttribute->value_size()), shared.mTextConstants);
-    const long long number = WrapperLib::ActionUtils::ParseInteger(zone, "zone_modulation_amounts zone");
-    if (number < 1 || number > 8)
-        ThrowCException("[ZoneModulationAmounts] no zone " + zone, {"Create"});
+    const long long number =
+        ZoneNumberOf(node, shared, kSource, __LINE__, "zone_modulation_amounts", "ZoneModulationAmounts");
     const std::string prefix = "KeyboardZone" + std::to_string(number) + "_";
     const auto resolve = [&](const std::string& param, bool needed = true)
     {
@@ -208,20 +201,14 @@ ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<ch
             a.mInputs.push_back(a.mCells[entry]);
     a.mInputs.insert(a.mInputs.end(), {a.mWindowUpper, a.mWindowLower});
     for (const std::uint32_t id : a.mInputs)
-        controller->GetParamInterface(id).AddListener(amounts.get());
+        a.Listen(id);
     a.Derive();
     return amounts.release();
 }
 
-ZoneModulationAmounts::~ZoneModulationAmounts()
-{
-    for (const std::uint32_t id : mInputs)
-        WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
-}
-
 void ZoneModulationAmounts::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (mWriting)
+    if (IsWriting())
         return;
     const bool shown = paramId == mWindowUpper || paramId == mWindowLower ||
                        std::find(mCells.begin(), mCells.end(), paramId) != mCells.end();
@@ -335,7 +322,8 @@ void ZoneModulationAmounts::Derive()
         if (!mShowAll && last == value)
             return;
         last = value;
-        Show(id, value);
+        // Cells and window edges are numbers, never lists.
+        ShowNumber(id, value);
     };
     for (std::uint32_t entry = 0; entry < kEntryCount; ++entry)
         if (written[entry] && mCells[entry] != WrapperLib::kUnknownParamId)
@@ -346,13 +334,6 @@ void ZoneModulationAmounts::Derive()
         show(mWindowLower, mLastLower, Derived::LinearNormalized(-10.0f, 10.0f, lower));
     }
     mShowAll = false;
-}
-
-void ZoneModulationAmounts::Show(std::uint32_t id, float value)
-{
-    mWriting = true;
-    mEngineValues.ShowNumber(id, value);
-    mWriting = false;
 }
 
 } // namespace Velkaro::Zam

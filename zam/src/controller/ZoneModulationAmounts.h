@@ -1,8 +1,6 @@
 #pragma once
 
-#include "zam/src/controller/EngineValues.h"
-
-#include "wrapperlib/src/actions/IParamAction.h"
+#include "zam/src/controller/DerivedValuesAction.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -33,7 +31,7 @@ namespace Velkaro::Zam
 // source's position as the engine last showed it (velocity and key, which
 // only a playing voice has, add nothing); the engine's read-backs after
 // audio stay as they come. Element: "zone", the zone's number (1..8).
-class ZoneModulationAmounts : public WrapperLib::IParamAction
+class ZoneModulationAmounts : public DerivedValuesAction
 {
 public:
     static constexpr const char* kSource = "zam/src/controller/ZoneModulationAmounts";
@@ -42,8 +40,6 @@ public:
                                          WrapperLib::ParamNameToId nameToId,
                                          WrapperLib::BaseController* controller,
                                          JuceVelkaroLib::DeclarativeUI::SShared& shared);
-    ~ZoneModulationAmounts() override;
-
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
 
@@ -68,17 +64,12 @@ private:
         std::uint32_t mPosition = WrapperLib::kUnknownParamId;
     };
 
-    explicit ZoneModulationAmounts(WrapperLib::BaseController* controller)
-        : mController(controller), mEngineValues(*controller)
+    explicit ZoneModulationAmounts(WrapperLib::BaseController* controller) : DerivedValuesAction(controller)
     {
     }
     void Derive();
     float Plain(std::uint32_t id, float min, float max);
-    // Cells and window edges are numbers, never lists.
-    void Show(std::uint32_t id, float value);
 
-    WrapperLib::BaseController* mController;
-    EngineValues mEngineValues;
     std::uint32_t mLink = WrapperLib::kUnknownParamId;
     std::array<Amount, kAmountCount> mAmounts{};
     std::array<Control, kControlCount> mControls{};
@@ -95,7 +86,6 @@ private:
     float mLastUpper = 0.0f;
     float mLastLower = 0.0f;
     bool mShowAll = true;
-    bool mWriting = false;
 };
 
 } // namespace Velkaro::Zam

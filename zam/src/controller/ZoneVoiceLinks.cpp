@@ -1,8 +1,5 @@
 #include "zam/src/controller/ZoneVoiceLinks.h"
 
-#include "zam/src/controller/EngineValues.h"
-
-#include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "engine/params/DerivedVoiceValues.h"
@@ -77,30 +74,20 @@ ZoneVoiceLinks* ZoneVoiceLinks::Create(const rapidxml::xml_node<char>& node, con
         if (kSettingNames[k].mSecondTarget != nullptr)
             setting.mTargets[1] = resolve(prefix + kSettingNames[k].mSecondTarget);
     }
-    controller->GetParamInterface(links->mLink).AddListener(links.get());
+    links->Listen(links->mLink);
     for (const Setting& setting : links->mSettings)
         for (const std::uint32_t id :
              {setting.mShared, setting.mOffset, setting.mOwned, setting.mTargets[0], setting.mTargets[1]})
             if (id != WrapperLib::kUnknownParamId)
-                controller->GetParamInterface(id).AddListener(links.get());
+                links->Listen(id);
     for (const Setting& setting : links->mSettings)
         links->Derive(setting);
     return links.release();
 }
 
-ZoneVoiceLinks::~ZoneVoiceLinks()
-{
-    WrapperLib::ActionUtils::RemoveListenerQuietly(mController, mLink, this);
-    for (const Setting& setting : mSettings)
-        for (const std::uint32_t id :
-             {setting.mShared, setting.mOffset, setting.mOwned, setting.mTargets[0], setting.mTargets[1]})
-            if (id != WrapperLib::kUnknownParamId)
-                WrapperLib::ActionUtils::RemoveListenerQuietly(mController, id, this);
-}
-
 void ZoneVoiceLinks::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
-    if (mWriting)
+    if (IsWriting())
         return;
     for (const Setting& setting : mSettings)
         if (paramId == mLink || paramId == setting.mShared || paramId == setting.mOffset ||
@@ -126,13 +113,6 @@ void ZoneVoiceLinks::Derive(const Setting& setting)
     for (const std::uint32_t target : setting.mTargets)
         if (target != WrapperLib::kUnknownParamId)
             Show(target, value);
-}
-
-void ZoneVoiceLinks::Show(std::uint32_t id, float engineValue)
-{
-    mWriting = true;
-    mEngineValues.Show(id, engineValue);
-    mWriting = false;
 }
 
 } // namespace Velkaro::Zam

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "zam/src/controller/EngineValues.h"
-
-#include "wrapperlib/src/actions/IParamAction.h"
+#include "zam/src/controller/DerivedValuesAction.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -30,7 +28,7 @@ namespace Velkaro::Zam
 // saves them, as soon as an input changes, through the engine's own rule,
 // and puts back at once a stale read-back or state value. Element: "prefix"
 // is the zone's name prefix ("KeyboardZone1_").
-class ZoneVoiceLinks : public WrapperLib::IParamAction
+class ZoneVoiceLinks : public DerivedValuesAction
 {
 public:
     static constexpr const char* kSource = "zam/src/controller/ZoneVoiceLinks";
@@ -39,8 +37,6 @@ public:
     static ZoneVoiceLinks* Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                   WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
                                   JuceVelkaroLib::DeclarativeUI::SShared& shared);
-    ~ZoneVoiceLinks() override;
-
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
 
@@ -54,20 +50,12 @@ private:
         std::array<std::uint32_t, 2> mTargets{WrapperLib::kUnknownParamId, WrapperLib::kUnknownParamId};
     };
 
-    explicit ZoneVoiceLinks(WrapperLib::BaseController* controller)
-        : mController(controller), mEngineValues(*controller)
-    {
-    }
+    explicit ZoneVoiceLinks(WrapperLib::BaseController* controller) : DerivedValuesAction(controller) {}
     float Normalized(std::uint32_t id) const;
     void Derive(const Setting& setting);
-    // Shows the engine's value of a record as a read-back would.
-    void Show(std::uint32_t id, float engineValue);
 
-    WrapperLib::BaseController* mController;
-    EngineValues mEngineValues;
     std::uint32_t mLink = WrapperLib::kUnknownParamId;
     std::array<Setting, kSettingCount> mSettings{};
-    bool mWriting = false;
 };
 
 } // namespace Velkaro::Zam
