@@ -255,10 +255,14 @@ TEST_P(ZamControlReadout, TheLineShowsTheParameterAsTheHostShowsIt)
         [&]
         {
             OnMessageThread([&] { line = manager->GetNotificationLine().GetText(); });
-            return TextReadsAsTheHost(line, expected);
+            // The line refreshes on a timer and may show the control's
+            // value under another name for a moment: both must settle.
+            return TextReadsAsTheHost(line, expected) &&
+                   (c.mName == nullptr || line.rfind(std::string(c.mName) + ": ", 0) == 0);
         },
         Testing::kWaitBound))
-        << "the line reads \"" << line << "\", the host shows \"" << expected << "\"";
+        << "the line reads \"" << line << "\", the host shows \"" << expected << "\""
+        << (c.mName != nullptr ? std::string(", named ") + c.mName : std::string());
     if (c.mValueText != nullptr)
         EXPECT_EQ(line.substr(line.find(": ") + 2), c.mValueText);
     if (c.mName != nullptr)
