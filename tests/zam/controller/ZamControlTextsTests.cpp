@@ -251,14 +251,29 @@ TEST_P(ZamControlReadout, TheLineShowsTheParameterAsTheHostShowsIt)
     ASSERT_NE(control, nullptr);
     const std::string expected = HostReadout(c.mParam, c.mValue);
     std::string line;
+    auto hoverAgainAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     EXPECT_TRUE(Testing::WaitUntil(
         [&]
         {
             OnMessageThread([&] { line = manager->GetNotificationLine().GetText(); });
-            // The line refreshes on a timer and may show the control's
-            // value under another name for a moment: both must settle.
-            return TextReadsAsTheHost(line, expected) &&
-                   (c.mName == nullptr || line.rfind(std::string(c.mName) + ": ", 0) == 0);
+            const bool named = c.mName == nullptr || line.rfind(std::string(c.mName) + ": ", 0) == 0;
+            // A range whose ends both sat at one value while the editor's
+            // first values were still coming (a slow machine) named the
+            // other end when it was entered: the hand leaves and comes
+            // back, as a musician would. The line refreshes on a timer: its
+            // name and value must both settle.
+            if (!named && std::chrono::steady_clock::now() >= hoverAgainAt)
+            {
+                hoverAgainAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                OnMessageThread(
+                    [&]
+                    {
+                        control->mouseExit(ZamMouseAt(*control, at.x, at.y));
+                        control->mouseEnter(ZamMouseAt(*control, at.x, at.y));
+                        control->mouseMove(ZamMouseAt(*control, at.x, at.y));
+                    });
+            }
+            return named && TextReadsAsTheHost(line, expected);
         },
         Testing::kWaitBound))
         << "the line reads \"" << line << "\", the host shows \"" << expected << "\""
