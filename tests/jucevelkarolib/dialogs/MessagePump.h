@@ -27,10 +27,10 @@ inline void PumpMessages(int milliseconds)
 }
 
 // Delivers queued messages until done() holds; false when it still does not
-// after timeoutMs. The bound only ends a failing run: a loaded machine
-// delays timers, so a test waits for what it expects rather than for a
-// fixed time.
-template <typename Done> bool PumpUntil(Done&& done, int timeoutMs = 20000)
+// after timeoutMs (by default the tests' common bound, a minute). The bound
+// only ends a failing run: a loaded machine delays timers, so a test waits
+// for what it expects rather than for a fixed time.
+template <typename Done> bool PumpUntil(Done&& done, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
     while (!done())
