@@ -90,8 +90,9 @@ TEST_P(ProductMappingCondition, AMacroDrivesTheDestinationItsConditionChooses)
 
     const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay GlobalParams_VCAEnvA "
                              "GlobalParams_VCAEnvS GlobalParams_FilterFreq GlobalParams_FilterEnvD";
-    const SHostRun run = RunHost(scratch, {"info", bundle.string(), "--console", row.mLoad, "--console", read,
-                                           "--console", "set Macro1 0.3n Macro3 0.6n", "--console", read});
+    const SHostRun run =
+        RunHost(scratch, {"render", bundle.string(), "--console", row.mLoad, "--console", read, "--console",
+                          "set Macro1 0.3n Macro3 0.6n", "--console", read, "--out", "condition.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
     ASSERT_EQ(replies.size(), 2u) << run.mStdout;

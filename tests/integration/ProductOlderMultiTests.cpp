@@ -123,9 +123,10 @@ TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
     WriteWholeFile(preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget, 60000 + kLfoDelay));
 
     const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay";
-    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console",
-                                           "load \"Older Multi\" Older", "--console", read, "--console",
-                                           "set Macro1 0.3n Macro2 0.6n Assign1 0.6n", "--console", read});
+    const SHostRun run =
+        RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "load \"Older Multi\" Older",
+                          "--console", read, "--console", "set Macro1 0.3n Macro2 0.6n Assign1 0.6n",
+                          "--console", read, "--out", "older.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_NE(run.mStdout.find("reply \"Loaded " + preset.string() + "\""), std::string::npos) << run.mStdout;
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
