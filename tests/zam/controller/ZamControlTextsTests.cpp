@@ -20,7 +20,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -160,7 +159,9 @@ const TextReadoutCase kTextReadouts[] = {
      "ZONE 1 LOW KEY"},
     {"Page_Zones_Tab", "Ranges_Zone1", 0.98f, 0.5f, "KeyboardZone1_HighNote", 1.0f, -1, nullptr,
      "ZONE 1 HIGH KEY"},
-    {"Page_Zones_Tab", "Ranges_Velocity2", 0.05f, 0.5f, "KeyboardZone2_LowVel", 0.0f, -1, nullptr,
+    // (the fresh sound leaves zone 2 at 0..0: only the strip's left edge
+    // is the low end's side)
+    {"Page_Zones_Tab", "Ranges_Velocity2", 0.0f, 0.5f, "KeyboardZone2_LowVel", 0.0f, -1, nullptr,
      "ZONE 2 LOW VELOCITY"},
     {"Page_Zones_Tab", "Ranges_Velocity2", 0.95f, 0.5f, "KeyboardZone2_HighVel", 1.0f, -1, nullptr,
      "ZONE 2 HIGH VELOCITY"},
@@ -251,28 +252,13 @@ TEST_P(ZamControlReadout, TheLineShowsTheParameterAsTheHostShowsIt)
     ASSERT_NE(control, nullptr);
     const std::string expected = HostReadout(c.mParam, c.mValue);
     std::string line;
-    auto hoverAgainAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     EXPECT_TRUE(Testing::WaitUntil(
         [&]
         {
             OnMessageThread([&] { line = manager->GetNotificationLine().GetText(); });
             const bool named = c.mName == nullptr || line.rfind(std::string(c.mName) + ": ", 0) == 0;
-            // A range whose ends both sat at one value while the editor's
-            // first values were still coming (a slow machine) named the
-            // other end when it was entered: the hand leaves and comes
-            // back, as a musician would. The line refreshes on a timer: its
-            // name and value must both settle.
-            if (!named && std::chrono::steady_clock::now() >= hoverAgainAt)
-            {
-                hoverAgainAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-                OnMessageThread(
-                    [&]
-                    {
-                        control->mouseExit(ZamMouseAt(*control, at.x, at.y));
-                        control->mouseEnter(ZamMouseAt(*control, at.x, at.y));
-                        control->mouseMove(ZamMouseAt(*control, at.x, at.y));
-                    });
-            }
+            // The line refreshes on a timer: its name and value must both
+            // settle.
             return named && TextReadsAsTheHost(line, expected);
         },
         Testing::kWaitBound))
