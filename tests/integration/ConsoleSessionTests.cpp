@@ -134,6 +134,38 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
         EXPECT_NE(list.find(usage), std::string::npos) << usage << "\nin\n" << list;
 }
 
+// A host or a script that loads a preset as soon as the instance exists: a
+// fresh per-user folder has no preset index yet, and a user bank of many
+// presets keeps the index being built when the first line arrives. Every
+// load answers what a load after the index answers, in the main slot and in
+// a part, named with its bank or without.
+TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
+{
+    CScratchFolder scratch;
+    const std::filesystem::path factory =
+        std::filesystem::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
+    const std::filesystem::path user = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Many";
+    std::filesystem::create_directories(user);
+    for (int i = 0; i < 3000; ++i)
+        std::filesystem::copy_file(factory / "Basses/Sub Bass", user / ("Sub Bass " + std::to_string(i)));
+    const struct
+    {
+        std::string mLine;
+        std::string mLoaded;
+    } loads[] = {
+        {"load Init Basics", (factory / "Basics/Init").string()},
+        {"load1 \"Saw Bass\"", (factory / "Basses/Saw Bass").string()},
+        {"load \"Sub Bass 2999\" Many", (user / "Sub Bass 2999").string()},
+    };
+    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const auto& load : loads)
+        args.insert(args.end(), {"--console", load.mLine});
+    const SHostRun run = RunHost(scratch, args);
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    for (const auto& load : loads)
+        EXPECT_EQ(ReplyTo(run.mStdout, load.mLine), "Loaded " + load.mLoaded) << load.mLine;
+}
+
 // A SysEx bank imported through the console: the instrument reads no SysEx
 // banks, so the import says the file could not be converted and stores no
 // preset; the bank's name finds nothing to load afterwards.
