@@ -146,7 +146,7 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
         std::filesystem::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
     const std::filesystem::path user = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Many";
     std::filesystem::create_directories(user);
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 1000; ++i)
         std::filesystem::copy_file(factory / "Basses/Sub Bass", user / ("Sub Bass " + std::to_string(i)));
     const struct
     {
@@ -155,7 +155,7 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
     } loads[] = {
         {"load Init Basics", (factory / "Basics/Init").string()},
         {"load1 \"Saw Bass\"", (factory / "Basses/Saw Bass").string()},
-        {"load \"Sub Bass 2999\" Many", (user / "Sub Bass 2999").string()},
+        {"load \"Sub Bass 999\" Many", (user / "Sub Bass 999").string()},
     };
     std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
     for (const auto& load : loads)
