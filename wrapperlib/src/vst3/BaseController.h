@@ -291,7 +291,7 @@ public:
     // --- processor hosting (HostingParamViews) --------------------------------
     // The descriptor views processor hosting reads of the parameters.
     IHostingParams& GetHostingParams() { return mHostingParams; }
-    const IHostingParams& GetHostingParams() const { return mHostingParams; }
+    const IHostingParams& GetHostingParams() const override { return mHostingParams; }
 
     // --- IProcessDataOwner --------------------------------------------------
     bool SetParamValueFromEngine(std::uint32_t id, float value) override;
@@ -444,6 +444,7 @@ public:
     bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
+    const PlugInHandler* GetEngineHandler(std::uint32_t slot) const override;
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     // Any thread: work has been queued for the message thread's
