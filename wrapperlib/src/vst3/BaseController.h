@@ -119,6 +119,14 @@ class RemoteController;
 // VST3 audio processor and edit controller in one, the parameter manager of
 // the GUI and the actions, and the owner of every per-instance object.
 //
+// The instance's MIDI configurations are a base part of the object, not a
+// member: it is the one configuration store the GUI's learn widgets, the
+// macro mapping manager and the editor reach as its IMidiAssignmentManager,
+// and its overrides of the configuration manager's operations (deleting a
+// configuration, assigning a controller) apply for every caller of that
+// store. What learn and assignment do lives in ControllerMidiMapping; the
+// object forwards to it.
+//
 // Threads. initialize, terminate, the state calls and setParamNormalized run
 // on a host thread, normally the host's UI thread, which is the GUI toolkit's
 // message thread. Work that edits parameters always runs on the message
