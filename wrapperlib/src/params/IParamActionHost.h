@@ -13,14 +13,17 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseParameter;
+class IHostingParams;
 class InstrumentParamDescProxy;
 class ParamValue;
+class PlugInHandler;
 class UndoSystem;
 
 // What the parameter actions (actions/) ask of the plug-in object: the
 // parameter manager, and beyond it the descriptors, the parameter objects,
 // whether a load or a state restore is under way, the undo history, the
-// change origins and the preset manager. The plug-in object implements it;
+// change origins, the preset manager and the engine slots' handlers with the
+// processor hosting's view of the parameters. The plug-in object implements it;
 // the actions see nothing else of it. Message thread, as the actions run.
 class IParamActionHost : public IParamManager
 {
@@ -61,6 +64,12 @@ public:
     virtual void SetPresetModified(bool modified) = 0;
     // Null before the preset manager exists.
     virtual JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const = 0;
+
+    // How the processor hosting describes each parameter to the engine, and
+    // the engine slot's handler that converts between the two (null before
+    // initialize, after terminate and for a slot out of range).
+    virtual const IHostingParams& GetHostingParams() const = 0;
+    virtual const PlugInHandler* GetEngineHandler(std::uint32_t slot) const = 0;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -119,6 +119,14 @@ class RemoteController;
 // VST3 audio processor and edit controller in one, the parameter manager of
 // the GUI and the actions, and the owner of every per-instance object.
 //
+// The instance's MIDI configurations are a base part of the object, not a
+// member: it is the one configuration store the GUI's learn widgets, the
+// macro mapping manager and the editor reach as its IMidiAssignmentManager,
+// and its overrides of the configuration manager's operations (deleting a
+// configuration, assigning a controller) apply for every caller of that
+// store. What learn and assignment do lives in ControllerMidiMapping; the
+// object forwards to it.
+//
 // Threads. initialize, terminate, the state calls and setParamNormalized run
 // on a host thread, normally the host's UI thread, which is the GUI toolkit's
 // message thread. Work that edits parameters always runs on the message
@@ -291,7 +299,7 @@ public:
     // --- processor hosting (HostingParamViews) --------------------------------
     // The descriptor views processor hosting reads of the parameters.
     IHostingParams& GetHostingParams() { return mHostingParams; }
-    const IHostingParams& GetHostingParams() const { return mHostingParams; }
+    const IHostingParams& GetHostingParams() const override { return mHostingParams; }
 
     // --- IProcessDataOwner --------------------------------------------------
     bool SetParamValueFromEngine(std::uint32_t id, float value) override;
@@ -444,6 +452,7 @@ public:
     bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
+    const PlugInHandler* GetEngineHandler(std::uint32_t slot) const override;
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     // Any thread: work has been queued for the message thread's

@@ -394,4 +394,10 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
     return processed;
 }
 
+const PlugInHandler* BaseController::GetEngineHandler(std::uint32_t slot) const
+{
+    const PlugInsManager* manager = GetPlugInsManager();
+    return manager != nullptr ? manager->GetHandler(slot) : nullptr;
+}
+
 } // namespace Velkaro::WrapperLib

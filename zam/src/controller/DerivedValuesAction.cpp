@@ -1,7 +1,8 @@
 #include "zam/src/controller/DerivedValuesAction.h"
 
 #include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"

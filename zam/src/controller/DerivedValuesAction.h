@@ -16,7 +16,7 @@ struct SShared;
 }
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -32,7 +32,7 @@ public:
     ~DerivedValuesAction() override;
 
 protected:
-    explicit DerivedValuesAction(WrapperLib::BaseController* controller)
+    explicit DerivedValuesAction(WrapperLib::IParamActionHost* controller)
         : mController(controller), mEngineValues(*controller)
     {
     }
@@ -51,7 +51,7 @@ protected:
     void Show(std::uint32_t id, float engineValue);
     void ShowNumber(std::uint32_t id, float value);
 
-    WrapperLib::BaseController* mController;
+    WrapperLib::IParamActionHost* mController;
     EngineValues mEngineValues;
 
 private:

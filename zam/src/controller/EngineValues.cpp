@@ -1,9 +1,10 @@
 #include "zam/src/controller/EngineValues.h"
 
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
-#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
-#include "wrapperlib/src/vst3/BaseController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +48,7 @@ float EngineValues::Of(std::uint32_t id)
         return value;
     Processor::ParamValueChange packet{};
     WrapperLib::EngineParamRef engine;
-    const WrapperLib::PlugInHandler* handler =
-        mController.GetPlugInsManager() ? mController.GetPlugInsManager()->GetHandler(0) : nullptr;
+    const WrapperLib::PlugInHandler* handler = mController.GetEngineHandler(0);
     if (handler == nullptr || !EngineOf(id, engine) ||
         handler->MakeParameterPacket(engine, packet, value) != WrapperLib::PlugInHandler::PacketStatus::Ok)
         return value;
@@ -68,8 +68,7 @@ void EngineValues::Show(std::uint32_t id, float engineValue)
     if (IsList(id))
     {
         WrapperLib::EngineParamRef engine;
-        const WrapperLib::PlugInHandler* handler =
-            mController.GetPlugInsManager() ? mController.GetPlugInsManager()->GetHandler(0) : nullptr;
+        const WrapperLib::PlugInHandler* handler = mController.GetEngineHandler(0);
         if (handler == nullptr || !EngineOf(id, engine))
             return;
         value = handler->ScaleIProcessorValueToParam(engine, engineValue);

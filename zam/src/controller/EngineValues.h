@@ -7,7 +7,7 @@
 
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -22,7 +22,7 @@ namespace Velkaro::Zam
 class EngineValues
 {
 public:
-    explicit EngineValues(WrapperLib::BaseController& controller) : mController(controller) {}
+    explicit EngineValues(WrapperLib::IParamActionHost& controller) : mController(controller) {}
 
     float Of(std::uint32_t id);
     // A two-item switch ("Off", "On") as the engine reads it: on above half.
@@ -41,7 +41,7 @@ private:
     bool EngineOf(std::uint32_t id, WrapperLib::EngineParamRef& engine) const;
     float Shown(std::uint32_t id);
 
-    WrapperLib::BaseController& mController;
+    WrapperLib::IParamActionHost& mController;
     std::unordered_map<std::uint32_t, bool> mLists;
 };
 

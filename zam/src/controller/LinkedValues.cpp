@@ -1,7 +1,9 @@
 #include "zam/src/controller/LinkedValues.h"
 
 #include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"
@@ -13,11 +15,11 @@
 namespace Velkaro::Zam
 {
 
-using WrapperLib::BaseController;
+using WrapperLib::IParamActionHost;
 using WrapperLib::ParamValue;
 
 LinkedValues* LinkedValues::Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                   WrapperLib::ParamNameToId nameToId, BaseController* controller,
+                                   WrapperLib::ParamNameToId nameToId, IParamActionHost* controller,
                                    JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr)

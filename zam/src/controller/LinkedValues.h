@@ -14,7 +14,7 @@ struct SShared;
 }
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -32,13 +32,13 @@ public:
     static constexpr const char* kSource = "zam/src/controller/LinkedValues";
 
     static LinkedValues* Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
+                                WrapperLib::ParamNameToId nameToId, WrapperLib::IParamActionHost* controller,
                                 JuceVelkaroLib::DeclarativeUI::SShared& shared);
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
 
 private:
-    LinkedValues(WrapperLib::BaseController* controller, std::uint32_t sourceId)
+    LinkedValues(WrapperLib::IParamActionHost* controller, std::uint32_t sourceId)
         : DerivedValuesAction(controller), mSourceId(sourceId)
     {
     }

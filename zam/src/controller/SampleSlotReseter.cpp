@@ -2,7 +2,9 @@
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -22,13 +24,13 @@
 namespace Velkaro::Zam
 {
 
-using WrapperLib::BaseController;
+using WrapperLib::IParamActionHost;
 using WrapperLib::ParamDescriptor;
 using WrapperLib::ParamValue;
 using WrapperLib::ActionOrigin::IsRefresh;
 
 SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                             WrapperLib::ParamNameToId nameToId, BaseController* controller,
+                                             WrapperLib::ParamNameToId nameToId, IParamActionHost* controller,
                                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr)
@@ -108,8 +110,8 @@ bool SampleSlotReseter::OnlyRecords(std::int32_t origin) const
 {
     if (mController->IsLoadingPreset() || mController->IsApplyingState() || IsRefresh(origin))
         return true;
-    for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
-        if (mController->GetSlot(s).mBuildingGui)
+    for (std::uint32_t s = 0; s < IParamActionHost::kSlotCount; ++s)
+        if (mController->IsBuildingSlotGui(s))
             return true;
     return false;
 }

@@ -15,7 +15,7 @@ struct SShared;
 }
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -40,7 +40,7 @@ public:
 
     static SampleSlotReseter* Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                      WrapperLib::ParamNameToId nameToId,
-                                     WrapperLib::BaseController* controller,
+                                     WrapperLib::IParamActionHost* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
@@ -52,7 +52,7 @@ public:
     static float SampleRootOfKey(float keyNormalized) noexcept;
 
 private:
-    SampleSlotReseter(WrapperLib::BaseController* controller, std::uint32_t sourceId)
+    SampleSlotReseter(WrapperLib::IParamActionHost* controller, std::uint32_t sourceId)
         : DerivedValuesAction(controller), mSourceId(sourceId)
     {
     }

@@ -1,7 +1,8 @@
 #include "zam/src/controller/ZoneControlRoutes.h"
 
 #include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 
 #include "engine/params/DerivedVoiceValues.h"
 
@@ -38,11 +39,11 @@ constexpr float kAmountMax = 1.0f;
 
 } // namespace
 
-using WrapperLib::BaseController;
+using WrapperLib::IParamActionHost;
 using WrapperLib::ParamValue;
 
 ZoneControlRoutes* ZoneControlRoutes::Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                             WrapperLib::ParamNameToId nameToId, BaseController* controller,
+                                             WrapperLib::ParamNameToId nameToId, IParamActionHost* controller,
                                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr || !nameToId)

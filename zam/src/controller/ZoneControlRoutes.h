@@ -14,7 +14,7 @@ struct SShared;
 }
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -36,7 +36,7 @@ public:
 
     static ZoneControlRoutes* Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                      WrapperLib::ParamNameToId nameToId,
-                                     WrapperLib::BaseController* controller,
+                                     WrapperLib::IParamActionHost* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
@@ -52,7 +52,7 @@ private:
         std::uint32_t mZoneDestination = WrapperLib::kUnknownParamId;
     };
 
-    explicit ZoneControlRoutes(WrapperLib::BaseController* controller) : DerivedValuesAction(controller) {}
+    explicit ZoneControlRoutes(WrapperLib::IParamActionHost* controller) : DerivedValuesAction(controller) {}
     void Derive();
 
     std::array<Route, kControlCount> mRoutes{};

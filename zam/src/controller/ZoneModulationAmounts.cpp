@@ -1,7 +1,9 @@
 #include "zam/src/controller/ZoneModulationAmounts.h"
 
 #include "wrapperlib/src/actions/ActionUtils.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 
 #include "engine/params/DerivedVoiceValues.h"
 
@@ -122,13 +124,13 @@ float ClampTo(float value, float lo, float hi)
 
 } // namespace
 
-using WrapperLib::BaseController;
+using WrapperLib::IParamActionHost;
 using WrapperLib::ParamValue;
 
 ZoneModulationAmounts* ZoneModulationAmounts::Create(const rapidxml::xml_node<char>& node,
                                                      const std::string& name,
                                                      WrapperLib::ParamNameToId nameToId,
-                                                     BaseController* controller,
+                                                     IParamActionHost* controller,
                                                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr || !nameToId)

@@ -15,7 +15,7 @@ struct SShared;
 }
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -38,7 +38,7 @@ public:
 
     static ZoneModulationAmounts* Create(const rapidxml::xml_node<char>& node, const std::string& name,
                                          WrapperLib::ParamNameToId nameToId,
-                                         WrapperLib::BaseController* controller,
+                                         WrapperLib::IParamActionHost* controller,
                                          JuceVelkaroLib::DeclarativeUI::SShared& shared);
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
@@ -64,7 +64,7 @@ private:
         std::uint32_t mPosition = WrapperLib::kUnknownParamId;
     };
 
-    explicit ZoneModulationAmounts(WrapperLib::BaseController* controller) : DerivedValuesAction(controller)
+    explicit ZoneModulationAmounts(WrapperLib::IParamActionHost* controller) : DerivedValuesAction(controller)
     {
     }
     void Derive();

@@ -1,6 +1,8 @@
 #include "zam/src/controller/ZoneVoiceLinks.h"
 
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/IParamActionHost.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 
 #include "engine/params/DerivedVoiceValues.h"
 
@@ -41,11 +43,11 @@ constexpr SettingNames kSettingNames[ZoneVoiceLinks::kSettingCount] = {
 
 } // namespace
 
-using WrapperLib::BaseController;
+using WrapperLib::IParamActionHost;
 using WrapperLib::ParamValue;
 
 ZoneVoiceLinks* ZoneVoiceLinks::Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                       WrapperLib::ParamNameToId nameToId, BaseController* controller,
+                                       WrapperLib::ParamNameToId nameToId, IParamActionHost* controller,
                                        JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (controller == nullptr || !nameToId)

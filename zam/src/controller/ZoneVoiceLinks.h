@@ -14,7 +14,7 @@ struct SShared;
 }
 namespace Velkaro::WrapperLib
 {
-class BaseController;
+class IParamActionHost;
 }
 
 namespace Velkaro::Zam
@@ -35,7 +35,8 @@ public:
     static constexpr std::size_t kSettingCount = 13;
 
     static ZoneVoiceLinks* Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                  WrapperLib::ParamNameToId nameToId, WrapperLib::BaseController* controller,
+                                  WrapperLib::ParamNameToId nameToId,
+                                  WrapperLib::IParamActionHost* controller,
                                   JuceVelkaroLib::DeclarativeUI::SShared& shared);
     void ParamChanged(std::uint32_t paramId, const WrapperLib::ParamValue& value,
                       std::int32_t origin) override;
@@ -50,7 +51,7 @@ private:
         std::array<std::uint32_t, 2> mTargets{WrapperLib::kUnknownParamId, WrapperLib::kUnknownParamId};
     };
 
-    explicit ZoneVoiceLinks(WrapperLib::BaseController* controller) : DerivedValuesAction(controller) {}
+    explicit ZoneVoiceLinks(WrapperLib::IParamActionHost* controller) : DerivedValuesAction(controller) {}
     float Normalized(std::uint32_t id) const;
     void Derive(const Setting& setting);
 
