@@ -19,6 +19,8 @@
 #include "tests/support/WaitUntil.h"
 
 #include "jucevelkarolib/src/preset/PresetBundle.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserModel.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +490,28 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
         if (entry.is_regular_file() && entry.path().filename() == "Imported Once")
             stored.push_back(entry.path().string());
     ASSERT_EQ(stored.size(), 1u) << (stored.empty() ? std::string() : stored.back());
+}
+
+// A load while another instance still builds the preset index the two
+// share (its claim on the index's update stands): the load waits for the
+// index as long as the console allows and then says that the list is still
+// being built, not that the bank is unknown.
+TEST_F(RemoteConsoleTest, ALoadWhileThePresetIndexIsBuiltElsewhereSaysSo)
+{
+    JuceVelkaroLib::IPresetManager* presets = mPlugin->GetConsolePresetManager();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_FALSE(presets->mPresetsRootFolder.empty());
+    const std::string database = mRoot.File("presets.db3");
+    const std::vector<std::string> instruments = {"Tavorin"};
+    {
+        auto elsewhere = presets->CreatePresetBrowserController(database, instruments);
+        ASSERT_EQ(elsewhere->GetModel().SetStatus("DBUpdate", "1"), 0);
+    }
+    presets->SetPresetBrowserController(presets->CreatePresetBrowserController(database, instruments));
+    ASSERT_TRUE(presets->GetPresetBrowserController().IsWaitingForUpdate());
+    mConsole->SetPresetIndexWait(std::chrono::milliseconds(100));
+    EXPECT_EQ(mConsole->ExecuteCommand("load Init Basics"),
+              "Error: the preset list is still being built: try again in a moment.");
 }
 
 void PumpMessages(const std::function<bool()>& done)

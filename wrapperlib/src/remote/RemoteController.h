@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,11 @@ public:
     std::optional<uint32_t> FindParamId(uint32_t slot, const std::string& name) const;
 
     std::string CompleteParamName(int slot, const std::string& prefix);
+    // How long a load, or a completion of preset, bank or instrument names,
+    // waits for the preset index a fresh instance is still building; within
+    // what a peer waits for a reply.
+    static constexpr std::chrono::milliseconds kPresetIndexWait = std::chrono::seconds(20);
+    void SetPresetIndexWait(std::chrono::milliseconds wait) { mPresetIndexWait = wait; }
     // Splits bytes into MIDI messages and hands each to the standalone host;
     // the whole list is checked before the first message goes.
     std::string SendMidiMessages(const std::vector<uint8_t>& bytes);
@@ -137,6 +143,7 @@ private:
     std::shared_ptr<Link> mLink;
     std::array<NameTable, kSlotCount> mParamNames;
     std::unordered_map<std::string, uint8_t> mNoteNumbers;
+    std::chrono::milliseconds mPresetIndexWait = kPresetIndexWait;
     // Declared last: destroyed first, so the worker has stopped before the
     // tables it reads through the message thread go.
     IPC::IPCServer mServer;

@@ -13,7 +13,6 @@
 #include "basictools/StringUtils.h"
 
 #include <cctype>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -28,10 +27,9 @@ constexpr uint32_t kPartOnlyForbiddenInstrument = 60;
 
 const char* kStandaloneOnly = "Error: midi commands only available in standalone.";
 
-// A fresh instance builds its preset index on a worker: a load or a name
-// completion that comes first waits for it, within what a peer waits for a
-// reply.
-constexpr auto kPresetIndexWait = std::chrono::seconds(20);
+// A fresh instance builds its preset index on a worker: a load that comes
+// first waits for it (mPresetIndexWait), and then answers this if it is still
+// being built.
 const char* kPresetIndexBuilding = "Error: the preset list is still being built: try again in a moment.";
 
 std::vector<std::string> Channels()
@@ -267,7 +265,7 @@ std::string RemoteController::Load(const std::string& command, uint32_t slot,
         if (presets == nullptr || !presets->HasPresetBrowserController())
             return {};
         const JuceVelkaroLib::PresetBrowserController& browser = presets->GetPresetBrowserController();
-        if (!browser.WaitForDatabase(kPresetIndexWait))
+        if (!browser.WaitForDatabase(mPresetIndexWait))
             return {};
         const std::string preset = WordAt(words, 1);
         const std::string bank = WordAt(words, 2);
@@ -301,7 +299,7 @@ std::string RemoteController::Load(const std::string& command, uint32_t slot,
         if (instrument == 0)
             return "Error: unknown instrument " + instrumentWord;
     }
-    if (!browser.WaitForDatabase(kPresetIndexWait))
+    if (!browser.WaitForDatabase(mPresetIndexWait))
         return kPresetIndexBuilding;
     if (!bank.empty() && !browser.PackExists(bank))
         return "Error: unknown bank " + bank;
