@@ -1185,7 +1185,12 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
     juce::Point<int> centre;
     OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
     ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, "the style " + style, 1));
-    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a keeper\n"));
+    // The press on the style took the keyboard focus from the name box
+    // (once the popup had handed it there): the hand goes back to the
+    // name, clears the proposed one and types its own.
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(16, '\x7f') + std::string(16, '\b') + "a keeper\n"));
 
     const fs::path saved = UserBank() / "a keeper";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a keeper"; }))
