@@ -79,10 +79,15 @@ public:
     {
         // A bare server lacks the window manager's atoms the toolkit asks for.
         Testing::IgnoreXErrors();
+        EndTheProgramOnALostServer();
         if (!Testing::CPrivateXServer::Start(mError))
             std::cerr << "no X server of the test's own: " << mError << "\n";
     }
-    void TearDown() override { Testing::CPrivateXServer::Stop(); }
+    void TearDown() override
+    {
+        NoteTheServerEnds();
+        Testing::CPrivateXServer::Stop();
+    }
     static const std::string& GetError() { return mError; }
 
 private:
