@@ -4,7 +4,11 @@
 // the menu takes it. The toolkit's menu drops a release that comes within a
 // short guard after it opened (the release of the press that opened it) and
 // tells nobody when that guard ends: a click whose release the menu heard
-// while it stayed open was dropped, and is made again.
+// while it stayed open was dropped, and is made again. A menu that took a
+// click leaves its modal state at once but stays on the screen until its
+// answer has been delivered, so a menu still shown is open only while it is
+// modal: a click made again on a menu that already took one would land on
+// whatever the chosen item opened once the menu is gone.
 
 #include "tests/support/OpenMenuItems.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
@@ -41,11 +45,7 @@ inline std::string ClickOpenMenuItemUntilTaken(CRealPointer& pointer, const std:
     CButtonCount count;
     juce::Component::SafePointer<juce::Component> menu;
     bool found = false;
-    const auto isOpen = [&]
-    {
-        juce::Component* open = nullptr;
-        return Testing::FindOpenMenuItem(text, open) != nullptr;
-    };
+    const auto isOpen = [&] { return menu != nullptr && menu->isVisible() && menu->isCurrentlyModal(false); };
     ZamTests::OnMessageThread(
         [&]
         {

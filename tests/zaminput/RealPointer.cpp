@@ -8,6 +8,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace Velkaro::ZamInputTests
@@ -19,6 +22,23 @@ Display* DisplayOf(void* display)
     return static_cast<Display*>(display);
 }
 
+std::atomic<bool> gServerEnds{false};
+
+int EndOnLostServer(Display*)
+{
+    if (gServerEnds.load())
+    {
+        const testing::UnitTest* run = testing::UnitTest::GetInstance();
+        std::_Exit(run != nullptr && run->Passed() ? 0 : 1);
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "[ X LOST   ] %s%s%s: the connection to the test's X server broke\n",
+                 test != nullptr ? test->test_suite_name() : "(between the cases)",
+                 test != nullptr ? "." : "", test != nullptr ? test->name() : "");
+    std::fflush(stderr);
+    std::abort();
+}
+
 // The server's reply to a request sent only to learn that the ones before it
 // have been handled.
 void RoundTrip(Display* display)
@@ -27,6 +47,16 @@ void RoundTrip(Display* display)
     XSync(display, False);
 }
 } // namespace
+
+void EndTheProgramOnALostServer()
+{
+    XSetIOErrorHandler(EndOnLostServer);
+}
+
+void NoteTheServerEnds()
+{
+    gServerEnds.store(true);
+}
 
 CRealPointer::CRealPointer()
 {

@@ -61,4 +61,14 @@ private:
     unsigned long mHostWindow = 0;
     std::string mError;
 };
+
+// Xlib's own answer to a connection the server broke is exit() on whichever
+// thread read the socket (the toolkit's message thread, often): the static
+// destructors then run while the other threads go on, and one that waits for
+// a thread still working, or for the exiting one, leaves the program hanging
+// there. Instead the program says which case lost the server and aborts at
+// once, so that the crash report shows every thread; once the server is
+// being stopped (NoteTheServerEnds) it ends at once with the run's result.
+void EndTheProgramOnALostServer();
+void NoteTheServerEnds();
 } // namespace Velkaro::ZamInputTests

@@ -10,6 +10,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -383,9 +384,9 @@ protected:
     }
 
     // The pointer onto the item of the open menu whose text is given, and
-    // a click on it once the menu takes clicks (a menu ignores a release in
-    // its first quarter second); without click it rests there (a submenu
-    // opens).
+    // a click on it made again until the menu takes it (a menu drops a
+    // release that comes soon after it opened); without click it rests
+    // there (a submenu opens).
     void MenuItem(const std::string& text, bool click = true)
     {
         juce::Component* item = nullptr;
@@ -404,17 +405,14 @@ protected:
                 return true;
             }))
             << "no open menu holds \"" << text << "\"";
-        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         juce::Point<int> centre;
         OnMessageThread([&] { centre = item->getLocalBounds().getCentre(); });
         PointAt(*item, centre, "the menu item " + text, 0);
         if (!click || HasFatalFailure())
             return;
-        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-        const std::size_t from = LogSize();
-        mPointer->Button(1, true);
-        WaitForEntry(from, CPressLog::kDown, nullptr);
-        mPointer->Button(1, false);
+        const std::string dropped = ClickOpenMenuItemUntilTaken(
+            *mPointer, text, [&](const std::function<bool()>& condition) { return WaitFor(condition); });
+        ASSERT_TRUE(dropped.empty()) << dropped;
         EXPECT_TRUE(WaitFor(
             [&]
             {

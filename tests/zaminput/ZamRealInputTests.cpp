@@ -49,7 +49,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,10 +79,15 @@ public:
     {
         // A bare server lacks the window manager's atoms the toolkit asks for.
         Testing::IgnoreXErrors();
+        EndTheProgramOnALostServer();
         if (!Testing::CPrivateXServer::Start(mError))
             std::cerr << "no X server of the test's own: " << mError << "\n";
     }
-    void TearDown() override { Testing::CPrivateXServer::Stop(); }
+    void TearDown() override
+    {
+        NoteTheServerEnds();
+        Testing::CPrivateXServer::Stop();
+    }
     static const std::string& GetError() { return mError; }
 
 private:
@@ -995,9 +999,9 @@ protected:
         return texts.empty() ? std::string("none") : texts;
     }
 
-    // A click on an item of the menu that the last step opened, once the
-    // menu takes clicks (a menu ignores a release in its first quarter
-    // second, which is the release of the click that opened it).
+    // A click on an item of the menu that the last step opened, made again
+    // until the menu takes it (a menu drops a release that comes soon after
+    // it opened, which is the release of the click that opened it).
     void ChooseMenuItem(const char* text, bool click = true)
     {
         juce::Component* menu = nullptr;
@@ -1027,12 +1031,11 @@ protected:
             });
         ASSERT_TRUE(open) << "no open menu holds \"" << text
                           << "\"; the open menus' items: " << OpenMenuItemTexts();
-        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         int x = 0;
         int y = 0;
         ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
                                        juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        std::size_t from = EventCount();
+        const std::size_t from = EventCount();
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
         // Resting on an item opens its submenu; the next step waits for the
@@ -1040,11 +1043,12 @@ protected:
         if (!click)
             return;
         WaitForEvent(from, {EEvent::kEnter, EEvent::kMove}, nullptr);
-        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-        from = EventCount();
-        mPointer->Button(1, true);
-        WaitForEvent(from, {EEvent::kDown}, nullptr);
-        mPointer->Button(1, false);
+        const std::string dropped = ClickOpenMenuItemUntilTaken(
+            *mPointer, text,
+            [&](const std::function<bool()>& condition) {
+                return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
+            });
+        ASSERT_TRUE(dropped.empty()) << dropped;
         EXPECT_TRUE(Testing::WaitUntil(
             [&]
             {

@@ -11,6 +11,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -226,9 +227,9 @@ protected:
         }
     }
 
-    // A click on the item of an open menu, once the menu takes clicks (a
-    // menu ignores a release in its first quarter second, which is the
-    // release of the click that opened it); waits until the menu goes.
+    // A click on the item of an open menu, made again until the menu takes
+    // it (a menu drops a release that comes soon after it opened, which is
+    // the release of the click that opened it); waits until the menu goes.
     // With click false the pointer only rests on the item (its submenu
     // opens).
     void ChooseMenuItem(const std::string& text, bool click = true)
@@ -259,7 +260,6 @@ protected:
                 return item != nullptr && mPointer->IsMapped(window);
             }))
             << "no open menu holds \"" << text << "\"";
-        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         int x = 0;
         int y = 0;
         ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
@@ -268,9 +268,10 @@ protected:
         mPointer->MoveTo(x, y);
         if (!click)
             return;
-        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
+        const std::string dropped = ClickOpenMenuItemUntilTaken(*mPointer, text,
+                                                                [&](const std::function<bool()>& condition)
+                                                                { return WaitOnMessageThread(condition); });
+        ASSERT_TRUE(dropped.empty()) << dropped;
         EXPECT_TRUE(WaitOnMessageThread(
             [&]
             {

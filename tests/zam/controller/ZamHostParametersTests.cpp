@@ -7,6 +7,7 @@
 // automates comes first.
 
 #include "tests/support/Vst3NoteEvent.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -33,7 +34,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +139,23 @@ protected:
     {
         Vst::Event event = Velkaro::Testing::MakeNoteEvent(on, pitch);
         mEvents.addEvent(event);
+    }
+
+    // The zone's sample loads beside the audio thread, and the zone stays
+    // silent until its voices hold it: a note is held until it sounds, then
+    // let go and its release rendered out.
+    void AwaitTheSample()
+    {
+        Note(true, 60);
+        const bool sounded = Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                const std::vector<float> block = Render(1);
+                return std::any_of(block.begin(), block.end(), [](float x) { return std::fabs(x) > 1e-4f; });
+            });
+        Note(false, 60);
+        Render(200);
+        ASSERT_TRUE(sounded) << "no note sounded: the zone's sample never reached its voices";
     }
 
     // Every host parameter the engine plays whose host value differs from
@@ -272,10 +289,7 @@ TEST_F(ZamHostParameters, EveryValueTheHostReadsIsTheOneTheEnginePlays)
 // the controller and the process call; the sound is the same.
 TEST_F(ZamHostParameters, WritingBackEveryReportedValueLeavesTheRenderUnchanged)
 {
-    // The zone's waveform loads beside the audio thread.
-    Render(8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Render(8);
+    AwaitTheSample();
     const auto play = [this](bool writeBack)
     {
         if (writeBack)
@@ -1164,9 +1178,7 @@ TEST_F(ZamHostParameters, AStateNamesNoFolderOfThisMachine)
 // storm over them loads no other preset.
 TEST_F(ZamHostParameters, ResettingEveryParameterToItsDefaultGivesTheFreshSound)
 {
-    Render(8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Render(8);
+    AwaitTheSample();
     const auto chord = [this]
     {
         Render(200);
@@ -1200,9 +1212,9 @@ TEST_F(ZamHostParameters, ResettingEveryParameterToItsDefaultGivesTheFreshSound)
         defaults.emplace_back(info.id, info.defaultNormalizedValue);
     }
     WriteBackAsAutomation(storm);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     WriteBackAsAutomation(defaults);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The defaults may send the zone for its sample again.
+    AwaitTheSample();
     const double reset = level(chord());
     EXPECT_NEAR(reset, fresh, 0.05) << "the reset chord is " << reset - fresh << " dB from the fresh one";
 }

@@ -11,6 +11,7 @@
 #include "pluginterfaces/vst/ivstunits.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 
+#include "tests/support/UndoClockAhead.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -190,10 +191,14 @@ TEST_F(ZamPlaylistFollow, ProgramChangesAndBankSelectsPlayThePlaylists)
 // highlight back and forth with it, loading nothing more.
 TEST_F(ZamPlaylistFollow, UndoingAPresetLoadSelectsTheEntryItLeft)
 {
-    // The history takes nothing for a while after it was cleared (the
-    // editor's opening loads), and merges what comes close together.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
-    // The playlists may have been read again meanwhile: "Live" is current.
+    // The editor has settled: what its opening and the set-up posted has
+    // run. The history takes nothing for a while after it was cleared and
+    // merges what comes close together: its clock runs past the quiet
+    // spell, and on between the two loads.
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    auto& history = mController->GetUndoSystem();
+    OnMessageThread([&] { Testing::RunUndoClockAhead(history, std::chrono::milliseconds(3100)); });
+    // "Live" is current, whichever place the re-reading gave it.
     OnMessageThread(
         [&]
         {
@@ -204,13 +209,12 @@ TEST_F(ZamPlaylistFollow, UndoingAPresetLoadSelectsTheEntryItLeft)
         });
     ASSERT_EQ(Program(0), kResultOk);
     const std::string first = SelectedEntry();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    OnMessageThread([&] { Testing::RunUndoClockAhead(history, std::chrono::milliseconds(3100 + 300)); });
     ASSERT_EQ(Program(2), kResultOk);
     const std::string second = SelectedEntry();
     ASSERT_FALSE(first.empty());
     ASSERT_NE(second, first);
     ASSERT_EQ(CurrentPreset(), second);
-    auto& history = mController->GetUndoSystem();
     ASSERT_TRUE(history.CanUndo());
     OnMessageThread([&] { history.Undo(); });
     DrainMessages();

@@ -34,7 +34,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Velkaro::ZamTests
@@ -499,17 +498,26 @@ protected:
     float Get(const char* name) { return mController->GetParamValue(FullIdOf(name)); }
 
     // Each gesture a step of its own: the history merges the changes that
-    // follow each other closely.
+    // follow each other closely, so its clock is stepped on past that
+    // window between them.
     void ClickSwitch()
     {
         Apart();
         OnMessageThread([&] { ZamClick(*Find("AB_Switch")); });
     }
-    static void Apart() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+    void Apart()
+    {
+        mHistoryAhead += std::chrono::milliseconds(200);
+        OnMessageThread([&] { Testing::RunUndoClockAhead(mController->GetUndoSystem(), mHistoryAhead); });
+    }
 
     // The comparison has seen a value once the GUI's notifications are in:
     // what the change posted to the message thread has run.
     static void Settle() { DrainMessages(); }
+
+    // How far the history's clock runs ahead: past the quiet spell after the
+    // start's load, and on with each step apart.
+    std::chrono::milliseconds mHistoryAhead{3100};
 };
 
 TEST_F(ZamABCompare, TheOtherVersionComesBackAndUndoFlipsTheView)
