@@ -741,13 +741,15 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
         WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the sample row");
+        // The clicks go out together: the server stamps them as the hand
+        // made them, so a slow editor still reads two as a double-click.
+        const int ups = CountOf(&CEventCount::mUps);
         for (int k = 0; k < clicks; ++k)
         {
-            const int ups = CountOf(&CEventCount::mUps);
             mPointer->Button(1, true);
             mPointer->Button(1, false);
-            WaitForEvent(&CEventCount::mUps, ups, "click on the sample row");
         }
+        WaitForEvent(&CEventCount::mUps, ups + clicks - 1, "click on the sample row");
         return index;
     };
 
