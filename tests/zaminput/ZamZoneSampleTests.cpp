@@ -70,7 +70,8 @@ voices_test::WavSpec TwoToneSpec()
     for (std::size_t i = 0; i < 2 * half; ++i)
     {
         const double hz = i < half ? kLowHz : 2.0 * kLowHz;
-        spec.interleaved.push_back(0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRate)));
+        spec.interleaved.push_back(0.5f *
+                                   static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRate)));
     }
     return spec;
 }
@@ -134,7 +135,8 @@ const SZoneSampleCase kZoneSampleCases[] = {
      {
          EXPECT_GT(heard.Rms(0, heard.mLeft.size()), 1e-3) << "the raw file is not heard";
          const double hz = ZamTests::EstimateFundamental(heard.mLeft, At(0.1), At(0.6));
-         EXPECT_NEAR(hz, kLowHz, 0.02 * kLowHz) << "the root note does not sound the file's tone at its pitch";
+         EXPECT_NEAR(hz, kLowHz, 0.02 * kLowHz)
+             << "the root note does not sound the file's tone at its pitch";
      }},
     // The loop over the whole sample: forward it starts again at the low
     // tone, back and forth it plays the high half again, backwards.
@@ -188,7 +190,8 @@ const SZoneSampleCase kZoneSampleCases[] = {
      }},
 };
 
-class ZamZoneSample : public ZamTests::ZamControllerFixture, public testing::WithParamInterface<SZoneSampleCase>
+class ZamZoneSample : public ZamTests::ZamControllerFixture,
+                      public testing::WithParamInterface<SZoneSampleCase>
 {
 protected:
     void TearDown() override
