@@ -373,4 +373,46 @@ TEST(ProductEventBurst, KeysBehindABurstOfControllersSoundAndEnd)
     ExpectHeard(out.mLeft, {{0.1, 0.4, {kLow, kMid, kHigh}}, {0.5, 0.78, {}}});
 }
 
+// Host blocks as short as one engine block, one after another as full of
+// events as the instrument takes from a block (1024): the events waiting for
+// later engine blocks fill the instrument's list, so pressure messages past it
+// are dropped, but the note-offs that come while it is full take the place of
+// waiting pressure messages and still end the held chord.
+TEST(ProductEventBurst, NoteOffsReachTheKeysWhenTheWaitingEventsFillTheList)
+{
+    constexpr int kHostBlock = 48;
+    constexpr int kHostEvents = 1024;
+    constexpr int kFloodBlocks = 4;
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kHostBlock, Vst::kOffline));
+    Edit(instance, {{"Global Amp Env Release", 0.001}});
+    std::vector<Vst::Event> events;
+    for (const int note : kNotes)
+        events.push_back(NoteOn(note, 0.8f, 0));
+    const auto pressures = [&](int at, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Vst::Event e{};
+            e.type = Vst::Event::kPolyPressureEvent;
+            e.sampleOffset = at;
+            e.polyPressure.channel = 0;
+            e.polyPressure.pitch = static_cast<int16>(i % 128);
+            e.polyPressure.pressure = 0.0f;
+            events.push_back(e);
+        }
+    };
+    // Host blocks in a row from 0.3 s; the last ends with the note-offs.
+    constexpr int kFloodAt = 300 * kHostBlock;
+    constexpr int kLastAt = kFloodAt + (kFloodBlocks - 1) * kHostBlock;
+    for (int block = 0; block + 1 < kFloodBlocks; ++block)
+        pressures(kFloodAt + block * kHostBlock, kHostEvents);
+    pressures(kLastAt, kHostEvents - static_cast<int>(std::size(kNotes)));
+    for (const int note : kNotes)
+        events.push_back(NoteOff(note, kLastAt));
+    const SStereo out = instance.Render(Frame(0.7), kHostBlock, events);
+    ExpectHeard(out.mLeft, {{0.1, 0.29, {kLow, kMid, kHigh}}, {0.45, 0.68, {}}});
+}
+
 } // namespace
