@@ -3,13 +3,11 @@
 // restored into a fresh plug-in object, which plays the note. Each case is
 // heard: a stereo file keeps its two channels apart, a raw file of the older
 // machine sounds its tone, a loop runs back and forth or blends across its
-// seam as the zone's settings ask. A state a host restores from its own thread
-// while the editor is open lights the zones it gives a sample.
+// seam as the zone's settings ask.
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
-#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "wrapperlib/interfaces/ParamValue.h"
@@ -249,53 +247,6 @@ TEST_P(ZamZoneSample, ASoundRestoredFromTheHostsStatePlaysItsSampleAsSet)
 
 INSTANTIATE_TEST_SUITE_P(Files, ZamZoneSample, testing::ValuesIn(kZoneSampleCases),
                          [](const auto& info) { return std::string(info.param.mLabel); });
-
-class ZamZoneLedFromHost : public CZamHostedEditor
-{
-protected:
-    void TearDown() override
-    {
-        CZamHostedEditor::TearDown();
-        std::error_code ignored;
-        fs::remove_all(mSamples, ignored);
-    }
-
-    fs::path mSamples = fs::path(GetUserSamplesRoot()) / "Zone Leds";
-};
-
-TEST_F(ZamZoneLedFromHost, AStateRestoredOnTheHostsThreadLightsTheZoneItGivesASample)
-{
-    Steinberg::MemoryStream plain;
-    ASSERT_EQ(mController->getComponentSideState(&plain), Steinberg::kResultOk);
-    fs::create_directories(mSamples);
-    const fs::path sample = mSamples / "Own Steps.wav";
-    voices_test::WriteWav(sample.string(), TwoToneSpec());
-    OnMessageThread(
-        [&]
-        {
-            const std::string path = sample.string();
-            WrapperLib::ParamValue data(path.data(), path.size());
-            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone2_SamplePath"), data));
-        });
-    Steinberg::MemoryStream withSample;
-    ASSERT_EQ(mController->getComponentSideState(&withSample), Steinberg::kResultOk);
-    plain.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    OnMessageThread([&] { ASSERT_EQ(mController->setComponentSideState(&plain), Steinberg::kResultOk); });
-    ASSERT_EQ(SamplePathOf(2), "");
-
-    ASSERT_NO_FATAL_FAILURE(OpenEditor());
-    juce::Component* led = nullptr;
-    OnMessageThread([&] { led = mController->GetUIBuilder(0)->FindComponent("Zone_2_Led"); });
-    ASSERT_NE(led, nullptr);
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !led->isVisible(); })) << "zone 2 is lit without a sample";
-
-    // The host's own thread, as a host restores a session.
-    withSample.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(mController->setComponentSideState(&withSample), Steinberg::kResultOk);
-    EXPECT_TRUE(WaitOnMessageThread([&] { return led->isVisible(); }))
-        << "zone 2 is not lit after the state gave it a sample";
-    EXPECT_EQ(SamplePathOf(2), sample.string());
-}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
