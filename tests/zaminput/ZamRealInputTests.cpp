@@ -37,6 +37,7 @@
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "zam/src/controller/gui/ZamKeyboardSelector.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"
@@ -241,6 +242,9 @@ enum class EExpect
     kMenuLacks,
     // The control mWhat holds the values noted under the name mText.
     kNoted,
+    // The zone the zones page edits, as the plug-in's "SelectedZone" holds
+    // it, is zone mText.
+    kSelectedZone,
 };
 
 struct SStep
@@ -2034,6 +2038,14 @@ protected:
                 });
             return within && seen == "\"" + std::string(row.mText) + "\"";
         }
+        case EExpect::kSelectedZone:
+        {
+            float selected = 0.0f;
+            OnMessageThread([&] { selected = mController->GetParamValue(FullIdOf("SelectedZone")); });
+            const long zone = std::lround(selected * Zam::ZamKeyboardSelector::kSelectedZoneSteps);
+            seen = "zone " + std::to_string(zone);
+            return zone == std::stol(row.mText);
+        }
         case EExpect::kRestoredText:
         {
             const std::string restored = RestoredText(row.mWhat);
@@ -2392,6 +2404,8 @@ const SRow kRows[] = {
      EExpect::kParamAtDefault},
     // A slider: the velocity range's end.
     {"DragVelocityEnd", {{EAct::kDragAcross, "Ranges_Velocity1"}}, EExpect::kParamMoves},
+    // A press on a zone's key range selects that zone for editing.
+    {"PressOnAZonesKeysSelectsIt", {{EAct::kClick, "Ranges_Zone2"}}, EExpect::kSelectedZone, nullptr, "2"},
     // Switches.
     {"ClickLoop", {{EAct::kClick, "ZoneSample_Loop"}}, EExpect::kParamMoves},
     {"ClickArpOn", {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_On_Switch"}}, EExpect::kParamMoves},

@@ -633,10 +633,35 @@ VstIntPtr Vst2Adapter::processEvents (const VstEvents* events) noexcept
 {
 	if (events == nullptr)
 		return 0;
+	// When the notes of the list are more than the block has room for, every
+	// note-off is kept and the latest of the other notes give way: a note-off
+	// left out would leave its key sounding.
+	const auto noteKind = [] (const VstEvent* ev) {
+		if (ev == nullptr || ev->type != kVstMidiType)
+			return 0;
+		const auto* midi = reinterpret_cast<const VstMidiEvent*> (ev);
+		const int status = midi->midiData[0] & 0xF0;
+		if (status == 0x80 || (status == 0x90 && (midi->midiData[2] & 0x7F) == 0))
+			return 1;
+		return status == 0x90 || status == 0xA0 ? 2 : 0;
+	};
+	const int32 room = std::max<int32> (0, mPendingEvents.capacity () - mPendingEvents.getEventCount ());
+	int32 notes = 0;
+	int32 noteOffs = 0;
+	for (int i = 0; i < events->numEvents; ++i)
+	{
+		const int kind = noteKind (events->events[i]);
+		notes += kind != 0 ? 1 : 0;
+		noteOffs += kind == 1 ? 1 : 0;
+	}
+	const int32 othersAllowed = notes > room ? room - std::min (noteOffs, room) : notes;
+	int32 others = 0;
 	for (int i = 0; i < events->numEvents; ++i)
 	{
 		const VstEvent* ev = events->events[i];
 		if (ev == nullptr || ev->type != kVstMidiType)
+			continue;
+		if (noteKind (ev) == 2 && others++ >= othersAllowed)
 			continue;
 		const auto* midi = reinterpret_cast<const VstMidiEvent*> (ev);
 		const int status = midi->midiData[0] & 0xF0;

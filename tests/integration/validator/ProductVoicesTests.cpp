@@ -1,7 +1,8 @@
 // Which notes the instrument plays when a host sends more notes than a
 // zone's polyphony allows, in the mono modes, after a host's panic and in a
-// block with more events than one engine block takes: heard through the
-// VST3 entry of the built binary, by the level of each note's fundamental.
+// block with more events than one engine block takes or the instrument
+// takes from a host block: heard through the VST3 entry of the built
+// binary, by the level of each note's fundamental.
 #include "BundleHost.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -373,4 +374,69 @@ TEST(ProductEventBurst, KeysBehindABurstOfControllersSoundAndEnd)
     ExpectHeard(out.mLeft, {{0.1, 0.4, {kLow, kMid, kHigh}}, {0.5, 0.78, {}}});
 }
 
+// Host blocks as short as one engine block, full of pressure messages, the
+// last ending with the note-offs of a held chord: however many events wait or
+// are past what the instrument takes, the note-offs still end the chord.
+struct SFloodCase
+{
+    const char* mName;
+    int mEventsPerBlock; // in each host block of the flood
+    int mBlocks;
+};
+
+void PrintTo(const SFloodCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class ProductEventFlood : public testing::TestWithParam<SFloodCase>
+{
+};
+
+TEST_P(ProductEventFlood, NoteOffsAtTheEndOfTheFloodEndTheHeldChord)
+{
+    const SFloodCase& c = GetParam();
+    constexpr int kHostBlock = 48;
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kHostBlock, Vst::kOffline));
+    Edit(instance, {{"Global Amp Env Release", 0.001}});
+    std::vector<Vst::Event> events;
+    for (const int note : kNotes)
+        events.push_back(NoteOn(note, 0.8f, 0));
+    const auto pressures = [&](int at, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Vst::Event e{};
+            e.type = Vst::Event::kPolyPressureEvent;
+            e.sampleOffset = at;
+            e.polyPressure.channel = 0;
+            e.polyPressure.pitch = static_cast<int16>(i % 128);
+            e.polyPressure.pressure = 0.0f;
+            events.push_back(e);
+        }
+    };
+    // Host blocks in a row from 0.3 s; the last ends with the note-offs.
+    constexpr int kFloodAt = 300 * kHostBlock;
+    const int lastAt = kFloodAt + (c.mBlocks - 1) * kHostBlock;
+    for (int block = 0; block + 1 < c.mBlocks; ++block)
+        pressures(kFloodAt + block * kHostBlock, c.mEventsPerBlock);
+    pressures(lastAt, c.mEventsPerBlock - static_cast<int>(std::size(kNotes)));
+    for (const int note : kNotes)
+        events.push_back(NoteOff(note, lastAt));
+    const SStereo out = instance.Render(Frame(0.7), kHostBlock, events);
+    ExpectHeard(out.mLeft, {{0.1, 0.29, {kLow, kMid, kHigh}}, {0.45, 0.68, {}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ProductEventFlood,
+                         testing::Values(
+                             // As many as the instrument takes from a block (1024), block after
+                             // block: the events waiting for later engine blocks fill its list,
+                             // and the note-offs take the place of waiting pressure messages.
+                             SFloodCase{"WaitingEventsFillTheList", 1024, 4},
+                             // More in one block than the instrument takes: the note-offs at the
+                             // end of the host's list are among what it takes.
+                             SFloodCase{"OneBlockPastWhatTheInstrumentTakes", 2048, 1}),
+                         [](const auto& info) { return std::string(info.param.mName); });
 } // namespace

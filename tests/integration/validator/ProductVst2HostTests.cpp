@@ -1,7 +1,8 @@
 // ctest-labels: tsan
 // The product through its VST2 entry as a host sees it: the can-do answers,
 // a restored chunk that writes no automation, each parameter's whole name in
-// its properties, and the factory presets as the host's programs.
+// its properties, the factory presets as the host's programs, and the
+// note-offs behind more events than a block takes.
 
 #include "BundleHost.h"
 
@@ -541,6 +542,39 @@ TEST(ProductVst2Host, ARestoredSessionKeepsItsSoundWhenTheHostChoosesItsProgramA
     second.Call(effSetProgram, 0, saved);
     EXPECT_NEAR(second.Effect()->getParameter(second.Effect(), 0), 0.2f, 1e-6f)
         << "choosing the saved program again replaced the restored state";
+}
+
+// The note-offs a host sends behind more events than the effect takes in one
+// block (1024 poly pressure messages and more) end the held chord as they do
+// alone: the level a second after them is the same.
+TEST(ProductVst2Host, NoteOffsBehindAFloodOfEventsEndTheChord)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    constexpr uint8_t kChord[] = {57, 62, 66};
+    const auto levelAfterTheNoteOffs = [&](int pressures)
+    {
+        CVst2Effect effect;
+        EXPECT_TRUE(effect.IsValid());
+        effect.Start(kRate, 512);
+        std::vector<std::array<uint8_t, 3>> on;
+        for (const uint8_t note : kChord)
+            on.push_back({0x90, note, 100});
+        PlayMidi(effect, on);
+        const Velkaro::PluginChecks::SStereo held = effect.Render(static_cast<int>(kRate / 4), 512, {});
+        std::vector<std::array<uint8_t, 3>> off;
+        for (int i = 0; i < pressures; ++i)
+            off.push_back({0xA0, static_cast<uint8_t>(i % 128), 0});
+        for (const uint8_t note : kChord)
+            off.push_back({0x80, note, 0});
+        PlayMidi(effect, off);
+        const Velkaro::PluginChecks::SStereo after = effect.Render(static_cast<int>(kRate), 512, {});
+        const float heldLevel = Velkaro::PluginChecks::Rms(held.mLeft);
+        EXPECT_GT(heldLevel, 1e-3f) << "the chord is not heard";
+        return Velkaro::PluginChecks::Rms(after.mLeft, after.mLeft.size() / 2) / heldLevel;
+    };
+    const float alone = levelAfterTheNoteOffs(0);
+    EXPECT_LT(alone, 0.05f) << "the chord does not end";
+    EXPECT_LT(levelAfterTheNoteOffs(1100), alone + 0.01f) << "the chord sounds on after the flood";
 }
 
 } // namespace

@@ -367,6 +367,29 @@ TEST(ProcessDataManager, TooManyHostEventsAreCutAtTheListsCapacity)
     EXPECT_EQ(q.processData.GetOverflows().mHostMidi.load(), 76u);
 }
 
+// The note-offs at the end of too many host events are taken in place of the
+// latest other events, in the host's order.
+TEST(ProcessDataManager, TheNoteOffsOfTooManyHostEventsAreTaken)
+{
+    Queues q;
+    HostAudio audio(64);
+    for (int i = 0; i < 1097; ++i)
+        audio.events.NoteOn(0, static_cast<int16_t>(i % 100), 1.0f);
+    for (int16_t pitch : {120, 121, 122})
+        audio.events.NoteOff(0, pitch, 0);
+    q.Block(audio);
+    ASSERT_EQ(q.record.mEventCount, kBlockMidiCapacity);
+    EXPECT_EQ(q.processData.GetOverflows().mHostMidi.load(), 76u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const Velkaro::Processor::VelkaroMIDIPacket& off = q.record.mEvents[kBlockMidiCapacity - 3 + i];
+        EXPECT_EQ(off.mData[0], 0x80) << "note-off " << i << " was left out";
+        EXPECT_EQ(off.mData[1], 120 + i);
+    }
+    EXPECT_EQ(q.record.mEvents[kBlockMidiCapacity - 4].mData[1], (kBlockMidiCapacity - 4) % 100)
+        << "the other events keep the host's order";
+}
+
 // Host values the audio thread cannot pass on are counted there; the timer's
 // line names the parameter they belong to.
 TEST(ProcessDataManager, RefusedHostValuesAreLoggedByTheTimerWithTheirParametersName)

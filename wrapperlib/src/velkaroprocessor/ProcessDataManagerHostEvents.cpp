@@ -164,6 +164,19 @@ bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_
     return true;
 }
 
+// A key's release: a note-off, or a note-on at velocity 0.
+bool IsHostNoteOff(Steinberg::Vst::IEventList& events, int32_t index) noexcept
+{
+    Steinberg::Vst::Event event{};
+    if (events.getEvent(index, event) != Steinberg::kResultOk)
+        return false;
+    int32_t channel = 0;
+    int32_t pitch = 0;
+    uint8_t status = 0;
+    uint8_t data2 = 0;
+    return HostNoteAsMidi(event, channel, pitch, status, data2) && Midi::IsNoteOff(status, data2);
+}
+
 } // namespace
 
 // The MIDI channel the plug-in listens to, 1..16, or 0 for all.
@@ -187,20 +200,37 @@ int32_t ProcessDataManager::SelectedMidiChannel() noexcept
 }
 
 // The host's note events as MIDI packets, as many as the block has room for.
+// When the host sends more, its note-offs are all taken and the latest of its
+// other events give way: a note-off left out would leave its key sounding.
 void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, VelkaroProcessData& record,
                                         uint32_t slot) noexcept
 {
-    int32_t count = events.getEventCount();
-    const int32_t room = static_cast<int32_t>(kBlockMidiCapacity - record.mEventCount);
-    if (count > room)
+    const int32_t count = events.getEventCount();
+    const int32_t room = std::max<int32_t>(0, static_cast<int32_t>(kBlockMidiCapacity - record.mEventCount));
+    const bool overflow = count > room;
+    int32_t othersAllowed = count;
+    if (overflow)
     {
         mOverflows.mHostMidi.fetch_add(static_cast<uint64_t>(count - room), std::memory_order_relaxed);
-        count = room;
+        int32_t noteOffs = 0;
+        for (int32_t i = 0; i < count; ++i)
+            if (IsHostNoteOff(events, i))
+                ++noteOffs;
+        othersAllowed = room - std::min(noteOffs, room);
     }
     const int32_t selected = SelectedMidiChannel();
     const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
-    for (int32_t i = 0; i < count; ++i)
+    int32_t taken = 0;
+    int32_t others = 0;
+    for (int32_t i = 0; i < count && taken < room; ++i)
     {
+        if (overflow && !IsHostNoteOff(events, i))
+        {
+            if (others == othersAllowed)
+                continue;
+            ++others;
+        }
+        ++taken;
         int32_t channel = 0;
         VelkaroMIDIPacket packet{};
         bool unreadable = false;
