@@ -185,6 +185,12 @@ void CRealPointer::Type(const std::string& text)
         case '\b':
             symbol = XK_BackSpace;
             break;
+        case '\t':
+            symbol = XK_Tab;
+            break;
+        case '\x02':
+            symbol = XK_Left;
+            break;
         case '\x7f':
             symbol = XK_Delete;
             break;

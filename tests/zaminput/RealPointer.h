@@ -42,7 +42,8 @@ public:
     void Button(int button, bool down);
     // Presses and releases the key of each character (lower-case letters,
     // digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
-    // '\b' for Backspace, '\x7f' for Delete).
+    // '\b' for Backspace, '\x7f' for Delete, '\t' for Tab,
+    // '\x02' for the left arrow, as Ctrl+B steps back in a shell).
     void Type(const std::string& text);
     // Presses (down) or releases the key that types the key symbol named as
     // the X library names them ("a", "x", "Control_L", "Shift_L", "minus",

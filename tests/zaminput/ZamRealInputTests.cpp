@@ -2856,6 +2856,18 @@ const SRow kRows[] = {
      "bass",
      nullptr,
      true},
+    // Tab hands the keyboard to the result list and Tab again back to the
+    // search: the keys typed then go on after the text, wherever the caret
+    // was left in it.
+    {"TabBackFromTheResultListTypesOnAfterTheSearch",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "searchbar"},
+      {EAct::kType, nullptr, "bass\x02\x02\t\te"}},
+     EExpect::kFieldText,
+     "searchbar",
+     "basse",
+     nullptr,
+     true},
     // The search filters the list, the ranges' ends and markers show their
     // values, zone tiles and effect cells select their zone, and a tutorial
     // entry starts its tour.

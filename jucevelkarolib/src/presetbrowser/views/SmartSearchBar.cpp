@@ -245,6 +245,13 @@ void SmartSearchBarPresetBrowser::KeepEditing()
     FocusEditor();
 }
 
+void SmartSearchBarPresetBrowser::TakeKeyboardBack()
+{
+    grabKeyboardFocus();
+    KeepEditing();
+    MoveCaretToEnd();
+}
+
 void SmartSearchBarPresetBrowser::StartTypingSearch()
 {
     KeepEditing();

@@ -102,6 +102,9 @@ public:
     // The search shortcut: editing, with the keyboard and the whole text
     // selected.
     void StartTypingSearch() override;
+    // The keyboard handed back from the result list: editing, with the
+    // caret after the text, so that typing goes on with the search.
+    void TakeKeyboardBack();
     // Shows the suggestions of the current text under the bar.
     void ShowSuggestions();
     // Applies one suggestion: the box closes, "FilterValidated", the value

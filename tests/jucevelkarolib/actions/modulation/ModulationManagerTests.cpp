@@ -115,18 +115,22 @@ protected:
         return xml;
     }
 
+    static constexpr const char* kFlags =
+        R"(hover-on-src="1" signal-assigned-to-dst="1" allow-rm-popup="1" )";
+
     static std::string Manager(const std::string& extra = "", bool sidechain = false,
-                               const std::string& children = Children())
+                               const std::string& children = Children(), const std::string& flags = kFlags)
     {
-        return R"(<modulationmanager title="mm" src-color-assigned="FF00FF00" src-color-default="FF808080" )"
-               R"(hover-on-src="1" signal-assigned-to-dst="1" allow-rm-popup="1" )" +
-               extra + ">" + Params(sidechain) + children + "</modulationmanager><probe title=\"p\"/>";
+        return R"(<modulationmanager title="mm" src-color-assigned="FF00FF00" src-color-default="FF808080" )" +
+               flags + extra + ">" + Params(sidechain) + children +
+               "</modulationmanager><probe title=\"p\"/>";
     }
 
-    ModulationManager* BuildManager(const std::string& extra = "", bool sidechain = false)
+    ModulationManager* BuildManager(const std::string& extra = "", bool sidechain = false,
+                                    const std::string& flags = kFlags)
     {
         Reset();
-        if (!Build(Components(), Manager(extra, sidechain)))
+        if (!Build(Components(), Manager(extra, sidechain, Children(), flags)))
             return nullptr;
         auto* manager = ActionAs<ModulationManager>("mm");
         if (manager == nullptr)
@@ -450,6 +454,33 @@ TEST_F(ModulationManagerTest, PopupClickIsTheRightButtonOrControlHeld)
         manager->ComponentClicked(Component("sel3"), MouseAt(*Component("sel3"), 2, 2, c.mods));
         EXPECT_EQ(juce::PopupMenu::dismissAllActiveMenus(), c.popup);
         EXPECT_EQ(manager->GetCurrentDest(), c.popup ? 3 : -1) << "the popup selects its destination";
+        Pump(20);
+        mRoot->removeFromDesktop();
+    }
+}
+
+TEST_F(ModulationManagerTest, ARightClickOpensTheRemovalMenuOnlyWhereTheElementAllowsIt)
+{
+    const struct
+    {
+        const char* flags;
+        bool popup;
+    } cases[] = {
+        {R"(hover-on-src="1" signal-assigned-to-dst="1" )", false},
+        {R"(allow-rm-popup="0" )", false},
+        {R"(allow-rm-popup="1" )", true},
+    };
+    for (const auto& c : cases)
+    {
+        mTable.parameters[kCurrentDest].value = 0.0f;
+        ModulationManager* manager = BuildManager("", false, c.flags);
+        ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        manager->ComponentClicked(Component("sel1"),
+                                  MouseAt(*Component("sel1"), 2, 2, juce::ModifierKeys::rightButtonModifier));
+        EXPECT_EQ(juce::PopupMenu::dismissAllActiveMenus(), c.popup) << c.flags;
+        EXPECT_EQ(manager->GetCurrentDest(), c.popup ? 1 : -1) << c.flags;
         Pump(20);
         mRoot->removeFromDesktop();
     }

@@ -19,6 +19,16 @@ public:
                  JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot);
     ~ZamUIBuilder() override;
 
+    // The actions (the routing editors' managers) read and write the
+    // matrix's cells through controllers that answer for the performance
+    // controls the engine makes the cells from (ZamRoutedCell); every other
+    // binding is the framework's.
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController>
+    CreateParameterController(std::uint32_t parameterId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                              JuceVelkaroLib::DeclarativeUI::IViewControlled* viewControlled) override;
+    void UpdateParameterController(JuceVelkaroLib::DeclarativeUI::IParameterController* controller,
+                                   std::uint32_t parameterId) override;
+
 protected:
     // A shared component the registry does not know: false, which ends the
     // build with the name.

@@ -1,0 +1,181 @@
+// The MATRIX dialog's destination menu, as a musician reaches it with the
+// server's pointer: a destination picked, a source's AMOUNT knob dragged
+// (which routes that source's control there), then a right-click on the
+// destination lists the source ("Remove Velocity"); choosing it takes the
+// routing off again, as the knob and the control's amount the host saves
+// show, and the menu then says that nothing is assigned.
+
+#include "tests/zaminput/MenuClick.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
+
+#include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "tests/support/OpenMenuItems.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+using ZamTests::OnMessageThread;
+
+// The control's destination item that routes it to FX1 MOD 1.
+constexpr int kFx1Mod1Item = 8;
+constexpr int kDestItems = 17;
+
+class ZamRealModMenu : public CZamHostedEditor
+{
+protected:
+    juce::Component* Shown(const char* name)
+    {
+        juce::Component* control = nullptr;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                control = mController->GetUIBuilder(0)->FindComponent(name);
+                return control != nullptr && control->isShowing();
+            }))
+            << name << " never showed";
+        return control;
+    }
+
+    // A real click (button 1) or right-click (button 3) on a control.
+    void Click(const char* name, int button = 1)
+    {
+        juce::Component* control = Shown(name);
+        ASSERT_NE(control, nullptr);
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(button, true);
+        mPointer->Button(button, false);
+    }
+
+    // A press on a knob's centre, moved 40 pixels up and released.
+    void DragUp(const char* name)
+    {
+        juce::Component* control = Shown(name);
+        ASSERT_NE(control, nullptr);
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        for (int step = 1; step <= 8; ++step)
+            mPointer->MoveTo(centre.x, centre.y - 5 * step);
+        mPointer->Button(1, false);
+    }
+
+    // Whether an open menu shows an item of that text, one it offers or a
+    // disabled one (which the toolkit keeps from screen readers).
+    static bool MenuHolds(const std::string& text)
+    {
+        bool holds = false;
+        OnMessageThread(
+            [&]
+            {
+                juce::Desktop& desktop = juce::Desktop::getInstance();
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                {
+                    juce::Component* window = desktop.getComponent(i);
+                    if (window == nullptr || !window->isVisible())
+                        continue;
+                    for (juce::Component* child : window->getChildren())
+                        if (juce::AccessibilityHandler* handler = child->getAccessibilityHandler())
+                            holds = holds || handler->getTitle().toStdString() == text;
+                }
+            });
+        return holds;
+    }
+
+    // The pointer onto the open menu's item, then a click it takes.
+    void Choose(const std::string& text)
+    {
+        juce::Point<int> at;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                juce::Component* menu = nullptr;
+                juce::Component* item = Testing::FindOpenMenuItem(text, menu);
+                if (item == nullptr || !item->isShowing())
+                    return false;
+                at = item->getScreenBounds().getCentre();
+                return true;
+            }))
+            << "no open menu shows \"" << text << "\"";
+        mPointer->MoveTo(at.x + 3, at.y + 1);
+        mPointer->MoveTo(at.x, at.y);
+        const std::string dropped = ClickOpenMenuItemUntilTaken(*mPointer, text,
+                                                                [&](const std::function<bool()>& condition)
+                                                                { return WaitOnMessageThread(condition); });
+        ASSERT_TRUE(dropped.empty()) << dropped;
+    }
+
+    void CloseMenus()
+    {
+        OnMessageThread([] { juce::PopupMenu::dismissAllActiveMenus(); });
+        EXPECT_TRUE(WaitOnMessageThread([&] { return !MenuHolds("No modulation assigned"); }))
+            << "the menu never closed";
+    }
+
+    int DestItem()
+    {
+        return static_cast<int>(
+            std::lround(mController->GetParamValue(IdOf("VelocityControlDest")) * (kDestItems - 1)));
+    }
+    float Amount() { return mController->GetParamValue(IdOf("VelocityControlAmount")); }
+
+    // The value the AMOUNT knob of velocity shows.
+    float KnobValue()
+    {
+        float shown = -1.0f;
+        OnMessageThread(
+            [&]
+            {
+                auto* knob = dynamic_cast<JuceVelkaroLib::ISlider*>(
+                    mController->GetUIBuilder(0)->FindComponent("ModMatrix_Src1_Knob"));
+                if (knob != nullptr)
+                    shown = knob->GetViewValue(static_cast<int>(knob->GetParamIdFromIdx(0)));
+            });
+        return shown;
+    }
+};
+
+TEST_F(ZamRealModMenu, ADestinationsMenuListsTheSourceRoutedThereAndRemovesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowModMatrix"));
+    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1"));
+    ASSERT_NO_FATAL_FAILURE(DragUp("ModMatrix_Src1_Knob"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kFx1Mod1Item && Amount() > 0.5f; }))
+        << "the drag left velocity at item " << DestItem() << " with the amount " << Amount();
+
+    // Velocity drives FX1 MOD 1: its menu offers to remove it, and only it.
+    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1", 3));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return MenuHolds("Remove Velocity"); }))
+        << (MenuHolds("No modulation assigned") ? "the menu says nothing is assigned"
+                                                : "no menu offers to remove velocity");
+    EXPECT_FALSE(MenuHolds("No modulation assigned"));
+    EXPECT_FALSE(MenuHolds("Remove All")) << "one source is routed there";
+    ASSERT_NO_FATAL_FAILURE(Choose("Remove Velocity"));
+
+    // The source gives the destination nothing any more: its knob shows no
+    // modulation, and the control's amount, which the host saves, is 0.
+    constexpr float kNoModulation = 0.5f;
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(Amount() - kNoModulation) < 1e-4f; }))
+        << "velocity's amount stayed at " << Amount();
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue() - kNoModulation) < 1e-4f; }))
+        << "the knob shows " << KnobValue();
+
+    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1", 3));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return MenuHolds("No modulation assigned"); }))
+        << "the menu does not say that nothing is assigned";
+    EXPECT_FALSE(MenuHolds("Remove Velocity"));
+    CloseMenus();
+}
+
+} // namespace
+} // namespace Velkaro::ZamInputTests
