@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
+#include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -83,6 +84,7 @@ public:
         kMove,
         kDown,
         kUp,
+        kDrag,
     };
     struct SEntry
     {
@@ -94,6 +96,7 @@ public:
     void mouseMove(const juce::MouseEvent& e) override { mEntries.push_back({kMove, e.eventComponent}); }
     void mouseDown(const juce::MouseEvent& e) override { mEntries.push_back({kDown, e.eventComponent}); }
     void mouseUp(const juce::MouseEvent& e) override { mEntries.push_back({kUp, e.eventComponent}); }
+    void mouseDrag(const juce::MouseEvent& e) override { mEntries.push_back({kDrag, e.eventComponent}); }
 
     std::vector<SEntry> mEntries;
 };
@@ -350,6 +353,15 @@ protected:
     {
         JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
         juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(FindRow(preset, list, at));
+        PointAt(*list, at, "the row of " + preset, button);
+    }
+
+    // The preset list and the point of a preset's row in its name column,
+    // once the list shows it.
+    void FindRow(const std::string& preset, JuceVelkaroLib::PresetBrowserResultList*& list,
+                 juce::Point<int>& at)
+    {
         ASSERT_TRUE(WaitFor(
             [&]
             {
@@ -366,7 +378,6 @@ protected:
                 return true;
             }))
             << "the preset list never showed " << preset;
-        PointAt(*list, at, "the row of " + preset, button);
     }
 
     // Waits until a preset is the one that plays.
@@ -487,6 +498,7 @@ protected:
         EXPECT_TRUE(seen) << "the editor never handled the "
                           << (kind == CPressLog::kMove   ? "move"
                               : kind == CPressLog::kDown ? "press"
+                              : kind == CPressLog::kDrag ? "drag"
                                                          : "release");
         return took;
     }
@@ -1426,6 +1438,107 @@ TEST_P(ZamRealPlaylistAdd, APresetsMenuAddsItToThePlaylist)
 INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistAdd, testing::Values("a lead", "a pad"),
                          [](const auto& info)
                          { return std::string(info.param) == "a lead" ? "ThePlayingOne" : "Another"; });
+
+// ---- A preset dragged onto the playlists ----
+
+class ZamRealPlaylistDrop : public ZamRealPlaylists
+{
+protected:
+    // The screen point of a point of a component of the editor's window.
+    juce::Point<int> ScreenPoint(juce::Component& control, juce::Point<int> local)
+    {
+        juce::Point<int> screen;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Point<int> at = mTop->getLocalPoint(&control, local);
+                const float scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                                    mTop->getDesktopScaleFactor();
+                EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), screen.x,
+                                               screen.y));
+            });
+        return screen;
+    }
+
+    // The row of the project list that names the open project.
+    juce::Component* OpenProjectRow()
+    {
+        juce::Component* found = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* list = dynamic_cast<JuceVelkaroLib::ProjectList*>(Find("Project List"));
+                if (list == nullptr)
+                    return false;
+                const std::string open = mController->GetPresetManager()
+                                             ->GetPresetBrowserController()
+                                             .GetProjectController()
+                                             .GetCurrentProjectName();
+                for (int i = 0; found == nullptr; ++i)
+                {
+                    JuceVelkaroLib::ProjectItemComponent* row = list->GetRow(i);
+                    if (row == nullptr)
+                        break;
+                    if (row->GetProjectName() == open && IsShownIn(row, *mTop))
+                        found = row;
+                }
+                return found != nullptr;
+            }))
+            << "the project list shows no row of the open project";
+        return found;
+    }
+};
+
+// A preset's row pressed in the preset list and dragged onto the open
+// playlist's row of MY PLAYLISTS: dropped there, the preset joins the end
+// of the playlist, in the panel and in the playlists' file, whichever row
+// the pointer crosses on its way; the preset playing stays.
+TEST_F(ZamRealPlaylistDrop, APresetDroppedOnThePlaylistJoinsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    juce::Component* target = OpenProjectRow();
+    ASSERT_NE(target, nullptr);
+
+    // The press on the row of "a pad", and a quick pull up and to the left
+    // onto the row of the playlist: the pointer is on the row above before
+    // the list starts the drag (once it has gone a few pixels), and rests
+    // on the playlist's row until the list takes the drop.
+    const std::string playing = CurrentPreset();
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> row;
+    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
+    ASSERT_NO_FATAL_FAILURE(PointAt(*list, row, "the row of a pad", 0));
+    int height = 0;
+    OnMessageThread([&] { height = list->GetRowHeight(); });
+    const juce::Point<int> above = ScreenPoint(*list, row + juce::Point<int>(-height / 2, -height * 3 / 4));
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = target->getLocalBounds().getCentre(); });
+    const juce::Point<int> end = ScreenPoint(*target, centre);
+    std::size_t from = LogSize();
+    mPointer->Button(1, true);
+    ASSERT_NE(WaitForEntry(from, CPressLog::kDown, list), nullptr);
+    constexpr int kSteps = 8;
+    for (int k = 0; k <= kSteps; ++k)
+    {
+        from = LogSize();
+        const juce::Point<int> at = above + (end - above) * k / kSteps;
+        mPointer->MoveTo(at.x, at.y);
+        WaitForEntry(from, CPressLog::kDrag, nullptr);
+    }
+    mPointer->Button(1, false);
+    const std::string expected = std::string(kDemo) + "|a pad";
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == expected && now.second == expected;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+    EXPECT_EQ(CurrentPreset(), playing) << "the drop loaded a preset";
+}
 
 // The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
 // and name it above the songs.
