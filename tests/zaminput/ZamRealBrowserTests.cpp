@@ -621,6 +621,89 @@ INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
                                          SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- The keyboard between the list and the search bar ----
+
+struct SFocusCase
+{
+    const char* mLabel;
+    bool mFromSearchBar; // the search bar clicked into after the row; else the row holds the keys
+    const char* mKey;    // as the X library names its symbol
+    bool mToList;        // the keys go on to the list; else to the search bar
+};
+
+void PrintTo(const SFocusCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserFocus : public ZamRealBrowser, public testing::WithParamInterface<SFocusCase>
+{
+};
+
+// Tab takes the keys from the list to the search bar and back, Escape from
+// the search bar (with nothing offered) back to the list: the arrows then
+// load the next row's preset, or letters go into the search bar's text.
+TEST_P(ZamRealBrowserFocus, AKeyTakesTheKeyboardBetweenTheListAndTheSearchBar)
+{
+    const SFocusCase& c = GetParam();
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(names[1]));
+    SeeLoaded(names[1]);
+    const auto holder = [&](bool list)
+    {
+        std::string seen = "nothing";
+        const bool held = WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                juce::Component* into =
+                    list ? static_cast<juce::Component*>(ResultList()) : Find("searchbar");
+                seen = DescribeComponent(focused);
+                return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
+                       focused->getPeer() != nullptr && focused->getPeer()->isFocused();
+            });
+        return held ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "the keyboard focus is on " << seen << ", not in the "
+                                                    << (list ? "preset list" : "search bar");
+    };
+    ASSERT_TRUE(holder(true));
+    if (c.mFromSearchBar)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+        ASSERT_TRUE(holder(false));
+    }
+
+    ASSERT_TRUE(mPointer->Key(c.mKey, true)) << c.mKey;
+    mPointer->Key(c.mKey, false);
+
+    ASSERT_TRUE(holder(c.mToList));
+    if (c.mToList)
+    {
+        ASSERT_TRUE(mPointer->Key("Down", true));
+        mPointer->Key("Down", false);
+        SeeLoaded(names[2]);
+        return;
+    }
+    mPointer->Type("pad");
+    std::string text;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
+            text = bar != nullptr ? bar->GetText() : std::string();
+            return text == "pad";
+        }))
+        << "the search bar holds \"" << text << "\"";
+    EXPECT_EQ(CurrentPreset(), names[1]) << "the letters loaded another preset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZamRealBrowserFocus,
+                         testing::Values(SFocusCase{"TabFromTheList", false, "Tab", false},
+                                         SFocusCase{"TabFromTheSearchBar", true, "Tab", true},
+                                         SFocusCase{"EscapeFromTheSearchBar", true, "Escape", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- The filter columns ----
 
 // A type and a bank picked in their columns narrow the list to the presets

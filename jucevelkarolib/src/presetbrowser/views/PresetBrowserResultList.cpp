@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -251,7 +252,11 @@ bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
                                    !mods.isCommandDown() && !mods.isAnyMouseButtonDown();
             if (mSearchBar != nullptr && key.getKeyCode() == juce::KeyPress::tabKey && (plain || shiftOnly))
             {
-                mSearchBar->grabKeyboardFocus();
+                // Into the bar's text, where the letters typed next go.
+                if (auto* box = dynamic_cast<TextBox*>(mSearchBar))
+                    box->FocusEditor();
+                else
+                    mSearchBar->grabKeyboardFocus();
                 handled = true;
                 return;
             }
