@@ -1649,6 +1649,50 @@ TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
     }
 }
 
+// ---- The arrow keys in the playlists ----
+
+struct SPlaylistKeyCase
+{
+    const char* mLabel;
+    const char* mList;  // the panel clicked into
+    const char* mRow;   // its row clicked
+    const char* mFirst; // the preset playing after the click
+    const char* mKey;   // as the X library names its symbol
+    const char* mThen;  // the preset playing after the key
+};
+
+void PrintTo(const SPlaylistKeyCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistKeys : public ZamRealPlaylists, public testing::WithParamInterface<SPlaylistKeyCase>
+{
+};
+
+// With an entry of the playlist editor or the stage's song list clicked
+// into, the arrows load the neighbouring entry of the playlist.
+TEST_P(ZamRealPlaylistKeys, AnArrowKeyLoadsTheNeighbouringEntry)
+{
+    const SPlaylistKeyCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow(c.mList, c.mRow, 1));
+    SeeLoaded(c.mFirst);
+    ASSERT_TRUE(mPointer->Key(c.mKey, true)) << c.mKey;
+    mPointer->Key(c.mKey, false);
+    SeeLoaded(c.mThen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, ZamRealPlaylistKeys,
+    testing::Values(SPlaylistKeyCase{"DownInTheEditor", "Playlists Filter", "Split Bass Lead",
+                                     "Split Bass Lead", "Down", "Chorus Strings"},
+                    SPlaylistKeyCase{"UpInTheEditor", "Playlists Filter", "Split Bass Lead",
+                                     "Split Bass Lead", "Up", "Layered Organ"},
+                    SPlaylistKeyCase{"DownOnTheStage", "Playlist Live Panel", "Demo", "Layered Organ", "Down",
+                                     "Split Bass Lead"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- The playlists' projects ----
 
 class ZamRealProjects : public ZamRealPlaylists
@@ -1794,6 +1838,77 @@ TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
         }))
         << "reverted after the save, the playlists are " << shown;
 }
+
+// ---- Escape on a popup that asks a name ----
+
+struct SEscapeCase
+{
+    const char* mLabel;
+    const char* mPopup;
+    bool mProject; // the concert menu's Save Playlist As; else the toolbar's Save Preset As
+    // Escape in the playlist's name closes its popup; in the preset's name
+    // it ends the typing, and a second one, the popup's own, closes it.
+    bool mEndsTheTypingFirst;
+};
+
+void PrintTo(const SEscapeCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPopupEscape : public ZamRealProjects, public testing::WithParamInterface<SEscapeCase>
+{
+};
+
+// Escape while a name is typed into a save popup closes the popup (for the
+// preset's, once the typing has ended): nothing is saved under the name,
+// the project and the preset stay as they were.
+TEST_P(ZamRealPopupEscape, EscapeClosesTheSavePopupAndSavesNothing)
+{
+    const SEscapeCase& c = GetParam();
+    if (c.mProject)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+        SeeLoaded("a pad");
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeInto(c.mPopup, "gig"));
+    mPointer->Type("\x1b");
+    if (c.mEndsTheTypingFirst)
+    {
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                return dynamic_cast<juce::TextEditor*>(focused) == nullptr &&
+                       IsShownIn(Find(c.mPopup), *mTop);
+            }))
+            << "the first Escape did not end the typing, with " << c.mPopup << " still shown";
+        mPointer->Type("\x1b");
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsShownIn(Find(c.mPopup), *mTop); }))
+        << c.mPopup << " still shows after Escape";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+    if (c.mProject)
+    {
+        EXPECT_EQ(Listed(), mListedBefore);
+        EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
+    }
+    else
+        EXPECT_EQ(CurrentPreset(), "a pad");
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, ZamRealPopupEscape,
+                         testing::Values(SEscapeCase{"ThePresetName", "PresetSavePopup", false, true},
+                                         SEscapeCase{"ThePlaylistName", "ProjectSavePopup", true, false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser
