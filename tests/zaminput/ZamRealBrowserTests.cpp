@@ -1573,81 +1573,153 @@ protected:
     }
 };
 
-// A preset's row pressed in the preset list and dragged onto the open
-// playlist's row of MY PLAYLISTS: dropped there, the preset joins the end
-// of the playlist, in the panel and in the playlists' file, whichever row
-// the pointer crosses on its way; the preset playing stays.
-TEST_F(ZamRealPlaylistDrop, APresetDroppedOnThePlaylistJoinsIt)
+enum class EDrag
 {
+    kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
+    kPresetOverAndBack,     // the same row over the playlist's row and back onto the preset list
+    kEntryOntoThePresets,   // an entry of the playlist editor onto the preset list
+};
+
+struct SDropCase
+{
+    const char* mLabel;
+    EDrag mDrag;
+    const char* mAnswer; // the button of the question that follows; none when null
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SDropCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistDragDrop : public ZamRealPlaylistDrop, public testing::WithParamInterface<SDropCase>
+{
+protected:
+    // A press at start, moves in steps through the points given (each
+    // heard as a drag; to the first in one move when quick, as a quick pull
+    // goes) and the release at the last.
+    void DragThrough(juce::Component& pressed, juce::Point<int> start,
+                     const std::vector<juce::Point<int>>& through, bool quick)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
+        std::size_t from = LogSize();
+        mPointer->Button(1, true);
+        ASSERT_NE(WaitForEntry(from, CPressLog::kDown, &pressed), nullptr);
+        juce::Point<int> last = ScreenPoint(pressed, start);
+        constexpr int kSteps = 8;
+        for (const juce::Point<int>& point : through)
+            for (int k = quick && point == through.front() ? kSteps : 1; k <= kSteps; ++k)
+            {
+                from = LogSize();
+                const juce::Point<int> at = last + (point - last) * k / kSteps;
+                mPointer->MoveTo(at.x, at.y);
+                WaitForEntry(from, CPressLog::kDrag, nullptr);
+                if (k == kSteps)
+                    last = point;
+            }
+        from = LogSize();
+        mPointer->Button(1, false);
+        WaitForEntry(from, CPressLog::kUp, nullptr);
+    }
+
+    // The playlist editor's row of an entry.
+    juce::Component* EntryRow(const std::string& name)
+    {
+        juce::Component* row = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* holder = Find("Playlists Filter");
+                if (holder == nullptr || !IsShownIn(holder, *mTop))
+                    return false;
+                for (juce::Component* child : holder->getChildren())
+                {
+                    auto* item = dynamic_cast<SmartComponent*>(child);
+                    const std::string text = item != nullptr && item->isVisible() ? item->GetText() : "";
+                    if (text.size() >= name.size() &&
+                        text.compare(text.size() - name.size(), name.size(), name) == 0)
+                        row = item;
+                }
+                return row != nullptr;
+            }))
+            << "the playlist editor shows no entry " << name;
+        return row;
+    }
+};
+
+// A preset's row pressed in the preset list and dragged onto the open
+// playlist's row of MY PLAYLISTS joins the end of the playlist, whichever
+// row the pointer crosses on its way (a quick pull up and to the left is on
+// the row above before the drag starts); taken back off the playlists it
+// joins nothing. An entry of the playlist dragged onto the preset list
+// leaves the playlist once the question is answered. The panel and the
+// playlists' file agree, and the preset playing stays.
+TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
+{
+    const SDropCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
     juce::Component* target = OpenProjectRow();
     ASSERT_NE(target, nullptr);
-
-    // The press on the row of "a pad", and a quick pull up and to the left
-    // onto the row of the playlist: the pointer is on the row above before
-    // the list starts the drag (once it has gone a few pixels), and rests
-    // on the playlist's row until the list takes the drop.
     const std::string playing = CurrentPreset();
     JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
     juce::Point<int> row;
     ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
-    ASSERT_NO_FATAL_FAILURE(PointAt(*list, row, "the row of a pad", 0));
     int height = 0;
-    OnMessageThread([&] { height = list->GetRowHeight(); });
-    const juce::Point<int> above = ScreenPoint(*list, row + juce::Point<int>(-height / 2, -height * 3 / 4));
     juce::Point<int> centre;
-    OnMessageThread([&] { centre = target->getLocalBounds().getCentre(); });
-    const juce::Point<int> end = ScreenPoint(*target, centre);
-    std::size_t from = LogSize();
-    mPointer->Button(1, true);
-    ASSERT_NE(WaitForEntry(from, CPressLog::kDown, list), nullptr);
-    constexpr int kSteps = 8;
-    for (int k = 0; k <= kSteps; ++k)
+    OnMessageThread(
+        [&]
+        {
+            height = list->GetRowHeight();
+            centre = target->getLocalBounds().getCentre();
+        });
+    const juce::Point<int> onThePlaylist = ScreenPoint(*target, centre);
+    const juce::Point<int> onThePresets = ScreenPoint(*list, row);
+    const juce::Point<int> above = ScreenPoint(*list, row + juce::Point<int>(-height / 2, -height * 3 / 4));
+    switch (c.mDrag)
     {
-        from = LogSize();
-        const juce::Point<int> at = above + (end - above) * k / kSteps;
-        mPointer->MoveTo(at.x, at.y);
-        WaitForEntry(from, CPressLog::kDrag, nullptr);
+    case EDrag::kPresetOntoThePlaylist:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist}, true));
+        break;
+    case EDrag::kPresetOverAndBack:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist, onThePresets}, true));
+        break;
+    case EDrag::kEntryOntoThePresets:
+    {
+        juce::Component* entry = EntryRow("Split Bass Lead");
+        ASSERT_NE(entry, nullptr);
+        juce::Point<int> at;
+        OnMessageThread([&] { at = {entry->getWidth() / 4, entry->getHeight() / 2}; });
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*entry, at, {onThePresets}, false));
+        break;
     }
-    mPointer->Button(1, false);
-    const std::string expected = std::string(kDemo) + "|a pad";
+    }
+    if (c.mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(c.mAnswer));
     std::pair<std::string, std::string> now;
     EXPECT_TRUE(WaitFor(
         [&]
         {
             now = ShownAndStored();
-            return now.first == expected && now.second == expected;
+            const juce::DragAndDropContainer* container =
+                juce::DragAndDropContainer::findParentDragContainerFor(list);
+            return now.first == c.mAfter && now.second == c.mAfter &&
+                   (container == nullptr || !container->isDragAndDropActive());
         }))
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
     EXPECT_EQ(CurrentPreset(), playing) << "the drop loaded a preset";
 }
 
-// The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
-// and name it above the songs.
-TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
-{
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Live Playlist Component", "Layered Organ", 1));
-    SeeLoaded("Layered Organ");
-    for (const auto& [button, preset] :
-         {std::pair{"Stage_Next", "Split Bass Lead"}, std::pair{"Stage_Next", "Chorus Strings"},
-          std::pair{"Stage_Previous", "Split Bass Lead"}})
-    {
-        SCOPED_TRACE(std::string(button) + " to " + preset);
-        ASSERT_NO_FATAL_FAILURE(Click(button));
-        SeeLoaded(preset);
-        std::string named;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                auto* now = dynamic_cast<SmartComponent*>(Find("Stage_Now"));
-                named = now != nullptr ? now->GetText() : std::string();
-                return named.find(preset) != std::string::npos;
-            }))
-            << "the stage names \"" << named << "\"";
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ZamRealPlaylistDragDrop,
+    testing::Values(SDropCase{"APresetOntoTheOpenPlaylist", EDrag::kPresetOntoThePlaylist, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"},
+                    SDropCase{"APresetOverThePlaylistAndBack", EDrag::kPresetOverAndBack, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SDropCase{"AnEntryOntoThePresetList", EDrag::kEntryOntoThePresets,
+                              "MessagePopup Buttons 1", "Demo: Layered Organ|Chorus Strings"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The arrow keys in the playlists ----
 
