@@ -1252,6 +1252,74 @@ INSTANTIATE_TEST_SUITE_P(Names, ZamRealBrowserBlankName, testing::Values("", "  
 
 // A style picked in the save popup is saved with the preset, and the popup
 // opened again for it shows the style picked.
+// A drag across the proposed name in the save popup selects it: the name
+// typed then replaces it, and the preset is saved under that name alone.
+TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", ""));
+    juce::Component* box = nullptr;
+    std::string proposed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            box = Find("Save Preset Name Editor");
+            auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+            proposed = editor != nullptr ? editor->getText().toStdString() : std::string();
+            return box != nullptr && editor != nullptr && IsWithin(editor, *box) && !proposed.empty();
+        }))
+        << "the save popup proposes no name to edit";
+
+    // From beyond the name's end to the box's left edge.
+    juce::Point<int> end;
+    juce::Point<int> start;
+    OnMessageThread(
+        [&]
+        {
+            end = {box->getWidth() - 4, box->getHeight() / 2};
+            start = {2, box->getHeight() / 2};
+        });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*box, end, "the end of the name", 0));
+    std::size_t from = LogSize();
+    mPointer->Button(1, true);
+    ASSERT_NE(WaitForEntry(from, CPressLog::kDown, box), nullptr);
+    juce::Point<int> screenEnd;
+    juce::Point<int> screenStart;
+    OnMessageThread(
+        [&]
+        {
+            const float scale =
+                static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) * mTop->getDesktopScaleFactor();
+            for (auto [local, screen] : {std::pair{end, &screenEnd}, std::pair{start, &screenStart}})
+            {
+                const juce::Point<int> at = mTop->getLocalPoint(box, local);
+                EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), screen->x,
+                                               screen->y));
+            }
+        });
+    constexpr int kSteps = 8;
+    for (int k = 1; k <= kSteps; ++k)
+    {
+        from = LogSize();
+        const juce::Point<int> at = screenEnd + (screenStart - screenEnd) * k / kSteps;
+        mPointer->MoveTo(at.x, at.y);
+        WaitForEntry(from, CPressLog::kDrag, box);
+    }
+    from = LogSize();
+    mPointer->Button(1, false);
+    WaitForEntry(from, CPressLog::kUp, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a keeper\n"));
+
+    EXPECT_TRUE(WaitFor([&] { return CurrentPreset() == "a keeper"; }))
+        << "the preset playing is \"" << CurrentPreset() << "\" after the save over \"" << proposed << "\"";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad", "a keeper"}));
+}
+
 TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
 {
     constexpr const char* kStyles = "Save Viewer Characteristics Styles";
