@@ -628,6 +628,7 @@ struct SFocusCase
     const char* mLabel;
     bool mFromSearchBar; // the search bar clicked into after the row; else the row holds the keys
     const char* mKey;    // as the X library names its symbol
+    const char* mHeld;   // the key held while it is pressed; none when null
     bool mToList;        // the keys go on to the list; else to the search bar
 };
 
@@ -640,9 +641,10 @@ class ZamRealBrowserFocus : public ZamRealBrowser, public testing::WithParamInte
 {
 };
 
-// Tab takes the keys from the list to the search bar and back, Escape from
-// the search bar (with nothing offered) back to the list: the arrows then
-// load the next row's preset, or letters go into the search bar's text.
+// Tab takes the keys from the list to the search bar and back, Control-F
+// to the search bar, Escape from the search bar (with nothing offered) back
+// to the list: the arrows then load the next row's preset, or letters go
+// into the search bar's text.
 TEST_P(ZamRealBrowserFocus, AKeyTakesTheKeyboardBetweenTheListAndTheSearchBar)
 {
     const SFocusCase& c = GetParam();
@@ -674,8 +676,12 @@ TEST_P(ZamRealBrowserFocus, AKeyTakesTheKeyboardBetweenTheListAndTheSearchBar)
         ASSERT_TRUE(holder(false));
     }
 
+    if (c.mHeld != nullptr)
+        ASSERT_TRUE(mPointer->Key(c.mHeld, true)) << c.mHeld;
     ASSERT_TRUE(mPointer->Key(c.mKey, true)) << c.mKey;
     mPointer->Key(c.mKey, false);
+    if (c.mHeld != nullptr)
+        mPointer->Key(c.mHeld, false);
 
     ASSERT_TRUE(holder(c.mToList));
     if (c.mToList)
@@ -699,9 +705,10 @@ TEST_P(ZamRealBrowserFocus, AKeyTakesTheKeyboardBetweenTheListAndTheSearchBar)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ZamRealBrowserFocus,
-                         testing::Values(SFocusCase{"TabFromTheList", false, "Tab", false},
-                                         SFocusCase{"TabFromTheSearchBar", true, "Tab", true},
-                                         SFocusCase{"EscapeFromTheSearchBar", true, "Escape", true}),
+                         testing::Values(SFocusCase{"TabFromTheList", false, "Tab", nullptr, false},
+                                         SFocusCase{"ControlFFromTheList", false, "f", "Control_L", false},
+                                         SFocusCase{"TabFromTheSearchBar", true, "Tab", nullptr, true},
+                                         SFocusCase{"EscapeFromTheSearchBar", true, "Escape", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The filter columns ----
