@@ -1597,205 +1597,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistAdd, testing::Values("a lead", "a 
                          [](const auto& info)
                          { return std::string(info.param) == "a lead" ? "ThePlayingOne" : "Another"; });
 
-// ---- A preset dragged onto the playlists ----
-
-class ZamRealPlaylistDrop : public ZamRealPlaylists
-{
-protected:
-    // The screen point of a point of a component of the editor's window.
-    juce::Point<int> ScreenPoint(juce::Component& control, juce::Point<int> local)
-    {
-        juce::Point<int> screen;
-        OnMessageThread(
-            [&]
-            {
-                const juce::Point<int> at = mTop->getLocalPoint(&control, local);
-                const float scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                                    mTop->getDesktopScaleFactor();
-                EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
-                                               juce::roundToInt(static_cast<float>(at.y) * scale), screen.x,
-                                               screen.y));
-            });
-        return screen;
-    }
-
-    // The row of the project list that names the open project.
-    juce::Component* OpenProjectRow()
-    {
-        juce::Component* found = nullptr;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                auto* list = dynamic_cast<JuceVelkaroLib::ProjectList*>(Find("Project List"));
-                if (list == nullptr)
-                    return false;
-                const std::string open = mController->GetPresetManager()
-                                             ->GetPresetBrowserController()
-                                             .GetProjectController()
-                                             .GetCurrentProjectName();
-                for (int i = 0; found == nullptr; ++i)
-                {
-                    JuceVelkaroLib::ProjectItemComponent* row = list->GetRow(i);
-                    if (row == nullptr)
-                        break;
-                    if (row->GetProjectName() == open && IsShownIn(row, *mTop))
-                        found = row;
-                }
-                return found != nullptr;
-            }))
-            << "the project list shows no row of the open project";
-        return found;
-    }
-};
-
-enum class EDrag
-{
-    kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
-    kPresetOverAndBack,     // the same row over the playlist's row and back onto the preset list
-    kEntryOntoThePresets,   // an entry of the playlist editor onto the preset list
-};
-
-struct SDropCase
-{
-    const char* mLabel;
-    EDrag mDrag;
-    const char* mAnswer; // the button of the question that follows; none when null
-    const char* mAfter;  // the playlists then, as the panel and their file hold them
-};
-
-void PrintTo(const SDropCase& c, std::ostream* os)
-{
-    *os << c.mLabel;
-}
-
-class ZamRealPlaylistDragDrop : public ZamRealPlaylistDrop, public testing::WithParamInterface<SDropCase>
-{
-protected:
-    // A press at start, moves in steps through the points given (each
-    // heard as a drag; to the first in one move when quick, as a quick pull
-    // goes) and the release at the last.
-    void DragThrough(juce::Component& pressed, juce::Point<int> start,
-                     const std::vector<juce::Point<int>>& through, bool quick)
-    {
-        ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
-        std::size_t from = LogSize();
-        mPointer->Button(1, true);
-        ASSERT_NE(WaitForEntry(from, CPressLog::kDown, &pressed), nullptr);
-        juce::Point<int> last = ScreenPoint(pressed, start);
-        constexpr int kSteps = 8;
-        for (const juce::Point<int>& point : through)
-            for (int k = quick && point == through.front() ? kSteps : 1; k <= kSteps; ++k)
-            {
-                from = LogSize();
-                const juce::Point<int> at = last + (point - last) * k / kSteps;
-                mPointer->MoveTo(at.x, at.y);
-                WaitForEntry(from, CPressLog::kDrag, nullptr);
-                if (k == kSteps)
-                    last = point;
-            }
-        from = LogSize();
-        mPointer->Button(1, false);
-        WaitForEntry(from, CPressLog::kUp, nullptr);
-    }
-
-    // The playlist editor's row of an entry.
-    juce::Component* EntryRow(const std::string& name)
-    {
-        juce::Component* row = nullptr;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                juce::Component* holder = Find("Playlists Filter");
-                if (holder == nullptr || !IsShownIn(holder, *mTop))
-                    return false;
-                for (juce::Component* child : holder->getChildren())
-                {
-                    auto* item = dynamic_cast<SmartComponent*>(child);
-                    const std::string text = item != nullptr && item->isVisible() ? item->GetText() : "";
-                    if (text.size() >= name.size() &&
-                        text.compare(text.size() - name.size(), name.size(), name) == 0)
-                        row = item;
-                }
-                return row != nullptr;
-            }))
-            << "the playlist editor shows no entry " << name;
-        return row;
-    }
-};
-
-// A preset's row pressed in the preset list and dragged onto the open
-// playlist's row of MY PLAYLISTS joins the end of the playlist, whichever
-// row the pointer crosses on its way (a quick pull up and to the left is on
-// the row above before the drag starts); taken back off the playlists it
-// joins nothing. An entry of the playlist dragged onto the preset list
-// leaves the playlist once the question is answered. The panel and the
-// playlists' file agree, and the preset playing stays.
-TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
-{
-    const SDropCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    juce::Component* target = OpenProjectRow();
-    ASSERT_NE(target, nullptr);
-    const std::string playing = CurrentPreset();
-    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
-    juce::Point<int> row;
-    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
-    int height = 0;
-    juce::Point<int> centre;
-    OnMessageThread(
-        [&]
-        {
-            height = list->GetRowHeight();
-            centre = target->getLocalBounds().getCentre();
-        });
-    const juce::Point<int> onThePlaylist = ScreenPoint(*target, centre);
-    const juce::Point<int> onThePresets = ScreenPoint(*list, row);
-    const juce::Point<int> above = ScreenPoint(*list, row + juce::Point<int>(-height / 2, -height * 3 / 4));
-    switch (c.mDrag)
-    {
-    case EDrag::kPresetOntoThePlaylist:
-        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist}, true));
-        break;
-    case EDrag::kPresetOverAndBack:
-        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist, onThePresets}, true));
-        break;
-    case EDrag::kEntryOntoThePresets:
-    {
-        juce::Component* entry = EntryRow("Split Bass Lead");
-        ASSERT_NE(entry, nullptr);
-        juce::Point<int> at;
-        OnMessageThread([&] { at = {entry->getWidth() / 4, entry->getHeight() / 2}; });
-        ASSERT_NO_FATAL_FAILURE(DragThrough(*entry, at, {onThePresets}, false));
-        break;
-    }
-    }
-    if (c.mAnswer != nullptr)
-        ASSERT_NO_FATAL_FAILURE(Click(c.mAnswer));
-    std::pair<std::string, std::string> now;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            now = ShownAndStored();
-            const juce::DragAndDropContainer* container =
-                juce::DragAndDropContainer::findParentDragContainerFor(list);
-            return now.first == c.mAfter && now.second == c.mAfter &&
-                   (container == nullptr || !container->isDragAndDropActive());
-        }))
-        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
-    EXPECT_EQ(CurrentPreset(), playing) << "the drop loaded a preset";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Drags, ZamRealPlaylistDragDrop,
-    testing::Values(SDropCase{"APresetOntoTheOpenPlaylist", EDrag::kPresetOntoThePlaylist, nullptr,
-                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"},
-                    SDropCase{"APresetOverThePlaylistAndBack", EDrag::kPresetOverAndBack, nullptr,
-                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
-                    SDropCase{"AnEntryOntoThePresetList", EDrag::kEntryOntoThePresets,
-                              "MessagePopup Buttons 1", "Demo: Layered Organ|Chorus Strings"}),
-    [](const auto& info) { return std::string(info.param.mLabel); });
-
 // ---- The arrow keys in the playlists ----
 
 struct SPlaylistKeyCase
@@ -1985,6 +1786,218 @@ TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
         }))
         << "reverted after the save, the playlists are " << shown;
 }
+
+// ---- A preset dragged onto the playlists ----
+
+class ZamRealPlaylistDrop : public ZamRealProjects
+{
+protected:
+    // The screen point of a point of a component of the editor's window.
+    juce::Point<int> ScreenPoint(juce::Component& control, juce::Point<int> local)
+    {
+        juce::Point<int> screen;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Point<int> at = mTop->getLocalPoint(&control, local);
+                const float scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                                    mTop->getDesktopScaleFactor();
+                EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), screen.x,
+                                               screen.y));
+            });
+        return screen;
+    }
+
+    // The row of the project list that names a project.
+    juce::Component* ProjectRow(const std::string& project)
+    {
+        juce::Component* found = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* list = dynamic_cast<JuceVelkaroLib::ProjectList*>(Find("Project List"));
+                if (list == nullptr)
+                    return false;
+                for (int i = 0; found == nullptr; ++i)
+                {
+                    JuceVelkaroLib::ProjectItemComponent* row = list->GetRow(i);
+                    if (row == nullptr)
+                        break;
+                    if (row->GetProjectName() == project && IsShownIn(row, *mTop))
+                        found = row;
+                }
+                return found != nullptr;
+            }))
+            << "the project list shows no row of " << project;
+        return found;
+    }
+};
+
+enum class EDrag
+{
+    kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
+    kPresetOverAndBack,     // the same row over the playlist's row and back onto the preset list
+    kEntryOntoThePresets,   // an entry of the playlist editor onto the preset list
+    kPresetOntoAnother,     // a preset's row onto the row of a project not open
+};
+
+struct SDropCase
+{
+    const char* mLabel;
+    EDrag mDrag;
+    const char* mAnswer; // the button of the question that follows; none when null
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SDropCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistDragDrop : public ZamRealPlaylistDrop, public testing::WithParamInterface<SDropCase>
+{
+protected:
+    // A press at start, moves in steps through the points given (each
+    // heard as a drag; to the first in one move when quick, as a quick pull
+    // goes) and the release at the last.
+    void DragThrough(juce::Component& pressed, juce::Point<int> start,
+                     const std::vector<juce::Point<int>>& through, bool quick)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
+        std::size_t from = LogSize();
+        mPointer->Button(1, true);
+        ASSERT_NE(WaitForEntry(from, CPressLog::kDown, &pressed), nullptr);
+        juce::Point<int> last = ScreenPoint(pressed, start);
+        constexpr int kSteps = 8;
+        for (const juce::Point<int>& point : through)
+            for (int k = quick && point == through.front() ? kSteps : 1; k <= kSteps; ++k)
+            {
+                from = LogSize();
+                const juce::Point<int> at = last + (point - last) * k / kSteps;
+                mPointer->MoveTo(at.x, at.y);
+                WaitForEntry(from, CPressLog::kDrag, nullptr);
+                if (k == kSteps)
+                    last = point;
+            }
+        from = LogSize();
+        mPointer->Button(1, false);
+        WaitForEntry(from, CPressLog::kUp, nullptr);
+    }
+
+    // The playlist editor's row of an entry.
+    juce::Component* EntryRow(const std::string& name)
+    {
+        juce::Component* row = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* holder = Find("Playlists Filter");
+                if (holder == nullptr || !IsShownIn(holder, *mTop))
+                    return false;
+                for (juce::Component* child : holder->getChildren())
+                {
+                    auto* item = dynamic_cast<SmartComponent*>(child);
+                    const std::string text = item != nullptr && item->isVisible() ? item->GetText() : "";
+                    if (text.size() >= name.size() &&
+                        text.compare(text.size() - name.size(), name.size(), name) == 0)
+                        row = item;
+                }
+                return row != nullptr;
+            }))
+            << "the playlist editor shows no entry " << name;
+        return row;
+    }
+};
+
+// A preset's row pressed in the preset list and dragged onto the open
+// playlist's row of MY PLAYLISTS joins the end of the playlist, whichever
+// row the pointer crosses on its way (a quick pull up and to the left is on
+// the row above before the drag starts); taken back off the playlists it
+// joins nothing; dropped on a project not open, it opens that project and
+// joins its playlist. An entry of the playlist dragged onto the preset list
+// leaves the playlist once the question is answered. The panel and the
+// playlists' file agree, and the preset playing stays while the project
+// open does.
+TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
+{
+    const SDropCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    const bool intoAnother = c.mDrag == EDrag::kPresetOntoAnother;
+    if (intoAnother)
+    {
+        // A copy of the demo project is the one open.
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+        ASSERT_TRUE(WaitFor([&] { return Projects().GetCurrentProjectName() == "gig"; }))
+            << "the copy never opened";
+    }
+    juce::Component* target = ProjectRow(mDemo);
+    ASSERT_NE(target, nullptr);
+    const std::string playing = CurrentPreset();
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> row;
+    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
+    int height = 0;
+    juce::Point<int> centre;
+    OnMessageThread(
+        [&]
+        {
+            height = list->GetRowHeight();
+            centre = target->getLocalBounds().getCentre();
+        });
+    const juce::Point<int> onThePlaylist = ScreenPoint(*target, centre);
+    const juce::Point<int> onThePresets = ScreenPoint(*list, row);
+    const juce::Point<int> above = ScreenPoint(*list, row + juce::Point<int>(-height / 2, -height * 3 / 4));
+    switch (c.mDrag)
+    {
+    case EDrag::kPresetOntoThePlaylist:
+    case EDrag::kPresetOntoAnother:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist}, true));
+        break;
+    case EDrag::kPresetOverAndBack:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist, onThePresets}, true));
+        break;
+    case EDrag::kEntryOntoThePresets:
+    {
+        juce::Component* entry = EntryRow("Split Bass Lead");
+        ASSERT_NE(entry, nullptr);
+        juce::Point<int> at;
+        OnMessageThread([&] { at = {entry->getWidth() / 4, entry->getHeight() / 2}; });
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*entry, at, {onThePresets}, false));
+        break;
+    }
+    }
+    if (c.mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(c.mAnswer));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            const juce::DragAndDropContainer* container =
+                juce::DragAndDropContainer::findParentDragContainerFor(list);
+            return now.first == c.mAfter && now.second == c.mAfter &&
+                   (container == nullptr || !container->isDragAndDropActive());
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo) << "the drop opened another project";
+    if (!intoAnother)
+        EXPECT_EQ(CurrentPreset(), playing) << "the drop loaded a preset";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ZamRealPlaylistDragDrop,
+    testing::Values(SDropCase{"APresetOntoTheOpenPlaylist", EDrag::kPresetOntoThePlaylist, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"},
+                    SDropCase{"APresetOverThePlaylistAndBack", EDrag::kPresetOverAndBack, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SDropCase{"AnEntryOntoThePresetList", EDrag::kEntryOntoThePresets,
+                              "MessagePopup Buttons 1", "Demo: Layered Organ|Chorus Strings"},
+                    SDropCase{"APresetOntoAnotherPlaylist", EDrag::kPresetOntoAnother, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- Escape on a popup that asks a name ----
 
