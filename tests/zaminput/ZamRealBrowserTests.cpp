@@ -1789,7 +1789,7 @@ TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
 
 // ---- A preset dragged onto the playlists ----
 
-class ZamRealPlaylistDrop : public ZamRealProjects
+class ZamRealProjectList : public ZamRealProjects
 {
 protected:
     // The screen point of a point of a component of the editor's window.
@@ -1834,6 +1834,47 @@ protected:
     }
 };
 
+// A project's row takes the hover colour for its name while the pointer is
+// on it, and its own colour back once the pointer has left it.
+TEST_F(ZamRealProjectList, ARowTakesTheHoverColourUnderThePointerOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A copy is the project open, so that the demo's row is not the marked one.
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_TRUE(WaitFor([&] { return Projects().GetCurrentProjectName() == "gig"; }))
+        << "the copy never opened";
+    auto* row = dynamic_cast<JuceVelkaroLib::ProjectItemComponent*>(ProjectRow(mDemo));
+    ASSERT_NE(row, nullptr);
+    juce::Point<int> centre;
+    juce::Colour resting;
+    OnMessageThread(
+        [&]
+        {
+            centre = row->getLocalBounds().getCentre();
+            resting = row->GetEnabledTextColour();
+        });
+    ASSERT_NE(resting, row->mHoverTextColour) << "the row's own colour is its hover colour";
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "the pointer on the row" : "the pointer gone on to NEW");
+        if (on)
+            ASSERT_NO_FATAL_FAILURE(PointAt(*row, centre, "the demo's row", 0));
+        else
+            ASSERT_NO_FATAL_FAILURE(Click("Project_New", 0));
+        const juce::Colour expected = on ? row->mHoverTextColour : resting;
+        juce::Colour seen;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                seen = row->GetEnabledTextColour();
+                return seen == expected;
+            }))
+            << "the name is drawn in " << seen.toDisplayString(true) << ", not "
+            << expected.toDisplayString(true);
+    }
+}
+
 enum class EDrag
 {
     kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
@@ -1855,7 +1896,7 @@ void PrintTo(const SDropCase& c, std::ostream* os)
     *os << c.mLabel;
 }
 
-class ZamRealPlaylistDragDrop : public ZamRealPlaylistDrop, public testing::WithParamInterface<SDropCase>
+class ZamRealPlaylistDragDrop : public ZamRealProjectList, public testing::WithParamInterface<SDropCase>
 {
 protected:
     // A press at start, moves in steps through the points given (each
