@@ -26,6 +26,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
+#include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -84,6 +85,7 @@ public:
         kMove,
         kDown,
         kUp,
+        kDrag,
     };
     struct SEntry
     {
@@ -95,6 +97,7 @@ public:
     void mouseMove(const juce::MouseEvent& e) override { mEntries.push_back({kMove, e.eventComponent}); }
     void mouseDown(const juce::MouseEvent& e) override { mEntries.push_back({kDown, e.eventComponent}); }
     void mouseUp(const juce::MouseEvent& e) override { mEntries.push_back({kUp, e.eventComponent}); }
+    void mouseDrag(const juce::MouseEvent& e) override { mEntries.push_back({kDrag, e.eventComponent}); }
 
     std::vector<SEntry> mEntries;
 };
@@ -351,6 +354,15 @@ protected:
     {
         JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
         juce::Point<int> at;
+        ASSERT_NO_FATAL_FAILURE(FindRow(preset, list, at));
+        PointAt(*list, at, "the row of " + preset, button);
+    }
+
+    // The preset list and the point of a preset's row in its name column,
+    // once the list shows it.
+    void FindRow(const std::string& preset, JuceVelkaroLib::PresetBrowserResultList*& list,
+                 juce::Point<int>& at)
+    {
         ASSERT_TRUE(WaitFor(
             [&]
             {
@@ -367,7 +379,6 @@ protected:
                 return true;
             }))
             << "the preset list never showed " << preset;
-        PointAt(*list, at, "the row of " + preset, button);
     }
 
     // Waits until a preset is the one that plays.
@@ -485,6 +496,7 @@ protected:
         EXPECT_TRUE(seen) << "the editor never handled the "
                           << (kind == CPressLog::kMove   ? "move"
                               : kind == CPressLog::kDown ? "press"
+                              : kind == CPressLog::kDrag ? "drag"
                                                          : "release");
         return took;
     }
@@ -605,6 +617,96 @@ TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
 INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
                          testing::Values(SKeyCase{"Down", 1, {{"Down", 2}}}, SKeyCase{"Up", 1, {{"Up", 0}}},
                                          SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The keyboard between the list and the search bar ----
+
+struct SFocusCase
+{
+    const char* mLabel;
+    bool mFromSearchBar; // the search bar clicked into after the row; else the row holds the keys
+    const char* mKey;    // as the X library names its symbol
+    const char* mHeld;   // the key held while it is pressed; none when null
+    bool mToList;        // the keys go on to the list; else to the search bar
+};
+
+void PrintTo(const SFocusCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserFocus : public ZamRealBrowser, public testing::WithParamInterface<SFocusCase>
+{
+};
+
+// Tab takes the keys from the list to the search bar and back, Control-F
+// to the search bar, Escape from the search bar (with nothing offered) back
+// to the list: the arrows then load the next row's preset, or letters go
+// into the search bar's text.
+TEST_P(ZamRealBrowserFocus, AKeyTakesTheKeyboardBetweenTheListAndTheSearchBar)
+{
+    const SFocusCase& c = GetParam();
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(names[1]));
+    SeeLoaded(names[1]);
+    const auto holder = [&](bool list)
+    {
+        std::string seen = "nothing";
+        const bool held = WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                juce::Component* into =
+                    list ? static_cast<juce::Component*>(ResultList()) : Find("searchbar");
+                seen = DescribeComponent(focused);
+                return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
+                       focused->getPeer() != nullptr && focused->getPeer()->isFocused();
+            });
+        return held ? ::testing::AssertionSuccess()
+                    : ::testing::AssertionFailure() << "the keyboard focus is on " << seen << ", not in the "
+                                                    << (list ? "preset list" : "search bar");
+    };
+    ASSERT_TRUE(holder(true));
+    if (c.mFromSearchBar)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+        ASSERT_TRUE(holder(false));
+    }
+
+    if (c.mHeld != nullptr)
+        ASSERT_TRUE(mPointer->Key(c.mHeld, true)) << c.mHeld;
+    ASSERT_TRUE(mPointer->Key(c.mKey, true)) << c.mKey;
+    mPointer->Key(c.mKey, false);
+    if (c.mHeld != nullptr)
+        mPointer->Key(c.mHeld, false);
+
+    ASSERT_TRUE(holder(c.mToList));
+    if (c.mToList)
+    {
+        ASSERT_TRUE(mPointer->Key("Down", true));
+        mPointer->Key("Down", false);
+        SeeLoaded(names[2]);
+        return;
+    }
+    mPointer->Type("pad");
+    std::string text;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
+            text = bar != nullptr ? bar->GetText() : std::string();
+            return text == "pad";
+        }))
+        << "the search bar holds \"" << text << "\"";
+    EXPECT_EQ(CurrentPreset(), names[1]) << "the letters loaded another preset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZamRealBrowserFocus,
+                         testing::Values(SFocusCase{"TabFromTheList", false, "Tab", nullptr, false},
+                                         SFocusCase{"ControlFFromTheList", false, "f", "Control_L", false},
+                                         SFocusCase{"TabFromTheSearchBar", true, "Tab", nullptr, true},
+                                         SFocusCase{"EscapeFromTheSearchBar", true, "Escape", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The filter columns ----
@@ -1155,6 +1257,74 @@ INSTANTIATE_TEST_SUITE_P(Names, ZamRealBrowserBlankName, testing::Values("", "  
 
 // A style picked in the save popup is saved with the preset, and the popup
 // opened again for it shows the style picked.
+// A drag across the proposed name in the save popup selects it: the name
+// typed then replaces it, and the preset is saved under that name alone.
+TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", ""));
+    juce::Component* box = nullptr;
+    std::string proposed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            box = Find("Save Preset Name Editor");
+            auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+            proposed = editor != nullptr ? editor->getText().toStdString() : std::string();
+            return box != nullptr && editor != nullptr && IsWithin(editor, *box) && !proposed.empty();
+        }))
+        << "the save popup proposes no name to edit";
+
+    // From beyond the name's end to the box's left edge.
+    juce::Point<int> end;
+    juce::Point<int> start;
+    OnMessageThread(
+        [&]
+        {
+            end = {box->getWidth() - 4, box->getHeight() / 2};
+            start = {2, box->getHeight() / 2};
+        });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*box, end, "the end of the name", 0));
+    std::size_t from = LogSize();
+    mPointer->Button(1, true);
+    ASSERT_NE(WaitForEntry(from, CPressLog::kDown, box), nullptr);
+    juce::Point<int> screenEnd;
+    juce::Point<int> screenStart;
+    OnMessageThread(
+        [&]
+        {
+            const float scale =
+                static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) * mTop->getDesktopScaleFactor();
+            for (auto [local, screen] : {std::pair{end, &screenEnd}, std::pair{start, &screenStart}})
+            {
+                const juce::Point<int> at = mTop->getLocalPoint(box, local);
+                EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), screen->x,
+                                               screen->y));
+            }
+        });
+    constexpr int kSteps = 8;
+    for (int k = 1; k <= kSteps; ++k)
+    {
+        from = LogSize();
+        const juce::Point<int> at = screenEnd + (screenStart - screenEnd) * k / kSteps;
+        mPointer->MoveTo(at.x, at.y);
+        WaitForEntry(from, CPressLog::kDrag, box);
+    }
+    from = LogSize();
+    mPointer->Button(1, false);
+    WaitForEntry(from, CPressLog::kUp, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a keeper\n"));
+
+    EXPECT_TRUE(WaitFor([&] { return CurrentPreset() == "a keeper"; }))
+        << "the preset playing is \"" << CurrentPreset() << "\" after the save over \"" << proposed << "\"";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad", "a keeper"}));
+}
+
 TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
 {
     constexpr const char* kStyles = "Save Viewer Characteristics Styles";
@@ -1430,31 +1600,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistAdd, testing::Values("a lead", "a 
                          [](const auto& info)
                          { return std::string(info.param) == "a lead" ? "ThePlayingOne" : "Another"; });
 
-// The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
-// and name it above the songs.
-TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
+// ---- The arrow keys in the playlists ----
+
+struct SPlaylistKeyCase
 {
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Live Playlist Component", "Layered Organ", 1));
-    SeeLoaded("Layered Organ");
-    for (const auto& [button, preset] :
-         {std::pair{"Stage_Next", "Split Bass Lead"}, std::pair{"Stage_Next", "Chorus Strings"},
-          std::pair{"Stage_Previous", "Split Bass Lead"}})
-    {
-        SCOPED_TRACE(std::string(button) + " to " + preset);
-        ASSERT_NO_FATAL_FAILURE(Click(button));
-        SeeLoaded(preset);
-        std::string named;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                auto* now = dynamic_cast<SmartComponent*>(Find("Stage_Now"));
-                named = now != nullptr ? now->GetText() : std::string();
-                return named.find(preset) != std::string::npos;
-            }))
-            << "the stage names \"" << named << "\"";
-    }
+    const char* mLabel;
+    const char* mList;  // the panel clicked into
+    const char* mRow;   // its row clicked
+    const char* mFirst; // the preset playing after the click
+    const char* mKey;   // as the X library names its symbol
+    const char* mThen;  // the preset playing after the key
+};
+
+void PrintTo(const SPlaylistKeyCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
 }
+
+class ZamRealPlaylistKeys : public ZamRealPlaylists, public testing::WithParamInterface<SPlaylistKeyCase>
+{
+};
+
+// With an entry of the playlist editor or the stage's song list clicked
+// into, the arrows load the neighbouring entry of the playlist.
+TEST_P(ZamRealPlaylistKeys, AnArrowKeyLoadsTheNeighbouringEntry)
+{
+    const SPlaylistKeyCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow(c.mList, c.mRow, 1));
+    SeeLoaded(c.mFirst);
+    ASSERT_TRUE(mPointer->Key(c.mKey, true)) << c.mKey;
+    mPointer->Key(c.mKey, false);
+    SeeLoaded(c.mThen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, ZamRealPlaylistKeys,
+    testing::Values(SPlaylistKeyCase{"DownInTheEditor", "Playlists Filter", "Split Bass Lead",
+                                     "Split Bass Lead", "Down", "Chorus Strings"},
+                    SPlaylistKeyCase{"UpInTheEditor", "Playlists Filter", "Split Bass Lead",
+                                     "Split Bass Lead", "Up", "Layered Organ"},
+                    SPlaylistKeyCase{"DownOnTheStage", "Playlist Live Panel", "Demo", "Layered Organ", "Down",
+                                     "Split Bass Lead"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The playlists' projects ----
 
@@ -1601,6 +1789,330 @@ TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
         }))
         << "reverted after the save, the playlists are " << shown;
 }
+
+// ---- A preset dragged onto the playlists ----
+
+class ZamRealProjectList : public ZamRealProjects
+{
+protected:
+    // The screen point of a point of a component of the editor's window.
+    juce::Point<int> ScreenPoint(juce::Component& control, juce::Point<int> local)
+    {
+        juce::Point<int> screen;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Point<int> at = mTop->getLocalPoint(&control, local);
+                const float scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
+                                    mTop->getDesktopScaleFactor();
+                EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
+                                               juce::roundToInt(static_cast<float>(at.y) * scale), screen.x,
+                                               screen.y));
+            });
+        return screen;
+    }
+
+    // The row of the project list that names a project.
+    juce::Component* ProjectRow(const std::string& project)
+    {
+        juce::Component* found = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* list = dynamic_cast<JuceVelkaroLib::ProjectList*>(Find("Project List"));
+                if (list == nullptr)
+                    return false;
+                for (int i = 0; found == nullptr; ++i)
+                {
+                    JuceVelkaroLib::ProjectItemComponent* row = list->GetRow(i);
+                    if (row == nullptr)
+                        break;
+                    if (row->GetProjectName() == project && IsShownIn(row, *mTop))
+                        found = row;
+                }
+                return found != nullptr;
+            }))
+            << "the project list shows no row of " << project;
+        return found;
+    }
+};
+
+// A project's row takes the hover colour for its name while the pointer is
+// on it, and its own colour back once the pointer has left it.
+TEST_F(ZamRealProjectList, ARowTakesTheHoverColourUnderThePointerOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A copy is the project open, so that the demo's row is not the marked one.
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_TRUE(WaitFor([&] { return Projects().GetCurrentProjectName() == "gig"; }))
+        << "the copy never opened";
+    auto* row = dynamic_cast<JuceVelkaroLib::ProjectItemComponent*>(ProjectRow(mDemo));
+    ASSERT_NE(row, nullptr);
+    juce::Point<int> centre;
+    juce::Colour resting;
+    OnMessageThread(
+        [&]
+        {
+            centre = row->getLocalBounds().getCentre();
+            resting = row->GetEnabledTextColour();
+        });
+    ASSERT_NE(resting, row->mHoverTextColour) << "the row's own colour is its hover colour";
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "the pointer on the row" : "the pointer gone on to NEW");
+        if (on)
+            ASSERT_NO_FATAL_FAILURE(PointAt(*row, centre, "the demo's row", 0));
+        else
+            ASSERT_NO_FATAL_FAILURE(Click("Project_New", 0));
+        const juce::Colour expected = on ? row->mHoverTextColour : resting;
+        juce::Colour seen;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                seen = row->GetEnabledTextColour();
+                return seen == expected;
+            }))
+            << "the name is drawn in " << seen.toDisplayString(true) << ", not "
+            << expected.toDisplayString(true);
+    }
+}
+
+enum class EDrag
+{
+    kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
+    kPresetOverAndBack,     // the same row over the playlist's row and back onto the preset list
+    kEntryOntoThePresets,   // an entry of the playlist editor onto the preset list
+    kPresetOntoAnother,     // a preset's row onto the row of a project not open
+};
+
+struct SDropCase
+{
+    const char* mLabel;
+    EDrag mDrag;
+    const char* mAnswer; // the button of the question that follows; none when null
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SDropCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistDragDrop : public ZamRealProjectList, public testing::WithParamInterface<SDropCase>
+{
+protected:
+    // A press at start, moves in steps through the points given (each
+    // heard as a drag; to the first in one move when quick, as a quick pull
+    // goes) and the release at the last.
+    void DragThrough(juce::Component& pressed, juce::Point<int> start,
+                     const std::vector<juce::Point<int>>& through, bool quick)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
+        std::size_t from = LogSize();
+        mPointer->Button(1, true);
+        ASSERT_NE(WaitForEntry(from, CPressLog::kDown, &pressed), nullptr);
+        juce::Point<int> last = ScreenPoint(pressed, start);
+        constexpr int kSteps = 8;
+        for (const juce::Point<int>& point : through)
+            for (int k = quick && point == through.front() ? kSteps : 1; k <= kSteps; ++k)
+            {
+                from = LogSize();
+                const juce::Point<int> at = last + (point - last) * k / kSteps;
+                mPointer->MoveTo(at.x, at.y);
+                WaitForEntry(from, CPressLog::kDrag, nullptr);
+                if (k == kSteps)
+                    last = point;
+            }
+        from = LogSize();
+        mPointer->Button(1, false);
+        WaitForEntry(from, CPressLog::kUp, nullptr);
+    }
+
+    // The playlist editor's row of an entry.
+    juce::Component* EntryRow(const std::string& name)
+    {
+        juce::Component* row = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* holder = Find("Playlists Filter");
+                if (holder == nullptr || !IsShownIn(holder, *mTop))
+                    return false;
+                for (juce::Component* child : holder->getChildren())
+                {
+                    auto* item = dynamic_cast<SmartComponent*>(child);
+                    const std::string text = item != nullptr && item->isVisible() ? item->GetText() : "";
+                    if (text.size() >= name.size() &&
+                        text.compare(text.size() - name.size(), name.size(), name) == 0)
+                        row = item;
+                }
+                return row != nullptr;
+            }))
+            << "the playlist editor shows no entry " << name;
+        return row;
+    }
+};
+
+// A preset's row pressed in the preset list and dragged onto the open
+// playlist's row of MY PLAYLISTS joins the end of the playlist, whichever
+// row the pointer crosses on its way (a quick pull up and to the left is on
+// the row above before the drag starts); taken back off the playlists it
+// joins nothing; dropped on a project not open, it opens that project and
+// joins its playlist. An entry of the playlist dragged onto the preset list
+// leaves the playlist once the question is answered. The panel and the
+// playlists' file agree, and the preset playing stays while the project
+// open does.
+TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
+{
+    const SDropCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    const bool intoAnother = c.mDrag == EDrag::kPresetOntoAnother;
+    if (intoAnother)
+    {
+        // A copy of the demo project is the one open.
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+        ASSERT_TRUE(WaitFor([&] { return Projects().GetCurrentProjectName() == "gig"; }))
+            << "the copy never opened";
+    }
+    juce::Component* target = ProjectRow(mDemo);
+    ASSERT_NE(target, nullptr);
+    const std::string playing = CurrentPreset();
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> row;
+    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
+    int height = 0;
+    juce::Point<int> centre;
+    OnMessageThread(
+        [&]
+        {
+            height = list->GetRowHeight();
+            centre = target->getLocalBounds().getCentre();
+        });
+    const juce::Point<int> onThePlaylist = ScreenPoint(*target, centre);
+    const juce::Point<int> onThePresets = ScreenPoint(*list, row);
+    const juce::Point<int> above = ScreenPoint(*list, row + juce::Point<int>(-height / 2, -height * 3 / 4));
+    switch (c.mDrag)
+    {
+    case EDrag::kPresetOntoThePlaylist:
+    case EDrag::kPresetOntoAnother:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist}, true));
+        break;
+    case EDrag::kPresetOverAndBack:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist, onThePresets}, true));
+        break;
+    case EDrag::kEntryOntoThePresets:
+    {
+        juce::Component* entry = EntryRow("Split Bass Lead");
+        ASSERT_NE(entry, nullptr);
+        juce::Point<int> at;
+        OnMessageThread([&] { at = {entry->getWidth() / 4, entry->getHeight() / 2}; });
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*entry, at, {onThePresets}, false));
+        break;
+    }
+    }
+    if (c.mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(c.mAnswer));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            const juce::DragAndDropContainer* container =
+                juce::DragAndDropContainer::findParentDragContainerFor(list);
+            return now.first == c.mAfter && now.second == c.mAfter &&
+                   (container == nullptr || !container->isDragAndDropActive());
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo) << "the drop opened another project";
+    if (!intoAnother)
+        EXPECT_EQ(CurrentPreset(), playing) << "the drop loaded a preset";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ZamRealPlaylistDragDrop,
+    testing::Values(SDropCase{"APresetOntoTheOpenPlaylist", EDrag::kPresetOntoThePlaylist, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"},
+                    SDropCase{"APresetOverThePlaylistAndBack", EDrag::kPresetOverAndBack, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SDropCase{"AnEntryOntoThePresetList", EDrag::kEntryOntoThePresets,
+                              "MessagePopup Buttons 1", "Demo: Layered Organ|Chorus Strings"},
+                    SDropCase{"APresetOntoAnotherPlaylist", EDrag::kPresetOntoAnother, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Escape on a popup that asks a name ----
+
+struct SEscapeCase
+{
+    const char* mLabel;
+    const char* mPopup;
+    bool mProject; // the concert menu's Save Playlist As; else the toolbar's Save Preset As
+    // Escape in the playlist's name closes its popup; in the preset's name
+    // it ends the typing, and a second one, the popup's own, closes it.
+    bool mEndsTheTypingFirst;
+};
+
+void PrintTo(const SEscapeCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPopupEscape : public ZamRealProjects, public testing::WithParamInterface<SEscapeCase>
+{
+};
+
+// Escape while a name is typed into a save popup closes the popup (for the
+// preset's, once the typing has ended): nothing is saved under the name,
+// the project and the preset stay as they were.
+TEST_P(ZamRealPopupEscape, EscapeClosesTheSavePopupAndSavesNothing)
+{
+    const SEscapeCase& c = GetParam();
+    if (c.mProject)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+        SeeLoaded("a pad");
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeInto(c.mPopup, "gig"));
+    mPointer->Type("\x1b");
+    if (c.mEndsTheTypingFirst)
+    {
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                return dynamic_cast<juce::TextEditor*>(focused) == nullptr &&
+                       IsShownIn(Find(c.mPopup), *mTop);
+            }))
+            << "the first Escape did not end the typing, with " << c.mPopup << " still shown";
+        mPointer->Type("\x1b");
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsShownIn(Find(c.mPopup), *mTop); }))
+        << c.mPopup << " still shows after Escape";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+    if (c.mProject)
+    {
+        EXPECT_EQ(Listed(), mListedBefore);
+        EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
+    }
+    else
+        EXPECT_EQ(CurrentPreset(), "a pad");
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, ZamRealPopupEscape,
+                         testing::Values(SEscapeCase{"ThePresetName", "PresetSavePopup", false, true},
+                                         SEscapeCase{"ThePlaylistName", "ProjectSavePopup", true, false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser

@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
@@ -619,6 +620,47 @@ protected:
 
     std::filesystem::path mSamples;
 };
+
+// A zone's COPY mark lights its circle while the pointer is on it, and
+// dims again once the pointer has gone on to the next zone's mark.
+TEST_F(ZamRealZoneCopy, AMarkLightsUnderThePointerOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
+    std::array<JuceVelkaroLib::CopyIcon*, 2> marks{};
+    std::array<juce::Colour, 2> resting;
+    OnMessageThread(
+        [&]
+        {
+            for (std::size_t i = 0; i < marks.size(); ++i)
+            {
+                marks[i] =
+                    dynamic_cast<JuceVelkaroLib::CopyIcon*>(Find("Zone_" + std::to_string(i + 1) + "_Copy"));
+                ASSERT_NE(marks[i], nullptr) << "zone " << i + 1 << "'s mark";
+                resting[i] = marks[i]->GetCircleColour();
+            }
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    for (std::size_t on = 0; on < marks.size(); ++on)
+    {
+        SCOPED_TRACE("the pointer on zone " + std::to_string(on + 1) + "'s mark");
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(*marks[on]));
+        std::string seen;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                seen.clear();
+                bool lit = true;
+                for (std::size_t i = 0; i < marks.size(); ++i)
+                {
+                    const juce::Colour circle = marks[i]->GetCircleColour();
+                    seen += " " + circle.toDisplayString(true).toStdString();
+                    lit = lit && (i == on ? circle != resting[i] : circle == resting[i]);
+                }
+                return lit;
+            }))
+            << "the marks' circles are" << seen;
+    }
+}
 
 // COPY on zone 1's mark, PASTE on zone 2's: zone 2 takes zone 1's sample and
 // settings, and alone sounds as zone 1 alone did.

@@ -584,7 +584,9 @@ void ResultList::mouseDrag(const juce::MouseEvent& event)
             if (container == nullptr)
                 return;
             const int count = mRowSource.GetRowCount();
-            const int row = GetRowAt(event.getPosition().y);
+            // The row pressed: a quick pull has often left it by the time
+            // the pointer has gone far enough to start the drag.
+            const int row = GetRowAt(event.getMouseDownY());
             if (row < 0 || row >= count)
                 return;
             mDragInProgress = true;
