@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
+#include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -1523,6 +1524,52 @@ protected:
             << "the projects listed are " << now.size() << ", the open one \"" << open << "\"";
     }
 
+    // Save As of the concert menu under a name, seen in the list and on disk.
+    void SaveAs(const std::string& name)
+    {
+        std::set<std::string> listed = Listed();
+        listed.insert(name);
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", name + "\n"));
+        ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, name, {}));
+        ASSERT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << name << " is left modified";
+    }
+
+    // The file dialog an action opened, given a path and confirmed with its
+    // button that reads confirm.
+    void AnswerTheFileDialog(const juce::String& confirm, const fs::path& path)
+    {
+        juce::FileBrowserComponent* browser = nullptr;
+        juce::Button* button = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return FindFileDialog(confirm, browser, button); }))
+            << "no file dialog with " << confirm << " opened";
+        OnMessageThread([&] { browser->setFileName(path.string()); });
+        ClickOnCentre(*mPointer, *button);
+        EXPECT_TRUE(WaitFor([&] { return !FindFileDialog(confirm, browser, button); }))
+            << "the file dialog stayed open";
+    }
+
+    // A click on the row of a project, which must open it.
+    void OpenFromItsRow(const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click(std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + name));
+        std::string open;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                open = Projects().GetCurrentProjectName();
+                return open == name && !Playlists().GetEntries().empty();
+            }))
+            << "the row of " << name << " opened \"" << open << "\"";
+    }
+
+    fs::path Exchange()
+    {
+        const fs::path folder = ZamControllerFixture::mRoot.GetPath() / "exchange";
+        fs::create_directories(folder);
+        return folder;
+    }
+
     std::string mDemo;
     std::set<std::string> mListedBefore;
 };
@@ -1597,6 +1644,113 @@ TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
             return shown == kSaved && !Playlists().GetEntries().empty();
         }))
         << "reverted after the save, the playlists are " << shown;
+}
+
+// A project exported from the concert menu through the file dialog is an
+// archive that the preset browser's import takes back under a free name; the
+// imported project opens from its row with the playlists that were exported.
+TEST_F(ZamRealProjects, AnExportedProjectImportsBackUnderAFreeNameAndOpensFromItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    constexpr const char* kSaved = "Demo: Split Bass Lead|Chorus Strings";
+    ASSERT_EQ(ShownAndStored().first, kSaved);
+
+    const fs::path archive = Exchange() / "gig.vplst";
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
+    ASSERT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
+        << "the export wrote no archive where the dialog said";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", archive));
+    // An import adds the project and leaves the open one as it was.
+    std::set<std::string> withImport = Listed();
+    withImport.insert("gig (1)");
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(withImport, "gig", {}));
+    EXPECT_FALSE(Projects().IsProjectModified()) << "the import marked the open project modified";
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == "Import: Presets imported successfully.";
+        }))
+        << "the import says \"" << told << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(Click("PresetBrowser_Close"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    ASSERT_NO_FATAL_FAILURE(OpenFromItsRow("gig (1)"));
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == kSaved;
+        }))
+        << "the imported project holds " << shown;
+}
+
+// The menu of a row that is not the open project's: its export writes the
+// archive without asking to save, its delete asks and removes that project
+// only; the pointer over a row lights its name.
+TEST_F(ZamRealProjects, TheRowMenuExportsOrDeletesAnotherProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("stage"));
+    const std::string row = std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + "gig";
+
+    juce::Colour normal;
+    juce::Colour lit;
+    OnMessageThread(
+        [&]
+        {
+            auto* item = dynamic_cast<JuceVelkaroLib::ProjectItemComponent*>(Find(row));
+            ASSERT_NE(item, nullptr);
+            normal = item->GetEnabledTextColour();
+            lit = item->mHoverTextColour;
+        });
+    ASSERT_NE(normal, lit) << "the list's style gives its rows no hover colour";
+    ASSERT_NO_FATAL_FAILURE(Click(row, 0));
+    juce::Colour seen;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            seen = dynamic_cast<JuceVelkaroLib::ProjectItemComponent*>(Find(row))->GetEnabledTextColour();
+            return seen == lit;
+        }))
+        << "the row under the pointer reads " << seen.toDisplayString(true) << ", not lit";
+
+    const fs::path archive = Exchange() / "row gig.vplst";
+    ASSERT_NO_FATAL_FAILURE(Click(row, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
+    EXPECT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
+        << "the row's export wrote no archive";
+    EXPECT_EQ(ShownMessage(), "") << "the export of a project that is not open asked something";
+
+    std::set<std::string> left = Listed();
+    left.erase("gig");
+    ASSERT_NO_FATAL_FAILURE(Click(row, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Playlist"));
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked.find("\"gig\"") != std::string::npos;
+        }))
+        << "the delete asks \"" << asked << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(left, "stage", {"gig"}));
+    EXPECT_EQ(ShownAndStored().first, "Demo: Split Bass Lead|Chorus Strings") << "the open project changed";
 }
 
 } // namespace
