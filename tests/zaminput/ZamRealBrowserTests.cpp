@@ -1753,5 +1753,68 @@ TEST_F(ZamRealProjects, TheRowMenuExportsOrDeletesAnotherProject)
     EXPECT_EQ(ShownAndStored().first, "Demo: Split Bass Lead|Chorus Strings") << "the open project changed";
 }
 
+// The export of the open project while it has an edit not saved asks
+// first whether to save it: YES saves the edit, which a revert then keeps;
+// NO exports the project as last saved and leaves the edit unsaved.
+struct SExportAskCase
+{
+    const char* mLabel;
+    const char* mButton;
+    bool mSaved;
+};
+
+void PrintTo(const SExportAskCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectExportAsk : public ZamRealProjects, public testing::WithParamInterface<SExportAskCase>
+{
+};
+
+TEST_P(ZamRealProjectExportAsk, ExportingTheOpenProjectWithAnEditAsksToSaveItFirst)
+{
+    const SExportAskCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_TRUE(WaitFor([&] { return Projects().IsProjectModified(); })) << "the deletion left no edit";
+
+    const fs::path archive = Exchange() / "gig.vplst";
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked == "Warning: Do you want to save the current Playlist before exporting ?";
+        }))
+        << "the export asks \"" << asked << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+    EXPECT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
+        << "the export wrote no archive";
+    EXPECT_EQ(Projects().IsProjectModified(), !row.mSaved);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes on Playlist"));
+    const std::string expected = row.mSaved ? "Demo: Split Bass Lead|Chorus Strings" : kDemo;
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == expected && !Playlists().GetEntries().empty();
+        }))
+        << "reverted, the playlists are " << shown;
+}
+
+const SExportAskCase kExportAskRows[] = {
+    {"YesSavesTheEditFirst", "MessagePopup Buttons 1", true},
+    {"NoExportsTheProjectAsLastSaved", "MessagePopup Buttons 2", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectExportAsk, testing::ValuesIn(kExportAskRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser
