@@ -1816,5 +1816,59 @@ const SExportAskCase kExportAskRows[] = {
 INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectExportAsk, testing::ValuesIn(kExportAskRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A name typed into NEW's popup makes a project of that name and opens it;
+// a name the list already holds (in any letter case) or one a blank ends is
+// refused with the reason, and nothing is made.
+struct SNewNameCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    const char* mRefusal; // nullptr: the project is made
+};
+
+void PrintTo(const SNewNameCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectNew : public ZamRealProjects, public testing::WithParamInterface<SNewNameCase>
+{
+};
+
+TEST_P(ZamRealProjectNew, ANameTypedIntoNewMakesTheProjectOrSaysWhyNot)
+{
+    const SNewNameCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(Click("Project_New"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", std::string(row.mTyped) + "\n"));
+    if (row.mRefusal == nullptr)
+    {
+        std::set<std::string> listed = mListedBefore;
+        listed.insert(row.mTyped);
+        ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, row.mTyped, {}));
+        EXPECT_EQ(ShownMessage(), "");
+        return;
+    }
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == std::string("Action canceled: ") + row.mRefusal;
+        }))
+        << "the popup says \"" << told << "\"";
+    EXPECT_EQ(Listed(), mListedBefore);
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
+}
+
+const SNewNameCase kNewNameRows[] = {
+    {"AFreeNameMakesTheProject", "set", nullptr},
+    {"ATakenNameInOtherLettersIsRefused", "demo playlist", "This playlist already exists."},
+    {"ANameEndingInABlankIsRefused", "set ", "This playlist name cannot start or end with a space."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNew, testing::ValuesIn(kNewNameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser
