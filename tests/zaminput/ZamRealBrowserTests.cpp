@@ -1870,5 +1870,64 @@ const SNewNameCase kNewNameRows[] = {
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNew, testing::ValuesIn(kNewNameRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A project file the import cannot take is refused with the path it names;
+// the project list and the open project stay as they were, and no unpacked
+// remains are left.
+struct SBadImportCase
+{
+    const char* mLabel;
+    const char* mFile;
+    const char* mBytes;
+};
+
+void PrintTo(const SBadImportCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectBadImport : public ZamRealProjects, public testing::WithParamInterface<SBadImportCase>
+{
+};
+
+TEST_P(ZamRealProjectBadImport, AFileThatIsNoProjectIsRefusedAndChangesNothing)
+{
+    const SBadImportCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    const fs::path file = Exchange() / row.mFile;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << row.mBytes;
+    }
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", file));
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == "Error: An error occured while importing " + file.string();
+        }))
+        << "the import says \"" << told << "\"";
+    EXPECT_EQ(Listed(), mListedBefore);
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
+    EXPECT_EQ(ShownAndStored().first, kDemo);
+    // Nothing unpacked is left behind.
+    std::error_code error;
+    const fs::path scratch = Projects().GetTemporaryFolder();
+    EXPECT_TRUE(!fs::exists(scratch, error) || fs::is_empty(scratch, error)) << scratch << " keeps files";
+}
+
+const SBadImportCase kBadImportRows[] = {
+    {"AnEmptyFile", "empty.vplst", ""},
+    {"TextThatIsNoArchive", "notes.vplst", "a set list, typed by hand\n"},
+    {"ANameThatBeginsWithABlank", " gig.vplst", "PK"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ZamRealProjectBadImport, testing::ValuesIn(kBadImportRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser
