@@ -1929,5 +1929,89 @@ const SBadImportCase kBadImportRows[] = {
 INSTANTIATE_TEST_SUITE_P(Files, ZamRealProjectBadImport, testing::ValuesIn(kBadImportRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// DEMO while the sound has an edit not saved warns first that the demo
+// replaces the sound: OK opens the demo project, CANCEL keeps the edited
+// sound and opens nothing.
+struct SDemoWarningCase
+{
+    const char* mLabel;
+    const char* mButton;
+    bool mOpens;
+};
+
+void PrintTo(const SDemoWarningCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectDemoWarning : public ZamRealProjects, public testing::WithParamInterface<SDemoWarningCase>
+{
+};
+
+TEST_P(ZamRealProjectDemoWarning, DemoWithAnEditedSoundWarnsBeforeReplacingIt)
+{
+    const SDemoWarningCase& row = GetParam();
+    const std::uint32_t volume = FullIdOf("MasterVolume");
+    const float first = mController->GetParamValue(volume);
+    ASSERT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
+    for (int notch = 0; notch < 3; ++notch)
+    {
+        mPointer->Button(first > 0.5f ? 5 : 4, true);
+        mPointer->Button(first > 0.5f ? 5 : 4, false);
+    }
+    float edited = first;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            edited = mController->GetParamValue(volume);
+            return edited != first && mController->GetPresetManager()->IsModified();
+        }))
+        << "the wheel left the sound unedited";
+    const std::string sound = CurrentPreset();
+    const std::set<std::string> listed = Listed();
+    const std::string open = Projects().GetCurrentProjectName();
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Demo"));
+    std::string warned;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            warned = ShownMessage();
+            return warned ==
+                   "Warning: Opening the demo will override your current preset. Make sure you have saved "
+                   "your modifications before continuing.";
+        }))
+        << "DEMO warns \"" << warned << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+    if (row.mOpens)
+    {
+        std::string shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ShownAndStored().first;
+                return shown == kDemo && !Playlists().GetEntries().empty() &&
+                       Projects().GetCurrentProjectName() != open;
+            }))
+            << "after OK the playlists are " << shown;
+        return;
+    }
+    EXPECT_TRUE(WaitFor([&] { return ShownMessage().empty(); })) << "the warning stayed";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), open);
+    EXPECT_EQ(Listed(), listed);
+    EXPECT_EQ(CurrentPreset(), sound);
+    EXPECT_EQ(mController->GetParamValue(volume), edited) << "the edit was lost";
+    EXPECT_TRUE(mController->GetPresetManager()->IsModified());
+}
+
+const SDemoWarningCase kDemoWarningRows[] = {
+    {"OkOpensTheDemo", "MessagePopup Buttons 1", true},
+    {"CancelKeepsTheEditedSound", "MessagePopup Buttons 2", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectDemoWarning, testing::ValuesIn(kDemoWarningRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 } // namespace
 } // namespace Velkaro::ZamInputTests::RealBrowser
