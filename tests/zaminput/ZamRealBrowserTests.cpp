@@ -1714,6 +1714,52 @@ protected:
             << "the projects listed are " << now.size() << ", the open one \"" << open << "\"";
     }
 
+    // Save As of the concert menu under a name, seen in the list and on disk.
+    void SaveAs(const std::string& name)
+    {
+        std::set<std::string> listed = Listed();
+        listed.insert(name);
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", name + "\n"));
+        ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, name, {}));
+        ASSERT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << name << " is left modified";
+    }
+
+    // The file dialog an action opened, given a path and confirmed with its
+    // button that reads confirm.
+    void AnswerTheFileDialog(const juce::String& confirm, const fs::path& path)
+    {
+        juce::FileBrowserComponent* browser = nullptr;
+        juce::Button* button = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return FindFileDialog(confirm, browser, button); }))
+            << "no file dialog with " << confirm << " opened";
+        OnMessageThread([&] { browser->setFileName(path.string()); });
+        ClickOnCentre(*mPointer, *button);
+        EXPECT_TRUE(WaitFor([&] { return !FindFileDialog(confirm, browser, button); }))
+            << "the file dialog stayed open";
+    }
+
+    // A click on the row of a project, which must open it.
+    void OpenFromItsRow(const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click(std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + name));
+        std::string open;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                open = Projects().GetCurrentProjectName();
+                return open == name && !Playlists().GetEntries().empty();
+            }))
+            << "the row of " << name << " opened \"" << open << "\"";
+    }
+
+    fs::path Exchange()
+    {
+        const fs::path folder = ZamControllerFixture::mRoot.GetPath() / "exchange";
+        fs::create_directories(folder);
+        return folder;
+    }
+
     std::string mDemo;
     std::set<std::string> mListedBefore;
 };
@@ -2112,6 +2158,373 @@ TEST_P(ZamRealPopupEscape, EscapeClosesTheSavePopupAndSavesNothing)
 INSTANTIATE_TEST_SUITE_P(Popups, ZamRealPopupEscape,
                          testing::Values(SEscapeCase{"ThePresetName", "PresetSavePopup", false, true},
                                          SEscapeCase{"ThePlaylistName", "ProjectSavePopup", true, false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A project exported from the concert menu through the file dialog is an
+// archive that the preset browser's import takes back under a free name; the
+// imported project opens from its row with the playlists that were exported.
+TEST_F(ZamRealProjects, AnExportedProjectImportsBackUnderAFreeNameAndOpensFromItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    constexpr const char* kSaved = "Demo: Split Bass Lead|Chorus Strings";
+    ASSERT_EQ(ShownAndStored().first, kSaved);
+
+    const fs::path archive = Exchange() / "gig.vplst";
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
+    ASSERT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
+        << "the export wrote no archive where the dialog said";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", archive));
+    // An import adds the project and leaves the open one as it was.
+    std::set<std::string> withImport = Listed();
+    withImport.insert("gig (1)");
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(withImport, "gig", {}));
+    EXPECT_FALSE(Projects().IsProjectModified()) << "the import marked the open project modified";
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == "Import: Presets imported successfully.";
+        }))
+        << "the import says \"" << told << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(Click("PresetBrowser_Close"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    ASSERT_NO_FATAL_FAILURE(OpenFromItsRow("gig (1)"));
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == kSaved;
+        }))
+        << "the imported project holds " << shown;
+}
+
+// The menu of a row that is not the open project's: its export writes the
+// archive without asking to save, its delete asks and removes that project
+// only; the pointer over a row lights its name.
+TEST_F(ZamRealProjects, TheRowMenuExportsOrDeletesAnotherProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("stage"));
+    const std::string row = std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + "gig";
+
+    juce::Colour normal;
+    juce::Colour lit;
+    OnMessageThread(
+        [&]
+        {
+            auto* item = dynamic_cast<JuceVelkaroLib::ProjectItemComponent*>(Find(row));
+            ASSERT_NE(item, nullptr);
+            normal = item->GetEnabledTextColour();
+            lit = item->mHoverTextColour;
+        });
+    ASSERT_NE(normal, lit) << "the list's style gives its rows no hover colour";
+    ASSERT_NO_FATAL_FAILURE(Click(row, 0));
+    juce::Colour seen;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            seen = dynamic_cast<JuceVelkaroLib::ProjectItemComponent*>(Find(row))->GetEnabledTextColour();
+            return seen == lit;
+        }))
+        << "the row under the pointer reads " << seen.toDisplayString(true) << ", not lit";
+
+    const fs::path archive = Exchange() / "row gig.vplst";
+    ASSERT_NO_FATAL_FAILURE(Click(row, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
+    EXPECT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
+        << "the row's export wrote no archive";
+    EXPECT_EQ(ShownMessage(), "") << "the export of a project that is not open asked something";
+
+    std::set<std::string> left = Listed();
+    left.erase("gig");
+    ASSERT_NO_FATAL_FAILURE(Click(row, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Playlist"));
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked.find("\"gig\"") != std::string::npos;
+        }))
+        << "the delete asks \"" << asked << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(left, "stage", {"gig"}));
+    EXPECT_EQ(ShownAndStored().first, "Demo: Split Bass Lead|Chorus Strings") << "the open project changed";
+}
+
+// The export of the open project while it has an edit not saved asks
+// first whether to save it: YES saves the edit, which a revert then keeps;
+// NO exports the project as last saved and leaves the edit unsaved.
+struct SExportAskCase
+{
+    const char* mLabel;
+    const char* mButton;
+    bool mSaved;
+};
+
+void PrintTo(const SExportAskCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectExportAsk : public ZamRealProjects, public testing::WithParamInterface<SExportAskCase>
+{
+};
+
+TEST_P(ZamRealProjectExportAsk, ExportingTheOpenProjectWithAnEditAsksToSaveItFirst)
+{
+    const SExportAskCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_TRUE(WaitFor([&] { return Projects().IsProjectModified(); })) << "the deletion left no edit";
+
+    const fs::path archive = Exchange() / "gig.vplst";
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked == "Warning: Do you want to save the current Playlist before exporting ?";
+        }))
+        << "the export asks \"" << asked << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+    EXPECT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
+        << "the export wrote no archive";
+    EXPECT_EQ(Projects().IsProjectModified(), !row.mSaved);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes on Playlist"));
+    const std::string expected = row.mSaved ? "Demo: Split Bass Lead|Chorus Strings" : kDemo;
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownAndStored().first;
+            return shown == expected && !Playlists().GetEntries().empty();
+        }))
+        << "reverted, the playlists are " << shown;
+}
+
+const SExportAskCase kExportAskRows[] = {
+    {"YesSavesTheEditFirst", "MessagePopup Buttons 1", true},
+    {"NoExportsTheProjectAsLastSaved", "MessagePopup Buttons 2", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectExportAsk, testing::ValuesIn(kExportAskRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A name typed into NEW's popup makes a project of that name and opens it;
+// a name the list already holds (in any letter case) or one a blank ends is
+// refused with the reason, and nothing is made.
+struct SNewNameCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    const char* mRefusal; // nullptr: the project is made
+};
+
+void PrintTo(const SNewNameCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectNew : public ZamRealProjects, public testing::WithParamInterface<SNewNameCase>
+{
+};
+
+TEST_P(ZamRealProjectNew, ANameTypedIntoNewMakesTheProjectOrSaysWhyNot)
+{
+    const SNewNameCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(Click("Project_New"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", std::string(row.mTyped) + "\n"));
+    if (row.mRefusal == nullptr)
+    {
+        std::set<std::string> listed = mListedBefore;
+        listed.insert(row.mTyped);
+        ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, row.mTyped, {}));
+        EXPECT_EQ(ShownMessage(), "");
+        return;
+    }
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == std::string("Action canceled: ") + row.mRefusal;
+        }))
+        << "the popup says \"" << told << "\"";
+    EXPECT_EQ(Listed(), mListedBefore);
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
+}
+
+const SNewNameCase kNewNameRows[] = {
+    {"AFreeNameMakesTheProject", "set", nullptr},
+    {"ATakenNameInOtherLettersIsRefused", "demo playlist", "This playlist already exists."},
+    {"ANameEndingInABlankIsRefused", "set ", "This playlist name cannot start or end with a space."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNew, testing::ValuesIn(kNewNameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A project file the import cannot take is refused with the path it names;
+// the project list and the open project stay as they were, and no unpacked
+// remains are left.
+struct SBadImportCase
+{
+    const char* mLabel;
+    const char* mFile;
+    const char* mBytes;
+};
+
+void PrintTo(const SBadImportCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectBadImport : public ZamRealProjects, public testing::WithParamInterface<SBadImportCase>
+{
+};
+
+TEST_P(ZamRealProjectBadImport, AFileThatIsNoProjectIsRefusedAndChangesNothing)
+{
+    const SBadImportCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    const fs::path file = Exchange() / row.mFile;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << row.mBytes;
+    }
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", file));
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == "Error: An error occured while importing " + file.string();
+        }))
+        << "the import says \"" << told << "\"";
+    EXPECT_EQ(Listed(), mListedBefore);
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
+    EXPECT_EQ(ShownAndStored().first, kDemo);
+    // Nothing unpacked is left behind.
+    std::error_code error;
+    const fs::path scratch = Projects().GetTemporaryFolder();
+    EXPECT_TRUE(!fs::exists(scratch, error) || fs::is_empty(scratch, error)) << scratch << " keeps files";
+}
+
+const SBadImportCase kBadImportRows[] = {
+    {"AnEmptyFile", "empty.vplst", ""},
+    {"TextThatIsNoArchive", "notes.vplst", "a set list, typed by hand\n"},
+    {"ANameThatBeginsWithABlank", " gig.vplst", "PK"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ZamRealProjectBadImport, testing::ValuesIn(kBadImportRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// DEMO while the sound has an edit not saved warns first that the demo
+// replaces the sound: OK opens the demo project, CANCEL keeps the edited
+// sound and opens nothing.
+struct SDemoWarningCase
+{
+    const char* mLabel;
+    const char* mButton;
+    bool mOpens;
+};
+
+void PrintTo(const SDemoWarningCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectDemoWarning : public ZamRealProjects, public testing::WithParamInterface<SDemoWarningCase>
+{
+};
+
+TEST_P(ZamRealProjectDemoWarning, DemoWithAnEditedSoundWarnsBeforeReplacingIt)
+{
+    const SDemoWarningCase& row = GetParam();
+    const std::uint32_t volume = FullIdOf("MasterVolume");
+    const float first = mController->GetParamValue(volume);
+    ASSERT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
+    for (int notch = 0; notch < 3; ++notch)
+    {
+        mPointer->Button(first > 0.5f ? 5 : 4, true);
+        mPointer->Button(first > 0.5f ? 5 : 4, false);
+    }
+    float edited = first;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            edited = mController->GetParamValue(volume);
+            return edited != first && mController->GetPresetManager()->IsModified();
+        }))
+        << "the wheel left the sound unedited";
+    const std::string sound = CurrentPreset();
+    const std::set<std::string> listed = Listed();
+    const std::string open = Projects().GetCurrentProjectName();
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Demo"));
+    std::string warned;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            warned = ShownMessage();
+            return warned ==
+                   "Warning: Opening the demo will override your current preset. Make sure you have saved "
+                   "your modifications before continuing.";
+        }))
+        << "DEMO warns \"" << warned << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+    if (row.mOpens)
+    {
+        std::string shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ShownAndStored().first;
+                return shown == kDemo && !Playlists().GetEntries().empty() &&
+                       Projects().GetCurrentProjectName() != open;
+            }))
+            << "after OK the playlists are " << shown;
+        return;
+    }
+    EXPECT_TRUE(WaitFor([&] { return ShownMessage().empty(); })) << "the warning stayed";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), open);
+    EXPECT_EQ(Listed(), listed);
+    EXPECT_EQ(CurrentPreset(), sound);
+    EXPECT_EQ(mController->GetParamValue(volume), edited) << "the edit was lost";
+    EXPECT_TRUE(mController->GetPresetManager()->IsModified());
+}
+
+const SDemoWarningCase kDemoWarningRows[] = {
+    {"OkOpensTheDemo", "MessagePopup Buttons 1", true},
+    {"CancelKeepsTheEditedSound", "MessagePopup Buttons 2", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectDemoWarning, testing::ValuesIn(kDemoWarningRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

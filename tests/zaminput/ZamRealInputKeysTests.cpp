@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentRowWidgets.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/src/gui/JucedEditorContent.h"
 
 #include "tests/support/NamedHostApplication.h"
@@ -691,6 +692,97 @@ TEST_P(ZamRealValueField, AGestureOnAValueFieldSetsItsParameter)
 
 INSTANTIATE_TEST_SUITE_P(ValueFields, ZamRealValueField, testing::ValuesIn(kFieldRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The history keys and the message line ----
+
+// The standalone application's Ctrl+Z and Ctrl+Y undo and redo the last edit
+// and say which on the editor's message line for a while, in place of the
+// readout of the control under the pointer.
+class ZamRealHistoryKeys : public ZamRealValueField
+{
+protected:
+    void SetUp() override { OpenEditor(WrapperLib::kStandaloneHostName); }
+
+    // The message line's text while it shows; empty else.
+    std::string MessageLine()
+    {
+        return OnMessageThreadValue(
+            [&]
+            {
+                JuceVelkaroLib::MessageManager* messages =
+                    mController->GetUIBuilder(0)->GetShared().mMessageManager;
+                if (messages == nullptr || !messages->isShowing() ||
+                    !messages->GetNotificationLine().isVisible())
+                    return std::string();
+                return messages->GetNotificationLine().GetText();
+            });
+    }
+
+    // The key of symbol pressed and released with the control key held.
+    void WithControl(const char* symbol)
+    {
+        ASSERT_TRUE(mPointer->Key("Control_L", true));
+        ASSERT_TRUE(mPointer->Key(symbol, true));
+        mPointer->Key(symbol, false);
+        mPointer->Key("Control_L", false);
+    }
+};
+
+struct SHistoryKey
+{
+    const char* mSymbol;
+    const char* mVerb;
+    bool mEdited; // the value after the key is the edited one, else the first
+};
+
+TEST_F(ZamRealHistoryKeys, UndoAndRedoKeysSayWhatTheyDidOnTheMessageLine)
+{
+    const char* field = "Master_Volume_Value";
+    const std::uint32_t id = FieldParam(field);
+    ASSERT_NE(id, IViewControlled::kNoParamId);
+    auto& history = mController->GetUndoSystem();
+    ASSERT_TRUE(
+        WaitWaking([&] { return OnMessageThreadValue([&] { return history.WillStartNewTransaction(); }); }))
+        << "the history never records";
+    ASSERT_NO_FATAL_FAILURE(FocusTheEditor());
+    const float first = mController->GetParamValue(id);
+    ASSERT_NO_FATAL_FAILURE(Perform(EGesture::kDrag, field, first > 0.5f));
+    float edited = first;
+    ASSERT_TRUE(WaitWaking(
+        [&]
+        {
+            edited = mController->GetParamValue(id);
+            return std::abs(edited - first) > 1e-6f &&
+                   OnMessageThreadValue([&] { return history.CanUndo(); });
+        }))
+        << "the drag left no step to undo";
+    const std::string description = OnMessageThreadValue(
+        [&]
+        {
+            return history.GetTransactionDescription(
+                static_cast<std::uint32_t>(history.GetCurrentTransactionNumber()));
+        });
+    ASSERT_FALSE(description.empty());
+
+    for (const SHistoryKey& key : {SHistoryKey{"z", "Undone", false}, SHistoryKey{"y", "Redone", true}})
+    {
+        ASSERT_NO_FATAL_FAILURE(WithControl(key.mSymbol));
+        const std::string said = "\"" + description + "\" " + key.mVerb + " !";
+        std::string seen;
+        float value = 0.0f;
+        EXPECT_TRUE(WaitWaking(
+            [&]
+            {
+                seen = MessageLine();
+                value = mController->GetParamValue(id);
+                return seen == said && std::abs(value - (key.mEdited ? edited : first)) < 1e-6f;
+            }))
+            << "Ctrl+" << key.mSymbol << ": the line reads \"" << seen << "\", the volume " << value;
+        // Its time over, the line goes back to what the pointer rests on.
+        EXPECT_TRUE(WaitWaking([&] { return MessageLine() != said; }))
+            << "after Ctrl+" << key.mSymbol << " the message line kept \"" << said << "\"";
+    }
+}
 
 // ---- A learnt control's channel, picked from its row's menu ----
 

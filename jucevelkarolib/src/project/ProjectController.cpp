@@ -750,9 +750,11 @@ bool ProjectController::DeleteProject(const std::string& name)
     std::vector<ProjectEntry> entries = ReadProjectEntries();
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [&name](const ProjectEntry& e) { return e.mName == name; });
-    if (found != entries.end())
+    // Whether it was listed is taken before the erase, which moves the end.
+    const bool listed = found != entries.end();
+    if (listed)
         entries.erase(found);
-    if (found != entries.end() || wasCurrent)
+    if (listed || wasCurrent)
         WriteProjectInfo(entries);
     // The views show no deleted project as current.
     if (wasCurrent)

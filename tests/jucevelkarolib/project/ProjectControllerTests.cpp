@@ -241,6 +241,24 @@ TEST_F(ProjectStore, TheModifiedMarkAndTheCurrentProjectSurviveARestart)
     EXPECT_FALSE(Projects().SaveProject()) << "nothing is current";
 }
 
+// A deleted project leaves the information file whatever its place there
+// and whichever project is current.
+TEST_F(ProjectStore, ADeletedProjectLeavesTheInformationFile)
+{
+    MakePlaylist("Live", {"Bell"});
+    for (const char* name : {"Early Set", "Middle Set", "Late Set"})
+        ASSERT_TRUE(Projects().SaveProjectAs(name));
+    ASSERT_TRUE(Projects().LoadProject("Middle Set", false, true, false));
+    for (const char* gone : {"Late Set", "Early Set"})
+    {
+        SCOPED_TRACE(gone);
+        ASSERT_TRUE(Projects().DeleteProject(gone));
+        EXPECT_EQ(Info("count(/rootnode/project[@name='" + std::string(gone) + "'])"), "0");
+        EXPECT_EQ(Info("count(/rootnode/project[@name='Middle Set'])"), "1");
+        EXPECT_EQ(Info("string(/rootnode/current/@name)"), "Middle Set");
+    }
+}
+
 TEST_F(ProjectStore, ArchivesAreDeflatedWithOneFixedTimeAndReadByOtherTools)
 {
     MakePlaylist("Live", {"Bell"});
