@@ -1024,6 +1024,63 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
         << "the new instance does not show " << kStarred << " as a favourite";
 }
 
+// ---- The search keys ----
+
+// Ctrl+F, wherever the keyboard is in the editor, sends the keys to the
+// search bar with its text selected: the letters typed next replace it and
+// narrow the list.
+TEST_F(ZamRealBrowser, CtrlFSendsTheKeysToTheSearchBarOverItsText)
+{
+    const auto searchText = [&]
+    {
+        auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
+        return bar != nullptr ? bar->GetText() : std::string();
+    };
+    const auto keysInSearchBar = [&]
+    {
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        juce::Component* bar = Find("searchbar");
+        return focused != nullptr && bar != nullptr && IsWithin(focused, *bar) &&
+               dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
+               focused->getPeer()->isFocused();
+    };
+    const auto listed = [&](const std::string& preset)
+    {
+        const std::vector<std::string> names = ListedNames();
+        return std::find(names.begin(), names.end(), preset) != names.end();
+    };
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "lead"));
+    ASSERT_TRUE(WaitFor([&] { return listed("a lead") && !listed("a pad"); }))
+        << "the search for \"lead\" did not narrow the list";
+    // Tab hands the keys to the list.
+    ASSERT_TRUE(mPointer->Key("Tab", true));
+    mPointer->Key("Tab", false);
+    ASSERT_TRUE(WaitFor([&] { return !keysInSearchBar(); })) << "Tab left the keys in the search bar";
+
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    ASSERT_TRUE(mPointer->Key("f", true));
+    mPointer->Key("f", false);
+    mPointer->Key("Control_L", false);
+    ASSERT_TRUE(WaitFor(keysInSearchBar)) << "after Ctrl+F the keys are not in the search bar";
+    mPointer->Type("pad");
+    std::string text;
+    bool pad = false;
+    bool lead = true;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            text = searchText();
+            pad = listed("a pad");
+            lead = listed("a lead");
+            return text == "pad" && pad && !lead;
+        }))
+        << "after Ctrl+F and \"pad\" the search bar holds \"" << text << "\"; the list "
+        << (pad ? "shows" : "lacks") << " a pad and " << (lead ? "shows" : "lacks") << " a lead";
+}
+
 // ---- Saving over an existing preset ----
 
 // The value a user preset file holds for the first zone's cutoff.
