@@ -1024,7 +1024,89 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
         << "the new instance does not show " << kStarred << " as a favourite";
 }
 
-// ---- The search keys ----
+// ---- The list's header and the search keys ----
+
+// The header's star switch puts the favourites at the top of the list, the
+// other rows in their order below; switched off, the list is as it was.
+TEST_F(ZamRealBrowser, TheHeadersStarSwitchListsTheFavouritesFirst)
+{
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    // A named row below the top two (and in view): the switch has somewhere
+    // to move it.
+    const auto below = std::find_if(names.begin() + 2, names.end(), [](const auto& n) { return !n.empty(); });
+    ASSERT_NE(below, names.end());
+    const std::string starred = *below;
+    // The preset index and its marks are the test program's: the case
+    // takes its mark back at its end.
+    struct SUnstar
+    {
+        Zam::ZamController* mInstance;
+        std::string mName;
+        ~SUnstar()
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto& browser = mInstance->GetPresetManager()->GetPresetBrowserController();
+                    for (const auto& row : browser.GetResultRows())
+                        if (row.mId.mName == mName && row.mId.mIsFavorite)
+                            browser.SetFavorite({std::to_string(row.mKey)}, false);
+                });
+        }
+    } unstar{mController, starred};
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> star;
+    OnMessageThread(
+        [&]
+        {
+            list = ResultList();
+            const auto row = std::find(names.begin(), names.end(), starred);
+            const auto& name = list->GetColumns()[0];
+            star = {name.pixelX + (name.textX - name.pixelX) / 2,
+                    static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                                     static_cast<float>(list->GetRowHeight()))};
+        });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*list, star, "the star of " + starred, 1));
+    const auto isFavourite = [&]
+    {
+        for (const auto& row : list->GetRows().GetRows())
+            if (row.mPresetName == starred)
+                return row.mIsFavorite;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(isFavourite)) << "the click on the star did not make " << starred << " a favourite";
+    std::vector<std::string> shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ListedNames();
+            return shown == names;
+        }))
+        << "a star alone moved the rows";
+
+    std::vector<std::string> favouritesFirst{starred};
+    std::copy_if(names.begin(), names.end(), std::back_inserter(favouritesFirst),
+                 [&](const std::string& n) { return n != starred; });
+    struct SSwitch
+    {
+        const char* mState;
+        const std::vector<std::string>& mRows;
+    };
+    for (const SSwitch& click : {SSwitch{"on", favouritesFirst}, SSwitch{"off", names}})
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("PRL Header Favorites Button"));
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ListedNames();
+                return shown == click.mRows && isFavourite();
+            }))
+            << "with the star switch " << click.mState << " the list starts with \""
+            << (shown.empty() ? std::string() : shown.front()) << "\", not \"" << click.mRows.front()
+            << "\", and holds " << shown.size() << " of " << click.mRows.size() << " rows";
+    }
+}
 
 // Ctrl+F, wherever the keyboard is in the editor, sends the keys to the
 // search bar with its text selected: the letters typed next replace it and
