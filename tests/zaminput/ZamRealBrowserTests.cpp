@@ -1108,6 +1108,46 @@ TEST_F(ZamRealBrowser, TheHeadersStarSwitchListsTheFavouritesFirst)
     }
 }
 
+// The header's featured switch, on in a new instance, lists the shipped
+// featured presets ahead of the others; switched off, the list is in name
+// order; on again, as it was.
+TEST_F(ZamRealBrowser, TheHeadersFeaturedSwitchTurnsTheFeaturedOrderOffAndOn)
+{
+    const auto lowerNames = [&]
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : ListedNames())
+            if (!name.empty())
+                names.push_back(juce::String(name).toLowerCase().toStdString());
+        return names;
+    };
+    std::vector<std::string> featured;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(featured));
+    OnMessageThread([&] { featured = lowerNames(); });
+    std::vector<std::string> byName = featured;
+    std::sort(byName.begin(), byName.end());
+    ASSERT_NE(featured, byName) << "the first list is already in name order";
+    struct SSwitch
+    {
+        const char* mState;
+        const std::vector<std::string>& mRows;
+    };
+    for (const SSwitch& click : {SSwitch{"off", byName}, SSwitch{"on", featured}})
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("PRL Header Featured Button"));
+        std::vector<std::string> shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = lowerNames();
+                return shown == click.mRows;
+            }))
+            << "with the featured switch " << click.mState << " the list starts with \""
+            << (shown.empty() ? std::string() : shown.front()) << "\", not \"" << click.mRows.front()
+            << "\", and holds " << shown.size() << " of " << click.mRows.size() << " rows";
+    }
+}
+
 // Ctrl+F, wherever the keyboard is in the editor, sends the keys to the
 // search bar with its text selected: the letters typed next replace it and
 // narrow the list.
