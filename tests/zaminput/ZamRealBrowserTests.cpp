@@ -773,7 +773,8 @@ void PrintTo(const SSuggestionCase& c, std::ostream* os)
     *os << c.mLabel;
 }
 
-class ZamRealBrowserSuggestions : public ZamRealBrowser, public testing::WithParamInterface<SSuggestionCase>
+// The search bar's suggestions as a case finds them.
+class ZamRealSearch : public ZamRealBrowser
 {
 protected:
     JuceVelkaroLib::SearchResultDialog* Suggestions()
@@ -793,6 +794,10 @@ protected:
         auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
         return bar != nullptr ? bar->GetText() : std::string();
     }
+};
+
+class ZamRealBrowserSuggestions : public ZamRealSearch, public testing::WithParamInterface<SSuggestionCase>
+{
 };
 
 // Letters typed into the search bar offer the filters that match them: the
@@ -874,6 +879,143 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                                          SSuggestionCase{"DownAndReturn", ESuggestionGesture::kDownReturn},
                                          SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Moving among the suggestions with the arrow keys ----
+
+// Where an arrow key leaves the highlight among the suggestions shown.
+enum class EHighlight
+{
+    kNone,        // back in the text field
+    kFirst,       // the first suggestion
+    kSecond,      // the one beside it
+    kNextRowFirst // the first suggestion of the next row (kind) shown
+};
+
+struct SArrowPress
+{
+    const char* mKey; // as the X library names its symbol
+    EHighlight mTo;
+};
+
+struct SArrowCase
+{
+    const char* mLabel;
+    std::vector<SArrowPress> mKeys;
+};
+
+void PrintTo(const SArrowCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSuggestionArrows : public ZamRealSearch, public testing::WithParamInterface<SArrowCase>
+{
+};
+
+// Down enters the suggestions and goes to the next row, Right and Left step
+// beside, Up goes back a row and, from the first row, to the text field:
+// Return then takes the suggestion highlighted, and letters typed after the
+// way back go on the field's text.
+TEST_P(ZamRealBrowserSuggestionArrows, TheArrowKeysMoveTheHighlightAndReturnTakesIt)
+{
+    const SArrowCase& param = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = PresetCount();
+            return all >= 3;
+        }))
+        << "the preset list shows " << all << " presets";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "a"));
+    // The index each place stands for, once the suggestions show two
+    // beside each other in the first row and a second row.
+    int nextRowFirst = -1;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            if (box == nullptr || !box->IsShown() || box->GetSuggestionCount() < 3 || SearchText() != "a")
+                return false;
+            const juce::Component* firstRow = box->GetSuggestion(0)->getParentComponent();
+            nextRowFirst = -1;
+            for (int i = 1; i < box->GetSuggestionCount() && nextRowFirst == -1; ++i)
+                if (box->GetSuggestion(i)->getParentComponent() != firstRow)
+                    nextRowFirst = i;
+            return nextRowFirst >= 2 && box->GetSuggestion(1)->getRight() <= box->getWidth();
+        }))
+        << "typing \"a\" offered no two suggestions of one kind and one of another";
+    const auto indexOf = [&](EHighlight to)
+    {
+        switch (to)
+        {
+        case EHighlight::kNone:
+            return -1;
+        case EHighlight::kFirst:
+            return 0;
+        case EHighlight::kSecond:
+            return 1;
+        case EHighlight::kNextRowFirst:
+            return nextRowFirst;
+        }
+        return -2;
+    };
+    std::string path;
+    for (const SArrowPress& press : param.mKeys)
+    {
+        path += std::string(path.empty() ? "" : " ") + press.mKey;
+        ASSERT_TRUE(mPointer->Key(press.mKey, true)) << press.mKey;
+        mPointer->Key(press.mKey, false);
+        int highlight = -2;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                highlight = Suggestions()->GetHighlight();
+                return highlight == indexOf(press.mTo);
+            }))
+            << "after " << path << " the highlight is on " << highlight << ", not " << indexOf(press.mTo);
+    }
+
+    if (param.mKeys.back().mTo == EHighlight::kNone)
+    {
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "s"));
+        EXPECT_TRUE(WaitFor([&] { return SearchText() == "as"; }))
+            << "after " << path << " the field holds \"" << SearchText() << "\"";
+        return;
+    }
+    std::string offered;
+    OnMessageThread(
+        [&] { offered = Suggestions()->GetSuggestion(Suggestions()->GetHighlight())->GetEntry().mName; });
+    mPointer->Type("\n");
+    std::size_t listed = 0;
+    std::string text;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = PresetCount();
+            text = SearchText();
+            return !Suggestions()->IsShown() && text.empty() && listed > 0 && listed < all;
+        }))
+        << "Return after " << path << " on " << offered << ": the field holds \"" << text << "\", the list "
+        << listed << " of " << all << " presets";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ZamRealBrowserSuggestionArrows,
+    testing::Values(
+        SArrowCase{
+            "RightThenLeft",
+            {{"Down", EHighlight::kFirst}, {"Right", EHighlight::kSecond}, {"Left", EHighlight::kFirst}}},
+        SArrowCase{"RightTaken", {{"Down", EHighlight::kFirst}, {"Right", EHighlight::kSecond}}},
+        SArrowCase{"DownToTheNextRow", {{"Down", EHighlight::kFirst}, {"Down", EHighlight::kNextRowFirst}}},
+        SArrowCase{"UpBackToTheText",
+                   {{"Down", EHighlight::kFirst},
+                    {"Down", EHighlight::kNextRowFirst},
+                    {"Up", EHighlight::kFirst},
+                    {"Up", EHighlight::kNone}}}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The toolbar's menus ----
 
