@@ -873,7 +873,8 @@ void PrintTo(const SSuggestionCase& c, std::ostream* os)
     *os << c.mLabel;
 }
 
-class ZamRealBrowserSuggestions : public ZamRealBrowser, public testing::WithParamInterface<SSuggestionCase>
+// The search bar's suggestions as a case finds them.
+class ZamRealSearch : public ZamRealBrowser
 {
 protected:
     JuceVelkaroLib::SearchResultDialog* Suggestions()
@@ -893,6 +894,10 @@ protected:
         auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
         return bar != nullptr ? bar->GetText() : std::string();
     }
+};
+
+class ZamRealBrowserSuggestions : public ZamRealSearch, public testing::WithParamInterface<SSuggestionCase>
+{
 };
 
 // Letters typed into the search bar offer the filters that match them: the
@@ -974,6 +979,143 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                                          SSuggestionCase{"DownAndReturn", ESuggestionGesture::kDownReturn},
                                          SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Moving among the suggestions with the arrow keys ----
+
+// Where an arrow key leaves the highlight among the suggestions shown.
+enum class EHighlight
+{
+    kNone,        // back in the text field
+    kFirst,       // the first suggestion
+    kSecond,      // the one beside it
+    kNextRowFirst // the first suggestion of the next row (kind) shown
+};
+
+struct SArrowPress
+{
+    const char* mKey; // as the X library names its symbol
+    EHighlight mTo;
+};
+
+struct SArrowCase
+{
+    const char* mLabel;
+    std::vector<SArrowPress> mKeys;
+};
+
+void PrintTo(const SArrowCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSuggestionArrows : public ZamRealSearch, public testing::WithParamInterface<SArrowCase>
+{
+};
+
+// Down enters the suggestions and goes to the next row, Right and Left step
+// beside, Up goes back a row and, from the first row, to the text field:
+// Return then takes the suggestion highlighted, and letters typed after the
+// way back go on the field's text.
+TEST_P(ZamRealBrowserSuggestionArrows, TheArrowKeysMoveTheHighlightAndReturnTakesIt)
+{
+    const SArrowCase& param = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = PresetCount();
+            return all >= 3;
+        }))
+        << "the preset list shows " << all << " presets";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "a"));
+    // The index each place stands for, once the suggestions show two
+    // beside each other in the first row and a second row.
+    int nextRowFirst = -1;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            if (box == nullptr || !box->IsShown() || box->GetSuggestionCount() < 3 || SearchText() != "a")
+                return false;
+            const juce::Component* firstRow = box->GetSuggestion(0)->getParentComponent();
+            nextRowFirst = -1;
+            for (int i = 1; i < box->GetSuggestionCount() && nextRowFirst == -1; ++i)
+                if (box->GetSuggestion(i)->getParentComponent() != firstRow)
+                    nextRowFirst = i;
+            return nextRowFirst >= 2 && box->GetSuggestion(1)->getRight() <= box->getWidth();
+        }))
+        << "typing \"a\" offered no two suggestions of one kind and one of another";
+    const auto indexOf = [&](EHighlight to)
+    {
+        switch (to)
+        {
+        case EHighlight::kNone:
+            return -1;
+        case EHighlight::kFirst:
+            return 0;
+        case EHighlight::kSecond:
+            return 1;
+        case EHighlight::kNextRowFirst:
+            return nextRowFirst;
+        }
+        return -2;
+    };
+    std::string path;
+    for (const SArrowPress& press : param.mKeys)
+    {
+        path += std::string(path.empty() ? "" : " ") + press.mKey;
+        ASSERT_TRUE(mPointer->Key(press.mKey, true)) << press.mKey;
+        mPointer->Key(press.mKey, false);
+        int highlight = -2;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                highlight = Suggestions()->GetHighlight();
+                return highlight == indexOf(press.mTo);
+            }))
+            << "after " << path << " the highlight is on " << highlight << ", not " << indexOf(press.mTo);
+    }
+
+    if (param.mKeys.back().mTo == EHighlight::kNone)
+    {
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "s"));
+        EXPECT_TRUE(WaitFor([&] { return SearchText() == "as"; }))
+            << "after " << path << " the field holds \"" << SearchText() << "\"";
+        return;
+    }
+    std::string offered;
+    OnMessageThread(
+        [&] { offered = Suggestions()->GetSuggestion(Suggestions()->GetHighlight())->GetEntry().mName; });
+    mPointer->Type("\n");
+    std::size_t listed = 0;
+    std::string text;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            listed = PresetCount();
+            text = SearchText();
+            return !Suggestions()->IsShown() && text.empty() && listed > 0 && listed < all;
+        }))
+        << "Return after " << path << " on " << offered << ": the field holds \"" << text << "\", the list "
+        << listed << " of " << all << " presets";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ZamRealBrowserSuggestionArrows,
+    testing::Values(
+        SArrowCase{
+            "RightThenLeft",
+            {{"Down", EHighlight::kFirst}, {"Right", EHighlight::kSecond}, {"Left", EHighlight::kFirst}}},
+        SArrowCase{"RightTaken", {{"Down", EHighlight::kFirst}, {"Right", EHighlight::kSecond}}},
+        SArrowCase{"DownToTheNextRow", {{"Down", EHighlight::kFirst}, {"Down", EHighlight::kNextRowFirst}}},
+        SArrowCase{"UpBackToTheText",
+                   {{"Down", EHighlight::kFirst},
+                    {"Down", EHighlight::kNextRowFirst},
+                    {"Up", EHighlight::kFirst},
+                    {"Up", EHighlight::kNone}}}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The toolbar's menus ----
 
@@ -1122,6 +1264,185 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     EXPECT_TRUE(WaitFor([&] { return favouriteShown(favourite) && favourite; }))
         << "the new instance does not show " << kStarred << " as a favourite";
+}
+
+// ---- The list's header and the search keys ----
+
+// The header's star switch puts the favourites at the top of the list, the
+// other rows in their order below; switched off, the list is as it was.
+TEST_F(ZamRealBrowser, TheHeadersStarSwitchListsTheFavouritesFirst)
+{
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    // A named row below the top two (and in view): the switch has somewhere
+    // to move it.
+    const auto below = std::find_if(names.begin() + 2, names.end(), [](const auto& n) { return !n.empty(); });
+    ASSERT_NE(below, names.end());
+    const std::string starred = *below;
+    // The preset index and its marks are the test program's: the case
+    // takes its mark back at its end.
+    struct SUnstar
+    {
+        Zam::ZamController* mInstance;
+        std::string mName;
+        ~SUnstar()
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto& browser = mInstance->GetPresetManager()->GetPresetBrowserController();
+                    for (const auto& row : browser.GetResultRows())
+                        if (row.mId.mName == mName && row.mId.mIsFavorite)
+                            browser.SetFavorite({std::to_string(row.mKey)}, false);
+                });
+        }
+    } unstar{mController, starred};
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> star;
+    OnMessageThread(
+        [&]
+        {
+            list = ResultList();
+            const auto row = std::find(names.begin(), names.end(), starred);
+            const auto& name = list->GetColumns()[0];
+            star = {name.pixelX + (name.textX - name.pixelX) / 2,
+                    static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                                     static_cast<float>(list->GetRowHeight()))};
+        });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*list, star, "the star of " + starred, 1));
+    const auto isFavourite = [&]
+    {
+        for (const auto& row : list->GetRows().GetRows())
+            if (row.mPresetName == starred)
+                return row.mIsFavorite;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(isFavourite)) << "the click on the star did not make " << starred << " a favourite";
+    std::vector<std::string> shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ListedNames();
+            return shown == names;
+        }))
+        << "a star alone moved the rows";
+
+    std::vector<std::string> favouritesFirst{starred};
+    std::copy_if(names.begin(), names.end(), std::back_inserter(favouritesFirst),
+                 [&](const std::string& n) { return n != starred; });
+    struct SSwitch
+    {
+        const char* mState;
+        const std::vector<std::string>& mRows;
+    };
+    for (const SSwitch& click : {SSwitch{"on", favouritesFirst}, SSwitch{"off", names}})
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("PRL Header Favorites Button"));
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ListedNames();
+                return shown == click.mRows && isFavourite();
+            }))
+            << "with the star switch " << click.mState << " the list starts with \""
+            << (shown.empty() ? std::string() : shown.front()) << "\", not \"" << click.mRows.front()
+            << "\", and holds " << shown.size() << " of " << click.mRows.size() << " rows";
+    }
+}
+
+// The header's featured switch, on in a new instance, lists the shipped
+// featured presets ahead of the others; switched off, the list is in name
+// order; on again, as it was.
+TEST_F(ZamRealBrowser, TheHeadersFeaturedSwitchTurnsTheFeaturedOrderOffAndOn)
+{
+    const auto lowerNames = [&]
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : ListedNames())
+            if (!name.empty())
+                names.push_back(juce::String(name).toLowerCase().toStdString());
+        return names;
+    };
+    std::vector<std::string> featured;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(featured));
+    OnMessageThread([&] { featured = lowerNames(); });
+    std::vector<std::string> byName = featured;
+    std::sort(byName.begin(), byName.end());
+    ASSERT_NE(featured, byName) << "the first list is already in name order";
+    struct SSwitch
+    {
+        const char* mState;
+        const std::vector<std::string>& mRows;
+    };
+    for (const SSwitch& click : {SSwitch{"off", byName}, SSwitch{"on", featured}})
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("PRL Header Featured Button"));
+        std::vector<std::string> shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = lowerNames();
+                return shown == click.mRows;
+            }))
+            << "with the featured switch " << click.mState << " the list starts with \""
+            << (shown.empty() ? std::string() : shown.front()) << "\", not \"" << click.mRows.front()
+            << "\", and holds " << shown.size() << " of " << click.mRows.size() << " rows";
+    }
+}
+
+// Ctrl+F, wherever the keyboard is in the editor, sends the keys to the
+// search bar with its text selected: the letters typed next replace it and
+// narrow the list.
+TEST_F(ZamRealBrowser, CtrlFSendsTheKeysToTheSearchBarOverItsText)
+{
+    const auto searchText = [&]
+    {
+        auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
+        return bar != nullptr ? bar->GetText() : std::string();
+    };
+    const auto keysInSearchBar = [&]
+    {
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        juce::Component* bar = Find("searchbar");
+        return focused != nullptr && bar != nullptr && IsWithin(focused, *bar) &&
+               dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
+               focused->getPeer()->isFocused();
+    };
+    const auto listed = [&](const std::string& preset)
+    {
+        const std::vector<std::string> names = ListedNames();
+        return std::find(names.begin(), names.end(), preset) != names.end();
+    };
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "lead"));
+    ASSERT_TRUE(WaitFor([&] { return listed("a lead") && !listed("a pad"); }))
+        << "the search for \"lead\" did not narrow the list";
+    // Tab hands the keys to the list.
+    ASSERT_TRUE(mPointer->Key("Tab", true));
+    mPointer->Key("Tab", false);
+    ASSERT_TRUE(WaitFor([&] { return !keysInSearchBar(); })) << "Tab left the keys in the search bar";
+
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    ASSERT_TRUE(mPointer->Key("f", true));
+    mPointer->Key("f", false);
+    mPointer->Key("Control_L", false);
+    ASSERT_TRUE(WaitFor(keysInSearchBar)) << "after Ctrl+F the keys are not in the search bar";
+    mPointer->Type("pad");
+    std::string text;
+    bool pad = false;
+    bool lead = true;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            text = searchText();
+            pad = listed("a pad");
+            lead = listed("a lead");
+            return text == "pad" && pad && !lead;
+        }))
+        << "after Ctrl+F and \"pad\" the search bar holds \"" << text << "\"; the list "
+        << (pad ? "shows" : "lacks") << " a pad and " << (lead ? "shows" : "lacks") << " a lead";
 }
 
 // ---- Saving over an existing preset ----

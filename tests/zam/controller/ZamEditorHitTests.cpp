@@ -75,7 +75,6 @@ struct KnownCover
 
 const KnownCover kKnownCovers[] = {
     {"FxZone_[1-8]_Select", "the effect cell's type menu lies over the cell's select area"},
-    {"PRL Header (Favorites|Featured) Button", "the result list's header takes the click, not its button"},
 };
 
 const KnownCover* KnownCoverOf(const std::string& name)
