@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/OpenMenuItems.h"
@@ -926,6 +927,104 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
         << "the import wrote into the installed resources";
     EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), expected.string())
         << "a fresh instance restored from the saved state does not find the imported sample";
+}
+
+// A user sample, then a user bank, deleted in the sample browser with the
+// row's remove button and the confirmation's Ok: every zone that played what
+// went is left without a sample, as the confirmation tells the musician, and
+// a zone playing another user sample keeps it.
+TEST_F(ZamRealTour, ASampleOrBankDeletedInTheBrowserLeavesEveryZoneThatPlayedIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path user = fs::path(GetUserCopyOfResource("Samples")) / "User";
+    const fs::path kept = user / "Default" / "Kept Pulse Of Mine.wav";
+    const fs::path gone = user / "Default" / "Gone Pulse Of Mine.wav";
+    const fs::path bank = user / "Mine Removed";
+    struct Cleanup
+    {
+        std::vector<fs::path> mPaths;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            for (const fs::path& path : mPaths)
+                fs::remove_all(path, ignored);
+        }
+    } cleanup{{kept, gone, bank}};
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 4800; ++frame)
+        spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
+    for (const fs::path& file : {kept, gone, bank / "One.wav", bank / "Two.wav"})
+    {
+        fs::create_directories(file.parent_path());
+        voices_test::WriteWav(file.string(), spec);
+    }
+    const auto play = [&](int zone, const fs::path& file)
+    {
+        const std::string path = file.string();
+        WrapperLib::ParamValue data(path.data(), path.size());
+        OnMessageThread(
+            [&] {
+                mController->SetParamValue(2, IdOf("KeyboardZone" + std::to_string(zone) + "_SamplePath"),
+                                           data);
+            });
+    };
+
+    struct Row
+    {
+        const char* what;
+        fs::path zone1;
+        fs::path zone2;
+        fs::path removed;
+        std::string rowName; // the list's row of what is removed
+    };
+    const Row rows[] = {
+        {"a sample two zones play", gone, gone, gone, gone.string()},
+        {"a bank whose samples two zones play", bank / "One.wav", bank / "Two.wav", bank,
+         bank.filename().string()},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        play(1, row.zone1);
+        play(2, row.zone2);
+        play(3, kept);
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                return SamplePathOf(1) == row.zone1.string() && SamplePathOf(2) == row.zone2.string() &&
+                       SamplePathOf(3) == kept.string();
+            }))
+            << "the zones never took the samples: " << SamplePathOf(1) << ", " << SamplePathOf(2) << ", "
+            << SamplePathOf(3);
+
+        ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName), *mTop); }))
+            << "the browser never showed the row " << row.rowName;
+        // The remove button shows while the pointer is over its row.
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(row.rowName));
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName + "_Remove"), *mTop); }))
+            << "the row " << row.rowName << " offers no remove button under the pointer";
+        ASSERT_NO_FATAL_FAILURE(Click(row.rowName + "_Remove"));
+        // Its first button, Ok.
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+            << "the removal asked nothing";
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+        EXPECT_TRUE(Testing::WaitUntil([&] { return !fs::exists(row.removed); }))
+            << row.removed << " is still on disk";
+        EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1).empty() && SamplePathOf(2).empty(); }))
+            << "the zones still play " << SamplePathOf(1) << " and " << SamplePathOf(2);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Zones_Sample_Name") == "No sample"; }))
+            << "the selected zone's sample reads " << TextOf("Zones_Sample_Name");
+        EXPECT_EQ(SamplePathOf(3), kept.string()) << "a zone playing another sample lost it";
+
+        ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_Close"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+            << "CLOSE left the browser open";
+    }
 }
 
 } // namespace
