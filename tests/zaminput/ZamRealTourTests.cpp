@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
@@ -1025,6 +1026,73 @@ TEST_F(ZamRealTour, ASampleOrBankDeletedInTheBrowserLeavesEveryZoneThatPlayedIt)
         ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
             << "CLOSE left the browser open";
     }
+}
+
+// A folder of the musician's own imported through the sample browser's
+// IMPORT FOLDER button and the folder dialog: the browser shows it as a new
+// user bank, picked, listing its samples and nothing else it held, copied
+// below the per-user root; a click on one of them gives it to the zone.
+TEST_F(ZamRealTour, AFolderImportedThroughTheBrowserIsAUserBankItsSamplesPlayFrom)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = mRoot.GetPath() / "Mine" / "Pulses To Import";
+    const fs::path bank = fs::path(GetUserCopyOfResource("Samples")) / "User" / source.filename();
+    struct Cleanup
+    {
+        fs::path mBank;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove_all(mBank, ignored);
+        }
+    } cleanup{bank};
+    fs::create_directories(source);
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 4800; ++frame)
+        spec.interleaved.push_back((frame % 300) < 75 ? 0.5f : -0.5f);
+    for (const char* name : {"First Pulse.wav", "Second Pulse.wav"})
+        voices_test::WriteWav((source / name).string(), spec);
+    std::FILE* notes = std::fopen((source / "notes.txt").string().c_str(), "w");
+    ASSERT_NE(notes, nullptr);
+    std::fputs("not a sample", notes);
+    std::fclose(notes);
+
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportFolder"), *mTop); }))
+        << "the sample browser never showed its import folder button";
+    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportFolder"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+
+    const std::vector<std::string> copies{(bank / "First Pulse.wav").string(),
+                                          (bank / "Second Pulse.wav").string()};
+    std::string picked;
+    std::vector<std::string> rows;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            auto* browser = dynamic_cast<JuceVelkaroLib::SampleBrowser*>(FindControl("SampleBrowser"));
+            if (browser == nullptr || browser->GetUserBankList() == nullptr ||
+                browser->GetSampleList() == nullptr)
+                return false;
+            picked = IsShownIn(browser->GetUserBankList(), *mTop)
+                         ? browser->GetUserBankList()->GetSelectedName()
+                         : std::string("(user banks not shown)");
+            rows.clear();
+            for (const auto& row : browser->GetSampleList()->GetItems())
+                rows.push_back(row->getName().toStdString());
+            return picked == source.filename().string() && rows == copies &&
+                   IsShownIn(FindControl(source.filename().string()), *mTop);
+        }))
+        << "the browser shows the bank " << picked << " with " << rows.size() << " samples, not the imported "
+        << source.filename() << " with its two";
+    EXPECT_TRUE(fs::is_regular_file(copies[0]) && fs::is_regular_file(copies[1])) << "no copies in " << bank;
+    EXPECT_FALSE(fs::exists(bank / "notes.txt")) << "a file that is no sample was imported";
+
+    ASSERT_NO_FATAL_FAILURE(Click(copies[1]));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == copies[1]; }))
+        << "the click gave the zone " << SamplePathOf(1) << ", not the imported " << copies[1];
 }
 
 } // namespace
