@@ -2115,6 +2115,83 @@ TEST_F(ZamRealProjects, TheConcertMenuSavesAsRenamesAndDeletesTheProject)
         << "after the deletion " << listed.size() << " projects are listed";
 }
 
+// The playlists exported with the concert menu's Export Playlist as a bundle
+// file, the project deleted, and the file imported again through the
+// toolbar's Import...: the imported project opens with the same playlist,
+// holding the same presets in the same order.
+TEST_F(ZamRealProjects, AnExportedPlaylistImportedAgainHoldsTheSamePresetsInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    std::set<std::string> withCopy = mListedBefore;
+    withCopy.insert("gig");
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(withCopy, "gig", {}));
+
+    // The toolkit's own dialog answered: the file's folder shown, its name
+    // typed, the confirming button clicked with the server's pointer.
+    const auto answer = [&](const char* confirm, const fs::path& file)
+    {
+        juce::Component::SafePointer<juce::Button> button;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::FileBrowserComponent* browser = nullptr;
+                juce::Button* found = nullptr;
+                if (!FindFileDialog(confirm, browser, found))
+                    return false;
+                const juce::File folder{juce::String(file.parent_path().string())};
+                if (browser->getRoot() != folder)
+                    browser->setRoot(folder);
+                browser->setFileName(juce::String(file.filename().string()));
+                button = found;
+                return browser->getRoot() == folder && browser->getNumSelectedFiles() > 0;
+            }))
+            << "no file dialog with " << confirm << " took " << file;
+        ClickOnCentre(*mPointer, *button);
+        EXPECT_TRUE(WaitFor([&] { return button == nullptr || !button->isShowing(); }))
+            << "the file dialog stayed open after " << confirm;
+    };
+    const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Exported" / "gig.vplst";
+    fs::create_directories(bundle.parent_path());
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(answer("Save", bundle));
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(bundle); })) << "no bundle at " << bundle;
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Delete Playlist"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor([&] { return Listed() == mListedBefore; })) << "the deleted project is still listed";
+
+    // The preset browser's toolbar imports it.
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(answer("Open", bundle));
+    ASSERT_TRUE(WaitFor([&] { return Listed() == withCopy; }))
+        << "after the import " << Listed().size() << " projects are listed";
+
+    // The import's message answered, the project opened from the project
+    // list, as the musician opens a project.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Find("MessagePopup Buttons 1") != nullptr &&
+                   IsShownIn(Find("MessagePopup Buttons 1"), *mTop);
+        }))
+        << "the import said nothing";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_gig"));
+    std::pair<std::string, std::string> playlists;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            playlists = ShownAndStored();
+            return Projects().GetCurrentProjectName() == "gig" && playlists.first == kDemo &&
+                   playlists.second == kDemo;
+        }))
+        << "\"" << Projects().GetCurrentProjectName() << "\" is open, its playlists shown " << playlists.first
+        << ", stored " << playlists.second;
+}
+
 // Revert of the concert menu takes the project back to what was saved: an
 // edit not saved goes, an edit saved with SAVE stays.
 TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)

@@ -21,7 +21,9 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/OpenMenuItems.h"
@@ -929,6 +931,171 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
         << "the import wrote into the installed resources";
     EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), expected.string())
         << "a fresh instance restored from the saved state does not find the imported sample";
+}
+
+// A user sample, then a user bank, deleted in the sample browser with the
+// row's remove button and the confirmation's Ok: every zone that played what
+// went is left without a sample, as the confirmation tells the musician, and
+// a zone playing another user sample keeps it.
+TEST_F(ZamRealTour, ASampleOrBankDeletedInTheBrowserLeavesEveryZoneThatPlayedIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path user = fs::path(GetUserCopyOfResource("Samples")) / "User";
+    const fs::path kept = user / "Default" / "Kept Pulse Of Mine.wav";
+    const fs::path gone = user / "Default" / "Gone Pulse Of Mine.wav";
+    const fs::path bank = user / "Mine Removed";
+    struct Cleanup
+    {
+        std::vector<fs::path> mPaths;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            for (const fs::path& path : mPaths)
+                fs::remove_all(path, ignored);
+        }
+    } cleanup{{kept, gone, bank}};
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 4800; ++frame)
+        spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
+    for (const fs::path& file : {kept, gone, bank / "One.wav", bank / "Two.wav"})
+    {
+        fs::create_directories(file.parent_path());
+        voices_test::WriteWav(file.string(), spec);
+    }
+    const auto play = [&](int zone, const fs::path& file)
+    {
+        const std::string path = file.string();
+        WrapperLib::ParamValue data(path.data(), path.size());
+        OnMessageThread(
+            [&] {
+                mController->SetParamValue(2, IdOf("KeyboardZone" + std::to_string(zone) + "_SamplePath"),
+                                           data);
+            });
+    };
+
+    struct Row
+    {
+        const char* what;
+        fs::path zone1;
+        fs::path zone2;
+        fs::path removed;
+        std::string rowName; // the list's row of what is removed
+    };
+    const Row rows[] = {
+        {"a sample two zones play", gone, gone, gone, gone.string()},
+        {"a bank whose samples two zones play", bank / "One.wav", bank / "Two.wav", bank,
+         bank.filename().string()},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        play(1, row.zone1);
+        play(2, row.zone2);
+        play(3, kept);
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                return SamplePathOf(1) == row.zone1.string() && SamplePathOf(2) == row.zone2.string() &&
+                       SamplePathOf(3) == kept.string();
+            }))
+            << "the zones never took the samples: " << SamplePathOf(1) << ", " << SamplePathOf(2) << ", "
+            << SamplePathOf(3);
+
+        ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName), *mTop); }))
+            << "the browser never showed the row " << row.rowName;
+        // The remove button shows while the pointer is over its row.
+        ASSERT_NO_FATAL_FAILURE(MoveOnto(row.rowName));
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName + "_Remove"), *mTop); }))
+            << "the row " << row.rowName << " offers no remove button under the pointer";
+        ASSERT_NO_FATAL_FAILURE(Click(row.rowName + "_Remove"));
+        // Its first button, Ok.
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+            << "the removal asked nothing";
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+        EXPECT_TRUE(Testing::WaitUntil([&] { return !fs::exists(row.removed); }))
+            << row.removed << " is still on disk";
+        EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1).empty() && SamplePathOf(2).empty(); }))
+            << "the zones still play " << SamplePathOf(1) << " and " << SamplePathOf(2);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Zones_Sample_Name") == "No sample"; }))
+            << "the selected zone's sample reads " << TextOf("Zones_Sample_Name");
+        EXPECT_EQ(SamplePathOf(3), kept.string()) << "a zone playing another sample lost it";
+
+        ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_Close"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+            << "CLOSE left the browser open";
+    }
+}
+
+// A folder of the musician's own imported through the sample browser's
+// IMPORT FOLDER button and the folder dialog: the browser shows it as a new
+// user bank, picked, listing its samples and nothing else it held, copied
+// below the per-user root; a click on one of them gives it to the zone.
+TEST_F(ZamRealTour, AFolderImportedThroughTheBrowserIsAUserBankItsSamplesPlayFrom)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = mRoot.GetPath() / "Mine" / "Pulses To Import";
+    const fs::path bank = fs::path(GetUserCopyOfResource("Samples")) / "User" / source.filename();
+    struct Cleanup
+    {
+        fs::path mBank;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove_all(mBank, ignored);
+        }
+    } cleanup{bank};
+    fs::create_directories(source);
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 4800; ++frame)
+        spec.interleaved.push_back((frame % 300) < 75 ? 0.5f : -0.5f);
+    for (const char* name : {"First Pulse.wav", "Second Pulse.wav"})
+        voices_test::WriteWav((source / name).string(), spec);
+    std::FILE* notes = std::fopen((source / "notes.txt").string().c_str(), "w");
+    ASSERT_NE(notes, nullptr);
+    std::fputs("not a sample", notes);
+    std::fclose(notes);
+
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportFolder"), *mTop); }))
+        << "the sample browser never showed its import folder button";
+    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportFolder"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+
+    const std::vector<std::string> copies{(bank / "First Pulse.wav").string(),
+                                          (bank / "Second Pulse.wav").string()};
+    std::string picked;
+    std::vector<std::string> rows;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            auto* browser = dynamic_cast<JuceVelkaroLib::SampleBrowser*>(FindControl("SampleBrowser"));
+            if (browser == nullptr || browser->GetUserBankList() == nullptr ||
+                browser->GetSampleList() == nullptr)
+                return false;
+            picked = IsShownIn(browser->GetUserBankList(), *mTop)
+                         ? browser->GetUserBankList()->GetSelectedName()
+                         : std::string("(user banks not shown)");
+            rows.clear();
+            for (const auto& row : browser->GetSampleList()->GetItems())
+                rows.push_back(row->getName().toStdString());
+            return picked == source.filename().string() && rows == copies &&
+                   IsShownIn(FindControl(source.filename().string()), *mTop);
+        }))
+        << "the browser shows the bank " << picked << " with " << rows.size() << " samples, not the imported "
+        << source.filename() << " with its two";
+    EXPECT_TRUE(fs::is_regular_file(copies[0]) && fs::is_regular_file(copies[1])) << "no copies in " << bank;
+    EXPECT_FALSE(fs::exists(bank / "notes.txt")) << "a file that is no sample was imported";
+
+    ASSERT_NO_FATAL_FAILURE(Click(copies[1]));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == copies[1]; }))
+        << "the click gave the zone " << SamplePathOf(1) << ", not the imported " << copies[1];
 }
 
 } // namespace

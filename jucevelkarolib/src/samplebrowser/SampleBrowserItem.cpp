@@ -39,6 +39,9 @@ SampleBrowserItem::SampleBrowserItem(const std::string& entry, bool isProtected,
         mRemoveButton = std::make_unique<Button>(entry + "_Remove", false);
         mRemoveButton->SetFont(IconFont());
         mRemoveButton->SetText(kRemoveGlyph);
+        // A glyph on a transparent fill: the button's whole square takes the
+        // click, not only opaque pixels, which it has none of.
+        mRemoveButton->SetAlphaHitTest(false);
         mRemoveButton->AddListener(this);
         addChildComponent(mRemoveButton.get());
     }

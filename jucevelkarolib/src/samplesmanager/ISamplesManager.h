@@ -90,6 +90,10 @@ public:
     // when it cannot be rebuilt); empty when it names none or the id is no
     // sample parameter.
     std::string GetSamplePath(unsigned int sampleParamId);
+    // The file the engine was last given for a sample parameter (its
+    // processor path): where a sample was found, even once that file is
+    // gone and the record would be looked for elsewhere. "" when none.
+    virtual std::string GetLoadedPath(unsigned int /*sampleParamId*/) { return {}; }
 
     // A set ordered by address: adding twice keeps one entry.
     void AddListener(IListener* listener);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/samplebrowser/SampleBrowserItem.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/samplebrowser/SampleBrowserTestSupport.h"
 
 namespace
@@ -14,6 +16,7 @@ namespace fs = std::filesystem;
 using SampleBrowserTest::ReadBytes;
 using SampleBrowserTest::WriteBytes;
 using Velkaro::JuceVelkaroLib::MessagePopup;
+using Velkaro::JuceVelkaroLib::SampleBrowserItem;
 
 class SampleBrowserWindow : public SampleBrowserTest::SampleBrowserFixture
 {
@@ -287,7 +290,16 @@ TEST_F(SampleBrowserWindow, ARowsRemoveGlyphAsksBeforeTheOwnerRemoves)
     mBrowser->Show("test");
     auto* list = mBrowser->GetSampleList();
     ASSERT_EQ(RowNames(*list), (std::vector<std::string>{"a.wav", "b.wav"}));
-    list->onItemRemoved(list->GetItems()[1].get());
+    // The glyph shows while the pointer is over its row and takes the click
+    // itself, though it is drawn on a transparent fill.
+    SampleBrowserItem& row = *list->GetItems()[1];
+    ASSERT_NE(row.GetRemoveButton(), nullptr);
+    row.GetRemoveButton()->Show("row hovered");
+    juce::Component* hit = row.getComponentAt(row.GetRemoveButton()->getBounds().getCentre());
+    ASSERT_EQ(hit, row.GetRemoveButton())
+        << "a click on the glyph lands on " << (hit == nullptr ? juce::String("nothing") : hit->getName());
+    hit->mouseDown(WidgetTest::MouseAt(*hit, 2, 2));
+    hit->mouseUp(WidgetTest::MouseAt(*hit, 2, 2));
     auto* popup = Widget<MessagePopup>("MessagePopup");
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetMessageWidget()->GetText(),

@@ -243,6 +243,14 @@ std::string SamplesManager::ReadPathBytes(std::uint32_t paramId)
     return std::string(bytes, ::strnlen(bytes, static_cast<std::size_t>(size)));
 }
 
+std::string SamplesManager::GetLoadedPath(unsigned int sampleParamId)
+{
+    const int k = SampleIndexOf(sampleParamId);
+    if (k < 0 || static_cast<std::size_t>(k) >= mProcessorParamIds.size())
+        return {};
+    return ReadPathBytes(mProcessorParamIds[static_cast<std::size_t>(k)]);
+}
+
 bool SamplesManager::AddPath(int indexerId, const std::string& path, int& outIndex, int parentEntry)
 {
     return FilePathIndexer::AddPath(mTables, indexerId, path, outIndex, parentEntry);

@@ -61,6 +61,7 @@ public:
     AudioSample GetAudioSample(unsigned int sampleParamId) override;
     const std::vector<unsigned int>& GetSampleParamIds() const override { return mSampleParamIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
+    std::string GetLoadedPath(unsigned int sampleParamId) override;
 
     // --- IParamAction ---------------------------------------------------------
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;

@@ -187,10 +187,17 @@ void SampleLoader::LoadFile(const std::string& path)
 void SampleLoader::ClearIfMatch(std::uint32_t paramId, const std::string& path, bool folderMode)
 {
     std::string current = GetSamplesManager().GetSamplePath(paramId);
+    // A file just deleted resolves to where it would be looked for next; the
+    // file the engine was given is the one that went.
+    std::string loaded = GetSamplesManager().GetLoadedPath(paramId);
     if (folderMode)
+    {
         current = SampleLoaderParentFolder(current);
+        loaded = SampleLoaderParentFolder(loaded);
+    }
     // Whole components only: "/a/b" is not part of "/a/bc/x.wav".
-    if (current.empty() || ContainsComponents(path, current))
+    if (current.empty() || ContainsComponents(path, current) ||
+        (!loaded.empty() && ContainsComponents(path, loaded)))
         LoadInto(paramId, std::string());
 }
 
