@@ -15,6 +15,7 @@
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/Watch.h"
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -38,7 +39,6 @@
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
-#include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OpenMenuItems.h"
@@ -52,7 +52,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -1593,53 +1592,6 @@ protected:
         return count;
     }
 
-    // The values a fresh plug-in object restored from this one's saved state
-    // gives the parameters.
-    std::map<std::uint32_t, float> RestoredValues(const std::vector<std::uint32_t>& ids)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        std::map<std::uint32_t, float> values;
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            for (const std::uint32_t id : ids)
-                values[id] = restored->GetParamValue(id);
-            restored->terminate();
-        }
-        restored->release();
-        return values;
-    }
-
-    // The text a fresh plug-in object restored from this one's saved state
-    // holds in a data parameter.
-    std::string RestoredText(const char* name)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        std::string text = "(not restored)";
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            std::uint32_t size = 0;
-            const void* data = nullptr;
-            restored->GetParamData(IdOf(name), &size, &data);
-            const auto* bytes = static_cast<const char*>(data);
-            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
-            restored->terminate();
-        }
-        restored->release();
-        return text;
-    }
-
     // Whether the row's expectation holds now; what was seen goes to seen.
     bool Holds(const SRow& row, const char* watched, std::string& seen)
     {
@@ -1907,7 +1859,7 @@ protected:
             // The host's text of the value the saved state restores: its
             // number is a whole one ("5.00 st", never "5.76 st").
             const std::uint32_t id = mIds.front();
-            const float value = RestoredValues({id}).at(id);
+            const float value = RestoredValues(*mController, {id}).at(id);
             Steinberg::Vst::String128 host{};
             mController->getParamStringByValue(id, value, host);
             const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
@@ -2032,7 +1984,7 @@ protected:
         }
         case EExpect::kRestoredText:
         {
-            const std::string restored = RestoredText(row.mWhat);
+            const std::string restored = RestoredText(*mController, IdOf(row.mWhat));
             seen = "\"" + restored + "\"";
             return restored == row.mText;
         }
@@ -2357,7 +2309,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     if (row.mExpect == EExpect::kParamMoves)
     {
         const auto live = ValuesOf(mIds);
-        const auto restored = RestoredValues(mIds);
+        const auto restored = RestoredValues(*mController, mIds);
         for (const auto& [id, value] : live)
             EXPECT_NEAR(restored.at(id), value, 1e-5f) << "the saved state lost parameter " << id;
     }

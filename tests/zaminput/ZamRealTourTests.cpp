@@ -12,6 +12,7 @@
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/Watch.h"
 
 #include "basictools/UserDataRoot.h"
@@ -22,7 +23,6 @@
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 
-#include "public.sdk/source/common/memorystream.h"
 #include "tests/support/OpenMenuItems.h"
 #include "tests/support/WaitUntil.h"
 
@@ -32,9 +32,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -479,49 +479,12 @@ protected:
     float ValueOf(const char* param) { return mController->GetParamValue(FullIdOf(param)); }
 
     // The value a fresh plug-in object restored from this one's saved state
-    // gives a parameter.
+    // gives a parameter; -1 when none could be restored.
     float RestoredValueOf(const char* param)
     {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        float value = -1.0f;
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            value = restored->GetParamValue(FullIdOf(param));
-            restored->terminate();
-        }
-        restored->release();
-        return value;
-    }
-
-    // The text a fresh plug-in object restored from this one's saved state
-    // holds in a data parameter.
-    std::string RestoredTextOf(const char* param)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        std::string text = "(not restored)";
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            std::uint32_t size = 0;
-            const void* data = nullptr;
-            restored->GetParamData(IdOf(param), &size, &data);
-            const auto* bytes = static_cast<const char*>(data);
-            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
-            restored->terminate();
-        }
-        restored->release();
-        return text;
+        const std::uint32_t id = FullIdOf(param);
+        const std::map<std::uint32_t, float> values = RestoredValues(*mController, {id});
+        return values.empty() ? -1.0f : values.at(id);
     }
 
     std::unique_ptr<CRealPointer> mPointer;
@@ -784,7 +747,7 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
         << "the double-click left the browser open";
     EXPECT_EQ(SamplePathOf(1), picked);
-    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), picked)
+    EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), picked)
         << "the saved state lost the double-clicked sample";
 
     // Opened again, Up on the first sample of the bank steps to the last
@@ -924,7 +887,7 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
     EXPECT_TRUE(fs::is_regular_file(expected)) << "no copy at " << expected;
     EXPECT_EQ(writtenIntoTheBundle(), std::vector<fs::path>{})
         << "the import wrote into the installed resources";
-    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), expected.string())
+    EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), expected.string())
         << "a fresh instance restored from the saved state does not find the imported sample";
 }
 
