@@ -6,6 +6,7 @@
 // the message thread shows, and the toolkit's own file dialog found open.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
@@ -79,5 +80,51 @@ protected:
     bool mAttached = false;
     juce::Component* mRoot = nullptr;
     juce::pointer_sized_uint mWindow = 0;
+};
+
+// The editor open from the start of the case, on a plug-in object whose
+// processing has started (a note renders as a host renders it); the pointer
+// events the editor's components take also go to a listener of the case's
+// own fixture (one of its members: the reference is used only from SetUp on).
+class CZamOpenEditor : public CZamHostedEditor
+{
+protected:
+    explicit CZamOpenEditor(juce::MouseListener& events) : mEditorEvents(events) {}
+
+    void SetUp() override
+    {
+        CZamHostedEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        if (HasFatalFailure())
+            return;
+        OpenEditor();
+    }
+
+    void TearDown() override
+    {
+        CloseEditor();
+        CZamHostedEditor::TearDown();
+    }
+
+    void OpenEditor()
+    {
+        CZamHostedEditor::OpenEditor();
+        if (HasFatalFailure())
+            return;
+        ZamTests::OnMessageThread([&] { mRoot->addMouseListener(&mEditorEvents, true); });
+    }
+
+    void CloseEditor()
+    {
+        if (mRoot != nullptr)
+            ZamTests::OnMessageThread([&] { mRoot->removeMouseListener(&mEditorEvents); });
+        mRoot = nullptr;
+        CloseHostedEditor(mView, mAttached);
+    }
+
+private:
+    juce::MouseListener& mEditorEvents;
 };
 } // namespace Velkaro::ZamInputTests

@@ -10,10 +10,8 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
-#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
-#include "tests/zaminput/RealPointer.h"
-#include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -39,7 +37,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,49 +77,10 @@ private:
 
 // The editor in its host window, the server's pointer and keyboard, and a
 // note rendered as a host renders it.
-class CHostedEditorCase : public ZamTests::ZamControllerFixture
+class CHostedEditorCase : public CZamOpenEditor
 {
 protected:
-    void SetUp() override
-    {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZamTests::ZamStartProcessing(*mController);
-        if (HasFatalFailure())
-            return;
-        // Off the window, so that the first move is one the editor sees.
-        mPointer->MoveTo(1900, 1070);
-        OpenEditor();
-    }
-
-    void TearDown() override
-    {
-        CloseEditor();
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
-        mPointer.reset();
-    }
-
-    void OpenEditor()
-    {
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
-        if (HasFatalFailure())
-            return;
-        unsigned long window = 0;
-        ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
-        mWindow = window;
-        OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
-    }
-
-    void CloseEditor()
-    {
-        if (mRoot != nullptr)
-            OnMessageThread([&] { mRoot->removeMouseListener(&mEvents); });
-        mRoot = nullptr;
-        CloseHostedEditor(mView, mAttached);
-    }
+    CHostedEditorCase() : CZamOpenEditor(mEvents) {}
 
     juce::Component* Find(const std::string& name)
     {
@@ -155,14 +113,6 @@ protected:
         int count = 0;
         OnMessageThread([&] { count = mEvents.Of(kind); });
         return count;
-    }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitOnMessageThread(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // Waits until the editor has handled one more event of the kind than
@@ -284,11 +234,6 @@ protected:
         return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
     }
 
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mRoot = nullptr;
-    juce::pointer_sized_uint mWindow = 0;
     CEventCount mEvents;
 };
 

@@ -10,10 +10,8 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
-#include "tests/zaminput/HostedEditor.h"
-#include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/RestoredState.h"
-#include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -35,7 +33,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,36 +63,10 @@ public:
     int mWheels = 0;
 };
 
-class ZamRealTour : public ZamTests::ZamControllerFixture
+class ZamRealTour : public CZamOpenEditor
 {
 protected:
-    void SetUp() override
-    {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZamTests::ZamStartProcessing(*mController);
-        // Off the window, so that the first move is one the editor sees.
-        mPointer->MoveTo(1900, 1070);
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
-        if (HasFatalFailure())
-            return;
-        unsigned long window = 0;
-        ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer, [&] { return mTop = ZonesPageTop(*mController); }, window));
-        mWindow = window;
-        OnMessageThread([&] { mTop->addMouseListener(&mEvents, true); });
-    }
-
-    void TearDown() override
-    {
-        if (mTop != nullptr)
-            OnMessageThread([&] { mTop->removeMouseListener(&mEvents); });
-        CloseHostedEditor(mView, mAttached);
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
-        mPointer.reset();
-    }
+    ZamRealTour() : CZamOpenEditor(mEvents) {}
 
     // A control by name: the builder's, or one a list made for itself (the
     // tour list's entries). Message thread.
@@ -103,7 +74,7 @@ protected:
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending{mTop};
+        std::vector<juce::Component*> pending{mRoot};
         while (!pending.empty())
         {
             juce::Component* c = pending.back();
@@ -115,14 +86,6 @@ protected:
                 pending.push_back(child);
         }
         return nullptr;
-    }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitOnMessageThread(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // Waits until the editor has taken one more event of a kind.
@@ -150,12 +113,12 @@ protected:
             [&]
             {
                 SmartComponent* control = FindControl(name);
-                shown = IsShownIn(control, *mTop);
+                shown = IsShownIn(control, *mRoot);
                 if (!shown)
                     return;
-                local = mTop->getLocalPoint(control, control->getLocalBounds().getCentre());
-                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                        mTop->getDesktopScaleFactor();
+                local = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre());
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
             });
         ASSERT_TRUE(shown) << name << " is not shown";
         juce::Point<int> at;
@@ -330,13 +293,13 @@ protected:
             {
                 auto* list =
                     dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(FindControl("MidiLearn_List"));
-                if (list == nullptr || list->GetRows().empty() || !IsShownIn(list, *mTop))
+                if (list == nullptr || list->GetRows().empty() || !IsShownIn(list, *mRoot))
                     return false;
                 const auto& column = list->GetColumns()[2];
-                local = mTop->getLocalPoint(
+                local = mRoot->getLocalPoint(
                     list, juce::Point<int>(column.pixelX + column.pixelWidth / 2, list->GetRowHeight() / 2));
-                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                        mTop->getDesktopScaleFactor();
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
                 return true;
             }))
             << "the learn list never showed a row";
@@ -458,7 +421,7 @@ protected:
     bool Shown(const std::string& name)
     {
         bool shown = false;
-        OnMessageThread([&] { shown = IsShownIn(FindControl(name), *mTop); });
+        OnMessageThread([&] { shown = IsShownIn(FindControl(name), *mRoot); });
         return shown;
     }
 
@@ -470,7 +433,7 @@ protected:
             [&]
             {
                 SmartComponent* counter = FindControl("tuto_TextBox_Steps");
-                seen = IsShownIn(counter, *mTop) ? counter->GetText() : std::string("(no counter shown)");
+                seen = IsShownIn(counter, *mRoot) ? counter->GetText() : std::string("(no counter shown)");
                 return seen == text;
             }))
             << "the tour's counter shows " << seen << ", not " << text;
@@ -487,11 +450,6 @@ protected:
         return values.empty() ? -1.0f : values.at(id);
     }
 
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mTop = nullptr;
-    juce::pointer_sized_uint mWindow = 0;
     CEventCount mEvents;
 };
 
@@ -503,7 +461,7 @@ protected:
 TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
-    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mTop); }))
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mRoot); }))
         << "the footer's TUTORIALS never listed the voice tour";
     ASSERT_NO_FATAL_FAILURE(Click("02_Shaping the Sound"));
     SeeStep("1/6");
@@ -532,7 +490,7 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     SeeStep("4/6");
     EXPECT_NE(ValueOf("GlobalParams_FilterRes"), resonance);
 
-    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("tuto_TextBox_Next"), *mTop); }))
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("tuto_TextBox_Next"), *mRoot); }))
         << "a step that only explains offers no NEXT";
     ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
     SeeStep("5/6");
@@ -542,14 +500,14 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
 
     EXPECT_EQ(TextOf("tuto_TextBox_Next"), "Close") << "the last step's NEXT closes the tour";
     ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mRoot); }))
         << "the tour's panel stays after its last step";
     EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after the tour";
 
     // Once the tour is closed the editor takes clicks again, and the sound
     // keeps what the musician turned.
     ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
-    EXPECT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("Page_Fx"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("Page_Fx"), *mRoot); }))
         << "the FX tab takes no click after the tour";
     const float turned = ValueOf("GlobalParams_FilterFreq");
     EXPECT_NE(turned, cutoff);
@@ -563,13 +521,13 @@ TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
     ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mTop); }))
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mRoot); }))
         << "the learn panel never showed its configuration menu";
     const std::string name = TextOf("Toolbar_MidiConfig_ConfigName");
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "escaped\x1b"));
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiSavePopup"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiSavePopup"), *mRoot); }))
         << "Escape left the save dialog open";
     EXPECT_EQ(TextOf("Toolbar_MidiConfig_ConfigName"), name);
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
@@ -647,7 +605,7 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     const auto sampleRows = [&]
     {
         auto* list = dynamic_cast<JuceVelkaroLib::SampleList*>(FindControl("SampleBrowser_SampleList"));
-        return list != nullptr && IsShownIn(list, *mTop) ? list : nullptr;
+        return list != nullptr && IsShownIn(list, *mRoot) ? list : nullptr;
     };
     std::vector<std::string> names;
     ASSERT_TRUE(WaitOnMessageThread(
@@ -686,10 +644,10 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
                         (first ? i != 0 : static_cast<std::int64_t>(i) == list->GetSelectedIndex()))
                         continue;
                     index = static_cast<std::int64_t>(i);
-                    local = mTop->getLocalPoint(list, row.getBounds().getCentre());
+                    local = mRoot->getLocalPoint(list, row.getBounds().getCentre());
                 }
-                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                        mTop->getDesktopScaleFactor();
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
             });
         EXPECT_GE(index, 0) << "the list shows no other sample row whole";
         if (index < 0)
@@ -744,7 +702,7 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     const std::int64_t doubled = clickRow(2, false);
     ASSERT_GE(doubled, 0);
     const std::string& picked = names[static_cast<std::size_t>(doubled)];
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mRoot); }))
         << "the double-click left the browser open";
     EXPECT_EQ(SamplePathOf(1), picked);
     EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), picked)
@@ -794,7 +752,7 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "live\n"));
     seeConfig("live");
 
-    const std::filesystem::path folder = mRoot.GetPath() / "Exported";
+    const std::filesystem::path folder = ZamControllerFixture::mRoot.GetPath() / "Exported";
     std::filesystem::create_directories(folder);
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Export Current Config"));
@@ -811,7 +769,7 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
 
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Delete Current Config"));
-    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mRoot); }))
         << "the delete asked nothing";
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
     seeConfig("Default");
@@ -845,7 +803,7 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
 TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndPlays)
 {
     namespace fs = std::filesystem;
-    const fs::path source = mRoot.GetPath() / "Mine" / "Imported Pulse Of Mine.wav";
+    const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Imported Pulse Of Mine.wav";
     fs::create_directories(source.parent_path());
     voices_test::WavSpec spec;
     spec.rate = 48000;
@@ -875,7 +833,7 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
 
     ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
     ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mTop); }))
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
         << "the sample browser never showed its import button";
     ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
     ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
