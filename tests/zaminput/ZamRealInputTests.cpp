@@ -12,6 +12,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
@@ -1245,7 +1246,7 @@ protected:
                     return named.rfind(step.mText, 0) == 0;
                 }))
                 << "the last step in effect is \"" << named << "\", not \"" << step.mText
-                << "...\"; the history: " << HistoryText();
+                << "...\"; the history: " << HistoryText(*mController);
             return;
         }
         if (step.mAct == EAct::kHostSets)
@@ -1280,7 +1281,7 @@ protected:
                 }))
                 << step.mControl << (same ? " never came back to" : " never moved from")
                 << " the values noted as " << step.mText << ": " << seen
-                << "; the history: " << HistoryText();
+                << "; the history: " << HistoryText(*mController);
             return;
         }
         if (step.mAct == EAct::kSeeText)
@@ -1497,24 +1498,6 @@ protected:
             seen += value + " noted, " + (at != now.end() ? at->second : std::string("(unbound)")) + " now; ";
         }
         return seen;
-    }
-
-    // The edit history's steps as the history panel lists them (a step's
-    // changes joined by " | "), the current one marked.
-    std::string HistoryText()
-    {
-        std::string text;
-        OnMessageThread(
-            [&]
-            {
-                const auto& history = mController->GetUndoSystem();
-                const std::uint32_t count = history.GetTransactionCount();
-                const auto current = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
-                for (std::uint32_t i = 0; i <= count; ++i)
-                    text += std::to_string(i) + (i == current ? " (current)" : "") + ": \"" +
-                            history.GetTransactionDescription(i) + "\"" + (i < count ? "; " : "");
-            });
-        return text;
     }
 
     // ---- What the musician sees ----
@@ -2072,7 +2055,7 @@ protected:
             }
             const SNoted& noted = mNoted.at(row.mText);
             const SNoted now = NotedValuesOf(watched);
-            seen = CompareWithNoted(noted, now) + "the history: " + HistoryText();
+            seen = CompareWithNoted(noted, now) + "the history: " + HistoryText(*mController);
             return now == noted;
         }
         case EExpect::kMacroLeaves:
