@@ -55,19 +55,6 @@ using ZamTests::OnMessageThread;
 
 constexpr const char* kUserBank = "My Sounds";
 
-std::string DescribeComponent(const juce::Component* component)
-{
-    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
-}
-
-unsigned long XWindowOf(const juce::Component& component)
-{
-    const juce::ComponentPeer* peer = component.getPeer();
-    return peer == nullptr ? 0ul
-                           : static_cast<unsigned long>(
-                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-}
-
 std::string ReadWhole(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -141,7 +128,7 @@ protected:
                     {
                         showing = mTop->getPeer() != nullptr && mTop->isShowing();
                         if (showing)
-                            mWindow = XWindowOf(*mTop);
+                            mWindow = WindowOf(*mTop);
                     });
                 return showing && mPointer->IsMapped(mWindow);
             }))
@@ -209,22 +196,11 @@ protected:
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending;
+        std::vector<juce::Component*> windows;
         juce::Desktop& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            pending.push_back(desktop.getComponent(i));
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            if (c == nullptr)
-                continue;
-            if (c->getName().toStdString() == name)
-                return c;
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-        }
-        return nullptr;
+            windows.push_back(desktop.getComponent(i));
+        return FindNamedIn<juce::Component>(windows, name);
     }
 
     JuceVelkaroLib::PresetBrowserResultList* ResultList()
@@ -302,7 +278,7 @@ protected:
                                     top->getDesktopScaleFactor();
                 int x = 0;
                 int y = 0;
-                EXPECT_TRUE(mPointer->ToScreen(XWindowOf(*top),
+                EXPECT_TRUE(mPointer->ToScreen(WindowOf(*top),
                                                juce::roundToInt(static_cast<float>(at.x) * scale),
                                                juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
                 screen = {x, y};
@@ -312,15 +288,13 @@ protected:
         mPointer->MoveTo(screen.x + 3, screen.y + 3);
         mPointer->MoveTo(screen.x, screen.y);
         juce::Component* took = WaitForEntry(from, CPressLog::kMove, &control);
-        ASSERT_TRUE(IsWithin(took, control))
-            << "the pointer on " << what << " reaches " << DescribeComponent(took);
+        ASSERT_TRUE(IsWithin(took, control)) << "the pointer on " << what << " reaches " << NameOf(took);
         if (button == 0)
             return;
         from = LogSize();
         mPointer->Button(button, true);
         took = WaitForEntry(from, CPressLog::kDown, nullptr);
-        ASSERT_TRUE(IsWithin(took, control))
-            << "a press on " << what << " reaches " << DescribeComponent(took);
+        ASSERT_TRUE(IsWithin(took, control)) << "a press on " << what << " reaches " << NameOf(took);
         from = LogSize();
         mPointer->Button(button, false);
         WaitForEntry(from, CPressLog::kUp, nullptr);
@@ -394,7 +368,7 @@ protected:
             [&]
             {
                 item = Testing::FindOpenMenuItem(text, menu);
-                if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(XWindowOf(*menu)))
+                if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(WindowOf(*menu)))
                     return false;
                 if (std::find(mMenusHeard.begin(), mMenusHeard.end(), menu) == mMenusHeard.end())
                 {
@@ -434,7 +408,7 @@ protected:
             {
                 juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
                 juce::Component* into = Find(name);
-                holder = DescribeComponent(focused);
+                holder = NameOf(focused);
                 return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
                        dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
                        focused->getPeer()->isFocused();
@@ -591,7 +565,7 @@ TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
         [&]
         {
             juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-            holder = DescribeComponent(focused);
+            holder = NameOf(focused);
             return focused != nullptr && focused->getPeer() == mTop->getPeer() &&
                    focused->getPeer()->isFocused();
         }))

@@ -342,21 +342,6 @@ private:
     std::vector<SEvent> mEvents;
 };
 
-std::string NameOf(const juce::Component* component)
-{
-    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
-}
-
-// The X window of the toolkit's window that shows a component; 0 while it
-// has none. Message thread.
-unsigned long WindowOf(const juce::Component& component)
-{
-    const juce::ComponentPeer* peer = component.getPeer();
-    return peer == nullptr ? 0ul
-                           : static_cast<unsigned long>(
-                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-}
-
 // The first text editor in a control's tree, breadth first.
 juce::TextEditor* FirstTextEditorIn(juce::Component& control)
 {
@@ -450,24 +435,12 @@ protected:
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending{mRoot};
+        std::vector<juce::Component*> roots{mRoot};
         juce::Desktop& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (desktop.getComponent(i) != mRoot)
-                pending.push_back(desktop.getComponent(i));
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            if (c == nullptr)
-                continue;
-            if (c->getName().toStdString() == name)
-                if (auto* smart = dynamic_cast<SmartComponent*>(c))
-                    return smart;
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-        }
-        return nullptr;
+                roots.push_back(desktop.getComponent(i));
+        return FindNamedIn<SmartComponent>(roots, name);
     }
 
     // ---- Positions, from the component tree ----

@@ -74,18 +74,7 @@ protected:
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending{mRoot};
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            if (c->getName().toStdString() == name)
-                if (auto* smart = dynamic_cast<SmartComponent*>(c))
-                    return smart;
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-        }
-        return nullptr;
+        return FindNamedIn<SmartComponent>({mRoot}, name);
     }
 
     // Waits until the editor has taken one more event of a kind.
