@@ -232,6 +232,22 @@ protected:
         return names;
     }
 
+    // The preset list while it shows a preset's row, and y: the middle of
+    // that row in the list; null while the list is hidden or lacks the row.
+    JuceVelkaroLib::PresetBrowserResultList* ShownRowOf(const std::string& preset, int& y)
+    {
+        JuceVelkaroLib::PresetBrowserResultList* list = ResultList();
+        if (list == nullptr || !IsShownIn(list, *mTop))
+            return nullptr;
+        const std::vector<std::string> names = ListedNames();
+        const auto row = std::find(names.begin(), names.end(), preset);
+        if (row == names.end())
+            return nullptr;
+        y = static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                             static_cast<float>(list->GetRowHeight()));
+        return list;
+    }
+
     std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
 
     // Every zone's values, as the instrument plays them.
@@ -327,15 +343,10 @@ protected:
         ASSERT_TRUE(WaitFor(
             [&]
             {
-                list = ResultList();
-                if (list == nullptr || !IsShownIn(list, *mTop))
+                int y = 0;
+                list = ShownRowOf(preset, y);
+                if (list == nullptr)
                     return false;
-                const std::vector<std::string> names = ListedNames();
-                const auto row = std::find(names.begin(), names.end(), preset);
-                if (row == names.end())
-                    return false;
-                const int y = static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
-                                               static_cast<float>(list->GetRowHeight()));
                 at = {list->GetColumns()[0].textX + 20, y};
                 return true;
             }))
@@ -962,17 +973,12 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            list = ResultList();
-            if (list == nullptr || !IsShownIn(list, *mTop))
-                return false;
-            const std::vector<std::string> names = ListedNames();
-            const auto row = std::find(names.begin(), names.end(), kStarred);
-            if (row == names.end())
+            int y = 0;
+            list = ShownRowOf(kStarred, y);
+            if (list == nullptr)
                 return false;
             const auto& name = list->GetColumns()[0];
-            star = {name.pixelX + (name.textX - name.pixelX) / 2,
-                    static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
-                                     static_cast<float>(list->GetRowHeight()))};
+            star = {name.pixelX + (name.textX - name.pixelX) / 2, y};
             return favouriteShown(favourite);
         }))
         << "the preset list never showed " << kStarred;
