@@ -250,17 +250,6 @@ protected:
 
     std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
 
-    // Every zone's values, as the instrument plays them.
-    std::vector<float> SoundValues()
-    {
-        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
-        std::vector<float> values;
-        for (std::uint32_t id = first; id <= last; ++id)
-            values.push_back(mController->GetParamValue(id));
-        return values;
-    }
-
     // Waits for a condition checked on the message thread, waking the
     // editor's window now and then: an event Xlib has already read from the
     // connection waits in its queue, which the toolkit's wait cannot see.
@@ -514,7 +503,7 @@ TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
     ASSERT_NO_FATAL_FAILURE(ClickRow(first));
     SeeLoaded(first);
     std::vector<float> before;
-    OnMessageThread([&] { before = SoundValues(); });
+    OnMessageThread([&] { before = AllZoneValues(); });
 
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mButton));
     SeeLoaded(expected);
@@ -523,7 +512,7 @@ TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
     OnMessageThread(
         [&]
         {
-            after = SoundValues();
+            after = AllZoneValues();
             if (auto* name = dynamic_cast<SmartComponent*>(Find("Toolbar_Preset_Preset")))
                 shown = name->GetText();
         });
@@ -869,13 +858,13 @@ TEST_F(ZamRealBrowser, APresetPickedInTheNameButtonsListPlays)
     ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
     SeeLoaded("a lead");
     std::vector<float> before;
-    OnMessageThread([&] { before = SoundValues(); });
+    OnMessageThread([&] { before = AllZoneValues(); });
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Preset_Preset"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("All Types", false));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Split Bass Lead"));
     SeeLoaded("Split Bass Lead");
     std::vector<float> after;
-    OnMessageThread([&] { after = SoundValues(); });
+    OnMessageThread([&] { after = AllZoneValues(); });
     EXPECT_NE(after, before) << "the sound picked is the sound left";
 }
 

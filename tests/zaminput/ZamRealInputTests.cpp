@@ -1322,7 +1322,7 @@ protected:
             // load another one over it.
             mPickedPreset = step.mText;
             mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
-            mSoundBefore = SoundValues();
+            mSoundBefore = AllZoneValues();
         }
         switch (step.mAct)
         {
@@ -1498,17 +1498,6 @@ protected:
         return values;
     }
 
-    // Every zone's values, as the instrument plays them.
-    std::vector<float> SoundValues()
-    {
-        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
-        std::vector<float> values;
-        for (std::uint32_t id = first; id <= last; ++id)
-            values.push_back(mController->GetParamValue(id));
-        return values;
-    }
-
     std::string ReadoutText()
     {
         std::string text;
@@ -1615,7 +1604,7 @@ protected:
         {
             const std::string now = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
             seen = "preset \"" + now + "\" (picked \"" + mPickedPreset + "\")";
-            return now != mPresetBefore && now == mPickedPreset && SoundValues() != mSoundBefore;
+            return now != mPresetBefore && now == mPickedPreset && AllZoneValues() != mSoundBefore;
         }
         case EExpect::kSamplePicked:
         {
@@ -2224,7 +2213,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         ASSERT_EQ(AssignedController(), kLearnedController);
     }
     mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
-    mSoundBefore = SoundValues();
+    mSoundBefore = AllZoneValues();
     double levelBefore = 0.0;
     if (row.mHeard)
     {
