@@ -407,6 +407,14 @@ protected:
         return text;
     }
 
+    // Waits until the MIDI configuration toolbar names a configuration.
+    void SeeConfig(const std::string& name)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
+            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
+            << name;
+    }
+
     bool Shown(const std::string& name)
     {
         bool shown = false;
@@ -552,23 +560,17 @@ TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMove
 
     // Saved under a name, another configuration chosen and the saved one
     // chosen again: what comes back is the moved assignment.
-    const auto seeConfig = [&](const std::string& name)
-    {
-        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
-            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
-            << name;
-    };
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "moved\n"));
-    seeConfig("moved");
+    SeeConfig("moved");
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
-    seeConfig("Empty");
+    SeeConfig("Empty");
     EXPECT_EQ(DrivenBy(kController), -1) << "the empty configuration drives a parameter";
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("moved"));
-    seeConfig("moved");
+    SeeConfig("moved");
     EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(tune); }))
         << "the saved configuration chosen again drives " << DrivenBy(kController) << ", not the tune "
         << tune;
@@ -729,17 +731,11 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     constexpr std::int32_t kController = 21;
     const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
     ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kController, 0, false, true));
-    const auto seeConfig = [&](const std::string& name)
-    {
-        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
-            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
-            << name;
-    };
     ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "live\n"));
-    seeConfig("live");
+    SeeConfig("live");
 
     const std::filesystem::path folder = ZamControllerFixture::mRoot.GetPath() / "Exported";
     std::filesystem::create_directories(folder);
@@ -761,7 +757,7 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mRoot); }))
         << "the delete asked nothing";
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
-    seeConfig("Default");
+    SeeConfig("Default");
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_FALSE(MenuHolds("Empty", "live")) << "the deleted configuration is still offered";
     mPointer->Type("\x1b");
@@ -778,7 +774,7 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(exported.string()));
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("live"));
-    seeConfig("live");
+    SeeConfig("live");
     EXPECT_TRUE(
         WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(volume); }))
         << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
