@@ -793,8 +793,7 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
                         item = nullptr;
                         return;
                     }
-                    window = static_cast<unsigned long>(
-                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    window = WindowOf(*menu);
                     local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
                 });
             return item != nullptr && mPointer->IsMapped(window);

@@ -777,8 +777,7 @@ TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerAc
                     juce::Component* found = Testing::FindOpenMenuItem("3", menu);
                     if (found == nullptr || menu->getPeer() == nullptr)
                         return;
-                    menuWindow = static_cast<unsigned long>(
-                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                    menuWindow = WindowOf(*menu);
                     const float scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
                                         menu->getDesktopScaleFactor();
                     const juce::Point<int> at =

@@ -202,8 +202,7 @@ protected:
                             item = nullptr;
                             return;
                         }
-                        window = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                        window = WindowOf(*menu);
                         scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
                                 menu->getDesktopScaleFactor();
                         local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
