@@ -82,6 +82,20 @@ protected:
     juce::pointer_sized_uint mWindow = 0;
 };
 
+// The hosted editor's plug-in object with a preset library of the case's
+// own, indexed before the case begins.
+class CZamHostedPresets : public CZamHostedEditor
+{
+protected:
+    void SetUp() override
+    {
+        CZamHostedEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
+    }
+};
+
 // The editor open from the start of the case, on a plug-in object whose
 // processing has started (a note renders as a host renders it); the pointer
 // events the editor's components take also go to a listener of the case's

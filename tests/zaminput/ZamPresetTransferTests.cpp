@@ -46,20 +46,12 @@ using ZamTests::OnMessageThread;
 // Where the product keeps a user's data below the home folder.
 const fs::path kDataBelowHome = fs::path(".local") / "share" / "Velkaro";
 
-class ZamPresetTransfer : public CZamHostedEditor
+class ZamPresetTransfer : public CZamHostedPresets
 {
 protected:
-    void SetUp() override
-    {
-        CZamHostedEditor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
-    }
-
     void TearDown() override
     {
-        CZamHostedEditor::TearDown();
+        CZamHostedPresets::TearDown();
         std::error_code ignored;
         if (!mSample.empty())
             fs::remove_all(mSample.parent_path(), ignored);

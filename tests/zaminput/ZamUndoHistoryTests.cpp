@@ -27,17 +27,9 @@ namespace
 {
 using ZamTests::OnMessageThread;
 
-class ZamUndoHistory : public CZamHostedEditor
+class ZamUndoHistory : public CZamHostedPresets
 {
 protected:
-    void SetUp() override
-    {
-        CZamHostedEditor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
-    }
-
     // PRESETS opened, a real click on a row of the preset list other than
     // the current preset's, and PRESETS again to close the browser.
     void LoadAnotherPresetFromTheBrowser()
