@@ -777,33 +777,19 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
     ASSERT_NO_FATAL_FAILURE(ClickOn("ShowMidiLearn"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("Toolbar_MidiConfig_MidiMenu"));
     // The menu's item, in its own window.
-    juce::Component* menu = nullptr;
-    juce::Component* item = nullptr;
-    unsigned long window = 0;
-    juce::Point<int> local;
+    SShownMenuItem shown;
     ASSERT_TRUE(Testing::WaitUntil(
         [&]
         {
-            OnMessageThread(
-                [&]
-                {
-                    item = Testing::FindOpenMenuItem(kSave, menu);
-                    if (item == nullptr || menu->getPeer() == nullptr)
-                    {
-                        item = nullptr;
-                        return;
-                    }
-                    window = WindowOf(*menu);
-                    local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
-                });
-            return item != nullptr && mPointer->IsMapped(window);
+            OnMessageThread([&] { shown = FindShownMenuItem(kSave); });
+            return shown.mItem != nullptr && mPointer->IsMapped(shown.mWindow);
         }))
         << "the configurations' menu never offered to save";
     CEventCount onMenu;
-    OnMessageThread([&] { menu->addMouseListener(&onMenu, true); });
+    OnMessageThread([&] { shown.mMenu->addMouseListener(&onMenu, true); });
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+    ASSERT_TRUE(mPointer->ToScreen(shown.mWindow, shown.mAt.x, shown.mAt.y, x, y));
     mPointer->MoveTo(x + 3, y + 1);
     mPointer->MoveTo(x, y);
     ASSERT_TRUE(

@@ -773,18 +773,12 @@ TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerAc
             OnMessageThread(
                 [&]
                 {
-                    juce::Component* menu = nullptr;
-                    juce::Component* found = Testing::FindOpenMenuItem("3", menu);
-                    if (found == nullptr || menu->getPeer() == nullptr)
+                    const SShownMenuItem shown = FindShownMenuItem("3");
+                    if (shown.mItem == nullptr)
                         return;
-                    menuWindow = WindowOf(*menu);
-                    const float scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
-                                        menu->getDesktopScaleFactor();
-                    const juce::Point<int> at =
-                        menu->getLocalPoint(found, found->getLocalBounds().getCentre());
-                    item = {juce::roundToInt(static_cast<float>(at.x) * scale),
-                            juce::roundToInt(static_cast<float>(at.y) * scale)};
-                    menu->addMouseListener(&mLog, true);
+                    menuWindow = shown.mWindow;
+                    item = shown.mAt;
+                    shown.mMenu->addMouseListener(&mLog, true);
                 });
             return menuWindow != 0 && mPointer->IsMapped(menuWindow);
         }))

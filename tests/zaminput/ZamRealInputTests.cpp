@@ -973,38 +973,25 @@ protected:
     // second, which is the release of the click that opened it).
     void ChooseMenuItem(const char* text, bool click = true)
     {
-        juce::Component* menu = nullptr;
-        juce::Component* item = nullptr;
-        unsigned long window = 0;
-        juce::Point<int> local;
-        float scale = 1.0f;
+        SShownMenuItem shown;
         const bool open = Testing::WaitUntil(
             [&]
             {
                 OnMessageThread(
                     [&]
                     {
-                        item = FindMenuItem(text, menu);
-                        if (item == nullptr || menu->getPeer() == nullptr)
-                        {
-                            item = nullptr;
-                            return;
-                        }
-                        window = WindowOf(*menu);
-                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
-                                menu->getDesktopScaleFactor();
-                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
-                        menu->addMouseListener(mLog.get(), true);
+                        shown = FindShownMenuItem(text);
+                        if (shown.mItem != nullptr)
+                            shown.mMenu->addMouseListener(mLog.get(), true);
                     });
-                return item != nullptr && mPointer->IsMapped(window);
+                return shown.mItem != nullptr && mPointer->IsMapped(shown.mWindow);
             });
         ASSERT_TRUE(open) << "no open menu holds \"" << text
                           << "\"; the open menus' items: " << OpenMenuItemTexts();
         const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        ASSERT_TRUE(mPointer->ToScreen(shown.mWindow, shown.mAt.x, shown.mAt.y, x, y));
         std::size_t from = EventCount();
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);

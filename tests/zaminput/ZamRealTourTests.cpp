@@ -10,6 +10,7 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
@@ -185,36 +186,18 @@ protected:
     // opens).
     void ChooseMenuItem(const std::string& text, bool click = true)
     {
-        juce::Component* item = nullptr;
-        unsigned long window = 0;
-        juce::Point<int> local;
-        float scale = 1.0f;
+        SShownMenuItem shown;
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {
-                OnMessageThread(
-                    [&]
-                    {
-                        juce::Component* menu = nullptr;
-                        item = Testing::FindOpenMenuItem(text, menu);
-                        if (item == nullptr || menu->getPeer() == nullptr)
-                        {
-                            item = nullptr;
-                            return;
-                        }
-                        window = WindowOf(*menu);
-                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
-                                menu->getDesktopScaleFactor();
-                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
-                    });
-                return item != nullptr && mPointer->IsMapped(window);
+                OnMessageThread([&] { shown = FindShownMenuItem(text); });
+                return shown.mItem != nullptr && mPointer->IsMapped(shown.mWindow);
             }))
             << "no open menu holds \"" << text << "\"";
         const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        ASSERT_TRUE(mPointer->ToScreen(shown.mWindow, shown.mAt.x, shown.mAt.y, x, y));
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
         if (!click)
