@@ -91,6 +91,28 @@ template <typename T> T* FindNamedIn(std::vector<juce::Component*> pending, cons
     return nullptr;
 }
 
+// Where a point of a top-level component (in its own pixels) lies on the
+// screen, in the server's pixels; window: the X window that shows it. False
+// when the server cannot place it. Not on the message thread.
+inline bool TopPointOnScreen(CRealPointer& pointer, unsigned long window, const juce::Component& top,
+                             juce::Point<int> local, juce::Point<int>& screen)
+{
+    float scale = 1.0f;
+    ZamTests::OnMessageThread(
+        [&]
+        {
+            if (const juce::ComponentPeer* peer = top.getPeer())
+                scale = static_cast<float>(peer->getPlatformScaleFactor()) * top.getDesktopScaleFactor();
+        });
+    int x = 0;
+    int y = 0;
+    if (!pointer.ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
+                          juce::roundToInt(static_cast<float>(local.y) * scale), x, y))
+        return false;
+    screen = {x, y};
+    return true;
+}
+
 // Waits until the editor's window shows: the top-level component root()
 // answers (asked on the message thread; null while there is none) is on
 // screen in a window the X server has mapped. window is then that X window.

@@ -143,20 +143,11 @@ protected:
     juce::Component* UnderThePointerOn(juce::Component& control)
     {
         juce::Point<int> local;
-        float scale = 1.0f;
-        OnMessageThread(
-            [&]
-            {
-                local = mRoot->getLocalPoint(&control, control.getLocalBounds().getCentre());
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
-            });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        mPointer->MoveTo(x, y);
+        OnMessageThread([&]
+                        { local = mRoot->getLocalPoint(&control, control.getLocalBounds().getCentre()); });
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
+        mPointer->MoveTo(screen.x, screen.y);
         juce::Component* found = nullptr;
         OnMessageThread([&] { found = mRoot->getComponentAt(local); });
         return found;

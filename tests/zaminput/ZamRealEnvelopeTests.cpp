@@ -91,21 +91,15 @@ protected:
     juce::Point<int> ScreenOf(juce::Component& control, juce::Point<int> local)
     {
         juce::Point<int> at;
-        float scale = 1.0f;
         OnMessageThread(
             [&]
             {
                 const juce::Point<int> on = local.x < 0 ? control.getLocalBounds().getCentre() : local;
                 at = mRoot->getLocalPoint(&control, on);
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
             });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(at.x) * scale),
-                                       juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
-        return {x, y};
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, at, screen));
+        return screen;
     }
 
     int Count(EPointer kind)

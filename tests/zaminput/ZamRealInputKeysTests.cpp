@@ -182,7 +182,6 @@ protected:
     juce::Point<int> ScreenOf(const char* name, juce::Point<int> offset = {})
     {
         juce::Point<int> local;
-        float scale = 1.0f;
         OnMessageThread(
             [&]
             {
@@ -190,14 +189,10 @@ protected:
                 ASSERT_NE(control, nullptr) << name;
                 ASSERT_TRUE(control->isShowing()) << name << " is not shown";
                 local = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre()) + offset;
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
             });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        return {x, y};
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
+        return screen;
     }
 
     // Waits until the editor has handled an event of the kind logged from

@@ -448,20 +448,9 @@ protected:
     // A point of the top component on the screen, in the server's pixels.
     juce::Point<int> ScreenOf(juce::Point<int> local)
     {
-        float scale = 1.0f;
-        OnMessageThread(
-            [&]
-            {
-                if (auto* peer = mRoot->getPeer())
-                    scale =
-                        static_cast<float>(peer->getPlatformScaleFactor()) * mRoot->getDesktopScaleFactor();
-            });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        return {x, y};
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
+        return screen;
     }
 
     // A point of a control (its centre for a negative one), in the top

@@ -97,7 +97,6 @@ protected:
     void MoveOnto(const std::string& name, juce::Point<int>* centre = nullptr)
     {
         juce::Point<int> local;
-        float scale = 1.0f;
         bool shown = false;
         OnMessageThread(
             [&]
@@ -107,32 +106,26 @@ protected:
                 if (!shown)
                     return;
                 local = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre());
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
             });
         ASSERT_TRUE(shown) << name << " is not shown";
         juce::Point<int> at;
-        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 3}, "pointer's move", at));
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, {3, 3}, "pointer's move", at));
         if (centre != nullptr)
             *centre = at;
     }
 
     // The pointer moved onto a point of the editor (local: in the top
-    // component's pixels, times scale for the screen's) by way of the point
-    // aside from it, once the editor took the move; at: the point on screen.
-    void MoveOntoPoint(juce::Point<int> local, float scale, juce::Point<int> aside, const char* what,
-                       juce::Point<int>& at)
+    // component's pixels) by way of the point aside from it, once the editor
+    // took the move; at: the point on screen.
+    void MoveOntoPoint(juce::Point<int> local, juce::Point<int> aside, const char* what, juce::Point<int>& at)
     {
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        juce::Point<int> screen;
+        ASSERT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
         const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + aside.x, y + aside.y);
-        mPointer->MoveTo(x, y);
+        mPointer->MoveTo(screen.x + aside.x, screen.y + aside.y);
+        mPointer->MoveTo(screen.x, screen.y);
         WaitForEvent(&CEventCount::mMoves, moves, what);
-        at = {x, y};
+        at = screen;
     }
 
     // A click (button 1) or a right-click (button 3) on a control.
@@ -258,7 +251,6 @@ protected:
     void RightClickFirstLearnRow()
     {
         juce::Point<int> local;
-        float scale = 1.0f;
         ASSERT_TRUE(WaitOnMessageThread(
             [&]
             {
@@ -269,13 +261,11 @@ protected:
                 const auto& column = list->GetColumns()[2];
                 local = mRoot->getLocalPoint(
                     list, juce::Point<int>(column.pixelX + column.pixelWidth / 2, list->GetRowHeight() / 2));
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
                 return true;
             }))
             << "the learn list never showed a row";
         juce::Point<int> at;
-        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 1}, "pointer's move onto the learn row", at));
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, {3, 1}, "pointer's move onto the learn row", at));
         const int ups = CountOf(&CEventCount::mUps);
         mPointer->Button(3, true);
         mPointer->Button(3, false);
@@ -600,7 +590,6 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     {
         juce::Point<int> local;
         std::int64_t index = -1;
-        float scale = 1.0f;
         OnMessageThread(
             [&]
             {
@@ -619,20 +608,15 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
                     index = static_cast<std::int64_t>(i);
                     local = mRoot->getLocalPoint(list, row.getBounds().getCentre());
                 }
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
             });
         EXPECT_GE(index, 0) << "the list shows no other sample row whole";
         if (index < 0)
             return index;
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
         const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + 3, y + 1);
-        mPointer->MoveTo(x, y);
+        mPointer->MoveTo(screen.x + 3, screen.y + 1);
+        mPointer->MoveTo(screen.x, screen.y);
         WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the sample row");
         for (int k = 0; k < clicks; ++k)
         {
