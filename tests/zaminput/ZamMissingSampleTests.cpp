@@ -86,11 +86,7 @@ protected:
         mSamples = fs::path(GetUserSamplesRoot()) / "Missing";
         mSample = mSamples / "Own Pulse.wav";
         fs::create_directories(mSamples);
-        voices_test::WavSpec spec;
-        spec.rate = 48000;
-        for (int frame = 0; frame < 24000; ++frame)
-            spec.interleaved.push_back((frame % 400) < 100 ? 0.5f : -0.5f);
-        voices_test::WriteWav(mSample.string(), spec);
+        voices_test::WritePulseWav(mSample.string(), 400, 24000);
         OnMessageThread(
             [&]
             {

@@ -63,11 +63,7 @@ protected:
     {
         mSample = fs::path(GetUserSamplesRoot()) / "Transfer" / "Pulse.wav";
         fs::create_directories(mSample.parent_path());
-        voices_test::WavSpec spec;
-        spec.rate = 48000;
-        for (int frame = 0; frame < 48000; ++frame)
-            spec.interleaved.push_back((frame % 436) < 109 ? 0.5f : -0.5f);
-        voices_test::WriteWav(mSample.string(), spec);
+        voices_test::WritePulseWav(mSample.string(), 436, 48000);
         WrapperLib::PresetManager* presets = mController->GetPresetManager();
         OnMessageThread(
             [&]

@@ -756,11 +756,7 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
     namespace fs = std::filesystem;
     const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Imported Pulse Of Mine.wav";
     fs::create_directories(source.parent_path());
-    voices_test::WavSpec spec;
-    spec.rate = 48000;
-    for (int frame = 0; frame < 24000; ++frame)
-        spec.interleaved.push_back((frame % 400) < 100 ? 0.5f : -0.5f);
-    voices_test::WriteWav(source.string(), spec);
+    voices_test::WritePulseWav(source.string(), 400, 24000);
     // What an import wrote into the installed resources (the source tree's,
     // which the test plug-in runs from), removed again whatever the outcome.
     const fs::path installed = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Samples";
