@@ -19,6 +19,13 @@
 namespace Velkaro::ZamInputTests
 {
 
+// Whether an open menu shows an item of this text. Message thread.
+inline bool IsMenuItemOpen(const std::string& text)
+{
+    juce::Component* menu = nullptr;
+    return Testing::FindOpenMenuItem(text, menu) != nullptr;
+}
+
 // An item of an open menu in its menu's own window, as the server's pointer
 // reaches it.
 struct SShownMenuItem
@@ -70,11 +77,7 @@ inline std::string ClickOpenMenuItemUntilTaken(CRealPointer& pointer, const std:
     CButtonCount count;
     juce::Component::SafePointer<juce::Component> menu;
     bool found = false;
-    const auto isOpen = [&]
-    {
-        juce::Component* open = nullptr;
-        return Testing::FindOpenMenuItem(text, open) != nullptr;
-    };
+    const auto isOpen = [&] { return IsMenuItemOpen(text); };
     ZamTests::OnMessageThread(
         [&]
         {

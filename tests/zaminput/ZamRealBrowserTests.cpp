@@ -10,6 +10,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/HostedEditor.h"
+#include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 
@@ -389,12 +390,7 @@ protected:
         mPointer->Button(1, true);
         WaitForEntry(from, CPressLog::kDown, nullptr);
         mPointer->Button(1, false);
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                juce::Component* open = nullptr;
-                return Testing::FindOpenMenuItem(text, open) == nullptr;
-            }))
+        EXPECT_TRUE(WaitFor([&] { return !IsMenuItemOpen(text); }))
             << "the menu stayed open after the click on \"" << text << "\"";
     }
 

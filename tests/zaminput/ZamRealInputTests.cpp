@@ -998,12 +998,7 @@ protected:
             [&]
             {
                 bool stillOpen = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        juce::Component* open = nullptr;
-                        stillOpen = FindMenuItem(text, open) != nullptr;
-                    });
+                OnMessageThread([&] { stillOpen = IsMenuItemOpen(text); });
                 return !stillOpen;
             }))
             << "the menu stayed open after the click on \"" << text << "\"";

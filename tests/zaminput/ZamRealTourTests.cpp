@@ -198,32 +198,17 @@ protected:
         Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
         mPointer->Button(1, true);
         mPointer->Button(1, false);
-        EXPECT_TRUE(WaitOnMessageThread(
-            [&]
-            {
-                juce::Component* open = nullptr;
-                return Testing::FindOpenMenuItem(text, open) == nullptr;
-            }))
+        EXPECT_TRUE(WaitOnMessageThread([&] { return !IsMenuItemOpen(text); }))
             << "the menu stayed open after the click on \"" << text << "\"";
     }
 
     // Whether an open menu shows an item; waits for a menu holding present.
     bool MenuHolds(const std::string& present, const std::string& text)
     {
-        EXPECT_TRUE(WaitOnMessageThread(
-            [&]
-            {
-                juce::Component* menu = nullptr;
-                return Testing::FindOpenMenuItem(present, menu) != nullptr;
-            }))
+        EXPECT_TRUE(WaitOnMessageThread([&] { return IsMenuItemOpen(present); }))
             << "no menu with \"" << present << "\" opened";
         bool holds = false;
-        OnMessageThread(
-            [&]
-            {
-                juce::Component* menu = nullptr;
-                holds = Testing::FindOpenMenuItem(text, menu) != nullptr;
-            });
+        OnMessageThread([&] { holds = IsMenuItemOpen(text); });
         return holds;
     }
 
