@@ -9,10 +9,8 @@
 // its user bank holds the presets the case writes before the editor opens.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
-#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
-#include "tests/zaminput/RealPointer.h"
-#include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -86,12 +84,12 @@ public:
     std::vector<SEntry> mEntries;
 };
 
-class ZamRealBrowser : public ZamTests::ZamControllerFixture
+class ZamRealBrowser : public CZamHostedEditor
 {
 protected:
     void SetUp() override
     {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        CZamHostedEditor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const auto& [name, cutoff] : {std::pair{"a lead", 0.25f}, std::pair{"a pad", 0.75f}})
@@ -103,51 +101,30 @@ protected:
         Watched("the preset library's index", [&] { IndexPresetLibrary(); });
         if (HasFatalFailure())
             return;
-        mPointer->MoveTo(1900, 1070);
         OpenEditor();
     }
 
     // The editor in its host window, shown, its pointer events heard.
     void OpenEditor()
     {
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        CZamHostedEditor::OpenEditor();
         if (HasFatalFailure())
             return;
-        OnMessageThread(
-            [&]
-            {
-                mTop = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
-                mTop->addMouseListener(&mLog, true);
-            });
-        ASSERT_NE(mTop, nullptr);
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        showing = mTop->getPeer() != nullptr && mTop->isShowing();
-                        if (showing)
-                            mWindow = WindowOf(*mTop);
-                    });
-                return showing && mPointer->IsMapped(mWindow);
-            }))
-            << "the editor's window never showed";
+        OnMessageThread([&] { mRoot->addMouseListener(&mLog, true); });
     }
 
     void CloseEditor()
     {
-        if (mTop != nullptr)
+        if (mRoot != nullptr)
             OnMessageThread(
                 [&]
                 {
-                    mTop->removeMouseListener(&mLog);
+                    mRoot->removeMouseListener(&mLog);
                     for (juce::Component* menu : mMenusHeard)
                         if (menu != nullptr)
                             menu->removeMouseListener(&mLog);
                 });
-        mTop = nullptr;
+        mRoot = nullptr;
         mMenusHeard.clear();
         CloseHostedEditor(mView, mAttached);
     }
@@ -155,9 +132,7 @@ protected:
     void TearDown() override
     {
         CloseEditor();
-        mPointer.reset();
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        CZamHostedEditor::TearDown();
     }
 
     // The shipped Init preset with one value of its own (so that each user
@@ -238,7 +213,7 @@ protected:
     JuceVelkaroLib::PresetBrowserResultList* ShownRowOf(const std::string& preset, int& y)
     {
         JuceVelkaroLib::PresetBrowserResultList* list = ResultList();
-        if (list == nullptr || !IsShownIn(list, *mTop))
+        if (list == nullptr || !IsShownIn(list, *mRoot))
             return nullptr;
         const std::vector<std::string> names = ListedNames();
         const auto row = std::find(names.begin(), names.end(), preset);
@@ -251,13 +226,9 @@ protected:
 
     std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
 
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib has already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, mWindow, condition);
-    }
+    // Waits for a condition checked on the message thread (the hosted
+    // editor's wait, which wakes the editor's window now and then).
+    bool WaitFor(const std::function<bool()>& condition) { return WaitOnMessageThread(condition); }
 
     // ---- Gestures ----
 
@@ -273,7 +244,7 @@ protected:
                 juce::Component* top = control.getTopLevelComponent();
                 // A window of its own (a menu, a dialog) is heard as the
                 // editor's is.
-                if (top != mTop &&
+                if (top != mRoot &&
                     std::find(mMenusHeard.begin(), mMenusHeard.end(), top) == mMenusHeard.end())
                 {
                     top->addMouseListener(&mLog, true);
@@ -421,7 +392,7 @@ protected:
             [&]
             {
                 auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-                if (popup != nullptr && IsShownIn(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
+                if (popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetTitleWidget() != nullptr &&
                     popup->GetMessageWidget() != nullptr)
                     text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
             });
@@ -461,11 +432,6 @@ protected:
         return took;
     }
 
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mTop = nullptr;
-    unsigned long mWindow = 0;
     CPressLog mLog;
     std::vector<juce::Component::SafePointer<juce::Component>> mMenusHeard;
 };
@@ -562,7 +528,7 @@ TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
         {
             juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
             holder = NameOf(focused);
-            return focused != nullptr && focused->getPeer() == mTop->getPeer() &&
+            return focused != nullptr && focused->getPeer() == mRoot->getPeer() &&
                    focused->getPeer()->isFocused();
         }))
         << "the keyboard focus is on " << holder << ", not in the editor's window";
@@ -602,7 +568,7 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
                 for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
                 {
                     JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
-                    if (item != nullptr && IsShownIn(item, *mTop) && !item->GetText().empty() &&
+                    if (item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty() &&
                         (wanted.empty() || item->GetText() == wanted))
                         entry = item;
                 }
@@ -698,7 +664,7 @@ TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
             auto* banks = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Packs Filter"));
             for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
                 if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
-                    item != nullptr && IsShownIn(item, *mTop) && item->GetText() == kUserBank)
+                    item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
                     entry = item;
             return entry != nullptr;
         }))
@@ -789,7 +755,7 @@ TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTh
         {
             JuceVelkaroLib::SearchResultDialog* box = Suggestions();
             first = box != nullptr && box->IsShown() ? box->GetSuggestion(0) : nullptr;
-            if (first == nullptr || !IsShownIn(first, *mTop))
+            if (first == nullptr || !IsShownIn(first, *mRoot))
                 return false;
             offered = first->GetEntry().mName;
             return SearchText() == "bas";
@@ -1049,7 +1015,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             question = popup != nullptr && popup->GetTitleWidget() != nullptr
                            ? popup->GetTitleWidget()->GetText()
                            : std::string();
-            return popup != nullptr && IsShownIn(popup, *mTop) && question == "Overwrite existing file ?";
+            return popup != nullptr && IsShownIn(popup, *mRoot) && question == "Overwrite existing file ?";
         }))
         << "no question before the overwrite; the message popup's title: \"" << question << "\"";
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
@@ -1063,7 +1029,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             [&]
             {
                 auto* popup = Find("MessagePopup");
-                hidden = popup == nullptr || !IsShownIn(popup, *mTop);
+                hidden = popup == nullptr || !IsShownIn(popup, *mRoot);
                 return hidden;
             }))
             << "the question stayed open";
@@ -1103,7 +1069,7 @@ TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNo
         [&]
         {
             auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-            if (popup == nullptr || !IsShownIn(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
+            if (popup == nullptr || !IsShownIn(popup, *mRoot) || popup->GetTitleWidget() == nullptr ||
                 popup->GetMessageWidget() == nullptr)
                 return false;
             title = popup->GetTitleWidget()->GetText();
@@ -1141,7 +1107,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
-            if (entry == nullptr || !IsShownIn(entry, *mTop) || entry->GetText().empty())
+            if (entry == nullptr || !IsShownIn(entry, *mRoot) || entry->GetText().empty())
                 return false;
             style = entry->GetText();
             return true;
@@ -1166,7 +1132,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         [&]
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
-            return column != nullptr && IsShownIn(column, *mTop) &&
+            return column != nullptr && IsShownIn(column, *mRoot) &&
                    column->GetSelectedNames() == std::vector<std::string>{style};
         }))
         << "the save popup opened again does not show " << style << " picked";
@@ -1217,7 +1183,7 @@ protected:
             [&]
             {
                 juce::Component* holder = Find(list);
-                if (holder == nullptr || !IsShownIn(holder, *mTop))
+                if (holder == nullptr || !IsShownIn(holder, *mRoot))
                     return false;
                 for (juce::Component* child : holder->getChildren())
                 {
