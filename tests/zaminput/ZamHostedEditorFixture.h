@@ -97,14 +97,12 @@ protected:
 };
 
 // The editor open from the start of the case, on a plug-in object whose
-// processing has started (a note renders as a host renders it); the pointer
-// events the editor's components take also go to a listener of the case's
-// own fixture (one of its members: the reference is used only from SetUp on).
-class CZamOpenEditor : public CZamHostedEditor
+// processing has started (a note renders as a host renders it); mEvents, a
+// pointer-event listener of the case's own kind, hears the events the
+// editor's components take.
+template <typename Events> class CZamOpenEditor : public CZamHostedEditor
 {
 protected:
-    explicit CZamOpenEditor(juce::MouseListener& events) : mEditorEvents(events) {}
-
     void SetUp() override
     {
         CZamHostedEditor::SetUp();
@@ -127,18 +125,17 @@ protected:
         CZamHostedEditor::OpenEditor();
         if (HasFatalFailure())
             return;
-        ZamTests::OnMessageThread([&] { mRoot->addMouseListener(&mEditorEvents, true); });
+        ZamTests::OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
     }
 
     void CloseEditor()
     {
         if (mRoot != nullptr)
-            ZamTests::OnMessageThread([&] { mRoot->removeMouseListener(&mEditorEvents); });
+            ZamTests::OnMessageThread([&] { mRoot->removeMouseListener(&mEvents); });
         mRoot = nullptr;
         CloseHostedEditor(mView, mAttached);
     }
 
-private:
-    juce::MouseListener& mEditorEvents;
+    Events mEvents;
 };
 } // namespace Velkaro::ZamInputTests

@@ -77,11 +77,9 @@ private:
 
 // The editor in its host window, the server's pointer and keyboard, and a
 // note rendered as a host renders it.
-class CHostedEditorCase : public CZamOpenEditor
+class CHostedEditorCase : public CZamOpenEditor<CEventCount>
 {
 protected:
-    CHostedEditorCase() : CZamOpenEditor(mEvents) {}
-
     juce::Component* Find(const std::string& name)
     {
         return mController->GetUIBuilder(0)->FindComponent(name);
@@ -227,8 +225,6 @@ protected:
         const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {{60, 0.0, 0.3}}, 0.5);
         return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
     }
-
-    CEventCount mEvents;
 };
 
 // ---- A macro destination's envelope ----

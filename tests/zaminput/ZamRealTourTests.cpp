@@ -64,11 +64,9 @@ public:
     int mWheels = 0;
 };
 
-class ZamRealTour : public CZamOpenEditor
+class ZamRealTour : public CZamOpenEditor<CEventCount>
 {
 protected:
-    ZamRealTour() : CZamOpenEditor(mEvents) {}
-
     // A control by name: the builder's, or one a list made for itself (the
     // tour list's entries). Message thread.
     SmartComponent* FindControl(const std::string& name)
@@ -403,8 +401,6 @@ protected:
         const std::map<std::uint32_t, float> values = RestoredValues(*mController, {id});
         return values.empty() ? -1.0f : values.at(id);
     }
-
-    CEventCount mEvents;
 };
 
 // The voice page's tour, from its first step to its last: a click on VOICE,
