@@ -96,11 +96,9 @@ protected:
     }
 };
 
-// The editor open from the start of the case, on a plug-in object whose
-// processing has started (a note renders as a host renders it); mEvents, a
-// pointer-event listener of the case's own kind, hears the events the
-// editor's components take.
-template <typename Events> class CZamOpenEditor : public CZamHostedEditor
+// The hosted editor's plug-in object with its processing started, so that
+// a note renders as a host renders it.
+class CZamProcessingEditor : public CZamHostedEditor
 {
 protected:
     void SetUp() override
@@ -109,7 +107,19 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ZamTests::ZamStartProcessing(*mController);
-        if (HasFatalFailure())
+    }
+};
+
+// The editor open from the start of the case, on a plug-in object whose
+// processing has started; mEvents, a pointer-event listener of the case's
+// own kind, hears the events the editor's components take.
+template <typename Events> class CZamOpenEditor : public CZamProcessingEditor
+{
+protected:
+    void SetUp() override
+    {
+        CZamProcessingEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
         OpenEditor();
     }
@@ -117,7 +127,7 @@ protected:
     void TearDown() override
     {
         CloseEditor();
-        CZamHostedEditor::TearDown();
+        CZamProcessingEditor::TearDown();
     }
 
     void OpenEditor()

@@ -61,20 +61,12 @@ void PrintTo(const SMissingCase& c, std::ostream* os)
     *os << c.mLabel;
 }
 
-class ZamMissingSample : public CZamHostedEditor, public testing::WithParamInterface<SMissingCase>
+class ZamMissingSample : public CZamProcessingEditor, public testing::WithParamInterface<SMissingCase>
 {
 protected:
-    void SetUp() override
-    {
-        CZamHostedEditor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZamTests::ZamStartProcessing(*mController);
-    }
-
     void TearDown() override
     {
-        CZamHostedEditor::TearDown();
+        CZamProcessingEditor::TearDown();
         std::error_code ignored;
         fs::remove_all(mSamples, ignored);
     }
