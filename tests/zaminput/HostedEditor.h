@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Velkaro::ZamInputTests
@@ -54,6 +55,64 @@ void OpenHostedEditor(Controller& controller, CRealPointer& pointer, Steinberg::
     attached = true;
 }
 
+// A component's name in quotes, for a message; "nothing" for none.
+inline std::string NameOf(const juce::Component* component)
+{
+    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
+}
+
+// The X window of the toolkit's window that shows a component; 0 while it
+// has none. Message thread.
+inline unsigned long WindowOf(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    return peer == nullptr ? 0ul
+                           : static_cast<unsigned long>(
+                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+}
+
+// A component of type T named `name` in the trees below the components
+// pending (the last one's first, each depth first); null when there is
+// none. Message thread.
+template <typename T> T* FindNamedIn(std::vector<juce::Component*> pending, const std::string& name)
+{
+    while (!pending.empty())
+    {
+        juce::Component* c = pending.back();
+        pending.pop_back();
+        if (c == nullptr)
+            continue;
+        if (c->getName().toStdString() == name)
+            if (auto* found = dynamic_cast<T*>(c))
+                return found;
+        for (juce::Component* child : c->getChildren())
+            pending.push_back(child);
+    }
+    return nullptr;
+}
+
+// Where a point of a top-level component (in its own pixels) lies on the
+// screen, in the server's pixels; window: the X window that shows it. False
+// when the server cannot place it. Not on the message thread.
+inline bool TopPointOnScreen(CRealPointer& pointer, unsigned long window, const juce::Component& top,
+                             juce::Point<int> local, juce::Point<int>& screen)
+{
+    float scale = 1.0f;
+    ZamTests::OnMessageThread(
+        [&]
+        {
+            if (const juce::ComponentPeer* peer = top.getPeer())
+                scale = static_cast<float>(peer->getPlatformScaleFactor()) * top.getDesktopScaleFactor();
+        });
+    int x = 0;
+    int y = 0;
+    if (!pointer.ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
+                          juce::roundToInt(static_cast<float>(local.y) * scale), x, y))
+        return false;
+    screen = {x, y};
+    return true;
+}
+
 // Waits until the editor's window shows: the top-level component root()
 // answers (asked on the message thread; null while there is none) is on
 // screen in a window the X server has mapped. window is then that X window.
@@ -68,11 +127,10 @@ AwaitEditorWindow(CRealPointer& pointer, const std::function<juce::Component*()>
                 [&]
                 {
                     const juce::Component* component = root();
-                    const juce::ComponentPeer* peer = component != nullptr ? component->getPeer() : nullptr;
-                    showing = peer != nullptr && component->isShowing();
+                    showing =
+                        component != nullptr && component->getPeer() != nullptr && component->isShowing();
                     if (showing)
-                        window = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+                        window = WindowOf(*component);
                 });
             return showing && pointer.IsMapped(window);
         });

@@ -12,6 +12,7 @@
 
 #include "tests/support/OpenMenuItems.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +22,41 @@
 
 namespace Velkaro::ZamInputTests
 {
+
+// Whether an open menu shows an item of this text. Message thread.
+inline bool IsMenuItemOpen(const std::string& text)
+{
+    juce::Component* menu = nullptr;
+    return Testing::FindOpenMenuItem(text, menu) != nullptr;
+}
+
+// An item of an open menu in its menu's own window, as the server's pointer
+// reaches it.
+struct SShownMenuItem
+{
+    juce::Component* mMenu = nullptr;
+    juce::Component* mItem = nullptr;
+    unsigned long mWindow = 0; // the menu's X window
+    juce::Point<int> mAt;      // the item's centre, in that window's pixels
+};
+
+// The item of an open menu whose text is given, once its menu has a window
+// of its own; one without an item while there is none. Message thread.
+inline SShownMenuItem FindShownMenuItem(const std::string& text)
+{
+    juce::Component* menu = nullptr;
+    juce::Component* item = Testing::FindOpenMenuItem(text, menu);
+    if (item == nullptr || menu->getPeer() == nullptr)
+        return {};
+    const float scale =
+        static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) * menu->getDesktopScaleFactor();
+    const juce::Point<int> centre = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
+    return {menu,
+            item,
+            WindowOf(*menu),
+            {juce::roundToInt(static_cast<float>(centre.x) * scale),
+             juce::roundToInt(static_cast<float>(centre.y) * scale)}};
+}
 
 // Waits until a condition, checked on the message thread, holds; false when
 // it never did. Each caller gives its own, which wakes its windows.

@@ -6,6 +6,7 @@
 // the message thread shows, and the toolkit's own file dialog found open.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
@@ -79,5 +80,72 @@ protected:
     bool mAttached = false;
     juce::Component* mRoot = nullptr;
     juce::pointer_sized_uint mWindow = 0;
+};
+
+// The hosted editor's plug-in object with a preset library of the case's
+// own, indexed before the case begins.
+class CZamHostedPresets : public CZamHostedEditor
+{
+protected:
+    void SetUp() override
+    {
+        CZamHostedEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
+    }
+};
+
+// The hosted editor's plug-in object with its processing started, so that
+// a note renders as a host renders it.
+class CZamProcessingEditor : public CZamHostedEditor
+{
+protected:
+    void SetUp() override
+    {
+        CZamHostedEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+    }
+};
+
+// The editor open from the start of the case, on a plug-in object whose
+// processing has started; mEvents, a pointer-event listener of the case's
+// own kind, hears the events the editor's components take.
+template <typename Events> class CZamOpenEditor : public CZamProcessingEditor
+{
+protected:
+    void SetUp() override
+    {
+        CZamProcessingEditor::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenEditor();
+    }
+
+    void TearDown() override
+    {
+        CloseEditor();
+        CZamProcessingEditor::TearDown();
+    }
+
+    void OpenEditor()
+    {
+        CZamHostedEditor::OpenEditor();
+        if (HasFatalFailure())
+            return;
+        ZamTests::OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
+    }
+
+    void CloseEditor()
+    {
+        if (mRoot != nullptr)
+            ZamTests::OnMessageThread([&] { mRoot->removeMouseListener(&mEvents); });
+        mRoot = nullptr;
+        CloseHostedEditor(mView, mAttached);
+    }
+
+    Events mEvents;
 };
 } // namespace Velkaro::ZamInputTests

@@ -14,9 +14,7 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
-#include "tests/zaminput/HostedEditor.h"
-#include "tests/zaminput/RealPointer.h"
-#include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
@@ -31,8 +29,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,38 +61,14 @@ void PrintTo(const SMissingCase& c, std::ostream* os)
     *os << c.mLabel;
 }
 
-class ZamMissingSample : public ZamTests::ZamControllerFixture,
-                         public testing::WithParamInterface<SMissingCase>
+class ZamMissingSample : public CZamProcessingEditor, public testing::WithParamInterface<SMissingCase>
 {
 protected:
-    void SetUp() override
-    {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZamTests::ZamStartProcessing(*mController);
-        mPointer->MoveTo(1900, 1070);
-    }
-
     void TearDown() override
     {
-        CloseHostedEditor(mView, mAttached);
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
-        mPointer.reset();
+        CZamProcessingEditor::TearDown();
         std::error_code ignored;
         fs::remove_all(mSamples, ignored);
-    }
-
-    void OpenEditor()
-    {
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
-        if (HasFatalFailure())
-            return;
-        unsigned long window = 0;
-        ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
-        mWindow = window;
     }
 
     // A sample of the musician's own in zone 1, and the host's saved state
@@ -106,11 +78,7 @@ protected:
         mSamples = fs::path(GetUserSamplesRoot()) / "Missing";
         mSample = mSamples / "Own Pulse.wav";
         fs::create_directories(mSamples);
-        voices_test::WavSpec spec;
-        spec.rate = 48000;
-        for (int frame = 0; frame < 24000; ++frame)
-            spec.interleaved.push_back((frame % 400) < 100 ? 0.5f : -0.5f);
-        voices_test::WriteWav(mSample.string(), spec);
+        voices_test::WritePulseWav(mSample.string(), 400, 24000);
         OnMessageThread(
             [&]
             {
@@ -163,41 +131,14 @@ protected:
     juce::Component* UnderThePointerOn(juce::Component& control)
     {
         juce::Point<int> local;
-        float scale = 1.0f;
-        OnMessageThread(
-            [&]
-            {
-                local = mRoot->getLocalPoint(&control, control.getLocalBounds().getCentre());
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
-            });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        mPointer->MoveTo(x, y);
+        OnMessageThread([&]
+                        { local = mRoot->getLocalPoint(&control, control.getLocalBounds().getCentre()); });
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
+        mPointer->MoveTo(screen.x, screen.y);
         juce::Component* found = nullptr;
         OnMessageThread([&] { found = mRoot->getComponentAt(local); });
         return found;
-    }
-
-    // A real click on the centre of a component of any window, in the
-    // toolkit's screen pixels.
-    void ClickOnScreen(juce::Component& target) { ClickOnCentre(*mPointer, target); }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitOnMessageThread(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
-    }
-
-    // The open file dialog's browser and its button that opens the file.
-    static bool FindTheDialog(juce::FileBrowserComponent*& browser, juce::Button*& open)
-    {
-        return FindFileDialog("Open", browser, open);
     }
 
     // A held note, once the last change has reached the engine.
@@ -207,11 +148,6 @@ protected:
         return ZamTests::ZamPlay(*mController, {{60, 0.0, -1.0}}, 0.6);
     }
 
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mRoot = nullptr;
-    juce::pointer_sized_uint mWindow = 0;
     fs::path mSamples;
     fs::path mSample;
 };
@@ -269,7 +205,7 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
         ClickOnScreen(*locate);
         juce::FileBrowserComponent* browser = nullptr;
         juce::Button* open = nullptr;
-        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog(browser, open); }))
+        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Open", browser, open); }))
             << "the row's LOCATE opened no file dialog";
         OnMessageThread([&] { browser->setFileName(moved.string()); });
         ClickOnScreen(*open);

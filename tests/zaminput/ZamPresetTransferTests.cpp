@@ -46,20 +46,12 @@ using ZamTests::OnMessageThread;
 // Where the product keeps a user's data below the home folder.
 const fs::path kDataBelowHome = fs::path(".local") / "share" / "Velkaro";
 
-class ZamPresetTransfer : public CZamHostedEditor
+class ZamPresetTransfer : public CZamHostedPresets
 {
 protected:
-    void SetUp() override
-    {
-        CZamHostedEditor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
-    }
-
     void TearDown() override
     {
-        CZamHostedEditor::TearDown();
+        CZamHostedPresets::TearDown();
         std::error_code ignored;
         if (!mSample.empty())
             fs::remove_all(mSample.parent_path(), ignored);
@@ -71,11 +63,7 @@ protected:
     {
         mSample = fs::path(GetUserSamplesRoot()) / "Transfer" / "Pulse.wav";
         fs::create_directories(mSample.parent_path());
-        voices_test::WavSpec spec;
-        spec.rate = 48000;
-        for (int frame = 0; frame < 48000; ++frame)
-            spec.interleaved.push_back((frame % 436) < 109 ? 0.5f : -0.5f);
-        voices_test::WriteWav(mSample.string(), spec);
+        voices_test::WritePulseWav(mSample.string(), 436, 48000);
         WrapperLib::PresetManager* presets = mController->GetPresetManager();
         OnMessageThread(
             [&]

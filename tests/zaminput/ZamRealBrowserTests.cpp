@@ -13,6 +13,7 @@
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -57,19 +58,6 @@ using ZamTests::OnMessageThread;
 
 constexpr const char* kUserBank = "My Sounds";
 
-std::string DescribeComponent(const juce::Component* component)
-{
-    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
-}
-
-unsigned long XWindowOf(const juce::Component& component)
-{
-    const juce::ComponentPeer* peer = component.getPeer();
-    return peer == nullptr ? 0ul
-                           : static_cast<unsigned long>(
-                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-}
-
 std::string ReadWhole(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -102,12 +90,12 @@ public:
     std::vector<SEntry> mEntries;
 };
 
-class ZamRealBrowser : public ZamTests::ZamControllerFixture
+class ZamRealBrowser : public CZamHostedEditor
 {
 protected:
     void SetUp() override
     {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
+        CZamHostedEditor::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const auto& [name, cutoff] : {std::pair{"a lead", 0.25f}, std::pair{"a pad", 0.75f}})
@@ -119,51 +107,30 @@ protected:
         Watched("the preset library's index", [&] { IndexPresetLibrary(); });
         if (HasFatalFailure())
             return;
-        mPointer->MoveTo(1900, 1070);
         OpenEditor();
     }
 
     // The editor in its host window, shown, its pointer events heard.
     void OpenEditor()
     {
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
+        CZamHostedEditor::OpenEditor();
         if (HasFatalFailure())
             return;
-        OnMessageThread(
-            [&]
-            {
-                mTop = mController->GetUIBuilder(0)->FindComponent("Page_Zones")->getTopLevelComponent();
-                mTop->addMouseListener(&mLog, true);
-            });
-        ASSERT_NE(mTop, nullptr);
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool showing = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        showing = mTop->getPeer() != nullptr && mTop->isShowing();
-                        if (showing)
-                            mWindow = XWindowOf(*mTop);
-                    });
-                return showing && mPointer->IsMapped(mWindow);
-            }))
-            << "the editor's window never showed";
+        OnMessageThread([&] { mRoot->addMouseListener(&mLog, true); });
     }
 
     void CloseEditor()
     {
-        if (mTop != nullptr)
+        if (mRoot != nullptr)
             OnMessageThread(
                 [&]
                 {
-                    mTop->removeMouseListener(&mLog);
+                    mRoot->removeMouseListener(&mLog);
                     for (juce::Component* menu : mMenusHeard)
                         if (menu != nullptr)
                             menu->removeMouseListener(&mLog);
                 });
-        mTop = nullptr;
+        mRoot = nullptr;
         mMenusHeard.clear();
         CloseHostedEditor(mView, mAttached);
     }
@@ -171,9 +138,7 @@ protected:
     void TearDown() override
     {
         CloseEditor();
-        mPointer.reset();
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
+        CZamHostedEditor::TearDown();
     }
 
     // The shipped Init preset with one value of its own (so that each user
@@ -213,22 +178,11 @@ protected:
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending;
+        std::vector<juce::Component*> windows;
         juce::Desktop& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            pending.push_back(desktop.getComponent(i));
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            if (c == nullptr)
-                continue;
-            if (c->getName().toStdString() == name)
-                return c;
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-        }
-        return nullptr;
+            windows.push_back(desktop.getComponent(i));
+        return FindNamedIn<juce::Component>(windows, name);
     }
 
     JuceVelkaroLib::PresetBrowserResultList* ResultList()
@@ -260,26 +214,27 @@ protected:
         return names;
     }
 
+    // The preset list while it shows a preset's row, and y: the middle of
+    // that row in the list; null while the list is hidden or lacks the row.
+    JuceVelkaroLib::PresetBrowserResultList* ShownRowOf(const std::string& preset, int& y)
+    {
+        JuceVelkaroLib::PresetBrowserResultList* list = ResultList();
+        if (list == nullptr || !IsShownIn(list, *mRoot))
+            return nullptr;
+        const std::vector<std::string> names = ListedNames();
+        const auto row = std::find(names.begin(), names.end(), preset);
+        if (row == names.end())
+            return nullptr;
+        y = static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
+                             static_cast<float>(list->GetRowHeight()));
+        return list;
+    }
+
     std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
 
-    // Every zone's values, as the instrument plays them.
-    std::vector<float> SoundValues()
-    {
-        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
-        std::vector<float> values;
-        for (std::uint32_t id = first; id <= last; ++id)
-            values.push_back(mController->GetParamValue(id));
-        return values;
-    }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib has already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, mWindow, condition);
-    }
+    // Waits for a condition checked on the message thread (the hosted
+    // editor's wait, which wakes the editor's window now and then).
+    bool WaitFor(const std::function<bool()>& condition) { return WaitOnMessageThread(condition); }
 
     // ---- Gestures ----
 
@@ -295,7 +250,7 @@ protected:
                 juce::Component* top = control.getTopLevelComponent();
                 // A window of its own (a menu, a dialog) is heard as the
                 // editor's is.
-                if (top != mTop &&
+                if (top != mRoot &&
                     std::find(mMenusHeard.begin(), mMenusHeard.end(), top) == mMenusHeard.end())
                 {
                     top->addMouseListener(&mLog, true);
@@ -306,7 +261,7 @@ protected:
                                     top->getDesktopScaleFactor();
                 int x = 0;
                 int y = 0;
-                EXPECT_TRUE(mPointer->ToScreen(XWindowOf(*top),
+                EXPECT_TRUE(mPointer->ToScreen(WindowOf(*top),
                                                juce::roundToInt(static_cast<float>(at.x) * scale),
                                                juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
                 screen = {x, y};
@@ -316,15 +271,13 @@ protected:
         mPointer->MoveTo(screen.x + 3, screen.y + 3);
         mPointer->MoveTo(screen.x, screen.y);
         juce::Component* took = WaitForEntry(from, CPressLog::kMove, &control);
-        ASSERT_TRUE(IsWithin(took, control))
-            << "the pointer on " << what << " reaches " << DescribeComponent(took);
+        ASSERT_TRUE(IsWithin(took, control)) << "the pointer on " << what << " reaches " << NameOf(took);
         if (button == 0)
             return;
         from = LogSize();
         mPointer->Button(button, true);
         took = WaitForEntry(from, CPressLog::kDown, nullptr);
-        ASSERT_TRUE(IsWithin(took, control))
-            << "a press on " << what << " reaches " << DescribeComponent(took);
+        ASSERT_TRUE(IsWithin(took, control)) << "a press on " << what << " reaches " << NameOf(took);
         from = LogSize();
         mPointer->Button(button, false);
         WaitForEntry(from, CPressLog::kUp, nullptr);
@@ -366,15 +319,10 @@ protected:
         ASSERT_TRUE(WaitFor(
             [&]
             {
-                list = ResultList();
-                if (list == nullptr || !IsShownIn(list, *mTop))
+                int y = 0;
+                list = ShownRowOf(preset, y);
+                if (list == nullptr)
                     return false;
-                const std::vector<std::string> names = ListedNames();
-                const auto row = std::find(names.begin(), names.end(), preset);
-                if (row == names.end())
-                    return false;
-                const int y = static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
-                                               static_cast<float>(list->GetRowHeight()));
                 at = {list->GetColumns()[0].textX + 20, y};
                 return true;
             }))
@@ -406,7 +354,7 @@ protected:
             [&]
             {
                 item = Testing::FindOpenMenuItem(text, menu);
-                if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(XWindowOf(*menu)))
+                if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(WindowOf(*menu)))
                     return false;
                 if (std::find(mMenusHeard.begin(), mMenusHeard.end(), menu) == mMenusHeard.end())
                 {
@@ -443,7 +391,7 @@ protected:
             {
                 juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
                 juce::Component* into = Find(name);
-                holder = DescribeComponent(focused);
+                holder = NameOf(focused);
                 return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
                        dynamic_cast<juce::TextEditor*>(focused) != nullptr && focused->getPeer() != nullptr &&
                        focused->getPeer()->isFocused();
@@ -460,7 +408,7 @@ protected:
             [&]
             {
                 auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-                if (popup != nullptr && IsShownIn(popup, *mTop) && popup->GetTitleWidget() != nullptr &&
+                if (popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetTitleWidget() != nullptr &&
                     popup->GetMessageWidget() != nullptr)
                     text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
             });
@@ -501,11 +449,6 @@ protected:
         return took;
     }
 
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mTop = nullptr;
-    unsigned long mWindow = 0;
     CPressLog mLog;
     std::vector<juce::Component::SafePointer<juce::Component>> mMenusHeard;
 };
@@ -539,7 +482,7 @@ TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
     ASSERT_NO_FATAL_FAILURE(ClickRow(first));
     SeeLoaded(first);
     std::vector<float> before;
-    OnMessageThread([&] { before = SoundValues(); });
+    OnMessageThread([&] { before = AllZoneValues(); });
 
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mButton));
     SeeLoaded(expected);
@@ -548,7 +491,7 @@ TEST_P(ZamRealBrowserStep, TheToolbarStepsToTheNeighbouringPresetAndItPlays)
     OnMessageThread(
         [&]
         {
-            after = SoundValues();
+            after = AllZoneValues();
             if (auto* name = dynamic_cast<SmartComponent*>(Find("Toolbar_Preset_Preset")))
                 shown = name->GetText();
         });
@@ -601,8 +544,8 @@ TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
         [&]
         {
             juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-            holder = DescribeComponent(focused);
-            return focused != nullptr && focused->getPeer() == mTop->getPeer() &&
+            holder = NameOf(focused);
+            return focused != nullptr && focused->getPeer() == mRoot->getPeer() &&
                    focused->getPeer()->isFocused();
         }))
         << "the keyboard focus is on " << holder << ", not in the editor's window";
@@ -659,7 +602,7 @@ TEST_P(ZamRealBrowserFocus, AKeyTakesTheKeyboardBetweenTheListAndTheSearchBar)
                 juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
                 juce::Component* into =
                     list ? static_cast<juce::Component*>(ResultList()) : Find("searchbar");
-                seen = DescribeComponent(focused);
+                seen = NameOf(focused);
                 return focused != nullptr && into != nullptr && IsWithin(focused, *into) &&
                        focused->getPeer() != nullptr && focused->getPeer()->isFocused();
             });
@@ -732,7 +675,7 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
                 for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
                 {
                     JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
-                    if (item != nullptr && IsShownIn(item, *mTop) && !item->GetText().empty() &&
+                    if (item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty() &&
                         (wanted.empty() || item->GetText() == wanted))
                         entry = item;
                 }
@@ -828,7 +771,7 @@ TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
             auto* banks = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Packs Filter"));
             for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
                 if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
-                    item != nullptr && IsShownIn(item, *mTop) && item->GetText() == kUserBank)
+                    item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
                     entry = item;
             return entry != nullptr;
         }))
@@ -924,7 +867,7 @@ TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTh
         {
             JuceVelkaroLib::SearchResultDialog* box = Suggestions();
             first = box != nullptr && box->IsShown() ? box->GetSuggestion(0) : nullptr;
-            if (first == nullptr || !IsShownIn(first, *mTop))
+            if (first == nullptr || !IsShownIn(first, *mRoot))
                 return false;
             offered = first->GetEntry().mName;
             return SearchText() == "bas";
@@ -1126,13 +1069,13 @@ TEST_F(ZamRealBrowser, APresetPickedInTheNameButtonsListPlays)
     ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
     SeeLoaded("a lead");
     std::vector<float> before;
-    OnMessageThread([&] { before = SoundValues(); });
+    OnMessageThread([&] { before = AllZoneValues(); });
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Preset_Preset"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("All Types", false));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Split Bass Lead"));
     SeeLoaded("Split Bass Lead");
     std::vector<float> after;
-    OnMessageThread([&] { after = SoundValues(); });
+    OnMessageThread([&] { after = AllZoneValues(); });
     EXPECT_NE(after, before) << "the sound picked is the sound left";
 }
 
@@ -1230,17 +1173,12 @@ TEST_F(ZamRealBrowser, AFactoryPresetStarredStaysAFavouriteInANewInstance)
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            list = ResultList();
-            if (list == nullptr || !IsShownIn(list, *mTop))
-                return false;
-            const std::vector<std::string> names = ListedNames();
-            const auto row = std::find(names.begin(), names.end(), kStarred);
-            if (row == names.end())
+            int y = 0;
+            list = ShownRowOf(kStarred, y);
+            if (list == nullptr)
                 return false;
             const auto& name = list->GetColumns()[0];
-            star = {name.pixelX + (name.textX - name.pixelX) / 2,
-                    static_cast<int>((static_cast<float>(row - names.begin()) + 0.5f) *
-                                     static_cast<float>(list->GetRowHeight()))};
+            star = {name.pixelX + (name.textX - name.pixelX) / 2, y};
             return favouriteShown(favourite);
         }))
         << "the preset list never showed " << kStarred;
@@ -1505,7 +1443,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             question = popup != nullptr && popup->GetTitleWidget() != nullptr
                            ? popup->GetTitleWidget()->GetText()
                            : std::string();
-            return popup != nullptr && IsShownIn(popup, *mTop) && question == "Overwrite existing file ?";
+            return popup != nullptr && IsShownIn(popup, *mRoot) && question == "Overwrite existing file ?";
         }))
         << "no question before the overwrite; the message popup's title: \"" << question << "\"";
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
@@ -1519,7 +1457,7 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
             [&]
             {
                 auto* popup = Find("MessagePopup");
-                hidden = popup == nullptr || !IsShownIn(popup, *mTop);
+                hidden = popup == nullptr || !IsShownIn(popup, *mRoot);
                 return hidden;
             }))
             << "the question stayed open";
@@ -1559,7 +1497,7 @@ TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNo
         [&]
         {
             auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
-            if (popup == nullptr || !IsShownIn(popup, *mTop) || popup->GetTitleWidget() == nullptr ||
+            if (popup == nullptr || !IsShownIn(popup, *mRoot) || popup->GetTitleWidget() == nullptr ||
                 popup->GetMessageWidget() == nullptr)
                 return false;
             title = popup->GetTitleWidget()->GetText();
@@ -1618,11 +1556,11 @@ TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
     OnMessageThread(
         [&]
         {
-            const float scale =
-                static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) * mTop->getDesktopScaleFactor();
+            const float scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                                mRoot->getDesktopScaleFactor();
             for (auto [local, screen] : {std::pair{end, &screenEnd}, std::pair{start, &screenStart}})
             {
-                const juce::Point<int> at = mTop->getLocalPoint(box, local);
+                const juce::Point<int> at = mRoot->getLocalPoint(box, local);
                 EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
                                                juce::roundToInt(static_cast<float>(at.y) * scale), screen->x,
                                                screen->y));
@@ -1665,7 +1603,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
-            if (entry == nullptr || !IsShownIn(entry, *mTop) || entry->GetText().empty())
+            if (entry == nullptr || !IsShownIn(entry, *mRoot) || entry->GetText().empty())
                 return false;
             style = entry->GetText();
             return true;
@@ -1695,7 +1633,7 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         [&]
         {
             auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
-            return column != nullptr && IsShownIn(column, *mTop) &&
+            return column != nullptr && IsShownIn(column, *mRoot) &&
                    column->GetSelectedNames() == std::vector<std::string>{style};
         }))
         << "the save popup opened again does not show " << style << " picked";
@@ -1746,7 +1684,7 @@ protected:
             [&]
             {
                 juce::Component* holder = Find(list);
-                if (holder == nullptr || !IsShownIn(holder, *mTop))
+                if (holder == nullptr || !IsShownIn(holder, *mRoot))
                     return false;
                 for (juce::Component* child : holder->getChildren())
                 {
@@ -2175,7 +2113,7 @@ TEST_F(ZamRealProjects, AnExportedPlaylistImportedAgainHoldsTheSamePresetsInOrde
     ASSERT_TRUE(WaitFor(
         [&] {
             return Find("MessagePopup Buttons 1") != nullptr &&
-                   IsShownIn(Find("MessagePopup Buttons 1"), *mTop);
+                   IsShownIn(Find("MessagePopup Buttons 1"), *mRoot);
         }))
         << "the import said nothing";
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
@@ -2246,9 +2184,9 @@ protected:
         OnMessageThread(
             [&]
             {
-                const juce::Point<int> at = mTop->getLocalPoint(&control, local);
-                const float scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                                    mTop->getDesktopScaleFactor();
+                const juce::Point<int> at = mRoot->getLocalPoint(&control, local);
+                const float scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                                    mRoot->getDesktopScaleFactor();
                 EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(at.x) * scale),
                                                juce::roundToInt(static_cast<float>(at.y) * scale), screen.x,
                                                screen.y));
@@ -2271,7 +2209,7 @@ protected:
                     JuceVelkaroLib::ProjectItemComponent* row = list->GetRow(i);
                     if (row == nullptr)
                         break;
-                    if (row->GetProjectName() == project && IsShownIn(row, *mTop))
+                    if (row->GetProjectName() == project && IsShownIn(row, *mRoot))
                         found = row;
                 }
                 return found != nullptr;
@@ -2381,7 +2319,7 @@ protected:
             [&]
             {
                 juce::Component* holder = Find("Playlists Filter");
-                if (holder == nullptr || !IsShownIn(holder, *mTop))
+                if (holder == nullptr || !IsShownIn(holder, *mRoot))
                     return false;
                 for (juce::Component* child : holder->getChildren())
                 {
@@ -2536,12 +2474,12 @@ TEST_P(ZamRealPopupEscape, EscapeClosesTheSavePopupAndSavesNothing)
             {
                 juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
                 return dynamic_cast<juce::TextEditor*>(focused) == nullptr &&
-                       IsShownIn(Find(c.mPopup), *mTop);
+                       IsShownIn(Find(c.mPopup), *mRoot);
             }))
             << "the first Escape did not end the typing, with " << c.mPopup << " still shown";
         mPointer->Type("\x1b");
     }
-    EXPECT_TRUE(WaitFor([&] { return !IsShownIn(Find(c.mPopup), *mTop); }))
+    EXPECT_TRUE(WaitFor([&] { return !IsShownIn(Find(c.mPopup), *mRoot); }))
         << c.mPopup << " still shows after Escape";
     EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
     if (c.mProject)

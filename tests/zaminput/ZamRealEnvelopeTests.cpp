@@ -10,10 +10,8 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
-#include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
-#include "tests/zaminput/RealPointer.h"
-#include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -40,7 +38,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,50 +78,9 @@ private:
 
 // The editor in its host window, the server's pointer and keyboard, and a
 // note rendered as a host renders it.
-class CHostedEditorCase : public ZamTests::ZamControllerFixture
+class CHostedEditorCase : public CZamOpenEditor<CEventCount>
 {
 protected:
-    void SetUp() override
-    {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZamTests::ZamStartProcessing(*mController);
-        if (HasFatalFailure())
-            return;
-        // Off the window, so that the first move is one the editor sees.
-        mPointer->MoveTo(1900, 1070);
-        OpenEditor();
-    }
-
-    void TearDown() override
-    {
-        CloseEditor();
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
-        mPointer.reset();
-    }
-
-    void OpenEditor()
-    {
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
-        if (HasFatalFailure())
-            return;
-        unsigned long window = 0;
-        ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer, [&] { return mRoot = ZonesPageTop(*mController); }, window));
-        mWindow = window;
-        OnMessageThread([&] { mRoot->addMouseListener(&mEvents, true); });
-    }
-
-    void CloseEditor()
-    {
-        if (mRoot != nullptr)
-            OnMessageThread([&] { mRoot->removeMouseListener(&mEvents); });
-        mRoot = nullptr;
-        CloseHostedEditor(mView, mAttached);
-    }
-
     juce::Component* Find(const std::string& name)
     {
         return mController->GetUIBuilder(0)->FindComponent(name);
@@ -134,21 +90,15 @@ protected:
     juce::Point<int> ScreenOf(juce::Component& control, juce::Point<int> local)
     {
         juce::Point<int> at;
-        float scale = 1.0f;
         OnMessageThread(
             [&]
             {
                 const juce::Point<int> on = local.x < 0 ? control.getLocalBounds().getCentre() : local;
                 at = mRoot->getLocalPoint(&control, on);
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
             });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(at.x) * scale),
-                                       juce::roundToInt(static_cast<float>(at.y) * scale), x, y));
-        return {x, y};
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, at, screen));
+        return screen;
     }
 
     int Count(EPointer kind)
@@ -156,14 +106,6 @@ protected:
         int count = 0;
         OnMessageThread([&] { count = mEvents.Of(kind); });
         return count;
-    }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitOnMessageThread(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
     }
 
     // Waits until the editor has handled one more event of the kind than
@@ -284,13 +226,6 @@ protected:
         const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {{60, 0.0, 0.3}}, 0.5);
         return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
     }
-
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mRoot = nullptr;
-    juce::pointer_sized_uint mWindow = 0;
-    CEventCount mEvents;
 };
 
 // ---- A macro destination's envelope ----
@@ -874,34 +809,19 @@ TEST_F(ZamRealPopupBackground, AClickBesideTheNamePopupLeavesItOpen)
     ASSERT_NO_FATAL_FAILURE(ClickOn("ShowMidiLearn"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("Toolbar_MidiConfig_MidiMenu"));
     // The menu's item, in its own window.
-    juce::Component* menu = nullptr;
-    juce::Component* item = nullptr;
-    unsigned long window = 0;
-    juce::Point<int> local;
+    SShownMenuItem shown;
     ASSERT_TRUE(Testing::WaitUntil(
         [&]
         {
-            OnMessageThread(
-                [&]
-                {
-                    item = Testing::FindOpenMenuItem(kSave, menu);
-                    if (item == nullptr || menu->getPeer() == nullptr)
-                    {
-                        item = nullptr;
-                        return;
-                    }
-                    window = static_cast<unsigned long>(
-                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
-                    local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
-                });
-            return item != nullptr && mPointer->IsMapped(window);
+            OnMessageThread([&] { shown = FindShownMenuItem(kSave); });
+            return shown.mItem != nullptr && mPointer->IsMapped(shown.mWindow);
         }))
         << "the configurations' menu never offered to save";
     CEventCount onMenu;
-    OnMessageThread([&] { menu->addMouseListener(&onMenu, true); });
+    OnMessageThread([&] { shown.mMenu->addMouseListener(&onMenu, true); });
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(mPointer->ToScreen(window, local.x, local.y, x, y));
+    ASSERT_TRUE(mPointer->ToScreen(shown.mWindow, shown.mAt.x, shown.mAt.y, x, y));
     mPointer->MoveTo(x + 3, y + 1);
     mPointer->MoveTo(x, y);
     ASSERT_TRUE(

@@ -183,7 +183,6 @@ protected:
     juce::Point<int> ScreenOf(const char* name, juce::Point<int> offset = {})
     {
         juce::Point<int> local;
-        float scale = 1.0f;
         OnMessageThread(
             [&]
             {
@@ -191,14 +190,10 @@ protected:
                 ASSERT_NE(control, nullptr) << name;
                 ASSERT_TRUE(control->isShowing()) << name << " is not shown";
                 local = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre()) + offset;
-                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
-                        mRoot->getDesktopScaleFactor();
             });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(mWindow, juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        return {x, y};
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
+        return screen;
     }
 
     // Waits until the editor has handled an event of the kind logged from
@@ -865,19 +860,12 @@ TEST_F(ZamRealLearnChannel, AChannelPickedInALearnRowsMenuIsWhereItsControllerAc
             OnMessageThread(
                 [&]
                 {
-                    juce::Component* menu = nullptr;
-                    juce::Component* found = Testing::FindOpenMenuItem("3", menu);
-                    if (found == nullptr || menu->getPeer() == nullptr)
+                    const SShownMenuItem shown = FindShownMenuItem("3");
+                    if (shown.mItem == nullptr)
                         return;
-                    menuWindow = static_cast<unsigned long>(
-                        reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
-                    const float scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
-                                        menu->getDesktopScaleFactor();
-                    const juce::Point<int> at =
-                        menu->getLocalPoint(found, found->getLocalBounds().getCentre());
-                    item = {juce::roundToInt(static_cast<float>(at.x) * scale),
-                            juce::roundToInt(static_cast<float>(at.y) * scale)};
-                    menu->addMouseListener(&mLog, true);
+                    menuWindow = shown.mWindow;
+                    item = shown.mAt;
+                    shown.mMenu->addMouseListener(&mLog, true);
                 });
             return menuWindow != 0 && mPointer->IsMapped(menuWindow);
         }))

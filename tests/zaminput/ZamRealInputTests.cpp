@@ -12,9 +12,11 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/Watch.h"
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -39,7 +41,6 @@
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 
-#include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OpenMenuItems.h"
@@ -52,7 +53,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -350,21 +350,6 @@ private:
     std::vector<SEvent> mEvents;
 };
 
-std::string NameOf(const juce::Component* component)
-{
-    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
-}
-
-// The X window of the toolkit's window that shows a component; 0 while it
-// has none. Message thread.
-unsigned long WindowOf(const juce::Component& component)
-{
-    const juce::ComponentPeer* peer = component.getPeer();
-    return peer == nullptr ? 0ul
-                           : static_cast<unsigned long>(
-                                 reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
-}
-
 // The first text editor in a control's tree, breadth first.
 juce::TextEditor* FirstTextEditorIn(juce::Component& control)
 {
@@ -458,24 +443,12 @@ protected:
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending{mRoot};
+        std::vector<juce::Component*> roots{mRoot};
         juce::Desktop& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (desktop.getComponent(i) != mRoot)
-                pending.push_back(desktop.getComponent(i));
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            if (c == nullptr)
-                continue;
-            if (c->getName().toStdString() == name)
-                if (auto* smart = dynamic_cast<SmartComponent*>(c))
-                    return smart;
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-        }
-        return nullptr;
+                roots.push_back(desktop.getComponent(i));
+        return FindNamedIn<SmartComponent>(roots, name);
     }
 
     // ---- Positions, from the component tree ----
@@ -483,20 +456,9 @@ protected:
     // A point of the top component on the screen, in the server's pixels.
     juce::Point<int> ScreenOf(juce::Point<int> local)
     {
-        float scale = 1.0f;
-        OnMessageThread(
-            [&]
-            {
-                if (auto* peer = mRoot->getPeer())
-                    scale =
-                        static_cast<float>(peer->getPlatformScaleFactor()) * mRoot->getDesktopScaleFactor();
-            });
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
-        return {x, y};
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
+        return screen;
     }
 
     // A point of a control (its centre for a negative one), in the top
@@ -1008,37 +970,24 @@ protected:
     // it opened, which is the release of the click that opened it).
     void ChooseMenuItem(const char* text, bool click = true)
     {
-        juce::Component* menu = nullptr;
-        juce::Component* item = nullptr;
-        unsigned long window = 0;
-        juce::Point<int> local;
-        float scale = 1.0f;
+        SShownMenuItem shown;
         const bool open = Testing::WaitUntil(
             [&]
             {
                 OnMessageThread(
                     [&]
                     {
-                        item = FindMenuItem(text, menu);
-                        if (item == nullptr || menu->getPeer() == nullptr)
-                        {
-                            item = nullptr;
-                            return;
-                        }
-                        window = WindowOf(*menu);
-                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
-                                menu->getDesktopScaleFactor();
-                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
-                        menu->addMouseListener(mLog.get(), true);
+                        shown = FindShownMenuItem(text);
+                        if (shown.mItem != nullptr)
+                            shown.mMenu->addMouseListener(mLog.get(), true);
                     });
-                return item != nullptr && mPointer->IsMapped(window);
+                return shown.mItem != nullptr && mPointer->IsMapped(shown.mWindow);
             });
         ASSERT_TRUE(open) << "no open menu holds \"" << text
                           << "\"; the open menus' items: " << OpenMenuItemTexts();
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        ASSERT_TRUE(mPointer->ToScreen(shown.mWindow, shown.mAt.x, shown.mAt.y, x, y));
         const std::size_t from = EventCount();
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
@@ -1057,12 +1006,7 @@ protected:
             [&]
             {
                 bool stillOpen = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        juce::Component* open = nullptr;
-                        stillOpen = FindMenuItem(text, open) != nullptr;
-                    });
+                OnMessageThread([&] { stillOpen = IsMenuItemOpen(text); });
                 return !stillOpen;
             }))
             << "the menu stayed open after the click on \"" << text << "\"";
@@ -1254,7 +1198,7 @@ protected:
                     return named.rfind(step.mText, 0) == 0;
                 }))
                 << "the last step in effect is \"" << named << "\", not \"" << step.mText
-                << "...\"; the history: " << HistoryText();
+                << "...\"; the history: " << HistoryText(*mController);
             return;
         }
         if (step.mAct == EAct::kHostSets)
@@ -1289,7 +1233,7 @@ protected:
                 }))
                 << step.mControl << (same ? " never came back to" : " never moved from")
                 << " the values noted as " << step.mText << ": " << seen
-                << "; the history: " << HistoryText();
+                << "; the history: " << HistoryText(*mController);
             return;
         }
         if (step.mAct == EAct::kSeeText)
@@ -1357,7 +1301,7 @@ protected:
             // load another one over it.
             mPickedPreset = step.mText;
             mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
-            mSoundBefore = SoundValues();
+            mSoundBefore = AllZoneValues();
         }
         switch (step.mAct)
         {
@@ -1508,24 +1452,6 @@ protected:
         return seen;
     }
 
-    // The edit history's steps as the history panel lists them (a step's
-    // changes joined by " | "), the current one marked.
-    std::string HistoryText()
-    {
-        std::string text;
-        OnMessageThread(
-            [&]
-            {
-                const auto& history = mController->GetUndoSystem();
-                const std::uint32_t count = history.GetTransactionCount();
-                const auto current = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
-                for (std::uint32_t i = 0; i <= count; ++i)
-                    text += std::to_string(i) + (i == current ? " (current)" : "") + ": \"" +
-                            history.GetTransactionDescription(i) + "\"" + (i < count ? "; " : "");
-            });
-        return text;
-    }
-
     // ---- What the musician sees ----
 
     std::vector<std::uint32_t> BoundParams(const char* name)
@@ -1548,17 +1474,6 @@ protected:
         std::map<std::uint32_t, float> values;
         for (const std::uint32_t id : ids)
             values[id] = mController->GetParamValue(id);
-        return values;
-    }
-
-    // Every zone's values, as the instrument plays them.
-    std::vector<float> SoundValues()
-    {
-        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
-        std::vector<float> values;
-        for (std::uint32_t id = first; id <= last; ++id)
-            values.push_back(mController->GetParamValue(id));
         return values;
     }
 
@@ -1599,53 +1514,6 @@ protected:
                     count = list->GetRows().GetRows().size();
             });
         return count;
-    }
-
-    // The values a fresh plug-in object restored from this one's saved state
-    // gives the parameters.
-    std::map<std::uint32_t, float> RestoredValues(const std::vector<std::uint32_t>& ids)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        std::map<std::uint32_t, float> values;
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            for (const std::uint32_t id : ids)
-                values[id] = restored->GetParamValue(id);
-            restored->terminate();
-        }
-        restored->release();
-        return values;
-    }
-
-    // The text a fresh plug-in object restored from this one's saved state
-    // holds in a data parameter.
-    std::string RestoredText(const char* name)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        std::string text = "(not restored)";
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            std::uint32_t size = 0;
-            const void* data = nullptr;
-            restored->GetParamData(IdOf(name), &size, &data);
-            const auto* bytes = static_cast<const char*>(data);
-            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
-            restored->terminate();
-        }
-        restored->release();
-        return text;
     }
 
     // Whether the row's expectation holds now; what was seen goes to seen.
@@ -1715,7 +1583,7 @@ protected:
         {
             const std::string now = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
             seen = "preset \"" + now + "\" (picked \"" + mPickedPreset + "\")";
-            return now != mPresetBefore && now == mPickedPreset && SoundValues() != mSoundBefore;
+            return now != mPresetBefore && now == mPickedPreset && AllZoneValues() != mSoundBefore;
         }
         case EExpect::kSamplePicked:
         {
@@ -1915,7 +1783,7 @@ protected:
             // The host's text of the value the saved state restores: its
             // number is a whole one ("5.00 st", never "5.76 st").
             const std::uint32_t id = mIds.front();
-            const float value = RestoredValues({id}).at(id);
+            const float value = RestoredValues(*mController, {id}).at(id);
             Steinberg::Vst::String128 host{};
             mController->getParamStringByValue(id, value, host);
             const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
@@ -2048,7 +1916,7 @@ protected:
         }
         case EExpect::kRestoredText:
         {
-            const std::string restored = RestoredText(row.mWhat);
+            const std::string restored = RestoredText(*mController, IdOf(row.mWhat));
             seen = "\"" + restored + "\"";
             return restored == row.mText;
         }
@@ -2136,7 +2004,7 @@ protected:
             }
             const SNoted& noted = mNoted.at(row.mText);
             const SNoted now = NotedValuesOf(watched);
-            seen = CompareWithNoted(noted, now) + "the history: " + HistoryText();
+            seen = CompareWithNoted(noted, now) + "the history: " + HistoryText(*mController);
             return now == noted;
         }
         case EExpect::kMacroLeaves:
@@ -2332,7 +2200,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         ASSERT_EQ(AssignedController(), kLearnedController);
     }
     mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
-    mSoundBefore = SoundValues();
+    mSoundBefore = AllZoneValues();
     double levelBefore = 0.0;
     if (row.mHeard)
     {
@@ -2373,7 +2241,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     if (row.mExpect == EExpect::kParamMoves)
     {
         const auto live = ValuesOf(mIds);
-        const auto restored = RestoredValues(mIds);
+        const auto restored = RestoredValues(*mController, mIds);
         for (const auto& [id, value] : live)
             EXPECT_NEAR(restored.at(id), value, 1e-5f) << "the saved state lost parameter " << id;
     }

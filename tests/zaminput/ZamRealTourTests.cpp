@@ -13,7 +13,9 @@
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
+#include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/Watch.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -25,7 +27,6 @@
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
-#include "public.sdk/source/common/memorystream.h"
 #include "tests/support/OpenMenuItems.h"
 #include "tests/support/WaitUntil.h"
 
@@ -35,10 +36,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,63 +69,16 @@ public:
     int mWheels = 0;
 };
 
-class ZamRealTour : public ZamTests::ZamControllerFixture
+class ZamRealTour : public CZamOpenEditor<CEventCount>
 {
 protected:
-    void SetUp() override
-    {
-        StartWithPointer(mPointer, [&] { ZamControllerFixture::SetUp(); });
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZamTests::ZamStartProcessing(*mController);
-        // Off the window, so that the first move is one the editor sees.
-        mPointer->MoveTo(1900, 1070);
-        OpenHostedEditor(*mController, *mPointer, mView, mAttached);
-        if (HasFatalFailure())
-            return;
-        unsigned long window = 0;
-        ASSERT_TRUE(AwaitEditorWindow(
-            *mPointer, [&] { return mTop = ZonesPageTop(*mController); }, window));
-        mWindow = window;
-        OnMessageThread([&] { mTop->addMouseListener(&mEvents, true); });
-    }
-
-    void TearDown() override
-    {
-        if (mTop != nullptr)
-            OnMessageThread([&] { mTop->removeMouseListener(&mEvents); });
-        CloseHostedEditor(mView, mAttached);
-        if (mController != nullptr)
-            Watched("the plug-in object's end", [&] { ZamControllerFixture::TearDown(); });
-        mPointer.reset();
-    }
-
     // A control by name: the builder's, or one a list made for itself (the
     // tour list's entries). Message thread.
     SmartComponent* FindControl(const std::string& name)
     {
         if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
             return built;
-        std::vector<juce::Component*> pending{mTop};
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            if (c->getName().toStdString() == name)
-                if (auto* smart = dynamic_cast<SmartComponent*>(c))
-                    return smart;
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-        }
-        return nullptr;
-    }
-
-    // Waits for a condition checked on the message thread, waking the
-    // editor's window now and then: an event Xlib already read from the
-    // connection waits in its queue, which the toolkit's wait cannot see.
-    bool WaitOnMessageThread(const std::function<bool()>& condition)
-    {
-        return WaitNudgingOnMessageThread(*mPointer, static_cast<unsigned long>(mWindow), condition);
+        return FindNamedIn<SmartComponent>({mRoot}, name);
     }
 
     // Waits until the editor has taken one more event of a kind.
@@ -147,42 +100,35 @@ protected:
     void MoveOnto(const std::string& name, juce::Point<int>* centre = nullptr)
     {
         juce::Point<int> local;
-        float scale = 1.0f;
         bool shown = false;
         OnMessageThread(
             [&]
             {
                 SmartComponent* control = FindControl(name);
-                shown = IsShownIn(control, *mTop);
+                shown = IsShownIn(control, *mRoot);
                 if (!shown)
                     return;
-                local = mTop->getLocalPoint(control, control->getLocalBounds().getCentre());
-                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                        mTop->getDesktopScaleFactor();
+                local = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre());
             });
         ASSERT_TRUE(shown) << name << " is not shown";
         juce::Point<int> at;
-        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 3}, "pointer's move", at));
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, {3, 3}, "pointer's move", at));
         if (centre != nullptr)
             *centre = at;
     }
 
     // The pointer moved onto a point of the editor (local: in the top
-    // component's pixels, times scale for the screen's) by way of the point
-    // aside from it, once the editor took the move; at: the point on screen.
-    void MoveOntoPoint(juce::Point<int> local, float scale, juce::Point<int> aside, const char* what,
-                       juce::Point<int>& at)
+    // component's pixels) by way of the point aside from it, once the editor
+    // took the move; at: the point on screen.
+    void MoveOntoPoint(juce::Point<int> local, juce::Point<int> aside, const char* what, juce::Point<int>& at)
     {
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        juce::Point<int> screen;
+        ASSERT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
         const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + aside.x, y + aside.y);
-        mPointer->MoveTo(x, y);
+        mPointer->MoveTo(screen.x + aside.x, screen.y + aside.y);
+        mPointer->MoveTo(screen.x, screen.y);
         WaitForEvent(&CEventCount::mMoves, moves, what);
-        at = {x, y};
+        at = screen;
     }
 
     // A click (button 1) or a right-click (button 3) on a control.
@@ -236,36 +182,17 @@ protected:
     // opens).
     void ChooseMenuItem(const std::string& text, bool click = true)
     {
-        juce::Component* item = nullptr;
-        unsigned long window = 0;
-        juce::Point<int> local;
-        float scale = 1.0f;
+        SShownMenuItem shown;
         ASSERT_TRUE(Testing::WaitUntil(
             [&]
             {
-                OnMessageThread(
-                    [&]
-                    {
-                        juce::Component* menu = nullptr;
-                        item = Testing::FindOpenMenuItem(text, menu);
-                        if (item == nullptr || menu->getPeer() == nullptr)
-                        {
-                            item = nullptr;
-                            return;
-                        }
-                        window = static_cast<unsigned long>(
-                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
-                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
-                                menu->getDesktopScaleFactor();
-                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
-                    });
-                return item != nullptr && mPointer->IsMapped(window);
+                OnMessageThread([&] { shown = FindShownMenuItem(text); });
+                return shown.mItem != nullptr && mPointer->IsMapped(shown.mWindow);
             }))
             << "no open menu holds \"" << text << "\"";
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        ASSERT_TRUE(mPointer->ToScreen(shown.mWindow, shown.mAt.x, shown.mAt.y, x, y));
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
         if (!click)
@@ -286,20 +213,10 @@ protected:
     // Whether an open menu shows an item; waits for a menu holding present.
     bool MenuHolds(const std::string& present, const std::string& text)
     {
-        EXPECT_TRUE(WaitOnMessageThread(
-            [&]
-            {
-                juce::Component* menu = nullptr;
-                return Testing::FindOpenMenuItem(present, menu) != nullptr;
-            }))
+        EXPECT_TRUE(WaitOnMessageThread([&] { return IsMenuItemOpen(present); }))
             << "no menu with \"" << present << "\" opened";
         bool holds = false;
-        OnMessageThread(
-            [&]
-            {
-                juce::Component* menu = nullptr;
-                holds = Testing::FindOpenMenuItem(text, menu) != nullptr;
-            });
+        OnMessageThread([&] { holds = IsMenuItemOpen(text); });
         return holds;
     }
 
@@ -327,24 +244,21 @@ protected:
     void RightClickFirstLearnRow()
     {
         juce::Point<int> local;
-        float scale = 1.0f;
         ASSERT_TRUE(WaitOnMessageThread(
             [&]
             {
                 auto* list =
                     dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(FindControl("MidiLearn_List"));
-                if (list == nullptr || list->GetRows().empty() || !IsShownIn(list, *mTop))
+                if (list == nullptr || list->GetRows().empty() || !IsShownIn(list, *mRoot))
                     return false;
                 const auto& column = list->GetColumns()[2];
-                local = mTop->getLocalPoint(
+                local = mRoot->getLocalPoint(
                     list, juce::Point<int>(column.pixelX + column.pixelWidth / 2, list->GetRowHeight() / 2));
-                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                        mTop->getDesktopScaleFactor();
                 return true;
             }))
             << "the learn list never showed a row";
         juce::Point<int> at;
-        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, scale, {3, 1}, "pointer's move onto the learn row", at));
+        ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, {3, 1}, "pointer's move onto the learn row", at));
         const int ups = CountOf(&CEventCount::mUps);
         mPointer->Button(3, true);
         mPointer->Button(3, false);
@@ -458,10 +372,18 @@ protected:
         return text;
     }
 
+    // Waits until the MIDI configuration toolbar names a configuration.
+    void SeeConfig(const std::string& name)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
+            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
+            << name;
+    }
+
     bool Shown(const std::string& name)
     {
         bool shown = false;
-        OnMessageThread([&] { shown = IsShownIn(FindControl(name), *mTop); });
+        OnMessageThread([&] { shown = IsShownIn(FindControl(name), *mRoot); });
         return shown;
     }
 
@@ -473,7 +395,7 @@ protected:
             [&]
             {
                 SmartComponent* counter = FindControl("tuto_TextBox_Steps");
-                seen = IsShownIn(counter, *mTop) ? counter->GetText() : std::string("(no counter shown)");
+                seen = IsShownIn(counter, *mRoot) ? counter->GetText() : std::string("(no counter shown)");
                 return seen == text;
             }))
             << "the tour's counter shows " << seen << ", not " << text;
@@ -482,57 +404,13 @@ protected:
     float ValueOf(const char* param) { return mController->GetParamValue(FullIdOf(param)); }
 
     // The value a fresh plug-in object restored from this one's saved state
-    // gives a parameter.
+    // gives a parameter; -1 when none could be restored.
     float RestoredValueOf(const char* param)
     {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        float value = -1.0f;
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            value = restored->GetParamValue(FullIdOf(param));
-            restored->terminate();
-        }
-        restored->release();
-        return value;
+        const std::uint32_t id = FullIdOf(param);
+        const std::map<std::uint32_t, float> values = RestoredValues(*mController, {id});
+        return values.empty() ? -1.0f : values.at(id);
     }
-
-    // The text a fresh plug-in object restored from this one's saved state
-    // holds in a data parameter.
-    std::string RestoredTextOf(const char* param)
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        std::string text = "(not restored)";
-        const CWatch watch("a plug-in object restored from the saved state");
-        auto* restored = new Zam::ZamController();
-        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        if (restored->initialize(nullptr) == Steinberg::kResultOk)
-        {
-            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
-            std::uint32_t size = 0;
-            const void* data = nullptr;
-            restored->GetParamData(IdOf(param), &size, &data);
-            const auto* bytes = static_cast<const char*>(data);
-            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
-            restored->terminate();
-        }
-        restored->release();
-        return text;
-    }
-
-    std::unique_ptr<CRealPointer> mPointer;
-    Steinberg::IPlugView* mView = nullptr;
-    bool mAttached = false;
-    juce::Component* mTop = nullptr;
-    juce::pointer_sized_uint mWindow = 0;
-    CEventCount mEvents;
 };
 
 // The voice page's tour, from its first step to its last: a click on VOICE,
@@ -543,7 +421,7 @@ protected:
 TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
-    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mTop); }))
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mRoot); }))
         << "the footer's TUTORIALS never listed the voice tour";
     ASSERT_NO_FATAL_FAILURE(Click("02_Shaping the Sound"));
     SeeStep("1/6");
@@ -572,7 +450,7 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     SeeStep("4/6");
     EXPECT_NE(ValueOf("GlobalParams_FilterRes"), resonance);
 
-    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("tuto_TextBox_Next"), *mTop); }))
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("tuto_TextBox_Next"), *mRoot); }))
         << "a step that only explains offers no NEXT";
     ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
     SeeStep("5/6");
@@ -582,14 +460,14 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
 
     EXPECT_EQ(TextOf("tuto_TextBox_Next"), "Close") << "the last step's NEXT closes the tour";
     ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mRoot); }))
         << "the tour's panel stays after its last step";
     EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after the tour";
 
     // Once the tour is closed the editor takes clicks again, and the sound
     // keeps what the musician turned.
     ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
-    EXPECT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("Page_Fx"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("Page_Fx"), *mRoot); }))
         << "the FX tab takes no click after the tour";
     const float turned = ValueOf("GlobalParams_FilterFreq");
     EXPECT_NE(turned, cutoff);
@@ -603,13 +481,13 @@ TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
     ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mTop); }))
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mRoot); }))
         << "the learn panel never showed its configuration menu";
     const std::string name = TextOf("Toolbar_MidiConfig_ConfigName");
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "escaped\x1b"));
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiSavePopup"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiSavePopup"), *mRoot); }))
         << "Escape left the save dialog open";
     EXPECT_EQ(TextOf("Toolbar_MidiConfig_ConfigName"), name);
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
@@ -645,23 +523,17 @@ TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMove
 
     // Saved under a name, another configuration chosen and the saved one
     // chosen again: what comes back is the moved assignment.
-    const auto seeConfig = [&](const std::string& name)
-    {
-        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
-            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
-            << name;
-    };
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "moved\n"));
-    seeConfig("moved");
+    SeeConfig("moved");
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
-    seeConfig("Empty");
+    SeeConfig("Empty");
     EXPECT_EQ(DrivenBy(kController), -1) << "the empty configuration drives a parameter";
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("moved"));
-    seeConfig("moved");
+    SeeConfig("moved");
     EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(tune); }))
         << "the saved configuration chosen again drives " << DrivenBy(kController) << ", not the tune "
         << tune;
@@ -687,7 +559,7 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     const auto sampleRows = [&]
     {
         auto* list = dynamic_cast<JuceVelkaroLib::SampleList*>(FindControl("SampleBrowser_SampleList"));
-        return list != nullptr && IsShownIn(list, *mTop) ? list : nullptr;
+        return list != nullptr && IsShownIn(list, *mRoot) ? list : nullptr;
     };
     std::vector<std::string> names;
     ASSERT_TRUE(WaitOnMessageThread(
@@ -709,7 +581,6 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     {
         juce::Point<int> local;
         std::int64_t index = -1;
-        float scale = 1.0f;
         OnMessageThread(
             [&]
             {
@@ -726,22 +597,17 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
                         (first ? i != 0 : static_cast<std::int64_t>(i) == list->GetSelectedIndex()))
                         continue;
                     index = static_cast<std::int64_t>(i);
-                    local = mTop->getLocalPoint(list, row.getBounds().getCentre());
+                    local = mRoot->getLocalPoint(list, row.getBounds().getCentre());
                 }
-                scale = static_cast<float>(mTop->getPeer()->getPlatformScaleFactor()) *
-                        mTop->getDesktopScaleFactor();
             });
         EXPECT_GE(index, 0) << "the list shows no other sample row whole";
         if (index < 0)
             return index;
-        int x = 0;
-        int y = 0;
-        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
-                                       juce::roundToInt(static_cast<float>(local.x) * scale),
-                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        juce::Point<int> screen;
+        EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, local, screen));
         const int moves = CountOf(&CEventCount::mMoves);
-        mPointer->MoveTo(x + 3, y + 1);
-        mPointer->MoveTo(x, y);
+        mPointer->MoveTo(screen.x + 3, screen.y + 1);
+        mPointer->MoveTo(screen.x, screen.y);
         WaitForEvent(&CEventCount::mMoves, moves, "pointer's move onto the sample row");
         // The clicks go out together: the server stamps them as the hand
         // made them, so a slow editor still reads two as a double-click.
@@ -786,10 +652,10 @@ TEST_F(ZamRealTour, TheSampleBrowsersKeysAndDoubleClickGiveTheZoneTheSampleStepp
     const std::int64_t doubled = clickRow(2, false);
     ASSERT_GE(doubled, 0);
     const std::string& picked = names[static_cast<std::size_t>(doubled)];
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mRoot); }))
         << "the double-click left the browser open";
     EXPECT_EQ(SamplePathOf(1), picked);
-    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), picked)
+    EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), picked)
         << "the saved state lost the double-clicked sample";
 
     // Opened again, Up on the first sample of the bank steps to the last
@@ -824,19 +690,13 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     constexpr std::int32_t kController = 21;
     const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
     ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kController, 0, false, true));
-    const auto seeConfig = [&](const std::string& name)
-    {
-        EXPECT_TRUE(WaitOnMessageThread([&] { return TextOf("Toolbar_MidiConfig_ConfigName") == name; }))
-            << "the toolbar names the configuration " << TextOf("Toolbar_MidiConfig_ConfigName") << ", not "
-            << name;
-    };
     ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
     ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + "live\n"));
-    seeConfig("live");
+    SeeConfig("live");
 
-    const std::filesystem::path folder = mRoot.GetPath() / "Exported";
+    const std::filesystem::path folder = ZamControllerFixture::mRoot.GetPath() / "Exported";
     std::filesystem::create_directories(folder);
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Export Current Config"));
@@ -853,10 +713,10 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
 
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Delete Current Config"));
-    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mRoot); }))
         << "the delete asked nothing";
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
-    seeConfig("Default");
+    SeeConfig("Default");
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_FALSE(MenuHolds("Empty", "live")) << "the deleted configuration is still offered";
     mPointer->Type("\x1b");
@@ -873,7 +733,7 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(exported.string()));
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("live"));
-    seeConfig("live");
+    SeeConfig("live");
     EXPECT_TRUE(
         WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(volume); }))
         << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
@@ -887,13 +747,9 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
 TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndPlays)
 {
     namespace fs = std::filesystem;
-    const fs::path source = mRoot.GetPath() / "Mine" / "Imported Pulse Of Mine.wav";
+    const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Imported Pulse Of Mine.wav";
     fs::create_directories(source.parent_path());
-    voices_test::WavSpec spec;
-    spec.rate = 48000;
-    for (int frame = 0; frame < 24000; ++frame)
-        spec.interleaved.push_back((frame % 400) < 100 ? 0.5f : -0.5f);
-    voices_test::WriteWav(source.string(), spec);
+    voices_test::WritePulseWav(source.string(), 400, 24000);
     // What an import wrote into the installed resources (the source tree's,
     // which the test plug-in runs from), removed again whatever the outcome.
     const fs::path installed = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Samples";
@@ -917,7 +773,7 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
 
     ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
     ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mTop); }))
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
         << "the sample browser never showed its import button";
     ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
     ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
@@ -929,7 +785,7 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
     EXPECT_TRUE(fs::is_regular_file(expected)) << "no copy at " << expected;
     EXPECT_EQ(writtenIntoTheBundle(), std::vector<fs::path>{})
         << "the import wrote into the installed resources";
-    EXPECT_EQ(RestoredTextOf("KeyboardZone1_SamplePath"), expected.string())
+    EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), expected.string())
         << "a fresh instance restored from the saved state does not find the imported sample";
 }
 
@@ -1003,17 +859,17 @@ TEST_F(ZamRealTour, ASampleOrBankDeletedInTheBrowserLeavesEveryZoneThatPlayedIt)
             << SamplePathOf(3);
 
         ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
-        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName), *mTop); }))
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName), *mRoot); }))
             << "the browser never showed the row " << row.rowName;
         // The remove button shows while the pointer is over its row.
         ASSERT_NO_FATAL_FAILURE(MoveOnto(row.rowName));
         ASSERT_TRUE(
-            WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName + "_Remove"), *mTop); }))
+            WaitOnMessageThread([&] { return IsShownIn(FindControl(row.rowName + "_Remove"), *mRoot); }))
             << "the row " << row.rowName << " offers no remove button under the pointer";
         ASSERT_NO_FATAL_FAILURE(Click(row.rowName + "_Remove"));
         // Its first button, Ok.
         ASSERT_TRUE(
-            WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mTop); }))
+            WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mRoot); }))
             << "the removal asked nothing";
         ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
 
@@ -1026,7 +882,7 @@ TEST_F(ZamRealTour, ASampleOrBankDeletedInTheBrowserLeavesEveryZoneThatPlayedIt)
         EXPECT_EQ(SamplePathOf(3), kept.string()) << "a zone playing another sample lost it";
 
         ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_Close"));
-        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mTop); }))
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mRoot); }))
             << "CLOSE left the browser open";
     }
 }
@@ -1038,7 +894,7 @@ TEST_F(ZamRealTour, ASampleOrBankDeletedInTheBrowserLeavesEveryZoneThatPlayedIt)
 TEST_F(ZamRealTour, AFolderImportedThroughTheBrowserIsAUserBankItsSamplesPlayFrom)
 {
     namespace fs = std::filesystem;
-    const fs::path source = mRoot.GetPath() / "Mine" / "Pulses To Import";
+    const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Pulses To Import";
     const fs::path bank = fs::path(GetUserCopyOfResource("Samples")) / "User" / source.filename();
     struct Cleanup
     {
@@ -1063,7 +919,7 @@ TEST_F(ZamRealTour, AFolderImportedThroughTheBrowserIsAUserBankItsSamplesPlayFro
 
     ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
     ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportFolder"), *mTop); }))
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportFolder"), *mRoot); }))
         << "the sample browser never showed its import folder button";
     ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportFolder"));
     ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
@@ -1079,14 +935,14 @@ TEST_F(ZamRealTour, AFolderImportedThroughTheBrowserIsAUserBankItsSamplesPlayFro
             if (browser == nullptr || browser->GetUserBankList() == nullptr ||
                 browser->GetSampleList() == nullptr)
                 return false;
-            picked = IsShownIn(browser->GetUserBankList(), *mTop)
+            picked = IsShownIn(browser->GetUserBankList(), *mRoot)
                          ? browser->GetUserBankList()->GetSelectedName()
                          : std::string("(user banks not shown)");
             rows.clear();
             for (const auto& row : browser->GetSampleList()->GetItems())
                 rows.push_back(row->getName().toStdString());
             return picked == source.filename().string() && rows == copies &&
-                   IsShownIn(FindControl(source.filename().string()), *mTop);
+                   IsShownIn(FindControl(source.filename().string()), *mRoot);
         }))
         << "the browser shows the bank " << picked << " with " << rows.size() << " samples, not the imported "
         << source.filename() << " with its two";

@@ -5,6 +5,7 @@
 // the list marks the row picked, and the parameters, as the host reads them,
 // hold that step's values, a preset load's own step included.
 
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
@@ -26,17 +27,9 @@ namespace
 {
 using ZamTests::OnMessageThread;
 
-class ZamUndoHistory : public CZamHostedEditor
+class ZamUndoHistory : public CZamHostedPresets
 {
 protected:
-    void SetUp() override
-    {
-        CZamHostedEditor::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Watched("the preset library's indexing", [&] { IndexPresetLibrary(); });
-    }
-
     // PRESETS opened, a real click on a row of the preset list other than
     // the current preset's, and PRESETS again to close the browser.
     void LoadAnotherPresetFromTheBrowser()
@@ -77,7 +70,8 @@ protected:
         mPointer->Button(1, false);
         ASSERT_TRUE(WaitOnMessageThread(
             [&] { return mController->GetPresetManager()->GetCurrentPreset().mId.mName == mPicked; }))
-            << "the click on \"" << mPicked << "\" loaded no preset; the history: " << HistoryText();
+            << "the click on \"" << mPicked
+            << "\" loaded no preset; the history: " << HistoryText(*mController);
         ClickOnScreen(*show);
         ASSERT_TRUE(WaitOnMessageThread([&] { return !results->isShowing(); }))
             << "PRESETS left the browser open";
@@ -103,22 +97,6 @@ protected:
         return state;
     }
 
-    std::string HistoryText()
-    {
-        std::string text;
-        OnMessageThread(
-            [&]
-            {
-                const auto& history = mController->GetUndoSystem();
-                const std::uint32_t count = history.GetTransactionCount();
-                const auto current = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
-                for (std::uint32_t i = 0; i <= count; ++i)
-                    text += std::to_string(i) + (i == current ? " (current)" : "") + ": \"" +
-                            history.GetTransactionDescription(i) + "\"; ";
-            });
-        return text;
-    }
-
     // A value typed into the master volume's text field, as a musician
     // clicks it and types; waits until the host reads a new value.
     void TypeVolume(const std::string& decibels)
@@ -132,7 +110,8 @@ protected:
         mPointer->Type(decibels + "\n");
         ASSERT_TRUE(WaitOnMessageThread(
             [&] { return mController->getParamNormalized(FullIdOf("MasterVolume")) != before; }))
-            << "typing " << decibels << " left the volume where it was; the history: " << HistoryText();
+            << "typing " << decibels
+            << " left the volume where it was; the history: " << HistoryText(*mController);
     }
 
     // A real click on the middle of a row of the history list.
@@ -167,7 +146,7 @@ protected:
         const SState now = Read();
         EXPECT_TRUE(reached) << "at " << step << " the volume reads " << now.mVolume << " (" << want.mVolume
                              << " wanted) and the preset's parameter " << now.mOther << " (" << want.mOther
-                             << " wanted); the history: " << HistoryText();
+                             << " wanted); the history: " << HistoryText(*mController);
     }
 
     std::string mPicked;
@@ -190,14 +169,15 @@ TEST_F(ZamUndoHistory, ARowPickedInTheListGoesBackToThatStep)
     ASSERT_NE(steps[2].mOther, steps[1].mOther) << "the preset leaves the release as it was";
     ASSERT_NO_FATAL_FAILURE(TypeVolume("-6"));
     steps.push_back(Read());
-    ASSERT_NE(HistoryText().find("2: \"Preset Load : " + mPicked + "\"; 3 (current)"), std::string::npos)
-        << "the history: " << HistoryText();
+    ASSERT_NE(HistoryText(*mController).find("2: \"Preset Load : " + mPicked + "\"; 3 (current)"),
+              std::string::npos)
+        << "the history: " << HistoryText(*mController);
 
     auto* show = Find<juce::Component>("ShowHistory");
     ASSERT_NE(show, nullptr);
     ClickOnScreen(*show);
     ASSERT_TRUE(WaitOnMessageThread([&] { return mList->isShowing() && mList->GetRowCount() == 4; }))
-        << "the history panel never showed the four steps; the history: " << HistoryText();
+        << "the history panel never showed the four steps; the history: " << HistoryText(*mController);
 
     // UNDO while the list shows: its mark moves to the step before.
     auto* undo = Find<juce::Component>("Undo");
@@ -206,7 +186,7 @@ TEST_F(ZamUndoHistory, ARowPickedInTheListGoesBackToThatStep)
     ExpectState(steps[2], "UNDO");
     EXPECT_TRUE(WaitOnMessageThread(
         [&] { return mList->isShowing() && mList->GetSelection() == std::vector<int>{2}; }))
-        << "the list does not mark the step UNDO went back to; the history: " << HistoryText();
+        << "the list does not mark the step UNDO went back to; the history: " << HistoryText(*mController);
 
     struct SPick
     {
@@ -227,7 +207,8 @@ TEST_F(ZamUndoHistory, ARowPickedInTheListGoesBackToThatStep)
                 return mList->isShowing() && mList->GetSelection() == std::vector<int>{pick.mRow} &&
                        mController->GetUndoSystem().GetCurrentTransactionNumber() == pick.mRow;
             }))
-            << "the list or the history does not stand at the row picked; the history: " << HistoryText();
+            << "the list or the history does not stand at the row picked; the history: "
+            << HistoryText(*mController);
     }
 }
 

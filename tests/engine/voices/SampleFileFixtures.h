@@ -206,6 +206,18 @@ inline void WriteSineWav(const std::string& path, double hz, float amplitude, do
     WriteWav(path, spec);
 }
 
+// A mono 48 kHz pulse of a quarter duty, a period of `period` frames at
+// +-0.5, `frames` long, written to `path`: a sample of a musician's own,
+// unlike any shipped one.
+inline void WritePulseWav(const std::string& path, int period, int frames)
+{
+    WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < frames; ++frame)
+        spec.interleaved.push_back((frame % period) < period / 4 ? 0.5f : -0.5f);
+    WriteWav(path, spec);
+}
+
 // A one-second mono loop of a bright tone at 44.1 kHz, root A3: eight
 // harmonics of 220.5 Hz, a whole number of periods, so the loop point is
 // seamless. Full-load renders and benchmarks play it on every voice.

@@ -3,13 +3,10 @@
 // next step goes on from the note sounding; a key let go leaves it. Heard
 // through the VST3 entry of the built binary, step by step, by the level of
 // each note's fundamental.
-#include "BundleHost.h"
+#include "HeardNotes.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,51 +14,12 @@ namespace
 {
 
 using namespace Velkaro::PluginChecks;
+using namespace Velkaro::PluginChecks::HeardNotes;
 using namespace Steinberg;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
 // At the test host's 120 beats a minute, "1/8 bar" steps every quarter
 // second.
 constexpr double kStep = 0.25;
-
-constexpr int kLow = 57;  // 220 Hz
-constexpr int kMid = 62;  // 293.7 Hz
-constexpr int kHigh = 66; // 370 Hz
-const int kNotes[] = {kLow, kMid, kHigh};
-
-int Frame(double seconds)
-{
-    return static_cast<int>(seconds * kRate);
-}
-
-double ToneLevel(const std::vector<float>& x, double fromSeconds, double toSeconds, int note)
-{
-    const auto from = static_cast<size_t>(Frame(fromSeconds));
-    const auto length = static_cast<size_t>(Frame(toSeconds - fromSeconds));
-    const double hz = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-    double re = 0.0;
-    double im = 0.0;
-    double weights = 0.0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(length - 1));
-        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
-        re += w * x[from + i] * std::cos(phase);
-        im -= w * x[from + i] * std::sin(phase);
-        weights += w;
-    }
-    return 2.0 * std::hypot(re, im) / weights;
-}
-
-std::string TitleOf(const Vst::ParameterInfo& info)
-{
-    std::string title;
-    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
-        title += static_cast<char>(*c);
-    return title;
-}
 
 // The arpeggiator on, stepping eighths of a bar in time with the host, and a
 // short release: the points a host sends with the first block.
@@ -97,7 +55,7 @@ std::vector<int> StepsHeard(const std::vector<float>& out, int steps)
         double level = 0.0;
         for (const int note : kNotes)
         {
-            const double l = ToneLevel(out, s * kStep + 0.05, s * kStep + 0.2, note);
+            const double l = LevelOf(out, s * kStep + 0.05, s * kStep + 0.2, note);
             if (l > level)
             {
                 level = l;
@@ -133,8 +91,7 @@ TEST(ProductArpeggioChord, AKeyPressedOrLetGoDuringAStepChangesTheStepsAfterIt)
     {
         SCOPED_TRACE(c.mName);
         CVst3Instance instance;
-        ASSERT_TRUE(instance.IsValid());
-        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        ASSERT_TRUE(StartOffline(instance));
         const SStereo out = instance.Render(Frame(6 * kStep), kBlock, c.mKeys, ArpeggiateEighths(instance));
         EXPECT_EQ(StepsHeard(out.mLeft, 6), c.mSteps);
     }
@@ -150,8 +107,7 @@ TEST(ProductArpeggioChord, AChordAtTheSongPositionJumpedBackToStartsItsFirstStep
     {
         SCOPED_TRACE("blocks played before the jump: " + std::to_string(blocks));
         CVst3Instance instance;
-        ASSERT_TRUE(instance.IsValid());
-        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        ASSERT_TRUE(StartOffline(instance));
         instance.Render(blocks * kBlock, kBlock, {}, ArpeggiateEighths(instance));
         instance.SeekTo(0.0);
         const SStereo out =

@@ -3,14 +3,12 @@
 // block with more events than one engine block takes or the instrument
 // takes from a host block: heard through the VST3 entry of the built
 // binary, by the level of each note's fundamental.
-#include "BundleHost.h"
+#include "HeardNotes.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,93 +17,14 @@ namespace
 {
 
 using namespace Velkaro::PluginChecks;
+using namespace Velkaro::PluginChecks::HeardNotes;
 using namespace Steinberg;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
-
-// Three notes none of whose fundamentals lies near another's low harmonics.
-constexpr int kLow = 57;  // 220 Hz
-constexpr int kMid = 62;  // 293.7 Hz
-constexpr int kHigh = 66; // 370 Hz
-const int kNotes[] = {kLow, kMid, kHigh};
-
-double NoteHz(int note)
-{
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
-}
-
-int Frame(double seconds)
-{
-    return static_cast<int>(seconds * kRate);
-}
-
-// The amplitude of the partial at `hz` in x[from, from + length), by a
-// Hann-windowed transform at that one frequency.
-double ToneLevel(const std::vector<float>& x, size_t from, size_t length, double hz)
-{
-    double re = 0.0;
-    double im = 0.0;
-    double weights = 0.0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(length - 1));
-        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
-        re += w * x[from + i] * std::cos(phase);
-        im -= w * x[from + i] * std::sin(phase);
-        weights += w;
-    }
-    return 2.0 * std::hypot(re, im) / weights;
-}
-
-std::string TitleOf(const Vst::ParameterInfo& info)
-{
-    std::string title;
-    for (const Vst::TChar* c = info.title; *c != 0 && c < info.title + 128; ++c)
-        title += static_cast<char>(*c);
-    return title;
-}
-
-Vst::ParamID IdOf(CVst3Instance& instance, const std::string& title)
-{
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if (TitleOf(info) == title)
-            return info.id;
-    ADD_FAILURE() << "no host parameter \"" << title << "\"";
-    return Vst::kNoParamId;
-}
-
-// The edits as a host makes them: the controller told, the values sent in a
-// block of their own before the notes.
-void Edit(CVst3Instance& instance, const std::vector<std::pair<std::string, double>>& plainByTitle)
-{
-    std::vector<CVst3Instance::SParamPoint> points;
-    for (const auto& [title, value] : plainByTitle)
-    {
-        const Vst::ParamID id = IdOf(instance, title);
-        if (id == Vst::kNoParamId)
-            continue;
-        const double normalized = instance.Controller()->plainParamToNormalized(id, value);
-        instance.Controller()->setParamNormalized(id, normalized);
-        points.push_back({id, 0, normalized});
-    }
-    instance.Render(Frame(0.1), kBlock, {}, points);
-}
 
 struct SKey
 {
     double mAt;
     int mNote;
     bool mOn;
-};
-
-// A stretch of the render and the notes that sound in it.
-struct SHeard
-{
-    double mFrom;
-    double mTo;
-    std::set<int> mSounding;
 };
 
 struct SPlayCase
@@ -116,34 +35,6 @@ struct SPlayCase
     std::vector<SHeard> mHeard;
     double mSeconds;
 };
-
-// Each note of the three sounds in a stretch when its fundamental stands
-// above a tenth of the first stretch's strongest, and is silent below a
-// fiftieth of it.
-void ExpectHeard(const std::vector<float>& out, const std::vector<SHeard>& heard)
-{
-    double reference = 0.0;
-    for (const int note : kNotes)
-        reference = std::max(reference, ToneLevel(out, static_cast<size_t>(Frame(heard[0].mFrom)),
-                                                  static_cast<size_t>(Frame(heard[0].mTo - heard[0].mFrom)),
-                                                  NoteHz(note)));
-    ASSERT_GT(reference, 1e-3) << "the first stretch is silent";
-    for (const SHeard& h : heard)
-    {
-        const auto from = static_cast<size_t>(Frame(h.mFrom));
-        const auto length = static_cast<size_t>(Frame(h.mTo - h.mFrom));
-        for (const int note : kNotes)
-        {
-            const double level = ToneLevel(out, from, length, NoteHz(note)) / reference;
-            if (h.mSounding.count(note) != 0)
-                EXPECT_GT(level, 0.1)
-                    << "note " << note << " is not heard from " << h.mFrom << " s to " << h.mTo << " s";
-            else
-                EXPECT_LT(level, 0.02)
-                    << "note " << note << " is heard from " << h.mFrom << " s to " << h.mTo << " s";
-        }
-    }
-}
 
 std::vector<Vst::Event> EventsOf(const std::vector<SKey>& keys)
 {
@@ -220,8 +111,7 @@ TEST_P(ProductVoices, PlaysTheKeysItsPolyphonyAllows)
 {
     const SPlayCase& c = GetParam();
     CVst3Instance instance;
-    ASSERT_TRUE(instance.IsValid());
-    ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+    ASSERT_TRUE(StartOffline(instance));
     Edit(instance, {{"Zone 1 Polyphony", c.mPolyphony}, {"Global Amp Env Release", 0.001}});
     const SStereo out = instance.Render(Frame(c.mSeconds), kBlock, EventsOf(c.mKeys));
     ExpectHeard(out.mLeft, c.mHeard);
@@ -251,10 +141,9 @@ TEST(ProductPolyphonyChange, VoicesPastTheNewPolyphonyStopAtOnce)
     {
         SCOPED_TRACE(c.mName);
         CVst3Instance instance;
-        ASSERT_TRUE(instance.IsValid());
-        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        ASSERT_TRUE(StartOffline(instance));
         Edit(instance, {{"Global Amp Env Release", 0.001}});
-        const Vst::ParamID polyphony = IdOf(instance, "Zone 1 Polyphony");
+        const Vst::ParamID polyphony = IdOfTitle(instance, "Zone 1 Polyphony");
         ASSERT_NE(polyphony, Vst::kNoParamId);
         const double normalized = instance.Controller()->plainParamToNormalized(polyphony, c.mPolyphony);
         const SStereo out = instance.Render(
@@ -278,8 +167,7 @@ TEST(ProductMonoLegato, ASecondKeyRestartsTheEnvelopeOnlyWithoutLegato)
     {
         SCOPED_TRACE(c.mRestarts ? "mono" : "mono legato");
         CVst3Instance instance;
-        ASSERT_TRUE(instance.IsValid());
-        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        ASSERT_TRUE(StartOffline(instance));
         Edit(instance, {{"Zone 1 Polyphony", c.mPolyphony},
                         {"Global Amp Env Attack", 0.3},
                         {"Global Amp Env Release", 0.001}});
@@ -320,8 +208,7 @@ TEST(ProductPanic, TheMappedAllOffControllersEndHeldKeysAndTheNextKeyPlays)
     {
         SCOPED_TRACE("controller " + std::to_string(c.mController));
         CVst3Instance instance;
-        ASSERT_TRUE(instance.IsValid());
-        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        ASSERT_TRUE(StartOffline(instance));
         Edit(instance, {{"Global Amp Env Release", c.mRelease}});
         FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
         ASSERT_TRUE(mapping);
@@ -344,8 +231,7 @@ TEST(ProductEventBurst, KeysBehindABurstOfControllersSoundAndEnd)
 {
     constexpr int kHostBlock = 4096;
     CVst3Instance instance;
-    ASSERT_TRUE(instance.IsValid());
-    ASSERT_TRUE(instance.Start(kRate, kHostBlock, Vst::kOffline));
+    ASSERT_TRUE(StartOffline(instance, kHostBlock));
     Edit(instance, {{"Global Amp Env Release", 0.001}});
     const auto burst = [](int at, std::vector<Vst::Event>& events)
     {

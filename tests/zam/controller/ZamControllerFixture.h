@@ -36,6 +36,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace Velkaro::ZamTests
 {
@@ -185,6 +186,19 @@ protected:
         std::uint32_t id = 0;
         EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
         return id;
+    }
+
+    // Every zone's parameter values, as the instrument plays them, in
+    // full-id order from zone 1's first to zone 8's last.
+    std::vector<float> AllZoneValues() const
+    {
+        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
+        std::vector<float> values;
+        values.reserve(last - first + 1);
+        for (std::uint32_t id = first; id <= last; ++id)
+            values.push_back(mController->GetParamValue(id));
+        return values;
     }
 
     // The presets root is the test's own (the factory packs come from the

@@ -55,19 +55,6 @@ protected:
         return found;
     }
 
-    // Every zone's parameter values in full-id order, zone 1's first to zone
-    // 8's last.
-    std::vector<float> ZoneValues()
-    {
-        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
-        std::vector<float> values;
-        values.reserve(last - first + 1);
-        for (std::uint32_t id = first; id <= last; ++id)
-            values.push_back(mController->GetParamValue(id));
-        return values;
-    }
-
     // Every parameter bound to a widget of the editor, gathered with each
     // zone selected and each destination of the matrix's routing editor
     // shown (both re-point their widgets).
@@ -215,7 +202,7 @@ TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
             for (SmartComponent* component : controls)
             {
                 SCOPED_TRACE(std::string(c.mName) + ": " + component->getName().toStdString());
-                const std::vector<float> before = ZoneValues();
+                const std::vector<float> before = AllZoneValues();
                 OnMessageThread(
                     [&]
                     {
@@ -240,7 +227,7 @@ TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
                         controller->SetValue(true, value);
                         controller->EndEdit();
                     });
-                const std::vector<float> after = ZoneValues();
+                const std::vector<float> after = AllZoneValues();
                 ASSERT_EQ(after.size(), before.size());
                 const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
                 int changed = 0;

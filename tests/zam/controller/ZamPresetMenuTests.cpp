@@ -665,14 +665,8 @@ TEST_F(ZamPresetMenu, AnExportedPresetPlaysItsUserSampleImportedIntoAFreshHome)
     const fs::path relative = fs::path("Own") / "Buzz.wav";
     const fs::path sample = samplesRoot / relative;
     fs::create_directories(sample.parent_path());
-    {
-        // A pulse of a quarter duty at 110 Hz, unlike any shipped sample.
-        voices_test::WavSpec spec;
-        spec.rate = 48000;
-        for (int frame = 0; frame < 48000; ++frame)
-            spec.interleaved.push_back((frame % 436) < 109 ? 0.5f : -0.5f);
-        voices_test::WriteWav(sample.string(), spec);
-    }
+    // A pulse of a quarter duty at 110 Hz, unlike any shipped sample.
+    voices_test::WritePulseWav(sample.string(), 436, 48000);
     OnMessageThread(
         [&]
         {
