@@ -13,6 +13,7 @@
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "public.sdk/source/common/memorystream.h"
+#include "tests/support/ToneLevel.h"
 #include "tests/support/WaitUntil.h"
 
 #include <cmath>
@@ -40,24 +41,10 @@ std::size_t At(double seconds)
     return static_cast<std::size_t>(seconds * kRate);
 }
 
-// The amplitude of the partial at hz in x[from, to), by a Hann-windowed
-// transform at that one frequency.
+// The amplitude of the partial at hz in x[from, to).
 double ToneLevel(const std::vector<float>& x, std::size_t from, std::size_t to, double hz)
 {
-    double re = 0.0;
-    double im = 0.0;
-    double weights = 0.0;
-    const std::size_t length = to - from;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(length - 1));
-        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
-        re += w * x[from + i] * std::cos(phase);
-        im -= w * x[from + i] * std::sin(phase);
-        weights += w;
-    }
-    return 2.0 * std::hypot(re, im) / weights;
+    return Testing::ToneLevel(x, from, to - from, hz, kRate);
 }
 
 // A mono sample at the render's rate: a quarter second of 440 Hz, then a

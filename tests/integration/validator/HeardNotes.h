@@ -5,6 +5,8 @@
 #include "BundleHost.h"
 #include "ParameterTitles.h"
 
+#include "tests/support/ToneLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,23 +39,10 @@ inline int Frame(double seconds)
     return static_cast<int>(seconds * kRate);
 }
 
-// The amplitude of the partial at `hz` in x[from, from + length), by a
-// Hann-windowed transform at that one frequency.
+// The amplitude of the partial at `hz` in x[from, from + length).
 inline double ToneLevel(const std::vector<float>& x, size_t from, size_t length, double hz)
 {
-    double re = 0.0;
-    double im = 0.0;
-    double weights = 0.0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(length - 1));
-        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
-        re += w * x[from + i] * std::cos(phase);
-        im -= w * x[from + i] * std::sin(phase);
-        weights += w;
-    }
-    return 2.0 * std::hypot(re, im) / weights;
+    return Testing::ToneLevel(x, from, length, hz, kRate);
 }
 
 // The level of a note's fundamental from `from` to `to` seconds.
