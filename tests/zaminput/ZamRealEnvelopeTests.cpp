@@ -232,11 +232,15 @@ protected:
 
 enum class EEnvelopeGesture
 {
-    kDragTheEndDown,     // the end point, down to half its level
-    kDoubleClickTheEnd,  // the end point's level to its rest
-    kClickOnTheRight,    // a click on the editor inserts a point there (three quarters on, a quarter up)
-    kAddAndRemoveAPoint, // a point inserted, then right-clicked away
-    kPullTheSegmentUp,   // the segment's middle, where its handle sits, up to three quarters
+    kDragTheEndDown,      // the end point, down to half its level
+    kDoubleClickTheEnd,   // the end point's level to its rest
+    kClickOnTheRight,     // a click on the editor inserts a point there (three quarters on, a quarter up)
+    kAddAndRemoveAPoint,  // a point inserted, then right-clicked away
+    kPullTheSegmentUp,    // the segment's middle, where its handle sits, up to three quarters
+    kDragAnInsertedPoint, // a point inserted, then dragged left to a quarter on and up to three quarters
+    kDoubleClickTheLine,  // a double-click beside the line: a point inserted there, at its rest
+    kShiftDragAPoint,     // a point inserted, then dragged left by half with Shift held
+    kControlClickAPoint,  // a point inserted, then clicked away with Control held
 };
 
 struct SEnvelopeCase
@@ -253,6 +257,28 @@ void PrintTo(const SEnvelopeCase& c, std::ostream* os)
 {
     *os << c.mLabel;
 }
+
+// A modifier key held for the life of the object (none for a null name).
+class CHeldKey
+{
+public:
+    CHeldKey(CRealPointer& pointer, const char* symbol) : mPointer(pointer), mSymbol(symbol)
+    {
+        if (mSymbol != nullptr)
+            EXPECT_TRUE(mPointer.Key(mSymbol, true)) << "no key types " << mSymbol;
+    }
+    ~CHeldKey()
+    {
+        if (mSymbol != nullptr)
+            mPointer.Key(mSymbol, false);
+    }
+    CHeldKey(const CHeldKey&) = delete;
+    CHeldKey& operator=(const CHeldKey&) = delete;
+
+private:
+    CRealPointer& mPointer;
+    const char* mSymbol;
+};
 
 // The macro's position: with Master Volume assigned at its top, the
 // straight envelope takes the volume there.
@@ -361,6 +387,31 @@ protected:
             // The right button arms the removal, the release removes it.
             Click(editor, PointAt(editor, 1), 3);
             break;
+        case EEnvelopeGesture::kDragAnInsertedPoint:
+        case EEnvelopeGesture::kShiftDragAPoint:
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(editor, onTheRight));
+            ASSERT_TRUE(WaitOnMessageThread([&] { return editor.GetPointCount() == 3; }))
+                << "the click inserted no point";
+            const juce::Point<int> inserted = PointAt(editor, 1);
+            const bool shift = gesture == EEnvelopeGesture::kShiftDragAPoint;
+            const int up = shift ? 0 : RowOf(editor, 0.75f) - inserted.y;
+            CHeldKey held(*mPointer, shift ? "Shift_L" : nullptr);
+            Drag(editor, inserted, {-width / 2, up});
+            break;
+        }
+        case EEnvelopeGesture::kDoubleClickTheLine:
+            DoubleClick(editor, onTheRight);
+            break;
+        case EEnvelopeGesture::kControlClickAPoint:
+        {
+            ASSERT_NO_FATAL_FAILURE(Click(editor, onTheRight));
+            ASSERT_TRUE(WaitOnMessageThread([&] { return editor.GetPointCount() == 3; }))
+                << "the click inserted no point";
+            CHeldKey held(*mPointer, "Control_L");
+            Click(editor, PointAt(editor, 1));
+            break;
+        }
         case EEnvelopeGesture::kPullTheSegmentUp:
         {
             juce::Point<int> middle;
@@ -395,10 +446,6 @@ TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
     const float expected = c.mShare;
     EXPECT_TRUE(WaitOnMessageThread([&] { return editor->GetPointCount() == c.mPoints; }))
         << "the envelope holds " << editor->GetPointCount() << " points";
-    EXPECT_TRUE(
-        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < kLevelTolerance; }))
-        << "the host reads Master Volume at " << HostReads("MasterVolume") << ", not about " << expected;
-
     // The plug-in holds the points the editor shows.
     std::vector<std::pair<float, float>> shown;
     OnMessageThread(
@@ -407,6 +454,13 @@ TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
             for (int i = 0; i < editor->GetPointCount(); ++i)
                 shown.emplace_back(editor->GetTime(i), editor->GetLevel(i));
         });
+    std::string shownPoints;
+    for (const auto& [time, level] : shown)
+        shownPoints += " (" + std::to_string(time) + ", " + std::to_string(level) + ")";
+    EXPECT_TRUE(
+        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < kLevelTolerance; }))
+        << "the host reads Master Volume at " << HostReads("MasterVolume") << ", not about " << expected
+        << ", with the points" << shownPoints;
     std::vector<std::pair<std::string, double>> read;
     for (int i = 0; i < static_cast<int>(shown.size()); ++i)
     {
@@ -449,7 +503,18 @@ INSTANTIATE_TEST_SUITE_P(
         SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f},
         // The destination follows its points in straight lines: the line
         // drawn is the line it follows, and a pull on it makes a point.
-        SEnvelopeCase{"TheSegmentPulledUp", EEnvelopeGesture::kPullTheSegmentUp, 3, 0.75f}),
+        SEnvelopeCase{"TheSegmentPulledUp", EEnvelopeGesture::kPullTheSegmentUp, 3, 0.75f},
+        // (0, 0), (1/4, 3/4), (1, 1).
+        SEnvelopeCase{"AnInsertedPointDraggedLeftAndUp", EEnvelopeGesture::kDragAnInsertedPoint, 3,
+                      0.75f + 0.25f / 3.0f},
+        // (0, 0), (3/4, 0), (1, 1): the macro's middle lies on the flat part.
+        SEnvelopeCase{"TheLineDoubleClicked", EEnvelopeGesture::kDoubleClickTheLine, 3, 0.0f},
+        // Shift takes the later points along, but the end stays at the
+        // macro's top: (0, 0), (1/4, 1/4), (1, 1).
+        SEnvelopeCase{"APointShiftDraggedLeavesTheEndAtTheTop", EEnvelopeGesture::kShiftDragAPoint, 3, 0.5f},
+        // The second click, which removes the point, ends a double-click:
+        // the end it leaves under the pointer's point handle keeps its level.
+        SEnvelopeCase{"AnInsertedPointControlClickedAway", EEnvelopeGesture::kControlClickAPoint, 2, 0.5f}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The A/B comparison ----

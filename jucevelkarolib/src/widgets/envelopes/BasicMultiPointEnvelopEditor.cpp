@@ -600,7 +600,7 @@ void BasicMultiPointEnvelopEditor::PointDoubleClicked(DraggablePoint*, unsigned 
 {
     const PathBatch batch(*this);
     const int i = static_cast<int>(index);
-    if (i < 0 || i >= mNumPoints)
+    if (i < 0 || i >= mNumPoints || mReleaseRemoved)
         return;
     const bool open = !mInGesture;
     BeginGesture();

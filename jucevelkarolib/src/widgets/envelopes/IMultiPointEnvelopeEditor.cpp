@@ -761,6 +761,7 @@ void IMultiPointEnvelopeEditor::PointPressed(DraggablePoint*, unsigned index, ju
 {
     const int i = static_cast<int>(index);
     mPressedPoint = i;
+    mReleaseRemoved = false;
     if (i > 0 && i < mNumPoints && (event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
         mPendingRemoval = true;
 }
@@ -788,7 +789,9 @@ void IMultiPointEnvelopeEditor::PointReleased(DraggablePoint*, unsigned index, j
     if (mPendingRemoval)
     {
         mPendingRemoval = false;
+        const int before = mNumPoints;
         RemovePoint(i, true);
+        mReleaseRemoved = mNumPoints < before;
     }
     const auto onEditor = event.getEventRelativeTo(this);
     for (auto* listener :
@@ -811,7 +814,7 @@ void IMultiPointEnvelopeEditor::PointDoubleClicked(DraggablePoint*, unsigned ind
 {
     const PathBatch batch(*this);
     const int i = static_cast<int>(index);
-    if (i < 0 || i >= mNumPoints)
+    if (i < 0 || i >= mNumPoints || mReleaseRemoved)
         return;
     mPointY[static_cast<std::size_t>(i)] = mBipolar ? 0.5f : 0.0f;
     SendPointValues(i);

@@ -207,6 +207,9 @@ protected:
     bool mFillBottom = true;
     bool mShowRandom = false;
     bool mPendingRemoval = false;
+    // The last release removed its point: a double-click it ends is not
+    // the removed point's, and the handle now shows another point.
+    bool mReleaseRemoved = false;
     std::vector<float> mPointX;
     std::vector<float> mPointY;
     std::vector<float> mPointRandomX;

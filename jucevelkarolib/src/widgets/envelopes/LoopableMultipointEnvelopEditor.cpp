@@ -402,7 +402,7 @@ void LoopableMultipointEnvelopEditor::SetLoopDisplayed(bool shown)
 void LoopableMultipointEnvelopEditor::PointDoubleClicked(DraggablePoint*, unsigned index,
                                                          const juce::MouseEvent&)
 {
-    if (mLoopDisplayed)
+    if (mLoopDisplayed || mReleaseRemoved)
         return;
     SetSustainPoint(static_cast<int>(index), true);
     repaint();
