@@ -239,9 +239,10 @@ protected:
     // ---- Gestures ----
 
     // The pointer onto a point of a component (in its own pixels), which
-    // must be what the editor finds there; then a press and a release of
-    // the button (none for 0).
-    void PointAt(juce::Component& control, juce::Point<int> local, const std::string& what, int button)
+    // must be what the editor finds there; then, once ready holds (when
+    // given), a press and a release of the button (none for 0).
+    void PointAt(juce::Component& control, juce::Point<int> local, const std::string& what, int button,
+                 const std::function<bool()>& ready = {})
     {
         juce::Point<int> screen;
         OnMessageThread(
@@ -274,6 +275,9 @@ protected:
         ASSERT_TRUE(IsWithin(took, control)) << "the pointer on " << what << " reaches " << NameOf(took);
         if (button == 0)
             return;
+        if (ready)
+            ASSERT_TRUE(WaitFor(ready))
+                << "the pointer never rested on " << what << " as a press would find it";
         from = LogSize();
         mPointer->Button(button, true);
         took = WaitForEntry(from, CPressLog::kDown, nullptr);
@@ -302,13 +306,26 @@ protected:
         PointAt(*control, centre, name, button);
     }
 
-    // A click on the preset list's row of a preset (in its name column).
+    // A click on the preset list's row of a preset (in its name column),
+    // pressed once the list has the pointer on that row: a list laid out
+    // anew since (the playing preset changed, a refresh) has its rows
+    // elsewhere.
     void ClickRow(const std::string& preset, int button = 1)
     {
         JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
         juce::Point<int> at;
         ASSERT_NO_FATAL_FAILURE(FindRow(preset, list, at));
-        PointAt(*list, at, "the row of " + preset, button);
+        const juce::Component::SafePointer<JuceVelkaroLib::PresetBrowserResultList> shown(list);
+        PointAt(*list, at, "the row of " + preset, button,
+                [&]
+                {
+                    if (shown == nullptr)
+                        return false;
+                    const int under = shown->GetRowAt(shown->getMouseXYRelative().y);
+                    const std::vector<std::string> names = ListedNames();
+                    return under >= 0 && static_cast<std::size_t>(under) < names.size() &&
+                           names[static_cast<std::size_t>(under)] == preset;
+                });
     }
 
     // The preset list and the point of a preset's row in its name column,

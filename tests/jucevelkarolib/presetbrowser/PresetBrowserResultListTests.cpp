@@ -226,6 +226,58 @@ TEST_F(PresetBrowserResultListTest, AClickBeforeTheNameTogglesTheFavouriteAndNoO
     list->RemoveFavoriteListener(&journal);
 }
 
+// A click of the other button soon after a click is a click of its own, not
+// the second of a double click: a preset clicked and at once right-clicked
+// plays and then shows its menu; a right-click at once followed by a click
+// shows the menu and then plays.
+struct SClickPair
+{
+    const char* what;
+    juce::ModifierKeys first;
+    juce::ModifierKeys second;
+    TextList heard;
+};
+
+class PresetBrowserResultListClickPairTest : public PresetBrowserResultListTest,
+                                             public ::testing::WithParamInterface<SClickPair>
+{
+};
+
+TEST_P(PresetBrowserResultListClickPairTest, AClickOfTheOtherButtonSoonAfterIsNotADoubleClick)
+{
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    FavoriteJournal journal;
+    list->AddFavoriteListener(&journal);
+    const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
+    const float y = 2.5f * static_cast<float>(list->GetRowHeight());
+    for (const juce::ModifierKeys button : {GetParam().first, GetParam().second})
+    {
+        list->mouseDown(MouseAt(*list, {x, y}, button));
+        list->mouseUp(MouseAt(*list, {x, y}, button));
+    }
+    if (list->isTimerRunning(ResultList::kClickTimer))
+        list->timerCallback(ResultList::kClickTimer);
+    EXPECT_EQ(journal.mHeard, GetParam().heard);
+    list->RemoveFavoriteListener(&journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PresetBrowserResultListClickPairTest,
+                         ::testing::Values(SClickPair{"ClickThenRightClick",
+                                                      juce::ModifierKeys::leftButtonModifier,
+                                                      juce::ModifierKeys::rightButtonModifier,
+                                                      {"activated 2 1", "activated 2 2"}},
+                                           SClickPair{"RightClickThenClick",
+                                                      juce::ModifierKeys::rightButtonModifier,
+                                                      juce::ModifierKeys::leftButtonModifier,
+                                                      {"activated 2 2", "activated 2 1"}},
+                                           SClickPair{"TwoClicks",
+                                                      juce::ModifierKeys::leftButtonModifier,
+                                                      juce::ModifierKeys::leftButtonModifier,
+                                                      {"activated 2 0"}}),
+                         [](const ::testing::TestParamInfo<SClickPair>& info)
+                         { return std::string(info.param.what); });
+
 TEST_F(PresetBrowserResultListTest, DraggingOffersTheSelectedPresetsUpTo128)
 {
     PresetBrowserResultList* list = BuildList();

@@ -331,7 +331,14 @@ void ResultList::mouseUp(const juce::MouseEvent& event)
                          }
                          const int row = GetRowAt(event.getPosition().y);
                          const std::int64_t now = juce::Time::currentTimeMillis();
-                         if (now - mLastClickMs < kDoubleClickMs)
+                         // A click of the other button is a click of its own,
+                         // never the second of a double click: one still
+                         // waiting for its second is answered first.
+                         const bool popup = event.mods.isPopupMenu();
+                         const bool otherButton = isTimerRunning(kClickTimer) && popup != mPopupFlag;
+                         if (otherButton)
+                             timerCallback(kClickTimer);
+                         if (!otherButton && now - mLastClickMs < kDoubleClickMs)
                          {
                              mDoubleClickFlag = true;
                              if (row == -1 || mDeferSingleClick)
@@ -342,7 +349,7 @@ void ResultList::mouseUp(const juce::MouseEvent& event)
                          if (row >= mRowSource.GetRowCount())
                              return;
                          mLastClickMs = now;
-                         mPopupFlag = event.mods.isPopupMenu();
+                         mPopupFlag = popup;
                          mClickedRow = row;
                          mClickX = event.getPosition().x;
                          const juce::ModifierKeys current = juce::ModifierKeys::getCurrentModifiersRealtime();
