@@ -13,8 +13,13 @@ namespace Velkaro::Platform
 namespace
 {
 
-// Xlib's error code for an unknown atom.
+// Xlib's error codes for an unknown atom, and for a window that is gone or
+// not yet shown (a menu, a dialog or the drag image closing while the
+// toolkit still asks of it, or gives it the focus).
+constexpr int kBadWindow = 3;
 constexpr int kBadAtom = 5;
+constexpr int kBadMatch = 8;
+constexpr int kBadDrawable = 9;
 
 // Xlib's converter of a wire error, called with the display locked: False
 // drops the error before the process's handler is called. It may call no
@@ -43,7 +48,8 @@ bool EndMissingAtomErrorsWhereTheyAreRead()
     if (set != nullptr)
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        set(display, kBadAtom, DropError);
+        for (const int code : {kBadWindow, kBadAtom, kBadMatch, kBadDrawable})
+            set(display, code, DropError);
     }
     ::dlclose(library);
     return set != nullptr;

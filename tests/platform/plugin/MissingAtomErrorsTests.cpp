@@ -1,7 +1,8 @@
-// An error for an atom the X server does not know ends where Xlib reads it,
-// on the toolkit's connection: the process's error handler, whose call takes
-// the display's user lock that the OpenGL renderer holds while it swaps,
-// never sees it. Every other error still reaches the handler.
+// An error for an atom the X server does not know, or for a window that is
+// gone, ends where Xlib reads it, on the toolkit's connection: the process's
+// error handler, whose call takes the display's user lock that the OpenGL
+// renderer holds while it swaps, never sees it. Every other error still
+// reaches the handler.
 // Xlib's macros (None...) would name parts of the test framework.
 #include <gtest/gtest.h>
 
@@ -16,16 +17,18 @@ namespace
 {
 
 int gBadAtoms = 0;
+int gBadWindows = 0;
 int gOthers = 0;
 
 int CountErrors(::Display*, XErrorEvent* error)
 {
-    ++(error->error_code == BadAtom ? gBadAtoms : gOthers);
+    ++(error->error_code == BadAtom ? gBadAtoms : error->error_code == BadWindow ? gBadWindows : gOthers);
     return 0;
 }
 
 // Asks the root window for a property named by an atom no server gives out,
-// and the same of a window that does not exist; waits for both answers.
+// and the same of a window that does not exist, then frees a colour map that
+// does not exist; waits for the answers.
 void AskForUnknownProperties(::Display* display)
 {
     juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -46,6 +49,8 @@ void AskForUnknownProperties(::Display* display)
         if (data != nullptr)
             x->xFree(data);
     }
+    // A colour map that does not exist: an error of another kind.
+    x->xFreeColormap(display, static_cast<::Colormap>(1));
     x->xSync(display, False);
 }
 
@@ -57,16 +62,19 @@ TEST(MissingAtomErrors, EndWhereTheyAreReadWhileOtherErrorsReachTheHandler)
         GTEST_SKIP() << "no X display";
     auto* previous = juce::X11Symbols::getInstance()->xSetErrorHandler(CountErrors);
 
-    gBadAtoms = gOthers = 0;
+    gBadAtoms = gBadWindows = gOthers = 0;
     AskForUnknownProperties(display);
     EXPECT_EQ(gBadAtoms, 1) << "without the hook the handler sees the unknown atom";
-    EXPECT_EQ(gOthers, 1);
+    EXPECT_EQ(gBadWindows, 1) << "without the hook the handler sees the window that does not exist";
+    EXPECT_EQ(gOthers, 1) << "the colour map's error reaches the handler";
 
     ASSERT_TRUE(Velkaro::Platform::EndMissingAtomErrorsWhereTheyAreRead());
-    gBadAtoms = gOthers = 0;
+    const int othersBefore = gOthers;
+    gBadAtoms = gBadWindows = gOthers = 0;
     AskForUnknownProperties(display);
     EXPECT_EQ(gBadAtoms, 0) << "an unknown atom's error reached the process's handler";
-    EXPECT_EQ(gOthers, 1) << "the error of a window that does not exist no longer reaches the handler";
+    EXPECT_EQ(gBadWindows, 0) << "a gone window's error reached the process's handler";
+    EXPECT_EQ(gOthers, othersBefore) << "another error no longer reaches the handler";
 
     juce::X11Symbols::getInstance()->xSetErrorHandler(previous);
 }
