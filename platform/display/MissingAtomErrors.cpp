@@ -13,13 +13,10 @@ namespace Velkaro::Platform
 namespace
 {
 
-// Xlib's error codes for an unknown atom, and for a window that is gone or
-// not yet shown (a menu, a dialog or the drag image closing while the
-// toolkit still asks of it, or gives it the focus).
-constexpr int kBadWindow = 3;
-constexpr int kBadAtom = 5;
-constexpr int kBadMatch = 8;
-constexpr int kBadDrawable = 9;
+// Every error code Xlib knows, the core protocol's and the extensions' (the
+// renderer's own shared-memory and GL requests answer with the latter).
+constexpr int kFirstErrorCode = 1;
+constexpr int kLastErrorCode = 255;
 
 // Xlib's converter of a wire error, called with the display locked: False
 // drops the error before the process's handler is called. It may call no
@@ -48,7 +45,7 @@ bool EndMissingAtomErrorsWhereTheyAreRead()
     if (set != nullptr)
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        for (const int code : {kBadWindow, kBadAtom, kBadMatch, kBadDrawable})
+        for (int code = kFirstErrorCode; code <= kLastErrorCode; ++code)
             set(display, code, DropError);
     }
     ::dlclose(library);

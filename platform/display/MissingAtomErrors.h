@@ -13,9 +13,10 @@ namespace Velkaro::Platform
 // reading the error can deliver: the message thread and the renderer then
 // wait for each other for good, and the editor freezes. Such errors say
 // nothing the plug-in uses (the property is simply absent, the window
-// simply gone; the toolkit checks what its calls return), so they end where
-// they are read, on the toolkit's own connection; the handler still sees
-// every other error. Message thread, once the toolkit's display is
+// simply gone; the toolkit checks what its calls return), and any other
+// error on the toolkit's connection would stop the editor the same way, so
+// every error of that connection ends where it is read; the process's
+// handler still sees the errors of its own connections. Message thread, once the toolkit's display is
 // open; again after it was opened anew. False when there is no display or
 // Xlib gives no way to do it.
 bool EndMissingAtomErrorsWhereTheyAreRead();

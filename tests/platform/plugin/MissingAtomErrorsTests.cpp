@@ -1,8 +1,7 @@
-// An error for an atom the X server does not know, or for a window that is
-// gone, ends where Xlib reads it, on the toolkit's connection: the process's
-// error handler, whose call takes the display's user lock that the OpenGL
-// renderer holds while it swaps, never sees it. Every other error still
-// reaches the handler.
+// An error on the toolkit's connection (an atom the X server does not know,
+// a window that is gone, any other kind) ends where Xlib reads it: the
+// process's error handler, whose call takes the display's user lock that the
+// OpenGL renderer holds while it swaps, never sees it.
 // Xlib's macros (None...) would name parts of the test framework.
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@ void AskForUnknownProperties(::Display* display)
     x->xSync(display, False);
 }
 
-TEST(MissingAtomErrors, EndWhereTheyAreReadWhileOtherErrorsReachTheHandler)
+TEST(MissingAtomErrors, EndWhereTheyAreReadOnTheToolkitsConnection)
 {
     juce::ScopedJuceInitialiser_GUI toolkit;
     ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
@@ -66,15 +65,14 @@ TEST(MissingAtomErrors, EndWhereTheyAreReadWhileOtherErrorsReachTheHandler)
     AskForUnknownProperties(display);
     EXPECT_EQ(gBadAtoms, 1) << "without the hook the handler sees the unknown atom";
     EXPECT_EQ(gBadWindows, 1) << "without the hook the handler sees the window that does not exist";
-    EXPECT_EQ(gOthers, 1) << "the colour map's error reaches the handler";
+    EXPECT_EQ(gOthers, 1) << "without the hook the handler sees the colour map's error";
 
     ASSERT_TRUE(Velkaro::Platform::EndMissingAtomErrorsWhereTheyAreRead());
-    const int othersBefore = gOthers;
     gBadAtoms = gBadWindows = gOthers = 0;
     AskForUnknownProperties(display);
     EXPECT_EQ(gBadAtoms, 0) << "an unknown atom's error reached the process's handler";
     EXPECT_EQ(gBadWindows, 0) << "a gone window's error reached the process's handler";
-    EXPECT_EQ(gOthers, othersBefore) << "another error no longer reaches the handler";
+    EXPECT_EQ(gOthers, 0) << "another kind of error on the toolkit's connection reached the process's handler";
 
     juce::X11Symbols::getInstance()->xSetErrorHandler(previous);
 }
