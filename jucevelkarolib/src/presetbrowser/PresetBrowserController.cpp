@@ -78,6 +78,20 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
 
 PresetBrowserController::~PresetBrowserController()
 {
+    StopBackgroundWork();
+    // The playlists' own connection goes before the file may.
+    mPlaylistController.reset();
+    mProjectController.reset();
+    mColumnReloads.reset();
+    mQueryWorker.reset();
+    mInfoEdits.reset();
+    mLookups.reset();
+    mModel.reset();
+    RemoveScratchFolder();
+}
+
+void PresetBrowserController::StopBackgroundWork()
+{
     // The worker writes through this object: it is stopped and joined
     // before anything goes. A timer callback running on the message thread
     // ends first, and none starts afterwards.
@@ -100,15 +114,6 @@ PresetBrowserController::~PresetBrowserController()
         mQueryWorker->Close();
     if (mColumnReloads)
         mColumnReloads->CloseWorker();
-    // The playlists' own connection goes before the file may.
-    mPlaylistController.reset();
-    mProjectController.reset();
-    mColumnReloads.reset();
-    mQueryWorker.reset();
-    mInfoEdits.reset();
-    mLookups.reset();
-    mModel.reset();
-    RemoveScratchFolder();
 }
 
 void PresetBrowserController::MakeModelCollaborators()

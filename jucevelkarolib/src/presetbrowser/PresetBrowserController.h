@@ -824,6 +824,15 @@ public:
     // false for every other key and outside a playlist.
     bool HandleKeyPress(const juce::KeyPress& key);
 
+protected:
+    // Stops the timers, the index watch, the scan and the query workers and
+    // waits for a call of theirs under way; none starts afterwards. The
+    // destructor calls it; a derived class whose overrides they may call
+    // calls it first in its own destructor, before its members go and
+    // while the calls still find its overrides. Calling it again does
+    // nothing more.
+    void StopBackgroundWork();
+
 private:
     // Keyboard browsing ended; {name, pack} of the preset shown as current.
     std::pair<std::string, std::string> EndBrowsingAndNameCurrent();

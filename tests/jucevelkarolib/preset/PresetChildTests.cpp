@@ -36,6 +36,7 @@ public:
         : PresetBrowserController("", manager, {}), mPath(std::move(path))
     {
     }
+    ~OneFileBrowser() override { StopBackgroundWork(); }
     std::string GetPresetFilePath(const PresetDataId&, bool) const override { return mPath; }
     std::string mPath;
 };

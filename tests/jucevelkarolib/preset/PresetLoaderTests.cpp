@@ -48,6 +48,7 @@ class MenuBrowser : public PresetBrowserController
 {
 public:
     explicit MenuBrowser(IPresetManager* manager) : PresetBrowserController("", manager, {"Tavorin"}) {}
+    ~MenuBrowser() override { StopBackgroundWork(); }
     std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t, uint32_t) const override
     {
         return factoryKind == 0 ? std::vector<std::string>{"Factory"} : std::vector<std::string>{"Mine"};

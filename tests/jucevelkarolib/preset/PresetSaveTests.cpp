@@ -32,6 +32,7 @@ public:
         : PresetBrowserController(databasePath, manager, {"Tavorin"})
     {
     }
+    ~SaveRecordingBrowser() override { StopBackgroundWork(); }
     void RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t, bool) override
     {
         mCalls.push_back("record " + id.mName + " " + path);

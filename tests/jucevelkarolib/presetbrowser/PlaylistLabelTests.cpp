@@ -106,6 +106,7 @@ class PlaylistModeBrowser : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
+    ~PlaylistModeBrowser() override { StopBackgroundWork(); }
     bool IsPlaylistModeActive() const override { return true; }
 };
 

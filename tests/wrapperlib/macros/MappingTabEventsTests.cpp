@@ -32,6 +32,7 @@ class SlotSelectingBrowser final : public JuceVelkaroLib::PresetBrowserControlle
 {
 public:
     using PresetBrowserController::PresetBrowserController;
+    ~SlotSelectingBrowser() override { StopBackgroundWork(); }
 
     bool SelectSlotFromHardware(uint32_t, uint32_t slot, std::string& text) override
     {

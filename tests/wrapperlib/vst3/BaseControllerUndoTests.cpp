@@ -313,6 +313,7 @@ public:
         : PresetBrowserController("", manager, {}), mPath(std::move(path))
     {
     }
+    ~UndoTestOneFileBrowser() override { StopBackgroundWork(); }
     std::string GetPresetFilePath(const JuceVelkaroLib::PresetDataId&, bool) const override { return mPath; }
     std::string mPath;
 };

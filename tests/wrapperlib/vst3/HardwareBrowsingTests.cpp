@@ -146,6 +146,7 @@ public:
         : PresetBrowserController("", presets, {})
     {
     }
+    ~CannedBrowser() override { StopBackgroundWork(); }
     HardwareDisplayName BrowsePresets(int32_t step, float) override
     {
         mSteps.push_back(step);
