@@ -35,4 +35,28 @@ inline juce::Component* FindOpenMenuItem(const std::string& text, juce::Componen
     return nullptr;
 }
 
+// The items of every open menu, for a failure's message: "[A, B] [C]", or
+// "no menu open".
+inline std::string DescribeOpenMenus()
+{
+    std::string text;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        juce::Component* window = desktop.getComponent(i);
+        if (window == nullptr || !window->isVisible())
+            continue;
+        std::string items;
+        for (juce::Component* child : window->getChildren())
+        {
+            juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                items += (items.empty() ? "" : ", ") + handler->getTitle().toStdString();
+        }
+        if (!items.empty())
+            text += (text.empty() ? "[" : " [") + items + "]";
+    }
+    return text.empty() ? "no menu open" : text;
+}
+
 } // namespace Velkaro::Testing

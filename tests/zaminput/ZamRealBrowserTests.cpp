@@ -367,10 +367,15 @@ protected:
     {
         juce::Component* item = nullptr;
         juce::Component* menu = nullptr;
+        std::string open;
         ASSERT_TRUE(WaitFor(
             [&]
             {
                 item = Testing::FindOpenMenuItem(text, menu);
+                if (item == nullptr)
+                    open = Testing::DescribeOpenMenus() + ", playing \"" + CurrentPreset() + "\"";
+                else if (menu->getPeer() == nullptr || !mPointer->IsMapped(WindowOf(*menu)))
+                    open = "its menu is not shown on the screen";
                 if (item == nullptr || menu->getPeer() == nullptr || !mPointer->IsMapped(WindowOf(*menu)))
                     return false;
                 if (std::find(mMenusHeard.begin(), mMenusHeard.end(), menu) == mMenusHeard.end())
@@ -380,7 +385,7 @@ protected:
                 }
                 return true;
             }))
-            << "no open menu holds \"" << text << "\"";
+            << "no open menu holds \"" << text << "\": " << open;
         juce::Point<int> centre;
         OnMessageThread([&] { centre = item->getLocalBounds().getCentre(); });
         PointAt(*item, centre, "the menu item " + text, 0);
