@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +32,21 @@ const std::string& BundleBinaryPath()
     return path;
 }
 
+namespace
+{
+std::atomic<bool> gBundleOpened{false};
+} // namespace
+
+bool BundleIsOpen()
+{
+    return gBundleOpened.load();
+}
+
 void* BundleHandle()
 {
     static void* handle = []
     {
+        gBundleOpened = true;
         // Before the plug-in reads any folder: nothing reaches the real home.
         Velkaro::Testing::ProgramTempRoot("tavorin-checks");
         ::setenv("TAVORIN_TEST", "1", 1);
@@ -280,11 +292,18 @@ std::mutex& Vst2HostCallsLock()
     return lock;
 }
 
-VstIntPtr CheckHostCallback(AEffect*, int opcode, int, VstIntPtr, void*, float)
+std::map<int, CVst2Effect::SHostCall>& Vst2LastHostCalls()
+{
+    static std::map<int, CVst2Effect::SHostCall> last;
+    return last;
+}
+
+VstIntPtr CheckHostCallback(AEffect*, int opcode, int index, VstIntPtr, void*, float opt)
 {
     {
         const std::lock_guard<std::mutex> guard(Vst2HostCallsLock());
         ++Vst2HostCalls()[opcode];
+        Vst2LastHostCalls()[opcode] = {index, opt};
     }
     switch (opcode)
     {
@@ -323,10 +342,18 @@ int CVst2Effect::HostCallCount(int opcode)
     return found == Vst2HostCalls().end() ? 0 : found->second;
 }
 
+CVst2Effect::SHostCall CVst2Effect::LastHostCall(int opcode)
+{
+    const std::lock_guard<std::mutex> guard(Vst2HostCallsLock());
+    const auto found = Vst2LastHostCalls().find(opcode);
+    return found == Vst2LastHostCalls().end() ? SHostCall{} : found->second;
+}
+
 void CVst2Effect::ResetHostCalls()
 {
     const std::lock_guard<std::mutex> guard(Vst2HostCallsLock());
     Vst2HostCalls().clear();
+    Vst2LastHostCalls().clear();
 }
 
 VstIntPtr CVst2Effect::Call(int opcode, int index, VstIntPtr value, void* ptr, float opt)

@@ -26,6 +26,9 @@ namespace Velkaro::PluginChecks
 // The plug-in binary under test: the product's unless the environment's
 // TAVORIN_CHECKED_PLUGIN names another.
 void* BundleHandle();
+// Whether this process has opened the binary yet (the toolkit inside it
+// then has its X display already).
+bool BundleIsOpen();
 const std::string& BundleBinaryPath();
 void* BundleSymbol(const char* name);
 
@@ -148,6 +151,14 @@ public:
 
     // How often the effect called the host with an opcode since the last reset.
     static int HostCallCount(int opcode);
+    // The index and float argument of the effect's latest call with an
+    // opcode ({-1, 0} before any).
+    struct SHostCall
+    {
+        int mIndex = -1;
+        float mOpt = 0.0f;
+    };
+    static SHostCall LastHostCall(int opcode);
     static void ResetHostCalls();
 
 private:

@@ -1,7 +1,10 @@
 // The editor's view as a host handles it once it is open in the host's
-// window: a change of the display's content scale, and the size checks a
-// host makes before it resizes its window. Needs an X server (xvfb-run).
+// window: a change of the display's content scale, the size checks a host
+// makes before it resizes its window, and the view taken out of its window
+// and attached again, there or in another. Needs an X server (xvfb-run).
 #include "BundleHost.h"
+
+#include "tests/support/WaitUntil.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -11,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Last: Xlib's macros would rename what the headers above declare.
@@ -70,6 +75,30 @@ struct SDisplayCloser
 {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
+
+// The sizes of a window's mapped child windows, as the host's window
+// manager sees what the editor put into it.
+std::vector<std::pair<int, int>> ShownChildren(Display* display, Window parent)
+{
+    std::vector<std::pair<int, int>> sizes;
+    XSync(display, False);
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0)
+        return sizes;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            sizes.emplace_back(attributes.width, attributes.height);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return sizes;
+}
 
 ViewRect SizeOf(IPlugView& view)
 {
@@ -180,6 +209,67 @@ TEST_F(ProductEditorView, ASizeCheckAnswersTheViewsOwnSize)
             EXPECT_EQ(answer.top, wanted.top);
             EXPECT_EQ(answer.getWidth(), own.getWidth());
             EXPECT_EQ(answer.getHeight(), own.getHeight());
+        }
+    }
+}
+
+// A host that takes the open editor out of its window and attaches it
+// again, in another window and then in the first, as a host does that moves
+// an editor between its windows or closes and reopens it without a new
+// view: each time the editor shows in the window it was given and in no
+// other, at the size the view reports, which stays the size at the
+// display's scale; the size checks and a resize to that size are still
+// answered with it.
+TEST_F(ProductEditorView, AViewRemovedAndAttachedAgainShowsInItsNewWindowAtItsSize)
+{
+    FUnknownPtr<IPlugViewContentScaleSupport> scaling(mView);
+    ASSERT_TRUE(scaling);
+    const Window other =
+        XCreateSimpleWindow(mDisplay.get(), DefaultRootWindow(mDisplay.get()), 0, 0, 1600, 1200, 0, 0, 0);
+    XMapWindow(mDisplay.get(), other);
+    XSync(mDisplay.get(), False);
+    struct SWindowCloser
+    {
+        Display* mDisplay;
+        Window mWindow;
+        ~SWindowCloser() { XDestroyWindow(mDisplay, mWindow); }
+    } closer{mDisplay.get(), other};
+
+    for (const float factor : {1.0f, 1.5f})
+    {
+        SCOPED_TRACE("scale " + std::to_string(factor));
+        ASSERT_EQ(scaling->setContentScaleFactor(factor), kResultTrue);
+        const ViewRect own = SizeOf(*mView);
+        const std::vector<std::pair<int, int>> shown{{own.getWidth(), own.getHeight()}};
+        ASSERT_TRUE(
+            Velkaro::Testing::WaitUntil([&] { return ShownChildren(mDisplay.get(), mParent) == shown; }))
+            << "the open editor does not show in its window at " << own.getWidth() << "x" << own.getHeight();
+
+        for (const Window next : {other, mParent})
+        {
+            SCOPED_TRACE(next == other ? "into another window" : "back into the first window");
+            const Window previous = next == other ? mParent : other;
+            ASSERT_EQ(mView->removed(), kResultOk);
+            EXPECT_TRUE(
+                Velkaro::Testing::WaitUntil([&] { return ShownChildren(mDisplay.get(), previous).empty(); }))
+                << "the removed editor still shows in the window it left";
+            ASSERT_EQ(mView->attached(reinterpret_cast<void*>(next), kPlatformTypeX11EmbedWindowID),
+                      kResultTrue);
+            const ViewRect now = SizeOf(*mView);
+            EXPECT_EQ(now.getWidth(), own.getWidth());
+            EXPECT_EQ(now.getHeight(), own.getHeight());
+            EXPECT_TRUE(
+                Velkaro::Testing::WaitUntil([&] { return ShownChildren(mDisplay.get(), next) == shown; }))
+                << "the attached editor does not show in its new window at its size";
+            EXPECT_TRUE(ShownChildren(mDisplay.get(), previous).empty());
+
+            ViewRect wanted(0, 0, own.getWidth() + 100, own.getHeight() + 50);
+            ASSERT_EQ(mView->checkSizeConstraint(&wanted), kResultTrue);
+            EXPECT_EQ(wanted.getWidth(), own.getWidth());
+            EXPECT_EQ(wanted.getHeight(), own.getHeight());
+            EXPECT_EQ(mView->onSize(&wanted), kResultOk);
+            EXPECT_EQ(SizeOf(*mView).getWidth(), own.getWidth());
+            EXPECT_EQ(SizeOf(*mView).getHeight(), own.getHeight());
         }
     }
 }

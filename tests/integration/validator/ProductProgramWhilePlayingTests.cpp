@@ -1,0 +1,153 @@
+// A host that changes the program in real time and goes on playing while the
+// program loads on another thread: the blocks the instrument sits out while
+// the load holds it still hand it the host's values.
+#include "BundleHost.h"
+#include "HeardNotes.h"
+#include "ParameterTitles.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+using HeardNotes::kBlock;
+using HeardNotes::kRate;
+
+bool Silent(const SStereo& out)
+{
+    return Peak(out.mLeft) == 0.0f && Peak(out.mRight) == 0.0f;
+}
+
+// The host side of the controller: it hears when the values changed under
+// it (a program loaded), on whichever thread the plug-in tells it.
+class CValuesWatcher final : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        if ((flags & Vst::kParamValuesChanged) != 0)
+            ++mValuesChanged;
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::atomic<int> mValuesChanged{0};
+};
+
+// The instance's program parameter and the normalised value of its
+// program at `index`.
+struct SProgramParam
+{
+    Vst::ParamID mId = Vst::kNoParamId;
+    int32 mSteps = 0;
+    double ValueOf(int index) const { return static_cast<double>(index) / mSteps; }
+};
+
+SProgramParam ProgramParamOf(CVst3Instance& instance)
+{
+    SProgramParam program;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
+            program = {info.id, info.stepCount};
+    return program;
+}
+
+// Strikes `note` until the instrument sounds it (a program's samples load
+// after its values, and a note struck before then stays silent); the note
+// is left held.
+::testing::AssertionResult StrikeUntilHeard(CVst3Instance& instance, int note)
+{
+    if (!Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                if (!Silent(instance.Render(HeardNotes::Frame(0.05), kBlock, {NoteOn(note, 0.8f, 0)})))
+                    return true;
+                instance.Render(kBlock, kBlock, {NoteOff(note, 0)});
+                return false;
+            }))
+        return ::testing::AssertionFailure() << "note " << note << " is never heard";
+    return ::testing::AssertionSuccess();
+}
+
+// A note held from before a real-time program change falls silent once the
+// instrument sits the blocks out for the load; in the next block the host
+// moves the volume, in that block only. Once the host is told the
+// program's values are in, the volume is the host's, in the instrument and
+// in the state it saves: the program's own volume does not stand over a
+// value the host sent after it asked for the program. A block the load had
+// already passed by when it came shows nothing of this: the host then
+// changes the program again, with another volume.
+TEST(ProductProgramWhilePlaying, AValueSentWhileTheProgramLoadsIsTheOneKept)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    CValuesWatcher watcher;
+    instance.Controller()->setComponentHandler(&watcher);
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const Vst::ParamID volume = IdOfTitle(instance, "Master Volume");
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId) << "no program change";
+    const double programs[] = {instance.Controller()->getParamNormalized(program.mId), program.ValueOf(3)};
+    ASSERT_NE(programs[0], programs[1]);
+    const double programVolume = instance.Controller()->getParamNormalized(volume);
+
+    double sent = 0.0;
+    int attempts = 0;
+    const bool landed = Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            ++attempts;
+            // Volumes far from the program's, none sent before.
+            sent = 0.1 + 0.3 * static_cast<double>(attempts % 1000) / 1000.0;
+            if (!StrikeUntilHeard(instance, HeardNotes::kLow))
+                return false;
+            const int told = watcher.mValuesChanged.load();
+            instance.Render(kBlock, kBlock, {}, {{program.mId, 0, programs[attempts % 2]}});
+            if (!Velkaro::Testing::WaitUntil([&] { return Silent(instance.Render(kBlock, kBlock, {})); }))
+                return false;
+            instance.Render(kBlock, kBlock, {NoteOff(HeardNotes::kLow, 0)}, {{volume, 0, sent}});
+            const bool duringTheLoad = watcher.mValuesChanged.load() == told;
+            if (!Velkaro::Testing::WaitUntil(
+                    [&]
+                    {
+                        instance.Render(kBlock, kBlock, {});
+                        return watcher.mValuesChanged.load() > told;
+                    }))
+                return false;
+            return duringTheLoad;
+        });
+    ASSERT_TRUE(landed) << "no volume came while a program loaded in " << attempts << " program changes";
+    ASSERT_GT(std::fabs(programVolume - sent), 0.1);
+    instance.Render(2 * kBlock, kBlock, {});
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+
+    EXPECT_NEAR(instance.Controller()->getParamNormalized(volume), sent, 1e-6)
+        << "the volume sent while the program loaded was lost";
+    CVst3Instance reopened;
+    ASSERT_TRUE(reopened.IsValid());
+    ASSERT_EQ(reopened.SetState(instance.GetState()), kResultOk);
+    EXPECT_NEAR(reopened.Controller()->getParamNormalized(volume), sent, 1e-6)
+        << "the saved state lost the volume sent while the program loaded";
+    instance.Controller()->setComponentHandler(nullptr);
+}
+
+} // namespace
