@@ -274,4 +274,80 @@ TEST(ProductZoneLoop, AKeyHeldFromTheFirstBlockLoopsTheZonesSample)
     EXPECT_GT(late, 0.7 * early) << "the held key falls silent where the zone's sample ends";
 }
 
+// The normalised value of the zone filter's frequency knob for hz: 20 Hz to
+// 20 kHz on an exponential curve of shape 6.
+float FilterKnobFor(double hz)
+{
+    const double shape = 6.0;
+    return static_cast<float>(std::log1p((hz - 20.0) / 19980.0 * std::expm1(shape)) / shape);
+}
+
+struct SFilterCase
+{
+    const char* mName;
+    int mMode;
+    // The gain the filter gives a partial at f, the cut-off at fc: the
+    // analytic response of the first-order sections (bilinear, the low-pass
+    // pre-warped), at the render's rate.
+    std::function<double(double f, double fc)> mGain;
+};
+
+// The magnitude responses of the first-order sections at the render's rate.
+double OnePoleLowPass(double f, double fc)
+{
+    const double t = std::tan(std::numbers::pi * fc / kRate);
+    const double w = std::tan(std::numbers::pi * f / kRate);
+    return t / std::sqrt(t * t + w * w);
+}
+
+double OnePoleHighPass(double f, double fc)
+{
+    const double k = std::numbers::pi * fc / kRate; // not pre-warped
+    const double w = std::tan(std::numbers::pi * f / kRate);
+    return w / std::sqrt(k * k + w * w);
+}
+
+// A zone effect slot set to the filter in one of its first-order modes: each
+// note's fundamental comes out at the level the filter's response gives it,
+// against the same note through an empty slot.
+TEST(ProductZoneFilter, AFirstOrderModeShapesEachNoteAsItsResponseSays)
+{
+    constexpr double kCutoff = 440.0;
+    const SFilterCase cases[] = {
+        {"6 dB low-pass", 0, OnePoleLowPass},
+        {"6 dB high-pass", 4, OnePoleHighPass},
+        {"wide band-pass", 15,
+         [](double f, double fc) { return 2.0 * OnePoleLowPass(f, fc) * OnePoleHighPass(f, fc); }},
+    };
+    // Notes two octaves apart, the middle one at the cut-off.
+    const int notes[] = {45, 69, 93};
+    const auto play = [&](float slotType, int mode, int note)
+    {
+        SPlayed played;
+        EXPECT_TRUE(
+            PlayFromState({{"KeyboardZone1_FX_ModuleType", slotType},
+                           {"KeyboardZone1_FX_MultiModeBiquad_Mode", static_cast<float>(mode) / 15.0f},
+                           {"KeyboardZone1_FX_MultiModeBiquad_Freq", FilterKnobFor(kCutoff)}},
+                          {}, note, 0.6, played));
+        return Level(played.mOut.mLeft, played, 0.2, 0.6, NoteHz(note));
+    };
+    double dry[std::size(notes)];
+    for (size_t n = 0; n < std::size(notes); ++n)
+    {
+        dry[n] = play(0.0f, 0, notes[n]);
+        ASSERT_GT(dry[n], 1e-3) << "note " << notes[n] << " is not heard through an empty slot";
+    }
+    for (const SFilterCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        for (size_t n = 0; n < std::size(notes); ++n)
+        {
+            const double expected = c.mGain(NoteHz(notes[n]), kCutoff);
+            const double heard = play(1.0f, c.mMode, notes[n]) / dry[n];
+            EXPECT_NEAR(heard, expected, 0.1 * expected + 0.01)
+                << "note " << notes[n] << " (" << NoteHz(notes[n]) << " Hz) through the filter";
+        }
+    }
+}
+
 } // namespace
