@@ -78,6 +78,17 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
         mOwnOfflineBudget.BeginBlock();
     if (block.mOffline != 0)
         AwaitContentOffline();
+    // A Loop change stops the loops of the voices that already sound; the
+    // notes this block starts take the new value at their start. Cleared
+    // after them, a note that arrives with the change (the first block after
+    // a state, or after the plug-in's own start) would not loop.
+    if (Changed(kLoop))
+    {
+        ZoneSamplerCloner& players = this->template GetMember<kSampler>();
+        const uint32_t loopSwitch = ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopOn);
+        for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
+            players.GetClone(this->GetActiveVoice(i)).SetParameter(loopSwitch, 0.0f);
+    }
     TakeNotes(block);
 
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
@@ -129,9 +140,6 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
         writeZoneSource(kSourceTranspose, static_cast<float>(ClampStep(Plain(kMasterTranspose), -24, 24)));
 
     const uint32_t loopOn = ZoneSampler::SlotParameterIndex(0, ZoneSampler::kSlotLoopOn);
-    if (Changed(kLoop))
-        for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
-            sampler.GetClone(this->GetActiveVoice(i)).SetParameter(loopOn, 0.0f);
     if (Changed(kLoopInRelease))
     {
         for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
