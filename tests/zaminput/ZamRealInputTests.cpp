@@ -2833,6 +2833,13 @@ const SRow kRows[] = {
      " %",
      nullptr},
     {"ClickZoneTile", {{EAct::kClick, "Zone_3_Select"}}, EExpect::kParamMoves, nullptr, nullptr, nullptr},
+    // A zone's LED is lit while the zone holds a sample: dark on an empty
+    // zone, lit once the browser gives it one.
+    {"AnEmptyZonesLedIsDark", {{EAct::kHover, "Zone_8_Select"}}, EExpect::kHidden, "Zone_8_Led"},
+    {"ASampleGivenToAnEmptyZoneLightsItsLed",
+     {{EAct::kClick, "Zone_8_Select"}, {EAct::kClick, "Zones_Browse"}, {EAct::kClickOtherSample, nullptr}},
+     EExpect::kShown,
+     "Zone_8_Led"},
     // An effect cell: its centre is its type menu, its top row (the zone's
     // number) selects the zone.
     {"ClickFxZoneCell",
