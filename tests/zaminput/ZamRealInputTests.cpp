@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -2630,6 +2631,19 @@ const SRow kRows[] = {
       {EAct::kDrag, "Macro 1 Knob"}},
      EExpect::kMacroLeaves,
      "Master_Volume_Knob"},
+    // The undo leaves the assign mode over: a control clicked after it is
+    // no destination.
+    {"AControlClickedAfterAnAssignmentUndoneIsNoDestination",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"},
+      {EAct::kClick, "Master_Tune_Knob"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Tune_Knob"},
     {"AnAssignedDestinationUndoneAndRedoneFollowsTheMacroAgain",
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
