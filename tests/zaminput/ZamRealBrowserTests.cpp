@@ -2924,6 +2924,9 @@ TEST_P(ZamRealProjectDemoWarning, DemoWithAnEditedSoundWarnsBeforeReplacingIt)
                    "your modifications before continuing.";
         }))
         << "DEMO warns \"" << warned << "\"";
+    // The wheel's last notches may land after the first moved the volume;
+    // all of them came before the click that warned.
+    OnMessageThread([&] { edited = mController->GetParamValue(volume); });
     ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
     if (row.mOpens)
     {
