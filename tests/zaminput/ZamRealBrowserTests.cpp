@@ -2801,6 +2801,80 @@ const SBadImportCase kBadImportRows[] = {
 INSTANTIATE_TEST_SUITE_P(Files, ZamRealProjectBadImport, testing::ValuesIn(kBadImportRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A refused file deep in the musician's folders: the error names its whole
+// path, more lines than the editor is tall. The popup stays within the
+// editor with its Ok in reach, and the wheel over the message scrolls it on
+// towards the path's end.
+TEST_F(ZamRealProjects, AnErrorLongerThanItsBoxScrollsAndItsOkStaysInReach)
+{
+    fs::path folder = Exchange();
+    for (int depth = 0; folder.string().size() < 3000; ++depth)
+        folder /= "the folder where the musician keeps the sets of season " + std::to_string(depth);
+    fs::create_directories(folder);
+    const fs::path file = folder / "set list.vplst";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "a set list, typed by hand\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", file));
+    std::string told;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == "Error: An error occured while importing " + file.string();
+        }))
+        << "the import says \"" << told << "\"";
+
+    JuceVelkaroLib::MessagePopup* popup = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->IsMessageScrolling()) << "the whole path fits the box";
+            const juce::Rectangle<int> editor = mRoot->getLocalBounds();
+            const juce::Rectangle<int> shown = mRoot->getLocalArea(popup, popup->getLocalBounds());
+            EXPECT_TRUE(editor.contains(shown))
+                << "the popup at " << shown.toString() << " leaves the editor " << editor.toString();
+            JuceVelkaroLib::Button* ok = popup->GetButton(0);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(IsShownIn(ok, *mRoot));
+            EXPECT_TRUE(editor.contains(mRoot->getLocalArea(ok, ok->getLocalBounds())))
+                << "Ok is out of reach";
+            const juce::Viewport& view = popup->GetMessageViewport();
+            ASSERT_NE(view.getViewedComponent(), nullptr);
+            EXPECT_GT(view.getViewedComponent()->getHeight(), view.getViewHeight())
+                << "the text is no longer than its box";
+        });
+    ASSERT_FALSE(HasFatalFailure());
+
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = popup->GetMessageViewport().getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(popup->GetMessageViewport(), centre, "the message", 0));
+    for (int notch = 0; notch < 3; ++notch)
+    {
+        mPointer->Button(5, true);
+        mPointer->Button(5, false);
+    }
+    int top = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            top = popup->GetMessageViewport().getViewPositionY();
+            return top > 0;
+        }))
+        << "the wheel left the message at its start";
+
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    EXPECT_TRUE(WaitFor([&] { return ShownMessage().empty(); })) << "Ok left the popup open";
+    std::error_code ignored;
+    fs::remove_all(Exchange(), ignored);
+}
+
 // DEMO while the sound has an edit not saved warns first that the demo
 // replaces the sound: OK opens the demo project, CANCEL keeps the edited
 // sound and opens nothing.
@@ -2855,6 +2929,9 @@ TEST_P(ZamRealProjectDemoWarning, DemoWithAnEditedSoundWarnsBeforeReplacingIt)
                    "your modifications before continuing.";
         }))
         << "DEMO warns \"" << warned << "\"";
+    // The wheel's last notches may land after the first moved the volume;
+    // all of them came before the click that warned.
+    OnMessageThread([&] { edited = mController->GetParamValue(volume); });
     ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
     if (row.mOpens)
     {

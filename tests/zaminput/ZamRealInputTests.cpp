@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -245,6 +246,10 @@ enum class EExpect
     // The zone the zones page edits, as the plug-in's "SelectedZone" holds
     // it, is zone mText.
     kSelectedZone,
+    // The effects page shows the page of the type the selected zone's
+    // effect has, as the plug-in holds it, and no other type's page; that
+    // page is mWhat when it is given.
+    kEffectPage,
 };
 
 struct SStep
@@ -1914,6 +1919,36 @@ protected:
             seen = "zone " + std::to_string(zone);
             return zone == std::stol(row.mText);
         }
+        case EExpect::kEffectPage:
+        {
+            // The type pages in the order of the effect type's items.
+            static const char* const kPages[] = {
+                "FxType_None",  "FxType_Chorus",     "FxType_Phaser",
+                "FxType_TS808", "FxType_BitCrusher", "FxType_Dattorro",
+                "FxType_Delay", "FxType_ParamEq",    "FxType_MultiModeBiquad"};
+            constexpr long kPageCount = static_cast<long>(std::size(kPages));
+            bool holds = false;
+            OnMessageThread(
+                [&]
+                {
+                    const long zone =
+                        std::max(1L, std::lround(mController->GetParamValue(FullIdOf("SelectedZone")) *
+                                                 Zam::ZamKeyboardSelector::kSelectedZoneSteps));
+                    const float type = mController->GetParamValue(
+                        FullIdOf("KeyboardZone" + std::to_string(zone) + "_FX_ModuleType"));
+                    const long item = std::clamp(std::lround(type * (kPageCount - 1)), 0L, kPageCount - 1);
+                    seen = "zone " + std::to_string(zone) + " holds " + kPages[item] + ", shown:";
+                    holds = row.mWhat == nullptr || std::string(row.mWhat) == kPages[item];
+                    for (long i = 0; i < kPageCount; ++i)
+                    {
+                        const bool shown = IsShownIn(Find(kPages[i]), *mRoot);
+                        if (shown)
+                            seen += std::string(" ") + kPages[i];
+                        holds = holds && shown == (i == item);
+                    }
+                });
+            return holds;
+        }
         case EExpect::kRestoredText:
         {
             const std::string restored = RestoredText(*mController, IdOf(row.mWhat));
@@ -2584,6 +2619,43 @@ const SRow kRows[] = {
      0,
      nullptr,
      true},
+    // A destination assigned, then undone: the macro drives it no more; and
+    // redone: it drives it again.
+    {"AnAssignedDestinationUndoneNoLongerFollowsTheMacro",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Volume_Knob"},
+    // The undo leaves the assign mode over: a control clicked after it is
+    // no destination.
+    {"AControlClickedAfterAnAssignmentUndoneIsNoDestination",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"},
+      {EAct::kClick, "Master_Tune_Knob"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroLeaves,
+     "Master_Tune_Knob"},
+    {"AnAssignedDestinationUndoneAndRedoneFollowsTheMacroAgain",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"},
+      {EAct::kClick, "Redo"},
+      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kDrag, "Macro 1 Knob"}},
+     EExpect::kMacroDrives,
+     "Master_Volume_Knob"},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",
@@ -2775,11 +2847,90 @@ const SRow kRows[] = {
      " %",
      nullptr},
     {"ClickZoneTile", {{EAct::kClick, "Zone_3_Select"}}, EExpect::kParamMoves, nullptr, nullptr, nullptr},
+    // A zone's LED is lit while the zone holds a sample: dark on an empty
+    // zone, lit once the browser gives it one.
+    {"AnEmptyZonesLedIsDark", {{EAct::kHover, "Zone_8_Select"}}, EExpect::kHidden, "Zone_8_Led"},
+    {"ASampleGivenToAnEmptyZoneLightsItsLed",
+     {{EAct::kClick, "Zone_8_Select"}, {EAct::kClick, "Zones_Browse"}, {EAct::kClickOtherSample, nullptr}},
+     EExpect::kShown,
+     "Zone_8_Led"},
     // An effect cell: its centre is its type menu, its top row (the zone's
     // number) selects the zone.
     {"ClickFxZoneCell",
      {{EAct::kClick, "Page_Fx_Tab"}, {EAct::kClick, "FxZone_3_Select", nullptr, {60, 18}}},
      EExpect::kParamMoves},
+    // The effects page follows the selected zone's effect type whichever
+    // way it changes: chosen in a zone's type menu, set by the host, the
+    // zone selected, a preset loaded.
+    {"AnEffectTypeChosenInTheZonesMenuShowsItsPage",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_1_Select", nullptr, {60, 18}},
+      {EAct::kClick, "FxZone_1_Type"},
+      {EAct::kChooseMenuItem, nullptr, "Phaser"}},
+     EExpect::kEffectPage,
+     "FxType_Phaser"},
+    {"AnEffectTypeTheHostSetsShowsItsPage",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_1_Select", nullptr, {60, 18}},
+      {EAct::kHostSets, "FxZone_1_Type", "0.75"}},
+     EExpect::kEffectPage,
+     "FxType_Delay"},
+    // Zone 2's type changed while zone 1 is edited, then zone 2 selected.
+    {"AZoneSelectedShowsItsOwnEffectsPage",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_1_Select", nullptr, {60, 18}},
+      {EAct::kClick, "FxZone_2_Type"},
+      {EAct::kChooseMenuItem, nullptr, "Reverb"},
+      {EAct::kClick, "FxZone_2_Select", nullptr, {60, 18}}},
+     EExpect::kEffectPage,
+     "FxType_Dattorro"},
+    {"AnEffectTypeTheHostSetsForTheSecondZoneShowsItsPageOnceItIsSelected",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_2_Select", nullptr, {60, 18}},
+      {EAct::kHostSets, "FxZone_2_Type", "0.875"}},
+     EExpect::kEffectPage,
+     "FxType_ParamEq"},
+    // A type button writes the selected zone's type only: zone 1, selected
+    // again, shows its own.
+    {"ATypeButtonOfTheSecondZoneLeavesTheFirstZonesPage",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_2_Select", nullptr, {60, 18}},
+      {EAct::kClick, "FxSlot_Type_Phaser"},
+      {EAct::kClick, "FxZone_1_Select", nullptr, {60, 18}}},
+     EExpect::kEffectPage,
+     "FxType_Chorus"},
+    {"AZonePickedOnTheZonesPageShowsItsEffectsPage",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_3_Type"},
+      {EAct::kChooseMenuItem, nullptr, "Delay"},
+      {EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zone_3_Select"},
+      {EAct::kClick, "Page_Fx_Tab"}},
+     EExpect::kEffectPage,
+     "FxType_Delay"},
+    {"AnEffectTypeChosenAndUndoneShowsThePageBefore",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_1_Type"},
+      {EAct::kChooseMenuItem, nullptr, "Phaser"},
+      {EAct::kSeeStep, nullptr, "Zone 1 FX Effect Type"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"}},
+     EExpect::kEffectPage,
+     "FxType_Chorus"},
+    {"APresetLoadedShowsItsEffectsPage",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_1_Select", nullptr, {60, 18}},
+      {EAct::kClick, "FxZone_1_Type"},
+      {EAct::kChooseMenuItem, nullptr, "Filter"},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kSeeLoaded, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"}},
+     EExpect::kEffectPage,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
     {"StartATutorial",
      {{EAct::kClick, "ShowTutorials"}, {EAct::kClick, "01_Getting Started"}},
      EExpect::kShown,

@@ -86,7 +86,10 @@ MessagePopup::MessagePopup(const std::string& name) : VTopLevelComponent(name, k
 
     mScroller.setViewedComponent(&mScrolledText, false);
     mScroller.setScrollBarsShown(true, false);
-    mScrolledText.setInterceptsMouseClicks(false, false);
+    // The text takes the pointer so that the wheel over it reaches the
+    // viewport (the viewport and its holder take none themselves); a click
+    // on it does nothing, as one on the message does.
+    mScrolledText.setInterceptsMouseClicks(true, false);
     addChildComponent(mScroller);
 }
 
