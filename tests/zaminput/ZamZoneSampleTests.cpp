@@ -47,20 +47,9 @@ double ToneLevel(const std::vector<float>& x, std::size_t from, std::size_t to, 
     return Testing::ToneLevel(x, from, to - from, hz, kRate);
 }
 
-// A mono sample at the render's rate: a quarter second of 440 Hz, then a
-// quarter second an octave higher.
 voices_test::WavSpec TwoToneSpec()
 {
-    voices_test::WavSpec spec;
-    spec.rate = static_cast<int>(kRate);
-    const std::size_t half = At(0.25);
-    for (std::size_t i = 0; i < 2 * half; ++i)
-    {
-        const double hz = i < half ? kLowHz : 2.0 * kLowHz;
-        spec.interleaved.push_back(0.5f *
-                                   static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRate)));
-    }
-    return spec;
+    return voices_test::TwoToneSpec(kRate, kLowHz);
 }
 
 struct SZoneSampleCase

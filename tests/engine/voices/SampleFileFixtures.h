@@ -155,6 +155,22 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A mono file at `rate`: a quarter second of `lowHz`, then a quarter second
+// an octave higher.
+inline WavSpec TwoToneSpec(double rate, double lowHz)
+{
+    WavSpec spec;
+    spec.rate = static_cast<int>(rate);
+    const std::size_t half = static_cast<std::size_t>(0.25 * rate);
+    for (std::size_t i = 0; i < 2 * half; ++i)
+    {
+        const double hz = i < half ? lowHz : 2.0 * lowHz;
+        spec.interleaved.push_back(
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate)));
+    }
+    return spec;
+}
+
 inline void WriteWav(const std::string& path, const WavSpec& spec)
 {
     WriteBytes(path, MakeWav(spec));

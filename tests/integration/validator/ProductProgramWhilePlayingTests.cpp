@@ -2,6 +2,7 @@
 // program loads on another thread: the blocks the instrument sits out while
 // the load holds it still hand it the host's values.
 #include "BundleHost.h"
+#include "RestartWatcher.h"
 #include "HeardNotes.h"
 #include "ParameterTitles.h"
 
@@ -25,33 +26,6 @@ bool Silent(const SStereo& out)
 {
     return Peak(out.mLeft) == 0.0f && Peak(out.mRight) == 0.0f;
 }
-
-// The host side of the controller: it hears when the values changed under
-// it (a program loaded), on whichever thread the plug-in tells it.
-class CValuesWatcher final : public Vst::IComponentHandler
-{
-public:
-    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent(int32 flags) override
-    {
-        if ((flags & Vst::kParamValuesChanged) != 0)
-            ++mValuesChanged;
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    std::atomic<int> mValuesChanged{0};
-};
 
 // The instance's program parameter and the normalised value of its
 // program at `index`.
@@ -100,7 +74,7 @@ TEST(ProductProgramWhilePlaying, AValueSentWhileTheProgramLoadsIsTheOneKept)
 {
     CVst3Instance instance;
     ASSERT_TRUE(instance.IsValid());
-    CValuesWatcher watcher;
+    CRestartWatcher watcher;
     instance.Controller()->setComponentHandler(&watcher);
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     const Vst::ParamID volume = IdOfTitle(instance, "Master Volume");

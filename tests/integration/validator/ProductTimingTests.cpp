@@ -9,6 +9,7 @@
 // blocks of any length the host sets up for play; an offline render through
 // the effects is the same however the host came to it.
 #include "BundleHost.h"
+#include "RestartWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -445,50 +446,25 @@ TEST(ProductTiming, OfflineRenderIsTheSameHoweverLongTheTransportStoodBeforeIt)
     }
 }
 
-class CLatencyWatcher final : public Vst::IComponentHandler
-{
-public:
-    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent(int32 flags) override
-    {
-        if ((flags & Vst::kLatencyChanged) != 0)
-            ++mLatencyChanges;
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    int mLatencyChanges = 0;
-};
-
 // The latency is the engine's block at the host's rate: the host is told when
 // a new rate changes it, and only then.
 TEST(ProductTiming, HostIsToldWhenTheRateChangesTheLatency)
 {
     CVst3Instance instance;
     ASSERT_TRUE(instance.IsValid());
-    CLatencyWatcher watcher;
+    CRestartWatcher watcher;
     instance.Controller()->setComponentHandler(&watcher);
     ASSERT_TRUE(instance.Start(48000.0, 512));
     const uint32 at48 = instance.Processor()->getLatencySamples();
-    const int told = watcher.mLatencyChanges;
+    const int told = watcher.mLatencyChanges.load();
     instance.Stop();
     ASSERT_TRUE(instance.Start(48000.0, 256));
     EXPECT_EQ(instance.Processor()->getLatencySamples(), at48);
-    EXPECT_EQ(watcher.mLatencyChanges, told) << "told of a latency that stayed";
+    EXPECT_EQ(watcher.mLatencyChanges.load(), told) << "told of a latency that stayed";
     instance.Stop();
     ASSERT_TRUE(instance.Start(96000.0, 512));
     EXPECT_NE(instance.Processor()->getLatencySamples(), at48);
-    EXPECT_EQ(watcher.mLatencyChanges, told + 1);
+    EXPECT_EQ(watcher.mLatencyChanges.load(), told + 1);
     instance.Stop();
     instance.Controller()->setComponentHandler(nullptr);
 }

@@ -100,20 +100,9 @@ double Level(const std::vector<float>& x, const SPlayed& played, double from, do
                      static_cast<size_t>(Frame(to - from)), hz);
 }
 
-// A mono file at the render's rate: a quarter second of 440 Hz, then a
-// quarter second an octave higher.
 voices_test::WavSpec TwoToneSpec()
 {
-    voices_test::WavSpec spec;
-    spec.rate = static_cast<int>(kRate);
-    const int half = Frame(0.25);
-    for (int i = 0; i < 2 * half; ++i)
-    {
-        const double hz = i < half ? kLowHz : 2.0 * kLowHz;
-        spec.interleaved.push_back(0.5f *
-                                   static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRate)));
-    }
-    return spec;
+    return voices_test::TwoToneSpec(kRate, kLowHz);
 }
 
 struct SZoneSampleCase
