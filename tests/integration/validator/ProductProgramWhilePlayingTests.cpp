@@ -111,11 +111,18 @@ TEST(ProductProgramWhilePlaying, AValueSentWhileTheProgramLoadsIsTheOneKept)
         });
     ASSERT_TRUE(landed) << "no volume came while a program loaded in " << attempts << " program changes";
     ASSERT_GT(std::fabs(programVolume - sent), 0.1);
-    instance.Render(2 * kBlock, kBlock, {});
+    // The host reads the instrument's value once the plug-in's message
+    // thread has handed the program's values on: blocks go on meanwhile.
+    double read = 0.0;
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            read = instance.Controller()->getParamNormalized(volume);
+            return std::fabs(read - sent) < 1e-6;
+        }))
+        << "the volume sent while the program loaded was lost: the host reads " << read << ", not " << sent;
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
-
-    EXPECT_NEAR(instance.Controller()->getParamNormalized(volume), sent, 1e-6)
-        << "the volume sent while the program loaded was lost";
     CVst3Instance reopened;
     ASSERT_TRUE(reopened.IsValid());
     ASSERT_EQ(reopened.SetState(instance.GetState()), kResultOk);
