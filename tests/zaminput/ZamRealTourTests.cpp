@@ -546,6 +546,62 @@ TEST_F(ZamRealTour, ALearntRowMovedToAnotherParameterIsWhatItsControllerThenMove
     EXPECT_EQ(mController->GetParamValue(volume), volumeBefore) << "the controller still moves the volume";
 }
 
+// A controller number typed into a learnt row's controller box and taken
+// with Return: the row shows the number it took (one past the highest
+// controller stands as the highest), its parameter follows that controller
+// from then on and the controller it was learnt on drives nothing.
+TEST_F(ZamRealTour, AControllerTypedIntoALearntRowIsWhatThenMovesItsParameter)
+{
+    constexpr std::int32_t kLearnt = 20;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kLearnt, 0, false, true));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    const std::string box = "CC_Selector_" + std::to_string(volume);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(box), *mRoot); }))
+        << "the learn list never showed the volume's row";
+
+    struct STyped
+    {
+        const char* mKeys;
+        std::int32_t mController;
+    };
+    std::int32_t from = kLearnt;
+    for (const STyped typed : {STyped{"33", 33}, STyped{"200", 127}})
+    {
+        SCOPED_TRACE(typed.mKeys);
+        ASSERT_NO_FATAL_FAILURE(Click(box));
+        // The box holds three digits at most: three keys each way clear it
+        // wherever the click left the caret.
+        ASSERT_NO_FATAL_FAILURE(TypeInto(box, std::string("\x7f\x7f\x7f\b\b\b") + typed.mKeys + "\n"));
+        std::int32_t driven = -1;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                driven = DrivenBy(typed.mController);
+                return driven == static_cast<std::int32_t>(volume);
+            }))
+            << "the controller " << typed.mController << " drives " << driven << ", not the volume "
+            << volume;
+        EXPECT_EQ(DrivenBy(from), -1) << "the controller " << from << " still drives a parameter";
+        // The row is built again for its new controller.
+        const std::string shown = std::to_string(typed.mController);
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                SmartComponent* control = FindControl(box);
+                return control != nullptr && control->GetText() == shown;
+            }))
+            << "the row shows " << TextOf(box) << ", not " << shown;
+        from = typed.mController;
+
+        const double sent = mController->GetParamValue(volume) > 0.5f ? 0.2 : 0.8;
+        SendController(typed.mController, sent);
+        EXPECT_TRUE(
+            WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(volume) - sent) < 0.01; }))
+            << "the controller left the volume at " << mController->GetParamValue(volume) << ", not " << sent;
+    }
+}
+
 // The sample browser opened on the zone's sample: a click on another
 // sample gives the zone that sample, the arrow keys then step the zone to the
 // next sample of the list and back, a double-click on another row gives the

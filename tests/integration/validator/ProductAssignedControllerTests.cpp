@@ -109,4 +109,75 @@ TEST(ProductAssignedController, TheAssignedParameterFollowsTheControllersPointsA
     EXPECT_LT(MaxDifference(byController.mRight, direct.mRight), 1e-5f) << "right";
 }
 
+// A parameter learnt on a controller and then automated by the host: the
+// controller's next move, even to the position it had before, takes the
+// parameter back, on the controller side the host reads and in what the
+// instance renders; the controller's own parameter keeps a value the host
+// can read.
+TEST(ProductAssignedController, AParameterTheHostAutomatesIsTakenBackByItsControllersNextMove)
+{
+    const CInstanceMidiConfig configuration("<assignment controller=\"" + std::to_string(kController) +
+                                            "\" channel=\"0\" paramid=\"" +
+                                            std::to_string(ContentsIdOf("GlobalParams_FilterFreq")) + "\"/>");
+    constexpr double kKnob = 0.6;
+    constexpr double kAutomated = 0.1;
+    std::vector<Vst::Event> chord;
+    for (const int pitch : {48, 55, 60, 64})
+        chord.push_back(NoteOn(pitch, 0.8f, 0));
+
+    {
+        // On the controller side, the host's reading, from the host's own
+        // thread while it plays.
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kRealtime));
+        const Vst::ParamID cutoff = IdOfTitle(instance, "Global Filter Cutoff");
+        Vst::ParamID helper = cutoff;
+        FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+        ASSERT_TRUE(mapping && mapping->getMidiControllerAssignment(0, 0, kController, helper) == kResultOk)
+            << "the host finds no parameter for the controller";
+        Vst::IEditController& controller = *instance.Controller();
+        EXPECT_EQ(controller.setParamNormalized(helper, kKnob), kResultOk);
+        EXPECT_NEAR(controller.getParamNormalized(cutoff), kKnob, 1e-6) << "the controller's move";
+        EXPECT_EQ(controller.setParamNormalized(cutoff, kAutomated), kResultOk);
+        EXPECT_NEAR(controller.getParamNormalized(cutoff), kAutomated, 1e-6) << "the host's value";
+        const double read = controller.getParamNormalized(helper);
+        EXPECT_TRUE(read >= 0.0 && read <= 1.0) << "the host reads the controller's parameter as " << read;
+        EXPECT_EQ(controller.setParamNormalized(helper, kKnob), kResultOk);
+        EXPECT_NEAR(controller.getParamNormalized(cutoff), kKnob, 1e-6)
+            << "the controller's move back to where it was left the host's value";
+        // Nothing the host sent before that move lands over it later.
+        instance.Render(8192, kBlock, chord, {});
+        EXPECT_NEAR(controller.getParamNormalized(cutoff), kKnob, 1e-6)
+            << "the host's earlier value came back over the controller's move";
+    }
+
+    // In what the instance renders.
+    const auto render = [&](bool byController) -> SStereo
+    {
+        CVst3Instance instance;
+        EXPECT_TRUE(instance.IsValid());
+        EXPECT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        const Vst::ParamID cutoff = IdOfTitle(instance, "Global Filter Cutoff");
+        Vst::ParamID helper = cutoff;
+        FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+        EXPECT_TRUE(mapping && mapping->getMidiControllerAssignment(0, 0, kController, helper) == kResultOk)
+            << "the host finds no parameter for the controller";
+        const Vst::ParamID knob = byController ? helper : cutoff;
+        // In blocks: the knob, the host's point and the knob again at the
+        // same position.
+        const std::vector<CVst3Instance::SParamPoint> points = {
+            {knob, 600, kKnob}, {cutoff, 2600, kAutomated}, {knob, 5000, kKnob}};
+        const SStereo out = instance.Render(8192, kBlock, chord, points);
+        EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+        return out;
+    };
+    const SStereo byController = render(true);
+    const SStereo direct = render(false);
+    ASSERT_TRUE(FiniteAndBounded(byController.mLeft, 8.0f));
+    EXPECT_GT(Rms(direct.mLeft), 3e-3) << "the chord is silent";
+    EXPECT_LT(MaxDifference(byController.mLeft, direct.mLeft), 1e-5f) << "left";
+    EXPECT_LT(MaxDifference(byController.mRight, direct.mRight), 1e-5f) << "right";
+}
+
 } // namespace

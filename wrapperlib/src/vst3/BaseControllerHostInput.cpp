@@ -92,7 +92,13 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         return kResultFalse;
 
     if (mMidiCCHelpers.IsHelper(tag))
+    {
+        // A controller's move applies at once: the values the host sent
+        // before it, queued off the message thread, go first, so none of
+        // them lands later over what the controller drove.
+        mHostValues.ApplyQueued();
         return mHostControllers.SetHelperFromHost(tag, value);
+    }
     std::int32_t programChannel = -1;
     if (mProgramChanges.IsProgramChangeParam(tag, programChannel))
     {
