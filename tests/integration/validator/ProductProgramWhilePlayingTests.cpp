@@ -2,9 +2,9 @@
 // program loads on another thread: the blocks the instrument sits out while
 // the load holds it still hand it the host's values.
 #include "BundleHost.h"
-#include "RestartWatcher.h"
 #include "HeardNotes.h"
 #include "ParameterTitles.h"
+#include "RestartWatcher.h"
 
 #include "tests/support/WaitUntil.h"
 
