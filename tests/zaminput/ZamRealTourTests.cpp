@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
+#include "jucevelkarolib/src/tutorials/TutoFocusComponent.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "tests/support/OpenMenuItems.h"
@@ -472,6 +473,139 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     const float turned = ValueOf("GlobalParams_FilterFreq");
     EXPECT_NE(turned, cutoff);
     EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
+}
+
+// The first tour, taken to its sample step and left midway: the step frames
+// the zone's sample name and BROWSE, each on its own; BROWSE opens the
+// sample browser and the frame takes its window in, so that the musician
+// picks a sample in it while the rest stays dimmed. QUIT on a later step
+// ends the tour with the zone keeping the sample; the tour picked again asks
+// first about that unsaved sample: Cancel keeps it and starts nothing, Ok
+// starts the tour over from its first step on its own sound.
+TEST_F(ZamRealTour, TheFirstToursBrowserWindowTakesClicksAndTheTourLeftMidwayStartsOver)
+{
+    // The list is still open after a start the musician cancelled.
+    const auto startFirstTour = [&]
+    {
+        if (!Shown("TutorialList"))
+            ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("01_Getting Started"), *mRoot); }))
+            << "the footer's TUTORIALS never listed the first tour";
+        ASSERT_NO_FATAL_FAILURE(Click("01_Getting Started"));
+    };
+    // Whether the focus frame lets a point of a control through (the
+    // musician sees it lit and it takes clicks).
+    const auto lit = [&](const std::string& name)
+    {
+        bool through = false;
+        OnMessageThread(
+            [&]
+            {
+                auto* frame =
+                    dynamic_cast<JuceVelkaroLib::TutoFocusComponent*>(FindControl("Tutorial_Focus"));
+                SmartComponent* control = FindControl(name);
+                if (frame == nullptr || !IsShownIn(control, *mRoot))
+                    return;
+                const juce::Point<int> centre =
+                    frame->getLocalPoint(control, control->getLocalBounds().getCentre());
+                through = frame->GetHighlight().containsPoint(centre) && !frame->hitTest(centre.x, centre.y);
+            });
+        return through;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startFirstTour());
+    SeeStep("1/6");
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
+    SeeStep("2/6");
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Zones_Tab"));
+    SeeStep("3/6");
+    ASSERT_NO_FATAL_FAILURE(Click("Zone_1_Select"));
+    SeeStep("4/6");
+    EXPECT_TRUE(WaitOnMessageThread([&] { return lit("Zones_Sample") && lit("Zones_Browse"); }))
+        << "the sample step does not light the zone's sample and BROWSE";
+    EXPECT_FALSE(lit("Zone_2_Select")) << "the sample step lights another zone";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser"), *mRoot); }))
+        << "BROWSE on the tour's sample step opened no browser";
+    EXPECT_TRUE(WaitOnMessageThread([&] { return lit("SampleBrowser_SampleList"); }))
+        << "the browser's window stays dimmed on the step that asks for it";
+
+    // A click on a sample row shown whole, other than the selected one.
+    std::string picked;
+    juce::Point<int> local;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            auto* list = dynamic_cast<JuceVelkaroLib::SampleList*>(FindControl("SampleBrowser_SampleList"));
+            if (list == nullptr || !IsShownIn(list, *mRoot))
+                return false;
+            const juce::Component* view = list->getParentComponent();
+            for (std::size_t i = 0; i < list->GetItems().size(); ++i)
+            {
+                const auto& row = *list->GetItems()[i];
+                const juce::Rectangle<int> shown =
+                    view->getLocalArea(list, row.getBounds()).getIntersection(view->getLocalBounds());
+                if (shown.getHeight() < row.getHeight() ||
+                    static_cast<std::int64_t>(i) == list->GetSelectedIndex())
+                    continue;
+                picked = row.getName().toStdString();
+                local = mRoot->getLocalPoint(list, row.getBounds().getCentre());
+                return true;
+            }
+            return false;
+        }))
+        << "the browser shows no sample row whole";
+    juce::Point<int> at;
+    ASSERT_NO_FATAL_FAILURE(MoveOntoPoint(local, {3, 1}, "pointer's move onto the sample row", at));
+    const int ups = CountOf(&CEventCount::mUps);
+    mPointer->Button(1, true);
+    mPointer->Button(1, false);
+    WaitForEvent(&CEventCount::mUps, ups, "click on the sample row");
+    EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == picked; }))
+        << "the click in the tour's browser gave zone 1 " << SamplePathOf(1) << ", not " << picked;
+
+    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_Close"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("SampleBrowser"), *mRoot); }))
+        << "CLOSE left the browser open";
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !lit("SampleBrowser_SampleList") && lit("Zones_Browse"); }));
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Next"));
+    SeeStep("5/6");
+
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Close"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mRoot); }))
+        << "QUIT left the tour's panel";
+    EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after QUIT";
+    EXPECT_EQ(SamplePathOf(1), picked) << "leaving the tour lost the sample picked in it";
+    EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), picked)
+        << "the saved state lost the sample picked in the tour";
+
+    const struct
+    {
+        const char* answer;
+        const char* button;
+        bool starts;
+    } answers[] = {{"Cancel", "MessagePopup Buttons 2", false}, {"Ok", "MessagePopup Buttons 1", true}};
+    for (const auto& row : answers)
+    {
+        SCOPED_TRACE(row.answer);
+        ASSERT_NO_FATAL_FAILURE(startFirstTour());
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.button), *mRoot); }))
+            << "the tour picked again over an unsaved sample asked nothing";
+        EXPECT_EQ(TextOf(row.button), row.answer);
+        ASSERT_NO_FATAL_FAILURE(Click(row.button));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl(row.button), *mRoot); }))
+            << "the question stayed after " << row.answer;
+        if (!row.starts)
+        {
+            EXPECT_FALSE(Shown("Tutorial_Main")) << "Cancel started the tour";
+            EXPECT_EQ(SamplePathOf(1), picked) << "Cancel lost the unsaved sample";
+            continue;
+        }
+        SeeStep("1/6");
+        EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) != picked; }))
+            << "the tour started over on the musician's sample, not on its own sound";
+    }
 }
 
 // The MIDI configuration toolbar's Save As, its name typed and then

@@ -143,6 +143,10 @@ void TutoListComponent::AddTutorialButton(TutoListGroup& group, const std::strin
     button->SetBackgroundColour(background);
     button->SetAlphaHitTest(true);
     button->SetJustification(juce::Justification::centredLeft);
+    // The colours it falls back to once clicked are the ones it has now; left
+    // unset, the entry turns transparent after its first click, and its
+    // alpha hit test then lets no later click in.
+    button->UpdateAfterChildrenLoading();
     static_cast<SmartComponent*>(button)->AddListener(this);
     addAndMakeVisible(button);
     AttachComponent(std::move(owned));
