@@ -1495,6 +1495,78 @@ INSTANTIATE_TEST_SUITE_P(
                     SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- Saving the playing preset in place ----
+
+struct SSaveInPlaceCase
+{
+    const char* mLabel;
+    // Where Save is taken: the playing preset's row menu (else the
+    // toolbar's MENU).
+    bool mFromTheRowMenu;
+    const char* mItem;
+};
+
+void PrintTo(const SSaveInPlaceCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSaveInPlace : public ZamRealBrowser, public testing::WithParamInterface<SSaveInPlaceCase>
+{
+};
+
+// The playing user preset, its sound changed by the host, saved with Save:
+// its own file takes the sound at once, without the save popup, and the
+// bank's other preset and its files stay as they were.
+TEST_P(ZamRealBrowserSaveInPlace, SaveWritesTheChangedSoundIntoThePlayingPresetsFile)
+{
+    constexpr float kCutoff = 0.5f;
+    const fs::path lead = UserBank() / "a lead";
+    const fs::path pad = UserBank() / "a pad";
+    const std::string leadBefore = ReadWhole(lead);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_EQ(StoredCutoff(pad), 0.75f);
+    const std::uint32_t cutoff = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue written(kCutoff);
+            ASSERT_TRUE(mController->SetParamValue(2, cutoff, written));
+        });
+    ASSERT_TRUE(WaitFor([&] { return mController->GetParamValue(cutoff) == kCutoff; }))
+        << "the host's cutoff never reached the sound";
+    if (GetParam().mFromTheRowMenu)
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
+    else
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(GetParam().mItem));
+    float stored = -1.0f;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            stored = StoredCutoff(pad);
+            return stored == kCutoff;
+        }))
+        << "after " << GetParam().mItem << " the file of a pad holds the cutoff " << stored
+        << ", not the sound playing";
+    OnMessageThread(
+        [&]
+        {
+            auto* popup = Find("PresetSavePopup");
+            EXPECT_TRUE(popup == nullptr || !IsShownIn(popup, *mRoot)) << "Save asked for a name";
+        });
+    EXPECT_EQ(CurrentPreset(), "a pad");
+    EXPECT_EQ(ReadWhole(lead), leadBefore) << "the other preset changed";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveInPlace,
+                         testing::Values(SSaveInPlaceCase{"FromTheRowMenu", true, "Save"},
+                                         SSaveInPlaceCase{"FromTheToolbarsMenu", false, "Save Preset"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 class ZamRealBrowserBlankName : public ZamRealBrowser, public testing::WithParamInterface<const char*>
 {
 };
