@@ -778,6 +778,159 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
         << "CLEAR leaves " << cleared << " of " << all << " presets";
 }
 
+// ---- A second click in the type column ----
+
+// What the second click in the type column does, after a first on one type.
+enum class ESecondClick
+{
+    kSameTypeAgain,     // a plain click on the lit type
+    kOtherTypeWithCtrl, // a click on another type, Ctrl held
+    kOtherTypePlain,    // a plain click on another type
+};
+
+struct STypeClickCase
+{
+    const char* mLabel;
+    ESecondClick mSecond;
+};
+
+void PrintTo(const STypeClickCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserTypeClicks : public ZamRealBrowser, public testing::WithParamInterface<STypeClickCase>
+{
+protected:
+    JuceVelkaroLib::SimpleFilledComponent* Types()
+    {
+        return dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Types Filter"));
+    }
+
+    // The type column's shown entries with a text, from the top.
+    std::vector<JuceVelkaroLib::EditableButton*> ShownTypes()
+    {
+        std::vector<JuceVelkaroLib::EditableButton*> shown;
+        JuceVelkaroLib::SimpleFilledComponent* column = Types();
+        for (int i = 0; column != nullptr && i < column->GetItemCount(); ++i)
+        {
+            JuceVelkaroLib::EditableButton* item = column->GetItem(i);
+            if (item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty())
+                shown.push_back(item);
+        }
+        return shown;
+    }
+
+    // A click on the type column's entry of a type, Ctrl held when asked.
+    void ClickType(const std::string& type, bool ctrl)
+    {
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                for (JuceVelkaroLib::EditableButton* item : ShownTypes())
+                    if (item->GetText() == type)
+                        entry = item;
+                return entry != nullptr;
+            }))
+            << "the type column shows no " << type;
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+        if (ctrl)
+            ASSERT_TRUE(mPointer->Key("Control_L", true));
+        PointAt(*entry, centre, "the type " + type, 1);
+        if (ctrl)
+            mPointer->Key("Control_L", false);
+    }
+
+    bool Lit(const std::string& type)
+    {
+        JuceVelkaroLib::SimpleFilledComponent* column = Types();
+        return column != nullptr && column->IsSelected(type);
+    }
+
+    // The types of the presets the browser lists, each once.
+    std::set<std::string> ListedTypes()
+    {
+        std::set<std::string> types;
+        for (const auto& row : mController->GetPresetManager()->GetPresetBrowserController().GetResultRows())
+            types.insert(row.mId.mType);
+        return types;
+    }
+
+    std::size_t ListedCount()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetResultRows().size();
+    }
+};
+
+// A click on a type lists its presets only; a second click on it lists all
+// of them again, Ctrl with a click on another type lists the presets of
+// both, and a plain click on another type lists that type's only.
+TEST_P(ZamRealBrowserTypeClicks, TheSecondClickInTheTypeColumnNarrowsWidensOrClearsTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = ListedCount();
+            const std::vector<JuceVelkaroLib::EditableButton*> shown = ShownTypes();
+            if (shown.size() < 2 || ListedTypes().size() < 2)
+                return false;
+            first = shown[0]->GetText();
+            second = shown[1]->GetText();
+            return all >= 3;
+        }))
+        << "the browser lists " << all << " presets of fewer than two types";
+
+    ASSERT_NO_FATAL_FAILURE(ClickType(first, false));
+    std::set<std::string> types;
+    std::size_t ofFirst = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            types = ListedTypes();
+            ofFirst = ListedCount();
+            return types == std::set<std::string>{first} && Lit(first);
+        }))
+        << "a click on " << first << " leaves " << ofFirst << " presets of " << types.size() << " types";
+
+    const ESecondClick how = GetParam().mSecond;
+    const std::string clicked = how == ESecondClick::kSameTypeAgain ? first : second;
+    ASSERT_NO_FATAL_FAILURE(ClickType(clicked, how == ESecondClick::kOtherTypeWithCtrl));
+    std::size_t count = 0;
+    const auto seen = [&]
+    {
+        types = ListedTypes();
+        count = ListedCount();
+        switch (how)
+        {
+        case ESecondClick::kSameTypeAgain:
+            return count == all && !Lit(first);
+        case ESecondClick::kOtherTypeWithCtrl:
+            return types == std::set<std::string>{first, second} && count > ofFirst && Lit(first) &&
+                   Lit(second);
+        case ESecondClick::kOtherTypePlain:
+            return types == std::set<std::string>{second} && !Lit(first) && Lit(second);
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(seen)) << "after " << first << " then " << clicked << " the list holds " << count
+                               << " of " << all << " presets, of " << types.size() << " types; " << first
+                               << (Lit(first) ? " lit" : " dark") << ", " << second
+                               << (Lit(second) ? " lit" : " dark");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ZamRealBrowserTypeClicks,
+    testing::Values(STypeClickCase{"TheLitTypeAgainClearsIt", ESecondClick::kSameTypeAgain},
+                    STypeClickCase{"AnotherWithCtrlAddsIt", ESecondClick::kOtherTypeWithCtrl},
+                    STypeClickCase{"AnotherAloneReplacesIt", ESecondClick::kOtherTypePlain}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A bank of the user's ----
 
 // The user bank's menu in the bank column: Delete, once asked, removes the
