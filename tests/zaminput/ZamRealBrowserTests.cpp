@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
@@ -433,6 +434,30 @@ protected:
                 if (popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetTitleWidget() != nullptr &&
                     popup->GetMessageWidget() != nullptr)
                     text = popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText();
+            });
+        return text;
+    }
+
+    // The text of the first text field within the named control; empty
+    // where it has none.
+    std::string TextOf(const std::string& name)
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                std::vector<juce::Component*> pending{Find(name)};
+                while (!pending.empty() && text.empty())
+                {
+                    juce::Component* c = pending.front();
+                    pending.erase(pending.begin());
+                    if (c == nullptr)
+                        continue;
+                    if (auto* field = dynamic_cast<juce::TextEditor*>(c))
+                        text = field->getText().toStdString();
+                    for (juce::Component* child : c->getChildren())
+                        pending.push_back(child);
+                }
             });
         return text;
     }
@@ -1831,9 +1856,18 @@ TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
     EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad", "a keeper"}));
 }
 
-TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
+class ZamRealBrowserSavedCharacteristic : public ZamRealBrowser,
+                                          public testing::WithParamInterface<const char*>
 {
-    constexpr const char* kStyles = "Save Viewer Characteristics Styles";
+};
+
+// An entry picked in one of the save popup's characteristic columns (the
+// kind the row names) is what the saved file keeps for that kind, and the
+// popup opened again shows it picked.
+TEST_P(ZamRealBrowserSavedCharacteristic, AnEntryPickedInTheSavePopupIsSavedAndShownAgain)
+{
+    const std::string kind = GetParam();
+    const std::string columnName = "Save Viewer Characteristics " + kind;
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
     SeeLoaded("a pad");
@@ -1844,22 +1878,22 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
     };
     ASSERT_NO_FATAL_FAILURE(openThePopup());
     JuceVelkaroLib::EditableButton* entry = nullptr;
-    std::string style;
+    std::string picked;
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(columnName));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
             if (entry == nullptr || !IsShownIn(entry, *mRoot) || entry->GetText().empty())
                 return false;
-            style = entry->GetText();
+            picked = entry->GetText();
             return true;
         }))
-        << "the save popup offers no style";
+        << "the save popup offers no entry of " << kind;
     juce::Point<int> centre;
     OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
-    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, "the style " + style, 1));
-    // The press on the style took the keyboard focus from the name box
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kind + " " + picked, 1));
+    // The press on the entry took the keyboard focus from the name box
     // (once the popup had handed it there): the hand goes back to the
     // name, clears the proposed one and types its own.
     ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
@@ -1871,21 +1905,106 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         << "the preset was never saved as a keeper";
     JuceVelkaroLib::PresetData preset;
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
-    const auto styles = preset.mId.mCharacteristics.find("Styles");
-    ASSERT_NE(styles, preset.mId.mCharacteristics.end()) << "the file holds no styles";
-    EXPECT_EQ(styles->second, std::vector<std::string>{style});
+    const auto stored = preset.mId.mCharacteristics.find(kind);
+    ASSERT_NE(stored, preset.mId.mCharacteristics.end()) << "the file holds no " << kind;
+    EXPECT_EQ(stored->second, std::vector<std::string>{picked});
 
     ASSERT_NO_FATAL_FAILURE(openThePopup());
     EXPECT_TRUE(WaitFor(
         [&]
         {
-            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(columnName));
             return column != nullptr && IsShownIn(column, *mRoot) &&
-                   column->GetSelectedNames() == std::vector<std::string>{style};
+                   column->GetSelectedNames() == std::vector<std::string>{picked};
         }))
-        << "the save popup opened again does not show " << style << " picked";
+        << "the save popup opened again does not show " << picked << " picked";
     ASSERT_NO_FATAL_FAILURE(Click("Save Buttons Cancel"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ZamRealBrowserSavedCharacteristic,
+                         testing::Values("Styles", "Genres", "Characteristics"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- The save popup's type box ----
+
+struct STypeBoxCase
+{
+    const char* mLabel;
+    // The subtype typed after " + New" in the type's menu; empty: the
+    // type's first subtype is taken from that menu.
+    const char* mTyped;
+};
+
+void PrintTo(const STypeBoxCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSaveTypeBox : public ZamRealBrowser, public testing::WithParamInterface<STypeBoxCase>
+{
+};
+
+// The type box's menu in the save popup: a type's submenu gives one of its
+// subtypes, or " + New" and a subtype typed into the box; the saved file is
+// filed under that type and subtype, not the ones of the sound saved.
+TEST_P(ZamRealBrowserSaveTypeBox, ASubtypeChosenInTheTypeMenuIsTheSavedPresetsType)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    std::string type;
+    std::string subtype;
+    OnMessageThread(
+        [&]
+        {
+            const std::string playing = mController->GetPresetManager()->GetCurrentPreset().mId.mType;
+            for (const auto& [name, known] : JuceVelkaroLib::PresetTaxonomy::GetInstrumentTypes())
+            {
+                std::vector<std::string> subtypes;
+                mController->GetPresetManager()->GetPresetBrowserController().GetSubtypeNames(name, subtypes);
+                if (name != playing && !subtypes.empty() && type.empty())
+                {
+                    type = name;
+                    subtype = subtypes.front();
+                }
+            }
+        });
+    ASSERT_FALSE(type.empty()) << "no other type has a subtype to offer";
+    const std::string typed = GetParam().mTyped;
+    const std::string wanted = typed.empty() ? subtype : typed;
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    ASSERT_NO_FATAL_FAILURE(Click("Save Type Selector button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(type, false));
+    if (typed.empty())
+        ASSERT_NO_FATAL_FAILURE(MenuItem(subtype));
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(MenuItem(" + New"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("Save Type Selector", typed));
+    }
+    // The name is typed once the click on its box has taken the keyboard
+    // from the type box.
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("Save Preset Name Editor", std::string(16, '\x7f') + std::string(16, '\b') + "a keeper\n"));
+
+    const fs::path saved = UserBank() / "a keeper";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a keeper"; }))
+        << "the preset was never saved as a keeper; the message shown: \"" << ShownMessage()
+        << "\", the name box holds \"" << TextOf("Save Preset Name Editor") << "\", the type box \""
+        << TextOf("Save Type Selector") << "\"";
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    EXPECT_EQ(preset.mId.mType, type);
+    EXPECT_EQ(preset.mId.mSubtype, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveTypeBox,
+                         testing::Values(STypeBoxCase{"ASubtypeOfTheMenu", ""},
+                                         STypeBoxCase{"ANewSubtypeTyped", "airy wash"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- Playlists ----
 
