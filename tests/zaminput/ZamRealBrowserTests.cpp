@@ -1311,6 +1311,42 @@ TEST_F(ZamRealBrowser, ThePlayingPresetDeletedFromItsMenuLeavesTheListAndTheDisk
     EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
 }
 
+// A click on a row, the pointer off the list (which answers the click at
+// once: the row plays) and straight back for a right-click on another row:
+// that row's menu opens, however soon after the first click it comes.
+TEST_F(ZamRealBrowser, ARightClickSoonAfterARowsClickOpensTheMenuOfItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    juce::Component* types = nullptr;
+    juce::Point<int> away;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            types = Find("Types Filter");
+            if (types == nullptr || !IsShownIn(types, *mRoot))
+                return false;
+            away = types->getLocalBounds().getCentre();
+            return true;
+        }))
+        << "the type column is not shown";
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    ASSERT_NO_FATAL_FAILURE(PointAt(*types, away, "the type column", 0));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
+    std::string open;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            open = Testing::DescribeOpenMenus();
+            return IsMenuItemOpen("Rename Preset") && IsMenuItemOpen("Delete Preset") &&
+                   !IsMenuItemOpen("Save As");
+        }))
+        << "after the right-click on a pad the menus open are " << open;
+    SeeLoaded("a lead");
+    mPointer->Type("\x1b");
+    EXPECT_TRUE(WaitFor([&] { return !IsMenuItemOpen("Rename Preset"); })) << "Escape left the menu open";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+}
+
 // ---- Favourites ----
 
 // Every file below a folder whose name ends so.
