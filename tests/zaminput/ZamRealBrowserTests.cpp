@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
@@ -437,6 +438,30 @@ protected:
         return text;
     }
 
+    // The text of the first text field within the named control; empty
+    // where it has none.
+    std::string TextOf(const std::string& name)
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                std::vector<juce::Component*> pending{Find(name)};
+                while (!pending.empty() && text.empty())
+                {
+                    juce::Component* c = pending.front();
+                    pending.erase(pending.begin());
+                    if (c == nullptr)
+                        continue;
+                    if (auto* field = dynamic_cast<juce::TextEditor*>(c))
+                        text = field->getText().toStdString();
+                    for (juce::Component* child : c->getChildren())
+                        pending.push_back(child);
+                }
+            });
+        return text;
+    }
+
     std::size_t LogSize()
     {
         std::size_t size = 0;
@@ -777,6 +802,159 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
         }))
         << "CLEAR leaves " << cleared << " of " << all << " presets";
 }
+
+// ---- A second click in the type column ----
+
+// What the second click in the type column does, after a first on one type.
+enum class ESecondClick
+{
+    kSameTypeAgain,     // a plain click on the lit type
+    kOtherTypeWithCtrl, // a click on another type, Ctrl held
+    kOtherTypePlain,    // a plain click on another type
+};
+
+struct STypeClickCase
+{
+    const char* mLabel;
+    ESecondClick mSecond;
+};
+
+void PrintTo(const STypeClickCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserTypeClicks : public ZamRealBrowser, public testing::WithParamInterface<STypeClickCase>
+{
+protected:
+    JuceVelkaroLib::SimpleFilledComponent* Types()
+    {
+        return dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find("Types Filter"));
+    }
+
+    // The type column's shown entries with a text, from the top.
+    std::vector<JuceVelkaroLib::EditableButton*> ShownTypes()
+    {
+        std::vector<JuceVelkaroLib::EditableButton*> shown;
+        JuceVelkaroLib::SimpleFilledComponent* column = Types();
+        for (int i = 0; column != nullptr && i < column->GetItemCount(); ++i)
+        {
+            JuceVelkaroLib::EditableButton* item = column->GetItem(i);
+            if (item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty())
+                shown.push_back(item);
+        }
+        return shown;
+    }
+
+    // A click on the type column's entry of a type, Ctrl held when asked.
+    void ClickType(const std::string& type, bool ctrl)
+    {
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                for (JuceVelkaroLib::EditableButton* item : ShownTypes())
+                    if (item->GetText() == type)
+                        entry = item;
+                return entry != nullptr;
+            }))
+            << "the type column shows no " << type;
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+        if (ctrl)
+            ASSERT_TRUE(mPointer->Key("Control_L", true));
+        PointAt(*entry, centre, "the type " + type, 1);
+        if (ctrl)
+            mPointer->Key("Control_L", false);
+    }
+
+    bool Lit(const std::string& type)
+    {
+        JuceVelkaroLib::SimpleFilledComponent* column = Types();
+        return column != nullptr && column->IsSelected(type);
+    }
+
+    // The types of the presets the browser lists, each once.
+    std::set<std::string> ListedTypes()
+    {
+        std::set<std::string> types;
+        for (const auto& row : mController->GetPresetManager()->GetPresetBrowserController().GetResultRows())
+            types.insert(row.mId.mType);
+        return types;
+    }
+
+    std::size_t ListedCount()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetResultRows().size();
+    }
+};
+
+// A click on a type lists its presets only; a second click on it lists all
+// of them again, Ctrl with a click on another type lists the presets of
+// both, and a plain click on another type lists that type's only.
+TEST_P(ZamRealBrowserTypeClicks, TheSecondClickInTheTypeColumnNarrowsWidensOrClearsTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = ListedCount();
+            const std::vector<JuceVelkaroLib::EditableButton*> shown = ShownTypes();
+            if (shown.size() < 2 || ListedTypes().size() < 2)
+                return false;
+            first = shown[0]->GetText();
+            second = shown[1]->GetText();
+            return all >= 3;
+        }))
+        << "the browser lists " << all << " presets of fewer than two types";
+
+    ASSERT_NO_FATAL_FAILURE(ClickType(first, false));
+    std::set<std::string> types;
+    std::size_t ofFirst = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            types = ListedTypes();
+            ofFirst = ListedCount();
+            return types == std::set<std::string>{first} && Lit(first);
+        }))
+        << "a click on " << first << " leaves " << ofFirst << " presets of " << types.size() << " types";
+
+    const ESecondClick how = GetParam().mSecond;
+    const std::string clicked = how == ESecondClick::kSameTypeAgain ? first : second;
+    ASSERT_NO_FATAL_FAILURE(ClickType(clicked, how == ESecondClick::kOtherTypeWithCtrl));
+    std::size_t count = 0;
+    const auto seen = [&]
+    {
+        types = ListedTypes();
+        count = ListedCount();
+        switch (how)
+        {
+        case ESecondClick::kSameTypeAgain:
+            return count == all && !Lit(first);
+        case ESecondClick::kOtherTypeWithCtrl:
+            return types == std::set<std::string>{first, second} && count > ofFirst && Lit(first) &&
+                   Lit(second);
+        case ESecondClick::kOtherTypePlain:
+            return types == std::set<std::string>{second} && !Lit(first) && Lit(second);
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(seen)) << "after " << first << " then " << clicked << " the list holds " << count
+                               << " of " << all << " presets, of " << types.size() << " types; " << first
+                               << (Lit(first) ? " lit" : " dark") << ", " << second
+                               << (Lit(second) ? " lit" : " dark");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ZamRealBrowserTypeClicks,
+    testing::Values(STypeClickCase{"TheLitTypeAgainClearsIt", ESecondClick::kSameTypeAgain},
+                    STypeClickCase{"AnotherWithCtrlAddsIt", ESecondClick::kOtherTypeWithCtrl},
+                    STypeClickCase{"AnotherAloneReplacesIt", ESecondClick::kOtherTypePlain}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- A bank of the user's ----
 
@@ -1131,6 +1309,42 @@ TEST_F(ZamRealBrowser, ThePlayingPresetDeletedFromItsMenuLeavesTheListAndTheDisk
             << " rows";
     }
     EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
+}
+
+// A click on a row, the pointer off the list (which answers the click at
+// once: the row plays) and straight back for a right-click on another row:
+// that row's menu opens, however soon after the first click it comes.
+TEST_F(ZamRealBrowser, ARightClickSoonAfterARowsClickOpensTheMenuOfItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    juce::Component* types = nullptr;
+    juce::Point<int> away;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            types = Find("Types Filter");
+            if (types == nullptr || !IsShownIn(types, *mRoot))
+                return false;
+            away = types->getLocalBounds().getCentre();
+            return true;
+        }))
+        << "the type column is not shown";
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    ASSERT_NO_FATAL_FAILURE(PointAt(*types, away, "the type column", 0));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
+    std::string open;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            open = Testing::DescribeOpenMenus();
+            return IsMenuItemOpen("Rename Preset") && IsMenuItemOpen("Delete Preset") &&
+                   !IsMenuItemOpen("Save As");
+        }))
+        << "after the right-click on a pad the menus open are " << open;
+    SeeLoaded("a lead");
+    mPointer->Type("\x1b");
+    EXPECT_TRUE(WaitFor([&] { return !IsMenuItemOpen("Rename Preset"); })) << "Escape left the menu open";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
 }
 
 // ---- Favourites ----
@@ -1495,6 +1709,78 @@ INSTANTIATE_TEST_SUITE_P(
                     SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- Saving the playing preset in place ----
+
+struct SSaveInPlaceCase
+{
+    const char* mLabel;
+    // Where Save is taken: the playing preset's row menu (else the
+    // toolbar's MENU).
+    bool mFromTheRowMenu;
+    const char* mItem;
+};
+
+void PrintTo(const SSaveInPlaceCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSaveInPlace : public ZamRealBrowser, public testing::WithParamInterface<SSaveInPlaceCase>
+{
+};
+
+// The playing user preset, its sound changed by the host, saved with Save:
+// its own file takes the sound at once, without the save popup, and the
+// bank's other preset and its files stay as they were.
+TEST_P(ZamRealBrowserSaveInPlace, SaveWritesTheChangedSoundIntoThePlayingPresetsFile)
+{
+    constexpr float kCutoff = 0.5f;
+    const fs::path lead = UserBank() / "a lead";
+    const fs::path pad = UserBank() / "a pad";
+    const std::string leadBefore = ReadWhole(lead);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_EQ(StoredCutoff(pad), 0.75f);
+    const std::uint32_t cutoff = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue written(kCutoff);
+            ASSERT_TRUE(mController->SetParamValue(2, cutoff, written));
+        });
+    ASSERT_TRUE(WaitFor([&] { return mController->GetParamValue(cutoff) == kCutoff; }))
+        << "the host's cutoff never reached the sound";
+    if (GetParam().mFromTheRowMenu)
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
+    else
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(GetParam().mItem));
+    float stored = -1.0f;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            stored = StoredCutoff(pad);
+            return stored == kCutoff;
+        }))
+        << "after " << GetParam().mItem << " the file of a pad holds the cutoff " << stored
+        << ", not the sound playing";
+    OnMessageThread(
+        [&]
+        {
+            auto* popup = Find("PresetSavePopup");
+            EXPECT_TRUE(popup == nullptr || !IsShownIn(popup, *mRoot)) << "Save asked for a name";
+        });
+    EXPECT_EQ(CurrentPreset(), "a pad");
+    EXPECT_EQ(ReadWhole(lead), leadBefore) << "the other preset changed";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveInPlace,
+                         testing::Values(SSaveInPlaceCase{"FromTheRowMenu", true, "Save"},
+                                         SSaveInPlaceCase{"FromTheToolbarsMenu", false, "Save Preset"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 class ZamRealBrowserBlankName : public ZamRealBrowser, public testing::WithParamInterface<const char*>
 {
 };
@@ -1606,9 +1892,18 @@ TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
     EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad", "a keeper"}));
 }
 
-TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
+class ZamRealBrowserSavedCharacteristic : public ZamRealBrowser,
+                                          public testing::WithParamInterface<const char*>
 {
-    constexpr const char* kStyles = "Save Viewer Characteristics Styles";
+};
+
+// An entry picked in one of the save popup's characteristic columns (the
+// kind the row names) is what the saved file keeps for that kind, and the
+// popup opened again shows it picked.
+TEST_P(ZamRealBrowserSavedCharacteristic, AnEntryPickedInTheSavePopupIsSavedAndShownAgain)
+{
+    const std::string kind = GetParam();
+    const std::string columnName = "Save Viewer Characteristics " + kind;
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
     SeeLoaded("a pad");
@@ -1619,22 +1914,22 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
     };
     ASSERT_NO_FATAL_FAILURE(openThePopup());
     JuceVelkaroLib::EditableButton* entry = nullptr;
-    std::string style;
+    std::string picked;
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(columnName));
             entry = column != nullptr && column->GetItemCount() > 0 ? column->GetItem(0) : nullptr;
             if (entry == nullptr || !IsShownIn(entry, *mRoot) || entry->GetText().empty())
                 return false;
-            style = entry->GetText();
+            picked = entry->GetText();
             return true;
         }))
-        << "the save popup offers no style";
+        << "the save popup offers no entry of " << kind;
     juce::Point<int> centre;
     OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
-    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, "the style " + style, 1));
-    // The press on the style took the keyboard focus from the name box
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kind + " " + picked, 1));
+    // The press on the entry took the keyboard focus from the name box
     // (once the popup had handed it there): the hand goes back to the
     // name, clears the proposed one and types its own.
     ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
@@ -1646,21 +1941,106 @@ TEST_F(ZamRealBrowser, AStylePickedInTheSavePopupIsSavedAndShownAgain)
         << "the preset was never saved as a keeper";
     JuceVelkaroLib::PresetData preset;
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
-    const auto styles = preset.mId.mCharacteristics.find("Styles");
-    ASSERT_NE(styles, preset.mId.mCharacteristics.end()) << "the file holds no styles";
-    EXPECT_EQ(styles->second, std::vector<std::string>{style});
+    const auto stored = preset.mId.mCharacteristics.find(kind);
+    ASSERT_NE(stored, preset.mId.mCharacteristics.end()) << "the file holds no " << kind;
+    EXPECT_EQ(stored->second, std::vector<std::string>{picked});
 
     ASSERT_NO_FATAL_FAILURE(openThePopup());
     EXPECT_TRUE(WaitFor(
         [&]
         {
-            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(kStyles));
+            auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(columnName));
             return column != nullptr && IsShownIn(column, *mRoot) &&
-                   column->GetSelectedNames() == std::vector<std::string>{style};
+                   column->GetSelectedNames() == std::vector<std::string>{picked};
         }))
-        << "the save popup opened again does not show " << style << " picked";
+        << "the save popup opened again does not show " << picked << " picked";
     ASSERT_NO_FATAL_FAILURE(Click("Save Buttons Cancel"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ZamRealBrowserSavedCharacteristic,
+                         testing::Values("Styles", "Genres", "Characteristics"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- The save popup's type box ----
+
+struct STypeBoxCase
+{
+    const char* mLabel;
+    // The subtype typed after " + New" in the type's menu; empty: the
+    // type's first subtype is taken from that menu.
+    const char* mTyped;
+};
+
+void PrintTo(const STypeBoxCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSaveTypeBox : public ZamRealBrowser, public testing::WithParamInterface<STypeBoxCase>
+{
+};
+
+// The type box's menu in the save popup: a type's submenu gives one of its
+// subtypes, or " + New" and a subtype typed into the box; the saved file is
+// filed under that type and subtype, not the ones of the sound saved.
+TEST_P(ZamRealBrowserSaveTypeBox, ASubtypeChosenInTheTypeMenuIsTheSavedPresetsType)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    std::string type;
+    std::string subtype;
+    OnMessageThread(
+        [&]
+        {
+            const std::string playing = mController->GetPresetManager()->GetCurrentPreset().mId.mType;
+            for (const auto& [name, known] : JuceVelkaroLib::PresetTaxonomy::GetInstrumentTypes())
+            {
+                std::vector<std::string> subtypes;
+                mController->GetPresetManager()->GetPresetBrowserController().GetSubtypeNames(name, subtypes);
+                if (name != playing && !subtypes.empty() && type.empty())
+                {
+                    type = name;
+                    subtype = subtypes.front();
+                }
+            }
+        });
+    ASSERT_FALSE(type.empty()) << "no other type has a subtype to offer";
+    const std::string typed = GetParam().mTyped;
+    const std::string wanted = typed.empty() ? subtype : typed;
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    ASSERT_NO_FATAL_FAILURE(Click("Save Type Selector button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(type, false));
+    if (typed.empty())
+        ASSERT_NO_FATAL_FAILURE(MenuItem(subtype));
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(MenuItem(" + New"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("Save Type Selector", typed));
+    }
+    // The name is typed once the click on its box has taken the keyboard
+    // from the type box.
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("Save Preset Name Editor", std::string(16, '\x7f') + std::string(16, '\b') + "a keeper\n"));
+
+    const fs::path saved = UserBank() / "a keeper";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a keeper"; }))
+        << "the preset was never saved as a keeper; the message shown: \"" << ShownMessage()
+        << "\", the name box holds \"" << TextOf("Save Preset Name Editor") << "\", the type box \""
+        << TextOf("Save Type Selector") << "\"";
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    EXPECT_EQ(preset.mId.mType, type);
+    EXPECT_EQ(preset.mId.mSubtype, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveTypeBox,
+                         testing::Values(STypeBoxCase{"ASubtypeOfTheMenu", ""},
+                                         STypeBoxCase{"ANewSubtypeTyped", "airy wash"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- Playlists ----
 

@@ -198,6 +198,9 @@ public:
     // Saves the current preset (partIndex 0) or part partIndex in place
     // when that is allowed, else opens the save popup.
     void SavePreset(bool saveAs, int partIndex);
+    // Save as a menu offers it: through what the GUI connects to "Save",
+    // else in place.
+    void SaveCurrentPreset();
     void OnSaveValidated(const PresetDataId& id) override;
     void OnSavePopupHidden() override;
     int GetSavedPartIndex() const { return mSavedPartIndex; }

@@ -70,7 +70,7 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
     switch (result)
     {
     case 1:
-        mSave(1);
+        SaveCurrentPreset();
         break;
     case 2:
         SavePreset(true, 0);
@@ -91,6 +91,15 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
     default:
         break;
     }
+}
+
+void BrowserToolbarPreset::SaveCurrentPreset()
+{
+    // A GUI that connects nothing to "Save" still saves.
+    if (mSave.empty())
+        SavePreset(false, 0);
+    else
+        mSave(1);
 }
 
 void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
@@ -428,11 +437,7 @@ void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vecto
     switch (result)
     {
     case kItemSave:
-        // A GUI that connects nothing to "Save" still saves.
-        if (mSave.empty())
-            SavePreset(false, 0);
-        else
-            mSave(1);
+        SaveCurrentPreset();
         return;
     case kItemSaveAs:
         SavePreset(true, 0);

@@ -527,6 +527,12 @@ void PresetSavePopup::FocusNameEditor()
     stopTimer();
     if (mNameBox == nullptr)
         return;
+    // Another of the popup's boxes the user has put the keyboard into
+    // meanwhile (the type box after " + New", the comment) keeps it.
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && isParentOf(focused) && dynamic_cast<juce::TextEditor*>(focused) != nullptr &&
+        focused != &mNameBox->GetEditor())
+        return;
     // Keys typed since the popup showed stay where they went; a box that
     // lost the focus meanwhile gets it back with its name selected.
     const bool typing = mNameBox->GetEditor().hasKeyboardFocus(true);

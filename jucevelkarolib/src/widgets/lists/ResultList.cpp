@@ -333,10 +333,12 @@ void ResultList::mouseUp(const juce::MouseEvent& event)
                          const std::int64_t now = juce::Time::currentTimeMillis();
                          // A click of the other button is a click of its own,
                          // never the second of a double click: one still
-                         // waiting for its second is answered first.
+                         // waiting for its second is answered first, and one
+                         // answered already (the pointer left the list) is no
+                         // first click for it either.
                          const bool popup = event.mods.isPopupMenu();
-                         const bool otherButton = isTimerRunning(kClickTimer) && popup != mPopupFlag;
-                         if (otherButton)
+                         const bool otherButton = popup != mLastClickPopup;
+                         if (otherButton && isTimerRunning(kClickTimer))
                              timerCallback(kClickTimer);
                          if (!otherButton && now - mLastClickMs < kDoubleClickMs)
                          {
@@ -349,6 +351,7 @@ void ResultList::mouseUp(const juce::MouseEvent& event)
                          if (row >= mRowSource.GetRowCount())
                              return;
                          mLastClickMs = now;
+                         mLastClickPopup = popup;
                          mPopupFlag = popup;
                          mClickedRow = row;
                          mClickX = event.getPosition().x;

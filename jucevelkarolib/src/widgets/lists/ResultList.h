@@ -149,6 +149,7 @@ private:
     int mClickedRow = -1;
     int mClickX = 0;
     std::int64_t mLastClickMs = -1000000;
+    bool mLastClickPopup = false; // whether that click was a popup-menu click
     bool mMultiSelection = true;
     bool mDeleteKeyAllowed = true;
     bool mDeferSingleClick = true;
