@@ -2593,6 +2593,56 @@ INSTANTIATE_TEST_SUITE_P(
                               "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A playlist's row dragged in the playlist editor onto the upper half of
+// the first playlist moves that playlist, with its entries, to the front,
+// in the panel and in the playlists' file.
+class ZamRealPlaylistMove : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealPlaylistMove, APlaylistDraggedAboveTheFirstMovesToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return ShownAndStored().first == "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered "
+                                             "Organ|Split Bass Lead|Chorus Strings";
+        }))
+        << "the playlists are " << ShownAndStored().first;
+
+    juce::Component* moved = EntryRow("Demo (1)");
+    juce::Component* first = EntryRow("Demo");
+    ASSERT_TRUE(moved != nullptr && first != nullptr);
+    juce::Point<int> pressAt;
+    juce::Point<int> dropAt;
+    OnMessageThread(
+        [&]
+        {
+            pressAt = {moved->getWidth() / 4, moved->getHeight() / 2};
+            dropAt = {first->getWidth() / 4, first->getHeight() / 4};
+        });
+    const juce::Point<int> onTheFirst = ScreenPoint(*first, dropAt);
+    const juce::Point<int> start = ScreenPoint(*moved, pressAt);
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*moved, pressAt, {(start + onTheFirst) / 2, onTheFirst}, false));
+    constexpr const char* kMoved =
+        "Demo (1): Layered Organ|Split Bass Lead|Chorus Strings; Demo: Split Bass Lead|Chorus Strings";
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == kMoved && now.second == kMoved;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
 // ---- Escape on a popup that asks a name ----
 
 struct SEscapeCase
