@@ -2071,6 +2071,61 @@ TEST_F(ZamRealPlaylists, ASongClickedOnTheStagePlaysItsFirstEntry)
         << "the entry playing is of song " << song;
 }
 
+// The stage's NEXT and PREVIOUS step through the entries across the songs:
+// past a song's last entry NEXT plays the next song's first, and PREVIOUS
+// from there the last of the song before; past the last entry of all NEXT
+// stays.
+TEST_F(ZamRealPlaylists, TheStagesNextAndPreviousCrossFromSongToSong)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return ShownAndStored().first == "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered "
+                                             "Organ|Split Bass Lead|Chorus Strings";
+        }))
+        << "the playlists are " << ShownAndStored().first;
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlist Live Panel", "Demo", 1));
+    SeeLoaded("Split Bass Lead");
+
+    struct SStep
+    {
+        const char* mButton;
+        const char* mPreset; // playing after the click
+        int mSong;           // the song of the entry playing
+    };
+    const SStep steps[] = {
+        {"Stage_Next", "Chorus Strings", 0},     {"Stage_Next", "Layered Organ", 1},
+        {"Stage_Previous", "Chorus Strings", 0}, {"Stage_Next", "Layered Organ", 1},
+        {"Stage_Next", "Split Bass Lead", 1},    {"Stage_Next", "Chorus Strings", 1},
+        {"Stage_Next", "Chorus Strings", 1},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.mButton) + " to " + step.mPreset);
+        ASSERT_NO_FATAL_FAILURE(Click(step.mButton));
+        SeeLoaded(step.mPreset);
+        int song = -1;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                const auto& rows = Playlists().GetEntries();
+                const int current = Playlists().GetSelectedEntry();
+                song = current >= 0 && current < static_cast<int>(rows.size())
+                           ? rows[static_cast<size_t>(current)].mPlaylistIndex
+                           : -1;
+                return song == step.mSong;
+            }))
+            << "the entry playing is of song " << song;
+    }
+}
+
 // ---- The playlists' projects ----
 
 class ZamRealProjects : public ZamRealPlaylists
