@@ -3030,6 +3030,63 @@ TEST_F(ZamRealProjects, TheStagesConcertMenuOpensTheProjectPicked)
               }());
 }
 
+// Import Preset of the concert menu, a bundle of presets picked in the file
+// dialog, adds its presets (by bank, then name) at the end of the last
+// playlist, or of a new playlist when there is none, in the panel and in the
+// playlists' file.
+struct SImportCase
+{
+    const char* mLabel;
+    bool mWithoutPlaylists; // the demo's playlist deleted first
+    const char* mAfter;
+};
+
+void PrintTo(const SImportCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealPlaylistImport : public ZamRealProjects, public testing::WithParamInterface<SImportCase>
+{
+};
+
+TEST_P(ZamRealPlaylistImport, APresetImportedFromTheConcertMenuJoinsThePlaylists)
+{
+    const SImportCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    if (row.mWithoutPlaylists)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().empty(); })) << "the playlist stayed";
+    }
+    const fs::path bundle = Exchange() / "Showcase.bundle";
+    fs::copy_file(fs::path(TAVORIN_SOURCE_DIR) / "resources/Bundles/Showcase.bundle", bundle);
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Import Preset"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", bundle));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == row.mAfter && now.second == row.mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"; the message shown: \""
+        << ShownMessage() << "\"";
+}
+
+const SImportCase kImportRows[] = {
+    {"IntoTheLastPlaylist", false,
+     "Demo: Layered Organ|Split Bass Lead|Chorus Strings|Arp Pulse|Layered Organ|Split Bass Lead|Chorus "
+     "Strings"},
+    {"IntoANewPlaylistWhenThereIsNone", true,
+     "Untitled Song: Arp Pulse|Layered Organ|Split Bass Lead|Chorus Strings"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ZamRealPlaylistImport, testing::ValuesIn(kImportRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A name typed into the popup of the concert menu's Save As or Rename that
 // the project names refuse is refused with the reason: no project is made
 // or renamed, and the open one stays open with its file.
