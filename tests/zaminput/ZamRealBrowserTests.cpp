@@ -2078,8 +2078,9 @@ protected:
     }
 
     // The row of a playlist list (the editor's or the stage's) whose text
-    // ends in name, on its left part, where its name is.
-    void PointAtRow(const char* list, const std::string& name, int button)
+    // ends in name, on its left part, where its name is: the last such row,
+    // or the first when first is set.
+    void PointAtRow(const char* list, const std::string& name, int button, bool first = false)
     {
         juce::Component* row = nullptr;
         ASSERT_TRUE(WaitFor(
@@ -2095,7 +2096,8 @@ protected:
                         continue;
                     const std::string text = item->GetText();
                     if (text.size() >= name.size() &&
-                        text.compare(text.size() - name.size(), name.size(), name) == 0)
+                        text.compare(text.size() - name.size(), name.size(), name) == 0 &&
+                        (row == nullptr || !first))
                         row = item;
                 }
                 return row != nullptr;
@@ -2304,6 +2306,205 @@ INSTANTIATE_TEST_SUITE_P(
                     SPlaylistKeyCase{"DownOnTheStage", "Playlist Live Panel", "Demo", "Layered Organ", "Down",
                                      "Split Bass Lead"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Copies and saves from an entry's menu ----
+
+// Copy on one entry's menu and Paste on another's put a second of the copied
+// entry just after the row pasted on, in the panel and in the playlists'
+// file; the entry copied stays where it was.
+TEST_F(ZamRealPlaylists, AnEntryCopiedIsPastedAfterTheRowPastedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Chorus Strings", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Copy"));
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Paste"));
+    constexpr const char* kPasted = "Demo: Layered Organ|Chorus Strings|Split Bass Lead|Chorus Strings";
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == kPasted && now.second == kPasted;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+// Save As Preset on an entry's menu saves that entry's sound (the one
+// playing or another) as a preset of its own under the name typed; the
+// playlist keeps its entries and the preset playing stays.
+class ZamRealPlaylistSaveAs : public ZamRealPlaylists, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ZamRealPlaylistSaveAs, AnEntrySavedAsAPresetWritesItsSoundUnderTheNameTyped)
+{
+    const std::string entryName = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    SeeLoaded("Layered Organ");
+    std::string source;
+    OnMessageThread(
+        [&]
+        {
+            for (const auto& entry : Playlists().GetEntries())
+                if (!entry.mPlaceholder && entry.mName == entryName)
+                    source = entry.mFilePath;
+        });
+    ASSERT_FALSE(source.empty()) << "the demo holds no " << entryName;
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entryName, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save As Preset"));
+    // The demo's sounds have no type, which a preset of one's own needs:
+    // one is picked from the type's menu, then the name typed.
+    ASSERT_NO_FATAL_FAILURE(Click("Save Type Selector button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Synth Lead", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Solo Lead"));
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(24, '\x7f') + std::string(24, '\b') + "kept copy\n"));
+    fs::path saved;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            std::error_code error;
+            for (auto it = fs::recursive_directory_iterator(mPresets, error);
+                 !error && it != fs::recursive_directory_iterator(); it.increment(error))
+                if (it->is_regular_file() && it->path().filename() == "kept copy")
+                    saved = it->path();
+            return !saved.empty();
+        }))
+        << "no preset file \"kept copy\" was written under " << mPresets << "; the message shown: \""
+        << ShownMessage() << "\"";
+    if (!saved.empty())
+    {
+        JuceVelkaroLib::PresetData written;
+        JuceVelkaroLib::PresetData original;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), written, true, false));
+        // The sound playing is saved as the instrument holds it; another
+        // entry's as its file holds it.
+        if (entryName == "Layered Organ")
+            OnMessageThread([&] { original = mController->GetPresetManager()->GetCurrentPresetData(); });
+        else
+            ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(source, original, true, false));
+        EXPECT_EQ(written.mId.mName, "kept copy");
+        EXPECT_FALSE(written.mId.mIsFactory);
+        EXPECT_EQ(written.mId.mSubtype, "Solo Lead");
+        for (const auto& [parameter, value] : original.mParameterValues)
+        {
+            const auto found = written.mParameterValues.find(parameter);
+            ASSERT_NE(found, written.mParameterValues.end()) << parameter << " was not saved";
+            EXPECT_NEAR(found->second, value, 1e-4) << parameter;
+        }
+    }
+    EXPECT_EQ(ShownAndStored().first, kDemo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistSaveAs, testing::Values("Layered Organ", "Split Bass Lead"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "Layered Organ" ? "ThePlayingOne" : "Another";
+                         });
+
+// ---- The stage ----
+
+// A song clicked in the stage's list plays its first entry and the stage
+// follows it; the other song clicked again plays its own first entry.
+TEST_F(ZamRealPlaylists, ASongClickedOnTheStagePlaysItsFirstEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+    // The first of the two Layered Organ rows is the original's.
+    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    constexpr const char* kTwoSongs =
+        "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered Organ|Split Bass Lead|Chorus Strings";
+    ASSERT_TRUE(WaitFor([&] { return ShownAndStored().first == kTwoSongs; }))
+        << "the playlists are " << ShownAndStored().first;
+
+    const auto songPlaying = [&]
+    {
+        const auto& rows = Playlists().GetEntries();
+        const int current = Playlists().GetSelectedEntry();
+        return current >= 0 && current < static_cast<int>(rows.size())
+                   ? rows[static_cast<size_t>(current)].mPlaylistIndex
+                   : -1;
+    };
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlist Live Panel", "Demo (1)", 1));
+    SeeLoaded("Layered Organ");
+    int song = -1;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            song = songPlaying();
+            return song == 1;
+        }))
+        << "the entry playing is of song " << song;
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlist Live Panel", "Demo", 1));
+    SeeLoaded("Split Bass Lead");
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            song = songPlaying();
+            return song == 0;
+        }))
+        << "the entry playing is of song " << song;
+}
+
+// The stage's NEXT and PREVIOUS step through the entries across the songs:
+// past a song's last entry NEXT plays the next song's first, and PREVIOUS
+// from there the last of the song before; past the last entry of all NEXT
+// stays.
+TEST_F(ZamRealPlaylists, TheStagesNextAndPreviousCrossFromSongToSong)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return ShownAndStored().first == "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered "
+                                             "Organ|Split Bass Lead|Chorus Strings";
+        }))
+        << "the playlists are " << ShownAndStored().first;
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlist Live Panel", "Demo", 1));
+    SeeLoaded("Split Bass Lead");
+
+    struct SStep
+    {
+        const char* mButton;
+        const char* mPreset; // playing after the click
+        int mSong;           // the song of the entry playing
+    };
+    const SStep steps[] = {
+        {"Stage_Next", "Chorus Strings", 0},     {"Stage_Next", "Layered Organ", 1},
+        {"Stage_Previous", "Chorus Strings", 0}, {"Stage_Next", "Layered Organ", 1},
+        {"Stage_Next", "Split Bass Lead", 1},    {"Stage_Next", "Chorus Strings", 1},
+        {"Stage_Next", "Chorus Strings", 1},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.mButton) + " to " + step.mPreset);
+        ASSERT_NO_FATAL_FAILURE(Click(step.mButton));
+        SeeLoaded(step.mPreset);
+        int song = -1;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                const auto& rows = Playlists().GetEntries();
+                const int current = Playlists().GetSelectedEntry();
+                song = current >= 0 && current < static_cast<int>(rows.size())
+                           ? rows[static_cast<size_t>(current)].mPlaylistIndex
+                           : -1;
+                return song == step.mSong;
+            }))
+            << "the entry playing is of song " << song;
+    }
+}
 
 // ---- The playlists' projects ----
 
@@ -2827,6 +3028,56 @@ INSTANTIATE_TEST_SUITE_P(
                               "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A playlist's row dragged in the playlist editor onto the upper half of
+// the first playlist moves that playlist, with its entries, to the front,
+// in the panel and in the playlists' file.
+class ZamRealPlaylistMove : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealPlaylistMove, APlaylistDraggedAboveTheFirstMovesToTheFront)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return ShownAndStored().first == "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered "
+                                             "Organ|Split Bass Lead|Chorus Strings";
+        }))
+        << "the playlists are " << ShownAndStored().first;
+
+    juce::Component* moved = EntryRow("Demo (1)");
+    juce::Component* first = EntryRow("Demo");
+    ASSERT_TRUE(moved != nullptr && first != nullptr);
+    juce::Point<int> pressAt;
+    juce::Point<int> dropAt;
+    OnMessageThread(
+        [&]
+        {
+            pressAt = {moved->getWidth() / 4, moved->getHeight() / 2};
+            dropAt = {first->getWidth() / 4, first->getHeight() / 4};
+        });
+    const juce::Point<int> onTheFirst = ScreenPoint(*first, dropAt);
+    const juce::Point<int> start = ScreenPoint(*moved, pressAt);
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*moved, pressAt, {(start + onTheFirst) / 2, onTheFirst}, false));
+    constexpr const char* kMoved =
+        "Demo (1): Layered Organ|Split Bass Lead|Chorus Strings; Demo: Split Bass Lead|Chorus Strings";
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == kMoved && now.second == kMoved;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
 // ---- Escape on a popup that asks a name ----
 
 struct SEscapeCase
@@ -3120,6 +3371,156 @@ const SNewNameCase kNewNameRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNew, testing::ValuesIn(kNewNameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The stage's concert menu lists the projects and opens the one picked,
+// with the playlists it was saved with.
+TEST_F(ZamRealProjects, TheStagesConcertMenuOpensTheProjectPicked)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Save"));
+    ASSERT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << "SAVE left the project modified";
+    constexpr const char* kGig = "Demo: Split Bass Lead|Chorus Strings";
+
+    const auto pick = [&](const std::string& name, const std::string& playlists)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Stage Choose Concert Menu Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem(name));
+        std::string open;
+        std::string shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                open = Projects().GetCurrentProjectName();
+                shown = ShownAndStored().first;
+                return open == name && shown == playlists && !Playlists().GetEntries().empty();
+            }))
+            << "the stage's menu opened \"" << open << "\" showing " << shown;
+    };
+    ASSERT_NO_FATAL_FAILURE(pick(mDemo, kDemo));
+    ASSERT_NO_FATAL_FAILURE(pick("gig", kGig));
+    EXPECT_EQ(Listed(),
+              [&]
+              {
+                  auto s = mListedBefore;
+                  s.insert("gig");
+                  return s;
+              }());
+}
+
+// Import Preset of the concert menu, a bundle of presets picked in the file
+// dialog, adds its presets (by bank, then name) at the end of the last
+// playlist, or of a new playlist when there is none, in the panel and in the
+// playlists' file.
+struct SImportCase
+{
+    const char* mLabel;
+    bool mWithoutPlaylists; // the demo's playlist deleted first
+    const char* mAfter;
+};
+
+void PrintTo(const SImportCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealPlaylistImport : public ZamRealProjects, public testing::WithParamInterface<SImportCase>
+{
+};
+
+TEST_P(ZamRealPlaylistImport, APresetImportedFromTheConcertMenuJoinsThePlaylists)
+{
+    const SImportCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    if (row.mWithoutPlaylists)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().empty(); })) << "the playlist stayed";
+    }
+    const fs::path bundle = Exchange() / "Showcase.bundle";
+    fs::copy_file(fs::path(TAVORIN_SOURCE_DIR) / "resources/Bundles/Showcase.bundle", bundle);
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Import Preset"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", bundle));
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == row.mAfter && now.second == row.mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"; the message shown: \""
+        << ShownMessage() << "\"";
+}
+
+const SImportCase kImportRows[] = {
+    {"IntoTheLastPlaylist", false,
+     "Demo: Layered Organ|Split Bass Lead|Chorus Strings|Arp Pulse|Layered Organ|Split Bass Lead|Chorus "
+     "Strings"},
+    {"IntoANewPlaylistWhenThereIsNone", true,
+     "Untitled Song: Arp Pulse|Layered Organ|Split Bass Lead|Chorus Strings"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ZamRealPlaylistImport, testing::ValuesIn(kImportRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A name typed into the popup of the concert menu's Save As or Rename that
+// the project names refuse is refused with the reason: no project is made
+// or renamed, and the open one stays open with its file.
+struct SNameRefusedCase
+{
+    const char* mLabel;
+    const char* mItem;  // of the concert menu
+    const char* mTyped; // over the name the popup proposes
+    const char* mRefusal;
+};
+
+void PrintTo(const SNameRefusedCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectNameRefused : public ZamRealProjects, public testing::WithParamInterface<SNameRefusedCase>
+{
+};
+
+TEST_P(ZamRealProjectNameRefused, TheConcertMenusNamePopupSaysWhyANameIsRefused)
+{
+    const SNameRefusedCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
+    std::set<std::string> listed = mListedBefore;
+    listed.insert("gig");
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu(row.mItem));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", std::string(row.mTyped) + "\n"));
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ShownMessage();
+            return told == std::string("Action canceled: ") + row.mRefusal;
+        }))
+        << "the popup says \"" << told << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, "gig", {row.mTyped}));
+    EXPECT_EQ(ShownAndStored().first, kDemo);
+}
+
+const SNameRefusedCase kNameRefusedRows[] = {
+    {"SaveAsATakenNameInOtherLetters", "Save Playlist As", "GIG", "This playlist already exists."},
+    {"SaveAsANameStartingWithADot", "Save Playlist As", ".gig",
+     "This playlist name cannot start or end with a dot."},
+    {"RenameToANameEndingInABlank", "Rename Playlist", "stage ",
+     "This playlist name cannot start or end with a space."},
+    {"RenameToAnotherProjectsName", "Rename Playlist", "demo playlist", "This playlist already exists."},
+    {"RenameToAReservedName", "Rename Playlist", "con",
+     "This playlist name cannot be used because it's reserved by the system."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNameRefused, testing::ValuesIn(kNameRefusedRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A project file the import cannot take is refused with the path it names;
