@@ -2451,6 +2451,32 @@ TEST_F(ZamRealPlaylists, ASongClickedOnTheStagePlaysItsFirstEntry)
         << "the entry playing is of song " << song;
 }
 
+// The stage's NEXT and PREVIOUS load the neighbouring entry of the playlist
+// and name it above the songs.
+TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Live Playlist Component", "Layered Organ", 1));
+    SeeLoaded("Layered Organ");
+    for (const auto& [button, preset] :
+         {std::pair{"Stage_Next", "Split Bass Lead"}, std::pair{"Stage_Next", "Chorus Strings"},
+          std::pair{"Stage_Previous", "Split Bass Lead"}})
+    {
+        SCOPED_TRACE(std::string(button) + " to " + preset);
+        ASSERT_NO_FATAL_FAILURE(Click(button));
+        SeeLoaded(preset);
+        std::string named;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* now = dynamic_cast<SmartComponent*>(Find("Stage_Now"));
+                named = now != nullptr ? now->GetText() : std::string();
+                return named.find(preset) != std::string::npos;
+            }))
+            << "the stage names \"" << named << "\"";
+    }
+}
+
 // The stage's NEXT and PREVIOUS step through the entries across the songs:
 // past a song's last entry NEXT plays the next song's first, and PREVIOUS
 // from there the last of the song before; past the last entry of all NEXT
