@@ -1822,8 +1822,6 @@ TEST_P(ZamRealBrowserBlankName, ASaveWithoutANameSaysTheNameIsMissingAndWritesNo
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealBrowserBlankName, testing::Values("", "   "),
                          [](const auto& info) { return info.param[0] == '\0' ? "Empty" : "Blanks"; });
 
-// A style picked in the save popup is saved with the preset, and the popup
-// opened again for it shows the style picked.
 // A drag across the proposed name in the save popup selects it: the name
 // typed then replaces it, and the preset is saved under that name alone.
 TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)

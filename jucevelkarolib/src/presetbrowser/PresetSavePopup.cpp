@@ -533,9 +533,13 @@ void PresetSavePopup::FocusNameEditor()
     if (focused != nullptr && isParentOf(focused) && dynamic_cast<juce::TextEditor*>(focused) != nullptr &&
         focused != &mNameBox->GetEditor())
         return;
-    // Keys typed since the popup showed stay where they went; a box that
-    // lost the focus meanwhile gets it back with its name selected.
+    // Keys typed since the popup showed stay where they went, and a name
+    // box already in the user's hands (a selection being dragged across it)
+    // is left as it is; a box that lost the focus meanwhile gets it back
+    // with its name selected.
     const bool typing = mNameBox->GetEditor().hasKeyboardFocus(true);
+    if (typing && mNameBox->IsEditing())
+        return;
     mNameBox->SetEditMode(true);
     mNameBox->FocusEditor();
     if (!typing)
