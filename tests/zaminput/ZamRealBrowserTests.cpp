@@ -2120,7 +2120,26 @@ protected:
             << "the demo playlists are " << shown;
     }
 
+    // The demo opened, its playlist duplicated and the original's first
+    // entry deleted: two songs that begin with other presets.
+    void OpenTwoSongs()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+        ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; }))
+            << "no copy of the playlist";
+        // The first of the two Layered Organ rows is the original's.
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        ASSERT_TRUE(WaitFor([&] { return ShownAndStored().first == kTwoSongs; }))
+            << "the playlists are " << ShownAndStored().first;
+    }
+
     static constexpr const char* kDemo = "Demo: Layered Organ|Split Bass Lead|Chorus Strings";
+    static constexpr const char* kTwoSongs =
+        "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered Organ|Split Bass Lead|Chorus Strings";
 };
 
 struct SPlaylistMenuCase
@@ -2407,18 +2426,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistSaveAs, testing::Values("Layered O
 // follows it; the other song clicked again plays its own first entry.
 TEST_F(ZamRealPlaylists, ASongClickedOnTheStagePlaysItsFirstEntry)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
-    // The first of the two Layered Organ rows is the original's.
-    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
-    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
-    constexpr const char* kTwoSongs =
-        "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered Organ|Split Bass Lead|Chorus Strings";
-    ASSERT_TRUE(WaitFor([&] { return ShownAndStored().first == kTwoSongs; }))
-        << "the playlists are " << ShownAndStored().first;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoSongs());
 
     const auto songPlaying = [&]
     {
@@ -2481,20 +2489,7 @@ TEST_F(ZamRealPlaylists, TheStageStepsThroughThePlaylistsEntries)
 // stays.
 TEST_F(ZamRealPlaylists, TheStagesNextAndPreviousCrossFromSongToSong)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
-    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
-    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            return ShownAndStored().first == "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered "
-                                             "Organ|Split Bass Lead|Chorus Strings";
-        }))
-        << "the playlists are " << ShownAndStored().first;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoSongs());
     ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlist Live Panel", "Demo", 1));
     SeeLoaded("Split Bass Lead");
 
@@ -3061,20 +3056,7 @@ class ZamRealPlaylistMove : public ZamRealPlaylistDragDrop
 
 TEST_F(ZamRealPlaylistMove, APlaylistDraggedAboveTheFirstMovesToTheFront)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
-    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().size() == 2; })) << "no copy of the playlist";
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 3, true));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete"));
-    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            return ShownAndStored().first == "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered "
-                                             "Organ|Split Bass Lead|Chorus Strings";
-        }))
-        << "the playlists are " << ShownAndStored().first;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoSongs());
 
     juce::Component* moved = EntryRow("Demo (1)");
     juce::Component* first = EntryRow("Demo");
