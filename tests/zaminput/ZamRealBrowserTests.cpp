@@ -2535,6 +2535,39 @@ protected:
         return mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
     }
 
+    static std::string Joined(const std::set<std::string>& names)
+    {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "\"" : ", \"") + name + "\"";
+        return "{" + text + "}";
+    }
+
+    // The project save popup and a message, when either shows: what a
+    // failed step left over the list.
+    std::string WhatShowsOverTheList()
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* popup = Find("ProjectSavePopup");
+                if (popup != nullptr && IsShownIn(popup, *mRoot))
+                {
+                    text += "; the save popup shows";
+                    if (auto* editor =
+                            dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+                        editor != nullptr && IsWithin(editor, *popup))
+                        text += " with \"" + editor->getText().toStdString() +
+                                "\" in the box that has the keyboard";
+                }
+            });
+        const std::string message = ShownMessage();
+        if (!message.empty())
+            text += "; the message \"" + message + "\" shows";
+        return text;
+    }
+
     std::set<std::string> Listed()
     {
         const std::vector<std::string> names = Projects().GetProjectList();
@@ -2592,7 +2625,8 @@ protected:
                     files = files && !fs::exists(Projects().GetProjectFilePath(name));
                 return now == listed && open == current && files;
             }))
-            << "the projects listed are " << now.size() << ", the open one \"" << open << "\"";
+            << "the projects listed are " << Joined(now) << ", the open one \"" << open << "\""
+            << WhatShowsOverTheList();
     }
 
     // Save As of the concert menu under a name, seen in the list and on disk.
