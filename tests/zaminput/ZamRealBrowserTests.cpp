@@ -3319,14 +3319,11 @@ TEST_P(ZamRealProjectExportAsk, ExportingTheOpenProjectWithAnEditAsksToSaveItFir
 {
     const SExportAskCase& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
-    // A name no other case of this program gives a project or a playlist:
-    // an instance made after another in the same process can find the
-    // other's renamed playlist written as a project of that name.
-    ASSERT_NO_FATAL_FAILURE(SaveAs("encore"));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("gig"));
     ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
     ASSERT_TRUE(WaitFor([&] { return Projects().IsProjectModified(); })) << "the deletion left no edit";
 
-    const fs::path archive = Exchange() / "encore.vplst";
+    const fs::path archive = Exchange() / "gig.vplst";
     ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
     ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
     std::string asked;

@@ -5,6 +5,7 @@
 
 #include "zam/src/controller/ZamController.h"
 
+#include "jucevelkarolib/src/presetbrowser/Database.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "wrapperlib/src/vst3/EditorSettling.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -144,9 +145,26 @@ protected:
         // The presets folder (and the preset database beside it) is this
         // process's own: without the maker's folder it would fall back to one
         // beside the source resources, shared by every test process at once.
-        std::filesystem::create_directories(CSingleton<Resources>::GetInstance()->GetProgramDataFolder() +
-                                            "/Velkaro/Presets");
+        const std::string presets =
+            CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Presets";
+        std::filesystem::create_directories(presets);
+        ForgetEarlierCasesPlaylists(presets + "/db.db3");
         CreateController();
+    }
+
+    // The user's folders are the case's own while the database is the
+    // process's: the playlists an earlier case left in it are that case's
+    // user data. A fresh user's instrument with no playlist file takes the
+    // database's playlists for its own and makes projects of them, so every
+    // case starts with none (the index of the presets stays).
+    static void ForgetEarlierCasesPlaylists(const std::string& database)
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(database, error))
+            return;
+        JuceVelkaroLib::Database connection(database, false);
+        ASSERT_EQ(connection.execute("DELETE FROM Preset_Playlists; DELETE FROM Playlists;"), 0)
+            << "the playlists earlier cases left in " << database << " stay";
     }
 
     // A fresh plug-in object in place of the current one, as a host that
