@@ -717,13 +717,18 @@ TEST_F(ZamRealTour, AControllerTypedIntoALearntRowIsWhatThenMovesItsParameter)
             << "the controller " << typed.mController << " drives " << driven << ", not the volume "
             << volume;
         EXPECT_EQ(DrivenBy(from), -1) << "the controller " << from << " still drives a parameter";
-        // The row is built again for its new controller.
+        // The row is built again for its new controller (the box typed
+        // into shows the number before that: the next click and keys must
+        // not go to a box the rebuild then takes away).
         const std::string shown = std::to_string(typed.mController);
         EXPECT_TRUE(WaitOnMessageThread(
             [&]
             {
+                auto* list =
+                    dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(FindControl("MidiLearn_List"));
                 SmartComponent* control = FindControl(box);
-                return control != nullptr && control->GetText() == shown;
+                return list != nullptr && !list->HasPendingRebuild() && control != nullptr &&
+                       control->GetText() == shown;
             }))
             << "the row shows " << TextOf(box) << ", not " << shown;
         from = typed.mController;
