@@ -14,10 +14,12 @@
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
+#include "tests/support/UndoClockAhead.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -276,10 +278,14 @@ TEST_F(ZamUndoHistory, EditsPastTheHistorysLengthDropItsOldestStep)
     mList = Find<JuceVelkaroLib::UndoSystemDisplayList>("History_List");
     ASSERT_NE(mList, nullptr);
     const SState first = Read();
+    std::chrono::milliseconds ahead(0);
     const auto nextStep = [&](const char* before)
     {
         // Each edit its own step: the history merges what follows a change
-        // closely and, right after a clear, takes gestures only.
+        // closely and, right after a clear, takes gestures only. Its clock
+        // runs on past the merge window instead of the case waiting it out.
+        ahead += std::chrono::milliseconds(200);
+        OnMessageThread([&] { Testing::RunUndoClockAhead(history, ahead); });
         ASSERT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
             << "the history never took a new step before " << before;
     };
