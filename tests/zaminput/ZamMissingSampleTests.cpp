@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -241,6 +242,70 @@ INSTANTIATE_TEST_SUITE_P(Loads, ZamMissingSample,
                          testing::Values(SMissingCase{"StateLoadedWithTheEditorOpen", true, true},
                                          SMissingCase{"EditorOpenedAfterTheLoad", false, false}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A sound saved on another machine names its sample relative to a samples
+// folder this machine's tables do not know. The popup's row names the sample
+// as the sound does; LOCATE opens the file dialog in the user's samples
+// folder, a place the musician can pick from (a relative path is none), and
+// the file picked there is what the zone plays.
+using ZamMissingRelativeSample = ZamMissingSample;
+
+TEST_F(ZamMissingRelativeSample, LocateStartsInTheSamplesFolderAndTheZonePlaysThePick)
+{
+    const std::string named = "Another Machine/Own Pulse.wav";
+    mSamples = fs::path(GetUserSamplesRoot()) / "Relative";
+    const fs::path kept = mSamples / "Own Pulse.wav";
+    fs::create_directories(mSamples);
+    voices_test::WritePulseWav(kept.string(), 400, 24000);
+    Steinberg::MemoryStream state;
+    OnMessageThread(
+        [&]
+        {
+            // Numbered by the other machine's tables: none of this one's.
+            const std::string record =
+                JuceVelkaroLib::ISamplesManager::AudioSample(named, 4242, 0).Serialize();
+            WrapperLib::ParamValue data(record.data(), record.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_UserSample"), data));
+            ASSERT_EQ(mController->getComponentSideState(&state), Steinberg::kResultOk);
+        });
+    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(LoadState(state));
+
+    SampleMissingPopup* popup = WaitForThePopup();
+    ASSERT_NE(popup, nullptr);
+    std::string rowPath;
+    juce::Component* locate = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_EQ(popup->GetRows().size(), 1u);
+            rowPath = popup->GetRows()[0].path;
+            locate = popup->GetRowButton(0);
+        });
+    ASSERT_NE(locate, nullptr);
+    EXPECT_EQ(rowPath, named) << "the row names the sample as the sound does";
+    const ZamTests::Stereo silent = PlayHeld();
+
+    ClickOnScreen(*locate);
+    juce::FileBrowserComponent* browser = nullptr;
+    juce::Button* open = nullptr;
+    ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Open", browser, open); }))
+        << "the row's LOCATE opened no file dialog";
+    std::string startsIn;
+    OnMessageThread([&] { startsIn = browser->getRoot().getFullPathName().toStdString(); });
+    std::error_code unknown;
+    EXPECT_TRUE(fs::equivalent(startsIn, GetUserSamplesRoot(), unknown))
+        << "the dialog starts in \"" << startsIn << "\", not in " << GetUserSamplesRoot();
+    OnMessageThread([&] { browser->setFileName(kept.string()); });
+    ClickOnScreen(*open);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return popup->GetRows().empty(); }))
+        << "the dialog's answer never reached the popup";
+    EXPECT_EQ(SamplePathOf(1), kept.string()) << "the zone plays the file picked";
+    const ZamTests::Stereo played = PlayHeld();
+    EXPECT_GT(played.Rms(0, played.mLeft.size()), 2.0 * silent.Rms(0, silent.mLeft.size()) + 1e-4)
+        << "the note sounds louder with the picked sample than without it";
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests

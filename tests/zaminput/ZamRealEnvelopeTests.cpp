@@ -10,6 +10,7 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
@@ -571,6 +572,73 @@ TEST_F(ZamRealComparison, TheVersionHeardFollowsTheSwitchAndTheCopy)
     shows(kA, "after the copy in B and a switch");
     heard(0.3f, "A after COPY in B");
     EXPECT_NEAR(NoteDb(), quiet, 0.1) << "A sounds as B";
+}
+
+// The footer's UNDO and REDO walk over the switches and the copies as over
+// any edit: an undone switch brings the other version back, the switch
+// showing it, and an undone copy leaves the other version as it was before
+// the copy, so that the next switch is heard as that version.
+TEST_F(ZamRealComparison, UndoAndRedoWalkOverTheSwitchesAndTheCopy)
+{
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    auto& history = mController->GetUndoSystem();
+    // Each click its own step: the history merges what follows a change
+    // closely and, right after a clear, takes gestures only.
+    const auto click = [&](const char* name)
+    {
+        ASSERT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
+            << "the history never took a new step before " << name << "; " << HistoryText(*mController);
+        std::uint32_t steps = 0;
+        OnMessageThread([&] { steps = history.GetTransactionCount(); });
+        ASSERT_NO_FATAL_FAILURE(ClickOn(name));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return history.GetTransactionCount() > steps; }))
+            << name << " made no step; " << HistoryText(*mController);
+    };
+    const auto walk = [&](const char* name, std::int32_t step)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickOn(name));
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&] { return history.GetCurrentTransactionNumber() == step && !history.IsApplying(); }))
+            << name << " did not reach step " << step << "; " << HistoryText(*mController);
+    };
+    const auto hears = [&](float version, float volume, const char* when)
+    {
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                return mController->GetParamValue(FullIdOf("ABView")) == version &&
+                       std::abs(HostReads("MasterVolume") - volume) < 1e-4;
+            }))
+            << when << ": the switch shows "
+            << (mController->GetParamValue(FullIdOf("ABView")) > 0.5f ? "B" : "A") << " ("
+            << (version > 0.5f ? "B" : "A") << " wanted) and the host reads Master Volume at "
+            << HostReads("MasterVolume") << " (" << volume << " wanted); " << HistoryText(*mController);
+    };
+
+    const double before = HostReads("MasterVolume");
+    HostWrites("MasterVolume", 0.9f);
+    ASSERT_GT(std::abs(before - 0.9), 0.05) << "the volume starts apart from A's";
+    ASSERT_NO_FATAL_FAILURE(click("AB_Copy"));   // step 1: B := A
+    ASSERT_NO_FATAL_FAILURE(click("AB_Switch")); // step 2: B heard
+    hears(kB, 0.9f, "B after the copy");
+    HostWrites("MasterVolume", 0.3f);
+    ASSERT_NO_FATAL_FAILURE(click("AB_Switch")); // step 3: A heard
+    hears(kA, 0.9f, "A again");
+
+    ASSERT_NO_FATAL_FAILURE(walk("Undo", 2));
+    hears(kB, 0.3f, "the second switch undone");
+    ASSERT_NO_FATAL_FAILURE(walk("Redo", 3));
+    hears(kA, 0.9f, "the second switch redone");
+    ASSERT_NO_FATAL_FAILURE(walk("Undo", 2));
+    ASSERT_NO_FATAL_FAILURE(walk("Undo", 1));
+    hears(kA, 0.9f, "both switches undone");
+
+    // The copy undone: B holds what it held before it, the volume the
+    // instrument started with.
+    ASSERT_NO_FATAL_FAILURE(walk("Undo", 0));
+    hears(kA, 0.9f, "the copy undone");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    hears(kB, static_cast<float>(before), "a switch after the copy was undone");
 }
 
 // ---- A zone's settings and sample pasted onto another zone ----

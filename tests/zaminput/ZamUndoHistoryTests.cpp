@@ -11,12 +11,15 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
+#include "tests/support/UndoClockAhead.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -135,6 +138,55 @@ protected:
         mPointer->Button(1, false);
     }
 
+    // The history's description of a step, as its row reads.
+    std::string OnMessageThreadDescription(std::uint32_t step)
+    {
+        std::string text;
+        OnMessageThread([&] { text = mController->GetUndoSystem().GetTransactionDescription(step); });
+        return text;
+    }
+
+    // Wheel notches over the history list until its first row lies whole in
+    // its view.
+    void WheelUpToTheFirstRow()
+    {
+        const auto firstRowShown = [&]
+        {
+            auto* view = mController->GetUIBuilder(0)->FindComponent("History_View");
+            const juce::Rectangle<int> row(mList->getScreenX(), mList->getScreenY(), mList->getWidth(),
+                                           mList->GetRowHeight());
+            return view != nullptr && view->getScreenBounds().contains(row);
+        };
+        juce::Point<int> over;
+        OnMessageThread(
+            [&] {
+                over = mController->GetUIBuilder(0)
+                           ->FindComponent("History_View")
+                           ->getScreenBounds()
+                           .getCentre();
+            });
+        mPointer->MoveTo(over.x + 3, over.y + 3);
+        mPointer->MoveTo(over.x, over.y);
+        for (int notch = 0; notch < 2000; ++notch)
+        {
+            bool shown = false;
+            int top = 0;
+            OnMessageThread(
+                [&]
+                {
+                    shown = firstRowShown();
+                    top = mList->getScreenY();
+                });
+            if (shown)
+                return;
+            mPointer->Button(4, true);
+            mPointer->Button(4, false);
+            ASSERT_TRUE(WaitOnMessageThread([&] { return mList->getScreenY() != top; }))
+                << "a wheel notch up over the history list did not scroll it";
+        }
+        FAIL() << "the wheel never brought the history's first row into view";
+    }
+
     void ExpectState(const SState& want, const char* step)
     {
         const bool reached = WaitOnMessageThread(
@@ -210,6 +262,73 @@ TEST_F(ZamUndoHistory, ARowPickedInTheListGoesBackToThatStep)
             << "the list or the history does not stand at the row picked; the history: "
             << HistoryText(*mController);
     }
+}
+
+// The history keeps its newest steps, as many as it holds: past that each new
+// edit drops the oldest. The musician who then goes back as far as the list
+// reaches, scrolled up with the wheel to its first row, finds the edits of
+// the steps kept undone and the oldest edit, no longer listed, still in
+// effect.
+TEST_F(ZamUndoHistory, EditsPastTheHistorysLengthDropItsOldestStep)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    auto& history = mController->GetUndoSystem();
+    mOther = FullIdOf("KeyboardZone1_Mute");
+    mList = Find<JuceVelkaroLib::UndoSystemDisplayList>("History_List");
+    ASSERT_NE(mList, nullptr);
+    const SState first = Read();
+    std::chrono::milliseconds ahead(0);
+    const auto nextStep = [&](const char* before)
+    {
+        // Each edit its own step: the history merges what follows a change
+        // closely and, right after a clear, takes gestures only. Its clock
+        // runs on past the merge window instead of the case waiting it out.
+        ahead += std::chrono::milliseconds(200);
+        OnMessageThread([&] { Testing::RunUndoClockAhead(history, ahead); });
+        ASSERT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
+            << "the history never took a new step before " << before;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(nextStep("the typed volume"));
+    ASSERT_NO_FATAL_FAILURE(TypeVolume("-20"));
+    const SState typed = Read();
+    ASSERT_NE(typed.mVolume, first.mVolume);
+
+    auto* zones = Find<juce::Component>("Page_Zones_Tab");
+    ASSERT_NE(zones, nullptr);
+    ClickOnScreen(*zones);
+    auto* mute = Find<juce::Component>("ZoneSample_Mute");
+    ASSERT_NE(mute, nullptr);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return mute->isShowing(); })) << "the zones page shows no MUTE";
+    const std::size_t kept = WrapperLib::UndoSystem::kMaxTransactions;
+    for (std::size_t click = 0; click < kept; ++click)
+    {
+        ASSERT_NO_FATAL_FAILURE(nextStep("a click on MUTE"));
+        const double was = Read().mOther;
+        ClickOnScreen(*mute);
+        ASSERT_TRUE(WaitOnMessageThread([&] { return mController->getParamNormalized(mOther) != was; }))
+            << "click " << click + 1 << " on MUTE left the zone's mute as it was";
+    }
+    ASSERT_TRUE(WaitOnMessageThread([&] { return history.GetTransactionCount() == kept; }))
+        << "the history holds " << history.GetTransactionCount() << " steps";
+    const std::string oldest = OnMessageThreadDescription(1);
+    EXPECT_EQ(oldest.find("Volume"), std::string::npos)
+        << "the oldest step listed is still the typed volume: \"" << oldest << "\"";
+
+    auto* show = Find<juce::Component>("ShowHistory");
+    ASSERT_NE(show, nullptr);
+    ClickOnScreen(*show);
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&] { return mList->isShowing() && mList->GetRowCount() == static_cast<int>(kept) + 1; }))
+        << "the history panel never showed its " << kept + 1 << " rows";
+    ASSERT_NO_FATAL_FAILURE(WheelUpToTheFirstRow());
+    ASSERT_NO_FATAL_FAILURE(PickRow(0));
+    // The mute clicked an even number of times from off: off again, and the
+    // volume as typed.
+    ExpectState({typed.mVolume, first.mOther}, "the first row");
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !history.CanUndo(); }))
+        << "UNDO still goes back from the first row";
 }
 
 } // namespace
