@@ -110,22 +110,31 @@ bool IsTheHostsOwnHang(int exitCode)
 template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
 {
-    constexpr int kAttempts = 3;
+    // A hang costs the tool's whole time limit, so it is tried three times
+    // at most; an abort or a fault ends the run at once, and at about one
+    // run in four under load three in a row happen too often to stand.
+    constexpr int kAttempts = 6;
+    constexpr int kHangAttempts = 3;
     std::string output;
+    int hangs = 0;
     for (int attempt = 1; attempt <= kAttempts; ++attempt)
     {
         output = RunInHome(home, command, exitCode);
         const bool hung = IsTheHostsOwnHang(exitCode);
         const bool faulted = IsTheHostsOwnFault(exitCode, output);
-        if (!hung && !faulted && !IsTheHostsOwnHeapAbort(exitCode, output))
+        const bool aborted = IsTheHostsOwnHeapAbort(exitCode, output);
+        if (!hung && !faulted && !aborted)
             break;
         if (hung)
             std::cout << "[ HOST HUNG ] attempt " << attempt << " of " << command << "\n";
         if (faulted)
             std::cout << "[ HOST FAULT ] attempt " << attempt << " of " << command << ": "
                       << FaultLine(output) << "\n";
-        if (attempt < kAttempts)
-            redo();
+        if (aborted)
+            std::cout << "[ HOST HEAP ABORT ] attempt " << attempt << " of " << command << "\n";
+        if (attempt == kAttempts || (hung && ++hangs == kHangAttempts))
+            break;
+        redo();
     }
     return output;
 }
