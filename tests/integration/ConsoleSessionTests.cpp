@@ -6,6 +6,7 @@
 // its report, as a peer receives them (the frames end a reply at its last
 // line, without the line break after it).
 
+#include "HostReport.h"
 #include "HostRunner.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,51 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& load : loads)
         EXPECT_EQ(ReplyTo(run.mStdout, load.mLine), "Loaded " + load.mLoaded) << load.mLine;
+}
+
+// A macro is a value of the instrument's own, which the console reads as
+// data: read back, it stands where its destination does once a preset has
+// placed it there, and set, by its normalised or its plain value, both it
+// and its destination read the value set.
+TEST(ConsoleSession, AMacroReadsWhereItsDestinationStandsAndTurnsIt)
+{
+    const struct
+    {
+        const char* mWhat;
+        std::string mLine;
+        // Where the macro and its destination stand after the line; below
+        // zero: where the destination stands, whatever that is.
+        double mStands;
+        // Read after the line; each read names the three in its own order,
+        // so that its reply is told from the others'.
+        std::string mRead;
+    } steps[] = {
+        {"a preset's macro", "load \"Saw Bass\" Basses", -1.0,
+         "get Macro1 \"Macro 1\" GlobalParams_FilterFreq"},
+        {"a normalised value", "set Macro1 0.25n", 0.25, "get \"Macro 1\" Macro1 GlobalParams_FilterFreq"},
+        {"a plain value, by the shown name", "set \"Macro 1\" 0.75", 0.75,
+         "get GlobalParams_FilterFreq Macro1 \"Macro 1\""},
+    };
+    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const auto& step : steps)
+        args.insert(args.end(), {"--console", step.mLine, "--console", step.mRead});
+    CScratchFolder scratch;
+    const SHostRun run = RunHost(scratch, args);
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.mWhat) + ": " + step.mLine);
+        EXPECT_EQ(ReplyTo(run.mStdout, step.mLine).rfind("Error", 0), std::string::npos);
+        const std::string read = ReplyTo(run.mStdout, step.mRead);
+        const double destination = NormalisedIn(read, "GlobalParams_FilterFreq");
+        const double expected = step.mStands < 0.0 ? destination : step.mStands;
+        EXPECT_NEAR(destination, expected, 1e-5) << read;
+        EXPECT_NEAR(NormalisedIn(read, "Macro1"), expected, 1e-5) << read;
+        EXPECT_NEAR(NormalisedIn(read, "Macro 1"), expected, 1e-5) << read;
+    }
+    // Saw Bass places its filter below the top, where a fresh instance's
+    // macro stands.
+    EXPECT_LT(NormalisedIn(ReplyTo(run.mStdout, steps[0].mRead), "Macro1"), 0.9);
 }
 
 // A SysEx bank imported through the console: the instrument reads no SysEx

@@ -1,10 +1,13 @@
-// Macros whose default destinations depend on conditions of the mapping
-// file: the first macro drives one parameter while zone 2 loops and another
-// while it does not; the third one parameter while zone 2 plays a sample (its
-// sample record names a file) and another while it plays none. The test host
-// loads presets of both kinds into a copy of the built bundle whose mapping
-// file says so, turns the macros through the remote console and reads which
-// parameters followed them.
+// Macros and an assignable control whose default destinations depend on
+// conditions of the mapping file: the first macro drives one parameter while
+// zone 2 loops and another while it does not; the third one parameter while
+// zone 2 plays a sample (its sample record names a file) and another while it
+// plays none. The second and the fourth macro decide on a condition's second
+// and third parameter, their first one holding for any preset, and the first
+// assignable control, whose row takes its default when a preset loads, on
+// zone 2's loop. The test host loads presets of both kinds into a copy of the
+// built bundle whose mapping file says so, turns the macros and the control
+// through the remote console and reads which parameters followed them.
 
 #include "HostReport.h"
 #include "HostRunner.h"
@@ -46,24 +49,63 @@ std::string ConditionalMappingFile()
                     "<macro name=\"Brightness\" display_param_name=\"\">\n      <dest "
                     "name=\"GlobalParams_FilterFreq\" if=\"KeyboardZone2_Loop\" discrete_value=\"1\" "
                     "param=\"GlobalParams_Vibrato\" else_param=\"GlobalParams_LFODelay\"/>");
-    return Replaced(text,
+    text = Replaced(text,
                     "<macro name=\"Time\" display_param_name=\"\">\n      <dest "
                     "name=\"GlobalParams_FilterEnvD\"/>",
                     "<macro name=\"Time\" display_param_name=\"\">\n      <dest "
                     "name=\"GlobalParams_FilterEnvD\" if=\"KeyboardZone2_UserSample\" sample_active=\"1\" "
                     "param=\"GlobalParams_VCAEnvA\" else_param=\"GlobalParams_VCAEnvS\"/>");
+    // A first parameter no value of which fails its bound: the second (and
+    // for the fourth macro the third) parameter decides.
+    text = Replaced(text,
+                    "<macro name=\"Timbre\" display_param_name=\"\">\n      <dest "
+                    "name=\"GlobalParams_FilterRes\"/>",
+                    "<macro name=\"Timbre\" display_param_name=\"\">\n      <dest "
+                    "name=\"GlobalParams_FilterRes\" if=\"GlobalParams_Vibrato\" less_than=\"1000000\" "
+                    "and_if=\"KeyboardZone2_Loop\" and_discrete_value=\"1\" "
+                    "param=\"GlobalParams_FilterEnvA\" else_param=\"GlobalParams_FilterEnvS\"/>");
+    text = Replaced(text,
+                    "<macro name=\"Movement\" display_param_name=\"\">\n      <dest "
+                    "name=\"GlobalParams_LFORate\"/>",
+                    "<macro name=\"Movement\" display_param_name=\"\">\n      <dest "
+                    "name=\"GlobalParams_LFORate\" if=\"GlobalParams_Vibrato\" less_than=\"1000000\" "
+                    "and_if=\"GlobalParams_LFODelay\" and_greater_than=\"-1000000\" "
+                    "and2_if=\"KeyboardZone2_Loop\" and2_not_discrete_value=\"1\" "
+                    "param=\"GlobalParams_VCAEnvD\" else_param=\"GlobalParams_LFOVCAAmt\"/>");
+    // The assignable controls take their defaults on a preset's load.
+    return Replaced(text,
+                    "<param name=\"__Mapped__\" dest_slot=\"current\" default_mapping=\"0\" "
+                    "prefix_slot0=\"\">\n    <dest name=\"GlobalParams_FilterFreq\"/>",
+                    "<param name=\"__Mapped__\" dest_slot=\"current\" default_mapping=\"1\" "
+                    "prefix_slot0=\"\">\n    <dest name=\"GlobalParams_FilterFreq\" "
+                    "if=\"KeyboardZone2_Loop\" discrete_value=\"1\" param=\"GlobalParams_FilterEnvR\" "
+                    "else_param=\"GlobalParams_FXDryWet\"/>");
 }
+
+// A control of the conditional mapping file, the value it is turned to and
+// the parameters it drives while zone 2 loops a sample and while it neither
+// loops nor plays one.
+struct SConditionalControl
+{
+    const char* mName;
+    double mTurnedTo;
+    const char* mWhileZoneTwoLoops;
+    const char* mOtherwise;
+};
+
+constexpr SConditionalControl kConditionalControls[] = {
+    {"Macro1", 0.3, "GlobalParams_Vibrato", "GlobalParams_LFODelay"},
+    {"Macro2", 0.4, "GlobalParams_FilterEnvA", "GlobalParams_FilterEnvS"},
+    {"Macro3", 0.6, "GlobalParams_VCAEnvA", "GlobalParams_VCAEnvS"},
+    {"Macro4", 0.7, "GlobalParams_LFOVCAAmt", "GlobalParams_VCAEnvD"},
+    {"Assign1", 0.8, "GlobalParams_FilterEnvR", "GlobalParams_FXDryWet"},
+};
 
 struct SConditionRow
 {
     const char* mLabel;
     const char* mLoad;
-    // Of each conditional macro, the parameter it drives and the one it
-    // leaves.
-    const char* mFirstDrives;
-    const char* mFirstLeaves;
-    const char* mThirdDrives;
-    const char* mThirdLeaves;
+    bool mZoneTwoLoops;
 };
 
 void PrintTo(const SConditionRow& row, std::ostream* os)
@@ -88,31 +130,36 @@ TEST_P(ProductMappingCondition, AMacroDrivesTheDestinationItsConditionChooses)
     fs::remove(mapping);
     WriteWholeFile(mapping, conditional);
 
-    const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay GlobalParams_VCAEnvA "
-                             "GlobalParams_VCAEnvS GlobalParams_FilterFreq GlobalParams_FilterEnvD";
+    // The destinations' own names, which their conditions replace.
+    const char* const own[] = {"GlobalParams_FilterFreq", "GlobalParams_FilterRes", "GlobalParams_FilterEnvD",
+                               "GlobalParams_LFORate"};
+    std::string read = "get";
+    std::string turn = "set";
+    for (const SConditionalControl& control : kConditionalControls)
+    {
+        read += std::string(" ") + control.mWhileZoneTwoLoops + " " + control.mOtherwise;
+        turn += std::string(" ") + control.mName + " " + std::to_string(control.mTurnedTo) + "n";
+    }
+    for (const char* name : own)
+        read += std::string(" ") + name;
     const SHostRun run =
         RunHost(scratch, {"render", bundle.string(), "--console", row.mLoad, "--console", read, "--console",
-                          "set Macro1 0.3n Macro3 0.6n", "--console", read, "--out", "condition.wav"});
+                          turn, "--console", read, "--out", "condition.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
     ASSERT_EQ(replies.size(), 2u) << run.mStdout;
     EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << run.mStdout;
-    const struct
+    for (const SConditionalControl& control : kConditionalControls)
     {
-        const char* mDrives;
-        const char* mLeaves;
-        double mTurnedTo;
-    } macros[] = {{row.mFirstDrives, row.mFirstLeaves, 0.3}, {row.mThirdDrives, row.mThirdLeaves, 0.6}};
-    for (const auto& macro : macros)
-    {
-        EXPECT_NEAR(NormalisedIn(replies[1], macro.mDrives), macro.mTurnedTo, 1e-6)
-            << "the macro drives " << macro.mDrives;
-        EXPECT_EQ(NormalisedIn(replies[1], macro.mLeaves), NormalisedIn(replies[0], macro.mLeaves))
-            << "the macro moves " << macro.mLeaves;
+        const char* drives = row.mZoneTwoLoops ? control.mWhileZoneTwoLoops : control.mOtherwise;
+        const char* leaves = row.mZoneTwoLoops ? control.mOtherwise : control.mWhileZoneTwoLoops;
+        EXPECT_NEAR(NormalisedIn(replies[1], drives), control.mTurnedTo, 1e-6)
+            << control.mName << " does not drive " << drives;
+        EXPECT_EQ(NormalisedIn(replies[1], leaves), NormalisedIn(replies[0], leaves))
+            << control.mName << " moves " << leaves;
     }
-    // The destinations' own names, which their conditions replace, stay.
-    for (const char* own : {"GlobalParams_FilterFreq", "GlobalParams_FilterEnvD"})
-        EXPECT_EQ(NormalisedIn(replies[1], own), NormalisedIn(replies[0], own)) << own;
+    for (const char* name : own)
+        EXPECT_EQ(NormalisedIn(replies[1], name), NormalisedIn(replies[0], name)) << name;
     EXPECT_EQ(ReadWholeFile(fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/mapping.pref.xml")
                   .find("sample_active"),
               std::string::npos)
@@ -121,14 +168,11 @@ TEST_P(ProductMappingCondition, AMacroDrivesTheDestinationItsConditionChooses)
 
 // Init's zone 2 neither loops nor plays a sample (its sample record names
 // no file); the split preset's zone 2 loops its sample.
-INSTANTIATE_TEST_SUITE_P(
-    Presets, ProductMappingCondition,
-    testing::Values(SConditionRow{"ZoneWithoutASample", "load Init Basics", "GlobalParams_LFODelay",
-                                  "GlobalParams_Vibrato", "GlobalParams_VCAEnvS", "GlobalParams_VCAEnvA"},
-                    SConditionRow{"ZoneLoopingASample", "load \"Split Bass Lead\" Basics",
-                                  "GlobalParams_Vibrato", "GlobalParams_LFODelay", "GlobalParams_VCAEnvA",
-                                  "GlobalParams_VCAEnvS"}),
-    [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(Presets, ProductMappingCondition,
+                         testing::Values(SConditionRow{"ZoneWithoutASample", "load Init Basics", false},
+                                         SConditionRow{"ZoneLoopingASample",
+                                                       "load \"Split Bass Lead\" Basics", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::IntegrationTests

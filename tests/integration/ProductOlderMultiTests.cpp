@@ -1,9 +1,12 @@
 // A multi preset saved by an older version: its identity has the older
-// archive layout (no metadata, so no version stamp) and its macro rows and
-// its first assignable control store their targets in the older numbering,
-// where index r of part n was n x 60000 + r. Loaded through the remote console from the user's presets,
-// a target of the main part drives its parameter, and a part's target, which
-// this instrument has no part for, drives nothing of the main part.
+// archive layout (no metadata, so no version stamp, or metadata with the
+// version that last saved it) and its macro rows and its first assignable
+// control store their targets in the older numbering, where index r of part
+// n was n x 60000 + r, unless its stamp is 5.2.0 or later. Loaded through the
+// remote console from the user's presets, a target of the main part drives
+// its parameter, a part's target, which this instrument has no part for,
+// drives nothing of the main part, and the host's state saved then keeps the
+// assignable control's part target in the present numbering.
 
 #include "HostReport.h"
 #include "HostRunner.h"
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,10 +45,10 @@ std::string TargetBytes(uint32_t id)
 
 // A multi preset (mode 1) of an older class version with the targets of two
 // macro rows and of the first assignable control. From version 4 on the identity carries its variation,
-// product ids and text, from 7 on its metadata (here the instrument of part 1 only, no version stamp);
-// version 3 brought the part preset lists.
+// product ids and text, from 7 on its metadata (the instrument of part 1 and, when given, the version
+// that last saved the preset); version 3 brought the part preset lists.
 std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t secondMacroTarget,
-                             uint32_t assignedTarget)
+                             uint32_t assignedTarget, const std::string& savedBy)
 {
     const std::string v = std::to_string(version);
     std::vector<std::string> tokens = {"22", "serialization::archive", "10", "0", v, "0", v};
@@ -62,11 +66,18 @@ std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t se
     bool mapTypeWritten = false;
     if (version >= 7)
     {
+        // The map's entries in the order of their keys; only the first pair
+        // carries the class information.
+        std::vector<std::string> entries;
+        if (!savedBy.empty())
+            entries.insert(entries.end(), {Text("BSVersionLast"), Text(savedBy)});
+        entries.insert(entries.end(), {Text("InstrumentPart1"), Text("22")});
         for (const std::string& token :
              {std::string("-1"), std::string("0"), std::string("0"), Text(""), std::string("0"),
-              std::string("0"), std::string("1"), std::string("0"), std::string("0"), std::string("0"),
-              Text("InstrumentPart1"), Text("22")})
+              std::string("0"), std::to_string(entries.size() / 2), std::string("0"), std::string("0"),
+              std::string("0")})
             tokens.push_back(token);
+        tokens.insert(tokens.end(), entries.begin(), entries.end());
         mapTypeWritten = true;
     }
     // No part identity.
@@ -95,19 +106,41 @@ std::string OlderMultiPreset(int version, uint32_t firstMacroTarget, uint32_t se
 // Host-visible ids of the main part: the global vibrato and LFO delay.
 constexpr uint32_t kVibrato = 15;
 constexpr uint32_t kLfoDelay = 11;
+// Part 1's LFO delay in the older numbering and in the present one.
+constexpr uint32_t kOlderPartLfoDelay = 60000 + kLfoDelay;
+constexpr uint32_t kPartLfoDelay = 1000000 + kLfoDelay;
 
 struct SOlderMultiRow
 {
     const char* mLabel;
     int mVersion;
-    // The second macro's stored target: an id of part 1 in the older
-    // numbering, which this instrument has no part for.
+    // The version the preset says last saved it; none when empty.
+    const char* mSavedBy;
+    // The second macro's stored target: an id of part 1, which this
+    // instrument has no part for.
     uint32_t mPartTarget;
+    // The assignable control's stored target: part 1's LFO delay in the
+    // numbering the preset's version used.
+    uint32_t mAssignedTarget;
 };
 
 void PrintTo(const SOlderMultiRow& row, std::ostream* os)
 {
     *os << row.mLabel;
+}
+
+// The target an assignable control's row keeps in a saved state: the four
+// bytes after its name and their count, low byte first.
+std::optional<uint32_t> SavedTargetOf(const std::string& state, const std::string& row)
+{
+    const std::string head = std::to_string(row.size()) + " " + row + " 4 ";
+    const std::size_t at = state.find(head);
+    if (at == std::string::npos || at + head.size() + 4 > state.size())
+        return std::nullopt;
+    uint32_t id = 0;
+    for (int i = 3; i >= 0; --i)
+        id = (id << 8) | static_cast<unsigned char>(state[at + head.size() + static_cast<std::size_t>(i)]);
+    return id;
 }
 
 class ProductOlderMulti : public testing::TestWithParam<SOlderMultiRow>
@@ -120,13 +153,14 @@ TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
     CScratchFolder scratch;
     const fs::path preset = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Older/Older Multi";
     fs::create_directories(preset.parent_path());
-    WriteWholeFile(preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget, 60000 + kLfoDelay));
+    WriteWholeFile(
+        preset, OlderMultiPreset(row.mVersion, kVibrato, row.mPartTarget, row.mAssignedTarget, row.mSavedBy));
 
     const std::string read = "get GlobalParams_Vibrato GlobalParams_LFODelay";
     const SHostRun run =
         RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "load \"Older Multi\" Older",
                           "--console", read, "--console", "set Macro1 0.3n Macro2 0.6n Assign1 0.6n",
-                          "--console", read, "--out", "older.wav"});
+                          "--console", read, "--save-state", "saved.vstpreset", "--out", "older.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_NE(run.mStdout.find("reply \"Loaded " + preset.string() + "\""), std::string::npos) << run.mStdout;
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
@@ -136,15 +170,26 @@ TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
     EXPECT_EQ(NormalisedIn(replies[1], "GlobalParams_LFODelay"),
               NormalisedIn(replies[0], "GlobalParams_LFODelay"))
         << "the second macro's or the assignable control's part target was taken as the main part's";
+    const std::optional<uint32_t> saved =
+        SavedTargetOf(ReadWholeFile(scratch / "saved.vstpreset"), "__Mapped__0");
+    ASSERT_TRUE(saved.has_value()) << "the saved state holds no target of the assignable control";
+    EXPECT_EQ(*saved, kPartLfoDelay) << "the assignable control's part target is saved in another numbering";
 }
 
 // Without metadata the preset has no version stamp; with part 1's instrument
 // named in it, a part's macros of the older layout (indexes 1180 to 1183)
-// would move to that part's present macros, had it any.
-INSTANTIATE_TEST_SUITE_P(Versions, ProductOlderMulti,
-                         testing::Values(SOlderMultiRow{"WithoutMetadata", 2, 60000 + kLfoDelay},
-                                         SOlderMultiRow{"NamingPartOnesInstrument", 7, 1000000 + 1180}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+// would move to that part's present macros, had it any. A stamp is compared
+// part by part as numbers: 5.10.0 is later than 5.2.0.
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ProductOlderMulti,
+    testing::Values(
+        SOlderMultiRow{"WithoutMetadata", 2, "", kOlderPartLfoDelay, kOlderPartLfoDelay},
+        SOlderMultiRow{"NamingPartOnesInstrument", 7, "", 1000000 + 1180, kOlderPartLfoDelay},
+        SOlderMultiRow{"StampedBeforeTheNewNumbering", 7, "5.1.9", kOlderPartLfoDelay, kOlderPartLfoDelay},
+        SOlderMultiRow{"StampedByAnOlderMajorVersion", 7, "4.12.3", kOlderPartLfoDelay, kOlderPartLfoDelay},
+        SOlderMultiRow{"StampedWithTheNewNumbering", 7, "5.2.0", kPartLfoDelay, kPartLfoDelay},
+        SOlderMultiRow{"StampedPastTheTenthMinorVersion", 7, "5.10.0", kPartLfoDelay, kPartLfoDelay}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::IntegrationTests

@@ -53,36 +53,125 @@ protected:
     {
         CZamHostedPresets::TearDown();
         std::error_code ignored;
-        if (!mSample.empty())
-            fs::remove_all(mSample.parent_path(), ignored);
+        for (const fs::path& sample : mSamples)
+            fs::remove_all(sample.parent_path(), ignored);
     }
 
     // A pulse at 110 Hz of a quarter duty, unlike any shipped sample, as the
     // sample of zone 1, saved as the user preset "Own Pulse" of "My Sounds".
-    void SaveAPresetWithAUserSample()
+    void SaveAPresetWithAUserSample() { SaveAPresetWithUserSamples({{1, "Transfer", 436}}); }
+
+    // A zone's own pulse file: its folder below the user's samples and the
+    // pulse's period in frames at 48 kHz.
+    struct SZonePulse
     {
-        mSample = fs::path(GetUserSamplesRoot()) / "Transfer" / "Pulse.wav";
-        fs::create_directories(mSample.parent_path());
-        voices_test::WritePulseWav(mSample.string(), 436, 48000);
+        int mZone;
+        const char* mFolder;
+        int mPeriod;
+    };
+
+    // Each pulse, a file "Pulse.wav" in its own folder, as its zone's sample;
+    // a zone past the first is given the whole keyboard, every velocity and
+    // its filter open, as Init gives zone 1 alone. Saved as the user preset
+    // "Own Pulse" of "My Sounds".
+    void SaveAPresetWithUserSamples(const std::vector<SZonePulse>& pulses)
+    {
+        for (const SZonePulse& pulse : pulses)
+        {
+            const fs::path file = fs::path(GetUserSamplesRoot()) / pulse.mFolder / "Pulse.wav";
+            fs::create_directories(file.parent_path());
+            voices_test::WritePulseWav(file.string(), pulse.mPeriod, 48000);
+            mSamples.push_back(file);
+        }
         WrapperLib::PresetManager* presets = mController->GetPresetManager();
         OnMessageThread(
             [&]
             {
-                const std::string path = mSample.string();
-                WrapperLib::ParamValue data(path.data(), path.size());
-                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+                for (std::size_t i = 0; i < pulses.size(); ++i)
+                {
+                    const std::string zone = "KeyboardZone" + std::to_string(pulses[i].mZone);
+                    const std::string path = mSamples[i].string();
+                    WrapperLib::ParamValue data(path.data(), path.size());
+                    ASSERT_TRUE(mController->SetParamValue(2, FullIdOf(zone + "_SamplePath"), data)) << zone;
+                    WrapperLib::ParamValue top(1.0f);
+                    for (const char* opened : {"_HighNote", "_HighVel", "_Owned_FilterFreq"})
+                        if (pulses[i].mZone != 1)
+                            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf(zone + opened), top))
+                                << zone << opened;
+                }
                 JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
                 target.mId.mPackName = "My Sounds";
                 target.mId.mName = "Own Pulse";
                 target.mId.mIsFactory = false;
                 ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
             });
-        ASSERT_EQ(SamplePathOf(1), mSample.string());
+        for (std::size_t i = 0; i < pulses.size(); ++i)
+            ASSERT_EQ(SamplePathOf(pulses[i].mZone), mSamples[i].string());
         mSaved = mPresets / "Tavorin" / "User" / "My Sounds" / "Own Pulse";
         ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(mSaved); })) << "the preset is saved";
     }
 
-    fs::path mSample;
+    // The preset exported through the preset browser's menu and the file
+    // dialog into the folder; the file the export says it wrote.
+    void ExportThroughTheDialog(const fs::path& documents, fs::path& exported)
+    {
+        auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+        ASSERT_NE(toolbar, nullptr);
+        OnMessageThread([&] { toolbar->onExportPreset(); });
+        juce::FileBrowserComponent* browser = nullptr;
+        juce::Button* save = nullptr;
+        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Save", browser, save); }))
+            << "the export opened no file dialog";
+        OnMessageThread([&] { browser->setFileName((documents / "Own Pulse").string()); });
+        ClickOnScreen(*save);
+        std::string told;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::MessagePopup* popup = toolbar->GetMessagePopup();
+                told = popup != nullptr && popup->isVisible() && popup->GetMessageWidget() != nullptr
+                           ? popup->GetMessageWidget()->GetText()
+                           : std::string();
+                // (While it writes, the popup asks to wait.)
+                return told.rfind("Exported to ", 0) == 0;
+            }))
+            << "the export never said it was done; the popup shows \"" << told << "\"";
+        // The export says where it wrote once it has written: the file is
+        // looked for then, whole.
+        std::vector<fs::path> written;
+        for (const auto& item : fs::directory_iterator(documents))
+            written.push_back(item.path());
+        ASSERT_EQ(written.size(), 1u) << "the export wrote no file, or more than one, where the dialog said";
+        exported = written.front();
+        EXPECT_EQ(exported.stem(), "Own Pulse") << exported;
+        EXPECT_EQ(told, "Exported to " + exported.string());
+    }
+
+    // The first machine: the preset and its samples where the product keeps
+    // them, below the home.
+    void PlaceAsTheFirstMachine(const CScratchFolder& first)
+    {
+        const fs::path preset =
+            first / (kDataBelowHome / "Presets/Tavorin/User/My Sounds/Own Pulse").string();
+        fs::create_directories(preset.parent_path());
+        fs::copy_file(mSaved, preset);
+        for (const fs::path& sample : mSamples)
+        {
+            const fs::path relative = fs::relative(sample, GetUserSamplesRoot());
+            const fs::path placed = first / (kDataBelowHome / "Samples/Tavorin" / relative).string();
+            fs::create_directories(placed.parent_path());
+            fs::copy_file(sample, placed);
+        }
+    }
+
+    // This process's samples are away, as on a machine that never had them.
+    void PutTheSamplesAway()
+    {
+        for (const fs::path& sample : mSamples)
+            fs::rename(sample, sample.string() + ".away");
+    }
+
+    std::vector<fs::path> mSamples;
     fs::path mSaved;
 };
 
@@ -112,6 +201,15 @@ double Level(const IntegrationTests::SWavFile& wav)
     return IntegrationTests::RmsDecibels(wav.mSamples[0], 0, wav.GetFrames());
 }
 
+// The largest difference between two renders' left channels, frame by frame.
+double LargestDifference(const IntegrationTests::SWavFile& a, const IntegrationTests::SWavFile& b)
+{
+    double difference = 0.0;
+    for (std::size_t frame = 0; frame < std::min(a.GetFrames(), b.GetFrames()); ++frame)
+        difference = std::max(difference, std::abs(a.mSamples[0][frame] - b.mSamples[0][frame]));
+    return difference;
+}
+
 TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedIntoAFreshHome)
 {
     ASSERT_NO_FATAL_FAILURE(SaveAPresetWithAUserSample());
@@ -122,55 +220,17 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
     CScratchFolder second;
     const fs::path documents = second / "Documents";
     fs::create_directories(documents);
-    auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
-    ASSERT_NE(toolbar, nullptr);
-    OnMessageThread([&] { toolbar->onExportPreset(); });
-    juce::FileBrowserComponent* browser = nullptr;
-    juce::Button* save = nullptr;
-    ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Save", browser, save); }))
-        << "the export opened no file dialog";
-    OnMessageThread([&] { browser->setFileName((documents / "Own Pulse").string()); });
-    ClickOnScreen(*save);
-    std::string told;
-    ASSERT_TRUE(WaitOnMessageThread(
-        [&]
-        {
-            JuceVelkaroLib::MessagePopup* popup = toolbar->GetMessagePopup();
-            told = popup != nullptr && popup->isVisible() && popup->GetMessageWidget() != nullptr
-                       ? popup->GetMessageWidget()->GetText()
-                       : std::string();
-            // (While it writes, the popup asks to wait.)
-            return told.rfind("Exported to ", 0) == 0;
-        }))
-        << "the export never said it was done; the popup shows \"" << told << "\"";
+    fs::path exported;
+    ASSERT_NO_FATAL_FAILURE(ExportThroughTheDialog(documents, exported));
 
-    // The export says where it wrote once it has written: the file is
-    // looked for then, whole.
-    std::vector<fs::path> written;
-    for (const auto& item : fs::directory_iterator(documents))
-        written.push_back(item.path());
-    ASSERT_EQ(written.size(), 1u) << "the export wrote no file, or more than one, where the dialog said";
-    const fs::path exported = written.front();
-    EXPECT_EQ(exported.stem(), "Own Pulse") << exported;
-    EXPECT_EQ(told, "Exported to " + exported.string());
-
-    // The first machine: the preset and the sample where the product keeps
-    // them.
     CScratchFolder first;
-    const fs::path firstPreset =
-        first / (kDataBelowHome / "Presets/Tavorin/User/My Sounds/Own Pulse").string();
-    fs::create_directories(firstPreset.parent_path());
-    fs::copy_file(mSaved, firstPreset);
-    const fs::path relative = fs::relative(mSample, GetUserSamplesRoot());
-    const fs::path firstSample = first / (kDataBelowHome / "Samples/Tavorin" / relative).string();
-    fs::create_directories(firstSample.parent_path());
-    fs::copy_file(mSample, firstSample);
+    PlaceAsTheFirstMachine(first);
     const std::string load = "load \"Own Pulse\" \"My Sounds\"";
     const IntegrationTests::SWavFile before = RenderAfter(first, {load}, "before.wav");
     const IntegrationTests::SWavFile plain = RenderAfter(first, {"load Init Basics"}, "plain.wav");
 
     // The second machine has neither; this process's sample is away too.
-    fs::rename(mSample, mSample.string() + ".away");
+    PutTheSamplesAway();
     const IntegrationTests::SWavFile after =
         RenderAfter(second, {"import \"" + exported.string() + "\"", load}, "after.wav");
 
@@ -179,16 +239,78 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
     EXPECT_GT(Level(before), -40.0) << "the preset sounds where it was made";
     EXPECT_NE(before.mSamples[0], plain.mSamples[0]) << "the preset plays its own sample, not Init's";
     EXPECT_GT(Level(after), -40.0) << "the imported preset is not silent";
-    double difference = 0.0;
-    for (std::size_t frame = 0; frame < before.GetFrames(); ++frame)
-        difference = std::max(difference, std::abs(after.mSamples[0][frame] - before.mSamples[0][frame]));
-    EXPECT_LT(difference, 0.01) << "the imported preset plays the same sample";
+    EXPECT_LT(LargestDifference(after, before), 0.01) << "the imported preset plays the same sample";
     // The sample came with the preset into the second home's own folders.
     bool carried = false;
     for (const auto& item : fs::recursive_directory_iterator(second.GetPath()))
         carried = carried || (item.is_regular_file() && item.path().extension() == ".wav" &&
                               item.path().string().find(kDataBelowHome.string()) != std::string::npos);
     EXPECT_TRUE(carried) << "the imported sample lies in no folder of the second home's user data";
+}
+
+// Two of the preset's samples are files of one name from two folders, and
+// the second machine already has a third, other file of that name where the
+// import would put the first. The export carries both files, the import
+// keeps the file that was there, and each zone plays its own pulse there as
+// on the first machine.
+TEST_F(ZamPresetTransfer, TwoSamplesOfOneNameTravelAndEachZonePlaysItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveAPresetWithUserSamples({{1, "Transfer A", 436}, {2, "Transfer B", 145}}));
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    CScratchFolder second;
+    const fs::path documents = second / "Documents";
+    fs::create_directories(documents);
+    fs::path exported;
+    ASSERT_NO_FATAL_FAILURE(ExportThroughTheDialog(documents, exported));
+
+    CScratchFolder first;
+    PlaceAsTheFirstMachine(first);
+    PutTheSamplesAway();
+    // Where the second machine's user samples from "My Sounds" go, a file of
+    // the same name that is neither pulse.
+    const fs::path there = second / (kDataBelowHome / "Samples/Tavorin/User/My Sounds/Pulse.wav").string();
+    fs::create_directories(there.parent_path());
+    voices_test::WritePulseWav(there.string(), 300, 48000);
+    const std::string before = IntegrationTests::ReadWholeFile(there);
+
+    // Each zone heard alone, the other one muted.
+    const std::string load = "load \"Own Pulse\" \"My Sounds\"";
+    const struct
+    {
+        const char* mZone;
+        const char* mMuted;
+        const char* mFile;
+    } zones[] = {{"zone 1", "set KeyboardZone2_Mute 1n", "one.wav"},
+                 {"zone 2", "set KeyboardZone1_Mute 1n", "two.wav"}};
+    std::vector<IntegrationTests::SWavFile> made;
+    std::vector<IntegrationTests::SWavFile> imported;
+    for (const auto& zone : zones)
+    {
+        made.push_back(RenderAfter(first, {load, zone.mMuted}, std::string("made-") + zone.mFile));
+        // The second machine imports the file once, before its first render.
+        std::vector<std::string> lines = {load, zone.mMuted};
+        if (imported.empty())
+            lines.insert(lines.begin(), "import \"" + exported.string() + "\"");
+        imported.push_back(RenderAfter(second, lines, std::string("imported-") + zone.mFile));
+    }
+    ASSERT_GT(made[0].GetFrames(), 0u);
+    for (std::size_t z = 0; z < std::size(zones); ++z)
+        EXPECT_GT(Level(made[z]), -40.0) << zones[z].mZone << " is silent where it was made";
+    EXPECT_GT(LargestDifference(made[0], made[1]), 0.1)
+        << "the two zones play the same sound where they were made";
+    for (std::size_t z = 0; z < std::size(zones); ++z)
+    {
+        SCOPED_TRACE(zones[z].mZone);
+        EXPECT_GT(Level(imported[z]), -40.0) << "the imported zone is silent";
+        EXPECT_LT(LargestDifference(imported[z], made[z]), 0.01) << "the imported zone plays another sample";
+    }
+    EXPECT_EQ(IntegrationTests::ReadWholeFile(there), before)
+        << "the import wrote over a file of the same name";
+    std::vector<fs::path> carried;
+    for (const auto& item : fs::recursive_directory_iterator(second / kDataBelowHome.string()))
+        if (item.is_regular_file() && item.path().extension() == ".wav")
+            carried.push_back(item.path());
+    EXPECT_EQ(carried.size(), 3u) << "the import did not add the two pulses beside the file that was there";
 }
 
 } // namespace

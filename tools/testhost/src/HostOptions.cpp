@@ -248,8 +248,6 @@ Options for every command, applied in this order after loading:
   --set <param>=<value>   set a parameter to a normalised value (0..1); <param> is
                           an index when it is one, else a parameter name, else a
                           parameter id; id:<id> always means an id. May be repeated.
-  --save-state <file>     save the plug-in state to a file (after --load-state and --set);
-                          a <file>.vstpreset is written as a VST3 preset file
   --settle <s>            wait this long (wall-clock) after loading and before the
                           command, for work the plug-in does in the background
   --console <line>        announce the host to the plug-in as a standalone host,
@@ -257,6 +255,8 @@ Options for every command, applied in this order after loading:
                           send it the command line (e.g. "import /abs/file");
                           after --settle and before the command. May be repeated:
                           the lines run in order, each reported with its reply.
+  --save-state <file>     save the plug-in state to a file after the --console lines;
+                          a <file>.vstpreset is written as a VST3 preset file
   --rate <Hz>             sample rate (default 48000)
   --block <samples>       block size (default 512)
   --parameters            list every parameter and program (info always does)

@@ -172,9 +172,6 @@ void Run(const CHostOptions& options)
         session.SetParameter(setting);
     if (options.mProgram || !options.mSettings.empty())
         session.DeliverParameterChanges();
-    if (!options.mSaveStatePath.empty())
-        session.SaveState(options.mSaveStatePath);
-
     session.Report(std::cout, options.mListParameters);
     const double duration = options.mDurationSeconds.value_or(
         notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds
@@ -189,6 +186,9 @@ void Run(const CHostOptions& options)
         for (const juce::MidiMessage& message : console.TakeMidi())
             notes.Add(message, 0.0);
     }
+    // Saved as a host saves its session: after what the console loaded or set.
+    if (!options.mSaveStatePath.empty())
+        session.SaveState(options.mSaveStatePath);
 
     switch (options.mCommand)
     {
