@@ -87,6 +87,27 @@ std::string FaultLine(const std::string& output)
     return output.substr(line, end == std::string::npos ? std::string::npos : end - line);
 }
 
+// The crash locator's lines of a run that aborted or faulted: where it
+// happened and the frames below it, so that a retried run still tells
+// whose code it died in.
+std::string FramesOf(const std::string& output)
+{
+    std::string lines;
+    std::size_t at = 0;
+    while (at < output.size())
+    {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (line.rfind("[ FRAME ]", 0) == 0 || line.rfind("[ ABORT ]", 0) == 0 ||
+            line.rfind("[ FAULT ]", 0) == 0)
+            lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
 bool IsTheHostsOwnFault(int exitCode, const std::string& output)
 {
     if (exitCode != 128 + SIGSEGV && exitCode != 128 + SIGBUS && exitCode != 128 + SIGILL &&
@@ -132,6 +153,8 @@ std::string RunLuaStep(const CScratchFolder& home, const std::string& command, i
                       << FaultLine(output) << "\n";
         if (aborted)
             std::cout << "[ HOST HEAP ABORT ] attempt " << attempt << " of " << command << "\n";
+        if (aborted || faulted)
+            std::cout << FramesOf(output);
         if (attempt == kAttempts || (hung && ++hangs == kHangAttempts))
             break;
         redo();

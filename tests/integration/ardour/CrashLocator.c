@@ -2,11 +2,14 @@
    (LD_PRELOAD): when a thread of the host dies of a fault, one line on
    the error output names the library and function the faulting
    instruction lies in, so that a crash in the host's own code can be told
-   from one in the plug-in's. The default action then runs as before (the
-   same signal, the same exit status). */
+   from one in the plug-in's, and the frames below it follow, one a line
+   ("[ FRAME ] ..."); an abort (the C library's heap check) writes its
+   frames too. The default action then runs as before (the same signal,
+   the same exit status). */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <signal.h>
 #include <string.h>
 #include <ucontext.h>
@@ -33,6 +36,46 @@ static void WriteHex(unsigned long value)
     Write(digits + at);
 }
 
+/* The calling frames, each with the library and function it lies in. */
+static void WriteFrames(void)
+{
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    for (int k = 0; k < count; ++k)
+    {
+        Dl_info where;
+        memset(&where, 0, sizeof where);
+        const int found = dladdr(frames[k], &where);
+        Write("[ FRAME ] ");
+        WriteHex((unsigned long)frames[k]);
+        Write(" in ");
+        Write(found != 0 && where.dli_fname != NULL ? where.dli_fname : "(no library)");
+        if (found != 0 && where.dli_sname != NULL)
+        {
+            Write(" (");
+            Write(where.dli_sname);
+            Write(")");
+        }
+        Write("\n");
+    }
+}
+
+static void Fallback(int signal)
+{
+    struct sigaction fallback;
+    memset(&fallback, 0, sizeof fallback);
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, NULL);
+    raise(signal);
+}
+
+static void OnAbort(int signal)
+{
+    Write("[ ABORT ] frames of the aborting thread\n");
+    WriteFrames();
+    Fallback(signal);
+}
+
 static void OnFault(int signal, siginfo_t* info, void* context)
 {
     (void)info;
@@ -54,11 +97,8 @@ static void OnFault(int signal, siginfo_t* info, void* context)
         Write(")");
     }
     Write("\n");
-    struct sigaction fallback;
-    memset(&fallback, 0, sizeof fallback);
-    fallback.sa_handler = SIG_DFL;
-    sigaction(signal, &fallback, NULL);
-    raise(signal);
+    WriteFrames();
+    Fallback(signal);
 }
 
 __attribute__((constructor)) static void InstallFaultLocator(void)
@@ -71,4 +111,13 @@ __attribute__((constructor)) static void InstallFaultLocator(void)
     const int signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
     for (unsigned i = 0; i < sizeof signals / sizeof signals[0]; ++i)
         sigaction(signals[i], &action, NULL);
+    /* backtrace() loads its unwinder on its first call: done here, not in
+       a handler. */
+    void* warm[1];
+    (void)backtrace(warm, 1);
+    struct sigaction abortAction;
+    memset(&abortAction, 0, sizeof abortAction);
+    abortAction.sa_handler = OnAbort;
+    sigemptyset(&abortAction.sa_mask);
+    sigaction(SIGABRT, &abortAction, NULL);
 }
