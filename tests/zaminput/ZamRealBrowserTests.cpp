@@ -3189,9 +3189,11 @@ class ZamRealPlaylistDragDrop : public ZamRealProjectList, public testing::WithP
 protected:
     // A press at start, moves in steps through the points given (each
     // heard as a drag; to the first in one move when quick, as a quick pull
-    // goes) and the release at the last.
+    // goes) and the release at the last, once held (when given) has run
+    // with the pointer resting there.
     void DragThrough(juce::Component& pressed, juce::Point<int> start,
-                     const std::vector<juce::Point<int>>& through, bool quick)
+                     const std::vector<juce::Point<int>>& through, bool quick,
+                     const std::function<void()>& held = {})
     {
         ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
         std::size_t from = LogSize();
@@ -3209,6 +3211,8 @@ protected:
                 if (k == kSteps)
                     last = point;
             }
+        if (held)
+            held();
         from = LogSize();
         mPointer->Button(1, false);
         WaitForEntry(from, CPressLog::kUp, nullptr);
@@ -3363,6 +3367,56 @@ TEST_F(ZamRealPlaylistMove, APlaylistDraggedAboveTheFirstMovesToTheFront)
             return now.first == kMoved && now.second == kMoved;
         }))
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+// A preset's row dragged from the preset list onto the row of a project
+// not open and held still there opens that project while the drag goes on;
+// released on that row, the preset joins the end of that project's playlist,
+// in the panel and in the playlists' file.
+class ZamRealProjectSpring : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealProjectSpring, APresetHeldOverAnotherProjectsRowOpensThatProjectAndJoinsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("spring set"));
+    juce::Component* target = ProjectRow(mDemo);
+    ASSERT_NE(target, nullptr);
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> row;
+    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = target->getLocalBounds().getCentre(); });
+    const juce::Point<int> onTheRow = ScreenPoint(*target, centre);
+
+    std::string open;
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {onTheRow}, false,
+                                        [&]
+                                        {
+                                            EXPECT_TRUE(WaitFor(
+                                                [&]
+                                                {
+                                                    open = Projects().GetCurrentProjectName();
+                                                    return open == mDemo && !Playlists().GetEntries().empty();
+                                                }))
+                                                << "held on the row, the project open is \"" << open << "\"";
+                                        }));
+    const std::string expected = std::string(kDemo) + "|a pad";
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            const juce::DragAndDropContainer* container =
+                juce::DragAndDropContainer::findParentDragContainerFor(list);
+            return (container == nullptr || !container->isDragAndDropActive()) && now.first == expected &&
+                   now.second == expected;
+        }))
+        << "after the release the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
 }
 
 // ---- Escape on a popup that asks a name ----
