@@ -3597,6 +3597,38 @@ TEST_F(ZamRealProjects, TheRowMenuExportsOrDeletesAnotherProject)
     EXPECT_EQ(ShownAndStored().first, "Demo: Split Bass Lead|Chorus Strings") << "the open project changed";
 }
 
+// A click with Ctrl held on a project's row opens the row's menu, as the
+// right button does, and opens no project: its Delete removes that project
+// after the question, and the project open stays.
+TEST_F(ZamRealProjects, ACtrlClickOnARowOpensItsMenuInsteadOfTheProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("ctrl set"));
+    std::set<std::string> left = Listed();
+    left.erase(mDemo);
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    Click(std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + mDemo);
+    mPointer->Key("Control_L", false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Playlist"));
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked ==
+                   "Warning: Are you sure you want to delete Playlist \"" + mDemo +
+                       "\" ? This will delete any presets it contains. This process cannot be undone.";
+        }))
+        << "the delete asks \"" << asked << "\"";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "ctrl set") << "the Ctrl-click opened the project";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(left, "ctrl set", {mDemo}));
+    EXPECT_EQ(ShownAndStored().first, kDemo) << "the open project changed";
+}
+
 // The export of the open project while it has an edit not saved asks
 // first whether to save it: YES saves the edit, which a revert then keeps;
 // NO exports the project as last saved and leaves the edit unsaved.
