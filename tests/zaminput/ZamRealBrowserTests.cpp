@@ -3830,6 +3830,59 @@ const SNewNameCase kNewNameRows[] = {
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNew, testing::ValuesIn(kNewNameRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// NEW's name box takes only what a project's name may hold: a character
+// outside that set is dropped as it is typed and the name stops at 40
+// characters; the project made bears the name the box kept.
+struct STypedNameCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    const char* mMade;
+};
+
+void PrintTo(const STypedNameCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectTypedName : public ZamRealProjects, public testing::WithParamInterface<STypedNameCase>
+{
+};
+
+TEST_P(ZamRealProjectTypedName, NewsNameBoxKeepsOnlyWhatANameMayHold)
+{
+    const STypedNameCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(Click("Project_New"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", ""));
+    ASSERT_TRUE(mPointer->TypeAscii(row.mTyped))
+        << "the keyboard has no key for a character of " << row.mTyped;
+    std::string kept;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            kept = TextOf("ProjectSavePopup");
+            return kept == row.mMade;
+        }))
+        << "the name box holds \"" << kept << "\"";
+    mPointer->Type("\n");
+    std::set<std::string> listed = mListedBefore;
+    listed.insert(row.mMade);
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, row.mMade, {}));
+    EXPECT_EQ(ShownMessage(), "");
+}
+
+// Names no other case of this program gives a project or a playlist.
+const STypedNameCase kTypedNameRows[] = {
+    {"ACharacterOutsideTheSetIsDropped", "tour/one:two", "touronetwo"},
+    {"TheNameStopsAtFortyCharacters", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH",
+     "abcdefghijklmnopqrstuvwxyz0123456789ABCD"},
+    {"BracketsAndAnAmpersandAreKept", "(late) [set] & {more}", "(late) [set] & {more}"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectTypedName, testing::ValuesIn(kTypedNameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // The stage's concert menu lists the projects and opens the one picked,
 // with the playlists it was saved with.
 TEST_F(ZamRealProjects, TheStagesConcertMenuOpensTheProjectPicked)
