@@ -3369,6 +3369,96 @@ TEST_F(ZamRealPlaylistMove, APlaylistDraggedAboveTheFirstMovesToTheFront)
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
 }
 
+// A preset's row dragged from the preset list onto the lower half of an
+// entry of the playlist editor joins the playlist just after that entry,
+// in the panel and in the playlists' file. The first drop says that the
+// playlist takes a copy; with "Do not warn me again" ticked, the next drop
+// says nothing.
+class ZamRealPlaylistDropIntoEditor : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopyNoticeCanBeSilenced)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    struct SDrop
+    {
+        const char* mPreset; // the row of the preset list dragged
+        const char* mOnto;   // the entry of the playlist editor dropped on
+        bool mNoticed;       // the copy notice shows
+        const char* mAfter;
+    };
+    const SDrop drops[] = {
+        {"a pad", "Split Bass Lead", true, "Demo: Layered Organ|Split Bass Lead|a pad|Chorus Strings"},
+        {"a pad", "Layered Organ", false, "Demo: Layered Organ|a pad|Split Bass Lead|a pad|Chorus Strings"},
+    };
+    for (const SDrop& drop : drops)
+    {
+        SCOPED_TRACE(std::string(drop.mPreset) + " onto " + drop.mOnto);
+        juce::Component* entry = EntryRow(drop.mOnto);
+        ASSERT_NE(entry, nullptr);
+        juce::Point<int> lower;
+        OnMessageThread([&] { lower = {entry->getWidth() / 4, entry->getHeight() * 3 / 4}; });
+        const juce::Point<int> onTheEntry = ScreenPoint(*entry, lower);
+        JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+        juce::Point<int> row;
+        ASSERT_NO_FATAL_FAILURE(FindRow(drop.mPreset, list, row));
+        const juce::Point<int> start = ScreenPoint(*list, row);
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
+        if (drop.mNoticed)
+        {
+            std::string said;
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    said = ShownMessage();
+                    return said ==
+                           "Add to Playlist: Adding a preset to a Playlist will make a copy.\nAny change "
+                           "you make in the Playlist won't affect the original preset.";
+                }))
+                << "the drop says \"" << said << "\"";
+            // The box stands on the row of the notice's button, inside it.
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* box = Find("MessagePopup Checkbox");
+                    juce::Component* ok = Find("MessagePopup Buttons 1");
+                    juce::Component* popup = Find("MessagePopup");
+                    ASSERT_TRUE(box != nullptr && ok != nullptr && popup != nullptr);
+                    const juce::Rectangle<int> boxBounds = popup->getLocalArea(box, box->getLocalBounds());
+                    const juce::Rectangle<int> okBounds = popup->getLocalArea(ok, ok->getLocalBounds());
+                    EXPECT_TRUE(popup->getLocalBounds().contains(boxBounds) &&
+                                boxBounds.getCentreY() > okBounds.getY() &&
+                                boxBounds.getCentreY() < okBounds.getBottom())
+                        << "the box is at " << boxBounds.toString() << ", the button at "
+                        << okBounds.toString() << " in a popup of " << popup->getLocalBounds().toString();
+                });
+            ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Checkbox"));
+            std::string offer;
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    auto* box = dynamic_cast<JuceVelkaroLib::Button*>(Find("MessagePopup Checkbox"));
+                    auto* text = dynamic_cast<SmartComponent*>(Find("MessagePopup Checkbox Text"));
+                    offer = text != nullptr && text->isShowing() ? text->GetText() : std::string();
+                    return box != nullptr && box->GetToggleState() && offer == "Do not warn me again";
+                }))
+                << "the notice's box beside \"" << offer << "\" is not ticked";
+            ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        }
+        std::pair<std::string, std::string> now;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                now = ShownAndStored();
+                return now.first == drop.mAfter && now.second == drop.mAfter && ShownMessage().empty();
+            }))
+            << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"; shown: \""
+            << ShownMessage() << "\"";
+    }
+}
+
 // A preset's row dragged from the preset list onto the row of a project
 // not open and held still there opens that project while the drag goes on;
 // released on that row, the preset joins the end of that project's playlist,
