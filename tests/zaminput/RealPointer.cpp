@@ -2,6 +2,7 @@
 // Before the X headers, whose macros would rename the test framework's words.
 #include "tests/zaminput/Watch.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Velkaro::ZamInputTests
 {
@@ -205,6 +207,38 @@ void CRealPointer::Type(const std::string& text)
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         RoundTrip(display);
     }
+}
+
+bool CRealPointer::TypeAscii(const std::string& text)
+{
+    Display* display = DisplayOf(mDisplay);
+    struct SStroke
+    {
+        KeyCode mCode;
+        bool mShift;
+    };
+    std::vector<SStroke> strokes;
+    for (const char c : text)
+    {
+        // A printable ASCII character's key symbol bears its own code.
+        const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = c >= 0x20 && c < 0x7f ? XKeysymToKeycode(display, symbol) : 0;
+        if (code == 0)
+            return false;
+        strokes.push_back({code, XkbKeycodeToKeysym(display, code, 0, 0) != symbol});
+    }
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const SStroke& stroke : strokes)
+    {
+        if (stroke.mShift)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, stroke.mCode, True, CurrentTime);
+        XTestFakeKeyEvent(display, stroke.mCode, False, CurrentTime);
+        if (stroke.mShift)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        RoundTrip(display);
+    }
+    return true;
 }
 
 bool CRealPointer::Key(const std::string& symbol, bool down)

@@ -45,6 +45,10 @@ public:
     // '\b' for Backspace, '\x7f' for Delete, '\t' for Tab,
     // '\x02' for the left arrow, as Ctrl+B steps back in a shell).
     void Type(const std::string& text);
+    // Types each printable ASCII character as the server's keyboard map
+    // has it, Shift held for a symbol on a key's shifted level (capitals,
+    // brackets, '&'): false, typing nothing, when a character has no key.
+    bool TypeAscii(const std::string& text);
     // Presses (down) or releases the key that types the key symbol named as
     // the X library names them ("a", "x", "Control_L", "Shift_L", "minus",
     // "equal", "KP_Add"), held until its release: false when no key of the

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -2347,6 +2348,133 @@ TEST_F(ZamRealPlaylists, AnEntryCopiedIsPastedAfterTheRowPastedOn)
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
 }
 
+// ---- Edits by keys in the playlist editor ----
+
+struct SEditStep
+{
+    const char* mRow; // the row of the playlist editor clicked
+    bool mCtrlClick;  // Ctrl held for the click, which adds the row to the selection
+    const char* mKey; // then pressed, as the X library names its symbol; none when null
+    bool mCtrlKey;    // Ctrl held with that key
+};
+
+struct SEditKeyCase
+{
+    const char* mLabel;
+    std::vector<SEditStep> mSteps;
+    const char* mQuestion; // the question asked after the last key; none when null
+    const char* mAnswer;   // the button that answers it
+    const char* mAfter;    // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SEditKeyCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistEditKeys : public ZamRealPlaylists, public testing::WithParamInterface<SEditKeyCase>
+{
+protected:
+    // A key pressed and released, Ctrl held around it when asked, once the
+    // keyboard is in the playlist editor.
+    void PressInTheEditor(const char* symbol, bool ctrl)
+    {
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                juce::Component* editor = Find("Playlists Filter");
+                holder = NameOf(focused);
+                return focused != nullptr && editor != nullptr && IsWithin(focused, *editor) &&
+                       focused->getPeer() != nullptr && focused->getPeer()->isFocused();
+            }))
+            << "the keyboard is on " << holder << ", not in the playlist editor";
+        if (ctrl)
+            ASSERT_TRUE(mPointer->Key("Control_L", true));
+        ASSERT_TRUE(mPointer->Key(symbol, true)) << symbol;
+        mPointer->Key(symbol, false);
+        if (ctrl)
+            mPointer->Key("Control_L", false);
+    }
+};
+
+// The playlist editor's keys act on the rows clicked: Ctrl+C and Ctrl+V
+// copy an entry after the row selected, Ctrl+D duplicates an entry or a
+// playlist, Delete asks before removing the rows selected (a Ctrl-click
+// adds one); the panel and the playlists' file agree.
+TEST_P(ZamRealPlaylistEditKeys, AKeyOnTheRowsSelectedCopiesDuplicatesOrDeletesThem)
+{
+    const SEditKeyCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    for (const SEditStep& step : c.mSteps)
+    {
+        SCOPED_TRACE(std::string(step.mCtrlClick ? "Ctrl-click on " : "click on ") + step.mRow);
+        if (step.mCtrlClick)
+            ASSERT_TRUE(mPointer->Key("Control_L", true));
+        PointAtRow("Playlists Filter", step.mRow, 1);
+        if (step.mCtrlClick)
+            mPointer->Key("Control_L", false);
+        if (HasFatalFailure())
+            return;
+        if (step.mKey != nullptr)
+            ASSERT_NO_FATAL_FAILURE(PressInTheEditor(step.mKey, step.mCtrlKey));
+    }
+    if (c.mQuestion != nullptr)
+    {
+        std::string asked;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                asked = ShownMessage();
+                return asked == c.mQuestion;
+            }))
+            << "the editor asks \"" << asked << "\"";
+        ASSERT_NO_FATAL_FAILURE(Click(c.mAnswer));
+    }
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == c.mAfter && now.second == c.mAfter && ShownMessage().empty();
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"; shown: \""
+        << ShownMessage() << "\"";
+}
+
+const SEditKeyCase kEditKeyRows[] = {
+    {"CtrlCThenCtrlVPastesAfterTheRowSelected",
+     {{"Chorus Strings", false, "c", true}, {"Layered Organ", false, "v", true}},
+     nullptr,
+     nullptr,
+     "Demo: Layered Organ|Chorus Strings|Split Bass Lead|Chorus Strings"},
+    {"CtrlDDuplicatesTheEntry",
+     {{"Split Bass Lead", false, "d", true}},
+     nullptr,
+     nullptr,
+     "Demo: Layered Organ|Split Bass Lead|Split Bass Lead|Chorus Strings"},
+    {"CtrlDDuplicatesThePlaylist",
+     {{"Demo", false, "d", true}},
+     nullptr,
+     nullptr,
+     "Demo: Layered Organ|Split Bass Lead|Chorus Strings; Demo (1): Layered Organ|Split Bass Lead|Chorus "
+     "Strings"},
+    {"DeleteRemovesTheEntriesCtrlClicked",
+     {{"Layered Organ", false, nullptr, false}, {"Chorus Strings", true, "Delete", false}},
+     "Delete: Are you sure you want to delete 2 Presets ?",
+     "MessagePopup Buttons 1",
+     "Demo: Split Bass Lead"},
+    {"DeleteOnThePlaylistCancelledKeepsIt",
+     {{"Demo", false, "Delete", false}},
+     "Delete: Are you sure you want to delete 1 Song ?",
+     "MessagePopup Buttons 2",
+     "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZamRealPlaylistEditKeys, testing::ValuesIn(kEditKeyRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // Save As Preset on an entry's menu saves that entry's sound (the one
 // playing or another) as a preset of its own under the name typed; the
 // playlist keeps its entries and the preset playing stays.
@@ -2828,6 +2956,125 @@ TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
         << "reverted after the save, the playlists are " << shown;
 }
 
+// ---- An edited entry left for another ----
+
+// The volume a preset file holds; its default when it holds none.
+float StoredVolume(const std::string& file)
+{
+    JuceVelkaroLib::PresetData preset;
+    if (!JuceVelkaroLib::IPresetManager::ReadPresetFile(file, preset, true, false))
+        return -1.0f;
+    const auto found = preset.mParameterValues.find("MasterVolume");
+    return found != preset.mParameterValues.end() ? found->second : 1.0f;
+}
+
+struct SSwitchCase
+{
+    const char* mLabel;
+    bool mUntickRevert; // the concert menu's "Revert changes when switching Preset" unticked first
+    bool mUpdate;       // the concert menu's "Update Preset" chosen before the switch
+    bool mKept;         // the entry's file, and the entry played again, hold the edit
+};
+
+void PrintTo(const SSwitchCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealPlaylistSwitch : public ZamRealProjects, public testing::WithParamInterface<SSwitchCase>
+{
+};
+
+// An entry's sound edited (a wheel turn of the volume knob) and another
+// entry clicked: with the concert menu's "Revert changes when switching
+// Preset" ticked, as it is at first, the edit goes and the entry's file
+// stays as it was, unless "Update Preset" wrote it there; unticked, the
+// switch writes the edit into the entry's file. Played again, the entry
+// sounds as its file says.
+TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
+{
+    const SSwitchCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("switch set"));
+    SeeLoaded("Layered Organ");
+    if (row.mUntickRevert)
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes when switching Preset"));
+    std::string file;
+    OnMessageThread([&] { file = Playlists().GetCurrentPresetInfo().mFilePath; });
+    ASSERT_FALSE(file.empty()) << "the entry playing has no file";
+    const float stored = StoredVolume(file);
+    ASSERT_GE(stored, 0.0f) << file << " does not read";
+
+    const std::uint32_t volume = FullIdOf("MasterVolume");
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
+    const float first = mController->GetParamValue(volume);
+    for (int notch = 0; notch < 3; ++notch)
+    {
+        mPointer->Button(first > 0.5f ? 5 : 4, true);
+        mPointer->Button(first > 0.5f ? 5 : 4, false);
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return mController->GetParamValue(volume) != first &&
+                   mController->GetPresetManager()->IsModified();
+        }))
+        << "the wheel left the sound unedited";
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    // The wheel's last notches may land after the first moved the volume;
+    // all of them came before the click that showed the playlists.
+    float edited = first;
+    OnMessageThread([&] { edited = mController->GetParamValue(volume); });
+    ASSERT_GT(std::abs(edited - stored), 1e-3f) << "the edit left the volume the file holds";
+
+    if (row.mUpdate)
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Update Preset"));
+        float written = stored;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                written = StoredVolume(file);
+                return std::abs(written - edited) < 1e-4f && Projects().IsProjectModified();
+            }))
+            << "Update Preset left the file's volume at " << written << ", not " << edited;
+    }
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
+    SeeLoaded("Split Bass Lead");
+    const float expected = row.mKept ? edited : stored;
+    float inFile = -1.0f;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            inFile = StoredVolume(file);
+            return std::abs(inFile - expected) < 1e-4f;
+        }))
+        << "the entry's file holds the volume " << inFile << ", not " << expected;
+    if (row.mKept)
+        EXPECT_TRUE(Projects().IsProjectModified()) << "the project does not say its entry changed";
+
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 1));
+    SeeLoaded("Layered Organ");
+    float heard = -1.0f;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            heard = mController->GetParamValue(volume);
+            return std::abs(heard - expected) < 1e-4f;
+        }))
+        << "played again, the entry's volume is " << heard << ", not " << expected;
+}
+
+const SSwitchCase kSwitchRows[] = {
+    {"ASwitchDropsTheEditAtFirst", false, false, false},
+    {"UpdatePresetWritesTheEditFirst", false, true, true},
+    {"ASwitchWithRevertUntickedWritesTheEdit", true, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A preset dragged onto the playlists ----
 
 class ZamRealProjectList : public ZamRealProjects
@@ -2942,9 +3189,11 @@ class ZamRealPlaylistDragDrop : public ZamRealProjectList, public testing::WithP
 protected:
     // A press at start, moves in steps through the points given (each
     // heard as a drag; to the first in one move when quick, as a quick pull
-    // goes) and the release at the last.
+    // goes) and the release at the last, once held (when given) has run
+    // with the pointer resting there.
     void DragThrough(juce::Component& pressed, juce::Point<int> start,
-                     const std::vector<juce::Point<int>>& through, bool quick)
+                     const std::vector<juce::Point<int>>& through, bool quick,
+                     const std::function<void()>& held = {})
     {
         ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
         std::size_t from = LogSize();
@@ -2962,6 +3211,8 @@ protected:
                 if (k == kSteps)
                     last = point;
             }
+        if (held)
+            held();
         from = LogSize();
         mPointer->Button(1, false);
         WaitForEntry(from, CPressLog::kUp, nullptr);
@@ -3116,6 +3367,146 @@ TEST_F(ZamRealPlaylistMove, APlaylistDraggedAboveTheFirstMovesToTheFront)
             return now.first == kMoved && now.second == kMoved;
         }))
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+}
+
+// A preset's row dragged from the preset list onto the lower half of an
+// entry of the playlist editor joins the playlist just after that entry,
+// in the panel and in the playlists' file. The first drop says that the
+// playlist takes a copy; with "Do not warn me again" ticked, the next drop
+// says nothing.
+class ZamRealPlaylistDropIntoEditor : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopyNoticeCanBeSilenced)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    struct SDrop
+    {
+        const char* mPreset; // the row of the preset list dragged
+        const char* mOnto;   // the entry of the playlist editor dropped on
+        bool mNoticed;       // the copy notice shows
+        const char* mAfter;
+    };
+    const SDrop drops[] = {
+        {"a pad", "Split Bass Lead", true, "Demo: Layered Organ|Split Bass Lead|a pad|Chorus Strings"},
+        {"a pad", "Layered Organ", false, "Demo: Layered Organ|a pad|Split Bass Lead|a pad|Chorus Strings"},
+    };
+    for (const SDrop& drop : drops)
+    {
+        SCOPED_TRACE(std::string(drop.mPreset) + " onto " + drop.mOnto);
+        juce::Component* entry = EntryRow(drop.mOnto);
+        ASSERT_NE(entry, nullptr);
+        juce::Point<int> lower;
+        OnMessageThread([&] { lower = {entry->getWidth() / 4, entry->getHeight() * 3 / 4}; });
+        const juce::Point<int> onTheEntry = ScreenPoint(*entry, lower);
+        JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+        juce::Point<int> row;
+        ASSERT_NO_FATAL_FAILURE(FindRow(drop.mPreset, list, row));
+        const juce::Point<int> start = ScreenPoint(*list, row);
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
+        if (drop.mNoticed)
+        {
+            std::string said;
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    said = ShownMessage();
+                    return said ==
+                           "Add to Playlist: Adding a preset to a Playlist will make a copy.\nAny change "
+                           "you make in the Playlist won't affect the original preset.";
+                }))
+                << "the drop says \"" << said << "\"";
+            // The box stands on the row of the notice's button, inside it.
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* box = Find("MessagePopup Checkbox");
+                    juce::Component* ok = Find("MessagePopup Buttons 1");
+                    juce::Component* popup = Find("MessagePopup");
+                    ASSERT_TRUE(box != nullptr && ok != nullptr && popup != nullptr);
+                    const juce::Rectangle<int> boxBounds = popup->getLocalArea(box, box->getLocalBounds());
+                    const juce::Rectangle<int> okBounds = popup->getLocalArea(ok, ok->getLocalBounds());
+                    EXPECT_TRUE(popup->getLocalBounds().contains(boxBounds) &&
+                                boxBounds.getCentreY() > okBounds.getY() &&
+                                boxBounds.getCentreY() < okBounds.getBottom())
+                        << "the box is at " << boxBounds.toString() << ", the button at "
+                        << okBounds.toString() << " in a popup of " << popup->getLocalBounds().toString();
+                });
+            ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Checkbox"));
+            std::string offer;
+            EXPECT_TRUE(WaitFor(
+                [&]
+                {
+                    auto* box = dynamic_cast<JuceVelkaroLib::Button*>(Find("MessagePopup Checkbox"));
+                    auto* text = dynamic_cast<SmartComponent*>(Find("MessagePopup Checkbox Text"));
+                    offer = text != nullptr && text->isShowing() ? text->GetText() : std::string();
+                    return box != nullptr && box->GetToggleState() && offer == "Do not warn me again";
+                }))
+                << "the notice's box beside \"" << offer << "\" is not ticked";
+            ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        }
+        std::pair<std::string, std::string> now;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                now = ShownAndStored();
+                return now.first == drop.mAfter && now.second == drop.mAfter && ShownMessage().empty();
+            }))
+            << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"; shown: \""
+            << ShownMessage() << "\"";
+    }
+}
+
+// A preset's row dragged from the preset list onto the row of a project
+// not open and held still there opens that project while the drag goes on;
+// released on that row, the preset joins the end of that project's playlist,
+// in the panel and in the playlists' file.
+class ZamRealProjectSpring : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealProjectSpring, APresetHeldOverAnotherProjectsRowOpensThatProjectAndJoinsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("spring set"));
+    juce::Component* target = ProjectRow(mDemo);
+    ASSERT_NE(target, nullptr);
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> row;
+    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = target->getLocalBounds().getCentre(); });
+    const juce::Point<int> onTheRow = ScreenPoint(*target, centre);
+
+    std::string open;
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {onTheRow}, false,
+                                        [&]
+                                        {
+                                            EXPECT_TRUE(WaitFor(
+                                                [&]
+                                                {
+                                                    open = Projects().GetCurrentProjectName();
+                                                    return open == mDemo && !Playlists().GetEntries().empty();
+                                                }))
+                                                << "held on the row, the project open is \"" << open << "\"";
+                                        }));
+    const std::string expected = std::string(kDemo) + "|a pad";
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            const juce::DragAndDropContainer* container =
+                juce::DragAndDropContainer::findParentDragContainerFor(list);
+            return (container == nullptr || !container->isDragAndDropActive()) && now.first == expected &&
+                   now.second == expected;
+        }))
+        << "after the release the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
 }
 
 // ---- Escape on a popup that asks a name ----
@@ -3296,6 +3687,38 @@ TEST_F(ZamRealProjects, TheRowMenuExportsOrDeletesAnotherProject)
     EXPECT_EQ(ShownAndStored().first, "Demo: Split Bass Lead|Chorus Strings") << "the open project changed";
 }
 
+// A click with Ctrl held on a project's row opens the row's menu, as the
+// right button does, and opens no project: its Delete removes that project
+// after the question, and the project open stays.
+TEST_F(ZamRealProjects, ACtrlClickOnARowOpensItsMenuInsteadOfTheProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("ctrl set"));
+    std::set<std::string> left = Listed();
+    left.erase(mDemo);
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    Click(std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + mDemo);
+    mPointer->Key("Control_L", false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Playlist"));
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked ==
+                   "Warning: Are you sure you want to delete Playlist \"" + mDemo +
+                       "\" ? This will delete any presets it contains. This process cannot be undone.";
+        }))
+        << "the delete asks \"" << asked << "\"";
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "ctrl set") << "the Ctrl-click opened the project";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(left, "ctrl set", {mDemo}));
+    EXPECT_EQ(ShownAndStored().first, kDemo) << "the open project changed";
+}
+
 // The export of the open project while it has an edit not saved asks
 // first whether to save it: YES saves the edit, which a revert then keeps;
 // NO exports the project as last saved and leaves the edit unsaved.
@@ -3359,6 +3782,87 @@ const SExportAskCase kExportAskRows[] = {
 INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectExportAsk, testing::ValuesIn(kExportAskRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- Leaving a project with an edit ----
+
+struct SLeaveCase
+{
+    const char* mLabel;
+    bool mNew;           // NEW with a name typed; else another project's row clicked
+    const char* mButton; // the answer to the question to save first
+    bool mSaved;         // the project left keeps the edit
+};
+
+void PrintTo(const SLeaveCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectLeave : public ZamRealProjects, public testing::WithParamInterface<SLeaveCase>
+{
+};
+
+// Another project opened from its row, or a new one made with NEW, while
+// the open project has an edit not saved asks first whether to save it:
+// either answer goes on to the other project; the project left, opened
+// again from its row, holds the edit after YES only.
+TEST_P(ZamRealProjectLeave, LeavingAProjectWithAnEditAsksToSaveItFirst)
+{
+    const SLeaveCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // Names no other case of this program gives a project or a playlist.
+    constexpr const char* kLeft = "early set";
+    constexpr const char* kMade = "late set";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(kLeft));
+    ASSERT_NO_FATAL_FAILURE(DeleteTheEntry("Layered Organ"));
+    ASSERT_TRUE(WaitFor([&] { return Projects().IsProjectModified(); })) << "the deletion left no edit";
+
+    std::set<std::string> listed = Listed();
+    std::string next = mDemo;
+    if (row.mNew)
+    {
+        next = kMade;
+        listed.insert(kMade);
+        ASSERT_NO_FATAL_FAILURE(Click("Project_New"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", std::string(kMade) + "\n"));
+    }
+    else
+        ASSERT_NO_FATAL_FAILURE(Click(std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + mDemo));
+    const std::string question = std::string("Warning: Do you want to save changes on Playlist ") + kLeft +
+                                 (row.mNew ? " before creating a new one ?" : " before closing it ?");
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return asked == question;
+        }))
+        << "leaving asks \"" << asked << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, next, {}));
+
+    ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(kLeft));
+    const std::string expected = row.mSaved ? "Demo: Split Bass Lead|Chorus Strings" : kDemo;
+    std::pair<std::string, std::string> now;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == expected && now.second == expected && !Projects().IsProjectModified();
+        }))
+        << "opened again, the panel holds \"" << now.first << "\", the file \"" << now.second << "\""
+        << WhatShowsOverTheList();
+}
+
+const SLeaveCase kLeaveRows[] = {
+    {"YesSavesBeforeOpeningAnother", false, "MessagePopup Buttons 1", true},
+    {"NoOpensAnotherWithoutSaving", false, "MessagePopup Buttons 2", false},
+    {"YesSavesBeforeMakingANewOne", true, "MessagePopup Buttons 1", true},
+    {"NoMakesANewOneWithoutSaving", true, "MessagePopup Buttons 2", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZamRealProjectLeave, testing::ValuesIn(kLeaveRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A name typed into NEW's popup makes a project of that name and opens it;
 // a name the list already holds (in any letter case) or one a blank ends is
 // refused with the reason, and nothing is made.
@@ -3411,6 +3915,59 @@ const SNewNameCase kNewNameRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectNew, testing::ValuesIn(kNewNameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// NEW's name box takes only what a project's name may hold: a character
+// outside that set is dropped as it is typed and the name stops at 40
+// characters; the project made bears the name the box kept.
+struct STypedNameCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    const char* mMade;
+};
+
+void PrintTo(const STypedNameCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectTypedName : public ZamRealProjects, public testing::WithParamInterface<STypedNameCase>
+{
+};
+
+TEST_P(ZamRealProjectTypedName, NewsNameBoxKeepsOnlyWhatANameMayHold)
+{
+    const STypedNameCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(Click("Project_New"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", ""));
+    ASSERT_TRUE(mPointer->TypeAscii(row.mTyped))
+        << "the keyboard has no key for a character of " << row.mTyped;
+    std::string kept;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            kept = TextOf("ProjectSavePopup");
+            return kept == row.mMade;
+        }))
+        << "the name box holds \"" << kept << "\"";
+    mPointer->Type("\n");
+    std::set<std::string> listed = mListedBefore;
+    listed.insert(row.mMade);
+    ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, row.mMade, {}));
+    EXPECT_EQ(ShownMessage(), "");
+}
+
+// Names no other case of this program gives a project or a playlist.
+const STypedNameCase kTypedNameRows[] = {
+    {"ACharacterOutsideTheSetIsDropped", "tour/one:two", "touronetwo"},
+    {"TheNameStopsAtFortyCharacters", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH",
+     "abcdefghijklmnopqrstuvwxyz0123456789ABCD"},
+    {"BracketsAndAnAmpersandAreKept", "(late) [set] & {more}", "(late) [set] & {more}"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectTypedName, testing::ValuesIn(kTypedNameRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The stage's concert menu lists the projects and opens the one picked,

@@ -594,6 +594,14 @@ void ProjectList::itemDropped(const SourceDetails& details)
 {
     stopTimer();
     SetSourceCursor(details, false);
+    // Without a browse panel to drop into, the row whose project the resting
+    // drag opened is where the presets are let go: they join that project.
+    if (const int under = RowAt(details.localPosition);
+        mBrowsePanel == nullptr && !mDragOverRow && mSpringDone && under >= 0 && under == mSpringRow)
+    {
+        mDragRow = under;
+        mDragOverRow = true;
+    }
     mSpringRow = 0;
     mSpringDone = false;
     IPresetDragSource* source = SourceOf(details);
