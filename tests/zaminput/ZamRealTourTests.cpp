@@ -475,6 +475,41 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
 }
 
+// A step that asks for a click on a tab takes only a click: the tab pressed
+// and the pointer dragged off it onto the dimmed page before the release is
+// a press the musician took back, which neither opens the page nor moves the
+// tour on. The click that follows does both.
+TEST_F(ZamRealTour, ATabPressedAndDraggedOffIsNoClickTheTourStepTakes)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mRoot); }))
+        << "the footer's TUTORIALS never listed the voice tour";
+    ASSERT_NO_FATAL_FAILURE(Click("02_Shaping the Sound"));
+    SeeStep("1/6");
+    ASSERT_FALSE(Shown("Page_Voice")) << "the tour starts on the voice page it asks to open";
+
+    juce::Point<int> at;
+    ASSERT_NO_FATAL_FAILURE(MoveOnto("Page_Voice_Tab", &at));
+    mPointer->Button(1, true);
+    for (int k = 1; k <= 6; ++k)
+    {
+        const int drags = CountOf(&CEventCount::mDrags);
+        mPointer->MoveTo(at.x, at.y + 20 * k);
+        WaitForEvent(&CEventCount::mDrags, drags, "drag off the tab");
+    }
+    const int ups = CountOf(&CEventCount::mUps);
+    mPointer->Button(1, false);
+    WaitForEvent(&CEventCount::mUps, ups, "release beside the tab");
+    // The step the click would show is shown from the release's own
+    // handling, which is over once the editor has taken the release.
+    EXPECT_FALSE(Shown("Page_Voice")) << "a press dragged off VOICE opened its page";
+    EXPECT_EQ(TextOf("tuto_TextBox_Steps"), "1/6") << "a press dragged off VOICE moved the tour on";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Voice_Tab"));
+    SeeStep("2/6");
+    EXPECT_TRUE(Shown("Page_Voice")) << "the click on VOICE the step asks for opened no page";
+}
+
 // The first tour, taken to its sample step and left midway: the step frames
 // the zone's sample name and BROWSE, each on its own; BROWSE opens the
 // sample browser and the frame takes its window in, so that the musician
