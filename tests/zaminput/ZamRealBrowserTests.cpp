@@ -8,6 +8,7 @@
 // Every case has a user folder of its own (the fixture's temporary root):
 // its user bank holds the presets the case writes before the editor opens.
 
+#include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
@@ -15,6 +16,7 @@
 #include "tests/zaminput/Watch.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -30,6 +32,7 @@
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "tests/support/OpenMenuItems.h"
@@ -2782,6 +2785,31 @@ protected:
             << "the file dialog stayed open";
     }
 
+    // The toolkit's own dialog answered: the file's folder shown, its name
+    // typed, the confirming button clicked with the server's pointer.
+    void AnswerTheToolkitDialog(const char* confirm, const fs::path& file)
+    {
+        juce::Component::SafePointer<juce::Button> button;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::FileBrowserComponent* browser = nullptr;
+                juce::Button* found = nullptr;
+                if (!FindFileDialog(confirm, browser, found))
+                    return false;
+                const juce::File folder{juce::String(file.parent_path().string())};
+                if (browser->getRoot() != folder)
+                    browser->setRoot(folder);
+                browser->setFileName(juce::String(file.filename().string()));
+                button = found;
+                return browser->getRoot() == folder && browser->getNumSelectedFiles() > 0;
+            }))
+            << "no file dialog with " << confirm << " took " << file;
+        ClickOnCentre(*mPointer, *button);
+        EXPECT_TRUE(WaitFor([&] { return button == nullptr || !button->isShowing(); }))
+            << "the file dialog stayed open after " << confirm;
+    }
+
     // A click on the row of a project, which must open it.
     void OpenFromItsRow(const std::string& name)
     {
@@ -2850,34 +2878,10 @@ TEST_F(ZamRealProjects, AnExportedPlaylistImportedAgainHoldsTheSamePresetsInOrde
     ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", "gig\n"));
     ASSERT_NO_FATAL_FAILURE(SeeProjects(withCopy, "gig", {}));
 
-    // The toolkit's own dialog answered: the file's folder shown, its name
-    // typed, the confirming button clicked with the server's pointer.
-    const auto answer = [&](const char* confirm, const fs::path& file)
-    {
-        juce::Component::SafePointer<juce::Button> button;
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                juce::FileBrowserComponent* browser = nullptr;
-                juce::Button* found = nullptr;
-                if (!FindFileDialog(confirm, browser, found))
-                    return false;
-                const juce::File folder{juce::String(file.parent_path().string())};
-                if (browser->getRoot() != folder)
-                    browser->setRoot(folder);
-                browser->setFileName(juce::String(file.filename().string()));
-                button = found;
-                return browser->getRoot() == folder && browser->getNumSelectedFiles() > 0;
-            }))
-            << "no file dialog with " << confirm << " took " << file;
-        ClickOnCentre(*mPointer, *button);
-        EXPECT_TRUE(WaitFor([&] { return button == nullptr || !button->isShowing(); }))
-            << "the file dialog stayed open after " << confirm;
-    };
     const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Exported" / "gig.vplst";
     fs::create_directories(bundle.parent_path());
     ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
-    ASSERT_NO_FATAL_FAILURE(answer("Save", bundle));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Save", bundle));
     ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(bundle); })) << "no bundle at " << bundle;
 
     ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Delete Playlist"));
@@ -2888,7 +2892,7 @@ TEST_F(ZamRealProjects, AnExportedPlaylistImportedAgainHoldsTheSamePresetsInOrde
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
-    ASSERT_NO_FATAL_FAILURE(answer("Open", bundle));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
     ASSERT_TRUE(WaitFor([&] { return Listed() == withCopy; }))
         << "after the import " << Listed().size() << " projects are listed";
 
@@ -2912,6 +2916,142 @@ TEST_F(ZamRealProjects, AnExportedPlaylistImportedAgainHoldsTheSamePresetsInOrde
         }))
         << "\"" << Projects().GetCurrentProjectName() << "\" is open, its playlists shown " << playlists.first
         << ", stored " << playlists.second;
+}
+
+// A user preset whose zone plays a sample of the user's own, added to the
+// playlist from its row's menu, exported with the project, and the sample
+// deleted with the project: the import through the toolbar's Import...
+// brings the sample back from the bundle, and the entry, clicked in the
+// opened project, plays a file of the same bytes; the imported preset keeps
+// no side file of the carried sample beside it.
+TEST_F(ZamRealProjects, AUserSampleCarriedByAnExportedPlaylistPlaysAgainAfterItsImport)
+{
+    const fs::path sample = fs::path(GetUserSamplesRoot()) / "Carried" / "Carried Pulse.wav";
+    fs::create_directories(sample.parent_path());
+    voices_test::WritePulseWav(sample.string(), 300, 24000);
+    const std::string bytes = ReadWhole(sample);
+    ASSERT_FALSE(bytes.empty());
+    std::string restored;
+    struct Cleanup
+    {
+        const fs::path& mSample;
+        const std::string& mRestored;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove_all(mSample.parent_path(), ignored);
+            if (!mRestored.empty())
+                fs::remove(mRestored, ignored);
+        }
+    } cleanup{sample, restored};
+    constexpr const char* kCarried = "carried pulse";
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+            WrapperLib::PresetManager* presets = mController->GetPresetManager();
+            JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+            target.mId.mPackName = kUserBank;
+            target.mId.mName = kCarried;
+            target.mId.mIsFactory = false;
+            ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+        });
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(UserBank() / kCarried); }))
+        << "the user preset is not saved";
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("carried"));
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(kCarried, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+    const std::string withEntry = std::string(kDemo) + "|" + kCarried;
+    std::pair<std::string, std::string> playlists;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            playlists = ShownAndStored();
+            return playlists.first == withEntry && playlists.second == withEntry;
+        }))
+        << "the panel holds \"" << playlists.first << "\", the file \"" << playlists.second << "\"";
+    // Both footer buttons open or close their panel: the browser goes, the
+    // playlists come back.
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Save"));
+    ASSERT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << "SAVE left the project modified";
+
+    const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Exported" / "carried.vplst";
+    fs::create_directories(bundle.parent_path());
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Save", bundle));
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(bundle); })) << "no bundle at " << bundle;
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Delete Playlist"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor([&] { return Listed() == mListedBefore; })) << "the deleted project is still listed";
+    ASSERT_TRUE(fs::remove(sample)) << "the sample was not there to delete";
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
+    std::set<std::string> withProject = mListedBefore;
+    withProject.insert("carried");
+    ASSERT_TRUE(WaitFor([&] { return Listed() == withProject; }))
+        << "after the import " << Listed().size() << " projects are listed";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Find("MessagePopup Buttons 1") != nullptr &&
+                   IsShownIn(Find("MessagePopup Buttons 1"), *mRoot);
+        }))
+        << "the import said nothing";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_carried"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            playlists = ShownAndStored();
+            return Projects().GetCurrentProjectName() == "carried" && playlists.first == withEntry &&
+                   playlists.second == withEntry;
+        }))
+        << "\"" << Projects().GetCurrentProjectName() << "\" is open, its playlists shown " << playlists.first
+        << ", stored " << playlists.second;
+
+    // One file of the sample's bytes is back among the user's samples, and
+    // the entry clicked gives it to the zone.
+    std::vector<std::string> copies;
+    std::error_code walked;
+    for (const auto& item : fs::recursive_directory_iterator(GetUserSamplesRoot(), walked))
+        if (item.is_regular_file() && item.path().filename() == sample.filename() &&
+            ReadWhole(item.path()) == bytes)
+            copies.push_back(item.path().string());
+    ASSERT_EQ(copies.size(), 1u) << "the import put " << copies.size()
+                                 << " copies of the carried sample among the user's samples";
+    restored = copies.front();
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", kCarried, 1));
+    std::string played;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            played = SamplePathOf(1);
+            return played == restored;
+        }))
+        << "the imported entry's zone plays \"" << played << "\", not the sample brought back at "
+        << restored;
+    std::string entryFile;
+    OnMessageThread(
+        [&]
+        {
+            for (const auto& entry : Playlists().GetEntries())
+                if (!entry.mPlaceholder && entry.mName == kCarried)
+                    entryFile = entry.mFilePath;
+        });
+    ASSERT_FALSE(entryFile.empty()) << "no entry of " << kCarried;
+    EXPECT_FALSE(fs::exists(entryFile + ".SampleExport"))
+        << "the carried sample's side file stayed beside " << entryFile;
 }
 
 // Revert of the concert menu takes the project back to what was saved: an
