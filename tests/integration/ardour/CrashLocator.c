@@ -36,27 +36,34 @@ static void WriteHex(unsigned long value)
     Write(digits + at);
 }
 
-/* The calling frames, each with the library and function it lies in. */
+/* An address, then " in " the library and function it lies in, and the
+   line's end. */
+static void WriteWhere(unsigned long address)
+{
+    Dl_info where;
+    memset(&where, 0, sizeof where);
+    const int found = dladdr((void*)address, &where);
+    WriteHex(address);
+    Write(" in ");
+    Write(found != 0 && where.dli_fname != NULL ? where.dli_fname : "(no library)");
+    if (found != 0 && where.dli_sname != NULL)
+    {
+        Write(" (");
+        Write(where.dli_sname);
+        Write(")");
+    }
+    Write("\n");
+}
+
+/* The calling frames, a line each. */
 static void WriteFrames(void)
 {
     void* frames[48];
     const int count = backtrace(frames, 48);
     for (int k = 0; k < count; ++k)
     {
-        Dl_info where;
-        memset(&where, 0, sizeof where);
-        const int found = dladdr(frames[k], &where);
         Write("[ FRAME ] ");
-        WriteHex((unsigned long)frames[k]);
-        Write(" in ");
-        Write(found != 0 && where.dli_fname != NULL ? where.dli_fname : "(no library)");
-        if (found != 0 && where.dli_sname != NULL)
-        {
-            Write(" (");
-            Write(where.dli_sname);
-            Write(")");
-        }
-        Write("\n");
+        WriteWhere((unsigned long)frames[k]);
     }
 }
 
@@ -81,22 +88,10 @@ static void OnFault(int signal, siginfo_t* info, void* context)
     (void)info;
     const ucontext_t* state = (const ucontext_t*)context;
     const unsigned long ip = (unsigned long)state->uc_mcontext.gregs[REG_RIP];
-    Dl_info where;
-    memset(&where, 0, sizeof where);
-    const int found = dladdr((void*)ip, &where);
     Write("[ FAULT ] signal ");
     Write(signal == SIGSEGV ? "SEGV" : signal == SIGBUS ? "BUS" : signal == SIGILL ? "ILL" : "FPE");
     Write(" at ");
-    WriteHex(ip);
-    Write(" in ");
-    Write(found != 0 && where.dli_fname != NULL ? where.dli_fname : "(no library)");
-    if (found != 0 && where.dli_sname != NULL)
-    {
-        Write(" (");
-        Write(where.dli_sname);
-        Write(")");
-    }
-    Write("\n");
+    WriteWhere(ip);
     WriteFrames();
     Fallback(signal);
 }
