@@ -3099,10 +3099,11 @@ TEST_F(ZamRealProjectList, ARowTakesTheHoverColourUnderThePointerOnly)
 
 enum class EDrag
 {
-    kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
-    kPresetOverAndBack,     // the same row over the playlist's row and back onto the preset list
-    kEntryOntoThePresets,   // an entry of the playlist editor onto the preset list
-    kPresetOntoAnother,     // a preset's row onto the row of a project not open
+    kPresetOntoThePlaylist,     // a preset's row of the preset list onto the open playlist's row
+    kPresetOverAndBack,         // the same row over the playlist's row and back onto the preset list
+    kEntryOntoThePresets,       // an entry of the playlist editor onto the preset list
+    kPresetOntoAnother,         // a preset's row onto the row of a project not open
+    kTwoPresetsOntoThePlaylist, // two rows taken with a click and a Ctrl-click, the second dragged
 };
 
 struct SDropCase
@@ -3178,7 +3179,8 @@ protected:
 // row the pointer crosses on its way (a quick pull up and to the left is on
 // the row above before the drag starts); taken back off the playlists it
 // joins nothing; dropped on a project not open, it opens that project and
-// joins its playlist. An entry of the playlist dragged onto the preset list
+// joins its playlist. Two rows taken with a click and a Ctrl-click join it
+// together, in the list's order. An entry of the playlist dragged onto the preset list
 // leaves the playlist once the question is answered. The panel and the
 // playlists' file agree, and the preset playing stays while the project
 // open does.
@@ -3198,9 +3200,30 @@ TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
     }
     juce::Component* target = ProjectRow(mDemo);
     ASSERT_NE(target, nullptr);
-    const std::string playing = CurrentPreset();
     JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
     juce::Point<int> row;
+    if (c.mDrag == EDrag::kTwoPresetsOntoThePlaylist)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+        SeeLoaded("a lead");
+        ASSERT_TRUE(mPointer->Key("Control_L", true));
+        ClickRow("a pad");
+        mPointer->Key("Control_L", false);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::PresetBrowserResultList* shown = ResultList();
+                const std::vector<std::string> names = ListedNames();
+                int selected = 0;
+                for (std::size_t i = 0; shown != nullptr && i < names.size(); ++i)
+                    if (shown->IsSelected(static_cast<int>(i)))
+                        selected += names[i] == "a lead" || names[i] == "a pad" ? 1 : 100;
+                return selected == 2 && WrapperLib::DescribeUnsettledEditor(*mController).empty();
+            }))
+            << "the click and the Ctrl-click never left a lead and a pad selected, alone";
+    }
+    const std::string playing = CurrentPreset();
     ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
     int height = 0;
     juce::Point<int> centre;
@@ -3218,6 +3241,9 @@ TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
     case EDrag::kPresetOntoThePlaylist:
     case EDrag::kPresetOntoAnother:
         ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist}, true));
+        break;
+    case EDrag::kTwoPresetsOntoThePlaylist:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {onThePlaylist}, false));
         break;
     case EDrag::kPresetOverAndBack:
         ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist, onThePresets}, true));
@@ -3259,7 +3285,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SDropCase{"AnEntryOntoThePresetList", EDrag::kEntryOntoThePresets,
                               "MessagePopup Buttons 1", "Demo: Layered Organ|Chorus Strings"},
                     SDropCase{"APresetOntoAnotherPlaylist", EDrag::kPresetOntoAnother, nullptr,
-                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"}),
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"},
+                    SDropCase{"TwoPresetsOntoTheOpenPlaylist", EDrag::kTwoPresetsOntoThePlaylist, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a lead|a pad"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A playlist's row dragged in the playlist editor onto the upper half of
