@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -203,8 +204,16 @@ void CRealPointer::Type(const std::string& text)
         const KeyCode code = XKeysymToKeycode(display, symbol);
         if (code == 0)
             continue;
+        // A capital is its letter's key with Shift held.
+        const KeyCode shift = std::isupper(static_cast<unsigned char>(c)) != 0
+                                  ? XKeysymToKeycode(display, XK_Shift_L)
+                                  : static_cast<KeyCode>(0);
+        if (shift != 0)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shift != 0)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
         RoundTrip(display);
     }
 }

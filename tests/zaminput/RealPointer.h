@@ -40,8 +40,8 @@ public:
     void MoveTo(int screenX, int screenY);
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.
     void Button(int button, bool down);
-    // Presses and releases the key of each character (lower-case letters,
-    // digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
+    // Presses and releases the key of each character (letters, a capital
+    // with Shift held, digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
     // '\b' for Backspace, '\x7f' for Delete, '\t' for Tab,
     // '\x02' for the left arrow, as Ctrl+B steps back in a shell).
     void Type(const std::string& text);

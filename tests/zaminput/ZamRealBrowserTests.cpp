@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
@@ -29,6 +30,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/presetbrowser/views/SmartFilledBank.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -47,6 +49,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -999,6 +1002,184 @@ TEST_F(ZamRealBrowser, TheUserBanksMenuDeletesItsPresets)
         << "; the message shown: \"" << ShownMessage() << "\"";
     EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
 }
+
+// ---- A user bank renamed ----
+
+struct SBankRenameCase
+{
+    const char* mLabel;
+    const char* mTyped;   // over the name the dialog proposes
+    bool mOk;             // Ok pressed; else Cancel
+    const char* mRefusal; // the message then shown; none when null
+};
+
+void PrintTo(const SBankRenameCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBankRename : public ZamRealBrowser, public testing::WithParamInterface<SBankRenameCase>
+{
+protected:
+    JuceVelkaroLib::SmartFilledBank* Banks()
+    {
+        return dynamic_cast<JuceVelkaroLib::SmartFilledBank*>(Find("Packs Filter"));
+    }
+
+    // The texts of the bank column's shown entries.
+    std::set<std::string> ShownBanks()
+    {
+        std::set<std::string> shown;
+        JuceVelkaroLib::SmartFilledBank* banks = Banks();
+        for (int i = 0; banks != nullptr && i < banks->GetItemCount(); ++i)
+            if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
+                item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty())
+                shown.insert(item->GetText());
+        return shown;
+    }
+
+    // The banks of the presets the list shows, by preset name.
+    std::map<std::string, std::string> ListedBanks()
+    {
+        std::map<std::string, std::string> banks;
+        for (const auto& row : mController->GetPresetManager()->GetPresetBrowserController().GetResultRows())
+            banks[row.mId.mName] = row.mId.mPackName;
+        return banks;
+    }
+};
+
+// The user bank's Rename in its menu opens a dialog proposing its name: a
+// new name typed over it and Ok renames the bank in the bank column and in
+// the list's rows, its presets playing as before; Cancel, or a name the
+// dialog refuses (said in a message), leaves the bank as it was.
+TEST_P(ZamRealBankRename, ANameTypedInTheRenameDialogRenamesTheBankOrLeavesIt)
+{
+    const SBankRenameCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    JuceVelkaroLib::EditableButton* entry = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SmartFilledBank* banks = Banks();
+            for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
+                if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
+                    item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
+                    entry = item;
+            return entry != nullptr && ListedBanks().count("a lead") != 0;
+        }))
+        << "the bank column shows no " << kUserBank;
+    const std::set<std::string> filesBefore = UserBankFiles();
+    const std::set<std::string> banksBefore = ShownBanks();
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(std::string("Rename bank ") + kUserBank));
+
+    // The dialog's name field holds the keys, the bank's name proposed.
+    std::string holder = "nothing";
+    std::string proposed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SmartFilledBank* banks = Banks();
+            JuceVelkaroLib::OkCancelDialog* dialog = banks != nullptr ? banks->GetRenameDialog() : nullptr;
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            holder = NameOf(focused);
+            auto* field = dynamic_cast<juce::TextEditor*>(focused);
+            if (dialog == nullptr || field == nullptr || !IsWithin(field, *dialog) ||
+                field->getPeer() == nullptr || !field->getPeer()->isFocused())
+                return false;
+            proposed = field->getText().toStdString();
+            return true;
+        }))
+        << "the keyboard focus is on " << holder << ", not in the rename dialog's field";
+    EXPECT_EQ(proposed, kUserBank) << "the name the dialog proposes";
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    ASSERT_TRUE(mPointer->Key("a", true));
+    mPointer->Key("a", false);
+    mPointer->Key("Control_L", false);
+    if (*c.mTyped == '\0')
+    {
+        ASSERT_TRUE(mPointer->Key("BackSpace", true));
+        mPointer->Key("BackSpace", false);
+    }
+    else
+        mPointer->Type(c.mTyped);
+    juce::Component* answer = nullptr;
+    std::string typed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::OkCancelDialog* dialog = Banks()->GetRenameDialog();
+            if (dialog == nullptr)
+                return false;
+            answer = c.mOk ? dialog->GetOkButton() : dialog->GetCancelButton();
+            std::vector<juce::Component*> pending{dialog};
+            while (!pending.empty())
+            {
+                juce::Component* next = pending.back();
+                pending.pop_back();
+                if (auto* text = dynamic_cast<juce::TextEditor*>(next))
+                    typed = text->getText().toStdString();
+                for (juce::Component* child : next->getChildren())
+                    pending.push_back(child);
+            }
+            return answer != nullptr && answer->isShowing() && typed == c.mTyped;
+        }))
+        << "the rename dialog's field holds \"" << typed << "\", not \"" << c.mTyped << "\"";
+    juce::Point<int> button;
+    OnMessageThread([&] { button = answer->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*answer, button, c.mOk ? "Ok" : "Cancel", 1));
+
+    const bool renamed = c.mOk && c.mRefusal == nullptr && std::string(c.mTyped) != kUserBank;
+    const std::string bank = renamed ? c.mTyped : kUserBank;
+    std::set<std::string> banksAfter = banksBefore;
+    if (renamed)
+    {
+        banksAfter.erase(kUserBank);
+        banksAfter.insert(bank);
+    }
+    std::set<std::string> shown;
+    std::map<std::string, std::string> listed;
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownBanks();
+            listed = ListedBanks();
+            told = ShownMessage();
+            return Banks()->GetRenameDialog() == nullptr && shown == banksAfter && listed["a lead"] == bank &&
+                   listed["a pad"] == bank &&
+                   told == (c.mRefusal != nullptr ? std::string("Operation canceled: ") + c.mRefusal : "");
+        }))
+        << "the bank column shows " << shown.size() << " banks (" << kUserBank
+        << (shown.count(kUserBank) != 0 ? " among them" : " not among them") << "), a lead is in \""
+        << listed["a lead"] << "\"; the message shown: \"" << told << "\"";
+    if (c.mRefusal != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    // A bank renamed moves its folder below the preset index's folder,
+    // which in the test programs is not the presets root the case gives:
+    // its files and the bank a preset loaded from them says are left to
+    // the rows that keep the bank.
+    if (renamed)
+        return;
+    EXPECT_EQ(UserBankFiles(), filesBefore);
+    EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mPackName, bank);
+}
+
+const SBankRenameCase kBankRenameRows[] = {
+    {"ANewName", "Live Set", true, nullptr},
+    {"Cancelled", "Live Set", false, nullptr},
+    {"TheSameName", "My Sounds", true, nullptr},
+    {"AFactoryBanksName", "Basics", true, "This bank already exists."},
+    {"Blank", "", true, "This bank name cannot be empty."},
+    {"EndingInADot", "Live.", true, "This bank name cannot start or end with a dot."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ZamRealBankRename, testing::ValuesIn(kBankRenameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The search bar's suggestions ----
 
@@ -3305,10 +3486,11 @@ TEST_F(ZamRealProjectList, ARowTakesTheHoverColourUnderThePointerOnly)
 
 enum class EDrag
 {
-    kPresetOntoThePlaylist, // a preset's row of the preset list onto the open playlist's row
-    kPresetOverAndBack,     // the same row over the playlist's row and back onto the preset list
-    kEntryOntoThePresets,   // an entry of the playlist editor onto the preset list
-    kPresetOntoAnother,     // a preset's row onto the row of a project not open
+    kPresetOntoThePlaylist,     // a preset's row of the preset list onto the open playlist's row
+    kPresetOverAndBack,         // the same row over the playlist's row and back onto the preset list
+    kEntryOntoThePresets,       // an entry of the playlist editor onto the preset list
+    kPresetOntoAnother,         // a preset's row onto the row of a project not open
+    kTwoPresetsOntoThePlaylist, // two rows taken with a click and a Ctrl-click, the second dragged
 };
 
 struct SDropCase
@@ -3388,7 +3570,8 @@ protected:
 // row the pointer crosses on its way (a quick pull up and to the left is on
 // the row above before the drag starts); taken back off the playlists it
 // joins nothing; dropped on a project not open, it opens that project and
-// joins its playlist. An entry of the playlist dragged onto the preset list
+// joins its playlist. Two rows taken with a click and a Ctrl-click join it
+// together, in the list's order. An entry of the playlist dragged onto the preset list
 // leaves the playlist once the question is answered. The panel and the
 // playlists' file agree, and the preset playing stays while the project
 // open does.
@@ -3408,9 +3591,30 @@ TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
     }
     juce::Component* target = ProjectRow(mDemo);
     ASSERT_NE(target, nullptr);
-    const std::string playing = CurrentPreset();
     JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
     juce::Point<int> row;
+    if (c.mDrag == EDrag::kTwoPresetsOntoThePlaylist)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+        SeeLoaded("a lead");
+        ASSERT_TRUE(mPointer->Key("Control_L", true));
+        ClickRow("a pad");
+        mPointer->Key("Control_L", false);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::PresetBrowserResultList* shown = ResultList();
+                const std::vector<std::string> names = ListedNames();
+                int selected = 0;
+                for (std::size_t i = 0; shown != nullptr && i < names.size(); ++i)
+                    if (shown->IsSelected(static_cast<int>(i)))
+                        selected += names[i] == "a lead" || names[i] == "a pad" ? 1 : 100;
+                return selected == 2 && WrapperLib::DescribeUnsettledEditor(*mController).empty();
+            }))
+            << "the click and the Ctrl-click never left a lead and a pad selected, alone";
+    }
+    const std::string playing = CurrentPreset();
     ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
     int height = 0;
     juce::Point<int> centre;
@@ -3428,6 +3632,9 @@ TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
     case EDrag::kPresetOntoThePlaylist:
     case EDrag::kPresetOntoAnother:
         ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist}, true));
+        break;
+    case EDrag::kTwoPresetsOntoThePlaylist:
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {onThePlaylist}, false));
         break;
     case EDrag::kPresetOverAndBack:
         ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {above, onThePlaylist, onThePresets}, true));
@@ -3469,7 +3676,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SDropCase{"AnEntryOntoThePresetList", EDrag::kEntryOntoThePresets,
                               "MessagePopup Buttons 1", "Demo: Layered Organ|Chorus Strings"},
                     SDropCase{"APresetOntoAnotherPlaylist", EDrag::kPresetOntoAnother, nullptr,
-                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"}),
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a pad"},
+                    SDropCase{"TwoPresetsOntoTheOpenPlaylist", EDrag::kTwoPresetsOntoThePlaylist, nullptr,
+                              "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a lead|a pad"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A playlist's row dragged in the playlist editor onto the upper half of

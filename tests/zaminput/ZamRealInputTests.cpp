@@ -1017,57 +1017,6 @@ protected:
             << "the menu stayed open after the click on \"" << text << "\"";
     }
 
-    // A dialog in a window of its own (named name) has the toolkit's focus
-    // once shown, not the X server's: the test's server has no window manager
-    // to hand it over, and keys would reach the editor's window. A musician
-    // clicks into its first field; a control in the editor's window is left.
-    void ClickIntoADialogsField(const char* name)
-    {
-        ASSERT_TRUE(Testing::WaitUntil(
-            [&]
-            {
-                bool shown = false;
-                OnMessageThread(
-                    [&]
-                    {
-                        juce::Component* into = Find(name);
-                        shown = into != nullptr && into->isShowing();
-                    });
-                return shown;
-            }))
-            << name << " never showed";
-        juce::TextEditor* field = nullptr;
-        juce::Component::SafePointer<juce::Component> window;
-        juce::Point<int> at;
-        OnMessageThread(
-            [&]
-            {
-                juce::Component* into = Find(name);
-                if (into == nullptr || into->getPeer() == mRoot->getPeer())
-                    return;
-                field = FirstTextEditorIn(*into);
-                if (field == nullptr)
-                    return;
-                at = mRoot->getLocalPoint(field, field->getLocalBounds().getCentre());
-                window = field->getTopLevelComponent();
-                window->addMouseListener(mLog.get(), true);
-            });
-        if (field == nullptr)
-            return;
-        MoveOnto(*field, at, name);
-        if (!HasFatalFailure())
-        {
-            Press(1, *field, name);
-            Release(1);
-        }
-        OnMessageThread(
-            [&]
-            {
-                if (window != nullptr)
-                    window->removeMouseListener(mLog.get());
-            });
-    }
-
     void Run(const SStep& step)
     {
         SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl
@@ -1075,9 +1024,8 @@ protected:
                                                                          : "(keys)"));
         if (step.mAct == EAct::kTypeInto)
         {
-            ClickIntoADialogsField(step.mControl);
-            if (HasFatalFailure())
-                return;
+            // A dialog in a window of its own hands the keys to its first
+            // field once shown, its text selected: the musician types.
             std::string holderName = "nothing";
             EXPECT_TRUE(Testing::WaitUntil(
                 [&]
@@ -3185,7 +3133,7 @@ const SRow kRows[] = {
      "dusk",
      nullptr,
      true},
-    // The bank's rename dialog, a window of its own, clicked into first.
+    // The bank's rename dialog, a window of its own, its field taking the keys.
     {"ABanksNewNameTypedReplacesTheOldOne",
      {{EAct::kClick, "ShowPresetBrowser"},
       {EAct::kRightClickColumnEntry, "Packs Filter", kUserBank},

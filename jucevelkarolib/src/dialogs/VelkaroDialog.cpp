@@ -591,6 +591,17 @@ void VelkaroDialog::TempDialog::closeButtonPressed()
     DeclarativeUI::GuardGuiCallback("closeButtonPressed", this, [&] { mOwner->Hide(""); });
 }
 
+void VelkaroDialog::TempDialog::focusGained(FocusChangeType)
+{
+    DeclarativeUI::GuardGuiCallback("focusGained", this,
+                                    [&]
+                                    {
+                                        if (juce::TextEditor* field = mOwner->GetTextEditor(0);
+                                            field != nullptr && field->isShowing())
+                                            field->grabKeyboardFocus();
+                                    });
+}
+
 void RegisterVelkaroDialogFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.Add("dialog", &VelkaroDialog::Create);

@@ -150,6 +150,10 @@ public:
         TempDialog(VelkaroDialog& owner, juce::Colour background);
         void paint(juce::Graphics& g) override;
         void closeButtonPressed() override;
+        // The window taking the keyboard itself (the desktop handing it the
+        // focus once it is up) hands it on to the dialog's first text
+        // field: what the user types goes into the field.
+        void focusGained(FocusChangeType cause) override;
         using juce::TopLevelWindow::recreateDesktopWindow;
 
     private:
