@@ -139,7 +139,8 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
 // fresh per-user folder has no preset index yet, and a user bank of many
 // presets keeps the index being built when the first line arrives. Every
 // load answers what a load after the index answers, in the main slot and in
-// a part, named with its bank or without.
+// a part, named with its bank or without: the part finds its preset, and
+// refuses it as a part refuses any of this instrument's presets.
 TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
 {
     CScratchFolder scratch;
@@ -152,11 +153,11 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
     const struct
     {
         std::string mLine;
-        std::string mLoaded;
+        std::string mReply;
     } loads[] = {
-        {"load Init Basics", (factory / "Basics/Init").string()},
-        {"load1 \"Saw Bass\"", (factory / "Basses/Saw Bass").string()},
-        {"load \"Sub Bass 999\" Many", (user / "Sub Bass 999").string()},
+        {"load Init Basics", "Loaded " + (factory / "Basics/Init").string()},
+        {"load1 \"Saw Bass\"", "Error: failed to load preset"},
+        {"load \"Sub Bass 999\" Many", "Loaded " + (user / "Sub Bass 999").string()},
     };
     std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
     for (const auto& load : loads)
@@ -164,7 +165,63 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
     const SHostRun run = RunHost(scratch, args);
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& load : loads)
-        EXPECT_EQ(ReplyTo(run.mStdout, load.mLine), "Loaded " + load.mLoaded) << load.mLine;
+        EXPECT_EQ(ReplyTo(run.mStdout, load.mLine), load.mReply) << load.mLine;
+}
+
+// A part plays the instrument a multi preset gives it; this instrument's
+// presets are single ones and fill no part. Loaded into part 1 or 2 by
+// name, with its bank or with its instrument, such a preset is refused: the
+// part stays without parameters, and the instance keeps the preset it had,
+// its values and the name its saved state gives it, also when it was loaded
+// by the console before.
+TEST(ConsoleSession, AnInstrumentsPresetLoadedIntoAPartIsRefusedAndChangesNothing)
+{
+    const struct
+    {
+        const char* mWhat;
+        // Loaded into the main slot first, or nothing.
+        std::string mMain;
+        // The preset name and the archive's identity of what the instance holds.
+        std::string mHeld;
+    } cases[] = {
+        {"a fresh instance", "", "4 Init 6 Basics 53"},
+        {"after a load into the main slot", "load \"Sub Bass\" Basses", "8 Sub Bass 6 Basses 53"},
+    };
+    const std::vector<std::string> parts = {"load1 \"Saw Bass\" Basses", "load2 \"Saw Bass\" \"\" Tavorin",
+                                            "load1 \"Square Lead\""};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        CScratchFolder scratch;
+        const std::filesystem::path state = scratch / "held.vstpreset";
+        std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+        if (!c.mMain.empty())
+            args.insert(args.end(), {"--console", c.mMain});
+        args.insert(args.end(), {"--console", "get GlobalParams_FilterFreq"});
+        for (const std::string& part : parts)
+            args.insert(args.end(), {"--console", part});
+        args.insert(args.end(),
+                    {"--console", "get GlobalParams_FilterFreq GlobalParams_FilterRes", "--console",
+                     "get1 GlobalParams_FilterFreq", "--save-state", state.string()});
+        const SHostRun run = RunHost(scratch, args);
+        ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+        if (!c.mMain.empty())
+        {
+            EXPECT_EQ(ReplyTo(run.mStdout, c.mMain).rfind("Loaded ", 0), 0u);
+        }
+        for (const std::string& part : parts)
+            EXPECT_EQ(ReplyTo(run.mStdout, part), "Error: failed to load preset") << part;
+        EXPECT_EQ(ReplyTo(run.mStdout, "get1 GlobalParams_FilterFreq"),
+                  "Error: invalid parameter name: GlobalParams_FilterFreq");
+        const std::string before = ReplyTo(run.mStdout, "get GlobalParams_FilterFreq");
+        const std::string after = ReplyTo(run.mStdout, "get GlobalParams_FilterFreq GlobalParams_FilterRes");
+        EXPECT_EQ(after.substr(0, after.find('\n')), before);
+        const std::string saved = ReadWholeFile(state);
+        EXPECT_NE(saved.find("serialization::archive 10 0 7 0 7 " + c.mHeld), std::string::npos)
+            << "the state names another preset";
+        for (const char* refused : {"Saw Bass", "Square Lead"})
+            EXPECT_EQ(saved.find(refused), std::string::npos) << refused;
+    }
 }
 
 // A macro is a value of the instrument's own, which the console reads as

@@ -5,6 +5,7 @@
 
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -33,6 +34,15 @@ int PresetLoader::InitPresetToLoad(int slot, const std::string& path, uint32_t i
                                std::to_string(read.mId.mInstrumentId) + ", not of " +
                                std::to_string(instrumentId));
         return kWrongInstrument;
+    }
+    // A part plays the instrument that a multi preset gives it; a single
+    // preset of an instrument, this one included, brings a part neither an
+    // instrument nor an engine, and would only rename the current preset.
+    if (slot != 0 && !InstrumentIds::IsMultiHost(read.mId.mInstrumentId))
+    {
+        LogError("preset", "PresetLoader: " + path + " is a preset of instrument " +
+                               std::to_string(read.mId.mInstrumentId) + ", which no part can play");
+        return kBadSlot;
     }
     mPending = std::move(read);
     mPath = path;

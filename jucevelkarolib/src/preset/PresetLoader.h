@@ -37,8 +37,9 @@ public:
     // Reads the preset at path for slot (0 the whole instrument, 1 and 2
     // the parts) and keeps it pending; kLoadable when it can be loaded.
     // instrumentId 0 takes the preset of any instrument, another id only
-    // that instrument's. option is handed to the load as it is. On any other
-    // code nothing is pending.
+    // that instrument's; a part (1 or 2) takes only a preset of an
+    // instrument whose presets hold parts (kBadSlot). option is handed to
+    // the load as it is. On any other code nothing is pending.
     int InitPresetToLoad(int slot, const std::string& path, uint32_t instrumentId, int option);
     // Loads the pending preset into its slot through the preset manager and
     // forgets it; false when nothing was pending or the manager refused the

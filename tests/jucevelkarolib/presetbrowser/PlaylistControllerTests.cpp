@@ -47,6 +47,12 @@ TEST(PresetLoader, PreparesOnlyAPresetItCanLoad)
     ASSERT_TRUE(IPresetManager::WritePresetFile(good, preset));
     const std::string garbage = (folder / "Garbage").string();
     std::ofstream(garbage) << "not a preset";
+    // A multi preset gives a part its instrument; a single preset of this
+    // instrument fills no part.
+    const std::string multi = (folder / "Duo").string();
+    PresetData duo = MakePreset("Duo", 60);
+    duo.mId.mMode = 1;
+    ASSERT_TRUE(IPresetManager::WritePresetFile(multi, duo));
 
     struct Case
     {
@@ -58,7 +64,10 @@ TEST(PresetLoader, PreparesOnlyAPresetItCanLoad)
     };
     const Case cases[] = {
         {"loadable, any instrument", 0, good, 0, PresetLoader::kLoadable},
-        {"loadable, its instrument, a part", 1, good, 53, PresetLoader::kLoadable},
+        {"loadable, its instrument", 0, good, 53, PresetLoader::kLoadable},
+        {"a multi preset, a part", 2, multi, 0, PresetLoader::kLoadable},
+        {"a single preset, a part", 1, good, 53, PresetLoader::kBadSlot},
+        {"a single preset, any instrument, a part", 2, good, 0, PresetLoader::kBadSlot},
         {"empty path", 0, "", 0, PresetLoader::kFileNotFound},
         {"missing file", 0, (folder / "Nothing").string(), 0, PresetLoader::kFileNotFound},
         {"a folder", 0, folder.string(), 0, PresetLoader::kFileNotFound},
