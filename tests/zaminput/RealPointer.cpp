@@ -10,7 +10,6 @@
 #include <X11/keysym.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -161,62 +160,32 @@ void CRealPointer::Button(int button, bool down)
     RoundTrip(DisplayOf(mDisplay));
 }
 
-void CRealPointer::Type(const std::string& text)
+namespace
 {
-    Display* display = DisplayOf(mDisplay);
-    for (const char c : text)
+// The key symbol that types c: the control characters Type names, else a
+// printable ASCII character's own (its symbol bears its code); NoSymbol for
+// anything else.
+KeySym SymbolOf(char c)
+{
+    switch (c)
     {
-        const char name[2] = {c, '\0'};
-        KeySym symbol = NoSymbol;
-        switch (c)
-        {
-        case ' ':
-            symbol = XK_space;
-            break;
-        case '-':
-            symbol = XK_minus;
-            break;
-        case '.':
-            symbol = XK_period;
-            break;
-        case '\n':
-            symbol = XK_Return;
-            break;
-        case '\x1b':
-            symbol = XK_Escape;
-            break;
-        case '\b':
-            symbol = XK_BackSpace;
-            break;
-        case '\t':
-            symbol = XK_Tab;
-            break;
-        case '\x02':
-            symbol = XK_Left;
-            break;
-        case '\x7f':
-            symbol = XK_Delete;
-            break;
-        default:
-            symbol = XStringToKeysym(name);
-            break;
-        }
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        if (code == 0)
-            continue;
-        // A capital is its letter's key with Shift held.
-        const KeyCode shift = std::isupper(static_cast<unsigned char>(c)) != 0
-                                  ? XKeysymToKeycode(display, XK_Shift_L)
-                                  : static_cast<KeyCode>(0);
-        if (shift != 0)
-            XTestFakeKeyEvent(display, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        if (shift != 0)
-            XTestFakeKeyEvent(display, shift, False, CurrentTime);
-        RoundTrip(display);
+    case '\n':
+        return XK_Return;
+    case '\x1b':
+        return XK_Escape;
+    case '\b':
+        return XK_BackSpace;
+    case '\t':
+        return XK_Tab;
+    case '\x02':
+        return XK_Left;
+    case '\x7f':
+        return XK_Delete;
+    default:
+        return c >= 0x20 && c < 0x7f ? static_cast<KeySym>(static_cast<unsigned char>(c)) : NoSymbol;
     }
 }
+} // namespace
 
 bool CRealPointer::TypeAscii(const std::string& text)
 {
@@ -229,11 +198,11 @@ bool CRealPointer::TypeAscii(const std::string& text)
     std::vector<SStroke> strokes;
     for (const char c : text)
     {
-        // A printable ASCII character's key symbol bears its own code.
-        const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
-        const KeyCode code = c >= 0x20 && c < 0x7f ? XKeysymToKeycode(display, symbol) : 0;
+        const KeySym symbol = SymbolOf(c);
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
         if (code == 0)
             return false;
+        // Shift is held for a symbol on its key's shifted level.
         strokes.push_back({code, XkbKeycodeToKeysym(display, code, 0, 0) != symbol});
     }
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
@@ -248,6 +217,13 @@ bool CRealPointer::TypeAscii(const std::string& text)
         RoundTrip(display);
     }
     return true;
+}
+
+void CRealPointer::Type(const std::string& text)
+{
+    // A character without a key is passed over; the others are typed.
+    for (const char c : text)
+        TypeAscii(std::string(1, c));
 }
 
 bool CRealPointer::Key(const std::string& symbol, bool down)

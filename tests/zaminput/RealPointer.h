@@ -40,14 +40,14 @@ public:
     void MoveTo(int screenX, int screenY);
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.
     void Button(int button, bool down);
-    // Presses and releases the key of each character (letters, a capital
-    // with Shift held, digits, spaces, '-' and '.', '\n' for Return, '\x1b' for Escape and
-    // '\b' for Backspace, '\x7f' for Delete, '\t' for Tab,
-    // '\x02' for the left arrow, as Ctrl+B steps back in a shell).
+    // Presses and releases the key of each character: a printable ASCII
+    // character as the server's keyboard map has it, Shift held for a
+    // symbol on a key's shifted level (capitals, brackets, '&'); '\n' for
+    // Return, '\x1b' for Escape, '\b' for Backspace, '\x7f' for Delete,
+    // '\t' for Tab, '\x02' for the left arrow (as Ctrl+B steps back in a
+    // shell). A character without a key is passed over.
     void Type(const std::string& text);
-    // Types each printable ASCII character as the server's keyboard map
-    // has it, Shift held for a symbol on a key's shifted level (capitals,
-    // brackets, '&'): false, typing nothing, when a character has no key.
+    // The same, but false, typing nothing, when a character has no key.
     bool TypeAscii(const std::string& text);
     // Presses (down) or releases the key that types the key symbol named as
     // the X library names them ("a", "x", "Control_L", "Shift_L", "minus",
