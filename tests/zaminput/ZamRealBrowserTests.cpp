@@ -3517,6 +3517,15 @@ protected:
                      const std::vector<juce::Point<int>>& through, bool quick,
                      const std::function<void()>& held = {})
     {
+        // The toolkit keeps a finished drag's image until its own timer's
+        // next tick, and ignores a new drag from the same source until then.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                auto* container = juce::DragAndDropContainer::findParentDragContainerFor(&pressed);
+                return container == nullptr || !container->isDragAndDropActive();
+            }))
+            << "the editor's last drag never ended";
         ASSERT_NO_FATAL_FAILURE(PointAt(pressed, start, "the row pressed", 0));
         std::size_t from = LogSize();
         mPointer->Button(1, true);
