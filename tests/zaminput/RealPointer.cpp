@@ -147,6 +147,14 @@ void CRealPointer::Nudge(unsigned long window)
     RoundTrip(display);
 }
 
+void CRealPointer::FocusHostWindow()
+{
+    const CWatch watch("the X server's answer to a focus change");
+    Display* display = DisplayOf(mDisplay);
+    XSetInputFocus(display, mHostWindow, RevertToParent, CurrentTime);
+    RoundTrip(display);
+}
+
 void CRealPointer::MoveTo(int screenX, int screenY)
 {
     XTestFakeMotionEvent(DisplayOf(mDisplay), -1, screenX, screenY, CurrentTime);

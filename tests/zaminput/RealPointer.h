@@ -37,6 +37,11 @@ public:
     // its wait on its connection ends and it reads what already lies there.
     void Nudge(unsigned long window);
 
+    // The X input focus given to the host window itself, as a click in the
+    // host's own part of it gives it: the editor embedded there no longer
+    // holds the keyboard.
+    void FocusHostWindow();
+
     void MoveTo(int screenX, int screenY);
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.
     void Button(int button, bool down);

@@ -1302,6 +1302,23 @@ TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTh
     }
 }
 
+// A musician who worked in the host's window clicks back into the search
+// bar: the letters typed then go into the bar. The window's focus-in comes
+// after the click gave the bar the keyboard, and must not hand it back to the
+// component that held it before the host took it.
+TEST_F(ZamRealSearch, AClickBackFromTheHostWindowTypesIntoTheSearchBar)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_TRUE(WaitFor([&] { return PresetCount() >= 3; })) << "the preset list never filled";
+    mPointer->FocusHostWindow();
+    ASSERT_TRUE(WaitFor([&] { return mRoot->getPeer() != nullptr && !mRoot->getPeer()->isFocused(); }))
+        << "the editor's window kept the X focus";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bas"));
+    EXPECT_TRUE(WaitFor([&] { return SearchText() == "bas"; }))
+        << "the search bar shows \"" << SearchText() << "\"";
+}
+
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                          testing::Values(SSuggestionCase{"Click", ESuggestionGesture::kClick},
                                          SSuggestionCase{"DownAndReturn", ESuggestionGesture::kDownReturn},

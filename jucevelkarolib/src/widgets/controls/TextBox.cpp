@@ -449,9 +449,23 @@ void TextBox::WindowFocusWaiter::globalFocusChanged(juce::Component* focused)
     const juce::ComponentPeer* peer = owner->getPeer();
     if (peer == nullptr || !peer->isFocused())
         return;
-    owner->AwaitWindowFocus(false);
-    if (owner->mIsEditing && owner->isShowing() && focused != &owner->mEditor)
+    if (!owner->mIsEditing || !owner->isShowing())
+    {
+        owner->AwaitWindowFocus(false);
+        return;
+    }
+    if (focused != nullptr && (focused == &owner->mEditor || owner->mEditor.isParentOf(focused)))
+    {
+        owner->mEditorHeldFocus = true;
+        return;
+    }
+    // The window's focus-in, handled after the editor took the keyboard,
+    // hands it back to the component that held it before the window lost
+    // it: the editing keeps it. Any other holder was chosen by the musician.
+    if (!owner->mEditorHeldFocus || focused == peer->getLastFocusedSubcomponent())
         owner->mEditor.grabKeyboardFocus();
+    else
+        owner->AwaitWindowFocus(false);
 }
 
 void TextBox::SetEditMode(bool editing)
@@ -471,7 +485,8 @@ void TextBox::SetEditMode(bool editing)
         if (isShowing() && mFocusFollowsEdit)
         {
             mEditor.grabKeyboardFocus();
-            AwaitWindowFocus(!mEditor.hasKeyboardFocus(true));
+            mEditorHeldFocus = mEditor.hasKeyboardFocus(true);
+            AwaitWindowFocus(true);
         }
         return;
     }

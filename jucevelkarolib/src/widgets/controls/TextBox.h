@@ -147,6 +147,8 @@ private:
     // Editing that began while the box's window lacked the system's focus
     // (a menu's window just closed) took no keyboard focus: the editor
     // takes it once the window has it again, unless the editing ended.
+    // While the editing lasts, the editor takes the keyboard back from a
+    // window's late focus-in that restores the holder from before.
     class WindowFocusWaiter : public juce::FocusChangeListener
     {
     public:
@@ -187,6 +189,7 @@ private:
     GlobalMouseHandler mGlobalMouseHandler{*this};
     WindowFocusWaiter mWindowFocusWaiter{*this};
     bool mAwaitingWindowFocus = false;
+    bool mEditorHeldFocus = false;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mReturnKeySignal;
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>> mEscapeKeySignal;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mTextValidatedSignal;
