@@ -198,8 +198,9 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
 }
 
 // Slot 1 plays keys 48 to 60 on every channel, two semitones up; a note
-// ends on the note it started, and while slot 0's mappings are edited no
-// note starts but every note can end.
+// ends on the note it started, its key's pressure in between reaching that
+// note too, and while slot 0's mappings are edited no note starts but every
+// note can end.
 TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdit)
 {
     Queues q;
@@ -233,7 +234,8 @@ TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdi
         {"note on above the range", 0x90, 62, false, -1, -1},
         {"note off above the range", 0x80, 62, false, -1, 64},
         {"note on in the range", 0x90, 50, false, -1, 52},
-        {"note off after the transposition changed", 0x80, 50, false, 12, 52},
+        {"pressure after the transposition changed", 0xA0, 50, false, 12, 52},
+        {"note off after the transposition changed", 0x80, 50, false, -1, 52},
         {"note on untransposed", 0x90, 50, false, -1, 50},
         {"note on while mappings are edited", 0x90, 51, true, -1, -1},
         {"note off while mappings are edited", 0x80, 50, true, -1, 50},

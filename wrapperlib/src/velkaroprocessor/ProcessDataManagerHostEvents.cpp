@@ -84,8 +84,11 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     }
     else if (remembered != kNoRememberedNote && remembered != played)
     {
+        // The key's pressure reaches the note it started as well; only its
+        // release ends what is remembered, so the release finds it too.
         played = remembered;
-        remembered = kNoRememberedNote;
+        if (Midi::KindOf(status) != Midi::kPolyPressure)
+            remembered = kNoRememberedNote;
     }
     if (played < 0 || played > 127)
         return;
