@@ -26,6 +26,8 @@ void Tooltip::ShowFor(juce::Component& component, const std::string& text)
     attributed.setWordWrap(juce::AttributedString::byWord);
     mLayout.createLayout(attributed, 256.0f);
 
+    // Wanted again before the hide that leaving asked for: the bubble stays.
+    mHideTime = 0;
     setPosition(&component);
     toFront(false);
     if (!isOnDesktop())

@@ -20,7 +20,7 @@ public:
     ~Tooltip() override;
 
     // Lays the text out (at most 256 pixels wide) and opens the bubble
-    // beside component.
+    // beside component; a hide still pending is cancelled.
     void ShowFor(juce::Component& component, const std::string& text);
     // Hides after delayMs; 0 or less cancels a pending hide.
     void HideAfter(int delayMs);

@@ -369,6 +369,45 @@ TEST_F(TooltipTest, BubbleHidesAfterTheMouseLeftUnlessItWasClicked)
     mRoot->removeFromDesktop();
 }
 
+// The mouse going from one tipped component to the next, or back onto the
+// one it just left, wants the bubble again before the hide that leaving
+// asked for has come: the bubble shows the new text and no hide is left
+// pending to close it under the mouse.
+TEST_F(TooltipTest, ABubbleWantedAgainBeforeItsHideStaysOpen)
+{
+    ASSERT_TRUE(Build(R"(<text_tooltip/>
+        <smartcomponent title="start" x="0" y="0" w="50" h="50" tooltip="Loop start"/>
+        <smartcomponent title="end" x="60" y="0" w="50" h="50" tooltip="Loop end"/>)"))
+        << mBuilder->GetLastError();
+    auto* bubble = dynamic_cast<Tooltip*>(mBuilder->GetShared().mTextTooltipManager->GetDisplay());
+    ASSERT_NE(bubble, nullptr);
+    SmartComponent* start = Component("start");
+    SmartComponent* end = Component("end");
+    mRoot->addToDesktop(0);
+    const struct
+    {
+        const char* mWhat;
+        SmartComponent* mNext;
+    } moves[] = {{"onto the next component", end}, {"back onto the same one", end}};
+    SmartComponent* left = start;
+    start->mouseEnter(MouseAt(*start, 5, 5));
+    for (const auto& move : moves)
+    {
+        SCOPED_TRACE(move.mWhat);
+        left->mouseExit(MouseAt(*left, 5, 5));
+        ASSERT_NE(bubble->GetHideTime(), 0u) << "leaving asks for a hide";
+        move.mNext->mouseEnter(MouseAt(*move.mNext, 5, 5));
+        EXPECT_EQ(bubble->GetHideTime(), 0u) << "a hide is left pending under the mouse";
+        EXPECT_TRUE(bubble->isVisible());
+        left = move.mNext;
+    }
+    left->mouseExit(MouseAt(*left, 5, 5));
+    EXPECT_TRUE(PumpUntil([&] { return !bubble->isVisible(); })) << "leaving for good still hides it";
+    EXPECT_TRUE(PumpUntil([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(bubble); }))
+        << "the fade ends";
+    mRoot->removeFromDesktop();
+}
+
 // When something else takes over showing values (a controller keyboard's
 // display), the GUI drops what it shows: the bubble goes, and the overlay
 // forgets the hovered parameter so its next answer cannot bring it back.
