@@ -124,8 +124,9 @@ bool SampleFiles::CopyRegularFile(const fs::path& source, const fs::path& destin
         return false;
     }
     const fs::path folder = destination.parent_path();
-    const fs::path temporary =
-        folder / FreeName(folder, "." + destination.filename().string() + ".part", false);
+    // A short name of its own: the destination's name with a mark added
+    // would pass the longest name a folder may hold.
+    const fs::path temporary = folder / FreeName(folder, ".import.part", false);
     if (!fs::copy_file(source, temporary, fs::copy_options::none, code))
     {
         error = code.message();

@@ -171,6 +171,22 @@ TEST_F(SampleBrowserImport, OnlyRegularFilesAreCopied)
     EXPECT_FALSE(fs::is_symlink(mSamples / "User/Drums(1)/linked.wav"));
 }
 
+// A file name as long as the file system allows is copied as any other,
+// alone and with its folder, and no temporary file is left beside it.
+TEST_F(SampleBrowserImport, ASampleWithTheLongestNameAFolderMayHoldIsCopied)
+{
+    ASSERT_NE(BuildBrowser(), nullptr);
+    const std::string name = std::string(251, 'k') + ".wav";
+    ASSERT_EQ(name.size(), 255u);
+    fs::create_directories(mOutside / "Long");
+    WriteBytes(mOutside / "Long" / name, "long");
+    mBrowser->ImportSample((mOutside / "Long" / name).string(), true, false);
+    EXPECT_EQ(Files("User/Default"), (std::vector<std::string>{name}));
+    EXPECT_EQ(ReadBytes(mSamples / "User/Default" / name), "long");
+    mBrowser->ImportFolder((mOutside / "Long").string(), true);
+    EXPECT_EQ(Files("User/Long"), (std::vector<std::string>{name}));
+}
+
 TEST_F(SampleBrowserImport, AnUnreadableFolderIsLoggedAndSkipped)
 {
     if (::geteuid() == 0)
