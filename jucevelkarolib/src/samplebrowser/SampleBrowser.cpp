@@ -27,9 +27,34 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// A path stands in a line in double quotes, a quote or an ampersand inside
+// it led by an ampersand, so that the line reads back to the one path.
+std::string QuotedPath(const fs::path& path)
+{
+    std::string quoted = "\"";
+    for (const char c : path.string())
+    {
+        if (c == '"' || c == '&')
+            quoted += '&';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+template <typename Arg> const Arg& InLine(const Arg& arg)
+{
+    return arg;
+}
+
+std::string InLine(const fs::path& path)
+{
+    return QuotedPath(path);
+}
+
+// Every path argument is written in its quoted form.
 template <typename... Args> void SampleBrowserLog(const Args&... args)
 {
-    GetLogger().Log("sample", CLog::Error, args...);
+    GetLogger().Log("sample", CLog::Error, InLine(args)...);
 }
 
 // The pieces of text between separators; empty pieces kept.

@@ -187,6 +187,22 @@ TEST_F(SampleBrowserImport, ASampleWithTheLongestNameAFolderMayHoldIsCopied)
     EXPECT_EQ(Files("User/Long"), (std::vector<std::string>{name}));
 }
 
+// A path in a failure line stands in double quotes, a quote or an
+// ampersand inside it led by an ampersand, so that the line reads back to
+// the one path; the copy's destination follows as plain text.
+TEST_F(SampleBrowserImport, APathInAFailureLineIsQuotedWithItsQuotesAndAmpersandsLedByAnAmpersand)
+{
+    ASSERT_NE(BuildBrowser(), nullptr);
+    const fs::path pipe = mSource / "a \"b\" & c.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Velkaro::Testing::LogCapture log(mOutside, "LogInRelease 1\nsample error\n");
+    mBrowser->ImportSample(pipe.string(), true, true);
+    const std::string quoted = "\"" + mSource.string() + "/a &\"b&\" && c.wav\"";
+    const std::string destination = (mSamples / "User/Default/a \"b\" & c.wav").string();
+    EXPECT_TRUE(log.Contains("sample", "error", "Cannot copy file " + quoted + " to " + destination + ": "))
+        << ::testing::PrintToString(log.GetLines());
+}
+
 TEST_F(SampleBrowserImport, AnUnreadableFolderIsLoggedAndSkipped)
 {
     if (::geteuid() == 0)
