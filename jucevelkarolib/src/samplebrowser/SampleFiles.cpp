@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -124,9 +127,11 @@ bool SampleFiles::CopyRegularFile(const fs::path& source, const fs::path& destin
         return false;
     }
     const fs::path folder = destination.parent_path();
-    // A short name of its own: the destination's name with a mark added
-    // would pass the longest name a folder may hold.
-    const fs::path temporary = folder / FreeName(folder, ".import.part", false);
+    // A short name of its own, the process's: the destination's name with a
+    // mark added would pass the longest name a folder may hold, and another
+    // instance may be importing into the same folder.
+    const fs::path temporary =
+        folder / FreeName(folder, ".import-" + std::to_string(::getpid()) + ".part", false);
     if (!fs::copy_file(source, temporary, fs::copy_options::none, code))
     {
         error = code.message();
