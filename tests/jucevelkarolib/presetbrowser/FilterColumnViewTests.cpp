@@ -108,6 +108,34 @@ TEST_F(FilterColumnViewTest, SettingsAreReadFromTheElement)
         << "an empty part is dropped";
 }
 
+TEST_F(FilterColumnViewTest, ItemsShowLongNamesShortenedAndKeepThemWhole)
+{
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSimpleFilledElement, "whole", R"(item-h="20")") +
+        Column(Views::kSimpleFilledElement, "short", R"(item-h="20" nb-char-before-ellipsize="10")")))
+        << mBuilder->GetLastError();
+    const struct
+    {
+        const char* column;
+        const char* shown;
+    } cases[] = {
+        {"whole", "Atmospheric Textures"},
+        {"short", "Atmosp...ures"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        SimpleFilledComponent* column = Plain(c.column);
+        ASSERT_NE(column, nullptr);
+        column->SetItems({"Pad", "Atmospheric Textures"}, false, true);
+        EXPECT_EQ(column->GetItem(0)->GetDisplayedText(), "Pad");
+        EXPECT_EQ(column->GetItem(1)->GetDisplayedText(), c.shown);
+        column->SetSelectedNames({"Atmospheric Textures"}, false);
+        EXPECT_EQ(column->GetSelectedNames(), NamesList{"Atmospheric Textures"})
+            << "the selection is of whole names";
+    }
+}
+
 TEST_F(FilterColumnViewTest, AColumnWithoutItemHeightIsNotBuilt)
 {
     EXPECT_FALSE(BuildBody(Column(Views::kSmartFilledElement, "Types Filter", "")));

@@ -317,6 +317,9 @@ void SimpleFilledComponent::SetItemCount(int count)
         ApplyItemStyle(*item);
         if (mIconShare <= 0.0f && height > 0 && item->HasIcon())
             mIconShare = item->GetIconFontHeight() / static_cast<float>(height);
+        // A long name is shown shortened, from its first characters; the
+        // item keeps the whole name.
+        item->SetMaxDisplayLength(mData.mCharsBeforeEllipsis);
         item->SetJustification(GetJustification());
         item->SetBorderOffset(GetBorderOffset() * mScale);
         item->SetBorder(BorderThicknessPixels() > 0.0f);
