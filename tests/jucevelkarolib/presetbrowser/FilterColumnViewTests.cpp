@@ -733,6 +733,11 @@ TEST_F(FilterColumnViewTest, ActiveFiltersListTheSelectionsAndAClickDropsOne)
     Click(*active->GetItem(1));
     EXPECT_TRUE(mController->GetPacksController().GetSelection().empty());
     EXPECT_EQ(Shown(*active), (NamesList{"Pad", "Clear all"}));
+    EXPECT_EQ(active->GetItem(1)->GetAttachedComponentCount(), 0u)
+        << "the item that showed a filter is the last element now: no delete mark";
+    EXPECT_EQ(
+        active->GetItem(1)->FindChild(active->GetItem(1)->getName().toStdString() + " delete", false, 0),
+        nullptr);
     Click(*active->GetItem(0));
     EXPECT_TRUE(mController->GetFilterTypesController().GetSelection().empty());
     EXPECT_EQ(Shown(*active), NamesList{});

@@ -634,6 +634,10 @@ void SimpleFilledComponent::Relayout()
                 continue;
             w = std::max(w, 2 * item.getHeight());
             const bool last = mData.mLastElement && i == mUsedCount - 1;
+            // The last element stands for an action, not a name: a reused item
+            // that carried a delete mark as a name drops it.
+            if (mData.mCross && last)
+                item.DetachComponent(item.getName().toStdString() + Names::kItemDeleteSuffix);
             if (mData.mCross && !last)
                 w += static_cast<int>(30.0f * s);
             if (static_cast<float>(x + w) + gap > static_cast<float>(columnWidth))
