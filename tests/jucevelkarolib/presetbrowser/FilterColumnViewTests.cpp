@@ -136,6 +136,41 @@ TEST_F(FilterColumnViewTest, ItemsShowLongNamesShortenedAndKeepThemWhole)
     }
 }
 
+TEST_F(FilterColumnViewTest, ANewActiveColourLightsTheFramesOfFramedItems)
+{
+    const std::string framed = R"(item-h="20" border="1" border-thickness="1" border-color="FF101010")";
+    ASSERT_TRUE(
+        BuildBody(Column(Views::kSimpleFilledElement, "framed", framed) +
+                  Column(Views::kSimpleFilledElement, "own", framed + R"( border-color-active="FF0000FF")")))
+        << mBuilder->GetLastError();
+    const struct
+    {
+        const char* column;
+        juce::uint32 active;
+        juce::uint32 hover;
+    } cases[] = {
+        // The hover frame is the active one at "highlight-alpha" (0.6: 0x99).
+        {"framed", 0xFF00FF00u, 0x9900FF00u},
+        {"own", 0xFF0000FFu, 0x990000FFu},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        SimpleFilledComponent* column = Plain(c.column);
+        ASSERT_NE(column, nullptr);
+        column->SetItems({"a", "b"}, false, true);
+        column->SetSelectedNames({"a"}, false);
+        CallSlot<UI::e_void_string>(*column, Views::kSetTextColorActive, std::string("FF00FF00"));
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(column->GetItem(i)->GetBorderColourActive().getARGB(), c.active) << i;
+            EXPECT_EQ(column->GetItem(i)->GetBorderColourHover().getARGB(), c.hover) << i;
+        }
+        EXPECT_EQ(column->GetItem(0)->GetBorderColour().getARGB(), c.active)
+            << "the selected item shows it now";
+    }
+}
+
 TEST_F(FilterColumnViewTest, AColumnWithoutItemHeightIsNotBuilt)
 {
     EXPECT_FALSE(BuildBody(Column(Views::kSmartFilledElement, "Types Filter", "")));
