@@ -108,6 +108,69 @@ TEST_F(FilterColumnViewTest, SettingsAreReadFromTheElement)
         << "an empty part is dropped";
 }
 
+TEST_F(FilterColumnViewTest, ItemsShowLongNamesShortenedAndKeepThemWhole)
+{
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSimpleFilledElement, "whole", R"(item-h="20")") +
+        Column(Views::kSimpleFilledElement, "short", R"(item-h="20" nb-char-before-ellipsize="10")")))
+        << mBuilder->GetLastError();
+    const struct
+    {
+        const char* column;
+        const char* shown;
+    } cases[] = {
+        {"whole", "Atmospheric Textures"},
+        {"short", "Atmosp...ures"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        SimpleFilledComponent* column = Plain(c.column);
+        ASSERT_NE(column, nullptr);
+        column->SetItems({"Pad", "Atmospheric Textures"}, false, true);
+        EXPECT_EQ(column->GetItem(0)->GetDisplayedText(), "Pad");
+        EXPECT_EQ(column->GetItem(1)->GetDisplayedText(), c.shown);
+        column->SetSelectedNames({"Atmospheric Textures"}, false);
+        EXPECT_EQ(column->GetSelectedNames(), NamesList{"Atmospheric Textures"})
+            << "the selection is of whole names";
+    }
+}
+
+TEST_F(FilterColumnViewTest, ANewActiveColourLightsTheFramesOfFramedItems)
+{
+    const std::string framed = R"(item-h="20" border="1" border-thickness="1" border-color="FF101010")";
+    ASSERT_TRUE(
+        BuildBody(Column(Views::kSimpleFilledElement, "framed", framed) +
+                  Column(Views::kSimpleFilledElement, "own", framed + R"( border-color-active="FF0000FF")")))
+        << mBuilder->GetLastError();
+    const struct
+    {
+        const char* column;
+        juce::uint32 active;
+        juce::uint32 hover;
+    } cases[] = {
+        // The hover frame is the active one at "highlight-alpha" (0.6: 0x99).
+        {"framed", 0xFF00FF00u, 0x9900FF00u},
+        {"own", 0xFF0000FFu, 0x990000FFu},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.column);
+        SimpleFilledComponent* column = Plain(c.column);
+        ASSERT_NE(column, nullptr);
+        column->SetItems({"a", "b"}, false, true);
+        column->SetSelectedNames({"a"}, false);
+        CallSlot<UI::e_void_string>(*column, Views::kSetTextColorActive, std::string("FF00FF00"));
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(column->GetItem(i)->GetBorderColourActive().getARGB(), c.active) << i;
+            EXPECT_EQ(column->GetItem(i)->GetBorderColourHover().getARGB(), c.hover) << i;
+        }
+        EXPECT_EQ(column->GetItem(0)->GetBorderColour().getARGB(), c.active)
+            << "the selected item shows it now";
+    }
+}
+
 TEST_F(FilterColumnViewTest, AColumnWithoutItemHeightIsNotBuilt)
 {
     EXPECT_FALSE(BuildBody(Column(Views::kSmartFilledElement, "Types Filter", "")));
@@ -705,6 +768,11 @@ TEST_F(FilterColumnViewTest, ActiveFiltersListTheSelectionsAndAClickDropsOne)
     Click(*active->GetItem(1));
     EXPECT_TRUE(mController->GetPacksController().GetSelection().empty());
     EXPECT_EQ(Shown(*active), (NamesList{"Pad", "Clear all"}));
+    EXPECT_EQ(active->GetItem(1)->GetAttachedComponentCount(), 0u)
+        << "the item that showed a filter is the last element now: no delete mark";
+    EXPECT_EQ(
+        active->GetItem(1)->FindChild(active->GetItem(1)->getName().toStdString() + " delete", false, 0),
+        nullptr);
     Click(*active->GetItem(0));
     EXPECT_TRUE(mController->GetFilterTypesController().GetSelection().empty());
     EXPECT_EQ(Shown(*active), NamesList{});

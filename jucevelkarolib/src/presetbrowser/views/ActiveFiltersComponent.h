@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/presetbrowser/SmartFilledController.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -23,7 +24,7 @@ class PresetBrowserController;
 class ActiveFiltersComponent : public SimpleFilledComponent, public IFilterColumnView
 {
 public:
-    static constexpr const char* kDeleteSuffix = " delete";
+    static constexpr const char* kDeleteSuffix = PresetBrowserViewNames::kItemDeleteSuffix;
     static constexpr const char* kDeleteGlyph = "\xEE\xA4\x85";
     static constexpr const char* kIconFont = "Velkaro.ttf";
 

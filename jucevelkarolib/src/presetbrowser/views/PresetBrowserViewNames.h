@@ -32,6 +32,8 @@ inline constexpr const char* kLivePlaylistComponentElement = "liveplaylistcompon
 // ---- Children, made by a view after its own name or found by name.
 inline constexpr const char* kItemInfix = " filters button ";
 inline constexpr const char* kTitleInfix = " title ";
+// An item's delete mark is named after the item with this suffix.
+inline constexpr const char* kItemDeleteSuffix = " delete";
 // A type's subtype list in the types column, and the container it scrolls in.
 inline constexpr const char* kSubtypesInfix = " subtypes filter ";
 inline constexpr const char* kSubtypesZoomableInfix = " subtypes filter zoomable ";

@@ -317,6 +317,9 @@ void SimpleFilledComponent::SetItemCount(int count)
         ApplyItemStyle(*item);
         if (mIconShare <= 0.0f && height > 0 && item->HasIcon())
             mIconShare = item->GetIconFontHeight() / static_cast<float>(height);
+        // A long name is shown shortened, from its first characters; the
+        // item keeps the whole name.
+        item->SetMaxDisplayLength(mData.mCharsBeforeEllipsis);
         item->SetJustification(GetJustification());
         item->SetBorderOffset(GetBorderOffset() * mScale);
         item->SetBorder(BorderThicknessPixels() > 0.0f);
@@ -631,6 +634,10 @@ void SimpleFilledComponent::Relayout()
                 continue;
             w = std::max(w, 2 * item.getHeight());
             const bool last = mData.mLastElement && i == mUsedCount - 1;
+            // The last element stands for an action, not a name: a reused item
+            // that carried a delete mark as a name drops it.
+            if (mData.mCross && last)
+                item.DetachComponent(item.getName().toStdString() + Names::kItemDeleteSuffix);
             if (mData.mCross && !last)
                 w += static_cast<int>(30.0f * s);
             if (static_cast<float>(x + w) + gap > static_cast<float>(columnWidth))

@@ -162,7 +162,8 @@ public:
     // named after the column, " title " and the item's name; null when none.
     DeclarativeUI::SmartComponent* GetItemTitle(int index) const;
 
-    // ---- Paging: the grid window moves by one page of "max-rows" rows.
+    // ---- Paging: the grid window moves by a row's items less one (at least
+    // one item), so one item of the former window stays in view.
     void ScrollPrevious();
     void ScrollNext();
     void ShowAll(int value);

@@ -178,8 +178,17 @@ void SimpleFilledComponent::SetTextColorActive(const std::string& text)
     }
     mData.mTextColourActive = colour;
     mData.mTitleTextSelectedColour = colour;
+    // Framed items light their frame in the active colour unless the column
+    // names a frame colour of its own.
+    const bool framed = BorderThicknessPixels() > 0.0f;
+    const juce::Colour activeBorder =
+        mData.mBorderColourActive.getARGB() == kUnsetColourArgb ? colour : mData.mBorderColourActive;
     for (const auto& item : mItems)
+    {
         ApplyItemTextColours(*item, item->GetTextColourInactive());
+        if (framed)
+            item->SetBorderColours(activeBorder, HoverBorderColour(activeBorder));
+    }
     UpdateListenersColour();
     repaint();
 }

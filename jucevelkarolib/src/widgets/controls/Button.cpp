@@ -446,6 +446,16 @@ void Button::SetTextColours(juce::Colour inactive, juce::Colour active, juce::Co
     repaint();
 }
 
+void Button::SetBorderColours(juce::Colour active, juce::Colour hover)
+{
+    mManagesBorderColour = true;
+    mBorderColourActive = active;
+    mBorderColourHover = hover;
+    if (mToggleState)
+        SetBorderColour(mBorderColourActive);
+    repaint();
+}
+
 // ---------------------------------------------------------------- mouse
 
 bool Button::IsPopupClick(const juce::MouseEvent& event)

@@ -127,6 +127,10 @@ public:
     const juce::Colour& GetTextColourInactive() const noexcept { return mTextColourInactive; }
     const juce::Colour& GetTextColourHover() const noexcept { return mTextColourHover; }
     const juce::Colour& GetBgColourActive() const noexcept { return mBgColourActive; }
+    // The frame's colour while on and while the pointer is over the button.
+    void SetBorderColours(juce::Colour active, juce::Colour hover);
+    const juce::Colour& GetBorderColourActive() const noexcept { return mBorderColourActive; }
+    const juce::Colour& GetBorderColourHover() const noexcept { return mBorderColourHover; }
     const std::string& GetTextActive() const noexcept { return mTextActive; }
     bool IsClickAccepted(const juce::MouseEvent& event) const;
     bool IsRightClickOnly() const noexcept { return mRightClickOnly; }
