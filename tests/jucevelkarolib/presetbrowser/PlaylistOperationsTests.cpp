@@ -1403,6 +1403,64 @@ TEST(PlaylistSelection, ViewsDisplayAndBrowsingParameterFollowEachSelectionInTur
     playlists.RemoveListener(&first);
 }
 
+// The entry playing stays current across every rebuild of the playlists and
+// is selected again at its new row, without being loaded again: the
+// highlight comes back to it, the keyboard's display shows its playlist's
+// name and its number as they now are, and the browsing parameter takes the
+// row.
+TEST(PlaylistSelection, TheCurrentEntryIsSelectedAgainAtItsRowAfterEachRebuild)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-reselect");
+    DisplayManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.InitFromFile();
+    playlists.DeleteAllPlaylists();
+    ASSERT_TRUE(playlists.CreatePlaylist("Reselect Gig", 0, false));
+    playlists.AddPresetsToPlaylist(
+        {MakePlaylistSource("Opener"), MakePlaylistSource("Ballad"), MakePlaylistSource("Encore")}, 0, -1);
+    ASSERT_TRUE(playlists.SelectPreset(2, false, true));
+    ASSERT_EQ(manager.mLoads, (std::vector<std::string>{"Ballad"}));
+    std::string message;
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistController&)> change;
+        int32_t row;
+        std::string shown;
+    } steps[] = {
+        {"its playlist renamed",
+         [&message](PlaylistController& p) { ASSERT_TRUE(p.RenamePlaylist(0, "Reselect Tour", message)); }, 2,
+         "Reselect Tour\n2 Ballad"},
+        {"an entry above it moved below", [](PlaylistController& p) { p.MovePreset(0, 0, 0, -1); }, 1,
+         "Reselect Tour\n1 Ballad"},
+        {"a playlist made in front of its own",
+         [](PlaylistController& p) { ASSERT_TRUE(p.CreatePlaylist("Reselect Warmup", 0, false)); }, 2,
+         "Reselect Tour\n1 Ballad"},
+        {"that playlist deleted again",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> first = {0};
+             p.DeletePlaylists(first);
+         },
+         1, "Reselect Tour\n1 Ballad"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        manager.mShown.clear();
+        manager.mBrowsingRows.clear();
+        step.change(playlists);
+        EXPECT_EQ(playlists.GetSelectedEntry(), step.row);
+        EXPECT_EQ(playlists.GetCurrentPresetInfo().mName, "Ballad");
+        EXPECT_EQ(playlists.GetHighlightedEntry(), step.row) << "the highlight comes back to it";
+        EXPECT_EQ(manager.mShown, (std::vector<std::string>{step.shown}));
+        EXPECT_EQ(manager.mBrowsingRows, (std::vector<int32_t>{step.row}));
+        EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"Ballad"})) << "never loaded again";
+    }
+}
+
 // The demo playlist project is loaded only under its exact name; a store
 // without it keeps its current project.
 TEST(PlaylistStartUp, TheDemoPlaylistProjectLoadsOnlyWhenTheStoreHoldsItByName)
