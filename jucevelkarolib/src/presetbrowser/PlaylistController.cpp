@@ -418,11 +418,12 @@ void PlaylistController::LoadFromDatabase()
     // The selected entry follows its file to its new row; a file no longer
     // listed leaves nothing selected rather than some other entry. This
     // happens before the views are told, so that they mark the right row.
+    int32_t reselect = -1;
     if (!current.empty())
     {
-        const int32_t row = FindPresetIndex(current);
-        if (row >= 0)
-            mSelectedEntry = row;
+        reselect = FindPresetIndex(current);
+        if (reselect >= 0)
+            mSelectedEntry = reselect;
         else
         {
             mSelectedEntry = -1;
@@ -434,6 +435,12 @@ void PlaylistController::LoadFromDatabase()
         NotifyViews([&changed](IListener& view) { view.OnPlaylistsChanged(changed); });
     else
         NotifyReloaded();
+    // Then it is selected again at that row, without being loaded (its
+    // sound, edited or not, is the one playing): the highlight, the
+    // keyboard's display (its playlist's name and its number may have
+    // changed) and the browsing parameter follow it there.
+    if (reselect >= 0)
+        SelectEntry(reselect, true, true, false);
     MarkProjectModified(true);
 }
 

@@ -180,10 +180,10 @@ public:
     // Reads the instrument's playlists and their entries from the database,
     // rewrites the concert file, tells the listeners (OnPlaylistsChanged
     // with the playlists that differ when their number stayed, otherwise
-    // OnPlaylistsReloaded) and selects the entry
-    // of the file that was selected again (without loading it; none when the
-    // file is no longer listed). Nothing while a selection or the filling
-    // from the file runs.
+    // OnPlaylistsReloaded) and selects the entry of the file that was
+    // selected again at its row, as SelectPreset with highlightOnly does
+    // (nothing loaded; none selected when the file is no longer listed).
+    // Nothing while a selection or the filling from the file runs.
     void LoadFromDatabase();
     // Takes the playlist presets at paths out of their playlist (the later
     // entries move up), out of the database and, with their entry folder in

@@ -88,7 +88,8 @@ void PlaylistController::PrepareForExport(const std::string& folder)
             return;
         }
         // Every entry first, so that a malformed list stops the preparation
-        // before anything is written.
+        // before anything is written. An entry whose path leads out of the
+        // folder is named and left alone: nothing outside is read or written.
         std::vector<std::pair<xml_tools::Node*, std::string>> entries;
         for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
              playlist = playlist->next_sibling("playlist"))
@@ -100,8 +101,15 @@ void PlaylistController::PrepareForExport(const std::string& folder)
             {
                 const xml_tools::Attribute* path = preset->first_attribute("path");
                 UIBuilderUtils::CheckRequiredAttribute(path, __FILE__, __LINE__, "path", "");
-                entries.emplace_back(
-                    preset, PresetInsideFolder(folder, xml_tools::ValueOf(*name), xml_tools::ValueOf(*path)));
+                const std::string presetPath =
+                    PresetInsideFolder(folder, xml_tools::ValueOf(*name), xml_tools::ValueOf(*path));
+                if (presetPath.empty())
+                {
+                    LogError("preset", BundleLogPrefix(__LINE__, "PrepareForExport") + "Preset " +
+                                           xml_tools::ValueOf(*path) + " lies outside " + folder);
+                    continue;
+                }
+                entries.emplace_back(preset, presetPath);
             }
         }
         bool changed = false;
@@ -117,8 +125,7 @@ void PlaylistController::PrepareForExport(const std::string& folder)
                         [&](std::size_t j)
                         {
                             const std::string& presetPath = entries[first + j].second;
-                            read[j] = !presetPath.empty() &&
-                                      IPresetManager::ReadPresetFile(presetPath, presets[j], true, false);
+                            read[j] = IPresetManager::ReadPresetFile(presetPath, presets[j], true, false);
                         });
             for (std::size_t j = 0; j < count; ++j)
             {

@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/presetbrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
+#include "tests/support/LogCapture.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace
@@ -37,6 +38,12 @@ using Velkaro::Testing::ShellQuote;
 // Names and notes the file, the statements and the shell must all carry.
 const std::string kAwkwardName = "A&<>\"' B";
 const std::string kAwkwardNotes = "first line\nsecond & 'third' <x>";
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 PresetData MakePlaylistSource(const std::string& name, bool factory = false)
 {
@@ -865,6 +872,63 @@ TEST_F(PlaylistBundles, AnImportedFolderCannotLeadOutOfItself)
     EXPECT_FALSE(fs::exists(mRoot.GetPath() / "imported"));
 }
 
+// An entry whose path (or whose playlist's name) leads out of the folder
+// being prepared, in either direction: the preparation names that path in
+// its log line and reads and writes nothing outside the folder.
+TEST_F(PlaylistBundles, AnEntryLeadingOutOfThePreparedFolderIsNamedAndLeftAlone)
+{
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path victim = mRoot.GetPath() / "victim" / "x" / "User" / "Mine" / "Pad";
+    fs::create_directories(victim.parent_path());
+    PresetData preset = MakePlaylistSource("Pad");
+    ASSERT_TRUE(IPresetManager::WritePresetFile(victim.string(), preset));
+    const std::string original = ReadBytes(victim);
+    const fs::path samples = mRoot.GetPath() / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "kick.wav", std::ios::binary) << std::string("RIFF\0data", 9);
+    const struct
+    {
+        const char* mLabel;
+        bool mExport;
+    } cases[] = {{"export", true}, {"import", false}};
+    const std::vector<std::string> outside = {"../../victim/x/User/Mine/Pad", victim.string()};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        // An import finds the carried files beside the preset: they stay
+        // there, and an export writes none beside it.
+        fs::remove(victim.string() + ".SampleExport");
+        if (!c.mExport)
+            std::ofstream(victim.string() + ".SampleExport") << "not an archive";
+        std::string entries;
+        for (const std::string& path : outside)
+            entries += "<preset samples=\"1\" path=\"" + path + "\"/>";
+        WriteConcert("<playlist name=\"Live\">" + entries +
+                     "</playlist><playlist name=\"..\"><preset samples=\"1\" "
+                     "path=\"victim/x/User/Mine/Pad\"/></playlist>");
+        const std::string text = Concert();
+        mSamplesManager.mSamples = {samples / "kick.wav"};
+        mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\ninternal info\n");
+        if (c.mExport)
+            playlists.PrepareForExport(mFolder.string());
+        else
+            playlists.PrepareForImport(mFolder.string());
+        for (const std::string& path : outside)
+            EXPECT_TRUE(
+                log.Contains("preset", "error", "Preset " + path + " lies outside " + mFolder.string()))
+                << path;
+        EXPECT_TRUE(log.Contains("preset", "error",
+                                 "Preset victim/x/User/Mine/Pad lies outside " + mFolder.string()));
+        EXPECT_FALSE(log.Contains("internal", "error", "Preset  could not"))
+            << "a refused entry is named by its path";
+        EXPECT_EQ(Concert(), text);
+        EXPECT_EQ(ReadBytes(victim), original);
+        EXPECT_EQ(fs::exists(victim.string() + ".SampleExport"), !c.mExport);
+        EXPECT_FALSE(fs::exists(mRoot.GetPath() / "imported"));
+    }
+}
+
 // A bundle whose playlist lists more entries than a playlist holds: its
 // importable entries are counted before anything is written, so the playlist
 // takes them all or none, and a refused one places no carried file either.
@@ -1337,6 +1401,64 @@ TEST(PlaylistSelection, ViewsDisplayAndBrowsingParameterFollowEachSelectionInTur
     playlists.LoadFromDatabase();
     EXPECT_EQ(log, (std::vector<std::string>{"first reloaded"}));
     playlists.RemoveListener(&first);
+}
+
+// The entry playing stays current across every rebuild of the playlists and
+// is selected again at its new row, without being loaded again: the
+// highlight comes back to it, the keyboard's display shows its playlist's
+// name and its number as they now are, and the browsing parameter takes the
+// row.
+TEST(PlaylistSelection, TheCurrentEntryIsSelectedAgainAtItsRowAfterEachRebuild)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-reselect");
+    DisplayManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.InitFromFile();
+    playlists.DeleteAllPlaylists();
+    ASSERT_TRUE(playlists.CreatePlaylist("Reselect Gig", 0, false));
+    playlists.AddPresetsToPlaylist(
+        {MakePlaylistSource("Opener"), MakePlaylistSource("Ballad"), MakePlaylistSource("Encore")}, 0, -1);
+    ASSERT_TRUE(playlists.SelectPreset(2, false, true));
+    ASSERT_EQ(manager.mLoads, (std::vector<std::string>{"Ballad"}));
+    std::string message;
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistController&)> change;
+        int32_t row;
+        std::string shown;
+    } steps[] = {
+        {"its playlist renamed",
+         [&message](PlaylistController& p) { ASSERT_TRUE(p.RenamePlaylist(0, "Reselect Tour", message)); }, 2,
+         "Reselect Tour\n2 Ballad"},
+        {"an entry above it moved below", [](PlaylistController& p) { p.MovePreset(0, 0, 0, -1); }, 1,
+         "Reselect Tour\n1 Ballad"},
+        {"a playlist made in front of its own",
+         [](PlaylistController& p) { ASSERT_TRUE(p.CreatePlaylist("Reselect Warmup", 0, false)); }, 2,
+         "Reselect Tour\n1 Ballad"},
+        {"that playlist deleted again",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> first = {0};
+             p.DeletePlaylists(first);
+         },
+         1, "Reselect Tour\n1 Ballad"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        manager.mShown.clear();
+        manager.mBrowsingRows.clear();
+        step.change(playlists);
+        EXPECT_EQ(playlists.GetSelectedEntry(), step.row);
+        EXPECT_EQ(playlists.GetCurrentPresetInfo().mName, "Ballad");
+        EXPECT_EQ(playlists.GetHighlightedEntry(), step.row) << "the highlight comes back to it";
+        EXPECT_EQ(manager.mShown, (std::vector<std::string>{step.shown}));
+        EXPECT_EQ(manager.mBrowsingRows, (std::vector<int32_t>{step.row}));
+        EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"Ballad"})) << "never loaded again";
+    }
 }
 
 // The demo playlist project is loaded only under its exact name; a store
