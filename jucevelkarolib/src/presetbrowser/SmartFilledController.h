@@ -137,6 +137,10 @@ public:
     // The part of the base install after its rows: names, in their order,
     // become the items.
     void LoadNames(std::vector<std::string> names);
+    // A name the user typed into the column: appended to the items as it is
+    // (no reordering), selected beside what is selected, and every item
+    // matching again; the views are refreshed.
+    void AppendTypedName(const std::string& name);
     // Reorders freshly loaded items; the base keeps the statement's order.
     virtual void OrderItems(std::vector<std::string>& items);
     virtual std::string GetItemImagePath(const std::string& name) const;
