@@ -423,6 +423,15 @@ void SmartFilledController::SelectItem(const std::string& name, bool keep, bool 
         mOwner->RebuildFilterViews();
 }
 
+void SmartFilledController::StartChoiceAfresh()
+{
+    mSelection.clear();
+    OnSelectionReplaced();
+    Refresh();
+    if (mOwner != nullptr)
+        mOwner->RebuildFilterViews();
+}
+
 void SmartFilledController::SetSelectedItems(const std::vector<std::string>& names, bool notify)
 {
     mSelection.clear();

@@ -591,8 +591,16 @@ TEST_F(FilterColumnViewTest, AddedNamesAndDefaultSelectionGoThroughTheController
     EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Pad"}));
     EXPECT_EQ(Toggled(*Smart("Types Filter")), NamesList{"Pad"});
 
+    // Starting a single-selection column afresh replaces its selection as a
+    // plain click does: the types' subtypes go too, and the active filters
+    // are listed again.
+    mController->GetFilterSubtypesController().SetSelectedItems({"Warm"}, false);
+    mController->RebuildFilterViews();
+    ASSERT_EQ(mController->GetActiveFilters().size(), 1u);
     Smart("Types Filter")->AddNames({}, false, true);
     EXPECT_TRUE(types.GetSelection().empty()) << "a single-selection column starts from nothing";
+    EXPECT_FALSE(mController->GetFilterSubtypesController().HasSelection());
+    EXPECT_TRUE(mController->GetActiveFilters().empty()) << "the type left the active filters";
     Smart("Types Filter")->AddNames({"Bass"}, false, true);
     EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Bass"}));
     EXPECT_EQ(types.GetSelection().count(""), 0u) << "the empty name is never selected";

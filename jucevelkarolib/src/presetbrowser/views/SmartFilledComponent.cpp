@@ -103,7 +103,7 @@ void SmartFilledComponent::AddNames(const std::vector<std::string>& names, bool 
     // A single-selection column starts again from nothing; the empty name
     // is never entered as a selection of its own.
     if (mController != nullptr && !multi && !mController->IsMultiSelection())
-        mController->SetSelectedItems({}, false);
+        mController->StartChoiceAfresh();
     for (const std::string& name : names)
         SetNameState(1, name, multi, emit);
 }
