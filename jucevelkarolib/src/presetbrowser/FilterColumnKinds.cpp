@@ -39,6 +39,16 @@ bool BindGroupView(std::vector<std::pair<std::string, IFilterColumnView*>>& view
     return true;
 }
 
+// Clears the back-pointers of a column's group views: a view that outlives
+// its column must not call into it.
+void UnbindGroupViews(std::vector<std::pair<std::string, IFilterColumnView*>>& views)
+{
+    for (auto& [type, view] : views)
+        if (view != nullptr)
+            view->SetColumnController(nullptr);
+    views.clear();
+}
+
 // The designers with their number of presets in the whole library, most first.
 constexpr const char* kDesignerCountsStatement =
     "SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON pi.sound_designer = "
@@ -101,6 +111,11 @@ void FilterTypesController::OnSelectionReplaced()
 }
 
 // --- subtypes -------------------------------------------------------------
+
+FilterSubtypesController::~FilterSubtypesController()
+{
+    UnbindGroupViews(mGroupViews);
+}
 
 std::string FilterSubtypesController::SelectedType() const
 {
@@ -288,6 +303,11 @@ std::string FilterCharacteristicsController::BuildItemsQuery(const std::string& 
            extraSelect + " FROM Preset_Id pi " + joins + conditions +
            ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key) ORDER BY LOWER(" + alias +
            ".name) ASC";
+}
+
+FilterCharacteristicsController::~FilterCharacteristicsController()
+{
+    UnbindGroupViews(mGroupViews);
 }
 
 void FilterCharacteristicsController::InstallItemsLoad(ColumnItemsLoad& load)

@@ -31,6 +31,10 @@ class FilterSubtypesController : public SmartFilledController
 {
 public:
     FilterSubtypesController() : SmartFilledController(false) {}
+    // Unbinds the subtype lists still registered, as the base does its views.
+    ~FilterSubtypesController() override;
+    FilterSubtypesController(const FilterSubtypesController&) = delete;
+    FilterSubtypesController& operator=(const FilterSubtypesController&) = delete;
     void DetachView(IFilterColumnView* view) override;
     // One statement gives both the names and their types.
     ColumnItemsLoad PrepareItemsLoad(const std::string& statement) const override;
@@ -85,6 +89,11 @@ public:
 class FilterCharacteristicsController : public SmartFilledController
 {
 public:
+    FilterCharacteristicsController() = default;
+    // Unbinds the views of the characteristic types still attached.
+    ~FilterCharacteristicsController() override;
+    FilterCharacteristicsController(const FilterCharacteristicsController&) = delete;
+    FilterCharacteristicsController& operator=(const FilterCharacteristicsController&) = delete;
     std::string BuildItemsQuery(const std::string& joins, const std::string& conditions,
                                 const std::string& alias, const std::string& extraSelect) const override;
     void DetachView(IFilterColumnView* view) override;

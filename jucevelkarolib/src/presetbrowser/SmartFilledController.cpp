@@ -205,6 +205,13 @@ void SmartFilledController::LoadNames(std::vector<std::string> names)
         it = listed.count(*it) != 0 ? std::next(it) : mSelection.erase(it);
 }
 
+void SmartFilledController::AppendTypedName(const std::string& name)
+{
+    mSelection.insert(name);
+    mItems.push_back(name);
+    SetMatchingNames(mItems);
+}
+
 void SmartFilledController::OrderItems(std::vector<std::string>&) {}
 
 std::string SmartFilledController::GetItemImagePath(const std::string& name) const
@@ -412,6 +419,15 @@ void SmartFilledController::SelectItem(const std::string& name, bool keep, bool 
     Refresh();
     if (notify)
         NotifyFilterChanged();
+    if (mOwner != nullptr)
+        mOwner->RebuildFilterViews();
+}
+
+void SmartFilledController::StartChoiceAfresh()
+{
+    mSelection.clear();
+    OnSelectionReplaced();
+    Refresh();
     if (mOwner != nullptr)
         mOwner->RebuildFilterViews();
 }

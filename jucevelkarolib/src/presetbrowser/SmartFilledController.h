@@ -137,6 +137,10 @@ public:
     // The part of the base install after its rows: names, in their order,
     // become the items.
     void LoadNames(std::vector<std::string> names);
+    // A name the user typed into the column: appended to the items as it is
+    // (no reordering), selected beside what is selected, and every item
+    // matching again; the views are refreshed.
+    void AppendTypedName(const std::string& name);
     // Reorders freshly loaded items; the base keeps the statement's order.
     virtual void OrderItems(std::vector<std::string>& items);
     virtual std::string GetItemImagePath(const std::string& name) const;
@@ -185,6 +189,11 @@ public:
     // first empties its selection), counts the usage event, refreshes,
     // notifies when asked, and has the owner rebuild its filter views.
     void SelectItem(const std::string& name, bool keep, bool notify);
+    // A single-selection choice started afresh: the selection emptied as a
+    // plain click on a new name empties it (the replacement hook runs, even
+    // for an empty selection), but no name is chosen; the views are
+    // refreshed and the owner rebuilds its filter views. No notification.
+    void StartChoiceAfresh();
     // Replaces the selection by names ("All" of a column with an All entry
     // empties it), refreshes, and notifies when asked.
     void SetSelectedItems(const std::vector<std::string>& names, bool notify);

@@ -497,11 +497,21 @@ TEST_F(FilterColumnTest, ViewsGetTheItemsAndTheCursorAndUnbindBothWays)
     }
     EXPECT_EQ(packs.GetView(), nullptr) << "a destroyed view detached itself";
     auto view = std::make_unique<RecordingView>();
+    auto subtypesGroup = std::make_unique<RecordingView>();
+    auto stylesGroup = std::make_unique<RecordingView>();
     {
         FilterTypesController column;
         column.BindView(view.get());
+        FilterSubtypesController subtypes;
+        subtypes.RegisterGroupView("Pad", subtypesGroup.get());
+        FilterCharacteristicsController styles;
+        styles.AttachGroupView("Styles", stylesGroup.get());
+        ASSERT_EQ(subtypesGroup->mController, &subtypes);
+        ASSERT_EQ(stylesGroup->mController, &styles);
     }
     EXPECT_EQ(view->mController, nullptr) << "a destroyed controller unbinds its view";
+    EXPECT_EQ(subtypesGroup->mController, nullptr) << "and the subtype lists of the types";
+    EXPECT_EQ(stylesGroup->mController, nullptr) << "and the lists of the characteristic types";
 }
 
 // A column view as the browser holds it: a named component of the browser.

@@ -654,19 +654,46 @@ TEST_F(FilterColumnViewTest, AddedNamesAndDefaultSelectionGoThroughTheController
     EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Pad"}));
     EXPECT_EQ(Toggled(*Smart("Types Filter")), NamesList{"Pad"});
 
+    // Starting a single-selection column afresh replaces its selection as a
+    // plain click does: the types' subtypes go too, and the active filters
+    // are listed again.
+    mController->GetFilterSubtypesController().SetSelectedItems({"Warm"}, false);
+    mController->RebuildFilterViews();
+    ASSERT_EQ(mController->GetActiveFilters().size(), 1u);
     Smart("Types Filter")->AddNames({}, false, true);
     EXPECT_TRUE(types.GetSelection().empty()) << "a single-selection column starts from nothing";
+    EXPECT_FALSE(mController->GetFilterSubtypesController().HasSelection());
+    EXPECT_TRUE(mController->GetActiveFilters().empty()) << "the type left the active filters";
     Smart("Types Filter")->AddNames({"Bass"}, false, true);
     EXPECT_EQ(types.GetSelection(), (std::set<std::string>{"Bass"}));
     EXPECT_EQ(types.GetSelection().count(""), 0u) << "the empty name is never selected";
 
+    // A typed name joins the end of the list as it is typed, whatever order
+    // the column gives the names it loads (the types column keeps only the
+    // built-in types when it loads).
+    struct Added
+    {
+        const char* mColumn;
+        Velkaro::JuceVelkaroLib::SmartFilledController* mController;
+        const char* mName;
+    };
+    const Added added[] = {
+        {"Packs Filter", &mController->GetPacksController(), "Fresh"},
+        {"Types Filter", &types, "Zither"},
+    };
+    for (const Added& a : added)
+    {
+        SmartFilledComponent* column = Smart(a.mColumn);
+        NamesList expected = a.mController->GetItems();
+        expected.push_back(a.mName);
+        column->AddName(a.mName);
+        EXPECT_EQ(a.mController->GetItems(), expected) << a.mColumn;
+        EXPECT_TRUE(a.mController->IsSelected(a.mName)) << a.mColumn;
+        EXPECT_TRUE(column->IsMatching(a.mName)) << a.mColumn;
+        EXPECT_EQ(Shown(*column), expected) << a.mColumn;
+    }
     SmartFilledComponent* packs = Smart("Packs Filter");
-    packs->AddName("Fresh");
     Velkaro::JuceVelkaroLib::PacksController& packsController = mController->GetPacksController();
-    EXPECT_EQ(packsController.GetItems().back(), "Fresh");
-    EXPECT_TRUE(packsController.IsSelected("Fresh"));
-    EXPECT_TRUE(packs->IsMatching("Fresh"));
-    EXPECT_EQ(Shown(*packs).back(), "Fresh");
     packs->SetNameState(1, Views::kAddItemName, false, true);
     packs->SetNameState(1, "", false, true);
     EXPECT_EQ(packsController.GetSelection(), (std::set<std::string>{"Fresh"}))

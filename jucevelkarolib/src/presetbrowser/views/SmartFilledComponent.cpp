@@ -78,16 +78,7 @@ void SmartFilledComponent::AddName(const std::string& name)
     }
     // The new name joins the items (every item matching again) and the
     // selection; the controller hands the column its new list.
-    std::vector<std::string> items;
-    for (const std::string& item : mController->GetItems())
-        if (!(mController->HasAllEntry() && item == SmartFilledController::kAllItemName))
-            items.push_back(item);
-    items.push_back(name);
-    std::vector<std::string> selection(mController->GetSelection().begin(),
-                                       mController->GetSelection().end());
-    selection.push_back(name);
-    mController->LoadNames(std::move(items));
-    mController->SetSelectedItems(selection, false);
+    mController->AppendTypedName(name);
 }
 
 void SmartFilledComponent::OnComponentClicked(UI::SmartComponent* source, const juce::MouseEvent& event)
@@ -112,7 +103,7 @@ void SmartFilledComponent::AddNames(const std::vector<std::string>& names, bool 
     // A single-selection column starts again from nothing; the empty name
     // is never entered as a selection of its own.
     if (mController != nullptr && !multi && !mController->IsMultiSelection())
-        mController->SetSelectedItems({}, false);
+        mController->StartChoiceAfresh();
     for (const std::string& name : names)
         SetNameState(1, name, multi, emit);
 }
