@@ -120,8 +120,13 @@ class ProductMappingCondition : public testing::TestWithParam<SConditionRow>
 TEST_P(ProductMappingCondition, AMacroDrivesTheDestinationItsConditionChooses)
 {
     const SConditionRow& row = GetParam();
-    CScratchFolder scratch(BesideTheBundle(TAVORIN_PRODUCT_BUNDLE_PATH));
-    const fs::path bundle = scratch / "Tavorin.vst3";
+    // The copy lies beside the bundle, whose files it links; the host runs
+    // in a home of its own in the temporary folder, since the console's
+    // socket lies below the host's root and a socket's path is short (a
+    // root beside a deep build folder left the console unreachable).
+    CScratchFolder beside(BesideTheBundle(TAVORIN_PRODUCT_BUNDLE_PATH));
+    CScratchFolder scratch;
+    const fs::path bundle = beside / "Tavorin.vst3";
     CopyBundle(TAVORIN_PRODUCT_BUNDLE_PATH, bundle);
     // The copy's files may be the installed bundle's own: the file is
     // replaced, never written through.

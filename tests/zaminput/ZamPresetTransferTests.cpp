@@ -112,9 +112,12 @@ protected:
     }
 
     // The preset exported through the preset browser's menu and the file
-    // dialog into the folder; the file the export says it wrote.
-    void ExportThroughTheDialog(const fs::path& documents, fs::path& exported)
+    // dialog into the "Documents" folder of a home, made for it; the file the
+    // export says it wrote.
+    void ExportIntoDocumentsOf(const CScratchFolder& home, fs::path& exported)
     {
+        const fs::path documents = home / "Documents";
+        fs::create_directories(documents);
         auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
         ASSERT_NE(toolbar, nullptr);
         OnMessageThread([&] { toolbar->onExportPreset(); });
@@ -218,10 +221,8 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
     // The export menu's choice opens the dialog; the musician types where
     // the file goes and confirms.
     CScratchFolder second;
-    const fs::path documents = second / "Documents";
-    fs::create_directories(documents);
     fs::path exported;
-    ASSERT_NO_FATAL_FAILURE(ExportThroughTheDialog(documents, exported));
+    ASSERT_NO_FATAL_FAILURE(ExportIntoDocumentsOf(second, exported));
 
     CScratchFolder first;
     PlaceAsTheFirstMachine(first);
@@ -258,10 +259,8 @@ TEST_F(ZamPresetTransfer, TwoSamplesOfOneNameTravelAndEachZonePlaysItsOwn)
     ASSERT_NO_FATAL_FAILURE(SaveAPresetWithUserSamples({{1, "Transfer A", 436}, {2, "Transfer B", 145}}));
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
     CScratchFolder second;
-    const fs::path documents = second / "Documents";
-    fs::create_directories(documents);
     fs::path exported;
-    ASSERT_NO_FATAL_FAILURE(ExportThroughTheDialog(documents, exported));
+    ASSERT_NO_FATAL_FAILURE(ExportIntoDocumentsOf(second, exported));
 
     CScratchFolder first;
     PlaceAsTheFirstMachine(first);
