@@ -31,6 +31,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartFilledBank.h"
+#include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -1461,6 +1462,84 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Up", EHighlight::kFirst},
                     {"Up", EHighlight::kNone}}}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- Closing the suggestions with a highlight on them ----
+
+struct SCloseCase
+{
+    const char* mLabel;
+    const char* mModifier; // held with Escape, as the X library names it; null for none
+    bool mStillTyping;     // the field keeps editing after the key
+};
+
+void PrintTo(const SCloseCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSuggestionsClosed : public ZamRealSearch, public testing::WithParamInterface<SCloseCase>
+{
+protected:
+    JuceVelkaroLib::SmartSearchBarPresetBrowser* Bar()
+    {
+        return dynamic_cast<JuceVelkaroLib::SmartSearchBarPresetBrowser*>(Find("searchbar"));
+    }
+};
+
+// The suggestions closed by Escape, plain or with Shift held, while one of
+// them is highlighted stay closed once the search delay has passed; while
+// the field is still being edited, Left then moves its caret, so that a
+// letter typed goes in before the last one.
+TEST_P(ZamRealBrowserSuggestionsClosed, EscapeClosesTheSuggestionsAndTheArrowsMoveTheCaretAgain)
+{
+    const SCloseCase& param = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_TRUE(WaitFor([&] { return PresetCount() >= 3; })) << "the preset list never filled";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bas"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            return box != nullptr && box->IsShown() && box->GetSuggestionCount() > 0 && SearchText() == "bas";
+        }))
+        << "typing \"bas\" offered no suggestion; the field holds \"" << SearchText() << "\"";
+    ASSERT_TRUE(mPointer->Key("Down", true));
+    mPointer->Key("Down", false);
+    ASSERT_TRUE(WaitFor([&] { return Suggestions()->GetHighlight() == 0; })) << "Down highlighted nothing";
+
+    if (param.mModifier != nullptr)
+        ASSERT_TRUE(mPointer->Key(param.mModifier, true)) << param.mModifier;
+    ASSERT_TRUE(mPointer->Key("Escape", true));
+    mPointer->Key("Escape", false);
+    if (param.mModifier != nullptr)
+        mPointer->Key(param.mModifier, false);
+    // Once the key is handled and a search it started has run.
+    bool editing = true;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SmartSearchBarPresetBrowser* bar = Bar();
+            editing = bar != nullptr && bar->IsEditing();
+            return bar != nullptr && !bar->isTimerRunning() && editing == param.mStillTyping &&
+                   !Suggestions()->IsShown();
+        }))
+        << "after Escape the field is " << (editing ? "" : "not ") << "editing and the suggestions "
+        << (Suggestions()->IsShown() ? "opened again" : "are closed");
+    if (!param.mStillTyping)
+        return;
+
+    ASSERT_TRUE(mPointer->Key("Left", true));
+    mPointer->Key("Left", false);
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "x"));
+    EXPECT_TRUE(WaitFor([&] { return SearchText() == "baxs"; }))
+        << "Left then x made \"" << SearchText() << "\" of \"bas\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZamRealBrowserSuggestionsClosed,
+                         testing::Values(SCloseCase{"Escape", nullptr, true},
+                                         SCloseCase{"ShiftEscape", "Shift_L", false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The toolbar's menus ----
 

@@ -319,6 +319,24 @@ INSTANTIATE_TEST_SUITE_P(Settings, BrowserComboboxEnablementTest,
                                                              R"(fixed-button-w="1")", 200, 30}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// The toolkit tells a disabled combo box again when its parent is disabled
+// or enabled: the box keeps the width it took for the hidden button.
+TEST_F(BrowserComboboxTest, AParentSwitchedWhileTheComboIsDisabledLeavesItsWidths)
+{
+    BuildCombo(Views::kComboItemPacks, R"(ellipsize="1")");
+    juce::Component* parent = mCombo->getParentComponent();
+    ASSERT_NE(parent, nullptr);
+    mCombo->setEnabled(false);
+    ASSERT_EQ(mCombo->GetTextBox()->getWidth(), 200);
+    parent->setEnabled(false);
+    EXPECT_EQ(mCombo->GetTextBox()->getWidth(), 200) << "the parent disabled";
+    parent->setEnabled(true);
+    EXPECT_EQ(mCombo->GetTextBox()->getWidth(), 200) << "the parent enabled again";
+    mCombo->setEnabled(true);
+    EXPECT_EQ(mCombo->GetTextBox()->getWidth(), 180) << "the combo enabled again";
+    EXPECT_TRUE(mCombo->GetButton()->isVisible());
+}
+
 TEST_F(BrowserComboboxTest, EllipsisSlotsNarrowAndWidenOnce)
 {
     BuildCombo(Views::kComboItemPacks, R"(ellipsize="1")");

@@ -178,11 +178,17 @@ void BrowserCombobox::enablementChanged()
                                      mButton->setVisible(false);
                                  }
                                  // The button is hidden: the text box takes its place. Only a box
-                                 // that makes room for the button has room to give back.
-                                 if (mTextBox != nullptr && ComboboxBoxEllipsizes(*mTextBox))
+                                 // that makes room for the button has room to give back, and only
+                                 // once: the toolkit tells a disabled box again when an ancestor
+                                 // is switched.
+                                 if (mTextBox != nullptr && mButtonShown)
                                  {
-                                     ResizeForButton(mTextBox->getWidth() + getHeight());
-                                     mEllipsisActive = mTextBox->IsEllipsized();
+                                     mButtonShown = false;
+                                     if (ComboboxBoxEllipsizes(*mTextBox))
+                                     {
+                                         ResizeForButton(mTextBox->getWidth() + getHeight());
+                                         mEllipsisActive = mTextBox->IsEllipsized();
+                                     }
                                  }
                              }
                              else
@@ -197,10 +203,14 @@ void BrowserCombobox::enablementChanged()
                                      mButton->setEnabled(true);
                                      mButton->setVisible(true);
                                  }
-                                 if (mTextBox != nullptr && ComboboxBoxEllipsizes(*mTextBox))
+                                 if (mTextBox != nullptr && !mButtonShown)
                                  {
-                                     ResizeForButton(mTextBox->getWidth() - getHeight());
-                                     mEllipsisActive = mTextBox->IsEllipsized();
+                                     mButtonShown = true;
+                                     if (ComboboxBoxEllipsizes(*mTextBox))
+                                     {
+                                         ResizeForButton(mTextBox->getWidth() - getHeight());
+                                         mEllipsisActive = mTextBox->IsEllipsized();
+                                     }
                                  }
                              }
                          });

@@ -89,6 +89,9 @@ private:
     TextBox* mTextBox = nullptr;
     Button* mButton = nullptr;
     bool mEllipsisActive = false;
+    // The button shows beside the text box, as built and after the box was
+    // last enabled; hidden once it was disabled.
+    bool mButtonShown = true;
     int mSelectedIndex = -1;
     PresetBrowserController* mController;
     IPresetManager* mPresetManager;

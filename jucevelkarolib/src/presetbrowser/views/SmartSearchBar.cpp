@@ -208,10 +208,23 @@ void SmartSearchBarPresetBrowser::OnSearchRefresh()
 {
     if (mBox == nullptr)
         return;
-    if (GetText().empty())
+    if (GetText().empty() || mSuggestionsClosed)
         mBox->HideResults();
     else
         ShowSuggestions();
+}
+
+void SmartSearchBarPresetBrowser::NotifyTextChanged()
+{
+    mSuggestionsClosed = false;
+    SmartSearchBar::NotifyTextChanged();
+}
+
+void SmartSearchBarPresetBrowser::CloseSuggestions()
+{
+    if (mBox != nullptr)
+        mBox->HideResults();
+    mSuggestionsClosed = true;
 }
 
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& event)
@@ -219,6 +232,7 @@ void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& event)
     UI::GuardGuiCallback("mouseDown", this,
                          [&]
                          {
+                             mSuggestionsClosed = false;
                              if (!GetText().empty())
                                  ShowSuggestions();
                          });
@@ -229,7 +243,9 @@ void SmartSearchBarPresetBrowser::textEditorEscapeKeyPressed(juce::TextEditor& e
 {
     if (mBox != nullptr)
         mBox->HideResults();
+    // The cancel searches the text again; the suggestions stay closed.
     SmartSearchBar::textEditorEscapeKeyPressed(editor);
+    CloseSuggestions();
 }
 
 void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& editor)
@@ -237,6 +253,7 @@ void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& editor)
     if (mBox != nullptr)
         mBox->HideResults();
     SmartSearchBar::textEditorFocusLost(editor);
+    CloseSuggestions();
 }
 
 void SmartSearchBarPresetBrowser::KeepEditing()
@@ -292,7 +309,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
         if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
             return false;
         list->grabKeyboardFocus();
-        box.HideResults();
+        CloseSuggestions();
         return true;
     }
     if (code == juce::KeyPress::returnKey)
@@ -321,7 +338,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
             return false;
         if (box.IsShown())
         {
-            box.HideResults();
+            CloseSuggestions();
             KeepEditing();
             return true;
         }
@@ -351,10 +368,10 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        if (modified || box.GetHighlight() == -1)
+        // With the suggestions closed the caret moves, whatever they left
+        // highlighted.
+        if (modified || box.GetHighlight() == -1 || !box.IsShown())
             return false;
-        if (!box.IsShown())
-            return true;
         if (code == juce::KeyPress::leftKey)
             box.MoveHighlightLeft();
         else

@@ -115,17 +115,26 @@ public:
     SearchResultDialog* GetSuggestionBox() const;
 
 protected:
+    // Shows the suggestions of the settled text, unless the user closed
+    // them since the text last changed.
     void OnSearchRefresh() override;
+    void NotifyTextChanged() override;
 
 private:
     // The browser's result list, through the controller's view; null when
     // there is none.
     PresetBrowserResultList* FindResultList() const;
     void KeepEditing();
+    // Hides the suggestions at the user's request (Escape, Tab, the field
+    // left): a search still pending for the same text does not reopen them.
+    void CloseSuggestions();
 
     juce::Component::SafePointer<SearchResultDialog> mBox;
     DeclarativeUI::SmartComponent* mRootView;
     PresetBrowserController* mController;
+    // The user closed the suggestions; a change of the text or a click
+    // into the field offers them again.
+    bool mSuggestionsClosed = false;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mFilterValidated;
 };
 
