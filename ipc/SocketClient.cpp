@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,12 +83,29 @@ void SocketClient::CloseSocket()
 IPCErrorCode SocketClient::ConnectLocked()
 {
     CloseSocket();
+    IPCErrorCode failed(IPCErrorCode::ConnectionError);
     const std::string path = Platform::GetLocalSocketPath(mServiceName);
     if (path.empty())
-        return IPCErrorCode(IPCErrorCode::ConnectionError);
+    {
+        failed.mMessage = "no private folder for the service \"" + mServiceName + "\" could be made";
+        return failed;
+    }
+    // A path the address cannot hold names no socket: say so rather than
+    // that nothing listens there.
+    if (path.size() > Platform::GetMaxLocalSocketPathLength())
+    {
+        failed.mMessage = "the socket path \"" + path + "\" is " + std::to_string(path.size()) +
+                          " characters long, longer than the " +
+                          std::to_string(Platform::GetMaxLocalSocketPathLength()) +
+                          " a socket's path may hold";
+        return failed;
+    }
     const int fd = Platform::ConnectLocalSocket(path);
     if (fd < 0)
-        return IPCErrorCode(IPCErrorCode::ConnectionError);
+    {
+        failed.mMessage = "nothing of this user serves \"" + mServiceName + "\" at \"" + path + "\"";
+        return failed;
+    }
     mFd = fd;
     return kIPCNoError;
 }

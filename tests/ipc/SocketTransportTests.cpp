@@ -520,6 +520,31 @@ TEST_F(SocketClientTest, NoServiceIsAConnectionError)
     EXPECT_EQ(client.Send("x", false), IPCErrorCode(IPCErrorCode::ConnectionError));
 }
 
+// A failed connection says why: nothing serving at the path, or a path
+// longer than a socket's address holds (a deep user folder).
+TEST_F(SocketClientTest, AFailedConnectionSaysWhy)
+{
+    const std::string longName(Velkaro::Platform::GetMaxLocalSocketPathLength(), 'n');
+    const struct
+    {
+        std::string mService;
+        std::string mSays;
+    } cases[] = {
+        {mName, "nothing of this user serves \"" + mName + "\" at \"" + mPath + "\""},
+        {longName, "characters long, longer than the " +
+                       std::to_string(Velkaro::Platform::GetMaxLocalSocketPathLength()) +
+                       " a socket's path may hold"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.mService.substr(0, 20));
+        IPCClient client("c", row.mService, 1, {}, 200, false, false);
+        const IPCErrorCode failed = client.Connect().first;
+        EXPECT_EQ(failed, IPCErrorCode(IPCErrorCode::ConnectionError));
+        EXPECT_NE(failed.mMessage.find(row.mSays), std::string::npos) << failed.mMessage;
+    }
+}
+
 // A transport number the library does not know: every operation answers
 // ConnectionError, whether or not it is asked to connect first.
 TEST_F(SocketClientTest, UnknownTransportAnswersConnectionErrorEverywhere)
