@@ -617,6 +617,66 @@ INSTANTIATE_TEST_SUITE_P(Arrows, ZamRealBrowserKeys,
                                          SKeyCase{"RoundTheEnds", 0, {{"Up", -1}, {"Down", 0}}}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- Keys that would delete a row ----
+
+class ZamRealBrowserDeleteKeys : public ZamRealBrowser, public testing::WithParamInterface<const char*>
+{
+};
+
+// A key that deletes elsewhere, pressed on the row of the user preset
+// playing, deletes nothing: the file stays in the user bank, the row in the
+// list, the preset plays on, and the list keeps the keyboard (the next Down,
+// taken after that key, loads the row below).
+TEST_P(ZamRealBrowserDeleteKeys, AKeyOnThePlayingRowKeepsItsPresetOnDisk)
+{
+    const std::string kept = std::string("a keepsake ") + GetParam();
+    CloseEditor();
+    ASSERT_NO_FATAL_FAILURE(WriteUserPreset(kept, 0.5f));
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(kept));
+    SeeLoaded(kept);
+    OnMessageThread([&] { names = ListedNames(); });
+    const auto row = std::find(names.begin(), names.end(), kept);
+    ASSERT_NE(row, names.end()) << "the preset list does not show " << kept;
+    ASSERT_NE(row + 1, names.end()) << kept << " is the last row";
+    const std::string below = *(row + 1);
+    const std::set<std::string> files = UserBankFiles();
+    ASSERT_EQ(files.count(kept), 1u);
+    std::string holder = "nothing";
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            holder = NameOf(focused);
+            juce::Component* list = ResultList();
+            return focused != nullptr && list != nullptr && IsWithin(focused, *list) &&
+                   focused->getPeer() != nullptr && focused->getPeer()->isFocused();
+        }))
+        << "the keyboard focus is on " << holder << ", not in the preset list";
+
+    ASSERT_TRUE(mPointer->Key(GetParam(), true)) << GetParam();
+    mPointer->Key(GetParam(), false);
+    EXPECT_EQ(ShownMessage(), "") << "a question came up after " << GetParam();
+    ASSERT_TRUE(mPointer->Key("Down", true));
+    mPointer->Key("Down", false);
+    SeeLoaded(below);
+
+    EXPECT_EQ(UserBankFiles(), files) << "the user bank lost or gained a file after " << GetParam();
+    std::vector<std::string> listed;
+    OnMessageThread([&] { listed = ListedNames(); });
+    EXPECT_EQ(listed, names) << "the preset list changed after " << GetParam();
+    EXPECT_EQ(ShownMessage(), "") << "a question came up after " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZamRealBrowserDeleteKeys, testing::Values("Delete", "BackSpace"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // ---- The keyboard between the list and the search bar ----
 
 struct SFocusCase
