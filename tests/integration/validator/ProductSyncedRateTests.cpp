@@ -114,7 +114,8 @@ TEST(ProductSyncedRate, TheDivisionTheHostShowsIsTheStepLengthHeard)
         constexpr int kSteps = 6;
         const SStereo out = instance.Render(Frame(kSteps * step), kBlock,
                                             {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)}, points);
-        EXPECT_EQ(StepsHeard(out.mLeft, step, kSteps), (std::vector<int>{kLow, kHigh, kLow, kHigh, kLow, kHigh}));
+        EXPECT_EQ(StepsHeard(out.mLeft, step, kSteps),
+                  (std::vector<int>{kLow, kHigh, kLow, kHigh, kLow, kHigh}));
         ++checked;
     }
     EXPECT_GE(checked, 5) << "fewer divisions between a quarter and a sixteenth of a bar than the list holds";
