@@ -225,6 +225,75 @@ TEST(ProductPanic, TheMappedAllOffControllersEndHeldKeysAndTheNextKeyPlays)
     }
 }
 
+// A host's panic at a frame inside a host block, in host blocks of one
+// engine block and of several: as any value the engine takes at a block's
+// start, it reaches the first engine block that starts at or after its
+// frame. The chord held sounds on until that block and is silent shortly
+// after it, never cut before. "All sounds off" cuts a long release; "all
+// notes off" lets the keys go into a short one.
+struct SPanicAtCase
+{
+    const char* mName;
+    Vst::CtrlNumber mController;
+    double mRelease;
+    int mHostBlock;
+    int mAt; // the panic's frame in the render
+};
+
+void PrintTo(const SPanicAtCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class ProductPanicAt : public testing::TestWithParam<SPanicAtCase>
+{
+};
+
+TEST_P(ProductPanicAt, TheChordSoundsUntilTheFirstEngineBlockFromThePanicsFrame)
+{
+    const SPanicAtCase& c = GetParam();
+    constexpr int kEngineBlock = 48; // at 48 kHz
+    CVst3Instance instance;
+    ASSERT_TRUE(StartOffline(instance, 4096));
+    Edit(instance, {{"Global Amp Env Release", c.mRelease}, {"Global Amp Env Attack", 0.0}});
+    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+    ASSERT_TRUE(mapping);
+    Vst::ParamID id = Vst::kNoParamId;
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, c.mController, id), kResultOk);
+    const int latency = static_cast<int>(instance.Processor()->getLatencySamples());
+    const std::vector<Vst::Event> keys = {NoteOn(kLow, 0.8f, 0), NoteOn(kMid, 0.8f, 0),
+                                          NoteOn(kHigh, 0.8f, 0)};
+    const SStereo out = instance.Render(Frame(0.3), c.mHostBlock, keys, {{id, c.mAt, 0.0}});
+
+    // Where the output of the first engine block from the panic's frame
+    // begins.
+    const int stops = (c.mAt + kEngineBlock - 1) / kEngineBlock * kEngineBlock + latency;
+    const float reference =
+        Rms(out.mLeft, static_cast<size_t>(stops - 1000), static_cast<size_t>(stops - 500));
+    ASSERT_GT(reference, 1e-3f) << "the chord is not heard";
+    EXPECT_GT(Rms(out.mLeft, static_cast<size_t>(stops - kEngineBlock), static_cast<size_t>(stops)),
+              reference * 0.25f)
+        << "the chord is cut before the panic reaches the engine";
+    EXPECT_LT(Peak(out.mLeft, static_cast<size_t>(stops + 2 * kEngineBlock)), reference * 1e-3f)
+        << "the chord still sounds after the panic";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ProductPanicAt,
+    testing::Values(
+        SPanicAtCase{"SoundsOffInBlocksOfOneEngineBlock", Vst::kCtrlAllSoundsOff, 3.0, 48, 5000},
+        SPanicAtCase{"SoundsOffInBlocksOf512", Vst::kCtrlAllSoundsOff, 3.0, 512, 5000},
+        SPanicAtCase{"SoundsOffInBlocksOf4096", Vst::kCtrlAllSoundsOff, 3.0, 4096, 5000},
+        SPanicAtCase{"SoundsOffOnAnEngineBlocksFirstFrame", Vst::kCtrlAllSoundsOff, 3.0, 480, 4992},
+        // Carried to the next host block: from a block shorter than
+        // an engine block, and from a host block's last frame.
+        SPanicAtCase{"SoundsOffInBlocksShorterThanAnEngineBlock", Vst::kCtrlAllSoundsOff, 3.0, 20, 5010},
+        SPanicAtCase{"SoundsOffOnAHostBlocksLastFrame", Vst::kCtrlAllSoundsOff, 3.0, 512, 5119},
+        SPanicAtCase{"NotesOffInBlocksOfOneEngineBlock", Vst::kCtrlAllNotesOff, 0.001, 48, 5000},
+        SPanicAtCase{"NotesOffInBlocksOf512", Vst::kCtrlAllNotesOff, 0.001, 512, 5000},
+        SPanicAtCase{"NotesOffInBlocksOf4096", Vst::kCtrlAllNotesOff, 0.001, 4096, 5000}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
 // A host block holding more events than one engine block takes (a burst of
 // controller messages ahead of a chord): the chord's keys wait for the next
 // engine block and sound, and the note-offs at the end of the burst still
