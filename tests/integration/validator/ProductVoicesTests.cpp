@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,6 +225,75 @@ TEST(ProductPanic, TheMappedAllOffControllersEndHeldKeysAndTheNextKeyPlays)
     }
 }
 
+// A host's panic at a frame inside a host block, in host blocks of one
+// engine block and of several: as any value the engine takes at a block's
+// start, it reaches the first engine block that starts at or after its
+// frame. The chord held sounds on until that block and is silent shortly
+// after it, never cut before. "All sounds off" cuts a long release; "all
+// notes off" lets the keys go into a short one.
+struct SPanicAtCase
+{
+    const char* mName;
+    Vst::CtrlNumber mController;
+    double mRelease;
+    int mHostBlock;
+    int mAt; // the panic's frame in the render
+};
+
+void PrintTo(const SPanicAtCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class ProductPanicAt : public testing::TestWithParam<SPanicAtCase>
+{
+};
+
+TEST_P(ProductPanicAt, TheChordSoundsUntilTheFirstEngineBlockFromThePanicsFrame)
+{
+    const SPanicAtCase& c = GetParam();
+    constexpr int kEngineBlock = 48; // at 48 kHz
+    CVst3Instance instance;
+    ASSERT_TRUE(StartOffline(instance, 4096));
+    Edit(instance, {{"Global Amp Env Release", c.mRelease}, {"Global Amp Env Attack", 0.0}});
+    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+    ASSERT_TRUE(mapping);
+    Vst::ParamID id = Vst::kNoParamId;
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, c.mController, id), kResultOk);
+    const int latency = static_cast<int>(instance.Processor()->getLatencySamples());
+    const std::vector<Vst::Event> keys = {NoteOn(kLow, 0.8f, 0), NoteOn(kMid, 0.8f, 0),
+                                          NoteOn(kHigh, 0.8f, 0)};
+    const SStereo out = instance.Render(Frame(0.3), c.mHostBlock, keys, {{id, c.mAt, 0.0}});
+
+    // Where the output of the first engine block from the panic's frame
+    // begins.
+    const int stops = (c.mAt + kEngineBlock - 1) / kEngineBlock * kEngineBlock + latency;
+    const float reference =
+        Rms(out.mLeft, static_cast<size_t>(stops - 1000), static_cast<size_t>(stops - 500));
+    ASSERT_GT(reference, 1e-3f) << "the chord is not heard";
+    EXPECT_GT(Rms(out.mLeft, static_cast<size_t>(stops - kEngineBlock), static_cast<size_t>(stops)),
+              reference * 0.25f)
+        << "the chord is cut before the panic reaches the engine";
+    EXPECT_LT(Peak(out.mLeft, static_cast<size_t>(stops + 2 * kEngineBlock)), reference * 1e-3f)
+        << "the chord still sounds after the panic";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ProductPanicAt,
+    testing::Values(
+        SPanicAtCase{"SoundsOffInBlocksOfOneEngineBlock", Vst::kCtrlAllSoundsOff, 3.0, 48, 5000},
+        SPanicAtCase{"SoundsOffInBlocksOf512", Vst::kCtrlAllSoundsOff, 3.0, 512, 5000},
+        SPanicAtCase{"SoundsOffInBlocksOf4096", Vst::kCtrlAllSoundsOff, 3.0, 4096, 5000},
+        SPanicAtCase{"SoundsOffOnAnEngineBlocksFirstFrame", Vst::kCtrlAllSoundsOff, 3.0, 480, 4992},
+        // Carried to the next host block: from a block shorter than
+        // an engine block, and from a host block's last frame.
+        SPanicAtCase{"SoundsOffInBlocksShorterThanAnEngineBlock", Vst::kCtrlAllSoundsOff, 3.0, 20, 5010},
+        SPanicAtCase{"SoundsOffOnAHostBlocksLastFrame", Vst::kCtrlAllSoundsOff, 3.0, 512, 5119},
+        SPanicAtCase{"NotesOffInBlocksOfOneEngineBlock", Vst::kCtrlAllNotesOff, 0.001, 48, 5000},
+        SPanicAtCase{"NotesOffInBlocksOf512", Vst::kCtrlAllNotesOff, 0.001, 512, 5000},
+        SPanicAtCase{"NotesOffInBlocksOf4096", Vst::kCtrlAllNotesOff, 0.001, 4096, 5000}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
 // A host block holding more events than one engine block takes (a burst of
 // controller messages ahead of a chord): the chord's keys wait for the next
 // engine block and sound, and the note-offs at the end of the burst still
@@ -260,14 +331,16 @@ TEST(ProductEventBurst, KeysBehindABurstOfControllersSoundAndEnd)
     ExpectHeard(out.mLeft, {{0.1, 0.4, {kLow, kMid, kHigh}}, {0.5, 0.78, {}}});
 }
 
-// Host blocks as short as one engine block, full of pressure messages, the
-// last ending with the note-offs of a held chord: however many events wait or
-// are past what the instrument takes, the note-offs still end the chord.
+// Host blocks as short as one engine block, full of pressure messages or of
+// note-offs of keys nothing plays, the last ending with the note-offs of a
+// held chord: however many events wait or are past what the instrument
+// takes, the chord's note-offs still end it.
 struct SFloodCase
 {
     const char* mName;
     int mEventsPerBlock; // in each host block of the flood
     int mBlocks;
+    bool mNoteOffs = false; // note-offs on the channels above the chord's
 };
 
 void PrintTo(const SFloodCase& c, std::ostream* os)
@@ -294,6 +367,11 @@ TEST_P(ProductEventFlood, NoteOffsAtTheEndOfTheFloodEndTheHeldChord)
     {
         for (int i = 0; i < count; ++i)
         {
+            if (c.mNoteOffs)
+            {
+                events.push_back(NoteOff(i % 128, at, 1 + (i / 128) % 15));
+                continue;
+            }
             Vst::Event e{};
             e.type = Vst::Event::kPolyPressureEvent;
             e.sampleOffset = at;
@@ -323,6 +401,93 @@ INSTANTIATE_TEST_SUITE_P(Events, ProductEventFlood,
                              SFloodCase{"WaitingEventsFillTheList", 1024, 4},
                              // More in one block than the instrument takes: the note-offs at the
                              // end of the host's list are among what it takes.
-                             SFloodCase{"OneBlockPastWhatTheInstrumentTakes", 2048, 1}),
+                             SFloodCase{"OneBlockPastWhatTheInstrumentTakes", 2048, 1},
+                             // Note-offs alone fill the list, some of them repeats: the
+                             // chord's, distinct from all, take the places of repeats.
+                             SFloodCase{"WaitingNoteOffsFillTheList", 1024, 4, true}),
+                         [](const auto& info) { return std::string(info.param.mName); });
+
+// A key that follows a burst of more events than one engine block (48 frames
+// here) takes: it starts at its own frame when the events waiting for later
+// engine blocks have all found room before its own block, and at the start
+// of the first block with room for it when they have not. Heard as the
+// frame its sound begins, against the same key alone.
+struct SLateKeyCase
+{
+    const char* mName;
+    int mBurst;    // pressure messages at the host block's first frame
+    int mKeyFrame; // the key's frame in the host block
+    int mStartsAt; // the frame the key acts at
+};
+
+void PrintTo(const SLateKeyCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class ProductLateKey : public testing::TestWithParam<SLateKeyCase>
+{
+};
+
+// The first frame whose level passes a thousandth of the render's peak.
+int OnsetOf(const std::vector<float>& x)
+{
+    float peak = 0.0f;
+    for (const float v : x)
+        peak = std::max(peak, std::abs(v));
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i]) > peak * 1e-3f)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TEST_P(ProductLateKey, AKeyBehindABurstStartsWhereTheEngineTakesIt)
+{
+    const SLateKeyCase& c = GetParam();
+    constexpr int kHostBlock = 480;
+    const auto render = [&](int burst)
+    {
+        CVst3Instance instance;
+        EXPECT_TRUE(StartOffline(instance, kHostBlock));
+        Edit(instance, {{"Global Amp Env Attack", 0.0}});
+        std::vector<Vst::Event> events;
+        for (int i = 0; i < burst; ++i)
+        {
+            Vst::Event e{};
+            e.type = Vst::Event::kPolyPressureEvent;
+            e.sampleOffset = 0;
+            e.polyPressure.channel = 0;
+            e.polyPressure.pitch = static_cast<int16>(i % 128);
+            e.polyPressure.pressure = 0.0f;
+            events.push_back(e);
+        }
+        events.push_back(NoteOn(kMid, 0.8f, c.mKeyFrame));
+        return instance.Render(kHostBlock * 4, kHostBlock, events).mLeft;
+    };
+    const int alone = OnsetOf(render(0));
+    const int behind = OnsetOf(render(c.mBurst));
+    ASSERT_GE(alone, c.mKeyFrame) << "the key alone is not heard";
+    ASSERT_GE(behind, 0) << "the key behind the burst is not heard";
+    // The key alone starts at its frame, give or take the engine's own
+    // delay, which the key behind the burst shares.
+    EXPECT_NEAR(behind - alone, c.mStartsAt - c.mKeyFrame, 2)
+        << "the key alone starts at " << alone << ", behind the burst at " << behind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ProductLateKey,
+                         testing::Values(
+                             // 400 at frame 0: the second block takes the 146 left over
+                             // and has room for the key at its frame.
+                             SLateKeyCase{"KeyInTheNextBlockKeepsItsFrame", 400, 58, 58},
+                             // 600: 92 still wait after the second block opens, the key
+                             // behind them, so it acts as the third block opens.
+                             SLateKeyCase{"KeyBehindWaitingEventsStartsTheBlockThatTakesIt", 600, 58, 96},
+                             // 300 in the key's own block: it is full, and the key opens
+                             // the next block behind the 46 left over.
+                             SLateKeyCase{"KeyInAFullBlockStartsTheNext", 300, 10, 48},
+                             // 254, as many as one block takes: the key in the same
+                             // block waits for the next, one in the next keeps its frame.
+                             SLateKeyCase{"KeyPastAFullBlockWaitsForTheNext", 254, 10, 48},
+                             SLateKeyCase{"KeyAfterAFullBlockKeepsItsFrame", 254, 58, 58}),
                          [](const auto& info) { return std::string(info.param.mName); });
 } // namespace

@@ -410,6 +410,48 @@ TEST(Rebufferizer, StepInsideAnEngineBlockReachesTheNextBlockWhateverTheHostBloc
     }
 }
 
+// Points at one frame inside an engine block (a pulse) are a step: the block
+// after it takes them all, in order; no block reads a ramp towards them or
+// takes them twice, however the host's blocks cut the engine's.
+TEST(Rebufferizer, APulseInsideAnEngineBlockReachesTheNextBlockWholeWhateverTheHostBlocks)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr int32_t kPulse = 51; // inside the second engine block, 44..87
+    for (uint32_t hostSize : {10u, 30u, 44u, 52u, 64u, 100u, 200u})
+    {
+        SCOPED_TRACE(hostSize);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EchoEngine engine;
+        for (uint32_t done = 0; done < 4 * kEngineBlock; done += hostSize)
+        {
+            HostBlock host(hostSize);
+            const int32_t at = kPulse - static_cast<int32_t>(done);
+            ParamValueChange pulse[] = {{9, at, 1.0f}, {9, at, 0.0f}};
+            if (at >= 0 && at < static_cast<int32_t>(hostSize))
+            {
+                host.data.mParamChanges = pulse;
+                host.data.mParamChangeCount = 2;
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        }
+        ASSERT_GE(engine.mBlocks.size(), 4u);
+        for (size_t b = 0; b < engine.mBlocks.size(); ++b)
+        {
+            std::vector<float> taken;
+            for (const ParamValueChange& value : engine.mBlocks[b].values)
+                if (value.mId == 9u)
+                    taken.push_back(value.mValue);
+            if (b == 2)
+                EXPECT_EQ(taken, (std::vector<float>{1.0f, 0.0f}))
+                    << "the pulse is not whole in the block after it";
+            else
+                EXPECT_TRUE(taken.empty())
+                    << "block " << b << " takes " << taken.size() << " values of the pulse";
+        }
+    }
+}
+
 TEST(Rebufferizer, SeveralPointsAtTheFirstFrameAllReachTheEngineInOrder)
 {
     Rebufferizer rebufferizer;

@@ -225,7 +225,8 @@ void Rebufferizer::DeliverOutputs(VelkaroProcessData& host, uint32_t hostFrame, 
 }
 
 // One value per automated parameter for the engine block that starts at host
-// frame `start`: the host's curve read there, interpolated between points.
+// frame `start`: the host's curve read there, interpolated between points;
+// a pulse (points at one frame) whole, in the first block from its frame.
 void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t start, int64_t length,
                                     int32_t blockOffset, ValueList& destination, ValueList& lookup,
                                     Engine& engine) noexcept
@@ -242,10 +243,20 @@ void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t star
         const ParamValueChange& lastPoint = list[end - 1];
         const int64_t lastOffset = lastPoint.mSampleOffset;
 
-        if (end - first >= 2 && list[first].mSampleOffset == 0 && lastOffset == 0 && start < length)
+        // Two or more points at one frame (a pulse, as "all notes off" and
+        // "all sounds off" are sent) are a step, not a curve: the first
+        // engine block that starts at or after that frame takes every point
+        // in order, and no block before it reads a ramp towards them. One the
+        // host block's sampled blocks all start before is carried to the
+        // next host block whole.
+        if (end - first >= 2 && list[first].mSampleOffset == lastOffset)
         {
-            for (uint32_t k = first; k < end; ++k)
-                destination.Append(id, blockOffset, list[k].mValue);
+            const bool due = blockOffset == kRebufferCarriedOffset
+                                 ? lastOffset > mLastSampledStart
+                                 : lastOffset > mLastSampledStart && lastOffset <= start;
+            if (due)
+                for (uint32_t k = first; k < end; ++k)
+                    destination.Append(id, blockOffset, list[k].mValue);
             first = end;
             continue;
         }
@@ -294,6 +305,8 @@ void Rebufferizer::SampleParameters(const VelkaroProcessData& host, int64_t star
         }
         first = end;
     }
+    if (blockOffset != kRebufferCarriedOffset)
+        mLastSampledStart = std::max(mLastSampledStart, start);
 }
 
 void Rebufferizer::RetimeMidi(const VelkaroProcessData& host, int64_t start, int64_t length,
@@ -427,6 +440,7 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     }
     TakeCarriedValues(host);
     FollowPositionJump(transport);
+    mLastSampledStart = -1;
 
     uint32_t hostFrame = 0;
     const uint32_t remaining = RunWholeBlocks(host, engine, outputEventCapacity, transport, hostFrame);

@@ -172,6 +172,10 @@ private:
     Processor::ProcessorInfo mInfo{};
     uint32_t mBlockSize = 0;
     uint32_t mFill = 0;
+    // The host frame of this host block at which the last engine block whose
+    // values were sampled starts (-1 before the first): a burst of points at
+    // a frame up to it has been handed on.
+    int64_t mLastSampledStart = -1;
     Transport mSnapshot;
 
     ChannelStore mOutputStore;
