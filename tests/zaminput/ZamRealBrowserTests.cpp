@@ -3837,8 +3837,9 @@ TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopy
 
 // The copy notice a drop into the playlist editor shows, as the X server
 // shows it over the perform view (the toolkit's own snapshot of the OpenGL
-// window is black, so the window's pixels are read from the server). Nothing
-// of the stage's rows beneath the popup is painted over its face.
+// window is black, so the window's pixels are read from the server). The
+// popup's face is its own painting alone: neither the stage's rows beneath
+// it nor anything else of the editor shows over it or through it.
 class ZamRealMessagePopupOnScreen : public ZamRealPlaylistDragDrop
 {
 protected:
@@ -3851,6 +3852,8 @@ protected:
         int mOverTheStage = 0;
         // Pixels much brighter than the popup's own: painted over it.
         int mCovered = 0;
+        // Pixels other than the popup's own by more than rounding.
+        int mForeign = 0;
     };
 
     // The popup's face on the screen against its own picture, the image its
@@ -3903,20 +3906,23 @@ protected:
                 const int pairs[3][2] = {{static_cast<int>(pixel >> 16 & 0xFFu), mine.getRed()},
                                          {static_cast<int>(pixel >> 8 & 0xFFu), mine.getGreen()},
                                          {static_cast<int>(pixel & 0xFFu), mine.getBlue()}};
+                int apart = 0;
                 int brighter = 0;
                 for (const auto& [screen, painted] : pairs)
                 {
+                    apart = std::max(apart, std::abs(screen - painted));
                     brighter = std::max(brighter, screen - painted);
                 }
                 ++face.mPixels;
                 face.mOverTheStage += rows.containsPoint(x, y) ? 1 : 0;
                 face.mCovered += brighter > 0x40 ? 1 : 0;
+                face.mForeign += apart > 2 ? 1 : 0;
             }
         return face;
     }
 };
 
-TEST_F(ZamRealMessagePopupOnScreen, NothingOfTheStageIsPaintedOverTheNotice)
+TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFace)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
@@ -3942,12 +3948,14 @@ TEST_F(ZamRealMessagePopupOnScreen, NothingOfTheStageIsPaintedOverTheNotice)
         [&]
         {
             face = LookAtThePopup();
-            return face.mProblem.empty() && face.mOverTheStage > 0 && face.mCovered == 0;
+            return face.mProblem.empty() && face.mOverTheStage > 0 && face.mForeign == 0;
         });
     ASSERT_TRUE(face.mProblem.empty()) << face.mProblem;
     ASSERT_GT(face.mOverTheStage, 0) << "no row of the stage lies beneath the popup";
     EXPECT_EQ(face.mCovered, 0) << "of the popup's " << face.mPixels
                                 << " pixels, these show something painted over it";
+    EXPECT_EQ(face.mForeign, 0) << "of the popup's " << face.mPixels
+                                << " pixels, these are not its own painting";
 }
 
 // A preset's row dragged from the preset list onto the row of a project
