@@ -3839,7 +3839,9 @@ TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopy
 // shows it over the perform view (the toolkit's own snapshot of the OpenGL
 // window is black, so the window's pixels are read from the server). The
 // popup's face is its own painting alone: neither the stage's rows beneath
-// it nor anything else of the editor shows over it or through it.
+// it nor anything else of the editor shows over it or through it. The mark
+// left of its title is a glyph, not the hollow box a font draws for a
+// character it lacks.
 class ZamRealMessagePopupOnScreen : public ZamRealPlaylistDragDrop
 {
 protected:
@@ -3854,6 +3856,11 @@ protected:
         int mCovered = 0;
         // Pixels other than the popup's own by more than rounding.
         int mForeign = 0;
+        // The middle row of the ink left of the title: inked pixels, width.
+        int mMarkInked = 0;
+        int mMarkWidth = 0;
+
+        bool MarkIsSolid() const { return mMarkWidth == 0 || mMarkInked * 10 >= mMarkWidth * 6; }
     };
 
     // The popup's face on the screen against its own picture, the image its
@@ -3918,11 +3925,31 @@ protected:
                 face.mCovered += brighter > 0x40 ? 1 : 0;
                 face.mForeign += apart > 2 ? 1 : 0;
             }
+
+        // The mark: the ink in the left quarter of the title, well clear of
+        // its centred text.
+        JuceVelkaroLib::Button& title = *popup->GetTitleWidget();
+        const juce::Rectangle<int> left =
+            popup->getLocalArea(&title, title.getLocalBounds().withWidth(title.getWidth() / 4));
+        const auto inked = [&](int x, int y)
+        {
+            const unsigned pixel = at(x, y);
+            return std::max({pixel >> 16 & 0xFFu, pixel >> 8 & 0xFFu, pixel & 0xFFu}) > 0x80u;
+        };
+        juce::Rectangle<int> ink;
+        for (int y = left.getY(); y < left.getBottom(); ++y)
+            for (int x = left.getX(); x < left.getRight(); ++x)
+                if (inked(x, y))
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                        : ink.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+        face.mMarkWidth = ink.getWidth();
+        for (int x = ink.getX(); x < ink.getRight(); ++x)
+            face.mMarkInked += inked(x, ink.getCentreY()) ? 1 : 0;
         return face;
     }
 };
 
-TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFace)
+TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFaceAndASolidMarkBesideItsTitle)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
@@ -3948,7 +3975,8 @@ TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFace)
         [&]
         {
             face = LookAtThePopup();
-            return face.mProblem.empty() && face.mOverTheStage > 0 && face.mForeign == 0;
+            return face.mProblem.empty() && face.mOverTheStage > 0 && face.mForeign == 0 &&
+                   face.MarkIsSolid();
         });
     ASSERT_TRUE(face.mProblem.empty()) << face.mProblem;
     ASSERT_GT(face.mOverTheStage, 0) << "no row of the stage lies beneath the popup";
@@ -3956,6 +3984,8 @@ TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFace)
                                 << " pixels, these show something painted over it";
     EXPECT_EQ(face.mForeign, 0) << "of the popup's " << face.mPixels
                                 << " pixels, these are not its own painting";
+    EXPECT_TRUE(face.MarkIsSolid()) << "the mark left of the title is hollow: its middle row inks "
+                                    << face.mMarkInked << " of " << face.mMarkWidth << " pixels";
 }
 
 // A preset's row dragged from the preset list onto the row of a project
