@@ -17,6 +17,7 @@
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
+#include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -3971,6 +3972,159 @@ TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopy
             << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"; shown: \""
             << ShownMessage() << "\"";
     }
+}
+
+// The copy notice a drop into the playlist editor shows, as the X server
+// shows it over the perform view (the toolkit's own snapshot of the OpenGL
+// window is black, so the window's pixels are read from the server). The
+// popup's face is its own painting alone: neither the stage's rows beneath
+// it nor anything else of the editor shows over it or through it. The mark
+// left of its title is a glyph, not the hollow box a font draws for a
+// character it lacks.
+class ZamRealMessagePopupOnScreen : public ZamRealPlaylistDragDrop
+{
+protected:
+    // What one look at the popup found.
+    struct SFace
+    {
+        std::string mProblem; // what kept the look from being taken
+        int mPixels = 0;
+        // Pixels of the face over a row of the stage.
+        int mOverTheStage = 0;
+        // Pixels much brighter than the popup's own: painted over it.
+        int mCovered = 0;
+        // Pixels other than the popup's own by more than rounding.
+        int mForeign = 0;
+        // The middle row of the ink left of the title: inked pixels, width.
+        int mMarkInked = 0;
+        int mMarkWidth = 0;
+
+        bool MarkIsSolid() const { return mMarkWidth == 0 || mMarkInked * 10 >= mMarkWidth * 6; }
+    };
+
+    // The popup's face on the screen against its own picture, the image its
+    // OpenGL texture is made from (message thread).
+    SFace LookAtThePopup()
+    {
+        SFace face;
+        auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+        juce::Component* stage = Find("Live Playlist Component");
+        if (popup == nullptr || stage == nullptr || !IsShownIn(popup, *mRoot) ||
+            mRoot->getPeer() == nullptr || popup->GetCachedImage() == nullptr ||
+            popup->GetTitleWidget() == nullptr)
+        {
+            face.mProblem = "the popup, its own picture or the stage is missing";
+            return face;
+        }
+        const juce::Image own = popup->GetCachedImage()->GetImage();
+        const float scale =
+            static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) * mRoot->getDesktopScaleFactor();
+        const juce::Rectangle<int> bounds = mRoot->getLocalArea(popup, popup->getLocalBounds());
+        if (!own.isValid() || std::abs(scale - 1.0f) > 1e-3f ||
+            std::abs(popup->GetCachedImage()->GetImageScale() - 1.0f) > 1e-3f ||
+            own.getWidth() != bounds.getWidth() || own.getHeight() != bounds.getHeight())
+        {
+            face.mProblem = "the popup's picture does not have one pixel per window pixel";
+            return face;
+        }
+        const std::vector<unsigned> shown =
+            mPointer->ReadPixels(static_cast<unsigned long>(mWindow), bounds.getX(), bounds.getY(),
+                                 bounds.getWidth(), bounds.getHeight());
+        if (shown.size() != static_cast<std::size_t>(bounds.getWidth()) * bounds.getHeight())
+        {
+            face.mProblem = "the server gave no picture of the popup";
+            return face;
+        }
+        const auto at = [&](int x, int y)
+        { return shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(bounds.getWidth()) + x]; };
+
+        // The rounded corners and the border show what lies beside them.
+        const juce::Rectangle<int> inner = popup->getLocalBounds().reduced(8);
+        juce::RectangleList<int> rows;
+        for (juce::Component* row : stage->getChildren())
+            if (row->isShowing())
+                rows.add(popup->getLocalArea(row, row->getLocalBounds()).getIntersection(inner));
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+            {
+                const juce::Colour mine = own.getPixelAt(x, y);
+                const unsigned pixel = at(x, y);
+                const int pairs[3][2] = {{static_cast<int>(pixel >> 16 & 0xFFu), mine.getRed()},
+                                         {static_cast<int>(pixel >> 8 & 0xFFu), mine.getGreen()},
+                                         {static_cast<int>(pixel & 0xFFu), mine.getBlue()}};
+                int apart = 0;
+                int brighter = 0;
+                for (const auto& [screen, painted] : pairs)
+                {
+                    apart = std::max(apart, std::abs(screen - painted));
+                    brighter = std::max(brighter, screen - painted);
+                }
+                ++face.mPixels;
+                face.mOverTheStage += rows.containsPoint(x, y) ? 1 : 0;
+                face.mCovered += brighter > 0x40 ? 1 : 0;
+                face.mForeign += apart > 2 ? 1 : 0;
+            }
+
+        // The mark: the ink in the left quarter of the title, well clear of
+        // its centred text.
+        JuceVelkaroLib::Button& title = *popup->GetTitleWidget();
+        const juce::Rectangle<int> left =
+            popup->getLocalArea(&title, title.getLocalBounds().withWidth(title.getWidth() / 4));
+        const auto inked = [&](int x, int y)
+        {
+            const unsigned pixel = at(x, y);
+            return std::max({pixel >> 16 & 0xFFu, pixel >> 8 & 0xFFu, pixel & 0xFFu}) > 0x80u;
+        };
+        juce::Rectangle<int> ink;
+        for (int y = left.getY(); y < left.getBottom(); ++y)
+            for (int x = left.getX(); x < left.getRight(); ++x)
+                if (inked(x, y))
+                    ink = ink.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                        : ink.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+        face.mMarkWidth = ink.getWidth();
+        for (int x = ink.getX(); x < ink.getRight(); ++x)
+            face.mMarkInked += inked(x, ink.getCentreY()) ? 1 : 0;
+        return face;
+    }
+};
+
+TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFaceAndASolidMarkBesideItsTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    juce::Component* entry = EntryRow("Split Bass Lead");
+    ASSERT_NE(entry, nullptr);
+    juce::Point<int> lower;
+    OnMessageThread([&] { lower = {entry->getWidth() / 4, entry->getHeight() * 3 / 4}; });
+    const juce::Point<int> onTheEntry = ScreenPoint(*entry, lower);
+    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+    juce::Point<int> row;
+    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
+    const juce::Point<int> start = ScreenPoint(*list, row);
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
+    ASSERT_TRUE(WaitFor([&] { return ShownMessage().rfind("Add to Playlist: ", 0) == 0; }))
+        << "the drop shows \"" << ShownMessage() << "\"";
+    // Off the editor, so that nothing is hovered.
+    mPointer->MoveTo(1900, 1070);
+
+    // The screen catches up with the popup's showing; what it shows then,
+    // or at the end of the wait, is checked below.
+    SFace face;
+    WaitFor(
+        [&]
+        {
+            face = LookAtThePopup();
+            return face.mProblem.empty() && face.mOverTheStage > 0 && face.mForeign == 0 &&
+                   face.MarkIsSolid();
+        });
+    ASSERT_TRUE(face.mProblem.empty()) << face.mProblem;
+    ASSERT_GT(face.mOverTheStage, 0) << "no row of the stage lies beneath the popup";
+    EXPECT_EQ(face.mCovered, 0) << "of the popup's " << face.mPixels
+                                << " pixels, these show something painted over it";
+    EXPECT_EQ(face.mForeign, 0) << "of the popup's " << face.mPixels
+                                << " pixels, these are not its own painting";
+    EXPECT_TRUE(face.MarkIsSolid()) << "the mark left of the title is hollow: its middle row inks "
+                                    << face.mMarkInked << " of " << face.mMarkWidth << " pixels";
 }
 
 // A preset's row dragged from the preset list onto the row of a project

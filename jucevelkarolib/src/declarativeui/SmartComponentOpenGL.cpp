@@ -213,7 +213,14 @@ bool SmartComponent::RenderOpenGLFrame(SmartComponent& root) noexcept
 
 void SmartComponent::LeaveOpenGLAreasOpen(juce::Graphics& g, bool overChildren) const
 {
+    // A component made after the tree was built (a list's rows) may never
+    // have been handed the view's context: it paints in its ancestors', or
+    // it would cover the OpenGL-drawn widgets above it, an open popup among
+    // them.
     RenderContext* context = mRenderContext;
+    for (const SmartComponent* parent = GetParentSmartComponent(); context == nullptr && parent != nullptr;
+         parent = parent->GetParentSmartComponent())
+        context = parent->mRenderContext;
     // Snapshots and software painting run where no context of the tree is
     // current: they paint everything, the snapshot pass adds the OpenGL part.
     if (context == nullptr || context->root == nullptr || context->glContext == nullptr ||
