@@ -64,11 +64,16 @@ using MenuWait = std::function<bool(const std::function<bool()>&)>;
 
 // Presses and releases the pointer where it rests, on the item text of an
 // open menu, until the menu closes on a release; at most kMenuClickTries
-// clicks. Empty when the menu took a click, else what went wrong.
+// clicks. Between each press the menu saw and its release, whileHeld runs
+// when given (what happens while the button is held); a non-empty answer of
+// it ends the clicks with that error. Empty when the menu took a click, else
+// what went wrong.
 inline constexpr int kMenuClickTries = 1000;
 
+using WhileHeld = std::function<std::string()>;
+
 inline std::string ClickOpenMenuItemUntilTaken(CRealPointer& pointer, const std::string& text,
-                                               const MenuWait& wait)
+                                               const MenuWait& wait, const WhileHeld& whileHeld = {})
 {
     class CButtonCount : public juce::MouseListener
     {
@@ -118,7 +123,11 @@ inline std::string ClickOpenMenuItemUntilTaken(CRealPointer& pointer, const std:
             error = "the menu never saw the press on \"" + text + "\"";
             break;
         }
+        if (whileHeld)
+            error = whileHeld();
         pointer.Button(1, false);
+        if (!error.empty())
+            break;
         // The menu decides on the release before its listeners hear it: a
         // menu still open once they did dropped the click.
         bool taken = false;

@@ -149,9 +149,14 @@ void CRealPointer::Nudge(unsigned long window)
 
 void CRealPointer::FocusHostWindow()
 {
+    FocusWindow(mHostWindow);
+}
+
+void CRealPointer::FocusWindow(unsigned long window)
+{
     const CWatch watch("the X server's answer to a focus change");
     Display* display = DisplayOf(mDisplay);
-    XSetInputFocus(display, mHostWindow, RevertToParent, CurrentTime);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
     RoundTrip(display);
 }
 

@@ -41,6 +41,9 @@ public:
     // host's own part of it gives it: the editor embedded there no longer
     // holds the keyboard.
     void FocusHostWindow();
+    // The X input focus given to a window of the server, as a toolkit that
+    // grabs it for a window pressed does.
+    void FocusWindow(unsigned long window);
 
     void MoveTo(int screenX, int screenY);
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.

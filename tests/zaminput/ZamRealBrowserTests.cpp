@@ -373,7 +373,7 @@ protected:
     // a click on it made again until the menu takes it (a menu drops a
     // release that comes soon after it opened); without click it rests
     // there (a submenu opens).
-    void MenuItem(const std::string& text, bool click = true)
+    void MenuItem(const std::string& text, bool click = true, const WhileHeld& whileHeld = {})
     {
         juce::Component* item = nullptr;
         juce::Component* menu = nullptr;
@@ -402,7 +402,8 @@ protected:
         if (!click || HasFatalFailure())
             return;
         const std::string dropped = ClickOpenMenuItemUntilTaken(
-            *mPointer, text, [&](const std::function<bool()>& condition) { return WaitFor(condition); });
+            *mPointer, text, [&](const std::function<bool()>& condition) { return WaitFor(condition); },
+            whileHeld);
         ASSERT_TRUE(dropped.empty()) << dropped;
         EXPECT_TRUE(WaitFor(
             [&]
@@ -1073,6 +1074,10 @@ struct SBankRenameCase
     const char* mTyped;   // over the name the dialog proposes
     bool mOk;             // Ok pressed; else Cancel
     const char* mRefusal; // the message then shown; none when null
+    // The menu's window takes the X focus while the button is held on Rename
+    // (the toolkit's grab for the pressed menu coming late): the menu answers
+    // while nothing of the editor holds the keyboard.
+    bool mMenuTakesTheFocus = false;
 };
 
 void PrintTo(const SBankRenameCase& c, std::ostream* os)
@@ -1135,7 +1140,19 @@ TEST_P(ZamRealBankRename, ANameTypedInTheRenameDialogRenamesTheBankOrLeavesIt)
     juce::Point<int> centre;
     OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
     ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem(std::string("Rename bank ") + kUserBank));
+    const std::string rename = std::string("Rename bank ") + kUserBank;
+    const WhileHeld menuTakesTheFocus = [&]() -> std::string
+    {
+        unsigned long menuWindow = 0;
+        OnMessageThread([&] { menuWindow = FindShownMenuItem(rename).mWindow; });
+        if (menuWindow == 0)
+            return "the menu went during the press on " + rename;
+        mPointer->FocusWindow(menuWindow);
+        if (!WaitFor([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }))
+            return "the editor kept the keyboard after the menu's window took the X focus";
+        return {};
+    };
+    ASSERT_NO_FATAL_FAILURE(MenuItem(rename, true, c.mMenuTakesTheFocus ? menuTakesTheFocus : WhileHeld{}));
 
     // The dialog's name field holds the keys, the bank's name proposed.
     std::string holder = "nothing";
@@ -1233,6 +1250,7 @@ TEST_P(ZamRealBankRename, ANameTypedInTheRenameDialogRenamesTheBankOrLeavesIt)
 
 const SBankRenameCase kBankRenameRows[] = {
     {"ANewName", "Live Set", true, nullptr},
+    {"ANewNameTypedAfterTheMenuTookTheFocus", "Live Set", true, nullptr, true},
     {"Cancelled", "Live Set", false, nullptr},
     {"TheSameName", "My Sounds", true, nullptr},
     {"AFactoryBanksName", "Basics", true, "This bank already exists."},

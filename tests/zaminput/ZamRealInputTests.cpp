@@ -3534,5 +3534,90 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
         << NameOf(KeyboardHolder().first);
 }
 
+// The menu's window takes the X focus while the button is held on the item,
+// after the press gave it back to the test's window (as the toolkit's own
+// grab for a pressed window does when it comes late): when the menu answers,
+// nothing of the test's window holds the keyboard, and the window's focus-in
+// comes only after the answer asked for the focus again. The field the item
+// opens must still get the keys typed into it, not what held the keyboard
+// before the menu, which that focus-in hands it back to.
+TEST_F(MenuItemField, KeysTypedIntoTheFieldReachItWhenTheMenuTookTheFocusDuringThePress)
+{
+    Click(mWindow->mList);
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            const auto holder = KeyboardHolder();
+            return holder.first == &mWindow->mList && holder.second;
+        }))
+        << "the clicked list never took the keyboard";
+    Click(mWindow->mButton);
+    juce::Component* item = nullptr;
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            unsigned long menuWindow = 0;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    item = FindMenuItem("Rename", menu);
+                    if (item != nullptr)
+                        menuWindow = WindowOf(*menu);
+                });
+            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
+        }))
+        << "the menu never showed its item";
+    ASSERT_NE(MoveOnto(*item), 0ul);
+    const unsigned long window = WindowId();
+    const std::string dropped = ClickOpenMenuItemUntilTaken(
+        *mPointer, "Rename",
+        [&](const std::function<bool()>& condition)
+        {
+            return WaitNudging(window,
+                               [&]
+                               {
+                                   bool met = false;
+                                   OnMessageThread([&] { met = condition(); });
+                                   return met;
+                               });
+        },
+        [&]() -> std::string
+        {
+            // The press handled has given the window its keyboard back (a
+            // press the menu dropped before leaves it with the menu); the
+            // menu's window then takes the X focus from it.
+            unsigned long menuWindow = 0;
+            OnMessageThread([&] { menuWindow = FindShownMenuItem("Rename").mWindow; });
+            if (menuWindow == 0)
+                return std::string("the menu went during the press on its item");
+            mPointer->FocusWindow(menuWindow);
+            if (!WaitNudging(window, [&] { return KeyboardHolder().first == nullptr; }))
+                return "the window kept the keyboard after the menu's window took the X focus, on " +
+                       NameOf(KeyboardHolder().first);
+            return {};
+        });
+    ASSERT_TRUE(dropped.empty()) << dropped;
+    std::string holderName;
+    ASSERT_TRUE(WaitNudging(window,
+                            [&]
+                            {
+                                const auto holder = KeyboardHolder();
+                                holderName = NameOf(holder.first);
+                                return holder.first == &mWindow->mField && holder.second;
+                            }))
+        << "the keyboard is on " << holderName << ", not on the field the menu opened";
+    mPointer->Type("dusk");
+    std::string text;
+    EXPECT_TRUE(WaitNudging(window,
+                            [&]
+                            {
+                                OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
+                                return text == "dusk";
+                            }))
+        << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
+        << NameOf(KeyboardHolder().first);
+}
+
 } // namespace
 } // namespace Velkaro::ZamInputTests
