@@ -21,7 +21,9 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
@@ -45,6 +47,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -2156,6 +2159,74 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
         }))
         << "the row plays \"" << CurrentPreset() << "\" of \"" << pack << "\"";
 }
+
+// ---- The toolbar's help pages ----
+
+struct SHelpPageCase
+{
+    const char* mItem;
+    std::string (*mAddress)(uint32_t); // the product's page the item opens
+};
+
+void PrintTo(const SHelpPageCase& c, std::ostream* os)
+{
+    *os << c.mItem;
+}
+
+class ZamRealBrowserHelpPage : public ZamRealBrowser, public testing::WithParamInterface<SHelpPageCase>
+{
+protected:
+    void TearDown() override
+    {
+        ZamRealBrowser::TearDown();
+        if (!mPath.empty())
+            ::setenv("PATH", mPath.c_str(), 1);
+    }
+
+    // The system's web browser, as the desktop's opener of addresses finds
+    // it, stands in by one that writes each address it is given to a file.
+    fs::path InstallRecordingBrowser()
+    {
+        const fs::path bin = ZamControllerFixture::mRoot.GetPath() / "help page opener";
+        const fs::path opened = bin / "opened.txt";
+        fs::create_directories(bin);
+        const fs::path opener = bin / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        mPath = path != nullptr ? path : "/usr/bin:/bin";
+        ::setenv("PATH", (bin.string() + ":" + mPath).c_str(), 1);
+        return opened;
+    }
+
+    std::string mPath;
+};
+
+// The MENU's Help items open the product's own pages in the web browser.
+TEST_P(ZamRealBrowserHelpPage, AHelpItemOfTheMenuOpensTheProductsPageInTheBrowser)
+{
+    const fs::path opened = InstallRecordingBrowser();
+    const std::string address =
+        GetParam().mAddress(JuceVelkaroLib::BrowserToolbarPreset::kToolbarOwnInstrument);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Help", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(GetParam().mItem));
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ReadWhole(opened);
+            return told == address + "\n";
+        }))
+        << GetParam().mItem << " gave the browser \"" << told << "\", not " << address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserHelpPage,
+                         testing::Values(SHelpPageCase{"User Manual",
+                                                       &JuceVelkaroLib::GetProductResourcesPageAddress},
+                                         SHelpPageCase{"FAQ", &JuceVelkaroLib::GetProductFaqPageAddress}),
+                         [](const auto& info) { return info.param.mItem[0] == 'U' ? "UserManual" : "Faq"; });
 
 class ZamRealBrowserBlankName : public ZamRealBrowser, public testing::WithParamInterface<const char*>
 {
