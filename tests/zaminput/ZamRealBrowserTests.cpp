@@ -22,7 +22,9 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
@@ -47,6 +49,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -470,6 +473,31 @@ protected:
                 }
             });
         return text;
+    }
+
+    // The toolkit's own dialog answered: the file's folder shown, its name
+    // typed, the confirming button clicked with the server's pointer.
+    void AnswerTheToolkitDialog(const char* confirm, const fs::path& file)
+    {
+        juce::Component::SafePointer<juce::Button> button;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::FileBrowserComponent* browser = nullptr;
+                juce::Button* found = nullptr;
+                if (!FindFileDialog(confirm, browser, found))
+                    return false;
+                const juce::File folder{juce::String(file.parent_path().string())};
+                if (browser->getRoot() != folder)
+                    browser->setRoot(folder);
+                browser->setFileName(juce::String(file.filename().string()));
+                button = found;
+                return browser->getRoot() == folder && browser->getNumSelectedFiles() > 0;
+            }))
+            << "no file dialog with " << confirm << " took " << file;
+        ClickOnCentre(*mPointer, *button);
+        EXPECT_TRUE(WaitFor([&] { return button == nullptr || !button->isShowing(); }))
+            << "the file dialog stayed open after " << confirm;
     }
 
     std::size_t LogSize()
@@ -2141,6 +2169,223 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveInPlace,
                                          SSaveInPlaceCase{"FromTheToolbarsMenu", false, "Save Preset"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- The toolbar's import and export ----
+
+// Every file below a folder, by its path there.
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> files;
+    std::error_code error;
+    for (const auto& item : fs::recursive_directory_iterator(folder, error))
+        if (item.is_regular_file())
+            files.insert(fs::relative(item.path(), folder).string());
+    return files;
+}
+
+struct SDialogCancelCase
+{
+    const char* mLabel;
+    std::vector<const char*> mItems; // the MENU's items, submenus first
+    const char* mWait;               // the popup shown while the dialog is open
+    const char* mConfirm;            // the dialog's confirming button
+};
+
+void PrintTo(const SDialogCancelCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserDialogCancel : public ZamRealBrowser,
+                                   public testing::WithParamInterface<SDialogCancelCase>
+{
+};
+
+// The MENU's import and exports ask the musician to wait while their file
+// dialog is open: the dialog's Cancel takes the wait away, leaves the
+// browser answering and writes nothing among the presets.
+TEST_P(ZamRealBrowserDialogCancel, TheDialogsCancelTakesTheWaitAwayAndWritesNothing)
+{
+    const SDialogCancelCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    const std::set<std::string> before = FilesBelow(mPresets);
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    for (std::size_t i = 0; i < c.mItems.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(MenuItem(c.mItems[i], i + 1 == c.mItems.size()));
+    std::string shown;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownMessage();
+            return shown == c.mWait;
+        }))
+        << "while the dialog is open the popup shows \"" << shown << "\"";
+    juce::FileBrowserComponent* browser = nullptr;
+    juce::Button* confirm = nullptr;
+    juce::Button* cancel = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return FindFileDialog(c.mConfirm, browser, confirm); }))
+        << "no file dialog with " << c.mConfirm << " opened";
+    ASSERT_TRUE(WaitFor([&] { return FindFileDialog("Cancel", browser, cancel); }));
+    ClickOnCentre(*mPointer, *cancel);
+    EXPECT_TRUE(WaitFor([&] { return !FindFileDialog("Cancel", browser, cancel); }))
+        << "the file dialog stayed open";
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownMessage();
+            return shown.empty();
+        }))
+        << "after Cancel the popup still shows \"" << shown << "\"";
+    // The browser answers the musician again: a click on another row plays.
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    EXPECT_EQ(FilesBelow(mPresets), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserDialogCancel,
+                         testing::Values(SDialogCancelCase{"Import",
+                                                           {"Import..."},
+                                                           "Import: Importing, please wait . . .",
+                                                           "Open"},
+                                         SDialogCancelCase{"ExportPreset",
+                                                           {"Export", "Export Preset..."},
+                                                           "Export Preset: Exporting , please wait . . .",
+                                                           "Save"},
+                                         SDialogCancelCase{"ExportBank",
+                                                           {"Export", "Export Bank", kUserBank},
+                                                           "Export Bank: Exporting, please wait . . .",
+                                                           "Save"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The playing preset exported with the MENU's Export Preset... and the file
+// imported again with its Import...: a preset of that name is stored, so
+// the copy goes into a bank of its own, which the browser then shows; the
+// copy keeps the sound and plays from its row.
+TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
+{
+    const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Pad Echo Exchange" / "pad echo.bundle";
+    fs::create_directories(bundle.parent_path());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Export", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Export Preset..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Save", bundle));
+    std::string shown;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownMessage();
+            return shown == "Export Preset: Exported to " + bundle.string();
+        }))
+        << "the export says \"" << shown << "\"";
+    ASSERT_TRUE(fs::is_regular_file(bundle));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownMessage();
+            return shown == "Import: Presets imported successfully.";
+        }))
+        << "the import says \"" << shown << "\"";
+    const fs::path copy = mPresets / "Tavorin" / "User" / (std::string(kUserBank) + "_1") / "a pad";
+    ASSERT_TRUE(fs::is_regular_file(copy)) << "no copy at " << copy;
+    EXPECT_EQ(StoredCutoff(copy), 0.75f) << "the copy lost the sound exported";
+    EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"})) << "the import changed the bank";
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    std::vector<std::string> listed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            listed = ListedNames();
+            return listed == std::vector<std::string>{"a pad"};
+        }))
+        << "after the import the list shows " << listed.size() << " presets";
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    std::string pack;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            pack = mController->GetPresetManager()->GetCurrentPreset().mId.mPackName;
+            return pack == std::string(kUserBank) + "_1" && CurrentPreset() == "a pad";
+        }))
+        << "the row plays \"" << CurrentPreset() << "\" of \"" << pack << "\"";
+}
+
+// ---- The toolbar's help pages ----
+
+struct SHelpPageCase
+{
+    const char* mItem;
+    std::string (*mAddress)(uint32_t); // the product's page the item opens
+};
+
+void PrintTo(const SHelpPageCase& c, std::ostream* os)
+{
+    *os << c.mItem;
+}
+
+class ZamRealBrowserHelpPage : public ZamRealBrowser, public testing::WithParamInterface<SHelpPageCase>
+{
+protected:
+    void TearDown() override
+    {
+        ZamRealBrowser::TearDown();
+        if (!mPath.empty())
+            ::setenv("PATH", mPath.c_str(), 1);
+    }
+
+    // The system's web browser, as the desktop's opener of addresses finds
+    // it, stands in by one that writes each address it is given to a file.
+    fs::path InstallRecordingBrowser()
+    {
+        const fs::path bin = ZamControllerFixture::mRoot.GetPath() / "help page opener";
+        const fs::path opened = bin / "opened.txt";
+        fs::create_directories(bin);
+        const fs::path opener = bin / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        mPath = path != nullptr ? path : "/usr/bin:/bin";
+        ::setenv("PATH", (bin.string() + ":" + mPath).c_str(), 1);
+        return opened;
+    }
+
+    std::string mPath;
+};
+
+// The MENU's Help items open the product's own pages in the web browser.
+TEST_P(ZamRealBrowserHelpPage, AHelpItemOfTheMenuOpensTheProductsPageInTheBrowser)
+{
+    const fs::path opened = InstallRecordingBrowser();
+    const std::string address =
+        GetParam().mAddress(JuceVelkaroLib::BrowserToolbarPreset::kToolbarOwnInstrument);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Help", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(GetParam().mItem));
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            told = ReadWhole(opened);
+            return told == address + "\n";
+        }))
+        << GetParam().mItem << " gave the browser \"" << told << "\", not " << address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserHelpPage,
+                         testing::Values(SHelpPageCase{"User Manual",
+                                                       &JuceVelkaroLib::GetProductResourcesPageAddress},
+                                         SHelpPageCase{"FAQ", &JuceVelkaroLib::GetProductFaqPageAddress}),
+                         [](const auto& info) { return info.param.mItem[0] == 'U' ? "UserManual" : "Faq"; });
+
 class ZamRealBrowserBlankName : public ZamRealBrowser, public testing::WithParamInterface<const char*>
 {
 };
@@ -3139,31 +3384,6 @@ protected:
         ClickOnCentre(*mPointer, *button);
         EXPECT_TRUE(WaitFor([&] { return !FindFileDialog(confirm, browser, button); }))
             << "the file dialog stayed open";
-    }
-
-    // The toolkit's own dialog answered: the file's folder shown, its name
-    // typed, the confirming button clicked with the server's pointer.
-    void AnswerTheToolkitDialog(const char* confirm, const fs::path& file)
-    {
-        juce::Component::SafePointer<juce::Button> button;
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                juce::FileBrowserComponent* browser = nullptr;
-                juce::Button* found = nullptr;
-                if (!FindFileDialog(confirm, browser, found))
-                    return false;
-                const juce::File folder{juce::String(file.parent_path().string())};
-                if (browser->getRoot() != folder)
-                    browser->setRoot(folder);
-                browser->setFileName(juce::String(file.filename().string()));
-                button = found;
-                return browser->getRoot() == folder && browser->getNumSelectedFiles() > 0;
-            }))
-            << "no file dialog with " << confirm << " took " << file;
-        ClickOnCentre(*mPointer, *button);
-        EXPECT_TRUE(WaitFor([&] { return button == nullptr || !button->isShowing(); }))
-            << "the file dialog stayed open after " << confirm;
     }
 
     // A click on the row of a project, which must open it.

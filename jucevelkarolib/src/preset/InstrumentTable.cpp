@@ -170,14 +170,19 @@ bool IsEffectProduct()
     return GetInstrumentKind(InstrumentIds::kThisProduct) == InstrumentIds::kEffectKind;
 }
 
+std::string GetProductPagesAddress(uint32_t id)
+{
+    return kProductPagesPrefix + GetInstrumentWebSlug(id);
+}
+
 std::string GetProductResourcesPageAddress(uint32_t id)
 {
-    return kProductPagesPrefix + GetInstrumentWebSlug(id) + "/resources";
+    return GetProductPagesAddress(id) + "/resources";
 }
 
 std::string GetProductFaqPageAddress(uint32_t id)
 {
-    return kProductPagesPrefix + GetInstrumentWebSlug(id) + "/faq";
+    return GetProductPagesAddress(id) + "/faq";
 }
 
 std::string GetPlayerFactoryPackName()

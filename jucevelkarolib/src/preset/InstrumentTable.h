@@ -84,6 +84,9 @@ int32_t GetInstrumentKind(uint32_t id);
 std::string GetInstrumentWebSlug(uint32_t id);
 std::vector<uint32_t> GetEffectInstrumentIds();
 bool IsEffectProduct();
+// The product's web pages: the maker's pages prefix and its slug; its
+// resources and FAQ pages lie below.
+std::string GetProductPagesAddress(uint32_t id);
 std::string GetProductResourcesPageAddress(uint32_t id);
 std::string GetProductFaqPageAddress(uint32_t id);
 std::string GetPlayerFactoryPackName();

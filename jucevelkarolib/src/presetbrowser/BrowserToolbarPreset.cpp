@@ -86,7 +86,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mManager(manager), mSlot(slot),
       mExtension(extension), mPresetFilePattern(extension.empty() ? "*" : "*." + extension),
       mPlaylistFilePattern(std::string("*") + kPlaylistBundleExtension), mPresetPopupMenu(manager, 2, true),
-      mShowShortcutHints(showShortcutHints), mHost(host)
+      mShowShortcutHints(showShortcutHints), mHost(host),
+      mWebPageAddress(GetProductPagesAddress(kToolbarOwnInstrument))
 {
     mManager.AddListener(this);
     using namespace DeclarativeUI;

@@ -250,7 +250,8 @@ public:
     juce::Component* GetToolWindow(ToolWindow kind) const;
     // Deletes the tool window of that kind, if any.
     void CloseToolWindow(ToolWindow kind);
-    // Base address of the web pages of the help menu; empty opens none.
+    // Base address of the web pages of the help menu, the product's own
+    // pages unless set; empty opens none.
     void SetWebPageAddress(std::string address) { mWebPageAddress = std::move(address); }
     // The address a help item opens ("" when there is no base address).
     std::string GetHelpPageAddress(bool faq) const;

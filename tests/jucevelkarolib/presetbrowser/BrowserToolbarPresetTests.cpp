@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetLoader.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/Database.h"
@@ -325,6 +326,13 @@ TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
     ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    // The help items open the product's own pages; the menu's answers are
+    // dispatched here without an address, so that no browser opens.
+    EXPECT_EQ(toolbar->GetHelpPageAddress(false), Velkaro::JuceVelkaroLib::GetProductResourcesPageAddress(
+                                                      BrowserToolbarPreset::kToolbarOwnInstrument));
+    EXPECT_EQ(toolbar->GetHelpPageAddress(true),
+              Velkaro::JuceVelkaroLib::GetProductFaqPageAddress(BrowserToolbarPreset::kToolbarOwnInstrument));
+    toolbar->SetWebPageAddress("");
     const std::vector<std::string> banks{"Mine", "Zed's"};
     const struct
     {
