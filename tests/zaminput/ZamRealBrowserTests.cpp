@@ -3079,16 +3079,30 @@ const SEditKeyCase kEditKeyRows[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, ZamRealPlaylistEditKeys, testing::ValuesIn(kEditKeyRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SSaveAsCase
+{
+    const char* mLabel;
+    const char* mEntry;
+    bool mConcertMenu; // the entry clicked, then the concert menu's Save Preset As; else the entry's menu
+};
+
+void PrintTo(const SSaveAsCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
 // Save As Preset on an entry's menu saves that entry's sound (the one
-// playing or another) as a preset of its own under the name typed; the
+// playing or another) as a preset of its own under the name typed, and so
+// does the concert menu's Save Preset As for the entry clicked; the
 // playlist keeps its entries and the preset playing stays.
-class ZamRealPlaylistSaveAs : public ZamRealPlaylists, public testing::WithParamInterface<const char*>
+class ZamRealPlaylistSaveAs : public ZamRealPlaylists, public testing::WithParamInterface<SSaveAsCase>
 {
 };
 
 TEST_P(ZamRealPlaylistSaveAs, AnEntrySavedAsAPresetWritesItsSoundUnderTheNameTyped)
 {
-    const std::string entryName = GetParam();
+    const SSaveAsCase& c = GetParam();
+    const std::string entryName = c.mEntry;
     ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
     SeeLoaded("Layered Organ");
     std::string source;
@@ -3100,8 +3114,18 @@ TEST_P(ZamRealPlaylistSaveAs, AnEntrySavedAsAPresetWritesItsSoundUnderTheNameTyp
                     source = entry.mFilePath;
         });
     ASSERT_FALSE(source.empty()) << "the demo holds no " << entryName;
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entryName, 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Save As Preset"));
+    if (c.mConcertMenu)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entryName, 1));
+        SeeLoaded(entryName);
+        ASSERT_NO_FATAL_FAILURE(Click("Current Concert Menu Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As"));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entryName, 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Save As Preset"));
+    }
     // The demo's sounds have no type, which a preset of one's own needs:
     // one is picked from the type's menu, then the name typed.
     ASSERT_NO_FATAL_FAILURE(Click("Save Type Selector button"));
@@ -3130,7 +3154,8 @@ TEST_P(ZamRealPlaylistSaveAs, AnEntrySavedAsAPresetWritesItsSoundUnderTheNameTyp
         ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), written, true, false));
         // The sound playing is saved as the instrument holds it; another
         // entry's as its file holds it.
-        if (entryName == "Layered Organ")
+        const bool playing = c.mConcertMenu || entryName == "Layered Organ";
+        if (playing)
             OnMessageThread([&] { original = mController->GetPresetManager()->GetCurrentPresetData(); });
         else
             ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(source, original, true, false));
@@ -3147,10 +3172,46 @@ TEST_P(ZamRealPlaylistSaveAs, AnEntrySavedAsAPresetWritesItsSoundUnderTheNameTyp
     EXPECT_EQ(ShownAndStored().first, kDemo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistSaveAs, testing::Values("Layered Organ", "Split Bass Lead"),
-                         [](const auto& info) {
-                             return std::string(info.param) == "Layered Organ" ? "ThePlayingOne" : "Another";
-                         });
+const SSaveAsCase kSaveAsRows[] = {
+    {"ThePlayingOne", "Layered Organ", false},
+    {"Another", "Split Bass Lead", false},
+    {"TheOneClickedFromTheConcertMenu", "Chorus Strings", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistSaveAs, testing::ValuesIn(kSaveAsRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The concert menu offers Save Preset As only while one entry is selected:
+// with two entries Ctrl-clicked, or a playlist's row clicked, there is no
+// one sound to save and the item is not there.
+TEST_F(ZamRealPlaylists, TheConcertMenuOffersSavePresetAsForASingleEntryOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    const auto offered = [&](const char* selection)
+    {
+        SCOPED_TRACE(selection);
+        ASSERT_NO_FATAL_FAILURE(Click("Current Concert Menu Button"));
+        // The menu is open once its pointer rests on an item it always holds.
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Import Preset", false));
+        juce::Component* menu = nullptr;
+        bool found = false;
+        OnMessageThread([&] { found = Testing::FindOpenMenuItem("Save Preset As", menu) != nullptr; });
+        EXPECT_FALSE(found) << "the concert menu offers Save Preset As";
+        ASSERT_TRUE(mPointer->Key("Escape", true));
+        mPointer->Key("Escape", false);
+        ASSERT_TRUE(WaitFor([&] { return Testing::FindOpenMenuItem("Import Preset", menu) == nullptr; }))
+            << "the concert menu stayed open after Escape";
+    };
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 1));
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    PointAtRow("Playlists Filter", "Chorus Strings", 1);
+    mPointer->Key("Control_L", false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(offered("two entries"));
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 1));
+    ASSERT_NO_FATAL_FAILURE(offered("the playlist"));
+    EXPECT_EQ(ShownAndStored().first, kDemo);
+}
 
 // ---- The stage ----
 
