@@ -242,6 +242,8 @@ enum class EEnvelopeGesture
     kDoubleClickTheLine,  // a double-click beside the line: a point inserted there, at its rest
     kShiftDragAPoint,     // a point inserted, then dragged left by half with Shift held
     kControlClickAPoint,  // a point inserted, then clicked away with Control held
+    kRightClickTheStart,  // a point inserted, then the first point right-clicked
+    kRightClickTheEnd,    // a point inserted, then the end point right-clicked
 };
 
 struct SEnvelopeCase
@@ -413,6 +415,13 @@ protected:
             Click(editor, PointAt(editor, 1));
             break;
         }
+        case EEnvelopeGesture::kRightClickTheStart:
+        case EEnvelopeGesture::kRightClickTheEnd:
+            ASSERT_NO_FATAL_FAILURE(Click(editor, onTheRight));
+            ASSERT_TRUE(WaitOnMessageThread([&] { return editor.GetPointCount() == 3; }))
+                << "the click inserted no point";
+            Click(editor, PointAt(editor, gesture == EEnvelopeGesture::kRightClickTheStart ? 0 : 2), 3);
+            break;
         case EEnvelopeGesture::kPullTheSegmentUp:
         {
             juce::Point<int> middle;
@@ -515,7 +524,11 @@ INSTANTIATE_TEST_SUITE_P(
         SEnvelopeCase{"APointShiftDraggedLeavesTheEndAtTheTop", EEnvelopeGesture::kShiftDragAPoint, 3, 0.5f},
         // The second click, which removes the point, ends a double-click:
         // the end it leaves under the pointer's point handle keeps its level.
-        SEnvelopeCase{"AnInsertedPointControlClickedAway", EEnvelopeGesture::kControlClickAPoint, 2, 0.5f}),
+        SEnvelopeCase{"AnInsertedPointControlClickedAway", EEnvelopeGesture::kControlClickAPoint, 2, 0.5f},
+        // The ends of the macro's course stay: a right-click removes neither,
+        // and the envelope keeps the inserted point, (0, 0), (3/4, 1/4), (1, 1).
+        SEnvelopeCase{"TheStartRightClickedStays", EEnvelopeGesture::kRightClickTheStart, 3, 0.25f / 1.5f},
+        SEnvelopeCase{"TheEndRightClickedStays", EEnvelopeGesture::kRightClickTheEnd, 3, 0.25f / 1.5f}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The A/B comparison ----

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Velkaro::ZamInputTests
 {
@@ -121,22 +122,27 @@ protected:
             << "the menu never closed";
     }
 
-    int DestItem()
+    // A control's destination item and amount, as the host reads them
+    // ("Velocity", "AfterTouch").
+    int DestItem(const std::string& control = "Velocity")
     {
         return static_cast<int>(
-            std::lround(mController->GetParamValue(IdOf("VelocityControlDest")) * (kDestItems - 1)));
+            std::lround(mController->GetParamValue(IdOf(control + "ControlDest")) * (kDestItems - 1)));
     }
-    float Amount() { return mController->GetParamValue(IdOf("VelocityControlAmount")); }
+    float Amount(const std::string& control = "Velocity")
+    {
+        return mController->GetParamValue(IdOf(control + "ControlAmount"));
+    }
 
-    // The value the AMOUNT knob of velocity shows.
-    float KnobValue()
+    // The value a source's AMOUNT knob shows (velocity's by default).
+    float KnobValue(const char* knobName = "ModMatrix_Src1_Knob")
     {
         float shown = -1.0f;
         OnMessageThread(
             [&]
             {
                 auto* knob = dynamic_cast<JuceVelkaroLib::ISlider*>(
-                    mController->GetUIBuilder(0)->FindComponent("ModMatrix_Src1_Knob"));
+                    mController->GetUIBuilder(0)->FindComponent(knobName));
                 if (knob != nullptr)
                     shown = knob->GetViewValue(static_cast<int>(knob->GetParamIdFromIdx(0)));
             });
@@ -174,6 +180,45 @@ TEST_F(ZamRealModMenu, ADestinationsMenuListsTheSourceRoutedThereAndRemovesIt)
     EXPECT_TRUE(WaitOnMessageThread([&] { return MenuHolds("No modulation assigned"); }))
         << "the menu does not say that nothing is assigned";
     EXPECT_FALSE(MenuHolds("Remove Velocity"));
+    CloseMenus();
+}
+
+TEST_F(ZamRealModMenu, RemoveAllTakesEverySourceRoutedThereOff)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowModMatrix"));
+    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1"));
+    ASSERT_NO_FATAL_FAILURE(DragUp("ModMatrix_Src1_Knob"));
+    ASSERT_NO_FATAL_FAILURE(DragUp("ModMatrix_Src3_Knob"));
+    for (const char* control : {"Velocity", "AfterTouch"})
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return DestItem(control) == kFx1Mod1Item && Amount(control) > 0.5f; }))
+            << "the drag left " << control << " at item " << DestItem(control) << " with the amount "
+            << Amount(control);
+
+    // Two sources drive FX1 MOD 1: the menu names each and offers both at once.
+    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1", 3));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return MenuHolds("Remove All"); }))
+        << (MenuHolds("No modulation assigned") ? "the menu says nothing is assigned"
+                                                : "no menu offers to remove both sources");
+    EXPECT_TRUE(MenuHolds("Remove Velocity"));
+    EXPECT_TRUE(MenuHolds("Remove Aftertouch"));
+    ASSERT_NO_FATAL_FAILURE(Choose("Remove All"));
+
+    constexpr float kNoModulation = 0.5f;
+    for (const auto& [control, knob] :
+         {std::pair{"Velocity", "ModMatrix_Src1_Knob"}, std::pair{"AfterTouch", "ModMatrix_Src3_Knob"}})
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(Amount(control) - kNoModulation) < 1e-4f; }))
+            << control << "'s amount stayed at " << Amount(control);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue(knob) - kNoModulation) < 1e-4f; }))
+            << "the knob of " << control << " shows " << KnobValue(knob);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1", 3));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return MenuHolds("No modulation assigned"); }))
+        << "the menu does not say that nothing is assigned";
+    EXPECT_FALSE(MenuHolds("Remove All"));
     CloseMenus();
 }
 
