@@ -645,8 +645,8 @@ TEST_F(ZamRealComparison, UndoAndRedoWalkOverTheSwitchesAndTheCopy)
 // The pointer resting on the A/B switch or on COPY says on the message line
 // what the button does, and the line lets the hint go once the pointer
 // leaves them. A shaky click on the switch (pressed, moved a little within
-// it, released) still changes over, and the hint is back on the line once
-// the button is let go.
+// it, released) reads out the version shown while the button is held,
+// still changes over, and gives the hint back to the line once let go.
 TEST_F(ZamRealComparison, TheSwitchAndCopyHintsShowOnTheMessageLineUnderThePointer)
 {
     const auto line = [&]
@@ -710,6 +710,9 @@ TEST_F(ZamRealComparison, TheSwitchAndCopyHintsShowOnTheMessageLineUnderThePoint
         mPointer->MoveTo(from.x + 2 * k, from.y);
         WaitForEvent(EPointer::kDrag, drags, "a move of the held button");
     }
+    // Held, the switch reads out the version it shows under the switch's
+    // own name.
+    reads(std::string("A/B: ") + (version > 0.5f ? "B" : "A"), "A/B held");
     ASSERT_NO_FATAL_FAILURE(Release(1));
     EXPECT_TRUE(Testing::WaitUntil(
         [&] { return mController->GetParamValue(FullIdOf("ABView")) == (version > 0.5f ? kA : kB); }))
