@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
@@ -652,6 +653,94 @@ TEST_F(ZamRealComparison, UndoAndRedoWalkOverTheSwitchesAndTheCopy)
     hears(kA, 0.9f, "the copy undone");
     ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
     hears(kB, static_cast<float>(before), "a switch after the copy was undone");
+}
+
+// The pointer resting on the A/B switch or on COPY says on the message line
+// what the button does, and the line lets the hint go once the pointer
+// leaves them. A shaky click on the switch (pressed, moved a little within
+// it, released) reads out the version shown while the button is held,
+// still changes over, and gives the hint back to the line once let go.
+TEST_F(ZamRealComparison, TheSwitchAndCopyHintsShowOnTheMessageLineUnderThePointer)
+{
+    const auto line = [&]
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::MessageManager* messages =
+                    mController->GetUIBuilder(0)->GetShared().mMessageManager;
+                if (messages != nullptr && messages->isShowing() &&
+                    messages->GetNotificationLine().isVisible())
+                    text = messages->GetNotificationLine().GetText();
+            });
+        return text;
+    };
+    const auto reads = [&](const std::string& hint, const char* when)
+    {
+        std::string seen;
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                seen = line();
+                return seen == hint;
+            }))
+            << when << ": the message line reads \"" << seen << "\", not \"" << hint << "\"";
+    };
+    const std::string compare = "Compare two versions of the sound";
+    const std::string copy = "Make the other version equal to this one";
+
+    juce::Component* abSwitch = nullptr;
+    juce::Component* abCopy = nullptr;
+    juce::Component* aside = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            abSwitch = Find("AB_Switch");
+            abCopy = Find("AB_Copy");
+            aside = Find("Page_Fx_Tab");
+        });
+    ASSERT_NE(abSwitch, nullptr);
+    ASSERT_NE(abCopy, nullptr);
+    ASSERT_NE(aside, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(*abSwitch));
+    reads(compare, "the pointer on A/B");
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(*abCopy));
+    reads(copy, "the pointer moved on to COPY");
+
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(*abSwitch));
+    reads(compare, "the pointer back on A/B");
+    const float version = mController->GetParamValue(FullIdOf("ABView"));
+    juce::Point<int> start;
+    OnMessageThread([&] { start = abSwitch->getLocalBounds().getCentre() - juce::Point<int>(4, 0); });
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(*abSwitch, start));
+    ASSERT_NO_FATAL_FAILURE(Press(1));
+    const juce::Point<int> from = ScreenOf(*abSwitch, start);
+    for (int k = 1; k <= 4; ++k)
+    {
+        const int drags = Count(EPointer::kDrag);
+        mPointer->MoveTo(from.x + 2 * k, from.y);
+        WaitForEvent(EPointer::kDrag, drags, "a move of the held button");
+    }
+    // Held, the switch reads out the version it shows under the switch's
+    // own name.
+    reads(std::string("A/B: ") + (version > 0.5f ? "B" : "A"), "A/B held");
+    ASSERT_NO_FATAL_FAILURE(Release(1));
+    EXPECT_TRUE(Testing::WaitUntil(
+        [&] { return mController->GetParamValue(FullIdOf("ABView")) == (version > 0.5f ? kA : kB); }))
+        << "a click moved within A/B did not change over";
+    reads(compare, "after the click on A/B");
+
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(*aside));
+    std::string seen;
+    EXPECT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            seen = line();
+            return seen != compare && seen != copy;
+        }))
+        << "the line kept the hint \"" << seen << "\" after the pointer left the buttons";
 }
 
 // ---- A zone's settings and sample pasted onto another zone ----

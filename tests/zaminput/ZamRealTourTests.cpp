@@ -10,6 +10,7 @@
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
@@ -508,6 +509,59 @@ TEST_F(ZamRealTour, ATabPressedAndDraggedOffIsNoClickTheTourStepTakes)
     ASSERT_NO_FATAL_FAILURE(Click("Page_Voice_Tab"));
     SeeStep("2/6");
     EXPECT_TRUE(Shown("Page_Voice")) << "the click on VOICE the step asks for opened no page";
+}
+
+// The editor closed while a tour waits on a step and opened again: the
+// tour is still on that step, the rest still dimmed, and the knob the step
+// asks for moves it on in the window opened again. The turns made during
+// the tour stay out of the history; once the musician quits the tour a knob
+// turned is an edit like any other, which UNDO takes back.
+TEST_F(ZamRealTour, ATourLeftOpenWithTheEditorGoesOnWhenTheEditorIsOpenedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("02_Shaping the Sound"), *mRoot); }))
+        << "the footer's TUTORIALS never listed the voice tour";
+    ASSERT_NO_FATAL_FAILURE(Click("02_Shaping the Sound"));
+    SeeStep("1/6");
+    const std::string before = HistoryText(*mController);
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Voice_Tab"));
+    SeeStep("2/6");
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Cutoff_Knob", "GlobalParams_FilterFreq"));
+    SeeStep("3/6");
+
+    CloseEditor();
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    SeeStep("3/6");
+    EXPECT_TRUE(Shown("Tutorial_Focus")) << "the editor opened again mid-tour is not dimmed";
+    const float resonance = ValueOf("GlobalParams_FilterRes");
+    ASSERT_NO_FATAL_FAILURE(Click("Page_Fx_Tab"));
+    EXPECT_FALSE(Shown("Page_Fx")) << "a dimmed tab took a click in the editor opened again";
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Resonance_Knob", "GlobalParams_FilterRes"));
+    SeeStep("4/6");
+    EXPECT_NE(ValueOf("GlobalParams_FilterRes"), resonance) << "the knob the step asked for did not turn";
+
+    ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Close"));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mRoot); }))
+        << "QUIT left the tour's panel";
+    EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after QUIT";
+    EXPECT_EQ(HistoryText(*mController), before) << "the turns made during the tour entered the history";
+
+    auto& history = mController->GetUndoSystem();
+
+    ASSERT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
+        << "the history never took a new step; " << HistoryText(*mController);
+    std::uint32_t steps = 0;
+    OnMessageThread([&] { steps = history.GetTransactionCount(); });
+    const float turned = ValueOf("GlobalParams_FilterRes");
+    ASSERT_NO_FATAL_FAILURE(Turn("Filter_Resonance_Knob", "GlobalParams_FilterRes"));
+    ASSERT_NE(ValueOf("GlobalParams_FilterRes"), turned) << "the resonance knob did not turn after the tour";
+    ASSERT_TRUE(WaitOnMessageThread([&] { return history.GetTransactionCount() > steps; }))
+        << "the turn after the tour made no step in the history; " << HistoryText(*mController);
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&] { return ValueOf("GlobalParams_FilterRes") == turned && !history.IsApplying(); }))
+        << "UNDO left the resonance at " << ValueOf("GlobalParams_FilterRes") << ", not " << turned << "; "
+        << HistoryText(*mController);
 }
 
 // The first tour, taken to its sample step and left midway: the step frames
