@@ -3459,6 +3459,86 @@ protected:
         return holder;
     }
 
+    // The list clicked (it takes the keyboard), the menu button clicked and
+    // the pointer rested on the menu's "Rename".
+    void OpenTheMenuOnRename()
+    {
+        Click(mWindow->mList);
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                const auto holder = KeyboardHolder();
+                return holder.first == &mWindow->mList && holder.second;
+            }))
+            << "the clicked list never took the keyboard";
+        Click(mWindow->mButton);
+        juce::Component* item = nullptr;
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                unsigned long menuWindow = 0;
+                OnMessageThread(
+                    [&]
+                    {
+                        juce::Component* menu = nullptr;
+                        item = FindMenuItem("Rename", menu);
+                        if (item != nullptr)
+                            menuWindow = WindowOf(*menu);
+                    });
+                return menuWindow != 0 && mPointer->IsMapped(menuWindow);
+            }))
+            << "the menu never showed its item";
+        ASSERT_NE(MoveOnto(*item), 0ul);
+    }
+
+    // "Rename" clicked until the menu takes the click (a menu drops a
+    // release that comes soon after it opened), whileHeld run between each
+    // press and its release; the test's window is woken meanwhile (the
+    // menu's may be gone). Empty when taken, else why not.
+    std::string ClickRenameUntilTaken(const WhileHeld& whileHeld = {})
+    {
+        const unsigned long window = WindowId();
+        return ClickOpenMenuItemUntilTaken(
+            *mPointer, "Rename",
+            [&](const std::function<bool()>& condition)
+            {
+                return WaitNudging(window,
+                                   [&]
+                                   {
+                                       bool met = false;
+                                       OnMessageThread([&] { met = condition(); });
+                                       return met;
+                                   });
+            },
+            whileHeld);
+    }
+
+    // The field the menu opened holds the keyboard, and "dusk" typed lands
+    // in it.
+    void ExpectTheFieldTakesWhatIsTyped()
+    {
+        const unsigned long window = WindowId();
+        std::string holderName;
+        ASSERT_TRUE(WaitNudging(window,
+                                [&]
+                                {
+                                    const auto holder = KeyboardHolder();
+                                    holderName = NameOf(holder.first);
+                                    return holder.first == &mWindow->mField && holder.second;
+                                }))
+            << "the keyboard is on " << holderName << ", not on the field the menu opened";
+        mPointer->Type("dusk");
+        std::string text;
+        EXPECT_TRUE(WaitNudging(window,
+                                [&]
+                                {
+                                    OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
+                                    return text == "dusk";
+                                }))
+            << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
+            << NameOf(KeyboardHolder().first);
+    }
+
     std::unique_ptr<CRealPointer> mPointer;
     std::unique_ptr<CMenuWindow> mWindow;
     CPressCount mPresses;
@@ -3469,69 +3549,10 @@ protected:
 // list that held the keyboard before the menu.
 TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
 {
-    Click(mWindow->mList);
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            const auto holder = KeyboardHolder();
-            return holder.first == &mWindow->mList && holder.second;
-        }))
-        << "the clicked list never took the keyboard";
-    Click(mWindow->mButton);
-    // The item is clicked until the menu takes the click: a menu drops a
-    // release that comes soon after it opened.
-    juce::Component* item = nullptr;
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            unsigned long menuWindow = 0;
-            OnMessageThread(
-                [&]
-                {
-                    juce::Component* menu = nullptr;
-                    item = FindMenuItem("Rename", menu);
-                    if (item != nullptr)
-                        menuWindow = WindowOf(*menu);
-                });
-            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
-        }))
-        << "the menu never showed its item";
-    ASSERT_NE(MoveOnto(*item), 0ul);
-    // The test's window is woken: the menu's may be gone.
-    const unsigned long testWindow = WindowId();
-    const std::string dropped =
-        ClickOpenMenuItemUntilTaken(*mPointer, "Rename",
-                                    [&](const std::function<bool()>& condition)
-                                    {
-                                        return WaitNudging(testWindow,
-                                                           [&]
-                                                           {
-                                                               bool met = false;
-                                                               OnMessageThread([&] { met = condition(); });
-                                                               return met;
-                                                           });
-                                    });
+    ASSERT_NO_FATAL_FAILURE(OpenTheMenuOnRename());
+    const std::string dropped = ClickRenameUntilTaken();
     ASSERT_TRUE(dropped.empty()) << dropped;
-    const unsigned long window = WindowId();
-    std::string holderName;
-    ASSERT_TRUE(WaitNudging(window,
-                            [&]
-                            {
-                                const auto holder = KeyboardHolder();
-                                holderName = NameOf(holder.first);
-                                return holder.first == &mWindow->mField && holder.second;
-                            }))
-        << "the keyboard is on " << holderName << ", not on the field the menu opened";
-    mPointer->Type("dusk");
-    std::string text;
-    EXPECT_TRUE(WaitNudging(window,
-                            [&]
-                            {
-                                OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
-                                return text == "dusk";
-                            }))
-        << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
-        << NameOf(KeyboardHolder().first);
+    ExpectTheFieldTakesWhatIsTyped();
 }
 
 // The menu's window takes the X focus while the button is held on the item,
@@ -3543,45 +3564,9 @@ TEST_F(MenuItemField, KeysTypedIntoAFieldAMenuItemOpenedReachIt)
 // before the menu, which that focus-in hands it back to.
 TEST_F(MenuItemField, KeysTypedIntoTheFieldReachItWhenTheMenuTookTheFocusDuringThePress)
 {
-    Click(mWindow->mList);
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            const auto holder = KeyboardHolder();
-            return holder.first == &mWindow->mList && holder.second;
-        }))
-        << "the clicked list never took the keyboard";
-    Click(mWindow->mButton);
-    juce::Component* item = nullptr;
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            unsigned long menuWindow = 0;
-            OnMessageThread(
-                [&]
-                {
-                    juce::Component* menu = nullptr;
-                    item = FindMenuItem("Rename", menu);
-                    if (item != nullptr)
-                        menuWindow = WindowOf(*menu);
-                });
-            return menuWindow != 0 && mPointer->IsMapped(menuWindow);
-        }))
-        << "the menu never showed its item";
-    ASSERT_NE(MoveOnto(*item), 0ul);
+    ASSERT_NO_FATAL_FAILURE(OpenTheMenuOnRename());
     const unsigned long window = WindowId();
-    const std::string dropped = ClickOpenMenuItemUntilTaken(
-        *mPointer, "Rename",
-        [&](const std::function<bool()>& condition)
-        {
-            return WaitNudging(window,
-                               [&]
-                               {
-                                   bool met = false;
-                                   OnMessageThread([&] { met = condition(); });
-                                   return met;
-                               });
-        },
+    const std::string dropped = ClickRenameUntilTaken(
         [&]() -> std::string
         {
             // The press handled has given the window its keyboard back (a
@@ -3598,25 +3583,7 @@ TEST_F(MenuItemField, KeysTypedIntoTheFieldReachItWhenTheMenuTookTheFocusDuringT
             return {};
         });
     ASSERT_TRUE(dropped.empty()) << dropped;
-    std::string holderName;
-    ASSERT_TRUE(WaitNudging(window,
-                            [&]
-                            {
-                                const auto holder = KeyboardHolder();
-                                holderName = NameOf(holder.first);
-                                return holder.first == &mWindow->mField && holder.second;
-                            }))
-        << "the keyboard is on " << holderName << ", not on the field the menu opened";
-    mPointer->Type("dusk");
-    std::string text;
-    EXPECT_TRUE(WaitNudging(window,
-                            [&]
-                            {
-                                OnMessageThread([&] { text = mWindow->mField.getText().toStdString(); });
-                                return text == "dusk";
-                            }))
-        << "the field holds \"" << text << "\", not \"dusk\"; the keyboard is on "
-        << NameOf(KeyboardHolder().first);
+    ExpectTheFieldTakesWhatIsTyped();
 }
 
 } // namespace
