@@ -436,6 +436,21 @@ protected:
         mPointer->Type(keys);
     }
 
+    // Whether the message popup comes to show the title and message
+    // expected; the failure says what it showed, after what.
+    ::testing::AssertionResult SeesMessage(const std::string& expected, const std::string& what)
+    {
+        std::string shown;
+        if (WaitFor(
+                [&]
+                {
+                    shown = ShownMessage();
+                    return shown == expected;
+                }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << " \"" << shown << "\"";
+    }
+
     // The message popup's title and message while it shows; empty else.
     std::string ShownMessage()
     {
@@ -3026,14 +3041,7 @@ TEST_P(ZamRealPlaylistEditKeys, AKeyOnTheRowsSelectedCopiesDuplicatesOrDeletesTh
     }
     if (c.mQuestion != nullptr)
     {
-        std::string asked;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                asked = ShownMessage();
-                return asked == c.mQuestion;
-            }))
-            << "the editor asks \"" << asked << "\"";
+        EXPECT_TRUE(SeesMessage(c.mQuestion, "the editor asks"));
         ASSERT_NO_FATAL_FAILURE(Click(c.mAnswer));
     }
     std::pair<std::string, std::string> now;
@@ -4222,16 +4230,10 @@ TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopy
         ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
         if (drop.mNoticed)
         {
-            std::string said;
-            EXPECT_TRUE(WaitFor(
-                [&]
-                {
-                    said = ShownMessage();
-                    return said ==
-                           "Add to Playlist: Adding a preset to a Playlist will make a copy.\nAny change "
-                           "you make in the Playlist won't affect the original preset.";
-                }))
-                << "the drop says \"" << said << "\"";
+            EXPECT_TRUE(
+                SeesMessage("Add to Playlist: Adding a preset to a Playlist will make a copy.\nAny change "
+                            "you make in the Playlist won't affect the original preset.",
+                            "the drop says"));
             // The box stands on the row of the notice's button, inside it.
             OnMessageThread(
                 [&]
@@ -4574,14 +4576,7 @@ TEST_F(ZamRealProjects, AnExportedProjectImportsBackUnderAFreeNameAndOpensFromIt
     withImport.insert("gig (1)");
     ASSERT_NO_FATAL_FAILURE(SeeProjects(withImport, "gig", {}));
     EXPECT_FALSE(Projects().IsProjectModified()) << "the import marked the open project modified";
-    std::string told;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            told = ShownMessage();
-            return told == "Import: Presets imported successfully.";
-        }))
-        << "the import says \"" << told << "\"";
+    EXPECT_TRUE(SeesMessage("Import: Presets imported successfully.", "the import says"));
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
     ASSERT_NO_FATAL_FAILURE(Click("PresetBrowser_Close"));
 
@@ -4670,16 +4665,10 @@ TEST_F(ZamRealProjects, ACtrlClickOnARowOpensItsMenuInsteadOfTheProject)
     if (HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(MenuItem("Delete Playlist"));
-    std::string asked;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            asked = ShownMessage();
-            return asked ==
-                   "Warning: Are you sure you want to delete Playlist \"" + mDemo +
-                       "\" ? This will delete any presets it contains. This process cannot be undone.";
-        }))
-        << "the delete asks \"" << asked << "\"";
+    EXPECT_TRUE(
+        SeesMessage("Warning: Are you sure you want to delete Playlist \"" + mDemo +
+                        "\" ? This will delete any presets it contains. This process cannot be undone.",
+                    "the delete asks"));
     EXPECT_EQ(Projects().GetCurrentProjectName(), "ctrl set") << "the Ctrl-click opened the project";
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
     ASSERT_NO_FATAL_FAILURE(SeeProjects(left, "ctrl set", {mDemo}));
@@ -4716,14 +4705,8 @@ TEST_P(ZamRealProjectExportAsk, ExportingTheOpenProjectWithAnEditAsksToSaveItFir
     const fs::path archive = Exchange() / "gig.vplst";
     ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
     ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Save", archive));
-    std::string asked;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            asked = ShownMessage();
-            return asked == "Warning: Do you want to save the current Playlist before exporting ?";
-        }))
-        << "the export asks \"" << asked << "\"";
+    EXPECT_TRUE(SeesMessage("Warning: Do you want to save the current Playlist before exporting ?",
+                            "the export asks"));
     ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
     EXPECT_TRUE(WaitFor([&] { return fs::is_regular_file(archive) && fs::file_size(archive) > 0; }))
         << "the export wrote no archive";
@@ -4796,14 +4779,7 @@ TEST_P(ZamRealProjectLeave, LeavingAProjectWithAnEditAsksToSaveItFirst)
         ASSERT_NO_FATAL_FAILURE(Click(std::string(JuceVelkaroLib::ProjectList::kRowPrefix) + mDemo));
     const std::string question = std::string("Warning: Do you want to save changes on Playlist ") + kLeft +
                                  (row.mNew ? " before creating a new one ?" : " before closing it ?");
-    std::string asked;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            asked = ShownMessage();
-            return asked == question;
-        }))
-        << "leaving asks \"" << asked << "\"";
+    EXPECT_TRUE(SeesMessage(question, "leaving asks"));
     ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
     ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, next, {}));
 
@@ -4863,14 +4839,7 @@ TEST_P(ZamRealProjectNew, ANameTypedIntoNewMakesTheProjectOrSaysWhyNot)
         EXPECT_EQ(ShownMessage(), "");
         return;
     }
-    std::string told;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            told = ShownMessage();
-            return told == std::string("Action canceled: ") + row.mRefusal;
-        }))
-        << "the popup says \"" << told << "\"";
+    EXPECT_TRUE(SeesMessage(std::string("Action canceled: ") + row.mRefusal, "the popup says"));
     EXPECT_EQ(Listed(), mListedBefore);
     EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
 }
@@ -5060,14 +5029,7 @@ TEST_P(ZamRealProjectNameRefused, TheConcertMenusNamePopupSaysWhyANameIsRefused)
     listed.insert("gig");
     ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu(row.mItem));
     ASSERT_NO_FATAL_FAILURE(TypeInto("ProjectSavePopup", std::string(row.mTyped) + "\n"));
-    std::string told;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            told = ShownMessage();
-            return told == std::string("Action canceled: ") + row.mRefusal;
-        }))
-        << "the popup says \"" << told << "\"";
+    EXPECT_TRUE(SeesMessage(std::string("Action canceled: ") + row.mRefusal, "the popup says"));
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
     ASSERT_NO_FATAL_FAILURE(SeeProjects(listed, "gig", {row.mTyped}));
     EXPECT_EQ(ShownAndStored().first, kDemo);
@@ -5120,14 +5082,7 @@ TEST_P(ZamRealProjectBadImport, AFileThatIsNoProjectIsRefusedAndChangesNothing)
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
     ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", file));
-    std::string told;
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-            told = ShownMessage();
-            return told == "Error: An error occured while importing " + file.string();
-        }))
-        << "the import says \"" << told << "\"";
+    EXPECT_TRUE(SeesMessage("Error: An error occured while importing " + file.string(), "the import says"));
     EXPECT_EQ(Listed(), mListedBefore);
     EXPECT_EQ(Projects().GetCurrentProjectName(), mDemo);
     EXPECT_EQ(ShownAndStored().first, kDemo);
@@ -5165,14 +5120,7 @@ TEST_F(ZamRealProjects, AnErrorLongerThanItsBoxScrollsAndItsOkStaysInReach)
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
     ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", file));
-    std::string told;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            told = ShownMessage();
-            return told == "Error: An error occured while importing " + file.string();
-        }))
-        << "the import says \"" << told << "\"";
+    ASSERT_TRUE(SeesMessage("Error: An error occured while importing " + file.string(), "the import says"));
 
     JuceVelkaroLib::MessagePopup* popup = nullptr;
     OnMessageThread(
