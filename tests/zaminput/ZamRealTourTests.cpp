@@ -969,6 +969,87 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
         << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
 }
 
+// A named configuration changed by a further learnt controller and then left
+// for another from the toolbar's menu: the toolbar asks whether to save the
+// change, and the configuration chosen again holds the change only where
+// the musician saved it (by the question's Save, or by the menu's Save
+// Current Config beforehand, after which leaving asks nothing).
+TEST_F(ZamRealTour, AChangedMidiConfigurationLeftForAnotherKeepsTheChangeOnlyWhereSaved)
+{
+    constexpr std::int32_t kKept = 22;
+    constexpr std::int32_t kAdded = 23;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    const struct
+    {
+        const char* mName;
+        const char* mAnswer; // the question's answer; none: saved from the menu first
+        const char* mButton;
+        bool mKeeps;
+    } rows[] = {{"asksave", "Save", "MessagePopup Buttons 2", true},
+                {"askdiscard", "Discard", "MessagePopup Buttons 1", false},
+                {"menusaved", nullptr, nullptr, true}};
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        // Each configuration starts from the empty one (the one left at the
+        // end of a row is unchanged, so leaving it asks nothing).
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
+        SeeConfig("Empty");
+        ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kKept, 0, false, true));
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + row.mName + "\n"));
+        SeeConfig(row.mName);
+
+        ASSERT_TRUE(mController->SetMIDICCAssigned(tune, kAdded, 0, false, true));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kAdded) == static_cast<std::int32_t>(tune); }))
+            << "the further controller was not learnt";
+        if (row.mAnswer == nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+            ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config"));
+        }
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
+        if (row.mAnswer != nullptr)
+        {
+            ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.mButton), *mRoot); }))
+                << "leaving a changed configuration asked nothing";
+            EXPECT_EQ(TextOf("Toolbar_MidiConfig_ConfigName"), std::string(row.mName) + "*")
+                << "the toolbar does not show the configuration changed and unanswered";
+            EXPECT_EQ(TextOf(row.mButton), row.mAnswer);
+            ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+        }
+        else
+        {
+            EXPECT_FALSE(Shown("MessagePopup Buttons 1")) << "leaving a saved configuration asked to save it";
+        }
+        SeeConfig("Empty");
+        EXPECT_EQ(DrivenBy(kAdded), -1) << "the empty configuration drives a parameter";
+
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(row.mName));
+        SeeConfig(row.mName);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kKept) == static_cast<std::int32_t>(volume); }))
+            << "the configuration chosen again lost the assignment it was saved with";
+        const std::int32_t wanted = row.mKeeps ? static_cast<std::int32_t>(tune) : -1;
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kAdded) == wanted; }))
+            << "the configuration chosen again has the further controller drive " << DrivenBy(kAdded)
+            << ", not " << wanted;
+        if (!row.mKeeps)
+            continue;
+        const double sent = mController->GetParamValue(tune) > 0.5f ? 0.2 : 0.8;
+        SendController(kAdded, sent);
+        EXPECT_TRUE(
+            WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(tune) - sent) < 0.01; }))
+            << "the saved controller left the tune at " << mController->GetParamValue(tune) << ", not "
+            << sent;
+    }
+}
+
 // A sample of the musician's own imported through the sample browser's
 // IMPORT SAMPLES button and the file dialog: the copy lands in the user's
 // default bank below the per-user root, the zone plays it from there, a
