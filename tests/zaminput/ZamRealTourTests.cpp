@@ -1050,6 +1050,78 @@ TEST_F(ZamRealTour, AChangedMidiConfigurationLeftForAnotherKeepsTheChangeOnlyWhe
     }
 }
 
+// Save As given the name of a configuration already saved: the toolbar
+// asks whether to overwrite it. Overwrite puts the working assignments
+// under that name; Cancel leaves the saved configuration as it was and the
+// working one still changed.
+TEST_F(ZamRealTour, AMidiConfigurationSavedAsANameInUseIsOverwrittenOnlyOnceConfirmed)
+{
+    constexpr std::int32_t kSaved = 24;
+    constexpr std::int32_t kAdded = 25;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    const auto choose = [&](const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(name));
+    };
+    const auto saveAs = [&](const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(choose("Save Current Config As... "));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + name + "\n"));
+    };
+    const struct
+    {
+        const char* mName;
+        const char* mAnswer;
+        const char* mButton;
+        bool mOverwrites;
+    } rows[] = {{"overwriteyes", "Overwrite", "MessagePopup Buttons 1", true},
+                {"overwriteno", "Cancel", "MessagePopup Buttons 2", false}};
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        ASSERT_NO_FATAL_FAILURE(choose("Empty"));
+        SeeConfig("Empty");
+        ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kSaved, 0, false, true));
+        ASSERT_NO_FATAL_FAILURE(saveAs(row.mName));
+        SeeConfig(row.mName);
+
+        ASSERT_TRUE(mController->SetMIDICCAssigned(tune, kAdded, 0, false, true));
+        SeeConfig(std::string(row.mName) + "*");
+        ASSERT_NO_FATAL_FAILURE(saveAs(row.mName));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.mButton), *mRoot); }))
+            << "a name in use was taken without asking";
+        EXPECT_EQ(TextOf(row.mButton), row.mAnswer);
+        ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl(row.mButton), *mRoot); }))
+            << "the question stayed after " << row.mAnswer;
+        SeeConfig(row.mOverwrites ? std::string(row.mName) : std::string(row.mName) + "*");
+
+        ASSERT_NO_FATAL_FAILURE(choose("Empty"));
+        if (!row.mOverwrites)
+        {
+            // Still changed: leaving it asks again, and Discard drops it.
+            ASSERT_TRUE(
+                WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mRoot); }))
+                << "the working configuration left after Cancel asked nothing";
+            EXPECT_EQ(TextOf("MessagePopup Buttons 1"), "Discard");
+            ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        }
+        SeeConfig("Empty");
+        ASSERT_NO_FATAL_FAILURE(choose(row.mName));
+        SeeConfig(row.mName);
+        EXPECT_TRUE(
+            WaitOnMessageThread([&] { return DrivenBy(kSaved) == static_cast<std::int32_t>(volume); }))
+            << "the saved configuration lost the assignment it was first saved with";
+        const std::int32_t wanted = row.mOverwrites ? static_cast<std::int32_t>(tune) : -1;
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kAdded) == wanted; }))
+            << "the saved configuration has the further controller drive " << DrivenBy(kAdded) << ", not "
+            << wanted;
+    }
+}
+
 // A sample of the musician's own imported through the sample browser's
 // IMPORT SAMPLES button and the file dialog: the copy lands in the user's
 // default bank below the per-user root, the zone plays it from there, a
