@@ -1122,6 +1122,40 @@ TEST_F(ZamRealTour, AMidiConfigurationSavedAsANameInUseIsOverwrittenOnlyOnceConf
     }
 }
 
+// LEARN switches learning on and a click on a knob picks it; LEARN again
+// hides the panel and ends learning: a controller moved then is learnt on
+// nothing, while the same steps with the panel left open learn it.
+TEST_F(ZamRealTour, TheLearnPanelHiddenEndsLearningAndAControllerMovedThenLearnsNothing)
+{
+    const std::uint32_t transpose = BoundIdOf("Master_Transpose_Knob");
+    const struct
+    {
+        const char* mWhat;
+        bool mHidden;
+        std::int32_t mController;
+    } rows[] = {{"panel open", false, 26}, {"panel hidden", true, 27}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mWhat);
+        if (!Shown("MidiLearn_List"))
+            ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MidiLearn_List"), *mRoot); }))
+            << "LEARN showed no learn list";
+        ASSERT_NO_FATAL_FAILURE(Click("Master_Transpose_Knob"));
+        if (row.mHidden)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+            ASSERT_TRUE(
+                WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiLearn_List"), *mRoot); }))
+                << "LEARN again left the learn list shown";
+        }
+        SendController(row.mController, 0.7);
+        const std::int32_t wanted = row.mHidden ? -1 : static_cast<std::int32_t>(transpose);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(row.mController) == wanted; }))
+            << "the controller moved drives " << DrivenBy(row.mController) << ", not " << wanted;
+    }
+}
+
 // A sample of the musician's own imported through the sample browser's
 // IMPORT SAMPLES button and the file dialog: the copy lands in the user's
 // default bank below the per-user root, the zone plays it from there, a
