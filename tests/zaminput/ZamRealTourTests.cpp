@@ -1023,6 +1023,193 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
         << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
 }
 
+// A named configuration changed by a further learnt controller and then left
+// for another from the toolbar's menu: the toolbar asks whether to save the
+// change, and the configuration chosen again holds the change only where
+// the musician saved it (by the question's Save, or by the menu's Save
+// Current Config beforehand, after which leaving asks nothing).
+TEST_F(ZamRealTour, AChangedMidiConfigurationLeftForAnotherKeepsTheChangeOnlyWhereSaved)
+{
+    constexpr std::int32_t kKept = 22;
+    constexpr std::int32_t kAdded = 23;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    const struct
+    {
+        const char* mName;
+        const char* mAnswer; // the question's answer; none: saved from the menu first
+        const char* mButton;
+        bool mKeeps;
+    } rows[] = {{"asksave", "Save", "MessagePopup Buttons 2", true},
+                {"askdiscard", "Discard", "MessagePopup Buttons 1", false},
+                {"menusaved", nullptr, nullptr, true}};
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        // Each configuration starts from the empty one (the one left at the
+        // end of a row is unchanged, so leaving it asks nothing).
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
+        SeeConfig("Empty");
+        ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kKept, 0, false, true));
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + row.mName + "\n"));
+        SeeConfig(row.mName);
+
+        ASSERT_TRUE(mController->SetMIDICCAssigned(tune, kAdded, 0, false, true));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kAdded) == static_cast<std::int32_t>(tune); }))
+            << "the further controller was not learnt";
+        if (row.mAnswer == nullptr)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+            ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config"));
+        }
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Empty"));
+        if (row.mAnswer != nullptr)
+        {
+            ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.mButton), *mRoot); }))
+                << "leaving a changed configuration asked nothing";
+            EXPECT_EQ(TextOf("Toolbar_MidiConfig_ConfigName"), std::string(row.mName) + "*")
+                << "the toolbar does not show the configuration changed and unanswered";
+            EXPECT_EQ(TextOf(row.mButton), row.mAnswer);
+            ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+        }
+        else
+        {
+            EXPECT_FALSE(Shown("MessagePopup Buttons 1")) << "leaving a saved configuration asked to save it";
+        }
+        SeeConfig("Empty");
+        EXPECT_EQ(DrivenBy(kAdded), -1) << "the empty configuration drives a parameter";
+
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(row.mName));
+        SeeConfig(row.mName);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kKept) == static_cast<std::int32_t>(volume); }))
+            << "the configuration chosen again lost the assignment it was saved with";
+        const std::int32_t wanted = row.mKeeps ? static_cast<std::int32_t>(tune) : -1;
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kAdded) == wanted; }))
+            << "the configuration chosen again has the further controller drive " << DrivenBy(kAdded)
+            << ", not " << wanted;
+        if (!row.mKeeps)
+            continue;
+        const double sent = mController->GetParamValue(tune) > 0.5f ? 0.2 : 0.8;
+        SendController(kAdded, sent);
+        EXPECT_TRUE(
+            WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(tune) - sent) < 0.01; }))
+            << "the saved controller left the tune at " << mController->GetParamValue(tune) << ", not "
+            << sent;
+    }
+}
+
+// Save As given the name of a configuration already saved: the toolbar
+// asks whether to overwrite it. Overwrite puts the working assignments
+// under that name; Cancel leaves the saved configuration as it was and the
+// working one still changed.
+TEST_F(ZamRealTour, AMidiConfigurationSavedAsANameInUseIsOverwrittenOnlyOnceConfirmed)
+{
+    constexpr std::int32_t kSaved = 24;
+    constexpr std::int32_t kAdded = 25;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    const auto choose = [&](const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(name));
+    };
+    const auto saveAs = [&](const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(choose("Save Current Config As... "));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("MidiSavePopup", std::string(12, '\x7f') + name + "\n"));
+    };
+    const struct
+    {
+        const char* mName;
+        const char* mAnswer;
+        const char* mButton;
+        bool mOverwrites;
+    } rows[] = {{"overwriteyes", "Overwrite", "MessagePopup Buttons 1", true},
+                {"overwriteno", "Cancel", "MessagePopup Buttons 2", false}};
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        ASSERT_NO_FATAL_FAILURE(choose("Empty"));
+        SeeConfig("Empty");
+        ASSERT_TRUE(mController->SetMIDICCAssigned(volume, kSaved, 0, false, true));
+        ASSERT_NO_FATAL_FAILURE(saveAs(row.mName));
+        SeeConfig(row.mName);
+
+        ASSERT_TRUE(mController->SetMIDICCAssigned(tune, kAdded, 0, false, true));
+        SeeConfig(std::string(row.mName) + "*");
+        ASSERT_NO_FATAL_FAILURE(saveAs(row.mName));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl(row.mButton), *mRoot); }))
+            << "a name in use was taken without asking";
+        EXPECT_EQ(TextOf(row.mButton), row.mAnswer);
+        ASSERT_NO_FATAL_FAILURE(Click(row.mButton));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl(row.mButton), *mRoot); }))
+            << "the question stayed after " << row.mAnswer;
+        SeeConfig(row.mOverwrites ? std::string(row.mName) : std::string(row.mName) + "*");
+
+        ASSERT_NO_FATAL_FAILURE(choose("Empty"));
+        if (!row.mOverwrites)
+        {
+            // Still changed: leaving it asks again, and Discard drops it.
+            ASSERT_TRUE(
+                WaitOnMessageThread([&] { return IsShownIn(FindControl("MessagePopup Buttons 1"), *mRoot); }))
+                << "the working configuration left after Cancel asked nothing";
+            EXPECT_EQ(TextOf("MessagePopup Buttons 1"), "Discard");
+            ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        }
+        SeeConfig("Empty");
+        ASSERT_NO_FATAL_FAILURE(choose(row.mName));
+        SeeConfig(row.mName);
+        EXPECT_TRUE(
+            WaitOnMessageThread([&] { return DrivenBy(kSaved) == static_cast<std::int32_t>(volume); }))
+            << "the saved configuration lost the assignment it was first saved with";
+        const std::int32_t wanted = row.mOverwrites ? static_cast<std::int32_t>(tune) : -1;
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(kAdded) == wanted; }))
+            << "the saved configuration has the further controller drive " << DrivenBy(kAdded) << ", not "
+            << wanted;
+    }
+}
+
+// LEARN switches learning on and a click on a knob picks it; LEARN again
+// hides the panel and ends learning: a controller moved then is learnt on
+// nothing, while the same steps with the panel left open learn it.
+TEST_F(ZamRealTour, TheLearnPanelHiddenEndsLearningAndAControllerMovedThenLearnsNothing)
+{
+    const std::uint32_t transpose = BoundIdOf("Master_Transpose_Knob");
+    const struct
+    {
+        const char* mWhat;
+        bool mHidden;
+        std::int32_t mController;
+    } rows[] = {{"panel open", false, 26}, {"panel hidden", true, 27}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mWhat);
+        if (!Shown("MidiLearn_List"))
+            ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MidiLearn_List"), *mRoot); }))
+            << "LEARN showed no learn list";
+        ASSERT_NO_FATAL_FAILURE(Click("Master_Transpose_Knob"));
+        if (row.mHidden)
+        {
+            ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+            ASSERT_TRUE(
+                WaitOnMessageThread([&] { return !IsShownIn(FindControl("MidiLearn_List"), *mRoot); }))
+                << "LEARN again left the learn list shown";
+        }
+        SendController(row.mController, 0.7);
+        const std::int32_t wanted = row.mHidden ? -1 : static_cast<std::int32_t>(transpose);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return DrivenBy(row.mController) == wanted; }))
+            << "the controller moved drives " << DrivenBy(row.mController) << ", not " << wanted;
+    }
+}
+
 // A sample of the musician's own imported through the sample browser's
 // IMPORT SAMPLES button and the file dialog: the copy lands in the user's
 // default bank below the per-user root, the zone plays it from there, a
