@@ -7,6 +7,7 @@
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/VstParam.h"
 
 #include "basictools/Paths.h"
 
@@ -47,6 +48,11 @@ float BaseController::ReadReservedValue(std::int32_t id)
     BaseParameter* param = FindParameter(static_cast<std::uint32_t>(id));
     if (param == nullptr)
         return -1.0f;
+    // A host's MIDI controller asks on the host's thread while the message
+    // thread may ask too: a host-visible value is read from its atomically
+    // published copy, never through the parameter's shared value.
+    if (const auto* visible = dynamic_cast<const VstParam*>(param))
+        return static_cast<float>(visible->GetPublishedNormalized());
     const ParamValue& value = param->GetValue();
     if (value.IsFloat())
         return value.GetFloat();
