@@ -188,13 +188,22 @@ TEST_F(ZamRealModMenu, RemoveAllTakesEverySourceRoutedThereOff)
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
     ASSERT_NO_FATAL_FAILURE(Click("ShowModMatrix"));
     ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1"));
-    ASSERT_NO_FATAL_FAILURE(DragUp("ModMatrix_Src1_Knob"));
-    ASSERT_NO_FATAL_FAILURE(DragUp("ModMatrix_Src3_Knob"));
-    for (const char* control : {"Velocity", "AfterTouch"})
+    // Each knob is dragged once the one before has routed its source, so
+    // that the second drag starts from the matrix as the first left it.
+    const struct
+    {
+        const char* mKnob;
+        const char* mControl;
+    } drags[] = {{"ModMatrix_Src1_Knob", "Velocity"}, {"ModMatrix_Src3_Knob", "AfterTouch"}};
+    for (const auto& drag : drags)
+    {
+        ASSERT_NO_FATAL_FAILURE(DragUp(drag.mKnob));
+        const std::string control = drag.mControl;
         ASSERT_TRUE(
             WaitOnMessageThread([&] { return DestItem(control) == kFx1Mod1Item && Amount(control) > 0.5f; }))
             << "the drag left " << control << " at item " << DestItem(control) << " with the amount "
             << Amount(control);
+    }
 
     // Two sources drive FX1 MOD 1: the menu names each and offers both at once.
     ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1", 3));
