@@ -4036,6 +4036,22 @@ protected:
             << "the playlist editor shows no entry " << name;
         return row;
     }
+
+    // A preset's row of the list dragged onto the lower part of an entry's
+    // row in the playlist editor and released there.
+    void DropPresetOntoEntry(const std::string& preset, const std::string& entryName)
+    {
+        juce::Component* entry = EntryRow(entryName);
+        ASSERT_NE(entry, nullptr);
+        juce::Point<int> lower;
+        OnMessageThread([&] { lower = {entry->getWidth() / 4, entry->getHeight() * 3 / 4}; });
+        const juce::Point<int> onTheEntry = ScreenPoint(*entry, lower);
+        JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
+        juce::Point<int> row;
+        ASSERT_NO_FATAL_FAILURE(FindRow(preset, list, row));
+        const juce::Point<int> start = ScreenPoint(*list, row);
+        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
+    }
 };
 
 // A preset's row pressed in the preset list and dragged onto the open
@@ -4218,16 +4234,7 @@ TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopy
     for (const SDrop& drop : drops)
     {
         SCOPED_TRACE(std::string(drop.mPreset) + " onto " + drop.mOnto);
-        juce::Component* entry = EntryRow(drop.mOnto);
-        ASSERT_NE(entry, nullptr);
-        juce::Point<int> lower;
-        OnMessageThread([&] { lower = {entry->getWidth() / 4, entry->getHeight() * 3 / 4}; });
-        const juce::Point<int> onTheEntry = ScreenPoint(*entry, lower);
-        JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
-        juce::Point<int> row;
-        ASSERT_NO_FATAL_FAILURE(FindRow(drop.mPreset, list, row));
-        const juce::Point<int> start = ScreenPoint(*list, row);
-        ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
+        ASSERT_NO_FATAL_FAILURE(DropPresetOntoEntry(drop.mPreset, drop.mOnto));
         if (drop.mNoticed)
         {
             EXPECT_TRUE(
@@ -4393,16 +4400,7 @@ TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFaceAndASoli
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
-    juce::Component* entry = EntryRow("Split Bass Lead");
-    ASSERT_NE(entry, nullptr);
-    juce::Point<int> lower;
-    OnMessageThread([&] { lower = {entry->getWidth() / 4, entry->getHeight() * 3 / 4}; });
-    const juce::Point<int> onTheEntry = ScreenPoint(*entry, lower);
-    JuceVelkaroLib::PresetBrowserResultList* list = nullptr;
-    juce::Point<int> row;
-    ASSERT_NO_FATAL_FAILURE(FindRow("a pad", list, row));
-    const juce::Point<int> start = ScreenPoint(*list, row);
-    ASSERT_NO_FATAL_FAILURE(DragThrough(*list, row, {(start + onTheEntry) / 2, onTheEntry}, false));
+    ASSERT_NO_FATAL_FAILURE(DropPresetOntoEntry("a pad", "Split Bass Lead"));
     ASSERT_TRUE(WaitFor([&] { return ShownMessage().rfind("Add to Playlist: ", 0) == 0; }))
         << "the drop shows \"" << ShownMessage() << "\"";
     // Off the editor, so that nothing is hovered.
