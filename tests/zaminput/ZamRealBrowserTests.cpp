@@ -2500,6 +2500,18 @@ TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
         mPointer->MoveTo(at.x, at.y);
         WaitForEntry(from, CPressLog::kDrag, box);
     }
+    // The release waits for the drag to reach the box's left edge: a move
+    // still queued when the button is already up is taken as a plain move.
+    juce::Range<int> selected;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+            selected = editor != nullptr ? editor->getHighlightedRegion() : juce::Range<int>();
+            return selected == juce::Range<int>(0, juce::String(proposed).length());
+        }))
+        << "the drag selected " << selected.getStart() << " to " << selected.getEnd() << " of \"" << proposed
+        << "\"";
     from = LogSize();
     mPointer->Button(1, false);
     WaitForEntry(from, CPressLog::kUp, nullptr);
