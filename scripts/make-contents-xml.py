@@ -9,6 +9,9 @@ the content loader and compares it with the table row by row. Rerun after a
 deliberate change of the engine's table:
 
     python3 scripts/make-contents-xml.py
+
+With --check it writes nothing and exits 1 when the file differs from what
+the table gives (the build's tests run it so).
 """
 
 import os
@@ -378,7 +381,12 @@ EFFECT_UNITS = {
     "Phaser_Stereo": "deg", "Phaser_LFO_Fade": "s-ms", "Phaser_LFO_Smooth": "s-ms",
     # The equaliser's cuts take their plain value as hertz.
     "ParamEq_LPCutoff": "Hz", "ParamEq_HPCutoff": "Hz",
+    # The crusher's rate reads as the factor it divides by; the filters' and
+    # the equaliser's resonances and bandwidths as a Q.
+    "BitCrusher_Downsample": "x", "MultiModeBiquad_Q": "Q", "MultiModeFilter_Q": "Q",
+    "ParamEq_LPQ": "Q", "ParamEq_HPQ": "Q", "ParamEq_LFShelvQ": "Q", "ParamEq_HFShelvQ": "Q",
 }
+EFFECT_UNITS.update({"ParamEq_PeakBandwidth%s" % band: "Q" for band in ["1", "2", "3", "4", "5", "6", "7", "Last"]})
 # Plain amounts without a unit of their own, kept as fractions and read in
 # percent: the reverb's sizes, decay, damping, diffusions, modulation and
 # mixes, the delay's widths, the drive's tone and level, the phaser's LFO
@@ -563,6 +571,9 @@ def item_texts(row):
         return ["%d st" % k for k in range(steps)]
     if name == "SelectedZone" and steps == 9:
         return ["None"] + ["Zone %d" % k for k in range(1, 9)]
+    if effect_of(rest) in ("TS808_Stereo", "BitCrusher_StereoBC") and steps == 2:
+        # The crusher and the drive act on the left channel or on both.
+        return ["Left Only", "Both"]
     if steps == 2 and low == 0 and high == 1:
         return ["Off", "On"]
     return None
@@ -803,6 +814,35 @@ def ab_params():
     return ['<param name="ABView" default_item="0" savedinpreset="0" savedinstate="0" notsetmodified="1" '
             'automatable="0" transmittedtoprocessor="0"><item text="A"/><item text="B"/></param>']
 
+# The computer keyboard's keys, one per MIDI note: editor state the standalone
+# application's key presses set, never in presets, states or the history.
+def keyboard_note_params():
+    return ['<param name="KeyboardNote%d" defaultvalnorm="0" savedinpreset="0" savedinstate="0" notsetmodified="1" '
+            'automatable="0" transmittedtoprocessor="0"/>' % note for note in range(1, 129)]
+
+def check_against(text):
+    """0 when the written file is what the table gives, else 1 and the first
+    line that differs (a hand edit the next rerun would undo, or a table
+    change the file does not follow)."""
+    try:
+        with open(OUTPUT, encoding="utf-8") as written:
+            old = written.read()
+    except OSError as error:
+        print("cannot read %s: %s" % (OUTPUT, error))
+        return 1
+    if old == text:
+        print("%s is what the table gives" % OUTPUT)
+        return 0
+    old_lines, new_lines = old.split("\n"), text.split("\n")
+    for number, (was, now) in enumerate(zip(old_lines, new_lines), start=1):
+        if was != now:
+            print("%s:%d differs from what the table gives\n  file:  %s\n  table: %s" % (OUTPUT, number, was, now))
+            break
+    else:
+        print("%s has %d lines, the table gives %d" % (OUTPUT, len(old_lines), len(new_lines)))
+    print("rerun python3 scripts/make-contents-xml.py after changing the script or the table")
+    return 1
+
 def main():
     rows = read_table()
     rows_by_name = {row["name"]: row for row in rows}
@@ -824,6 +864,7 @@ def main():
     internal += macro_params()
     # Last, so that no parameter before it changes its id.
     internal += ab_params()
+    internal += keyboard_note_params()
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         "<!-- Written by scripts/make-contents-xml.py from the engine's parameter table; do not edit. -->",
@@ -838,9 +879,12 @@ def main():
     lines += internal
     lines.append("</internal>")
     lines.append("</rootnode>")
+    text = "\n".join(lines) + "\n"
+    if "--check" in sys.argv[1:]:
+        return check_against(text)
     temporary = OUTPUT + ".tmp"
     with open(temporary, "w", encoding="utf-8") as out:
-        out.write("\n".join(lines) + "\n")
+        out.write(text)
     os.replace(temporary, OUTPUT)
     print("wrote %s: %d host parameters, %d internal" % (OUTPUT, len(host), len(internal)))
     return 0
