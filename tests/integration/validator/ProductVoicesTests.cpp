@@ -238,6 +238,10 @@ struct SPanicAtCase
     double mRelease;
     int mHostBlock;
     int mAt; // the panic's frame in the render
+    // When not 0, the attack moves a little at this frame (the keys held
+    // have passed it): a value the host block holding it carries into the
+    // next.
+    int mCarriedAt = 0;
 };
 
 void PrintTo(const SPanicAtCase& c, std::ostream* os)
@@ -263,7 +267,15 @@ TEST_P(ProductPanicAt, TheChordSoundsUntilTheFirstEngineBlockFromThePanicsFrame)
     const int latency = static_cast<int>(instance.Processor()->getLatencySamples());
     const std::vector<Vst::Event> keys = {NoteOn(kLow, 0.8f, 0), NoteOn(kMid, 0.8f, 0),
                                           NoteOn(kHigh, 0.8f, 0)};
-    const SStereo out = instance.Render(Frame(0.3), c.mHostBlock, keys, {{id, c.mAt, 0.0}});
+    std::vector<CVst3Instance::SParamPoint> points = {{id, c.mAt, 0.0}};
+    if (c.mCarriedAt != 0)
+    {
+        const Vst::ParamID attack = IdOfTitle(instance, "Global Amp Env Attack");
+        ASSERT_NE(attack, Vst::kNoParamId);
+        points.insert(points.begin(),
+                      {attack, c.mCarriedAt, instance.Controller()->getParamNormalized(attack) + 0.01});
+    }
+    const SStereo out = instance.Render(Frame(0.3), c.mHostBlock, keys, points);
 
     // Where the output of the first engine block from the panic's frame
     // begins.
@@ -274,8 +286,12 @@ TEST_P(ProductPanicAt, TheChordSoundsUntilTheFirstEngineBlockFromThePanicsFrame)
     EXPECT_GT(Rms(out.mLeft, static_cast<size_t>(stops - kEngineBlock), static_cast<size_t>(stops)),
               reference * 0.25f)
         << "the chord is cut before the panic reaches the engine";
-    EXPECT_LT(Peak(out.mLeft, static_cast<size_t>(stops + 2 * kEngineBlock)), reference * 1e-3f)
-        << "the chord still sounds after the panic";
+    // "All sounds off" cuts at once; "all notes off" lets the keys go into
+    // a release of one engine block's length.
+    const int silentFrom =
+        stops + (c.mController == Vst::kCtrlAllSoundsOff ? 0 : kEngineBlock) + kEngineBlock / 4;
+    EXPECT_LT(Peak(out.mLeft, static_cast<size_t>(silentFrom)), reference * 1e-3f)
+        << "the chord still sounds " << silentFrom - stops << " frames into the block the panic reaches";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,6 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
         // an engine block, and from a host block's last frame.
         SPanicAtCase{"SoundsOffInBlocksShorterThanAnEngineBlock", Vst::kCtrlAllSoundsOff, 3.0, 20, 5010},
         SPanicAtCase{"SoundsOffOnAHostBlocksLastFrame", Vst::kCtrlAllSoundsOff, 3.0, 512, 5119},
+        // Host blocks of half an engine block, the one before the panic's
+        // carrying another value into the engine block the panic opens.
+        SPanicAtCase{"SoundsOffOpeningABlockThatTookACarriedValue", Vst::kCtrlAllSoundsOff, 3.0, 24, 4992,
+                     4980},
         SPanicAtCase{"NotesOffInBlocksOfOneEngineBlock", Vst::kCtrlAllNotesOff, 0.001, 48, 5000},
         SPanicAtCase{"NotesOffInBlocksOf512", Vst::kCtrlAllNotesOff, 0.001, 512, 5000},
         SPanicAtCase{"NotesOffInBlocksOf4096", Vst::kCtrlAllNotesOff, 0.001, 4096, 5000}),

@@ -452,6 +452,54 @@ TEST(Rebufferizer, APulseInsideAnEngineBlockReachesTheNextBlockWholeWhateverTheH
     }
 }
 
+// An engine block opened by a host block shorter than it, into which values
+// of the host block before were carried, still takes this host block's own
+// points at its first frame: a pulse there and a curve's value there reach
+// that engine block, not the one after it.
+TEST(Rebufferizer, PointsAtTheFirstFrameOfABlockThatTookCarriedValuesReachThatBlock)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr uint32_t kHostBlock = 22;
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+    EchoEngine engine;
+    // Host blocks 0..3 cover frames 0..87; the second ends the first engine
+    // block with a point left over for the next, the third opens the second
+    // engine block (frame 44) with a pulse and a curve's point at its start.
+    ParamValueChange leftOver[] = {{5, 8, 0.5f}};
+    ParamValueChange atStart[] = {{7, 0, 0.25f}, {9, 0, 1.0f}, {9, 0, 0.0f}};
+    for (int k = 0; k < 6; ++k)
+    {
+        HostBlock host(kHostBlock);
+        if (k == 1)
+        {
+            host.data.mParamChanges = leftOver;
+            host.data.mParamChangeCount = 1;
+        }
+        else if (k == 2)
+        {
+            host.data.mParamChanges = atStart;
+            host.data.mParamChangeCount = 3;
+        }
+        ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+    }
+    ASSERT_GE(engine.mBlocks.size(), 3u);
+    const auto valuesOf = [&](size_t block, uint32_t id)
+    {
+        std::vector<float> taken;
+        for (const ParamValueChange& value : engine.mBlocks[block].values)
+            if (value.mId == id)
+                taken.push_back(value.mValue);
+        return taken;
+    };
+    ASSERT_FALSE(valuesOf(1, 5).empty());
+    EXPECT_EQ(valuesOf(1, 5).back(), 0.5f) << "the value carried over is the last the block takes";
+    EXPECT_EQ(valuesOf(1, 9), (std::vector<float>{1.0f, 0.0f})) << "the pulse at the block's first frame";
+    EXPECT_EQ(valuesOf(1, 7), (std::vector<float>{0.25f})) << "the curve's point at the block's first frame";
+    for (size_t b : {size_t{0}, size_t{2}})
+        EXPECT_TRUE(valuesOf(b, 9).empty()) << "block " << b << " takes the pulse";
+}
+
 TEST(Rebufferizer, SeveralPointsAtTheFirstFrameAllReachTheEngineInOrder)
 {
     Rebufferizer rebufferizer;

@@ -640,10 +640,10 @@ void Rebufferizer::GatherPartialBlock(VelkaroProcessData& host, Engine& engine, 
     GatherInputs(host, hostFrame, remaining);
     if (mFill == 0)
     {
-        const bool sampled = mBlockValues.mCount != 0;
+        // Values carried into the block are for parameters this host block
+        // has no points of; its own points are read at the block's start.
         OpenBlock();
-        if (!sampled)
-            SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
+        SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
     }
     else
     {
