@@ -12,12 +12,12 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
+#include "tests/zaminput/PopupOnScreen.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/Watch.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
-#include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -3410,6 +3410,31 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MenuItem(item));
     }
 
+    // The popup that asks a name: the project's, from the concert menu's
+    // Save Playlist As over the demo project; else the preset's, from the
+    // toolbar's Save Preset As over the browser with "a pad" playing. ready
+    // runs once the editor is set, before the menu opens.
+    void OpenASavePopup(bool project, const std::function<void()>& ready = {})
+    {
+        if (project)
+            ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+            ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+            SeeLoaded("a pad");
+        }
+        if (ready)
+            ready();
+        if (project)
+            ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+            ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+        }
+    }
+
     void DeleteTheEntry(const std::string& entry)
     {
         ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", entry, 3));
@@ -4295,26 +4320,19 @@ TEST_F(ZamRealPlaylistDropIntoEditor, APresetDroppedOnAnEntryFollowsItAndTheCopy
 }
 
 // The copy notice a drop into the playlist editor shows, as the X server
-// shows it over the perform view (the toolkit's own snapshot of the OpenGL
-// window is black, so the window's pixels are read from the server). The
-// popup's face is its own painting alone: neither the stage's rows beneath
-// it nor anything else of the editor shows over it or through it. The mark
-// left of its title is a glyph, not the hollow box a font draws for a
-// character it lacks.
+// shows it over the perform view. The popup's face is its own painting
+// alone: neither the stage's rows beneath it nor anything else of the editor
+// shows over it or through it, its text included. The mark left of its
+// title is a glyph, not the hollow box a font draws for a character it lacks.
 class ZamRealMessagePopupOnScreen : public ZamRealPlaylistDragDrop
 {
 protected:
     // What one look at the popup found.
     struct SFace
     {
-        std::string mProblem; // what kept the look from being taken
-        int mPixels = 0;
-        // Pixels of the face over a row of the stage.
-        int mOverTheStage = 0;
-        // Pixels much brighter than the popup's own: painted over it.
-        int mCovered = 0;
-        // Pixels other than the popup's own by more than rounding.
-        int mForeign = 0;
+        SCardLook mCard; // the whole face inside the card's edge
+        // Whether a row of the stage lies beneath the face compared.
+        bool mOverTheStage = false;
         // The middle row of the ink left of the title: inked pixels, width.
         int mMarkInked = 0;
         int mMarkWidth = 0;
@@ -4322,68 +4340,27 @@ protected:
         bool MarkIsSolid() const { return mMarkWidth == 0 || mMarkInked * 10 >= mMarkWidth * 6; }
     };
 
-    // The popup's face on the screen against its own picture, the image its
-    // OpenGL texture is made from (message thread).
+    // Message thread.
     SFace LookAtThePopup()
     {
         SFace face;
         auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+        juce::Component* card = Find("MessagePopup_Panel");
         juce::Component* stage = Find("Live Playlist Component");
-        if (popup == nullptr || stage == nullptr || !IsShownIn(popup, *mRoot) ||
-            mRoot->getPeer() == nullptr || popup->GetCachedImage() == nullptr ||
+        if (popup == nullptr || card == nullptr || stage == nullptr || !IsShownIn(popup, *mRoot) ||
             popup->GetTitleWidget() == nullptr)
         {
-            face.mProblem = "the popup, its own picture or the stage is missing";
+            face.mCard.mProblem = "the popup, its card or the stage is missing";
             return face;
         }
-        const juce::Image own = popup->GetCachedImage()->GetImage();
-        const float scale =
-            static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) * mRoot->getDesktopScaleFactor();
-        const juce::Rectangle<int> bounds = mRoot->getLocalArea(popup, popup->getLocalBounds());
-        if (!own.isValid() || std::abs(scale - 1.0f) > 1e-3f ||
-            std::abs(popup->GetCachedImage()->GetImageScale() - 1.0f) > 1e-3f ||
-            own.getWidth() != bounds.getWidth() || own.getHeight() != bounds.getHeight())
-        {
-            face.mProblem = "the popup's picture does not have one pixel per window pixel";
+        face.mCard = LookAtTheCard(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, *popup, *card, {});
+        if (!face.mCard.mProblem.empty())
             return face;
-        }
-        const std::vector<unsigned> shown =
-            mPointer->ReadPixels(static_cast<unsigned long>(mWindow), bounds.getX(), bounds.getY(),
-                                 bounds.getWidth(), bounds.getHeight());
-        if (shown.size() != static_cast<std::size_t>(bounds.getWidth()) * bounds.getHeight())
-        {
-            face.mProblem = "the server gave no picture of the popup";
-            return face;
-        }
-        const auto at = [&](int x, int y)
-        { return shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(bounds.getWidth()) + x]; };
-
-        // The rounded corners and the border show what lies beside them.
-        const juce::Rectangle<int> inner = popup->getLocalBounds().reduced(8);
-        juce::RectangleList<int> rows;
         for (juce::Component* row : stage->getChildren())
             if (row->isShowing())
-                rows.add(popup->getLocalArea(row, row->getLocalBounds()).getIntersection(inner));
-        for (int y = inner.getY(); y < inner.getBottom(); ++y)
-            for (int x = inner.getX(); x < inner.getRight(); ++x)
-            {
-                const juce::Colour mine = own.getPixelAt(x, y);
-                const unsigned pixel = at(x, y);
-                const int pairs[3][2] = {{static_cast<int>(pixel >> 16 & 0xFFu), mine.getRed()},
-                                         {static_cast<int>(pixel >> 8 & 0xFFu), mine.getGreen()},
-                                         {static_cast<int>(pixel & 0xFFu), mine.getBlue()}};
-                int apart = 0;
-                int brighter = 0;
-                for (const auto& [screen, painted] : pairs)
-                {
-                    apart = std::max(apart, std::abs(screen - painted));
-                    brighter = std::max(brighter, screen - painted);
-                }
-                ++face.mPixels;
-                face.mOverTheStage += rows.containsPoint(x, y) ? 1 : 0;
-                face.mCovered += brighter > 0x40 ? 1 : 0;
-                face.mForeign += apart > 2 ? 1 : 0;
-            }
+                face.mOverTheStage =
+                    face.mOverTheStage ||
+                    face.mCard.mCompared.intersects(popup->getLocalArea(row, row->getLocalBounds()));
 
         // The mark: the ink in the left quarter of the title, well clear of
         // its centred text.
@@ -4392,7 +4369,8 @@ protected:
             popup->getLocalArea(&title, title.getLocalBounds().withWidth(title.getWidth() / 4));
         const auto inked = [&](int x, int y)
         {
-            const unsigned pixel = at(x, y);
+            const unsigned pixel =
+                face.mCard.mShown.At(face.mCard.mShown.mArea.getPosition() + juce::Point<int>(x, y));
             return std::max({pixel >> 16 & 0xFFu, pixel >> 8 & 0xFFu, pixel & 0xFFu}) > 0x80u;
         };
         juce::Rectangle<int> ink;
@@ -4425,15 +4403,15 @@ TEST_F(ZamRealMessagePopupOnScreen, TheNoticeOverTheStageShowsItsOwnFaceAndASoli
         [&]
         {
             face = LookAtThePopup();
-            return face.mProblem.empty() && face.mOverTheStage > 0 && face.mForeign == 0 &&
+            return face.mCard.mProblem.empty() && face.mOverTheStage && face.mCard.mForeign == 0 &&
                    face.MarkIsSolid();
         });
-    ASSERT_TRUE(face.mProblem.empty()) << face.mProblem;
-    ASSERT_GT(face.mOverTheStage, 0) << "no row of the stage lies beneath the popup";
-    EXPECT_EQ(face.mCovered, 0) << "of the popup's " << face.mPixels
-                                << " pixels, these show something painted over it";
-    EXPECT_EQ(face.mForeign, 0) << "of the popup's " << face.mPixels
-                                << " pixels, these are not its own painting";
+    ASSERT_TRUE(face.mCard.mProblem.empty()) << face.mCard.mProblem;
+    ASSERT_TRUE(face.mOverTheStage) << "no row of the stage lies beneath the popup";
+    EXPECT_EQ(face.mCard.mCovered, 0)
+        << "of the popup's " << face.mCard.mPixels << " pixels, these show something painted over it";
+    EXPECT_EQ(face.mCard.mForeign, 0)
+        << "of the popup's " << face.mCard.mPixels << " pixels, these are not its own painting";
     EXPECT_TRUE(face.MarkIsSolid()) << "the mark left of the title is hollow: its middle row inks "
                                     << face.mMarkInked << " of " << face.mMarkWidth << " pixels";
 }
@@ -4515,19 +4493,7 @@ class ZamRealPopupEscape : public ZamRealProjects, public testing::WithParamInte
 TEST_P(ZamRealPopupEscape, EscapeClosesTheSavePopupAndSavesNothing)
 {
     const SEscapeCase& c = GetParam();
-    if (c.mProject)
-    {
-        ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
-        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Save Playlist As"));
-    }
-    else
-    {
-        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-        ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
-        SeeLoaded("a pad");
-        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
-        ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenASavePopup(c.mProject));
     ASSERT_NO_FATAL_FAILURE(TypeInto(c.mPopup, "gig"));
     mPointer->Type("\x1b");
     if (c.mEndsTheTypingFirst)
@@ -4558,6 +4524,79 @@ INSTANTIATE_TEST_SUITE_P(Popups, ZamRealPopupEscape,
                          testing::Values(SEscapeCase{"ThePresetName", "PresetSavePopup", false, true},
                                          SEscapeCase{"ThePlaylistName", "ProjectSavePopup", true, false}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A popup that asks a name, as the screen shows it ----
+
+struct SSaveCardCase
+{
+    const char* mLabel;
+    const char* mPopup;
+    const char* mCard;
+    bool mProject; // the concert menu's Save Playlist As; else the toolbar's Save Preset As
+};
+
+void PrintTo(const SSaveCardCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealSavePopupOnScreen : public ZamRealProjects, public testing::WithParamInterface<SSaveCardCase>
+{
+};
+
+// A save popup is a card of its own over the editor, as the X server shows
+// it: around the popup's widgets, every pixel inside the card's edge is the
+// popup's own painting, and nothing of the browser or the playlists that
+// showed there before it opened comes through.
+TEST_P(ZamRealSavePopupOnScreen, NothingOfTheEditorBeneathShowsThroughTheCard)
+{
+    const SSaveCardCase& c = GetParam();
+    SScreenPicture beneath;
+    ASSERT_NO_FATAL_FAILURE(OpenASavePopup(c.mProject,
+                                           [&]
+                                           {
+                                               OnMessageThread(
+                                                   [&] {
+                                                       beneath = ReadScreen(
+                                                           *mPointer, static_cast<unsigned long>(mWindow),
+                                                           mRoot->getLocalBounds());
+                                                   });
+                                           }));
+    ASSERT_TRUE(beneath.IsValid()) << "the server gave no picture of the editor";
+    ASSERT_TRUE(WaitFor([&] { return IsShownIn(Find(c.mPopup), *mRoot); })) << c.mPopup << " never showed";
+    // Off the editor, so that nothing is hovered.
+    mPointer->MoveTo(1900, 1070);
+
+    // The screen catches up with the popup's showing; what it shows then,
+    // or at the end of the wait, is checked below.
+    SCardLook look;
+    WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::OpenGLRenderedSmartComponent*>(Find(c.mPopup));
+            juce::Component* card = Find(c.mCard);
+            if (popup == nullptr || card == nullptr)
+            {
+                look.mProblem = "the popup or its card is missing";
+                return false;
+            }
+            look = LookAtTheCard(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, *popup, *card,
+                                 WidgetsOver(*popup, *card), beneath);
+            return look.mProblem.empty() && look.mForeign == 0;
+        });
+    ASSERT_TRUE(look.mProblem.empty()) << look.mProblem;
+    ASSERT_GT(look.mOverOther, 0) << "nothing the editor showed beneath the card differs from the card";
+    EXPECT_EQ(look.mCovered, 0) << "of the card's " << look.mPixels
+                                << " pixels, these show something painted over it";
+    EXPECT_EQ(look.mForeign, 0) << "of the card's " << look.mPixels << " pixels (" << look.mOverOther
+                                << " over what differs from it), these are not the popup's own painting";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, ZamRealSavePopupOnScreen,
+    testing::Values(SSaveCardCase{"ThePresets", "PresetSavePopup", "PresetSavePopup_Panel", false},
+                    SSaveCardCase{"ThePlaylists", "ProjectSavePopup", "ProjectSavePopup_Panel", true}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A project exported from the concert menu through the file dialog is an
 // archive that the preset browser's import takes back under a free name; the

@@ -13,6 +13,7 @@
 #include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
+#include "tests/zaminput/PopupOnScreen.h"
 #include "tests/zaminput/RealPointer.h"
 #include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/Watch.h"
@@ -716,6 +717,54 @@ TEST_F(ZamRealTour, ANameEscapedInTheMidiConfigurationsSaveDialogSavesNothing)
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
     EXPECT_FALSE(MenuHolds("Empty", "escaped")) << "the escaped name was saved as a configuration";
     mPointer->Type("\x1b");
+}
+
+// The MIDI configurations' save dialog is a card of its own over the editor,
+// as the X server shows it: around its widgets, every pixel inside the
+// card's edge is the dialog's own painting, and nothing of the learn panel
+// or the page that showed there before it opened comes through.
+TEST_F(ZamRealTour, NothingOfTheEditorBeneathShowsThroughTheMidiConfigurationsSaveDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("Toolbar_MidiConfig_MidiMenu"), *mRoot); }))
+        << "the learn panel never showed its configuration menu";
+    SScreenPicture beneath;
+    OnMessageThread(
+        [&]
+        { beneath = ReadScreen(*mPointer, static_cast<unsigned long>(mWindow), mRoot->getLocalBounds()); });
+    ASSERT_TRUE(beneath.IsValid()) << "the server gave no picture of the editor";
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Save Current Config As... "));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return IsShownIn(FindControl("MidiSavePopup"), *mRoot); }))
+        << "the save dialog never showed";
+    // Off the editor, so that nothing is hovered.
+    mPointer->MoveTo(1900, 1070);
+
+    // The screen catches up with the dialog's showing; what it shows then,
+    // or at the end of the wait, is checked below.
+    SCardLook look;
+    WaitOnMessageThread(
+        [&]
+        {
+            auto* popup =
+                dynamic_cast<JuceVelkaroLib::OpenGLRenderedSmartComponent*>(FindControl("MidiSavePopup"));
+            SmartComponent* card = FindControl("MidiSavePopup_Panel");
+            if (popup == nullptr || card == nullptr)
+            {
+                look.mProblem = "the dialog or its card is missing";
+                return false;
+            }
+            look = LookAtTheCard(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, *popup, *card,
+                                 WidgetsOver(*popup, *card), beneath);
+            return look.mProblem.empty() && look.mForeign == 0;
+        });
+    ASSERT_TRUE(look.mProblem.empty()) << look.mProblem;
+    ASSERT_GT(look.mOverOther, 0) << "nothing the editor showed beneath the card differs from the card";
+    EXPECT_EQ(look.mCovered, 0) << "of the card's " << look.mPixels
+                                << " pixels, these show something painted over it";
+    EXPECT_EQ(look.mForeign, 0) << "of the card's " << look.mPixels << " pixels (" << look.mOverOther
+                                << " over what differs from it), these are not the dialog's own painting";
 }
 
 // A learnt row's menu, Change Parameter, and another parameter picked from
