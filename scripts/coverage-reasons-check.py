@@ -159,8 +159,10 @@ def normalise(name, namespaces):
     "ENCLOSING (a lambda)", a function of an anonymous namespace as
     "(file-local)"."""
     text = demangle_local(name).replace("(anonymous namespace)", "@anon").replace("[abi:cxx11]", "")
-    # A function that returns a function pointer: "R (*NAME(ARGS))(ARGS)".
-    start = text.find("(*")
+    # A function that returns a function pointer, "R (*NAME(ARGS))(ARGS)",
+    # or a reference to an array, "R (&NAME(ARGS)) [N]".
+    starts = [i for i in (text.find("(*"), text.find("(&")) if i >= 0]
+    start = min(starts) if starts else -1
     if start >= 0 and "(" not in text[:start]:
         depth = 0
         for end in range(start, len(text)):

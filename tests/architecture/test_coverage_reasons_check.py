@@ -33,6 +33,9 @@ NAMES = [
      "Velkaro::Platform::(anonymous namespace)::SystemPortNames<juce::MidiInput>()", "Platform::(file-local)"),
     ("bool (*Velkaro::Mts::(anonymous namespace)::Resolve<bool (*)(char)>(void*, char const*))(char)",
      "(file-local)"),
+    # A function that returns a reference to an array: "R (&NAME(ARGS)) [N]".
+    ("char const (&Velkaro::JuceVelkaroLib::(anonymous namespace)::InLine<char [11]>(char const (&) [11])) [11]",
+     "(file-local)"),
     ("Steinberg::Vst::SingleComponentEffect::getTailSamples()", "Steinberg::Vst::SingleComponentEffect::getTailSamples"),
     # Generic lambdas the demangler leaves mangled: named by the function
     # that holds them, template arguments, literals and packs skipped.

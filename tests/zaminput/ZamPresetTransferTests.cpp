@@ -167,6 +167,18 @@ protected:
         }
     }
 
+    // The saved preset exported from the editor into the second machine's
+    // documents (mExported); the first machine holds it and its samples as
+    // saved.
+    void ExportFromTheFirstMachineToTheSecond()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
+        // The export menu's choice opens the dialog; the musician types where
+        // the file goes and confirms.
+        ASSERT_NO_FATAL_FAILURE(ExportIntoDocumentsOf(mSecond, mExported));
+        PlaceAsTheFirstMachine(mFirst);
+    }
+
     // This process's samples are away, as on a machine that never had them.
     void PutTheSamplesAway()
     {
@@ -176,6 +188,11 @@ protected:
 
     std::vector<fs::path> mSamples;
     fs::path mSaved;
+    // The homes of the machine the preset is made on and of the one it is
+    // imported into, and the file exported for the second.
+    CScratchFolder mFirst;
+    CScratchFolder mSecond;
+    fs::path mExported;
 };
 
 // The test host's render of a note after the console lines, in a home.
@@ -216,24 +233,16 @@ double LargestDifference(const IntegrationTests::SWavFile& a, const IntegrationT
 TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedIntoAFreshHome)
 {
     ASSERT_NO_FATAL_FAILURE(SaveAPresetWithAUserSample());
-    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(ExportFromTheFirstMachineToTheSecond());
 
-    // The export menu's choice opens the dialog; the musician types where
-    // the file goes and confirms.
-    CScratchFolder second;
-    fs::path exported;
-    ASSERT_NO_FATAL_FAILURE(ExportIntoDocumentsOf(second, exported));
-
-    CScratchFolder first;
-    PlaceAsTheFirstMachine(first);
     const std::string load = "load \"Own Pulse\" \"My Sounds\"";
-    const IntegrationTests::SWavFile before = RenderAfter(first, {load}, "before.wav");
-    const IntegrationTests::SWavFile plain = RenderAfter(first, {"load Init Basics"}, "plain.wav");
+    const IntegrationTests::SWavFile before = RenderAfter(mFirst, {load}, "before.wav");
+    const IntegrationTests::SWavFile plain = RenderAfter(mFirst, {"load Init Basics"}, "plain.wav");
 
     // The second machine has neither; this process's sample is away too.
     PutTheSamplesAway();
     const IntegrationTests::SWavFile after =
-        RenderAfter(second, {"import \"" + exported.string() + "\"", load}, "after.wav");
+        RenderAfter(mSecond, {"import \"" + mExported.string() + "\"", load}, "after.wav");
 
     ASSERT_GT(before.GetFrames(), 0u);
     ASSERT_EQ(after.GetFrames(), before.GetFrames());
@@ -243,7 +252,7 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
     EXPECT_LT(LargestDifference(after, before), 0.01) << "the imported preset plays the same sample";
     // The sample came with the preset into the second home's own folders.
     bool carried = false;
-    for (const auto& item : fs::recursive_directory_iterator(second.GetPath()))
+    for (const auto& item : fs::recursive_directory_iterator(mSecond.GetPath()))
         carried = carried || (item.is_regular_file() && item.path().extension() == ".wav" &&
                               item.path().string().find(kDataBelowHome.string()) != std::string::npos);
     EXPECT_TRUE(carried) << "the imported sample lies in no folder of the second home's user data";
@@ -257,17 +266,11 @@ TEST_F(ZamPresetTransfer, APresetExportedThroughTheDialogPlaysItsSampleImportedI
 TEST_F(ZamPresetTransfer, TwoSamplesOfOneNameTravelAndEachZonePlaysItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(SaveAPresetWithUserSamples({{1, "Transfer A", 436}, {2, "Transfer B", 145}}));
-    ASSERT_NO_FATAL_FAILURE(OpenEditor());
-    CScratchFolder second;
-    fs::path exported;
-    ASSERT_NO_FATAL_FAILURE(ExportIntoDocumentsOf(second, exported));
-
-    CScratchFolder first;
-    PlaceAsTheFirstMachine(first);
+    ASSERT_NO_FATAL_FAILURE(ExportFromTheFirstMachineToTheSecond());
     PutTheSamplesAway();
     // Where the second machine's user samples from "My Sounds" go, a file of
     // the same name that is neither pulse.
-    const fs::path there = second / (kDataBelowHome / "Samples/Tavorin/User/My Sounds/Pulse.wav").string();
+    const fs::path there = mSecond / (kDataBelowHome / "Samples/Tavorin/User/My Sounds/Pulse.wav").string();
     fs::create_directories(there.parent_path());
     voices_test::WritePulseWav(there.string(), 300, 48000);
     const std::string before = IntegrationTests::ReadWholeFile(there);
@@ -285,12 +288,12 @@ TEST_F(ZamPresetTransfer, TwoSamplesOfOneNameTravelAndEachZonePlaysItsOwn)
     std::vector<IntegrationTests::SWavFile> imported;
     for (const auto& zone : zones)
     {
-        made.push_back(RenderAfter(first, {load, zone.mMuted}, std::string("made-") + zone.mFile));
+        made.push_back(RenderAfter(mFirst, {load, zone.mMuted}, std::string("made-") + zone.mFile));
         // The second machine imports the file once, before its first render.
         std::vector<std::string> lines = {load, zone.mMuted};
         if (imported.empty())
-            lines.insert(lines.begin(), "import \"" + exported.string() + "\"");
-        imported.push_back(RenderAfter(second, lines, std::string("imported-") + zone.mFile));
+            lines.insert(lines.begin(), "import \"" + mExported.string() + "\"");
+        imported.push_back(RenderAfter(mSecond, lines, std::string("imported-") + zone.mFile));
     }
     ASSERT_GT(made[0].GetFrames(), 0u);
     for (std::size_t z = 0; z < std::size(zones); ++z)
@@ -306,7 +309,7 @@ TEST_F(ZamPresetTransfer, TwoSamplesOfOneNameTravelAndEachZonePlaysItsOwn)
     EXPECT_EQ(IntegrationTests::ReadWholeFile(there), before)
         << "the import wrote over a file of the same name";
     std::vector<fs::path> carried;
-    for (const auto& item : fs::recursive_directory_iterator(second / kDataBelowHome.string()))
+    for (const auto& item : fs::recursive_directory_iterator(mSecond / kDataBelowHome.string()))
         if (item.is_regular_file() && item.path().extension() == ".wav")
             carried.push_back(item.path());
     EXPECT_EQ(carried.size(), 3u) << "the import did not add the two pulses beside the file that was there";
