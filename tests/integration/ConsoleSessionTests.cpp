@@ -269,6 +269,71 @@ TEST(ConsoleSession, AMacroReadsWhereItsDestinationStandsAndTurnsIt)
     EXPECT_LT(NormalisedIn(ReplyTo(run.mStdout, steps[0].mRead), "Macro1"), 0.9);
 }
 
+// A parameter that is a list of items, set and read by the item's number
+// (from 0) or by its normalised value: the reply, a read and the value hint
+// give the item, a number past the list is refused and changes nothing, and
+// the state the host saves afterwards holds the item set, as the host reads
+// it when it restores that state.
+TEST(ConsoleSession, AListParameterIsSetAndReadByItsItemNumber)
+{
+    const struct
+    {
+        const char* mWhat;
+        std::string mLine;
+        std::string mReply;
+    } session[] = {
+        {"an item by its number", "set ArpSeq_RateSynced 7", "\"ArpSeq_RateSynced\" -> 7.000000 (0.636364n)"},
+        {"read back as the item's number", "get ArpSeq_RateSynced", "ArpSeq_RateSynced: 7.000000(0.636364)"},
+        {"the hint gives the items and the one set", "set \"Arp Rate Synced\" --complete 2",
+         "Range:0...11\nCurrent:7"},
+        {"a number past the last item", "set \"Arp Rate Synced\" 12",
+         "Error: bad discrete value for param Arp Rate Synced: 12.\nParam has 12 values."},
+        {"a negative number", "set \"Arp Rate Synced\" -1",
+         "Error: bad discrete value for param Arp Rate Synced: -1.\nParam has 12 values."},
+        {"a refused number changes nothing", "get \"Arp Rate Synced\"",
+         "Arp Rate Synced: 7.000000(0.636364)"},
+        {"the last item by its normalised value", "set ArpSeq_RateSyncedType 1n",
+         "\"ArpSeq_RateSyncedType\" -> 1.000000n"},
+        {"read back as the last item's number", "get \"Arp Rate Synced Type\"",
+         "Arp Rate Synced Type: 2.000000(1.000000)"},
+        {"a normalised value between two items reads as the item it falls in",
+         "set \"Arp Rate Synced Type\" 0.5n", "\"Arp Rate Synced Type\" -> 0.500000n"},
+        {"the middle item", "get ArpSeq_RateSyncedType", "ArpSeq_RateSyncedType: 1.000000(0.500000)"},
+    };
+    CScratchFolder scratch;
+    const std::filesystem::path state = scratch / "console-list-items.vstpreset";
+    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const auto& typed : session)
+        args.insert(args.end(), {"--console", typed.mLine});
+    args.insert(args.end(), {"--save-state", state.string()});
+    const SHostRun run = RunHost(scratch, args);
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    for (const auto& typed : session)
+    {
+        SCOPED_TRACE(std::string(typed.mWhat) + ": " + typed.mLine);
+        std::string reply = ReplyTo(run.mStdout, typed.mLine);
+        while (!reply.empty() && reply.back() == '\n')
+            reply.pop_back();
+        EXPECT_EQ(reply, typed.mReply);
+    }
+
+    // The host restores the saved state and reads both parameters.
+    const SHostRun restored = RunHost(
+        scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--parameters", "--load-state", state.string()});
+    ASSERT_EQ(restored.mExitCode, 0) << restored.mStderr;
+    const std::vector<SParameterLine> parameters = ParseParameters(restored.mStdout);
+    const auto valueOf = [&](const std::string& name)
+    {
+        for (const SParameterLine& parameter : parameters)
+            if (parameter.mName == name)
+                return parameter.mValue;
+        ADD_FAILURE() << "the host sees no parameter " << name;
+        return -1.0;
+    };
+    EXPECT_NEAR(valueOf("Arp Rate Synced"), 7.0 / 11.0, 1e-5);
+    EXPECT_NEAR(valueOf("Arp Rate Synced Type"), 0.5, 1e-5);
+}
+
 // A SysEx bank imported through the console: the instrument reads no SysEx
 // banks, so the import says the file could not be converted and stores no
 // preset; the bank's name finds nothing to load afterwards.

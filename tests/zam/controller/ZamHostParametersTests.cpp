@@ -639,6 +639,73 @@ TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutI
     }
 }
 
+// A control of the editor moved a few times: each value goes to the host as
+// an edit, and a host may tell each back to the controller side later, from
+// its own thread and not always in order. A copy of an earlier edit that
+// arrives after a later one comes late: the value stays the last edit, as
+// the host reads it, as the engine plays it and as a state saves it.
+TEST_F(ZamHostParameters, LateCopiesOfTheEditorsOwnEditsLeaveTheLastEdit)
+{
+    const Vst::ParamID volume = IdOf("MasterVolume");
+    const auto played = [&]
+    {
+        WrapperLib::HostingParamInfo hosting;
+        float value = -1.0f;
+        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
+        if (engine == nullptr || !mController->GetHostingParams().Describe(volume, hosting) ||
+            !engine->GetParameter(hosting.engine.engineKey, value))
+            ADD_FAILURE() << "the engine plays no volume";
+        return value;
+    };
+    const auto editorMoves = [&](double value)
+    {
+        OnMessageThread(
+            [&]
+            {
+                WrapperLib::ParamValue moved(static_cast<float>(value));
+                EXPECT_TRUE(mController->SetParamValue(WrapperLib::kFirstListenerId, volume, moved));
+            });
+    };
+    const auto hostTellsBack = [&](double value)
+    {
+        std::thread host([&] { EXPECT_EQ(mController->setParamNormalized(volume, value), kResultOk); });
+        host.join();
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<double> edits;
+        std::vector<double> copies;
+    } orders[] = {
+        {"the earlier edit's copy after the later edit", {0.2, 0.6}, {0.2}},
+        {"both copies in order", {0.3, 0.7}, {0.3, 0.7}},
+        {"the last copy first, an earlier one after it", {0.25, 0.45, 0.8}, {0.8, 0.25}},
+        {"a copy of the earlier edit between the edits", {0.15, 0.55}, {}},
+    };
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE(order.what);
+        for (std::size_t i = 0; i < order.edits.size(); ++i)
+        {
+            editorMoves(order.edits[i]);
+            if (order.copies.empty() && i == 0)
+                hostTellsBack(order.edits[0]);
+        }
+        for (const double copy : order.copies)
+            hostTellsBack(copy);
+        const double last = order.edits.back();
+        Render(2);
+        EXPECT_NEAR(mController->getParamNormalized(volume), last, 1e-6) << "read after the blocks";
+        const float heard = played();
+        editorMoves(last);
+        Render(2);
+        EXPECT_NEAR(played(), heard, 1e-6f) << "the engine plays another volume than the last edit's";
+        const std::string saved = State();
+        OnMessageThread([&] { SetState(saved); });
+        EXPECT_NEAR(mController->getParamNormalized(volume), last, 1e-6) << "restored from the state";
+    }
+}
+
 // A state holds only the values that differ from their defaults; one that
 // lacks a value restores its default, also over an instance whose value was
 // edited since. A session saved while states held every value restores the

@@ -7,10 +7,15 @@
 // message thread applies the newest value in its place instead of setting
 // the parameter (and what a macro drives from it) back.
 //
-// A fixed table, written by the audio thread without locks or allocation;
-// read and spent by the message thread. A parameter that finds no free
-// entry is not recorded: its controller-side values are then applied as
-// they come, as for a host that tells only the controller side.
+// A fixed table, written without locks or allocation by the audio thread
+// (the values the process call took) and by the message thread (the
+// plug-in's own edits, which the host also tells back late); read and spent
+// by the message thread. Two values of one parameter noted at the same
+// moment from both threads may keep only one of them: a copy then judged
+// against the other is applied as it comes, as before the edit was noted.
+// A parameter that finds no free entry is not recorded: its controller-side
+// values are then applied as they come, as for a host that tells only the
+// controller side.
 
 #include <array>
 #include <atomic>
@@ -39,7 +44,8 @@ public:
         kOlder,
     };
 
-    // Audio thread: the process call took `value` for `id`.
+    // Audio thread: the process call took `value` for `id`; message thread:
+    // the plug-in's own edit sent `value` to the host.
     void Note(uint32_t id, float value) noexcept
     {
         Entry* entry = Find(id, true);

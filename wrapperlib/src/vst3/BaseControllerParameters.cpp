@@ -522,6 +522,10 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         // The host returns the value through the next process call; a host
         // without a component handler (or one that refuses) still gets the
         // value to the engine directly.
+        // The host may tell this value back to the controller side later,
+        // after a further edit here: a copy of it then comes late and gives
+        // way to the newest edit, as a late copy of a block's value does.
+        mHostValues.NoteTaken(p, number);
         if (performEdit(p, number) != kResultOk)
         {
             GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,

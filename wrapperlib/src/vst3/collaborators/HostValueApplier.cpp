@@ -48,7 +48,12 @@ void HostValueApplier::Apply(std::uint32_t tag, double value)
     if (!pulse)
         value = TakeHostCopy(tag, value);
     if (param->getNormalized() == value && !pulse)
+    {
+        // A late copy was published ahead of this thread when it was
+        // queued: the parameter reads as what it holds again.
+        param->PublishHostValue(value);
         return;
+    }
     param->setNormalized(value);
     ParamValue number(static_cast<float>(value));
     mParams.SetParamValue(HostOrigin, tag, number);
