@@ -1835,40 +1835,69 @@ TEST_F(ZamRealBrowser, APresetPickedInTheNameButtonsListPlays)
     EXPECT_NE(after, before) << "the sound picked is the sound left";
 }
 
-// With a type picked in the browser's type column, the name button's menu
-// offers under Filter the presets the browser lists, no others, and the one
-// picked there plays.
-TEST_F(ZamRealBrowser, TheNameButtonsFilterMenuOffersThePresetsOfTheTypePicked)
+// ---- The name button's Filter menu ----
+
+// How the browser's list is narrowed before the name button's menu opens.
+enum class ENarrowing
 {
-    JuceVelkaroLib::PresetBrowserController& browser =
-        mController->GetPresetManager()->GetPresetBrowserController();
+    kType,   // the first type of the type column picked
+    kSearch, // letters typed into the search bar
+};
+
+struct SFilterMenuCase
+{
+    const char* mLabel;
+    ENarrowing mNarrowing;
+};
+
+void PrintTo(const SFilterMenuCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserFilterMenu : public ZamRealSearch, public testing::WithParamInterface<SFilterMenuCase>
+{
+};
+
+// With the browser's list narrowed, the name button's menu offers under
+// Filter the presets the list shows, in its order and no others, and the
+// one picked there plays.
+TEST_P(ZamRealBrowserFilterMenu, TheNameButtonsFilterMenuOffersThePresetsTheBrowserLists)
+{
     std::vector<std::string> names;
     ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
     const std::size_t all = names.size();
-    const std::string type = PickInColumn("Types Filter", "");
+    std::string narrowed;
+    switch (GetParam().mNarrowing)
+    {
+    case ENarrowing::kType:
+        narrowed = "the type " + PickInColumn("Types Filter", "");
+        break;
+    case ENarrowing::kSearch:
+        ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bass"));
+        narrowed = "the search \"bass\"";
+        break;
+    }
     ASSERT_FALSE(HasFailure());
-    std::set<std::string> listed;
+    std::vector<std::string> listed;
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            const auto rows = browser.GetResultRows();
-            listed.clear();
-            for (const auto& row : rows)
-                listed.insert(row.mId.mName);
-            return !rows.empty() && rows.size() < all &&
-                   std::all_of(rows.begin(), rows.end(),
-                               [&](const auto& row) { return row.mId.mType == type; });
+            listed = ListedNames();
+            return !listed.empty() && listed.size() < all &&
+                   (GetParam().mNarrowing != ENarrowing::kSearch || SearchText() == "bass");
         }))
-        << "the type " << type << " leaves " << listed.size() << " of " << all << " presets";
+        << narrowed << " leaves " << listed.size() << " of " << all << " presets";
     const std::string playing = CurrentPreset();
     const auto other =
         std::find_if(listed.begin(), listed.end(), [&](const auto& n) { return n != playing; });
-    ASSERT_NE(other, listed.end()) << "the type " << type << " lists only the preset playing";
+    ASSERT_NE(other, listed.end()) << narrowed << " lists only the preset playing";
     const std::string wanted = *other;
 
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Preset_Preset"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Filter", false));
-    std::set<std::string> offered;
+    std::vector<std::string> offered;
     std::string open;
     EXPECT_TRUE(WaitFor(
         [&]
@@ -1882,14 +1911,20 @@ TEST_F(ZamRealBrowser, TheNameButtonsFilterMenuOffersThePresetsOfTheTypePicked)
             {
                 juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
                 if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-                    offered.insert(handler->getTitle().toStdString());
+                    offered.push_back(handler->getTitle().toStdString());
             }
             return offered == listed;
         }))
-        << "with the type " << type << " the open menus are " << open;
+        << "with " << narrowed << " the list shows " << listed.size() << " presets, the open menus are "
+        << open;
     ASSERT_NO_FATAL_FAILURE(MenuItem(wanted));
     SeeLoaded(wanted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserFilterMenu,
+                         testing::Values(SFilterMenuCase{"ATypePicked", ENarrowing::kType},
+                                         SFilterMenuCase{"ASearchTyped", ENarrowing::kSearch}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The playing preset's menu (a right-click on its row) deletes it after
 // asking: its file and its row go, the other presets of its bank stay.
