@@ -155,8 +155,10 @@ protected:
     }
 
     // The shipped Init preset with one value of its own (so that each user
-    // preset sounds different) as a preset of the user bank.
-    void WriteUserPreset(const std::string& name, float cutoff)
+    // preset sounds different) as a preset of the user bank; edit, when
+    // given, changes its description before it is written.
+    void WriteUserPreset(const std::string& name, float cutoff,
+                         const std::function<void(JuceVelkaroLib::PresetDataId&)>& edit = {})
     {
         JuceVelkaroLib::PresetData preset;
         ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
@@ -166,6 +168,8 @@ protected:
         preset.mId.mName = name;
         preset.mId.mPackName = kUserBank;
         preset.mId.mIsFactory = false;
+        if (edit)
+            edit(preset.mId);
         const fs::path file = UserBank() / name;
         fs::create_directories(file.parent_path());
         ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
@@ -357,6 +361,40 @@ protected:
                 return true;
             }))
             << "the preset list never showed " << preset;
+    }
+
+    // A click on the entry of a filter column that shows text (the first
+    // shown one for an empty text); the entry's text, empty when the column
+    // showed none.
+    std::string PickInColumn(const char* name, const std::string& wanted)
+    {
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* entries = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name));
+                for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
+                {
+                    JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
+                    if (item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty() &&
+                        (wanted.empty() || item->GetText() == wanted))
+                        entry = item;
+                }
+                return entry != nullptr;
+            }))
+            << name << " shows no entry " << wanted;
+        if (entry == nullptr)
+            return std::string();
+        std::string text;
+        juce::Point<int> centre;
+        OnMessageThread(
+            [&]
+            {
+                text = entry->GetText();
+                centre = entry->getLocalBounds().getCentre();
+            });
+        PointAt(*entry, centre, std::string(name) + " " + text, 1);
+        return text;
     }
 
     // Waits until a preset is the one that plays.
@@ -823,38 +861,7 @@ TEST_F(ZamRealBrowser, TheFilterColumnsNarrowTheListAndClearWidensItAgain)
     const auto results = [&] { return browser.GetResultRows(); };
     const auto column = [&](const char* name)
     { return dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name)); };
-    // A click on the entry of a column that shows text (the first shown one
-    // for an empty text); the entry's text.
-    const auto pick = [&](const char* name, const std::string& wanted)
-    {
-        JuceVelkaroLib::EditableButton* entry = nullptr;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                JuceVelkaroLib::SimpleFilledComponent* entries = column(name);
-                for (int i = 0; entries != nullptr && i < entries->GetItemCount() && entry == nullptr; ++i)
-                {
-                    JuceVelkaroLib::EditableButton* item = entries->GetItem(i);
-                    if (item != nullptr && IsShownIn(item, *mRoot) && !item->GetText().empty() &&
-                        (wanted.empty() || item->GetText() == wanted))
-                        entry = item;
-                }
-                return entry != nullptr;
-            }))
-            << name << " shows no entry " << wanted;
-        if (entry == nullptr)
-            return std::string();
-        std::string text;
-        juce::Point<int> centre;
-        OnMessageThread(
-            [&]
-            {
-                text = entry->GetText();
-                centre = entry->getLocalBounds().getCentre();
-            });
-        PointAt(*entry, centre, std::string(name) + " " + text, 1);
-        return text;
-    };
+    const auto pick = [&](const char* name, const std::string& wanted) { return PickInColumn(name, wanted); };
     const auto lit = [&](const char* name, const std::string& entry)
     {
         JuceVelkaroLib::SimpleFilledComponent* entries = column(name);
@@ -1448,6 +1455,152 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                                          SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// ---- A search typed on, or taken back ----
+
+// A user preset the search finds by its name, its comment or a tag.
+struct SSearchPreset
+{
+    const char* mName;
+    const char* mComment;
+    const char* mTag; // empty: none
+};
+
+// Names, comments and tags of these presets are their own: no other case's
+// preset holds the letters searched for.
+constexpr SSearchPreset kSearchPresets[] = {
+    {"Zircon Bell", "zirconia glass", ""}, {"Zirca Bass", "", ""},
+    {"Amber Pluck", "a zirca glow", ""},   {"Hollow Keys", "a zircon shimmer", ""},
+    {"Dusk Lead", "", "Zirconic"},
+};
+
+struct SSearchStepCase
+{
+    const char* mLabel;
+    const char* mTyped;              // first, into the empty search bar
+    const char* mMore;               // typed after the list showed the first search
+    int mBackSpaces;                 // pressed after mMore
+    std::vector<std::string> mFirst; // the list after mTyped, from the top
+    std::vector<std::string> mAfter; // the list once the rest is done
+};
+
+void PrintTo(const SSearchStepCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+// The letters after the search shown: the narrowed list holds, in the order
+// a fresh search gives (the names matched first, then the comments, then
+// the tags, each by name), the presets the longer text finds, a row matched
+// otherwise than before among them; letters taken back widen it again.
+const SSearchStepCase kSearchStepRows[] = {
+    {"LettersAddedKeepTheNamesCommentsAndTagsThatStillMatch",
+     "zirc",
+     "on",
+     0,
+     {"Zirca Bass", "Zircon Bell", "Amber Pluck", "Hollow Keys", "Dusk Lead"},
+     {"Zircon Bell", "Hollow Keys", "Dusk Lead"}},
+    {"ARowMatchedByItsCommentInsteadOfItsNameMovesDown",
+     "zircon",
+     "i",
+     0,
+     {"Zircon Bell", "Hollow Keys", "Dusk Lead"},
+     {"Zircon Bell", "Dusk Lead"}},
+    {"LettersTakenBackWidenTheListAgain",
+     "zircon",
+     "",
+     2,
+     {"Zircon Bell", "Hollow Keys", "Dusk Lead"},
+     {"Zirca Bass", "Zircon Bell", "Amber Pluck", "Hollow Keys", "Dusk Lead"}},
+};
+
+class ZamRealSearchSteps : public ZamRealSearch, public testing::WithParamInterface<SSearchStepCase>
+{
+protected:
+    void SetUp() override
+    {
+        ZamRealSearch::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CloseEditor();
+        for (const SSearchPreset& entry : kSearchPresets)
+        {
+            WriteUserPreset(entry.mName, 0.5f,
+                            [&](JuceVelkaroLib::PresetDataId& id)
+                            {
+                                id.mComment = entry.mComment;
+                                id.mTags.clear();
+                                if (*entry.mTag != '\0')
+                                    id.mTags.emplace_back(entry.mTag);
+                            });
+            if (HasFatalFailure())
+                return;
+        }
+        Watched("the plug-in object's restart", [&] { Restart(); });
+        if (HasFatalFailure())
+            return;
+        Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+        if (HasFatalFailure())
+            return;
+        OpenEditor();
+    }
+
+    // Whether the list comes to show names, from the top, with the search
+    // bar holding text.
+    ::testing::AssertionResult SeesListed(const std::vector<std::string>& names, const std::string& text)
+    {
+        std::vector<std::string> listed;
+        if (WaitFor(
+                [&]
+                {
+                    listed = ListedNames();
+                    return listed == names && SearchText() == text;
+                }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "with \"" << SearchText() << "\" in the search bar the list shows " << Joined(listed)
+               << ", not " << Joined(names);
+    }
+
+    static std::string Joined(const std::vector<std::string>& names)
+    {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "\"" : ", \"") + name + "\"";
+        return "[" + text + "]";
+    }
+};
+
+TEST_P(ZamRealSearchSteps, TheListFollowsTheSearchTypedOnOrTakenBack)
+{
+    const SSearchStepCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_TRUE(WaitFor([&] { return PresetCount() >= 3; })) << "the preset list never filled";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", c.mTyped));
+    ASSERT_TRUE(SeesListed(c.mFirst, c.mTyped));
+
+    std::string text = c.mTyped;
+    if (*c.mMore != '\0')
+    {
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", c.mMore));
+        text += c.mMore;
+    }
+    for (int i = 0; i < c.mBackSpaces; ++i)
+    {
+        // Each key once the one before has reached the field.
+        const std::string before = text;
+        text.pop_back();
+        ASSERT_TRUE(mPointer->Key("BackSpace", true));
+        mPointer->Key("BackSpace", false);
+        ASSERT_TRUE(WaitFor([&] { return SearchText() == text; }))
+            << "BackSpace left \"" << SearchText() << "\" of \"" << before << "\"";
+    }
+    EXPECT_TRUE(SeesListed(c.mAfter, text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, ZamRealSearchSteps, testing::ValuesIn(kSearchStepRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- Moving among the suggestions with the arrow keys ----
 
 // Where an arrow key leaves the highlight among the suggestions shown.
@@ -1681,6 +1834,97 @@ TEST_F(ZamRealBrowser, APresetPickedInTheNameButtonsListPlays)
     OnMessageThread([&] { after = AllZoneValues(); });
     EXPECT_NE(after, before) << "the sound picked is the sound left";
 }
+
+// ---- The name button's Filter menu ----
+
+// How the browser's list is narrowed before the name button's menu opens.
+enum class ENarrowing
+{
+    kType,   // the first type of the type column picked
+    kSearch, // letters typed into the search bar
+};
+
+struct SFilterMenuCase
+{
+    const char* mLabel;
+    ENarrowing mNarrowing;
+};
+
+void PrintTo(const SFilterMenuCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserFilterMenu : public ZamRealSearch, public testing::WithParamInterface<SFilterMenuCase>
+{
+};
+
+// With the browser's list narrowed, the name button's menu offers under
+// Filter the presets the list shows, in its order and no others, and the
+// one picked there plays.
+TEST_P(ZamRealBrowserFilterMenu, TheNameButtonsFilterMenuOffersThePresetsTheBrowserLists)
+{
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    const std::size_t all = names.size();
+    std::string narrowed;
+    switch (GetParam().mNarrowing)
+    {
+    case ENarrowing::kType:
+        narrowed = "the type " + PickInColumn("Types Filter", "");
+        break;
+    case ENarrowing::kSearch:
+        ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bass"));
+        narrowed = "the search \"bass\"";
+        break;
+    }
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> listed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            listed = ListedNames();
+            return !listed.empty() && listed.size() < all &&
+                   (GetParam().mNarrowing != ENarrowing::kSearch || SearchText() == "bass");
+        }))
+        << narrowed << " leaves " << listed.size() << " of " << all << " presets";
+    const std::string playing = CurrentPreset();
+    const auto other =
+        std::find_if(listed.begin(), listed.end(), [&](const auto& n) { return n != playing; });
+    ASSERT_NE(other, listed.end()) << narrowed << " lists only the preset playing";
+    const std::string wanted = *other;
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Preset_Preset"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Filter", false));
+    std::vector<std::string> offered;
+    std::string open;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* menu = nullptr;
+            open = Testing::DescribeOpenMenus();
+            if (Testing::FindOpenMenuItem(wanted, menu) == nullptr || menu->getPeer() == nullptr)
+                return false;
+            offered.clear();
+            for (juce::Component* child : menu->getChildren())
+            {
+                juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+                if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                    offered.push_back(handler->getTitle().toStdString());
+            }
+            return offered == listed;
+        }))
+        << "with " << narrowed << " the list shows " << listed.size() << " presets, the open menus are "
+        << open;
+    ASSERT_NO_FATAL_FAILURE(MenuItem(wanted));
+    SeeLoaded(wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserFilterMenu,
+                         testing::Values(SFilterMenuCase{"ATypePicked", ENarrowing::kType},
+                                         SFilterMenuCase{"ASearchTyped", ENarrowing::kSearch}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The playing preset's menu (a right-click on its row) deletes it after
 // asking: its file and its row go, the other presets of its bank stay.

@@ -123,12 +123,14 @@ void PresetPopupMenu::BuildPackMenu(const std::string& pack, int32_t factoryKind
         browser.QueryTypesOfPack(mQueryMode, pack, factoryKind, instrument);
     if (mShowFilterMenu)
     {
+        // The rows the browser lists, in its order: its search and every
+        // column narrow them, not only the filters the keyboard reaches.
         juce::PopupMenu filter;
-        for (const PresetDataId& row : browser.GetResultIds())
+        for (const PresetResultRow& row : browser.GetResultRows())
         {
-            mEntries.push_back({row, -1});
-            if (!row.mName.empty())
-                filter.addItem(static_cast<int>(mEntries.size()), row.mName, true, IsCurrent(row));
+            mEntries.push_back({row.mId, -1});
+            if (!row.mId.mName.empty())
+                filter.addItem(static_cast<int>(mEntries.size()), row.mId.mName, true, IsCurrent(row.mId));
         }
         if (filter.containsAnyActiveItems())
             out.addSubMenu("Filter", filter);

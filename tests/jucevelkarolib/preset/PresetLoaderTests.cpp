@@ -67,10 +67,16 @@ public:
         return out;
     }
     std::vector<PresetDataId> GetPresetsOfInstrument(int32_t, uint32_t) const override { return mPresets; }
-    std::vector<PresetDataId> GetResultIds() const override { return mResults; }
+    // The rows the browser lists, as its last query left them.
+    void ShowResults(const std::vector<PresetDataId>& ids)
+    {
+        std::vector<PresetResultRow> rows;
+        for (const PresetDataId& id : ids)
+            rows.push_back({id});
+        SetResultRows(std::move(rows));
+    }
 
     std::vector<PresetDataId> mPresets;
-    std::vector<PresetDataId> mResults;
 };
 
 class MenuPresetManager : public IPresetManager
@@ -170,7 +176,7 @@ TEST_F(PresetMenuTest, TheFilterMenuRepeatsTheResultsInEveryPackUntilSwitchedOff
 {
     MenuBrowser& browser = mManager.Attach();
     browser.mPresets = {MenuPreset("Bell", "Factory")};
-    browser.mResults = {MenuPreset("Found", "Factory")};
+    browser.ShowResults({MenuPreset("Found", "Factory")});
     PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
     EXPECT_EQ(menu.ShowPopupMenu(PresetPopupMenu::kByPack, false), -1);
     int filterEntries = 0;
@@ -190,7 +196,7 @@ TEST_F(PresetMenuTest, AChoiceMakesItsEntryCurrentAndAnUnknownIdIsIgnored)
     mManager.SetInstrument(60);
     MenuBrowser& browser = mManager.Attach();
     browser.mPresets = {MenuPreset("Split", "Factory", true, 1)};
-    browser.mResults = {MenuPreset("Found", "Factory")};
+    browser.ShowResults({MenuPreset("Found", "Factory")});
     PresetPopupMenu menu(mManager, PresetPopupMenu::kSingle, true);
     juce::PopupMenu built;
     menu.BuildPackMenu("Factory", 0, built);
