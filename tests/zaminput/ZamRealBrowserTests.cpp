@@ -2774,6 +2774,134 @@ protected:
         "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered Organ|Split Bass Lead|Chorus Strings";
 };
 
+// The playlist editor's view: where it stands and how far it can go,
+// with the rows it shows whole (message thread).
+struct SEditorView
+{
+    int mY = -1;
+    int mBottom = -1; // the farthest the view can scroll down
+    std::vector<std::string> mWhole;
+    std::size_t mRows = 0;
+};
+
+class ZamRealPlaylistScroll : public ZamRealPlaylists
+{
+protected:
+    SEditorView EditorView()
+    {
+        SEditorView view;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* holder = Find("Playlists Filter");
+                if (holder == nullptr)
+                    return;
+                juce::Viewport* viewport = nullptr;
+                for (juce::Component* child : holder->getChildren())
+                    if (auto* item = dynamic_cast<SmartComponent*>(child);
+                        item != nullptr && item->isVisible())
+                    {
+                        viewport = item->findParentComponentOfClass<juce::Viewport>();
+                        break;
+                    }
+                if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
+                    return;
+                juce::Component* content = viewport->getViewedComponent();
+                view.mY = viewport->getViewPositionY();
+                view.mBottom = std::max(0, content->getHeight() - viewport->getViewHeight());
+                const juce::Rectangle<int> area = viewport->getViewArea();
+                for (juce::Component* child : holder->getChildren())
+                    if (auto* item = dynamic_cast<SmartComponent*>(child);
+                        item != nullptr && item->isVisible())
+                    {
+                        ++view.mRows;
+                        if (area.contains(content->getLocalArea(item, item->getLocalBounds())))
+                            view.mWhole.push_back(item->GetText());
+                    }
+            });
+        return view;
+    }
+
+    static std::string Rows(const std::vector<std::string>& rows)
+    {
+        std::string text;
+        for (const std::string& row : rows)
+            text += (text.empty() ? "" : "|") + row;
+        return text;
+    }
+};
+
+// A long list of playlists scrolled down to its end, away from the entry
+// playing at its top: an entry duplicated or deleted there leaves the view
+// where the musician works, the entry playing plays on.
+TEST_F(ZamRealPlaylistScroll, AnEditAtTheEndOfALongListLeavesTheViewThere)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    SeeLoaded("Layered Organ");
+    // Copies of the playlist, made ahead of the gestures: the list runs
+    // well past the editor's height.
+    constexpr int kCopies = 8;
+    OnMessageThread(
+        [&]
+        {
+            const std::vector<std::string> paths = Playlists().GetPlaylist(0).mFilePaths;
+            for (int copy = 1; copy <= kCopies; ++copy)
+            {
+                if (!Playlists().CreatePlaylist("scroll set", copy, true))
+                    return;
+                Playlists().DropInConcert(paths, copy, -1);
+            }
+        });
+    SEditorView view;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            view = EditorView();
+            return Playlists().GetPlaylists().size() == kCopies + 1 && view.mBottom > 0 &&
+                   Playlists().GetPlaylists().back().mEntries.size() == 3;
+        }))
+        << "the editor's view can scroll " << view.mBottom << " down, over "
+        << Playlists().GetPlaylists().size() << " playlists";
+
+    // The wheel over the list, until its end shows.
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 0, true));
+    for (int notch = 0; notch < 200 && view.mY < view.mBottom; ++notch)
+    {
+        const int before = view.mY;
+        mPointer->Button(5, true);
+        mPointer->Button(5, false);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                view = EditorView();
+                return view.mY != before || view.mY >= view.mBottom;
+            }))
+            << "the wheel left the view at " << before;
+    }
+    ASSERT_GE(view.mY, view.mBottom);
+    const std::vector<std::string> shown = view.mWhole;
+    const int at = view.mY;
+    const std::size_t rows = view.mRows;
+
+    // The last entry's menu, from the row the view shows at its end.
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Chorus Strings", 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
+    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().back().mEntries.size() == 4; }))
+        << "the last playlist holds " << Describe({Playlists().GetPlaylists().back()});
+    // The rows and the view change in one go: once the editor holds the
+    // new row, the view is where it stays.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            view = EditorView();
+            return view.mRows == rows + 1;
+        }))
+        << "the editor holds " << view.mRows << " rows, not " << rows + 1;
+    EXPECT_GE(view.mY, at) << "the view moved from " << at << " to " << view.mY << ": it showed "
+                           << Rows(shown) << ", it shows " << Rows(view.mWhole);
+    SeeLoaded("Layered Organ");
+}
+
 struct SPlaylistMenuCase
 {
     const char* mLabel;
