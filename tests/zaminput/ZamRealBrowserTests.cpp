@@ -4000,6 +4000,140 @@ const SSwitchCase kSwitchRows[] = {
 INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SRenameEditCase
+{
+    const char* mLabel;
+    bool mUntickRevert; // "Revert changes when switching Preset" unticked, then another entry clicked
+};
+
+void PrintTo(const SRenameEditCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealPlaylistRenameKeepsEdit : public ZamRealProjects,
+                                       public testing::WithParamInterface<SRenameEditCase>
+{
+protected:
+    // A wheel turn of the volume knob on the entry playing, back in the
+    // playlist editor after it: the volume the host then reads.
+    float EditTheVolume(float stored)
+    {
+        const std::uint32_t volume = FullIdOf("MasterVolume");
+        EXPECT_NO_FATAL_FAILURE(Click("Perform_Close"));
+        EXPECT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
+        const float first = mController->GetParamValue(volume);
+        for (int notch = 0; notch < 3; ++notch)
+        {
+            mPointer->Button(first > 0.5f ? 5 : 4, true);
+            mPointer->Button(first > 0.5f ? 5 : 4, false);
+        }
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return mController->GetParamValue(volume) != first &&
+                       mController->GetPresetManager()->IsModified();
+            }))
+            << "the wheel left the sound unedited";
+        EXPECT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+        float edited = first;
+        OnMessageThread([&] { edited = mController->GetParamValue(volume); });
+        EXPECT_GT(std::abs(edited - stored), 1e-3f) << "the edit left the volume the file holds";
+        return edited;
+    }
+};
+
+// The playlist of the entry playing renamed while its sound holds an edit
+// not saved: the entry's file moves with its playlist's folder, the sound
+// playing keeps the edit, and saving it afterwards (Update Preset, or a
+// switch with the revert unticked) writes it into the file where it now
+// lies, never into the folder left.
+TEST_P(ZamRealPlaylistRenameKeepsEdit, APlaylistRenamedUnderAnEditedEntryKeepsTheEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // Names no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("renamed edit set"));
+    SeeLoaded("Layered Organ");
+    if (GetParam().mUntickRevert)
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes when switching Preset"));
+    std::string before;
+    OnMessageThread([&] { before = Playlists().GetCurrentPresetInfo().mFilePath; });
+    ASSERT_FALSE(before.empty()) << "the entry playing has no file";
+    const float stored = StoredVolume(before);
+    ASSERT_GE(stored, 0.0f) << before << " does not read";
+    const float edited = EditTheVolume(stored);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 0));
+    const std::size_t from = LogSize();
+    for (int k = 0; k < 2; ++k)
+    {
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+    WaitForEntry(from, CPressLog::kUp, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeInto("Playlists Filter", std::string("\x7f\x7f\x7f\x7f\b\b\b\bTour\n")));
+    const std::string renamed = "Tour: Layered Organ|Split Bass Lead|Chorus Strings";
+    std::pair<std::string, std::string> now;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == renamed && now.second == renamed;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+
+    const std::uint32_t volume = FullIdOf("MasterVolume");
+    std::string after;
+    float heard = -1.0f;
+    bool modified = false;
+    OnMessageThread(
+        [&]
+        {
+            after = Playlists().GetCurrentPresetInfo().mFilePath;
+            heard = mController->GetParamValue(volume);
+            modified = mController->GetPresetManager()->IsModified();
+        });
+    EXPECT_NE(after, before) << "the entry playing still names the folder left";
+    EXPECT_TRUE(fs::exists(after)) << after;
+    EXPECT_FALSE(fs::exists(before)) << before << " stayed";
+    EXPECT_NEAR(heard, edited, 1e-4f) << "the rename took the edit off the sound playing";
+    EXPECT_TRUE(modified) << "the sound playing no longer says it is edited";
+    EXPECT_NEAR(StoredVolume(after), stored, 1e-4f) << "the rename wrote the edit before it was saved";
+
+    if (GetParam().mUntickRevert)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
+        SeeLoaded("Split Bass Lead");
+    }
+    else
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Update Preset"));
+    float written = stored;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            written = StoredVolume(after);
+            return std::abs(written - edited) < 1e-4f && Projects().IsProjectModified();
+        }))
+        << "the entry's file holds the volume " << written << ", not " << edited;
+    EXPECT_FALSE(fs::exists(before)) << "the save wrote into the folder left: " << before;
+
+    if (GetParam().mUntickRevert)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 1));
+        SeeLoaded("Layered Organ");
+        EXPECT_TRUE(WaitFor([&] { return std::abs(mController->GetParamValue(volume) - edited) < 1e-4f; }))
+            << "played again, the entry's volume is " << mController->GetParamValue(volume);
+    }
+}
+
+const SRenameEditCase kRenameEditRows[] = {
+    {"UpdatePresetAfterTheRename", false},
+    {"ASwitchAfterTheRenameWithRevertUnticked", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistRenameKeepsEdit, testing::ValuesIn(kRenameEditRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A preset dragged onto the playlists ----
 
 class ZamRealProjectList : public ZamRealProjects
