@@ -2831,11 +2831,32 @@ protected:
     }
 };
 
-// A long list of playlists scrolled down to its end, away from the entry
-// playing at its top: an entry duplicated or deleted there leaves the view
-// where the musician works, the entry playing plays on.
-TEST_F(ZamRealPlaylistScroll, AnEditAtTheEndOfALongListLeavesTheViewThere)
+struct SScrollEditCase
 {
+    const char* mLabel;
+    const char* mRow;    // the row at the list's end right-clicked
+    const char* mItem;   // the item of its menu chosen
+    const char* mAnswer; // the button of the question that follows; none when null
+    int mRowsAdded;      // the rows the editor holds then, against before
+};
+
+void PrintTo(const SScrollEditCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistScrollEdit : public ZamRealPlaylistScroll,
+                                  public testing::WithParamInterface<SScrollEditCase>
+{
+};
+
+// A long list of playlists scrolled down to its end, away from the entry
+// playing at its top: an entry duplicated or deleted there, or the last
+// playlist deleted, leaves the view where the musician works (as far down
+// as the list still goes), and the entry playing plays on.
+TEST_P(ZamRealPlaylistScrollEdit, AnEditAtTheEndOfALongListLeavesTheViewThere)
+{
+    const SScrollEditCase& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
     SeeLoaded("Layered Organ");
     // Copies of the playlist, made ahead of the gestures: the list runs
@@ -2883,24 +2904,35 @@ TEST_F(ZamRealPlaylistScroll, AnEditAtTheEndOfALongListLeavesTheViewThere)
     const int at = view.mY;
     const std::size_t rows = view.mRows;
 
-    // The last entry's menu, from the row the view shows at its end.
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Chorus Strings", 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Duplicate"));
-    ASSERT_TRUE(WaitFor([&] { return Playlists().GetPlaylists().back().mEntries.size() == 4; }))
-        << "the last playlist holds " << Describe({Playlists().GetPlaylists().back()});
-    // The rows and the view change in one go: once the editor holds the
-    // new row, the view is where it stays.
+    // The menu of a row the view shows at its end.
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", row.mRow, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(row.mItem));
+    if (row.mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(row.mAnswer));
+    // The rows and the view change in one go: once the editor holds its
+    // rows, the view is where it stays.
+    const auto expected = static_cast<std::size_t>(static_cast<int>(rows) + row.mRowsAdded);
     ASSERT_TRUE(WaitFor(
         [&]
         {
             view = EditorView();
-            return view.mRows == rows + 1;
+            return view.mRows == expected;
         }))
-        << "the editor holds " << view.mRows << " rows, not " << rows + 1;
-    EXPECT_GE(view.mY, at) << "the view moved from " << at << " to " << view.mY << ": it showed "
-                           << Rows(shown) << ", it shows " << Rows(view.mWhole);
+        << "the editor holds " << view.mRows << " rows, not " << expected;
+    EXPECT_GE(view.mY, std::min(at, view.mBottom))
+        << "the view moved from " << at << " to " << view.mY << ": it showed " << Rows(shown) << ", it shows "
+        << Rows(view.mWhole);
     SeeLoaded("Layered Organ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistScrollEdit,
+                         testing::Values(SScrollEditCase{"TheLastEntryDuplicated", "Chorus Strings",
+                                                         "Duplicate", nullptr, 1},
+                                         SScrollEditCase{"TheLastEntryDeleted", "Chorus Strings", "Delete",
+                                                         "MessagePopup Buttons 1", -1},
+                                         SScrollEditCase{"TheLastPlaylistDeleted", "scroll set (7)", "Delete",
+                                                         "MessagePopup Buttons 1", -4}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 struct SPlaylistMenuCase
 {
