@@ -4476,6 +4476,76 @@ INSTANTIATE_TEST_SUITE_P(
                               "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a lead|a pad"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// An entry of the open project's playlist dragged from the playlist editor
+// onto the row of a project not open: that project opens and its playlist
+// takes a copy of the entry at its end, with the entry's sound, in the
+// panel and in the playlists' file.
+class ZamRealPlaylistEntryToProject : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealPlaylistEntryToProject, AnEntryDraggedOntoAnotherProjectJoinsItsPlaylist)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("entry drop set"));
+    // The copy's entry is told apart by its sound: its file is given a
+    // volume the demo's entries do not hold.
+    std::string source;
+    OnMessageThread(
+        [&]
+        {
+            for (const JuceVelkaroLib::PlaylistPresetEntry& entry : Playlists().GetEntries())
+                if (!entry.mPlaceholder && entry.mName == "Split Bass Lead")
+                    source = entry.mFilePath;
+        });
+    ASSERT_FALSE(source.empty()) << "the copy holds no Split Bass Lead";
+    constexpr float kMarked = 0.125f;
+    {
+        JuceVelkaroLib::PresetData preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(source, preset, true, false)) << source;
+        preset.mParameterValues["MasterVolume"] = kMarked;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(source, preset)) << source;
+    }
+
+    juce::Component* target = ProjectRow(mDemo);
+    juce::Component* entry = EntryRow("Split Bass Lead");
+    ASSERT_TRUE(target != nullptr && entry != nullptr);
+    juce::Point<int> at;
+    juce::Point<int> centre;
+    OnMessageThread(
+        [&]
+        {
+            at = {entry->getWidth() / 4, entry->getHeight() / 2};
+            centre = target->getLocalBounds().getCentre();
+        });
+    const juce::Point<int> onTheRow = ScreenPoint(*target, centre);
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*entry, at, {onTheRow}, false));
+
+    const std::string after = "Demo: Layered Organ|Split Bass Lead|Chorus Strings|Split Bass Lead";
+    std::pair<std::string, std::string> now;
+    std::string open;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            open = Projects().GetCurrentProjectName();
+            return open == mDemo && now.first == after && now.second == after;
+        }))
+        << "the project open is \"" << open << "\", the panel holds \"" << now.first << "\", the file \""
+        << now.second << "\"";
+    std::string joined;
+    OnMessageThread(
+        [&]
+        {
+            const auto& playlists = Playlists().GetPlaylists();
+            if (!playlists.empty() && !playlists.front().mEntries.empty())
+                joined = playlists.front().mEntries.back().mFilePath;
+        });
+    EXPECT_NEAR(StoredVolume(joined), kMarked, 1e-4f)
+        << "the entry that joined, " << joined << ", does not hold the dragged entry's sound";
+}
+
 // A playlist's row dragged in the playlist editor onto the upper half of
 // the first playlist moves that playlist, with its entries, to the front,
 // in the panel and in the playlists' file.
