@@ -2987,6 +2987,57 @@ INSTANTIATE_TEST_SUITE_P(
                     SPlaylistMenuCase{"DeleteThePlaylist", "Demo", "Delete", "MessagePopup Buttons 1", ""}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SDeleteButtonCase
+{
+    const char* mLabel;
+    const char* mRow;    // the row of the playlist editor clicked
+    const char* mAnswer; // the button of the question DELETE asks
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SDeleteButtonCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistDeleteButton : public ZamRealPlaylists,
+                                    public testing::WithParamInterface<SDeleteButtonCase>
+{
+};
+
+// A row clicked in the playlist editor and the editor's DELETE button
+// pressed: the question names what goes, Ok takes the entry or the
+// playlist away from the panel and the playlists' file, Cancel keeps it.
+TEST_P(ZamRealPlaylistDeleteButton, DeleteTakesTheRowClickedAwayOnceAsked)
+{
+    const SDeleteButtonCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", row.mRow, 1));
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click(row.mAnswer));
+    std::pair<std::string, std::string> now;
+    bool asking = true;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* popup = Find("MessagePopup");
+            asking = popup != nullptr && IsShownIn(popup, *mRoot);
+            now = ShownAndStored();
+            return !asking && now.first == row.mAfter && now.second == row.mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\""
+        << (asking ? ", the question still shows" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ZamRealPlaylistDeleteButton,
+    testing::Values(SDeleteButtonCase{"AnEntryDeleted", "Split Bass Lead", "MessagePopup Buttons 1",
+                                      "Demo: Layered Organ|Chorus Strings"},
+                    SDeleteButtonCase{"AnEntryKept", "Split Bass Lead", "MessagePopup Buttons 2",
+                                      "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SDeleteButtonCase{"ThePlaylistDeleted", "Demo", "MessagePopup Buttons 1", ""}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 struct SRenameCase
 {
     const char* mLabel;
