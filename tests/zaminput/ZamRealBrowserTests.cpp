@@ -3018,6 +3018,166 @@ protected:
         "Demo: Split Bass Lead|Chorus Strings; Demo (1): Layered Organ|Split Bass Lead|Chorus Strings";
 };
 
+// The playlist editor's view: where it stands and how far it can go,
+// with the rows it shows whole (message thread).
+struct SEditorView
+{
+    int mY = -1;
+    int mBottom = -1; // the farthest the view can scroll down
+    std::vector<std::string> mWhole;
+    std::size_t mRows = 0;
+};
+
+class ZamRealPlaylistScroll : public ZamRealPlaylists
+{
+protected:
+    SEditorView EditorView()
+    {
+        SEditorView view;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* holder = Find("Playlists Filter");
+                if (holder == nullptr)
+                    return;
+                juce::Viewport* viewport = nullptr;
+                for (juce::Component* child : holder->getChildren())
+                    if (auto* item = dynamic_cast<SmartComponent*>(child);
+                        item != nullptr && item->isVisible())
+                    {
+                        viewport = item->findParentComponentOfClass<juce::Viewport>();
+                        break;
+                    }
+                if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
+                    return;
+                juce::Component* content = viewport->getViewedComponent();
+                view.mY = viewport->getViewPositionY();
+                view.mBottom = std::max(0, content->getHeight() - viewport->getViewHeight());
+                const juce::Rectangle<int> area = viewport->getViewArea();
+                for (juce::Component* child : holder->getChildren())
+                    if (auto* item = dynamic_cast<SmartComponent*>(child);
+                        item != nullptr && item->isVisible())
+                    {
+                        ++view.mRows;
+                        if (area.contains(content->getLocalArea(item, item->getLocalBounds())))
+                            view.mWhole.push_back(item->GetText());
+                    }
+            });
+        return view;
+    }
+
+    static std::string Rows(const std::vector<std::string>& rows)
+    {
+        std::string text;
+        for (const std::string& row : rows)
+            text += (text.empty() ? "" : "|") + row;
+        return text;
+    }
+};
+
+struct SScrollEditCase
+{
+    const char* mLabel;
+    const char* mRow;    // the row at the list's end right-clicked
+    const char* mItem;   // the item of its menu chosen
+    const char* mAnswer; // the button of the question that follows; none when null
+    int mRowsAdded;      // the rows the editor holds then, against before
+};
+
+void PrintTo(const SScrollEditCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistScrollEdit : public ZamRealPlaylistScroll,
+                                  public testing::WithParamInterface<SScrollEditCase>
+{
+};
+
+// A long list of playlists scrolled down to its end, away from the entry
+// playing at its top: an entry duplicated or deleted there, or the last
+// playlist deleted, leaves the view where the musician works (as far down
+// as the list still goes), and the entry playing plays on.
+TEST_P(ZamRealPlaylistScrollEdit, AnEditAtTheEndOfALongListLeavesTheViewThere)
+{
+    const SScrollEditCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    SeeLoaded("Layered Organ");
+    // Copies of the playlist, made ahead of the gestures: the list runs
+    // well past the editor's height.
+    constexpr int kCopies = 8;
+    OnMessageThread(
+        [&]
+        {
+            const std::vector<std::string> paths = Playlists().GetPlaylist(0).mFilePaths;
+            for (int copy = 1; copy <= kCopies; ++copy)
+            {
+                if (!Playlists().CreatePlaylist("scroll set", copy, true))
+                    return;
+                Playlists().DropInConcert(paths, copy, -1);
+            }
+        });
+    SEditorView view;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            view = EditorView();
+            return Playlists().GetPlaylists().size() == kCopies + 1 && view.mBottom > 0 &&
+                   Playlists().GetPlaylists().back().mEntries.size() == 3;
+        }))
+        << "the editor's view can scroll " << view.mBottom << " down, over "
+        << Playlists().GetPlaylists().size() << " playlists";
+
+    // The wheel over the list, until its end shows.
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 0, true));
+    for (int notch = 0; notch < 200 && view.mY < view.mBottom; ++notch)
+    {
+        const int before = view.mY;
+        mPointer->Button(5, true);
+        mPointer->Button(5, false);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                view = EditorView();
+                return view.mY != before || view.mY >= view.mBottom;
+            }))
+            << "the wheel left the view at " << before;
+    }
+    ASSERT_GE(view.mY, view.mBottom);
+    const std::vector<std::string> shown = view.mWhole;
+    const int at = view.mY;
+    const std::size_t rows = view.mRows;
+
+    // The menu of a row the view shows at its end.
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", row.mRow, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem(row.mItem));
+    if (row.mAnswer != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(row.mAnswer));
+    // The rows and the view change in one go: once the editor holds its
+    // rows, the view is where it stays.
+    const auto expected = static_cast<std::size_t>(static_cast<int>(rows) + row.mRowsAdded);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            view = EditorView();
+            return view.mRows == expected;
+        }))
+        << "the editor holds " << view.mRows << " rows, not " << expected;
+    EXPECT_GE(view.mY, std::min(at, view.mBottom))
+        << "the view moved from " << at << " to " << view.mY << ": it showed " << Rows(shown) << ", it shows "
+        << Rows(view.mWhole);
+    SeeLoaded("Layered Organ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZamRealPlaylistScrollEdit,
+                         testing::Values(SScrollEditCase{"TheLastEntryDuplicated", "Chorus Strings",
+                                                         "Duplicate", nullptr, 1},
+                                         SScrollEditCase{"TheLastEntryDeleted", "Chorus Strings", "Delete",
+                                                         "MessagePopup Buttons 1", -1},
+                                         SScrollEditCase{"TheLastPlaylistDeleted", "scroll set (7)", "Delete",
+                                                         "MessagePopup Buttons 1", -4}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 struct SPlaylistMenuCase
 {
     const char* mLabel;
@@ -3069,6 +3229,57 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Demo: Layered Organ|Split Bass Lead|Chorus Strings; "
                                       "Demo (1): Layered Organ|Split Bass Lead|Chorus Strings"},
                     SPlaylistMenuCase{"DeleteThePlaylist", "Demo", "Delete", "MessagePopup Buttons 1", ""}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+struct SDeleteButtonCase
+{
+    const char* mLabel;
+    const char* mRow;    // the row of the playlist editor clicked
+    const char* mAnswer; // the button of the question DELETE asks
+    const char* mAfter;  // the playlists then, as the panel and their file hold them
+};
+
+void PrintTo(const SDeleteButtonCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealPlaylistDeleteButton : public ZamRealPlaylists,
+                                    public testing::WithParamInterface<SDeleteButtonCase>
+{
+};
+
+// A row clicked in the playlist editor and the editor's DELETE button
+// pressed: the question names what goes, Ok takes the entry or the
+// playlist away from the panel and the playlists' file, Cancel keeps it.
+TEST_P(ZamRealPlaylistDeleteButton, DeleteTakesTheRowClickedAwayOnceAsked)
+{
+    const SDeleteButtonCase& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", row.mRow, 1));
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Delete"));
+    ASSERT_NO_FATAL_FAILURE(Click(row.mAnswer));
+    std::pair<std::string, std::string> now;
+    bool asking = true;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* popup = Find("MessagePopup");
+            asking = popup != nullptr && IsShownIn(popup, *mRoot);
+            now = ShownAndStored();
+            return !asking && now.first == row.mAfter && now.second == row.mAfter;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\""
+        << (asking ? ", the question still shows" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ZamRealPlaylistDeleteButton,
+    testing::Values(SDeleteButtonCase{"AnEntryDeleted", "Split Bass Lead", "MessagePopup Buttons 1",
+                                      "Demo: Layered Organ|Chorus Strings"},
+                    SDeleteButtonCase{"AnEntryKept", "Split Bass Lead", "MessagePopup Buttons 2",
+                                      "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    SDeleteButtonCase{"ThePlaylistDeleted", "Demo", "MessagePopup Buttons 1", ""}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 struct SRenameCase
@@ -4141,6 +4352,140 @@ const SSwitchCase kSwitchRows[] = {
 INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SRenameEditCase
+{
+    const char* mLabel;
+    bool mUntickRevert; // "Revert changes when switching Preset" unticked, then another entry clicked
+};
+
+void PrintTo(const SRenameEditCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealPlaylistRenameKeepsEdit : public ZamRealProjects,
+                                       public testing::WithParamInterface<SRenameEditCase>
+{
+protected:
+    // A wheel turn of the volume knob on the entry playing, back in the
+    // playlist editor after it: the volume the host then reads.
+    float EditTheVolume(float stored)
+    {
+        const std::uint32_t volume = FullIdOf("MasterVolume");
+        EXPECT_NO_FATAL_FAILURE(Click("Perform_Close"));
+        EXPECT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
+        const float first = mController->GetParamValue(volume);
+        for (int notch = 0; notch < 3; ++notch)
+        {
+            mPointer->Button(first > 0.5f ? 5 : 4, true);
+            mPointer->Button(first > 0.5f ? 5 : 4, false);
+        }
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return mController->GetParamValue(volume) != first &&
+                       mController->GetPresetManager()->IsModified();
+            }))
+            << "the wheel left the sound unedited";
+        EXPECT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+        float edited = first;
+        OnMessageThread([&] { edited = mController->GetParamValue(volume); });
+        EXPECT_GT(std::abs(edited - stored), 1e-3f) << "the edit left the volume the file holds";
+        return edited;
+    }
+};
+
+// The playlist of the entry playing renamed while its sound holds an edit
+// not saved: the entry's file moves with its playlist's folder, the sound
+// playing keeps the edit, and saving it afterwards (Update Preset, or a
+// switch with the revert unticked) writes it into the file where it now
+// lies, never into the folder left.
+TEST_P(ZamRealPlaylistRenameKeepsEdit, APlaylistRenamedUnderAnEditedEntryKeepsTheEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // Names no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("renamed edit set"));
+    SeeLoaded("Layered Organ");
+    if (GetParam().mUntickRevert)
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes when switching Preset"));
+    std::string before;
+    OnMessageThread([&] { before = Playlists().GetCurrentPresetInfo().mFilePath; });
+    ASSERT_FALSE(before.empty()) << "the entry playing has no file";
+    const float stored = StoredVolume(before);
+    ASSERT_GE(stored, 0.0f) << before << " does not read";
+    const float edited = EditTheVolume(stored);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 0));
+    const std::size_t from = LogSize();
+    for (int k = 0; k < 2; ++k)
+    {
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+    }
+    WaitForEntry(from, CPressLog::kUp, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeInto("Playlists Filter", std::string("\x7f\x7f\x7f\x7f\b\b\b\bTour\n")));
+    const std::string renamed = "Tour: Layered Organ|Split Bass Lead|Chorus Strings";
+    std::pair<std::string, std::string> now;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            return now.first == renamed && now.second == renamed;
+        }))
+        << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+
+    const std::uint32_t volume = FullIdOf("MasterVolume");
+    std::string after;
+    float heard = -1.0f;
+    bool modified = false;
+    OnMessageThread(
+        [&]
+        {
+            after = Playlists().GetCurrentPresetInfo().mFilePath;
+            heard = mController->GetParamValue(volume);
+            modified = mController->GetPresetManager()->IsModified();
+        });
+    EXPECT_NE(after, before) << "the entry playing still names the folder left";
+    EXPECT_TRUE(fs::exists(after)) << after;
+    EXPECT_FALSE(fs::exists(before)) << before << " stayed";
+    EXPECT_NEAR(heard, edited, 1e-4f) << "the rename took the edit off the sound playing";
+    EXPECT_TRUE(modified) << "the sound playing no longer says it is edited";
+    EXPECT_NEAR(StoredVolume(after), stored, 1e-4f) << "the rename wrote the edit before it was saved";
+
+    if (GetParam().mUntickRevert)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
+        SeeLoaded("Split Bass Lead");
+    }
+    else
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Update Preset"));
+    float written = stored;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            written = StoredVolume(after);
+            return std::abs(written - edited) < 1e-4f && Projects().IsProjectModified();
+        }))
+        << "the entry's file holds the volume " << written << ", not " << edited;
+    EXPECT_FALSE(fs::exists(before)) << "the save wrote into the folder left: " << before;
+
+    if (GetParam().mUntickRevert)
+    {
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Layered Organ", 1));
+        SeeLoaded("Layered Organ");
+        EXPECT_TRUE(WaitFor([&] { return std::abs(mController->GetParamValue(volume) - edited) < 1e-4f; }))
+            << "played again, the entry's volume is " << mController->GetParamValue(volume);
+    }
+}
+
+const SRenameEditCase kRenameEditRows[] = {
+    {"UpdatePresetAfterTheRename", false},
+    {"ASwitchAfterTheRenameWithRevertUnticked", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistRenameKeepsEdit, testing::ValuesIn(kRenameEditRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A preset dragged onto the playlists ----
 
 class ZamRealProjectList : public ZamRealProjects
@@ -4450,6 +4795,76 @@ INSTANTIATE_TEST_SUITE_P(
                     SDropCase{"TwoPresetsOntoTheOpenPlaylist", EDrag::kTwoPresetsOntoThePlaylist, nullptr,
                               "Demo: Layered Organ|Split Bass Lead|Chorus Strings|a lead|a pad"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// An entry of the open project's playlist dragged from the playlist editor
+// onto the row of a project not open: that project opens and its playlist
+// takes a copy of the entry at its end, with the entry's sound, in the
+// panel and in the playlists' file.
+class ZamRealPlaylistEntryToProject : public ZamRealPlaylistDragDrop
+{
+};
+
+TEST_F(ZamRealPlaylistEntryToProject, AnEntryDraggedOntoAnotherProjectJoinsItsPlaylist)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("entry drop set"));
+    // The copy's entry is told apart by its sound: its file is given a
+    // volume the demo's entries do not hold.
+    std::string source;
+    OnMessageThread(
+        [&]
+        {
+            for (const JuceVelkaroLib::PlaylistPresetEntry& entry : Playlists().GetEntries())
+                if (!entry.mPlaceholder && entry.mName == "Split Bass Lead")
+                    source = entry.mFilePath;
+        });
+    ASSERT_FALSE(source.empty()) << "the copy holds no Split Bass Lead";
+    constexpr float kMarked = 0.125f;
+    {
+        JuceVelkaroLib::PresetData preset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(source, preset, true, false)) << source;
+        preset.mParameterValues["MasterVolume"] = kMarked;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(source, preset)) << source;
+    }
+
+    juce::Component* target = ProjectRow(mDemo);
+    juce::Component* entry = EntryRow("Split Bass Lead");
+    ASSERT_TRUE(target != nullptr && entry != nullptr);
+    juce::Point<int> at;
+    juce::Point<int> centre;
+    OnMessageThread(
+        [&]
+        {
+            at = {entry->getWidth() / 4, entry->getHeight() / 2};
+            centre = target->getLocalBounds().getCentre();
+        });
+    const juce::Point<int> onTheRow = ScreenPoint(*target, centre);
+    ASSERT_NO_FATAL_FAILURE(DragThrough(*entry, at, {onTheRow}, false));
+
+    const std::string after = "Demo: Layered Organ|Split Bass Lead|Chorus Strings|Split Bass Lead";
+    std::pair<std::string, std::string> now;
+    std::string open;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            now = ShownAndStored();
+            open = Projects().GetCurrentProjectName();
+            return open == mDemo && now.first == after && now.second == after;
+        }))
+        << "the project open is \"" << open << "\", the panel holds \"" << now.first << "\", the file \""
+        << now.second << "\"";
+    std::string joined;
+    OnMessageThread(
+        [&]
+        {
+            const auto& playlists = Playlists().GetPlaylists();
+            if (!playlists.empty() && !playlists.front().mEntries.empty())
+                joined = playlists.front().mEntries.back().mFilePath;
+        });
+    EXPECT_NEAR(StoredVolume(joined), kMarked, 1e-4f)
+        << "the entry that joined, " << joined << ", does not hold the dragged entry's sound";
+}
 
 // A playlist's row dragged in the playlist editor onto the upper half of
 // the first playlist moves that playlist, with its entries, to the front,

@@ -83,6 +83,17 @@ int CollectPlaylistEntryRows(void* context, int columns, char** values, char**)
          values[3]});
     return 0;
 }
+
+// A flag set for the time of a call and cleared on every way out of it.
+struct FlagMark
+{
+    bool& mFlag;
+    explicit FlagMark(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~FlagMark() { mFlag = false; }
+    FlagMark(const FlagMark&) = delete;
+    FlagMark& operator=(const FlagMark&) = delete;
+};
+
 } // namespace
 
 PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrowserController* browser,
@@ -181,12 +192,7 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         return false;
     // Cleared on every way out: a throwing view or load must not leave
     // every later selection refused.
-    struct Mark
-    {
-        bool& mFlag;
-        explicit Mark(bool& flag) : mFlag(flag) { mFlag = true; }
-        ~Mark() { mFlag = false; }
-    } mark(mSelecting);
+    const FlagMark mark(mSelecting);
     mLastLoadSucceeded = false;
     if (entry == -1)
         mSelectedEntry = -1;
@@ -440,8 +446,14 @@ void PlaylistController::LoadFromDatabase()
     // keyboard's display (its playlist's name and its number may have
     // changed) and the browsing parameter follow it there.
     if (reselect >= 0)
-        SelectEntry(reselect, true, true, false);
+        ReselectCurrent(reselect);
     MarkProjectModified(true);
+}
+
+void PlaylistController::ReselectCurrent(int32_t entry)
+{
+    const FlagMark mark(mReselecting);
+    SelectEntry(entry, true, true, false);
 }
 
 bool PlaylistController::FindChangedPlaylists(const std::vector<PlaylistInfo>& loaded,

@@ -144,6 +144,10 @@ public:
     void SetCurrentPlaylistIndex(int32_t index) { mCurrentPlaylist = index; }
     int32_t GetSelectedEntry() const { return mSelectedEntry; }
     int32_t GetHighlightedEntry() const { return mHighlightedEntry; }
+    // Whether the current entry is being selected again at its row after
+    // the playlists changed around it: it is the same entry, so a view that
+    // follows the current entry stays where the musician left it.
+    bool IsReselectingCurrent() const { return mReselecting; }
 
     // A view added twice is told once.
     void AddListener(IListener* listener);
@@ -291,6 +295,9 @@ public:
 private:
     // SelectPreset; reload loads the entry's preset even when it is loaded.
     bool SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload);
+    // SelectEntry of the current entry at its new row, highlighting only,
+    // with IsReselectingCurrent set meanwhile.
+    void ReselectCurrent(int32_t entry);
     void RebuildEntries();
     void NotifyReloaded();
     // The indices of the playlists of loaded that differ from the model's;
@@ -406,6 +413,7 @@ private:
     int32_t mSelectedEntry = -1;
     int32_t mHighlightedEntry = -1;
     bool mSelecting = false;
+    bool mReselecting = false;
     bool mInitializedFromFile = false;
     bool mLoadingFromFile = false;
     bool mSinglePlaylistMode = false;

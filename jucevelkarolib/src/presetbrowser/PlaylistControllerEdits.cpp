@@ -148,7 +148,7 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
     const int32_t current = mSelectedEntry;
     LoadFromDatabase();
     if (current >= 0 && mSelectedEntry < 0)
-        SelectPreset(current, true, true);
+        ReselectCurrent(current);
     return true;
 }
 

@@ -442,6 +442,10 @@ void PlaylistComponent::OnCurrentRowChanged(int row)
 
 void PlaylistComponent::AutoScrollToIndex(int row)
 {
+    // A change elsewhere in the list keeps the same entry current: the view
+    // stays on the rows the musician is working on.
+    if (mPlaylistController.IsReselectingCurrent())
+        return;
     EditableButton* item = row >= 0 ? GetItem(static_cast<size_t>(row)) : nullptr;
     if (item == nullptr || mZoomable == nullptr)
         return;
