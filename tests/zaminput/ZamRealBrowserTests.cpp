@@ -2609,6 +2609,11 @@ struct SAddItemCase
     const char* mSavedAs;
 };
 
+void PrintTo(const SAddItemCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
 class ZamRealBrowserAddItem : public ZamRealBrowser, public testing::WithParamInterface<SAddItemCase>
 {
 protected:
