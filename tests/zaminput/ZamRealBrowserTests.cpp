@@ -30,6 +30,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/presetbrowser/views/SearchSuggestions.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
@@ -2835,6 +2836,117 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ZamRealBrowserSavedCharacteristic,
                          testing::Values("Styles", "Genres", "Characteristics"),
                          [](const auto& info) { return std::string(info.param); });
 
+// ---- The save popup's add item ----
+
+struct SAddItemCase
+{
+    const char* mLabel;
+    // Typed over the add item's " + " (which the edit starts with
+    // selected); null: the name of the column's first entry.
+    const char* mTyped;
+    // What ends the edit: a key typed after the name, or, empty, a click on
+    // the name box.
+    const char* mEnd;
+    // Whether the name typed is what the column then has picked (a name new
+    // to it joining its entries before a new add item).
+    bool mPicked;
+    const char* mSavedAs;
+};
+
+void PrintTo(const SAddItemCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserAddItem : public ZamRealBrowser, public testing::WithParamInterface<SAddItemCase>
+{
+protected:
+    JuceVelkaroLib::SimpleFilledComponent* Styles()
+    {
+        return dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(
+            Find("Save Viewer Characteristics Styles"));
+    }
+};
+
+// A name typed into the add item of the save popup's styles column and
+// taken with Return is picked there, a new add item after it, and the
+// preset saved keeps it; Escape, a click away or nothing typed leave the
+// column as it was and save no style.
+TEST_P(ZamRealBrowserAddItem, ANameTypedInTheAddItemIsPickedAndSaved)
+{
+    const SAddItemCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    JuceVelkaroLib::EditableButton* add = nullptr;
+    std::vector<std::string> before;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SimpleFilledComponent* column = Styles();
+            const int count = column != nullptr ? column->GetItemCount() : 0;
+            add = count >= 2 ? column->GetItem(count - 1) : nullptr;
+            if (add == nullptr || !IsShownIn(add, *mRoot) ||
+                add->GetText() != JuceVelkaroLib::PresetBrowserViewNames::kAddItemName)
+                return false;
+            before = column->GetItemNames();
+            return true;
+        }))
+        << "the styles column shows no entry and add item";
+    const std::string typed = c.mTyped != nullptr ? std::string(c.mTyped) : before.front();
+
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = add->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*add, centre, "the styles' add item", 1));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("Save Viewer Characteristics Styles", std::string("\b") + typed + c.mEnd));
+    if (*c.mEnd == '\0')
+        ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+
+    std::vector<std::string> items = before;
+    if (c.mPicked && std::find(before.begin(), before.end(), typed) == before.end())
+        items.insert(items.end() - 1, typed);
+    const std::vector<std::string> picked =
+        c.mPicked ? std::vector<std::string>{typed} : std::vector<std::string>{};
+    std::vector<std::string> shown;
+    std::vector<std::string> lit;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SimpleFilledComponent* column = Styles();
+            if (column == nullptr || column->GetItemCount() < 1)
+                return false;
+            JuceVelkaroLib::EditableButton* last = column->GetItem(column->GetItemCount() - 1);
+            shown = column->GetItemNames();
+            lit = column->GetSelectedNames();
+            return !last->IsEditing() && IsShownIn(last, *mRoot) && shown == items && lit == picked;
+        }))
+        << "the styles column shows " << testing::PrintToString(shown) << " with "
+        << testing::PrintToString(lit) << " picked";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(16, '\x7f') + std::string(16, '\b') + c.mSavedAs + "\n"));
+    const fs::path saved = UserBank() / c.mSavedAs;
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == c.mSavedAs; }))
+        << "the preset was never saved as " << c.mSavedAs;
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    const auto stored = preset.mId.mCharacteristics.find("Styles");
+    EXPECT_EQ(stored != preset.mId.mCharacteristics.end() ? stored->second : std::vector<std::string>{},
+              picked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ZamRealBrowserAddItem,
+    testing::Values(SAddItemCase{"NewName", "a dusty style", "\n", true, "a dusty keeper"},
+                    SAddItemCase{"KnownName", nullptr, "\n", true, "a known style keeper"},
+                    SAddItemCase{"Nothing", "", "\n", false, "a styleless keeper"},
+                    SAddItemCase{"Escape", "a lost style", "\x1b", false, "an escaped keeper"},
+                    SAddItemCase{"ClickAway", "a stray style", "", false, "a stray keeper"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 // ---- The save popup's type box ----
 
 struct STypeBoxCase

@@ -123,6 +123,9 @@ public:
     // ---- ISmartComponentListener: item clicks arrive here on mouse press.
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void MouseDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    // An item switched on or off; the add item switched off has ended its
+    // edit, and a name typed into it joins the column, picked.
+    void ComponentActivated(DeclarativeUI::SmartComponent* component) override;
 
     // ---- Selection and items.
     virtual std::vector<std::string> GetSelectedNames() const;
@@ -281,6 +284,9 @@ private:
     void EmitPagingState();
     void ApplyItemTextColours(EditableButton& item, juce::Colour offColour);
     void UpdateItemTitle(int index, const std::string& name, bool selected, bool matching);
+    // What the add item's edit left in it: a new or known name is picked,
+    // nothing typed gives the add item back its own text.
+    void TakeTypedName(EditableButton& item);
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -83,6 +83,42 @@ void SimpleFilledComponent::OnComponentDoubleClicked(UI::SmartComponent*, const 
             listener->MouseDoubleClicked(this, event);
 }
 
+void SimpleFilledComponent::ComponentActivated(UI::SmartComponent* component)
+{
+    // The press that starts the add item's edit switches it on; Return,
+    // Escape or the focus leaving switch it off again once the edit is over.
+    auto* item = dynamic_cast<EditableButton*>(component);
+    if (item == nullptr || mUpdatingItem || !item->IsEditable() || item->GetToggleState() ||
+        item->IsEditing())
+        return;
+    UI::GuardGuiCallback("ComponentActivated", this, [&] { TakeTypedName(*item); });
+}
+
+void SimpleFilledComponent::TakeTypedName(EditableButton& item)
+{
+    const std::string typed = item.GetText();
+    // Escape and a lost focus leave the add item's own text.
+    if (typed == AddItemName())
+        return;
+    if (typed.empty())
+    {
+        item.SetText(AddItemName());
+        Relayout();
+        return;
+    }
+    // The name joins the items before a new add item, or, known already,
+    // gives the add item back; either way it is picked as a click would.
+    AddName(typed);
+    const int index = GetItemIndex(typed);
+    if (EditableButton* named = GetItem(index); named != nullptr && !named->GetToggleState())
+    {
+        named->SetToggleState(true);
+        UpdateItem(index);
+    }
+    SetNameState(1, typed, false, true);
+    Relayout();
+}
+
 void SimpleFilledComponent::SetHoveredItem(int index)
 {
     if (index < 0 || index >= static_cast<int>(mItems.size()))
