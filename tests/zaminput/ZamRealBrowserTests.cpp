@@ -1301,7 +1301,8 @@ TEST_P(ZamRealBankRename, ANameTypedInTheRenameDialogRenamesTheBankOrLeavesIt)
 
 const SBankRenameCase kBankRenameRows[] = {
     {"ANewName", "Live Set", true, nullptr},
-    {"ANewNameTypedAfterTheMenuTookTheFocus", "Live Set", true, nullptr, true},
+    // A name of its own: a bank renamed stays in the process's preset index.
+    {"ANewNameTypedAfterTheMenuTookTheFocus", "Stage Set", true, nullptr, true},
     {"Cancelled", "Live Set", false, nullptr},
     {"TheSameName", "My Sounds", true, nullptr},
     {"AFactoryBanksName", "Basics", true, "This bank already exists."},
