@@ -235,6 +235,7 @@ protected:
 enum class EEnvelopeGesture
 {
     kDragTheEndDown,      // the end point, down to half its level
+    kDragTheEndToAFifth,  // the end point, down to three fifths, between the quarters
     kDoubleClickTheEnd,   // the end point's level to its rest
     kClickOnTheRight,     // a click on the editor inserts a point there (three quarters on, a quarter up)
     kAddAndRemoveAPoint,  // a point inserted, then right-clicked away
@@ -247,6 +248,9 @@ enum class EEnvelopeGesture
     kRightClickTheEnd,    // a point inserted, then the end point right-clicked
 };
 
+// Pixels of a small editor: a level within this of the pointer's.
+constexpr float kLevelTolerance = 0.08f;
+
 struct SEnvelopeCase
 {
     const char* mLabel;
@@ -255,6 +259,8 @@ struct SEnvelopeCase
     // (the destination's share of the macro there).
     int mPoints;
     float mShare;
+    // How far the host's value may lie from that share.
+    float mTolerance = kLevelTolerance;
 };
 
 void PrintTo(const SEnvelopeCase& c, std::ostream* os)
@@ -287,8 +293,6 @@ private:
 // The macro's position: with Master Volume assigned at its top, the
 // straight envelope takes the volume there.
 constexpr float kMacroMiddle = 0.5f;
-// Pixels of a small editor: a level within this of the pointer's.
-constexpr float kLevelTolerance = 0.08f;
 
 class ZamRealEnvelope : public CHostedEditorCase, public testing::WithParamInterface<SEnvelopeCase>
 {
@@ -376,6 +380,12 @@ protected:
         {
             const juce::Point<int> end = PointAt(editor, 1);
             Drag(editor, end, {0, RowOf(editor, 0.5f) - end.y});
+            break;
+        }
+        case EEnvelopeGesture::kDragTheEndToAFifth:
+        {
+            const juce::Point<int> end = PointAt(editor, 1);
+            Drag(editor, end, {0, RowOf(editor, 0.6f) - end.y});
             break;
         }
         case EEnvelopeGesture::kDoubleClickTheEnd:
@@ -469,7 +479,7 @@ TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
     for (const auto& [time, level] : shown)
         shownPoints += " (" + std::to_string(time) + ", " + std::to_string(level) + ")";
     EXPECT_TRUE(
-        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < kLevelTolerance; }))
+        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < c.mTolerance; }))
         << "the host reads Master Volume at " << HostReads("MasterVolume") << ", not about " << expected
         << ", with the points" << shownPoints;
     std::vector<std::pair<std::string, double>> read;
@@ -509,6 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
     Points, ZamRealEnvelope,
     testing::Values(
         SEnvelopeCase{"TheEndDraggedHalfDown", EEnvelopeGesture::kDragTheEndDown, 2, 0.25f},
+        // A level between the quarters: the editor's rows resolve it, so
+        // the share is the one dragged to, not the nearest quarter.
+        SEnvelopeCase{"TheEndDraggedToThreeFifths", EEnvelopeGesture::kDragTheEndToAFifth, 2, 0.3f, 0.03f},
         SEnvelopeCase{"TheEndDoubleClickedToItsRest", EEnvelopeGesture::kDoubleClickTheEnd, 2, 0.0f},
         SEnvelopeCase{"APointInsertedOnTheRight", EEnvelopeGesture::kClickOnTheRight, 3, 0.25f / 1.5f},
         SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f},
