@@ -182,8 +182,10 @@ protected:
     }
 
     // A press on a point of a control, moves by the given pixels of the
-    // toolkit in eight steps, and the release.
-    void Drag(juce::Component& control, juce::Point<int> local, juce::Point<int> by, int button = 1)
+    // toolkit in eight steps, and the release, once the control shows what
+    // the last move did (when told what that is).
+    void Drag(juce::Component& control, juce::Point<int> local, juce::Point<int> by, int button = 1,
+              const std::function<bool()>& shown = {})
     {
         ASSERT_NO_FATAL_FAILURE(MoveOnto(control, local));
         const juce::Point<int> start = ScreenOf(control, local);
@@ -202,6 +204,8 @@ protected:
             mPointer->MoveTo(at.x, at.y);
             WaitForEvent(EPointer::kDrag, from, "a move of the drag");
         }
+        if (shown)
+            ASSERT_TRUE(WaitOnMessageThread(shown)) << "the control never showed the drag's last move";
         Release(button);
     }
 
@@ -235,6 +239,7 @@ protected:
 enum class EEnvelopeGesture
 {
     kDragTheEndDown,      // the end point, down to half its level
+    kDragTheEndToAFifth,  // the end point, down to three fifths, between the quarters
     kDoubleClickTheEnd,   // the end point's level to its rest
     kClickOnTheRight,     // a click on the editor inserts a point there (three quarters on, a quarter up)
     kAddAndRemoveAPoint,  // a point inserted, then right-clicked away
@@ -245,7 +250,12 @@ enum class EEnvelopeGesture
     kControlClickAPoint,  // a point inserted, then clicked away with Control held
     kRightClickTheStart,  // a point inserted, then the first point right-clicked
     kRightClickTheEnd,    // a point inserted, then the end point right-clicked
+    kPressBesideAndDrag,  // a press beside the line inserts a point, dragged left to a quarter on and up to
+                          // three quarters before the release
 };
+
+// Pixels of a small editor: a level within this of the pointer's.
+constexpr float kLevelTolerance = 0.08f;
 
 struct SEnvelopeCase
 {
@@ -255,6 +265,8 @@ struct SEnvelopeCase
     // (the destination's share of the macro there).
     int mPoints;
     float mShare;
+    // How far the host's value may lie from that share.
+    float mTolerance = kLevelTolerance;
 };
 
 void PrintTo(const SEnvelopeCase& c, std::ostream* os)
@@ -287,8 +299,6 @@ private:
 // The macro's position: with Master Volume assigned at its top, the
 // straight envelope takes the volume there.
 constexpr float kMacroMiddle = 0.5f;
-// Pixels of a small editor: a level within this of the pointer's.
-constexpr float kLevelTolerance = 0.08f;
 
 class ZamRealEnvelope : public CHostedEditorCase, public testing::WithParamInterface<SEnvelopeCase>
 {
@@ -364,6 +374,23 @@ protected:
         return row;
     }
 
+    // A drag on the editor that moves its second point, released once that
+    // point stands where the last move put it (across as well, when it
+    // moves across: an end point stays at the editor's edge).
+    void DragTheSecondPoint(BasicMultiPointEnvelopEditor& editor, juce::Point<int> from, juce::Point<int> by)
+    {
+        const juce::Point<int> to = from + by;
+        Drag(editor, from, by, 1,
+             [&]
+             {
+                 const JuceVelkaroLib::DraggablePoint* point = editor.GetPointHandle(1);
+                 if (point == nullptr)
+                     return false;
+                 const juce::Point<int> at = point->GetCentre();
+                 return std::abs(at.y - to.y) <= 1 && (by.x == 0 || std::abs(at.x - to.x) <= 1);
+             });
+    }
+
     void Make(EEnvelopeGesture gesture, BasicMultiPointEnvelopEditor& editor)
     {
         int width = 0;
@@ -375,7 +402,13 @@ protected:
         case EEnvelopeGesture::kDragTheEndDown:
         {
             const juce::Point<int> end = PointAt(editor, 1);
-            Drag(editor, end, {0, RowOf(editor, 0.5f) - end.y});
+            DragTheSecondPoint(editor, end, {0, RowOf(editor, 0.5f) - end.y});
+            break;
+        }
+        case EEnvelopeGesture::kDragTheEndToAFifth:
+        {
+            const juce::Point<int> end = PointAt(editor, 1);
+            DragTheSecondPoint(editor, end, {0, RowOf(editor, 0.6f) - end.y});
             break;
         }
         case EEnvelopeGesture::kDoubleClickTheEnd:
@@ -401,9 +434,14 @@ protected:
             const bool shift = gesture == EEnvelopeGesture::kShiftDragAPoint;
             const int up = shift ? 0 : RowOf(editor, 0.75f) - inserted.y;
             CHeldKey held(*mPointer, shift ? "Shift_L" : nullptr);
-            Drag(editor, inserted, {-width / 2, up});
+            DragTheSecondPoint(editor, inserted, {-width / 2, up});
             break;
         }
+        case EEnvelopeGesture::kPressBesideAndDrag:
+            // The editor took the press and keeps the pointer while the
+            // point it inserted follows the moves.
+            DragTheSecondPoint(editor, onTheRight, {-width / 2, RowOf(editor, 0.75f) - onTheRight.y});
+            break;
         case EEnvelopeGesture::kDoubleClickTheLine:
             DoubleClick(editor, onTheRight);
             break;
@@ -433,7 +471,7 @@ protected:
                     ASSERT_NE(segment, nullptr);
                     middle = segment->getBounds().getCentre();
                 });
-            Drag(editor, middle, {0, RowOf(editor, 0.75f) - middle.y});
+            DragTheSecondPoint(editor, middle, {0, RowOf(editor, 0.75f) - middle.y});
             break;
         }
         }
@@ -469,7 +507,7 @@ TEST_P(ZamRealEnvelope, AnEditedPointReachesTheHostTheSavedStateAndTheSound)
     for (const auto& [time, level] : shown)
         shownPoints += " (" + std::to_string(time) + ", " + std::to_string(level) + ")";
     EXPECT_TRUE(
-        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < kLevelTolerance; }))
+        Testing::WaitUntil([&] { return std::abs(HostReads("MasterVolume") - expected) < c.mTolerance; }))
         << "the host reads Master Volume at " << HostReads("MasterVolume") << ", not about " << expected
         << ", with the points" << shownPoints;
     std::vector<std::pair<std::string, double>> read;
@@ -509,6 +547,9 @@ INSTANTIATE_TEST_SUITE_P(
     Points, ZamRealEnvelope,
     testing::Values(
         SEnvelopeCase{"TheEndDraggedHalfDown", EEnvelopeGesture::kDragTheEndDown, 2, 0.25f},
+        // A level between the quarters: the editor's rows resolve it, so
+        // the share is the one dragged to, not the nearest quarter.
+        SEnvelopeCase{"TheEndDraggedToThreeFifths", EEnvelopeGesture::kDragTheEndToAFifth, 2, 0.3f, 0.03f},
         SEnvelopeCase{"TheEndDoubleClickedToItsRest", EEnvelopeGesture::kDoubleClickTheEnd, 2, 0.0f},
         SEnvelopeCase{"APointInsertedOnTheRight", EEnvelopeGesture::kClickOnTheRight, 3, 0.25f / 1.5f},
         SEnvelopeCase{"AnInsertedPointRemoved", EEnvelopeGesture::kAddAndRemoveAPoint, 2, 0.5f},
@@ -518,6 +559,9 @@ INSTANTIATE_TEST_SUITE_P(
         // (0, 0), (1/4, 3/4), (1, 1).
         SEnvelopeCase{"AnInsertedPointDraggedLeftAndUp", EEnvelopeGesture::kDragAnInsertedPoint, 3,
                       0.75f + 0.25f / 3.0f},
+        // The same points, from one press beside the line: (0, 0), (1/4, 3/4), (1, 1).
+        SEnvelopeCase{"APointPressedBesideTheLineFollowsTheDragBeforeTheRelease",
+                      EEnvelopeGesture::kPressBesideAndDrag, 3, 0.75f + 0.25f / 3.0f},
         // (0, 0), (3/4, 0), (1, 1): the macro's middle lies on the flat part.
         SEnvelopeCase{"TheLineDoubleClicked", EEnvelopeGesture::kDoubleClickTheLine, 3, 0.0f},
         // Shift takes the later points along, but the end stays at the

@@ -3,18 +3,24 @@
 // restored into a fresh plug-in object, which plays the note. Each case is
 // heard: a stereo file keeps its two channels apart, a raw file of the older
 // machine sounds its tone, a loop runs back and forth or blends across its
-// seam as the zone's settings ask.
+// seam as the zone's settings ask. With the editor open, the zone's waveform
+// draws a sample shorter than it is wide through the sample's frames.
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "basictools/UserDataRoot.h"
+#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/ToneLevel.h"
 #include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <filesystem>
@@ -223,6 +229,72 @@ TEST_P(ZamZoneSample, ASoundRestoredFromTheHostsStatePlaysItsSampleAsSet)
 
 INSTANTIATE_TEST_SUITE_P(Files, ZamZoneSample, testing::ValuesIn(kZoneSampleCases),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The zone's waveform ----
+
+class ZamZoneWaveform : public CZamOpenEditor<juce::MouseListener>
+{
+protected:
+    void TearDown() override
+    {
+        CZamOpenEditor::TearDown();
+        std::error_code ignored;
+        fs::remove_all(mSamples, ignored);
+    }
+
+    fs::path mSamples = fs::path(GetUserSamplesRoot()) / "Zone Samples";
+};
+
+// A sample of fewer frames than the waveform has columns: each column
+// shows the sample's course between two frames. The frames rise evenly, so
+// away from the ends the columns' tops lie on one straight, rising line; a
+// column showing the frame before it would draw steps.
+TEST_F(ZamZoneWaveform, ASampleShorterThanTheWaveformIsDrawnThroughItsFrames)
+{
+    // Three milliseconds: the waveform refuses a sample under one.
+    constexpr int kFrames = 12;
+    voices_test::WavSpec spec;
+    spec.rate = 4000;
+    for (int i = 0; i < kFrames; ++i)
+        spec.interleaved.push_back(-0.5f + static_cast<float>(i) / static_cast<float>(kFrames - 1));
+    fs::create_directories(mSamples);
+    const fs::path sample = mSamples / "Own Ramp.wav";
+    voices_test::WriteWav(sample.string(), spec);
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+        });
+
+    std::vector<float> tops;
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            auto* viewer = dynamic_cast<JuceVelkaroLib::SampleViewer*>(
+                mController->GetUIBuilder(0)->FindComponent("Zone_1_Waveform"));
+            if (viewer == nullptr || viewer->GetOutline(0).empty())
+                return false;
+            const auto& outline = viewer->GetOutline(0);
+            tops.clear();
+            for (std::size_t i = 0; i < outline.size() / 2; ++i)
+                tops.push_back(outline[i].y);
+            return true;
+        }))
+        << "the zone's waveform never drew the sample";
+    ASSERT_GT(tops.size(), static_cast<std::size_t>(2 * kFrames)) << "the waveform is narrower than thought";
+
+    // The columns whose four neighbouring frames all lie in the sample.
+    const double step = static_cast<double>(kFrames) / static_cast<double>(tops.size());
+    const auto first = static_cast<std::size_t>(std::ceil(1.0 / step));
+    const auto last = static_cast<std::size_t>(std::floor((kFrames - 3) / step));
+    const float slope = (tops[last] - tops[first]) / static_cast<float>(last - first);
+    EXPECT_GT(std::abs(slope), 1e-3f) << "the rising frames are drawn flat";
+    for (std::size_t i = first; i <= last; ++i)
+        EXPECT_NEAR(tops[i], tops[first] + slope * static_cast<float>(i - first), 0.05f)
+            << "column " << i << " of " << tops.size() << " leaves the frames' line";
+}
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
