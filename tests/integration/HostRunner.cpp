@@ -100,8 +100,10 @@ int LastAllowedProcessor()
 
 // Each time the runner looks at the running host, watch is handed its id.
 using HostWatch = std::function<void(pid_t)>;
+// Entries of environment ("NAME=value") replace the inherited ones of the
+// same name.
 SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>& args, int processor,
-                   const HostWatch& watch = {});
+                   const HostWatch& watch = {}, const std::vector<std::string>& environment = {});
 
 // Low enough that a late thread gets a turn only now and then while the host
 // and the spinners run, high enough that it gets on while the host waits.
@@ -130,6 +132,12 @@ void LowerThreadsNamed(pid_t pid, const std::string& name, std::set<pid_t>& lowe
 SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& args)
 {
     return RunHostOn(scratch, args, -1);
+}
+
+SHostRun RunHostWithEnvironment(const CScratchFolder& scratch, const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment)
+{
+    return RunHostOn(scratch, args, -1, {}, environment);
 }
 
 SHostRun RunHostOnABusyProcessor(const CScratchFolder& scratch, const std::vector<std::string>& args,
@@ -186,7 +194,7 @@ SHostRun RunHostOnABusyProcessor(const CScratchFolder& scratch, const std::vecto
 namespace
 {
 SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>& args, int processor,
-                   const HostWatch& watch)
+                   const HostWatch& watch, const std::vector<std::string>& extraEnvironment)
 {
     const auto outPath = scratch / ".host-stdout";
     const auto errPath = scratch / ".host-stderr";
@@ -202,14 +210,25 @@ SHostRun RunHostOn(const CScratchFolder& scratch, const std::vector<std::string>
     // before the fork: setenv allocates, and a child of a process with
     // other threads (a plug-in object's) may find the allocator's lock held.
     std::vector<std::string> environmentStorage;
+    const auto replaced = [&extraEnvironment](const std::string& text)
+    {
+        for (const std::string& own : extraEnvironment)
+        {
+            const auto equals = own.find('=');
+            if (equals != std::string::npos && text.compare(0, equals + 1, own, 0, equals + 1) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
     {
         const std::string text = *entry;
-        if (text.rfind("TAVORIN_ROOT=", 0) != 0 && text.rfind("TAVORIN_TEST=", 0) != 0)
+        if (text.rfind("TAVORIN_ROOT=", 0) != 0 && text.rfind("TAVORIN_TEST=", 0) != 0 && !replaced(text))
             environmentStorage.push_back(text);
     }
     environmentStorage.push_back("TAVORIN_ROOT=" + scratch.GetPath().string());
     environmentStorage.push_back("TAVORIN_TEST=1");
+    environmentStorage.insert(environmentStorage.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> environment;
     for (auto& e : environmentStorage)
         environment.push_back(e.data());

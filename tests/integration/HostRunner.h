@@ -44,6 +44,10 @@ void CopyBundle(const std::filesystem::path& from, const std::filesystem::path& 
 // Runs the test host with the given arguments and waits for it. Its working
 // folder and TAVORIN_ROOT are the scratch folder.
 SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& args);
+// RunHost with entries ("NAME=value") added to the host's environment, each
+// in place of an inherited one of the same name.
+SHostRun RunHostWithEnvironment(const CScratchFolder& scratch, const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment);
 // RunHost with the host confined to one processor that spinners (processes
 // that only spin) share with it, as on a machine loaded past its processors;
 // the host's threads named lateThread (when given) get a low priority as
