@@ -3400,6 +3400,7 @@ struct SRenameCase
     const char* mLabel;
     const char* mKeys; // typed into the playlist's name once it is editing
     const char* mAfter;
+    const char* mMessage = nullptr; // the popup's title and message when the name is refused
 };
 
 void PrintTo(const SRenameCase& c, std::ostream* os)
@@ -3413,7 +3414,8 @@ class ZamRealPlaylistRename : public ZamRealPlaylists, public testing::WithParam
 
 // A double-click on a playlist's name in the playlist editor edits it:
 // Return renames the playlist in the panel and in the playlists' file,
-// Escape leaves the name as it was.
+// Escape leaves the name as it was, and a name refused leaves it too, with
+// a message that says why.
 TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
@@ -3441,12 +3443,19 @@ TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
             return !editing && now.first == GetParam().mAfter && now.second == GetParam().mAfter;
         }))
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
+    if (GetParam().mMessage != nullptr)
+        EXPECT_TRUE(SeesMessage(GetParam().mMessage, "the message popup shows"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ZamRealPlaylistRename,
     testing::Values(SRenameCase{"Return", "gig\n", "gig: Layered Organ|Split Bass Lead|Chorus Strings"},
-                    SRenameCase{"Escape", "gig\x1b", "Demo: Layered Organ|Split Bass Lead|Chorus Strings"}),
+                    SRenameCase{"Escape", "gig\x1b", "Demo: Layered Organ|Split Bass Lead|Chorus Strings"},
+                    // On a disk that ignores letter case the two folders
+                    // would be one.
+                    SRenameCase{"OnlyItsLetterCase", "demo\n",
+                                "Demo: Layered Organ|Split Bass Lead|Chorus Strings",
+                                "Action canceled: This playlist name is already used."}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 class ZamRealPlaylistAdd : public ZamRealPlaylists, public testing::WithParamInterface<const char*>
