@@ -23,6 +23,7 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/midilearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -1472,6 +1474,97 @@ TEST_F(ZamRealTour, AFolderImportedThroughTheBrowserIsAUserBankItsSamplesPlayFro
     ASSERT_NO_FATAL_FAILURE(Click(copies[1]));
     EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == copies[1]; }))
         << "the click gave the zone " << SamplePathOf(1) << ", not the imported " << copies[1];
+}
+
+// A sample imported through IMPORT SAMPLES under a name long enough that
+// its copy's path reaches the limit of what a zone keeps (255 bytes, the
+// engine's 256 with the terminator): a path of just the limit plays in the
+// zone and is saved; one byte more and the browser says why it cannot load
+// it, and the zone keeps what it played.
+TEST_F(ZamRealTour, AnImportedSampleWhosePathIsLongerThanAZoneKeepsIsRefusedAndSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path bank = fs::path(GetUserCopyOfResource("Samples")) / "User" / "Default";
+    const std::size_t limit = 255;
+    // The name that makes the copy's path the given length.
+    const auto named = [&](const std::string& stem, std::size_t length)
+    {
+        const std::size_t folder = (bank / "").string().size();
+        std::string name = stem;
+        name.resize(length - folder - 4, 'x');
+        return name + ".wav";
+    };
+    struct Row
+    {
+        const char* what;
+        std::size_t length;
+        bool plays;
+    };
+    const Row rows[] = {
+        {"one byte beyond the limit", limit + 1, false},
+        {"just the limit", limit, true},
+    };
+    std::vector<fs::path> copies;
+    for (const Row& row : rows)
+        copies.push_back(bank /
+                         named(row.plays ? "Longest Pulse Of Mine " : "Overlong Pulse Of Mine ", row.length));
+    struct Cleanup
+    {
+        std::vector<fs::path> mPaths;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            for (const fs::path& path : mPaths)
+                fs::remove(path, ignored);
+        }
+    } cleanup{copies};
+    ASSERT_LE(copies.front().filename().string().size(), 255u) << "this machine's user root is too long";
+    ASSERT_GE(copies.back().filename().string().size(), 30u) << "this machine's user root is too long";
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.what);
+        const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine Long" / copies[i].filename();
+        fs::create_directories(source.parent_path());
+        voices_test::WritePulseWav(source.string(), 300 + 100 * static_cast<int>(i), 24000);
+        const std::string before = SamplePathOf(1);
+
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
+            << "the sample browser never showed its import button";
+        ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+        ASSERT_EQ(copies[i].string().size(), row.length);
+        EXPECT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(copies[i]); }))
+            << "no copy at " << copies[i];
+
+        if (row.plays)
+        {
+            EXPECT_TRUE(WaitOnMessageThread([&] { return SamplePathOf(1) == copies[i].string(); }))
+                << "the zone plays " << SamplePathOf(1) << ", not the imported copy";
+            EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), copies[i].string())
+                << "a fresh instance restored from the saved state does not find the imported sample";
+            continue;
+        }
+        std::string shown;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(
+                    mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::MessagePopup::kName));
+                shown = popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetMessageWidget() != nullptr
+                            ? popup->GetMessageWidget()->GetText()
+                            : std::string("(no popup shown)");
+                return shown == "Failed to load sample: Sample path is too long.";
+            }))
+            << "the browser says " << shown;
+        EXPECT_EQ(SamplePathOf(1), before) << "the zone took a sample path the engine refuses";
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("MessagePopup"), *mRoot); }))
+            << "OK left the popup open";
+    }
 }
 
 } // namespace

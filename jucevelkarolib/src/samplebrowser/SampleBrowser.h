@@ -54,8 +54,11 @@ class SampleBrowser : public VTopLevelComponent,
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/SampleBrowser/SampleBrowser";
-    // The engine's limit for a sample path, in bytes without terminator.
-    static constexpr std::size_t kMaxPathBytes = 256;
+    // The longest sample path a zone keeps: the samples manager hands the
+    // engine's 256 bytes the path with its terminator, and a saved state's
+    // sample record holds as much, so a path of 256 bytes would play now and
+    // be lost when the session is loaded again.
+    static constexpr std::size_t kMaxPathBytes = 255;
 
     struct Settings
     {

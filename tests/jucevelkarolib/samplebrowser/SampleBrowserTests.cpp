@@ -172,10 +172,11 @@ TEST_F(SampleBrowserWindow, AClickWritesTheFullPathAndTooLongPathsAreRefused)
     list->ComponentClicked(list->GetItems()[0].get(), WidgetTest::MouseAt(*list->GetItems()[0], 1, 1));
     EXPECT_EQ(SamplePath(), "");
 
-    const std::string fits = "/" + std::string(255, 'a');
+    // 255 bytes, what the samples manager hands on with its terminator.
+    const std::string fits = "/" + std::string(254, 'a');
     mBrowser->OnSampleSelected(fits, false);
     EXPECT_EQ(SamplePath(), fits);
-    const std::string tooLong = "/" + std::string(256, 'a');
+    const std::string tooLong = "/" + std::string(255, 'a');
     mBrowser->OnSampleSelected(tooLong, false);
     EXPECT_EQ(SamplePath(), fits);
     EXPECT_EQ(PopupMessage(), "Failed to load sample: Sample path is too long.");
