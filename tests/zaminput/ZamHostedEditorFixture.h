@@ -75,6 +75,19 @@ protected:
         return FindFileDialog(confirm, browser, button);
     }
 
+    // Answers the file dialog that opener opened, whose button that confirms
+    // the choice reads confirm: the path typed as its file name, then a real
+    // click on that button.
+    void AnswerTheFileDialog(const juce::String& confirm, const std::string& path, const char* opener)
+    {
+        juce::FileBrowserComponent* browser = nullptr;
+        juce::Button* button = nullptr;
+        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog(confirm, browser, button); }))
+            << opener << " opened no file dialog";
+        ZamTests::OnMessageThread([&] { browser->setFileName(path); });
+        ClickOnScreen(*button);
+    }
+
     std::unique_ptr<CRealPointer> mPointer;
     Steinberg::IPlugView* mView = nullptr;
     bool mAttached = false;

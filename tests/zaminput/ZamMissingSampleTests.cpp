@@ -204,12 +204,7 @@ TEST_P(ZamMissingSample, TheEditorAsksForTheMovedSampleAndTheZonePlaysItOnceLoca
     if (GetParam().mThroughTheDialog)
     {
         ClickOnScreen(*locate);
-        juce::FileBrowserComponent* browser = nullptr;
-        juce::Button* open = nullptr;
-        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Open", browser, open); }))
-            << "the row's LOCATE opened no file dialog";
-        OnMessageThread([&] { browser->setFileName(moved.string()); });
-        ClickOnScreen(*open);
+        ASSERT_NO_FATAL_FAILURE(AnswerTheFileDialog("Open", moved.string(), "the row's LOCATE"));
         EXPECT_TRUE(WaitOnMessageThread([&] { return popup->GetRows().empty(); }))
             << "the dialog's answer never reached the popup";
     }

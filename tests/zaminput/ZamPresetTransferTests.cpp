@@ -121,12 +121,8 @@ protected:
         auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
         ASSERT_NE(toolbar, nullptr);
         OnMessageThread([&] { toolbar->onExportPreset(); });
-        juce::FileBrowserComponent* browser = nullptr;
-        juce::Button* save = nullptr;
-        ASSERT_TRUE(WaitOnMessageThread([&] { return FindTheDialog("Save", browser, save); }))
-            << "the export opened no file dialog";
-        OnMessageThread([&] { browser->setFileName((documents / "Own Pulse").string()); });
-        ClickOnScreen(*save);
+        ASSERT_NO_FATAL_FAILURE(
+            AnswerTheFileDialog("Save", (documents / "Own Pulse").string(), "the export"));
         std::string told;
         ASSERT_TRUE(WaitOnMessageThread(
             [&]
