@@ -4871,6 +4871,76 @@ TEST_F(ZamRealProjectList, ARowTakesTheHoverColourUnderThePointerOnly)
     }
 }
 
+// More projects than the list's view holds: the wheel over the list scrolls
+// it until the last row shows, and a click on that row opens its project.
+TEST_F(ZamRealProjectList, TheWheelBringsAProjectBelowTheViewIntoReachAndItsRowOpensIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    juce::Component* view = Find("Perform_ProjectsView");
+    ASSERT_NE(view, nullptr);
+    // The rows of the list, from the top, and whether a row lies wholly
+    // inside the view (message thread).
+    const auto rows = [&]
+    {
+        std::vector<JuceVelkaroLib::ProjectItemComponent*> found;
+        if (auto* list = dynamic_cast<JuceVelkaroLib::ProjectList*>(Find("Project List")))
+            for (int i = 0; list->GetRow(i) != nullptr; ++i)
+                found.push_back(list->GetRow(i));
+        std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
+        return found;
+    };
+    const auto inView = [&](juce::Component* row)
+    { return view->getLocalBounds().contains(view->getLocalArea(row, row->getLocalBounds())); };
+    bool overflows = false;
+    for (int made = 0; made < 40 && !overflows; ++made)
+        OnMessageThread(
+            [&]
+            {
+                const std::string name = "shelf " + std::to_string(10 + made);
+                ASSERT_TRUE(Projects().SaveProjectAs(name)) << name;
+                const auto all = rows();
+                overflows = !all.empty() && !inView(all.back());
+            });
+    ASSERT_TRUE(overflows) << "40 projects still fit in the list's view";
+    // The demo open again, so that the last row is a project not open.
+    OnMessageThread([&] { ASSERT_TRUE(Projects().LoadProject(mDemo, false, true, true)); });
+    std::string last;
+    juce::Component* first = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const auto all = rows();
+            if (all.size() < 2 || inView(all.back()) || !IsShownIn(all.front(), *mRoot))
+                return false;
+            last = all.back()->GetProjectName();
+            first = all.front();
+            return last != Projects().GetCurrentProjectName();
+        }))
+        << "the list's last row is in view or is the project open";
+
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = first->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*first, centre, "the list's first row", 0));
+    bool reached = false;
+    for (int notch = 0; notch < 100 && !reached; ++notch)
+    {
+        int before = 0;
+        OnMessageThread([&] { before = rows().back()->getScreenY(); });
+        mPointer->Button(5, true);
+        mPointer->Button(5, false);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                auto* bottom = rows().back();
+                reached = inView(bottom);
+                return reached || bottom->getScreenY() != before;
+            }))
+            << "the wheel left the list where it was";
+    }
+    ASSERT_TRUE(reached) << "100 notches never brought " << last << " into view";
+    ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(last));
+}
+
 enum class EDrag
 {
     kPresetOntoThePlaylist,     // a preset's row of the preset list onto the open playlist's row
