@@ -22,7 +22,9 @@
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetBundle.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
@@ -2519,6 +2521,76 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserDialogCancel,
                                                            "Save"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A second Export Preset... to the file of the first, confirmed in the
+// dialog's overwrite question: the file then holds the preset playing at the
+// second export, with its sound, not the first one.
+TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
+{
+    const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Twice Exchange" / "twice.bundle";
+    fs::create_directories(bundle.parent_path());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    for (const char* preset : {"a lead", "a pad"})
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickRow(preset));
+        SeeLoaded(preset);
+        const bool again = fs::exists(bundle);
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Export", false));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Export Preset..."));
+        if (!again)
+            ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Save", bundle));
+        else
+        {
+            // The dialog stays open under its question.
+            juce::FileBrowserComponent* browser = nullptr;
+            juce::Button* save = nullptr;
+            ASSERT_TRUE(WaitFor(
+                [&]
+                {
+                    if (!FindFileDialog("Save", browser, save))
+                        return false;
+                    browser->setFileName(juce::String(bundle.string()));
+                    return browser->getNumSelectedFiles() > 0;
+                }))
+                << "no file dialog took " << bundle;
+            ClickOnCentre(*mPointer, *save);
+            juce::Component::SafePointer<juce::Button> overwrite;
+            ASSERT_TRUE(WaitFor(
+                [&]
+                {
+                    juce::Desktop& desktop = juce::Desktop::getInstance();
+                    for (int k = 0; k < desktop.getNumComponents(); ++k)
+                        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(k));
+                            alert != nullptr && alert->isShowing())
+                            for (juce::Component* child : alert->getChildren())
+                                if (auto* button = dynamic_cast<juce::TextButton*>(child);
+                                    button != nullptr && button->getButtonText() == "Overwrite")
+                                    overwrite = button;
+                    return overwrite != nullptr;
+                }))
+                << "the dialog never asked to overwrite " << bundle;
+            ClickOnCentre(*mPointer, *overwrite);
+        }
+        std::string shown;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ShownMessage();
+                return shown == "Export Preset: Exported to " + bundle.string();
+            }))
+            << "the export of " << preset << " says \"" << shown << "\"";
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    }
+    std::vector<JuceVelkaroLib::PresetData> held;
+    // Read back aside: the samples it carries go to a folder of their own.
+    const fs::path aside = ZamControllerFixture::mRoot.GetPath() / "Twice Read";
+    fs::create_directories(aside);
+    ASSERT_TRUE(JuceVelkaroLib::PresetBundle::Import(bundle.string(), held, {}, aside.string()));
+    ASSERT_EQ(held.size(), 1u) << "the file holds " << held.size() << " presets";
+    EXPECT_EQ(held.front().mId.mName, "a pad");
+    EXPECT_EQ(held.front().mParameterValues["KeyboardZone1_Owned_FilterFreq"], 0.75f);
+}
+
 // The playing preset exported with the MENU's Export Preset... and the file
 // imported again with its Import...: a preset of that name is stored, so
 // the copy goes into a bank of its own, which the browser then shows; the
@@ -4313,6 +4385,118 @@ TEST_F(ZamRealProjects, AUserSampleCarriedByAnExportedPlaylistPlaysAgainAfterIts
         << "the carried sample's side file stayed beside " << entryFile;
 }
 
+// The same playlist entry exported after its sample was deleted from the
+// user's folder: the export still writes the bundle, without the sample, and
+// its import brings the project back with the entry, whose preset plays with
+// the missing sample named where it was; no file of that name appears.
+TEST_F(ZamRealProjects, APlaylistWhoseUserSampleWentMissingStillExportsAndImports)
+{
+    const fs::path sample = fs::path(GetUserSamplesRoot()) / "Faded" / "Faded Pulse.wav";
+    fs::create_directories(sample.parent_path());
+    voices_test::WritePulseWav(sample.string(), 300, 24000);
+    struct Cleanup
+    {
+        const fs::path& mSample;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove_all(mSample.parent_path(), ignored);
+        }
+    } cleanup{sample};
+    constexpr const char* kFaded = "faded pulse";
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+            WrapperLib::PresetManager* presets = mController->GetPresetManager();
+            JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+            target.mId.mPackName = kUserBank;
+            target.mId.mName = kFaded;
+            target.mId.mIsFactory = false;
+            ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+        });
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(UserBank() / kFaded); }))
+        << "the user preset is not saved";
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    ASSERT_NO_FATAL_FAILURE(SaveAs("faded"));
+    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(kFaded, 3));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+    const std::string withEntry = std::string(kDemo) + "|" + kFaded;
+    std::pair<std::string, std::string> playlists;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            playlists = ShownAndStored();
+            return playlists.first == withEntry && playlists.second == withEntry;
+        }))
+        << "the panel holds \"" << playlists.first << "\", the file \"" << playlists.second << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_Save"));
+    ASSERT_TRUE(WaitFor([&] { return !Projects().IsProjectModified(); })) << "SAVE left the project modified";
+    ASSERT_TRUE(fs::remove(sample)) << "the sample was not there to delete";
+
+    const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Exported" / "faded.vplst";
+    fs::create_directories(bundle.parent_path());
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Export Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Save", bundle));
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(bundle); })) << "no bundle at " << bundle;
+
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Delete Playlist"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_TRUE(WaitFor([&] { return Listed() == mListedBefore; })) << "the deleted project is still listed";
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
+    std::set<std::string> withProject = mListedBefore;
+    withProject.insert("faded");
+    ASSERT_TRUE(WaitFor([&] { return Listed() == withProject; }))
+        << "after the import " << Listed().size() << " projects are listed" << WhatShowsOverTheList();
+    EXPECT_TRUE(SeesMessage("Import: Presets imported successfully.", "the import says"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    ASSERT_NO_FATAL_FAILURE(Click("Project_faded"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            playlists = ShownAndStored();
+            return Projects().GetCurrentProjectName() == "faded" && playlists.first == withEntry &&
+                   playlists.second == withEntry;
+        }))
+        << "\"" << Projects().GetCurrentProjectName() << "\" is open, its playlists shown " << playlists.first
+        << ", stored " << playlists.second;
+
+    // The entry clicked plays its preset with the zone silent, and the
+    // missing-sample popup names where the sound expects the sample.
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", kFaded, 1));
+    std::string named;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(
+                Find(JuceVelkaroLib::SampleMissingPopup::kTitle));
+            if (popup == nullptr || !IsShownIn(popup, *mRoot) || popup->GetRows().size() != 1)
+                return false;
+            named = popup->GetRows()[0].path;
+            return CurrentPreset() == kFaded && named == sample.string();
+        }))
+        << "the imported entry plays \"" << CurrentPreset() << "\", the missing sample named \"" << named
+        << "\"";
+    EXPECT_EQ(SamplePathOf(1), "") << "a zone whose sample is missing stays silent";
+    std::vector<std::string> appeared;
+    std::error_code walked;
+    for (const auto& item : fs::recursive_directory_iterator(GetUserSamplesRoot(), walked))
+        if (item.is_regular_file() && item.path().filename() == sample.filename())
+            appeared.push_back(item.path().string());
+    EXPECT_TRUE(appeared.empty()) << "the import wrote " << testing::PrintToString(appeared);
+}
+
 // Revert of the concert menu takes the project back to what was saved: an
 // edit not saved goes, an edit saved with SAVE stays.
 TEST_F(ZamRealProjects, RevertGoesBackToTheProjectAsLastSaved)
@@ -4694,6 +4878,76 @@ TEST_F(ZamRealProjectList, ARowTakesTheHoverColourUnderThePointerOnly)
             << "the name is drawn in " << seen.toDisplayString(true) << ", not "
             << expected.toDisplayString(true);
     }
+}
+
+// More projects than the list's view holds: the wheel over the list scrolls
+// it until the last row shows, and a click on that row opens its project.
+TEST_F(ZamRealProjectList, TheWheelBringsAProjectBelowTheViewIntoReachAndItsRowOpensIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    juce::Component* view = Find("Perform_ProjectsView");
+    ASSERT_NE(view, nullptr);
+    // The rows of the list, from the top, and whether a row lies wholly
+    // inside the view (message thread).
+    const auto rows = [&]
+    {
+        std::vector<JuceVelkaroLib::ProjectItemComponent*> found;
+        if (auto* list = dynamic_cast<JuceVelkaroLib::ProjectList*>(Find("Project List")))
+            for (int i = 0; list->GetRow(i) != nullptr; ++i)
+                found.push_back(list->GetRow(i));
+        std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
+        return found;
+    };
+    const auto inView = [&](juce::Component* row)
+    { return view->getLocalBounds().contains(view->getLocalArea(row, row->getLocalBounds())); };
+    bool overflows = false;
+    for (int made = 0; made < 40 && !overflows; ++made)
+        OnMessageThread(
+            [&]
+            {
+                const std::string name = "shelf " + std::to_string(10 + made);
+                ASSERT_TRUE(Projects().SaveProjectAs(name)) << name;
+                const auto all = rows();
+                overflows = !all.empty() && !inView(all.back());
+            });
+    ASSERT_TRUE(overflows) << "40 projects still fit in the list's view";
+    // The demo open again, so that the last row is a project not open.
+    OnMessageThread([&] { ASSERT_TRUE(Projects().LoadProject(mDemo, false, true, true)); });
+    std::string last;
+    juce::Component* first = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const auto all = rows();
+            if (all.size() < 2 || inView(all.back()) || !IsShownIn(all.front(), *mRoot))
+                return false;
+            last = all.back()->GetProjectName();
+            first = all.front();
+            return last != Projects().GetCurrentProjectName();
+        }))
+        << "the list's last row is in view or is the project open";
+
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = first->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*first, centre, "the list's first row", 0));
+    bool reached = false;
+    for (int notch = 0; notch < 100 && !reached; ++notch)
+    {
+        int before = 0;
+        OnMessageThread([&] { before = rows().back()->getScreenY(); });
+        mPointer->Button(5, true);
+        mPointer->Button(5, false);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                auto* bottom = rows().back();
+                reached = inView(bottom);
+                return reached || bottom->getScreenY() != before;
+            }))
+            << "the wheel left the list where it was";
+    }
+    ASSERT_TRUE(reached) << "100 notches never brought " << last << " into view";
+    ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(last));
 }
 
 enum class EDrag
