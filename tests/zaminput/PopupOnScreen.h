@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -145,4 +147,17 @@ inline SCardLook LookAtTheCard(CRealPointer& pointer, unsigned long window, juce
             }
     return look;
 }
+// A card's look, checked: taken, over something of the editor that differs
+// from it, nothing painted over it and every pixel its popup's own painting.
+inline void ExpectTheCardsOwnFace(const SCardLook& look, const char* whose)
+{
+    ASSERT_TRUE(look.mProblem.empty()) << look.mProblem;
+    ASSERT_GT(look.mOverOther, 0) << "nothing the editor showed beneath the card differs from the card";
+    EXPECT_EQ(look.mCovered, 0) << "of the card's " << look.mPixels
+                                << " pixels, these show something painted over it";
+    EXPECT_EQ(look.mForeign, 0) << "of the card's " << look.mPixels << " pixels (" << look.mOverOther
+                                << " over what differs from it), these are not the " << whose
+                                << "'s own painting";
+}
+
 } // namespace Velkaro::ZamInputTests

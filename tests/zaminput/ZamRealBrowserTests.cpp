@@ -3992,6 +3992,74 @@ TEST_F(ZamRealPlaylists, TheStagesNextAndPreviousCrossFromSongToSong)
 class ZamRealProjects : public ZamRealPlaylists
 {
 protected:
+    // A wheel turn of the volume knob on the entry playing, back in the
+    // playlist editor after it: the volume the host then reads.
+    float EditTheVolume(float stored)
+    {
+        const std::uint32_t volume = FullIdOf("MasterVolume");
+        EXPECT_NO_FATAL_FAILURE(Click("Perform_Close"));
+        EXPECT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
+        const float first = mController->GetParamValue(volume);
+        for (int notch = 0; notch < 3; ++notch)
+        {
+            mPointer->Button(first > 0.5f ? 5 : 4, true);
+            mPointer->Button(first > 0.5f ? 5 : 4, false);
+        }
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return mController->GetParamValue(volume) != first &&
+                       mController->GetPresetManager()->IsModified();
+            }))
+            << "the wheel left the sound unedited";
+        EXPECT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
+        // The wheel's last notches may land after the first moved the
+        // volume; all of them came before the click that showed the
+        // playlists.
+        float edited = first;
+        OnMessageThread([&] { edited = mController->GetParamValue(volume); });
+        EXPECT_GT(std::abs(edited - stored), 1e-3f) << "the edit left the volume the file holds";
+        return edited;
+    }
+
+    // A user preset whose first zone plays sample, saved into the user bank
+    // as preset and added from its row's menu to the playlist of the demo,
+    // saved first as the project named project; the panel and the
+    // playlists' file then hold the entry.
+    void AddAPresetPlayingToTheDemoSavedAs(const fs::path& sample, const char* preset, const char* project)
+    {
+        OnMessageThread(
+            [&]
+            {
+                const std::string path = sample.string();
+                WrapperLib::ParamValue data(path.data(), path.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+                WrapperLib::PresetManager* presets = mController->GetPresetManager();
+                JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+                target.mId.mPackName = kUserBank;
+                target.mId.mName = preset;
+                target.mId.mIsFactory = false;
+                ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+            });
+        ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(UserBank() / preset); }))
+            << "the user preset is not saved";
+
+        ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+        ASSERT_NO_FATAL_FAILURE(SaveAs(project));
+        ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_NO_FATAL_FAILURE(ClickRow(preset, 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+        const std::string withEntry = std::string(kDemo) + "|" + preset;
+        std::pair<std::string, std::string> playlists;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                playlists = ShownAndStored();
+                return playlists.first == withEntry && playlists.second == withEntry;
+            }))
+            << "the panel holds \"" << playlists.first << "\", the file \"" << playlists.second << "\"";
+    }
+
     JuceVelkaroLib::ProjectController& Projects()
     {
         return mController->GetPresetManager()->GetPresetBrowserController().GetProjectController();
@@ -4276,37 +4344,9 @@ TEST_F(ZamRealProjects, AUserSampleCarriedByAnExportedPlaylistPlaysAgainAfterIts
         }
     } cleanup{sample, restored};
     constexpr const char* kCarried = "carried pulse";
-    OnMessageThread(
-        [&]
-        {
-            const std::string path = sample.string();
-            WrapperLib::ParamValue data(path.data(), path.size());
-            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
-            WrapperLib::PresetManager* presets = mController->GetPresetManager();
-            JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
-            target.mId.mPackName = kUserBank;
-            target.mId.mName = kCarried;
-            target.mId.mIsFactory = false;
-            ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
-        });
-    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(UserBank() / kCarried); }))
-        << "the user preset is not saved";
-
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
-    ASSERT_NO_FATAL_FAILURE(SaveAs("carried"));
-    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(ClickRow(kCarried, 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AddAPresetPlayingToTheDemoSavedAs(sample, kCarried, "carried"));
     const std::string withEntry = std::string(kDemo) + "|" + kCarried;
     std::pair<std::string, std::string> playlists;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            playlists = ShownAndStored();
-            return playlists.first == withEntry && playlists.second == withEntry;
-        }))
-        << "the panel holds \"" << playlists.first << "\", the file \"" << playlists.second << "\"";
     // Both footer buttons open or close their panel: the browser goes, the
     // playlists come back.
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
@@ -4404,37 +4444,9 @@ TEST_F(ZamRealProjects, APlaylistWhoseUserSampleWentMissingStillExportsAndImport
         }
     } cleanup{sample};
     constexpr const char* kFaded = "faded pulse";
-    OnMessageThread(
-        [&]
-        {
-            const std::string path = sample.string();
-            WrapperLib::ParamValue data(path.data(), path.size());
-            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
-            WrapperLib::PresetManager* presets = mController->GetPresetManager();
-            JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
-            target.mId.mPackName = kUserBank;
-            target.mId.mName = kFaded;
-            target.mId.mIsFactory = false;
-            ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
-        });
-    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(UserBank() / kFaded); }))
-        << "the user preset is not saved";
-
-    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
-    ASSERT_NO_FATAL_FAILURE(SaveAs("faded"));
-    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(ClickRow(kFaded, 3));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Add Preset To Playlist"));
+    ASSERT_NO_FATAL_FAILURE(AddAPresetPlayingToTheDemoSavedAs(sample, kFaded, "faded"));
     const std::string withEntry = std::string(kDemo) + "|" + kFaded;
     std::pair<std::string, std::string> playlists;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            playlists = ShownAndStored();
-            return playlists.first == withEntry && playlists.second == withEntry;
-        }))
-        << "the panel holds \"" << playlists.first << "\", the file \"" << playlists.second << "\"";
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
     ASSERT_NO_FATAL_FAILURE(Click("Project_Save"));
@@ -4590,26 +4602,8 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
     ASSERT_GE(stored, 0.0f) << file << " does not read";
 
     const std::uint32_t volume = FullIdOf("MasterVolume");
-    ASSERT_NO_FATAL_FAILURE(Click("Perform_Close"));
-    ASSERT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
-    const float first = mController->GetParamValue(volume);
-    for (int notch = 0; notch < 3; ++notch)
-    {
-        mPointer->Button(first > 0.5f ? 5 : 4, true);
-        mPointer->Button(first > 0.5f ? 5 : 4, false);
-    }
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return mController->GetParamValue(volume) != first &&
-                   mController->GetPresetManager()->IsModified();
-        }))
-        << "the wheel left the sound unedited";
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
-    // The wheel's last notches may land after the first moved the volume;
-    // all of them came before the click that showed the playlists.
-    float edited = first;
-    OnMessageThread([&] { edited = mController->GetParamValue(volume); });
-    ASSERT_GT(std::abs(edited - stored), 1e-3f) << "the edit left the volume the file holds";
+    const float edited = EditTheVolume(stored);
+    ASSERT_FALSE(HasFailure()) << "the volume was not edited";
 
     if (row.mUpdate)
     {
@@ -4672,32 +4666,6 @@ void PrintTo(const SRenameEditCase& row, std::ostream* os)
 class ZamRealPlaylistRenameKeepsEdit : public ZamRealProjects,
                                        public testing::WithParamInterface<SRenameEditCase>
 {
-protected:
-    // A wheel turn of the volume knob on the entry playing, back in the
-    // playlist editor after it: the volume the host then reads.
-    float EditTheVolume(float stored)
-    {
-        const std::uint32_t volume = FullIdOf("MasterVolume");
-        EXPECT_NO_FATAL_FAILURE(Click("Perform_Close"));
-        EXPECT_NO_FATAL_FAILURE(Click("Master_Volume_Knob", 0));
-        const float first = mController->GetParamValue(volume);
-        for (int notch = 0; notch < 3; ++notch)
-        {
-            mPointer->Button(first > 0.5f ? 5 : 4, true);
-            mPointer->Button(first > 0.5f ? 5 : 4, false);
-        }
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return mController->GetParamValue(volume) != first &&
-                       mController->GetPresetManager()->IsModified();
-            }))
-            << "the wheel left the sound unedited";
-        EXPECT_NO_FATAL_FAILURE(Click("ShowPlaylists"));
-        float edited = first;
-        OnMessageThread([&] { edited = mController->GetParamValue(volume); });
-        EXPECT_GT(std::abs(edited - stored), 1e-3f) << "the edit left the volume the file holds";
-        return edited;
-    }
 };
 
 // The playlist of the entry playing renamed while its sound holds an edit
@@ -5619,12 +5587,7 @@ TEST_P(ZamRealSavePopupOnScreen, NothingOfTheEditorBeneathShowsThroughTheCard)
                                  WidgetsOver(*popup, *card), beneath);
             return look.mProblem.empty() && look.mForeign == 0;
         });
-    ASSERT_TRUE(look.mProblem.empty()) << look.mProblem;
-    ASSERT_GT(look.mOverOther, 0) << "nothing the editor showed beneath the card differs from the card";
-    EXPECT_EQ(look.mCovered, 0) << "of the card's " << look.mPixels
-                                << " pixels, these show something painted over it";
-    EXPECT_EQ(look.mForeign, 0) << "of the card's " << look.mPixels << " pixels (" << look.mOverOther
-                                << " over what differs from it), these are not the popup's own painting";
+    ExpectTheCardsOwnFace(look, "popup");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -761,12 +761,7 @@ TEST_F(ZamRealTour, NothingOfTheEditorBeneathShowsThroughTheMidiConfigurationsSa
                                  WidgetsOver(*popup, *card), beneath);
             return look.mProblem.empty() && look.mForeign == 0;
         });
-    ASSERT_TRUE(look.mProblem.empty()) << look.mProblem;
-    ASSERT_GT(look.mOverOther, 0) << "nothing the editor showed beneath the card differs from the card";
-    EXPECT_EQ(look.mCovered, 0) << "of the card's " << look.mPixels
-                                << " pixels, these show something painted over it";
-    EXPECT_EQ(look.mForeign, 0) << "of the card's " << look.mPixels << " pixels (" << look.mOverOther
-                                << " over what differs from it), these are not the dialog's own painting";
+    ExpectTheCardsOwnFace(look, "dialog");
 }
 
 // A learnt row's menu, Change Parameter, and another parameter picked from
