@@ -410,6 +410,16 @@ TEST(Rebufferizer, StepInsideAnEngineBlockReachesTheNextBlockWhateverTheHostBloc
     }
 }
 
+// The values of one parameter an engine block took, in order.
+std::vector<float> ValuesOf(const EchoEngine& engine, size_t block, uint32_t id)
+{
+    std::vector<float> taken;
+    for (const ParamValueChange& value : engine.mBlocks[block].values)
+        if (value.mId == id)
+            taken.push_back(value.mValue);
+    return taken;
+}
+
 // Points at one frame inside an engine block (a pulse) are a step: the block
 // after it takes them all, in order; no block reads a ramp towards them or
 // takes them twice, however the host's blocks cut the engine's.
@@ -438,10 +448,7 @@ TEST(Rebufferizer, APulseInsideAnEngineBlockReachesTheNextBlockWholeWhateverTheH
         ASSERT_GE(engine.mBlocks.size(), 4u);
         for (size_t b = 0; b < engine.mBlocks.size(); ++b)
         {
-            std::vector<float> taken;
-            for (const ParamValueChange& value : engine.mBlocks[b].values)
-                if (value.mId == 9u)
-                    taken.push_back(value.mValue);
+            const std::vector<float> taken = ValuesOf(engine, b, 9);
             if (b == 2)
                 EXPECT_EQ(taken, (std::vector<float>{1.0f, 0.0f}))
                     << "the pulse is not whole in the block after it";
@@ -484,14 +491,7 @@ TEST(Rebufferizer, PointsAtTheFirstFrameOfABlockThatTookCarriedValuesReachThatBl
         ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
     }
     ASSERT_GE(engine.mBlocks.size(), 3u);
-    const auto valuesOf = [&](size_t block, uint32_t id)
-    {
-        std::vector<float> taken;
-        for (const ParamValueChange& value : engine.mBlocks[block].values)
-            if (value.mId == id)
-                taken.push_back(value.mValue);
-        return taken;
-    };
+    const auto valuesOf = [&](size_t block, uint32_t id) { return ValuesOf(engine, block, id); };
     ASSERT_FALSE(valuesOf(1, 5).empty());
     EXPECT_EQ(valuesOf(1, 5).back(), 0.5f) << "the value carried over is the last the block takes";
     EXPECT_EQ(valuesOf(1, 9), (std::vector<float>{1.0f, 0.0f})) << "the pulse at the block's first frame";

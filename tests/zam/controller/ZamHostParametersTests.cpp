@@ -65,6 +65,19 @@ std::string Utf8(const Vst::TChar* text)
 class ZamHostParameters : public ZamControllerFixture
 {
 protected:
+    // The value the engine plays for a host parameter; -1, and a failure,
+    // when it plays none.
+    float Played(Vst::ParamID id)
+    {
+        WrapperLib::HostingParamInfo hosting;
+        float value = -1.0f;
+        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
+        if (engine == nullptr || !mController->GetHostingParams().Describe(id, hosting) ||
+            !engine->GetParameter(hosting.engine.engineKey, value))
+            ADD_FAILURE() << "the engine plays nothing for parameter " << id;
+        return value;
+    }
+
     void SetUp() override
     {
         ZamControllerFixture::SetUp();
@@ -558,16 +571,7 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
 TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutIt)
 {
     const Vst::ParamID cutoff = IdOf("GlobalParams_FilterFreq");
-    const auto played = [&]
-    {
-        WrapperLib::HostingParamInfo hosting;
-        float value = -1.0f;
-        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
-        if (engine == nullptr || !mController->GetHostingParams().Describe(cutoff, hosting) ||
-            !engine->GetParameter(hosting.engine.engineKey, value))
-            ADD_FAILURE() << "the engine plays no cutoff";
-        return value;
-    };
+    const auto played = [&] { return Played(cutoff); };
     // The host's parameter: the cutoff, then a MIDI controller's helper
     // assigned to it.
     Vst::ParamID host = cutoff;
@@ -647,16 +651,7 @@ TEST_F(ZamHostParameters, LateCopiesOfAMacroDrivenValueLeaveItWhereTheBlocksPutI
 TEST_F(ZamHostParameters, LateCopiesOfTheEditorsOwnEditsLeaveTheLastEdit)
 {
     const Vst::ParamID volume = IdOf("MasterVolume");
-    const auto played = [&]
-    {
-        WrapperLib::HostingParamInfo hosting;
-        float value = -1.0f;
-        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
-        if (engine == nullptr || !mController->GetHostingParams().Describe(volume, hosting) ||
-            !engine->GetParameter(hosting.engine.engineKey, value))
-            ADD_FAILURE() << "the engine plays no volume";
-        return value;
-    };
+    const auto played = [&] { return Played(volume); };
     const auto editorMoves = [&](double value)
     {
         OnMessageThread(
