@@ -2840,6 +2840,58 @@ TEST_F(ZamRealBrowser, ANameDraggedAcrossInTheSavePopupIsReplacedByTheOneTyped)
     EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad", "a keeper"}));
 }
 
+// A comment longer than its box typed into the save popup wraps onto the
+// box's lines, every word in view, and Return saves it with the preset.
+TEST_F(ZamRealBrowser, ALongCommentTypedInTheSavePopupWrapsInItsBoxAndIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    constexpr const char* kSavedAs = "a noted pad";
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(16, '\x7f') + std::string(16, '\b') + kSavedAs));
+    ASSERT_NO_FATAL_FAILURE(Click("PresetSavePopup Comment"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup Comment", ""));
+    // Over whatever comment the preset had.
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    ASSERT_TRUE(mPointer->Key("a", true));
+    mPointer->Key("a", false);
+    mPointer->Key("Control_L", false);
+    const std::string comment = "A soft pad for the verses, its filter opened a little by the mod wheel";
+    mPointer->Type(comment);
+
+    std::string shown;
+    int textWidth = 0;
+    int boxWidth = 0;
+    int lines = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* editor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+            juce::Component* box = Find("PresetSavePopup Comment");
+            if (editor == nullptr || box == nullptr || !IsWithin(editor, *box))
+                return false;
+            shown = editor->getText().toStdString();
+            textWidth = editor->getTextWidth();
+            boxWidth = editor->getWidth();
+            lines =
+                juce::roundToInt(static_cast<float>(editor->getTextHeight()) / editor->getFont().getHeight());
+            return shown == comment && textWidth <= boxWidth && lines >= 2;
+        }))
+        << "the comment box shows \"" << shown << "\" " << textWidth << " pixels wide in a box of "
+        << boxWidth << ", on " << lines << " lines";
+    mPointer->Type("\n");
+    const fs::path saved = UserBank() / kSavedAs;
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == kSavedAs; }))
+        << "Return in the comment box did not save the preset as " << kSavedAs;
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    EXPECT_EQ(preset.mId.mComment, comment);
+}
+
 class ZamRealBrowserSavedCharacteristic : public ZamRealBrowser,
                                           public testing::WithParamInterface<const char*>
 {
