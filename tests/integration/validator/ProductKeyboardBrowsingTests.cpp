@@ -5,7 +5,8 @@
 // encoder moves through the browser's results from the preset playing, its
 // push loads the preset reached, and the host's state then holds that
 // preset; the filter encoder and its push choose a type or a subtype that
-// the preset encoder then stays within, until the filters are cleared.
+// the preset encoder then stays within, until the filters are cleared; the
+// next and previous buttons and the timed encoder load without a push.
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
@@ -45,6 +46,9 @@ enum class EControl
     kFilterPush,
     kPresetMode,
     kClearFilters,
+    kNext,
+    kPrevious,
+    kTimedEncoder,
 };
 struct SControl
 {
@@ -59,6 +63,9 @@ constexpr SControl kControls[] = {
     {EControl::kFilterPush, 23, "Add/Remove selected filter"},
     {EControl::kPresetMode, 24, "Active Filter Preset"},
     {EControl::kClearFilters, 25, "Clear Filters"},
+    {EControl::kNext, 26, "Next Preset"},
+    {EControl::kPrevious, 27, "Previous Preset"},
+    {EControl::kTimedEncoder, 28, "Select Preset Timeout"},
 };
 
 // A preset as the host's state holds it: its name, the first text of the
@@ -283,6 +290,31 @@ TEST(ProductKeyboardBrowsing, AFilterChosenOnTheKeyboardKeepsThePresetEncoderWit
             std::includes(expected.begin(), expected.end(), afterClearing.begin(), afterClearing.end()))
             << "with the filters cleared the encoder still stays within " << chosen.mType;
     }
+}
+
+// The next and previous buttons load the neighbouring preset at once, each
+// press one step from the preset playing; a turn of the timed encoder loads
+// the preset it reached once it has rested for a while.
+TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadTheNeighbouringPresets)
+{
+    CKeyboardBrowsing keyboard;
+    ASSERT_TRUE(keyboard.StepOnceResultsAreIn()) << "the encoder and the push never loaded a preset";
+    const std::string first = keyboard.Playing().mName;
+    keyboard.Press(EControl::kNext);
+    const std::string second = keyboard.Playing().mName;
+    EXPECT_NE(second, first) << "the next button loaded nothing";
+    keyboard.Press(EControl::kNext);
+    const std::string third = keyboard.Playing().mName;
+    EXPECT_NE(third, second) << "the second press of the next button loaded nothing";
+    EXPECT_NE(third, first);
+    keyboard.Press(EControl::kPrevious);
+    EXPECT_EQ(keyboard.Playing().mName, second) << "the previous button";
+    keyboard.Press(EControl::kPrevious);
+    EXPECT_EQ(keyboard.Playing().mName, first) << "the previous button, again";
+
+    keyboard.Turn(EControl::kTimedEncoder, 1);
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return keyboard.Playing().mName == second; }))
+        << "the timed encoder's turn from " << first << " loaded " << keyboard.Playing().mName;
 }
 
 } // namespace
