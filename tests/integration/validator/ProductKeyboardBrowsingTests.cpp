@@ -317,4 +317,28 @@ TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadThe
         << "the timed encoder's turn from " << first << " loaded " << keyboard.Playing().mName;
 }
 
+// Two instances of a session, each with the keyboard's controls assigned:
+// each steps from the preset it plays itself, and a step in one loads
+// nothing in the other.
+TEST(ProductKeyboardBrowsing, TwoInstancesEachStepFromThePresetTheyPlay)
+{
+    CKeyboardBrowsing left;
+    CKeyboardBrowsing right;
+    const std::string first = left.Playing().mName;
+    ASSERT_EQ(right.Playing().mName, first) << "two fresh instances play different presets";
+    ASSERT_TRUE(left.StepOnceResultsAreIn()) << "the first instance's keyboard never loaded a preset";
+    ASSERT_TRUE(right.StepOnceResultsAreIn()) << "the second instance's keyboard never loaded a preset";
+    const std::string second = left.Playing().mName;
+    ASSERT_EQ(right.Playing().mName, second);
+
+    const std::string fourth = left.Step(2).mName;
+    EXPECT_NE(fourth, second);
+    EXPECT_NE(fourth, first);
+    EXPECT_EQ(right.Playing().mName, second) << "the first instance's step loaded a preset in the second";
+    EXPECT_EQ(right.Step(-1).mName, first) << "the second instance stepped from another preset than its own";
+    EXPECT_EQ(left.Playing().mName, fourth) << "the second instance's step loaded a preset in the first";
+    EXPECT_EQ(left.Step(-1).mName, right.Step(2).mName)
+        << "one step back from the fourth preset and two on from the first differ";
+}
+
 } // namespace
