@@ -293,7 +293,8 @@ TEST(ProductKeyboardBrowsing, AFilterChosenOnTheKeyboardKeepsThePresetEncoderWit
 }
 
 // The next and previous buttons load the neighbouring preset at once, each
-// press one step from the preset playing; a turn of the timed encoder loads
+// press one step from the preset playing, and the preset encoder turned on
+// or back reaches the presets they load; a turn of the timed encoder loads
 // the preset it reached once it has rested for a while.
 TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadTheNeighbouringPresets)
 {
@@ -311,6 +312,10 @@ TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadThe
     EXPECT_EQ(keyboard.Playing().mName, second) << "the previous button";
     keyboard.Press(EControl::kPrevious);
     EXPECT_EQ(keyboard.Playing().mName, first) << "the previous button, again";
+
+    // The encoder turns the way the buttons step.
+    EXPECT_EQ(keyboard.Step(1).mName, second) << "a turn on loaded another preset than the next button";
+    EXPECT_EQ(keyboard.Step(-1).mName, first) << "a turn back loaded another preset than the previous button";
 
     keyboard.Turn(EControl::kTimedEncoder, 1);
     EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return keyboard.Playing().mName == second; }))
