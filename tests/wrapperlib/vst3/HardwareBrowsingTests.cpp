@@ -923,7 +923,7 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         EXPECT_EQ(browser.GetResultIds().size(), s.results);
     }
     // A list of presets counts them in its spoken context.
-    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1presets,  "), mSpoken.end());
+    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1 preset,  "), mSpoken.end());
     EXPECT_TRUE(browser.mFilterBrowsing);
     Turn(BrowsingIds::kActiveFilterPreset, 1.0f);
     EXPECT_FALSE(browser.mFilterBrowsing);
