@@ -147,13 +147,16 @@ void PresetBrowserController::ShowRecent()
 void PresetBrowserController::GetBrowsingSummary(const HardwareDisplayName& record)
 {
     std::string prefix = "Browsing " + record.title + ", ";
-    // On a list of presets the prefix counts them.
+    // On a list of presets the prefix counts them, spoken as words: "2 presets".
     if (mCurrentNode != nullptr)
     {
         const int32_t kind = mCurrentNode->mKind;
         if (kind == NavigationNode::kFinal || kind == NavigationNode::kUserPresets ||
             kind == NavigationNode::kRecentlyPlayed || kind == NavigationNode::kLikedSounds)
-            prefix += std::to_string(GetResultIds().size()) + "presets, ";
+        {
+            const std::size_t count = GetResultIds().size();
+            prefix += std::to_string(count) + (count == 1 ? " preset, " : " presets, ");
+        }
     }
     Announce(prefix, record.name);
 }

@@ -284,7 +284,7 @@ TEST_F(NavigationTreeTest, OnAPresetListTheFilterControlsStepAndNameThePresets)
     EXPECT_EQ(mBrowser.BrowseFilters(1, 0.0f), (HardwareDisplayName{"Sub Bass", "Delta"}));
     // The announcement counts the presets of a list, directly before the word.
     mBrowser.GetBrowsingSummary(mBrowser.GetBrowsingContext());
-    EXPECT_EQ(mBrowser.mSpokenPrefix, "Browsing Sub Bass, 2presets, ");
+    EXPECT_EQ(mBrowser.mSpokenPrefix, "Browsing Sub Bass, 2 presets, ");
     mBrowser.BrowseBack(1.0f);
     mBrowser.GetBrowsingSummary(mBrowser.GetBrowsingContext());
     EXPECT_EQ(mBrowser.mSpokenPrefix, "Browsing Bass, ") << "a level of types counts nothing";

@@ -580,10 +580,10 @@ TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
     } steps[] = {
         {{FilterKey::kCategory}, "Browsing Types, "},
         {{FilterKey::kValidate}, "Browsing Bass, "},
-        {{FilterKey::kValidate}, "Browsing Hard Bass, 1presets, "},
+        {{FilterKey::kValidate}, "Browsing Hard Bass, 1 preset, "},
         {{FilterKey::kBack}, "Browsing Bass, "},
         {{FilterKey::kTurn, 1}, "Browsing Bass, "},
-        {{FilterKey::kValidate}, "Browsing Sub Bass, 2presets, "},
+        {{FilterKey::kValidate}, "Browsing Sub Bass, 2 presets, "},
         // A turn on a list of presets goes back up to the types.
         {{FilterKey::kTurn, 1}, "Browsing Types, "},
         {{FilterKey::kPresets}, "Browsing Keys, "},
@@ -598,8 +598,8 @@ TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
     // next text, and a text just spoken is not repeated.
     EXPECT_EQ(mSpoken, (std::vector<std::string>{
                            "Browsing Types,  Bass", "Browsing Bass,  Hard Bass",
-                           "Browsing Hard Bass, 1presets,  ", "Browsing Bass,  Hard Bass", "Sub Bass",
-                           "Browsing Sub Bass, 2presets,  ", "Bass", "Browsing Keys,  Alpha"}));
+                           "Browsing Hard Bass, 1 preset,  ", "Browsing Bass,  Hard Bass", "Sub Bass",
+                           "Browsing Sub Bass, 2 presets,  ", "Bass", "Browsing Keys,  Alpha"}));
 }
 
 } // namespace

@@ -2,15 +2,23 @@
 
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
 #include "tests/support/WaitUntil.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -82,6 +90,89 @@ TEST_F(OutputHWDisplayTest, ParameterValuesAreShownAsNameAndHostText)
     display.FormatParameterDisplay(3000000, 0.5f);
     EXPECT_EQ(display.GetDisplayText(), "MIDI Channel:\n3");
     EXPECT_EQ(display.GetAwaitedTextParamId(), -1);
+}
+
+// Keeps what would have been spoken; spoken on the message thread, read by
+// the test's.
+class SpokenWords final : public Velkaro::JuceVelkaroLib::ITextToSpeechManager
+{
+public:
+    struct Record
+    {
+        std::mutex mLock;
+        std::vector<std::string> mWords;
+    };
+    explicit SpokenWords(Record& record) : mRecord(record) {}
+    void SpeakText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mRecord.mLock);
+        mRecord.mWords.push_back(text);
+    }
+
+private:
+    Record& mRecord;
+};
+
+TEST_F(OutputHWDisplayTest, WithSpeechOnAnEditSpeaksTheNameOfANewParameterThenItsValue)
+{
+    ControllerHandle plugin(true);
+    Velkaro::WrapperLib::PresetManager* presets = plugin->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    TempRoot root{"tavorin-hwdisplay-speech"};
+    SpokenWords::Record record;
+    Velkaro::JuceVelkaroLib::PresetBrowserController* browser = nullptr;
+    RunOnMessageThread(
+        [&]
+        {
+            presets->SetPresetBrowserController(
+                std::make_unique<Velkaro::JuceVelkaroLib::PresetBrowserController>(
+                    (root.GetPath() / "db.db3").string(), presets, std::vector<std::string>{"Tavorin"}));
+            browser = &presets->GetPresetBrowserController();
+            browser->SetTextToSpeechManager(std::make_unique<SpokenWords>(record));
+        });
+    auto& display = plugin->GetOutputHWDisplay();
+    const auto spoken = [&]
+    {
+        std::lock_guard<std::mutex> lock(record.mLock);
+        return record.mWords;
+    };
+    using Words = std::vector<std::string>;
+    const auto refreshesDone = [&]
+    {
+        return !display.isTimerRunning(Velkaro::WrapperLib::OutputHWDisplay::kBurstTimer) &&
+               !display.isTimerRunning(Velkaro::WrapperLib::OutputHWDisplay::kSettleTimer);
+    };
+
+    // Speech off: the display shows the edit, nothing is said.
+    display.FormatParameterDisplay(FixtureIds::kWave, 1.0f);
+    ASSERT_TRUE(WaitUntil(refreshesDone)) << "the refreshes of the edit with speech off";
+    EXPECT_EQ(spoken(), Words{});
+
+    RunOnMessageThread([&] { browser->mSpeechOn = true; });
+    const auto firstEdit = std::chrono::steady_clock::now();
+    display.FormatParameterDisplay(FixtureIds::kWave, 1.0f / 3.0f);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return spoken() == Words{"Wave", "Square"};
+        }))
+        << "the name, then the value: " << testing::PrintToString(spoken());
+
+    // The same parameter again: its value alone, unless the refreshes were
+    // more than two seconds apart (the name is then said again).
+    display.FormatParameterDisplay(FixtureIds::kWave, 1.0f);
+    ASSERT_TRUE(WaitUntil([&] { return !spoken().empty() && spoken().back() == "Noise"; }))
+        << testing::PrintToString(spoken());
+    if (std::chrono::steady_clock::now() - firstEdit < std::chrono::seconds(2))
+        EXPECT_EQ(spoken(), (Words{"Wave", "Square", "Noise"}));
+
+    // Another parameter: its name is said before its value.
+    display.FormatParameterDisplay(FixtureIds::kMidiChannel, 3.0f);
+    ASSERT_TRUE(WaitUntil([&] { return spoken().back() == "3"; })) << testing::PrintToString(spoken());
+    const Words words = spoken();
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(words[words.size() - 2], "MIDI Channel");
+    ASSERT_TRUE(WaitUntil(refreshesDone)) << "the refreshes of the last edit";
+    RunOnMessageThread([&] { presets->SetPresetBrowserController(nullptr); });
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -435,6 +436,46 @@ TEST(ActionSenderTableTest, DisplayAndRpnMessages)
     EXPECT_EQ(ActionSenderTable::Find(2, 1), nullptr);
     EXPECT_EQ(ActionSenderTable::Find(4, 2), nullptr);
     EXPECT_NE(ActionSenderTable::Find(5, 2), nullptr);
+}
+
+// The display shows 7-bit characters: a preset or parameter name typed with
+// accents shows one plain letter per letter, never the bytes of its UTF-8
+// form cut to 7 bits.
+TEST(ActionSenderTableTest, DisplayLinesShowOneCharacterPerLetterOfAccentedNames)
+{
+    struct Case
+    {
+        const char* text;
+        std::string first;
+        std::string second;
+    };
+    const auto padded = [](std::string line)
+    {
+        line.resize(ActionSenderTable::kDisplayLineLength, ' ');
+        return line;
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9:\nNa\xC3\xAFve", "Cafe:", padded("Naive")},
+        {"\xC3\x86r\xC3\xB8 Se\xC3\xB1or \xC3\x87\xC3\xA0", "Aro Senor Ca", padded("")},
+        // Other characters show as one question mark each; a broken
+        // sequence too.
+        {"Piano \xE2\x99\xAA\n\xF0\x9F\x8E\xB9 Keys \xC3", "Piano ?", padded("? Keys ?")},
+        // Sixteen letters fill a line whatever their UTF-8 length.
+        {"\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89"
+         "\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89",
+         std::string(16, 'E'), padded("EE")},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes message = ActionSenderTable::DisplayMessage(c.text);
+        ASSERT_GE(message.size(), 14u) << c.first;
+        const Bytes separator = {0x00, 0x02};
+        const auto middle =
+            std::search(message.begin() + 10, message.end(), separator.begin(), separator.end());
+        ASSERT_NE(middle, message.end()) << c.first;
+        EXPECT_EQ(std::string(message.begin() + 10, middle), c.first);
+        EXPECT_EQ(std::string(middle + 2, message.end() - 2), c.second) << c.first;
+    }
 }
 
 } // namespace

@@ -653,6 +653,41 @@ TEST_F(HardwareBrowsingTest, MovedParametersShowWhileTheSpeechSwitchIsArmedOrThe
     }
 }
 
+// A keyboard's browsing control reaches the plug-in as a MIDI controller the
+// host passes on: the display keeps what the control browsed to, not the
+// control's own name and value.
+TEST_F(HardwareBrowsingTest, ABrowsingControlMovedByItsControllerKeepsItsResultOnTheDisplay)
+{
+    UseControllers(R"(<rootnode><defaultcontroller name="KB"/>
+        <controller name="KB" midiname="KB out"><flags display_values="1"/></controller></rootnode>)");
+    struct Case
+    {
+        uint32_t id;
+        int32_t controller;
+        double value;
+        std::string shown;
+    };
+    const std::string filterText = "<" + Velkaro::WrapperLib::CenterText("Types", 14) + ">\n" +
+                                   Velkaro::WrapperLib::CenterText("Pads", 16);
+    const Case cases[] = {
+        {BrowsingIds::kBrowsePreset, 20, 66.0 / 127.0, "Preset:\n Deep 1"},
+        {BrowsingIds::kBrowseFilter, 21, 70.0 / 127.0, filterText},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.controller);
+        ASSERT_TRUE(mPlugin->SetMIDICCAssigned(c.id, c.controller, 0, false, true));
+        mPlugin->GetOutputHWDisplay().SendDisplayText("");
+        mPlugin->setParamNormalized(BrowsingIds::kFirstHelper + static_cast<uint32_t>(c.controller), c.value);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetAwaitedTextParamId(), -1);
+    }
+    // Any other control the keyboard moves is still shown by name and value.
+    ASSERT_TRUE(mPlugin->SetMIDICCAssigned(BrowsingIds::kVolume, 7, 0, false, true));
+    mPlugin->setParamNormalized(BrowsingIds::kFirstHelper + 7, 0.25);
+    EXPECT_EQ(Shown().rfind("Volume:\n", 0), 0u) << Shown();
+}
+
 TEST_F(HardwareBrowsingTest, SlowEncoderModelsNeedFiveStepsOneWay)
 {
     UseControllers(R"(<rootnode><defaultcontroller name="Fast"/>
@@ -888,7 +923,7 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         EXPECT_EQ(browser.GetResultIds().size(), s.results);
     }
     // A list of presets counts them in its spoken context.
-    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1presets,  "), mSpoken.end());
+    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1 preset,  "), mSpoken.end());
     EXPECT_TRUE(browser.mFilterBrowsing);
     Turn(BrowsingIds::kActiveFilterPreset, 1.0f);
     EXPECT_FALSE(browser.mFilterBrowsing);

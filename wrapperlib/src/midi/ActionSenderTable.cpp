@@ -71,6 +71,47 @@ void SendControl(IMidiOutputPort& output, SenderVersion version, std::uint8_t co
                                  static_cast<std::uint8_t>(item & 0xFF), value, 0xF7});
 }
 
+// The display's character set is 7-bit ASCII. A letter of the Latin-1
+// range (an accented name typed by the user) shows as its plain letter, any
+// other character, or a broken UTF-8 sequence, as one question mark: the
+// bytes of UTF-8 cut to 7 bits would show two unrelated characters.
+constexpr char kLatin1Letters[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPs"
+                                  "aaaaaaaceeeeiiiidnooooo/ouuuuypy";
+
+std::string DisplayCharacters(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80)
+        {
+            shown += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t taken = 1;
+        while (taken < length && at + taken < text.size() &&
+               (static_cast<unsigned char>(text[at + taken]) & 0xC0) == 0x80)
+            ++taken;
+        char letter = '?';
+        if (length == 2 && taken == 2)
+        {
+            const unsigned point = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+            if (point >= 0xC0 && point <= 0xFF)
+                letter = kLatin1Letters[point - 0xC0];
+            else if (point == 0xA0)
+                letter = ' ';
+        }
+        shown += letter;
+        at += taken;
+    }
+    return shown;
+}
+
 std::string JoinItems(const std::vector<std::int32_t>& items)
 {
     std::ostringstream text;
@@ -221,8 +262,9 @@ void ActionSenderTable::SetLedColor(IMidiOutputPort& output, const ControllerAct
     SendControl(output, SenderVersion::Two, kCommandLedColor2, action.mItemId, byte);
 }
 
-std::vector<std::uint8_t> ActionSenderTable::DisplayMessage(const std::string& text)
+std::vector<std::uint8_t> ActionSenderTable::DisplayMessage(const std::string& utf8)
 {
+    const std::string text = DisplayCharacters(utf8);
     std::string first;
     std::string second;
     std::size_t at = 0;

@@ -60,8 +60,9 @@ public:
     // The 14-bit data of a plain value times the scale as RPN and NRPN carry
     // it (two's complement for negative values); false when it cannot be sent.
     static bool RpnData(float value, std::uint16_t& data, float scale = 1.0f);
-    // The display message for a text of up to two lines.
-    static std::vector<std::uint8_t> DisplayMessage(const std::string& text);
+    // The display message for a UTF-8 text of up to two lines, each shown as
+    // 7-bit characters, one per letter.
+    static std::vector<std::uint8_t> DisplayMessage(const std::string& utf8);
 };
 
 } // namespace Velkaro::WrapperLib

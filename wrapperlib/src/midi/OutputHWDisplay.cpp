@@ -4,8 +4,11 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 
 #include <algorithm>
@@ -101,6 +104,14 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
         mTooltipTextParamId = awaited;
         mDisplayText = (name + ":\n").substr(0, kLineLength) + shown.substr(0, kLineLength);
         mMessageText = name + " " + shown;
+        if (name != mLastName)
+        {
+            mLastName = name;
+            mNameChanged = true;
+        }
+        // An engine text comes with the refresh; until then this edit has
+        // no value to speak.
+        mValueText = shown;
     }
     ArmTimers();
 }
@@ -122,11 +133,13 @@ void OutputHWDisplay::timerCallback(int timerID)
         return;
     std::string display;
     std::string message;
+    std::string value;
     std::int64_t awaited = -1;
     {
         std::lock_guard<std::mutex> lock(mTextLock);
         display = mDisplayText;
         message = mMessageText;
+        value = mValueText;
         awaited = mTooltipTextParamId;
     }
     if (awaited != -1)
@@ -140,11 +153,41 @@ void OutputHWDisplay::timerCallback(int timerID)
             data == nullptr ? std::string() : std::string(bytes, std::find(bytes, bytes + size, '\0'));
         display += engineText.substr(0, kLineLength);
         message += engineText;
+        value = engineText;
     }
     SetHardwareDisplay(display);
     if (JuceVelkaroLib::DeclarativeUI::UIBuilder* builder = mOwner->GetUIBuilder(0))
         if (JuceVelkaroLib::MessageManager* line = builder->GetShared().mMessageManager)
             line->ShowNotificationText(message);
+    Speak(value);
+}
+
+void OutputHWDisplay::Speak(const std::string& value)
+{
+    PresetManager* presets = mOwner->GetPresetManager();
+    if (presets == nullptr || !presets->HasPresetBrowserController())
+        return;
+    JuceVelkaroLib::ITextToSpeechManager& speech =
+        presets->GetPresetBrowserController().GetTextToSpeechManager();
+    if (!speech.IsEnabled())
+        return;
+    std::string name;
+    bool nameChanged = false;
+    {
+        std::lock_guard<std::mutex> lock(mTextLock);
+        name = mLastName;
+        nameChanged = mNameChanged;
+        mNameChanged = false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto pause = now - mLastSpeechTime;
+    mLastSpeechTime = now;
+    if (nameChanged || pause > kNameRepeatPause)
+        speech.Speak(name);
+    // A later refresh within the delay replaces the value still waiting;
+    // the same value twice is spoken once.
+    if (!value.empty())
+        speech.SpeakLater(value, kValueSpeechDelayMs);
 }
 
 } // namespace Velkaro::WrapperLib

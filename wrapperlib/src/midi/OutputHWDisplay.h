@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,6 +19,9 @@ class BaseController;
 // once more 500 ms after the last one (timer 2), on the message thread. The
 // display text reaches the hardware as the value of the reserved "Hardware
 // Display" parameter, which the current controller's "lcd" action follows.
+// With speech on, a refresh also speaks the parameter's name (when it is a
+// new one, or after a pause of more than two seconds) and then its value,
+// once the name has had time to be heard.
 class OutputHWDisplay : public juce::MultiTimer
 {
 public:
@@ -26,6 +30,10 @@ public:
     static constexpr int kBurstMs = 100;
     static constexpr int kSettleMs = 500;
     static constexpr std::size_t kLineLength = 16;
+    // The same parameter's name is spoken again after this pause.
+    static constexpr std::chrono::milliseconds kNameRepeatPause{2000};
+    // The value waits this long behind the name.
+    static constexpr int kValueSpeechDelayMs = 300;
 
     explicit OutputHWDisplay(BaseController* owner) : mOwner(owner) {}
     ~OutputHWDisplay() override { StopRefresh(); }
@@ -68,6 +76,9 @@ public:
 private:
     void ArmTimers();
     void SetHardwareDisplay(const std::string& text);
+    // Message thread: the refresh's words, through the preset browser's
+    // speech (nothing without it or while speech is off).
+    void Speak(const std::string& value);
 
     BaseController* mOwner;
     // Edits come on the host's threads, refreshes on the message thread.
@@ -75,6 +86,13 @@ private:
     std::string mDisplayText;
     std::string mMessageText;
     std::int64_t mTooltipTextParamId = -1;
+    // The last edit's parameter name and value text; the name is spoken
+    // again only when it changed or after a pause.
+    std::string mLastName;
+    bool mNameChanged = true;
+    std::string mValueText;
+    // Message thread only.
+    std::chrono::steady_clock::time_point mLastSpeechTime = std::chrono::steady_clock::now();
 };
 
 } // namespace Velkaro::WrapperLib

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -168,7 +169,13 @@ tresult HostControllerInput::ApplyControllerFromHost(std::int32_t controller, st
     // construction until the keyboard's speech menu first closes).
     // The controller's display takes over from the editor's tooltips and
     // parameter overlay, which would otherwise show a stale value.
-    if ((mOutput && mOutput->HasDisplayValues()) || mBrowsing.IsSpeechMenuArmed())
+    // The keyboard's own browsing, octave and value-sending controls write
+    // their result on the display themselves: their name and value shown
+    // after it would replace the preset or filter they reached.
+    const auto first = std::next(mReserved.mVstIds.begin(), ReservedParamNames::kSelectPresetTimeout);
+    const auto last = std::next(mReserved.mVstIds.begin(), ReservedParamNames::kSelectMyrvanMk2Filter + 1);
+    const bool keyboardControl = std::find(first, last, target) != last;
+    if (!keyboardControl && ((mOutput && mOutput->HasDisplayValues()) || mBrowsing.IsSpeechMenuArmed()))
     {
         for (const auto& builder : mEditor.Builders())
             if (builder != nullptr)
