@@ -145,7 +145,9 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node,
             return LogMidiFileError(kReader, __LINE__, std::string("Can't load param name ") + paramText);
         namedId = static_cast<int32_t>(resolved);
     }
-    int32_t mode = 5;
+    // An assignment that names no mode takes none: it jumps at once. Only
+    // "global" follows the plug-in's setting.
+    int32_t mode = 0;
     if (takeoverText != nullptr)
     {
         mode = TakeoverModeOf(takeoverText);

@@ -347,6 +347,41 @@ TEST_F(MidiConfigFilesTest, UserAssignmentsFollowTheGlobalTakeoverModeWhateverTh
         }
 }
 
+// A hardware configuration's assignment takes over the way its file says; one
+// that says nothing jumps at once, whatever the plug-in's setting, and only
+// "global" follows that setting.
+TEST_F(MidiConfigFilesTest, AControllerAssignmentWithoutATakeoverModeJumpsAtOnce)
+{
+    const std::string controllers = Write("controllers.prefmidi.xml", R"(<rootnode>
+<defaultmidiconfig name="KB"/>
+<midiconfig name="KB"><assignment controller="1" channel="0" paramid="11"/>
+<assignment controller="2" channel="0" paramid="12" takeover="global"/>
+<assignment controller="3" channel="0" paramid="13" takeover="scale"/>
+<assignment controller="4" channel="0" paramid="14" takeover="none"/></midiconfig></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadControllerConfigs(controllers, &ControllerFileNames));
+    manager.SetGlobalTakeoverMode(1);
+
+    struct Case
+    {
+        int32_t controller;
+        int32_t expectedMode;
+    };
+    const Case cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 0}};
+    for (const Case& c : cases)
+    {
+        int32_t id = -1;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        bool relative = false;
+        int32_t mode = -1;
+        ASSERT_TRUE(manager.GetAssignment(c.controller, 0, id, minimum, maximum, relative, mode, 1))
+            << c.controller;
+        EXPECT_EQ(id, 10 + c.controller);
+        EXPECT_EQ(mode, c.expectedMode) << c.controller;
+    }
+}
+
 TEST_F(MidiConfigFilesTest, ExportWritesTheWorkingCopyAloneAndImportKeepsNamesUnique)
 {
     const std::string longName(127, 'L');
