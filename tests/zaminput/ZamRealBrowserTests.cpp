@@ -3745,6 +3745,8 @@ struct SRenameCase
     const char* mKeys; // typed into the playlist's name once it is editing
     const char* mAfter;
     const char* mMessage = nullptr; // the popup's title and message when the name is refused
+    // The row double-clicked: the playlist's, or one of its entries'.
+    const char* mRow = "Demo";
 };
 
 void PrintTo(const SRenameCase& c, std::ostream* os)
@@ -3759,11 +3761,22 @@ class ZamRealPlaylistRename : public ZamRealPlaylists, public testing::WithParam
 // A double-click on a playlist's name in the playlist editor edits it:
 // Return renames the playlist in the panel and in the playlists' file,
 // Escape leaves the name as it was, and a name refused leaves it too, with
-// a message that says why.
+// a message that says why. An entry's name is edited alike: Return renames
+// its preset, whose file takes the name, none being left under the old one.
 TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 0));
+    const std::string row = GetParam().mRow;
+    fs::path entryFile;
+    OnMessageThread(
+        [&]
+        {
+            for (const std::string& path : Playlists().GetPlaylists().front().mFilePaths)
+                if (fs::path(path).filename() == row)
+                    entryFile = path;
+        });
+    ASSERT_TRUE(row == "Demo" || !entryFile.empty()) << "the demo playlist has no entry " << row;
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", row, 0));
     const std::size_t from = LogSize();
     for (int k = 0; k < 2; ++k)
     {
@@ -3789,6 +3802,14 @@ TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
     if (GetParam().mMessage != nullptr)
         EXPECT_TRUE(SeesMessage(GetParam().mMessage, "the message popup shows"));
+    if (entryFile.empty())
+        return;
+    std::string typed = GetParam().mKeys;
+    typed.pop_back();
+    EXPECT_TRUE(
+        WaitFor([&] { return !fs::exists(entryFile) && fs::exists(entryFile.parent_path() / typed); }))
+        << "the entry's preset file is " << (fs::exists(entryFile) ? "still " : "no longer ") << entryFile
+        << ", and " << (fs::exists(entryFile.parent_path() / typed) ? "" : "none is ") << "under " << typed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -3799,7 +3820,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // would be one.
                     SRenameCase{"OnlyItsLetterCase", "demo\n",
                                 "Demo: Layered Organ|Split Bass Lead|Chorus Strings",
-                                "Action canceled: This playlist name is already used."}),
+                                "Action canceled: This playlist name is already used."},
+                    SRenameCase{"AnEntrysName", "Bass Solo Take\n",
+                                "Demo: Layered Organ|Bass Solo Take|Chorus Strings", nullptr,
+                                "Split Bass Lead"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 class ZamRealPlaylistAdd : public ZamRealPlaylists, public testing::WithParamInterface<const char*>
