@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -144,6 +145,11 @@ struct SProgramRow
     const char* mEntry; // the entry of the open playlist at that number
     const char* mOther; // the playlist's other entry
 };
+
+void PrintTo(const SProgramRow& row, std::ostream* os)
+{
+    *os << "program " << row.mProgram << ": " << row.mEntry;
+}
 
 class PlaylistProgramChange : public testing::TestWithParam<SProgramRow>
 {
