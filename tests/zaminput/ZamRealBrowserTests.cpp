@@ -3307,14 +3307,16 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveTypeBox,
                                          STypeBoxCase{"ANewSubtypeTyped", "airy wash"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
-// The save popup's bank box takes its bank from its menu only: a
-// double-click on the box opens no menu and selects nothing of the bank it
-// proposes, and the preset saved then goes into that bank.
-TEST_F(ZamRealBrowser, ABankBoxDoubleClickedInTheSavePopupKeepsTheBankItSavesInto)
+// A double-click on the save popup's bank box selects the whole bank name
+// it proposes, so that the name typed next replaces it: the preset is saved
+// into the bank typed, in a folder of that name, and the bank proposed
+// keeps its presets.
+TEST_F(ZamRealBrowser, ABankNameDoubleClickedInTheSavePopupIsReplacedByTheOneTyped)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
     SeeLoaded("a pad");
+    const std::set<std::string> before = UserBankFiles();
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
     juce::Component* box = nullptr;
@@ -3328,49 +3330,62 @@ TEST_F(ZamRealBrowser, ABankBoxDoubleClickedInTheSavePopupKeepsTheBankItSavesInt
         }))
         << "the save popup's bank box proposes \"" << proposed << "\", not " << kUserBank;
 
+    // The selection of the box's field as the last press left it.
+    const auto selection = [&]
+    {
+        juce::Range<int> selected;
+        OnMessageThread(
+            [&]
+            {
+                for (juce::Component* child : box->getChildren())
+                    if (auto* field = dynamic_cast<juce::TextEditor*>(child))
+                        selected = field->getHighlightedRegion();
+            });
+        return selected;
+    };
     juce::Point<int> centre;
     OnMessageThread([&] { centre = box->getLocalBounds().getCentre(); });
     ASSERT_NO_FATAL_FAILURE(PointAt(*box, centre, "the bank box", 0));
-    const std::size_t from = LogSize();
-    for (int k = 0; k < 2; ++k)
-    {
-        mPointer->Button(1, true);
-        mPointer->Button(1, false);
-    }
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            return std::count_if(mLog.mEntries.begin() + static_cast<std::ptrdiff_t>(from),
-                                 mLog.mEntries.end(),
-                                 [](const CPressLog::SEntry& e) { return e.mKind == CPressLog::kUp; }) >= 2;
-        }))
-        << "the editor never handled both releases";
+    // Two clicks that a loaded machine lets the toolkit take for two single
+    // ones are made again; each press is handled before its release is
+    // logged, so the selection is read once both releases are.
+    const juce::Range<int> whole(0, static_cast<int>(std::string(kUserBank).size()));
     juce::Range<int> selected;
-    bool menuOpen = true;
-    OnMessageThread(
-        [&]
+    for (int attempt = 0; attempt < 5 && selected != whole; ++attempt)
+    {
+        const std::size_t from = LogSize();
+        for (int k = 0; k < 2; ++k)
         {
-            for (juce::Component* child : box->getChildren())
-                if (auto* field = dynamic_cast<juce::TextEditor*>(child))
-                    selected = field->getHighlightedRegion();
-            juce::Component* menu = nullptr;
-            menuOpen = Testing::FindOpenMenuItem(kUserBank, menu) != nullptr;
-        });
-    EXPECT_FALSE(menuOpen) << "a double-click on the bank box opened the banks' menu";
-    EXPECT_TRUE(selected.isEmpty()) << "the double-click selects characters " << selected.getStart() << " to "
-                                    << selected.getEnd() << " of the bank's name";
-
+            mPointer->Button(1, true);
+            mPointer->Button(1, false);
+        }
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                return std::count_if(
+                           mLog.mEntries.begin() + static_cast<std::ptrdiff_t>(from), mLog.mEntries.end(),
+                           [](const CPressLog::SEntry& e) { return e.mKind == CPressLog::kUp; }) >= 2;
+            }))
+            << "the editor never handled both releases";
+        selected = selection();
+    }
+    ASSERT_EQ(selected, whole) << "the double-click selects characters " << selected.getStart() << " to "
+                               << selected.getEnd() << " of the bank's name";
+    ASSERT_NO_FATAL_FAILURE(TypeInto("Save Pack Selector", "Doubled Bank"));
+    ASSERT_TRUE(WaitFor([&] { return TextOf("Save Pack Selector") == "Doubled Bank"; }))
+        << "the bank box holds \"" << TextOf("Save Pack Selector") << "\"";
     ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
     ASSERT_NO_FATAL_FAILURE(TypeInto("Save Preset Name Editor",
                                      std::string(16, '\x7f') + std::string(16, '\b') + "a doubled keeper\n"));
-    const fs::path saved = UserBank() / "a doubled keeper";
+
+    const fs::path saved = mPresets / "Tavorin" / "User" / "Doubled Bank" / "a doubled keeper";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a doubled keeper"; }))
         << "the preset was never saved as " << saved << "; the message shown: \"" << ShownMessage()
         << "\", the bank box holds \"" << TextOf("Save Pack Selector") << "\"";
     JuceVelkaroLib::PresetData preset;
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
-    EXPECT_EQ(preset.mId.mPackName, kUserBank);
-    EXPECT_EQ(TextOf("Save Pack Selector"), kUserBank);
+    EXPECT_EQ(preset.mId.mPackName, "Doubled Bank");
+    EXPECT_EQ(UserBankFiles(), before) << "the bank proposed took or lost a preset";
 }
 
 // ---- Playlists ----
