@@ -3307,16 +3307,35 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveTypeBox,
                                          STypeBoxCase{"ANewSubtypeTyped", "airy wash"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SBankTypedCase
+{
+    const char* mLabel;
+    const char* mTyped;   // over the bank proposed
+    const char* mRefusal; // the message popup's title and text; saved when null
+};
+
+void PrintTo(const SBankTypedCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSaveBankBox : public ZamRealBrowser, public testing::WithParamInterface<SBankTypedCase>
+{
+};
+
 // A double-click on the save popup's bank box selects the whole bank name
 // it proposes, so that the name typed next replaces it: the preset is saved
 // into the bank typed, in a folder of that name, and the bank proposed
-// keeps its presets.
-TEST_F(ZamRealBrowser, ABankNameDoubleClickedInTheSavePopupIsReplacedByTheOneTyped)
+// keeps its presets; a bank name the popup refuses is said why, and nothing
+// is written.
+TEST_P(ZamRealBrowserSaveBankBox, ABankNameDoubleClickedInTheSavePopupIsReplacedByTheOneTyped)
 {
+    const SBankTypedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
     SeeLoaded("a pad");
     const std::set<std::string> before = UserBankFiles();
+    const std::set<std::string> filesBefore = FilesBelow(mPresets);
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
     juce::Component* box = nullptr;
@@ -3371,22 +3390,37 @@ TEST_F(ZamRealBrowser, ABankNameDoubleClickedInTheSavePopupIsReplacedByTheOneTyp
     }
     ASSERT_EQ(selected, whole) << "the double-click selects characters " << selected.getStart() << " to "
                                << selected.getEnd() << " of the bank's name";
-    ASSERT_NO_FATAL_FAILURE(TypeInto("Save Pack Selector", "Doubled Bank"));
-    ASSERT_TRUE(WaitFor([&] { return TextOf("Save Pack Selector") == "Doubled Bank"; }))
+    ASSERT_NO_FATAL_FAILURE(TypeInto("Save Pack Selector", c.mTyped));
+    ASSERT_TRUE(WaitFor([&] { return TextOf("Save Pack Selector") == c.mTyped; }))
         << "the bank box holds \"" << TextOf("Save Pack Selector") << "\"";
     ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
     ASSERT_NO_FATAL_FAILURE(TypeInto("Save Preset Name Editor",
                                      std::string(16, '\x7f') + std::string(16, '\b') + "a doubled keeper\n"));
+    if (c.mRefusal != nullptr)
+    {
+        EXPECT_TRUE(SeesMessage(c.mRefusal, "the message popup shows"));
+        EXPECT_EQ(FilesBelow(mPresets), filesBefore) << "a refused bank name wrote a preset";
+        EXPECT_EQ(CurrentPreset(), "a pad");
+        return;
+    }
 
-    const fs::path saved = mPresets / "Tavorin" / "User" / "Doubled Bank" / "a doubled keeper";
+    const fs::path saved = mPresets / "Tavorin" / "User" / c.mTyped / "a doubled keeper";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a doubled keeper"; }))
         << "the preset was never saved as " << saved << "; the message shown: \"" << ShownMessage()
         << "\", the bank box holds \"" << TextOf("Save Pack Selector") << "\"";
     JuceVelkaroLib::PresetData preset;
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
-    EXPECT_EQ(preset.mId.mPackName, "Doubled Bank");
+    EXPECT_EQ(preset.mId.mPackName, c.mTyped);
     EXPECT_EQ(UserBankFiles(), before) << "the bank proposed took or lost a preset";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ZamRealBrowserSaveBankBox,
+    testing::Values(SBankTypedCase{"ANewBank", "Doubled Bank", nullptr},
+                    SBankTypedCase{"TheFactoryBankInOtherLetters", "FaCtOrY",
+                                   "Reserved bank name: FaCtOrY is a reserved bank name"},
+                    SBankTypedCase{"OnlyBlanks", "   ", "Missing information: Bank's name is mandatory."}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- Playlists ----
 
