@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -84,10 +85,10 @@ int CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-TEST(PlaylistLegacyImport, AnOlderVersionsPlaylistFileBecomesAProjectAtTheFirstStartOnly)
+// The user folders of a musician of the older version, and the first start
+// of this one, which imports the older playlist file.
+void StartWithTheOlderPlaylists(const CScratchFolder& scratch, const SUserFolders& folders)
 {
-    CScratchFolder scratch;
-    const SUserFolders folders(scratch);
     const fs::path factory =
         fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
     fs::create_directories(folders.Presets() / "Mine");
@@ -110,6 +111,13 @@ TEST(PlaylistLegacyImport, AnOlderVersionsPlaylistFileBecomesAProjectAtTheFirstS
         }))
         << "the older playlist file is still there";
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+}
+
+TEST(PlaylistLegacyImport, AnOlderVersionsPlaylistFileBecomesAProjectAtTheFirstStartOnly)
+{
+    CScratchFolder scratch;
+    const SUserFolders folders(scratch);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOlderPlaylists(scratch, folders));
 
     const std::vector<fs::path> backups = LegacyBackups(folders);
     ASSERT_EQ(backups.size(), 1u);
@@ -122,7 +130,7 @@ TEST(PlaylistLegacyImport, AnOlderVersionsPlaylistFileBecomesAProjectAtTheFirstS
 
     // The older file put back is not read again.
     WriteWholeFile(folders.Legacy(), kLegacyPlaylists);
-    run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--settle", "1"});
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--settle", "1"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_TRUE(fs::exists(folders.Legacy()));
     EXPECT_EQ(LegacyBackups(folders).size(), 1u);
@@ -130,6 +138,55 @@ TEST(PlaylistLegacyImport, AnOlderVersionsPlaylistFileBecomesAProjectAtTheFirstS
     EXPECT_EQ(CountOf(again, "<playlist name=\"Old Gig\""), 1) << again;
     EXPECT_EQ(EntriesOf(again, "Old Gig"), (std::vector<std::string>{"Warm Pad", "Square Bass"})) << again;
 }
+
+struct SProgramRow
+{
+    int mProgram;
+    const char* mEntry; // the entry of the open playlist at that number
+    const char* mOther; // the playlist's other entry
+};
+
+void PrintTo(const SProgramRow& row, std::ostream* os)
+{
+    *os << "program " << row.mProgram << ": " << row.mEntry;
+}
+
+class PlaylistProgramChange : public testing::TestWithParam<SProgramRow>
+{
+};
+
+// With the imported project open, its playlist holding entries, a program
+// the host chooses from its program list plays the playlist's entry at that
+// number, not the factory preset the list shows there.
+TEST_P(PlaylistProgramChange, AHostsProgramPlaysTheOpenPlaylistsEntryAtThatNumber)
+{
+    CScratchFolder scratch;
+    const SUserFolders folders(scratch);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOlderPlaylists(scratch, folders));
+    const SProgramRow& row = GetParam();
+    const std::string program = std::to_string(row.mProgram);
+    const SHostRun run =
+        RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--parameters", "--program", program,
+                          "--save-state", "chosen.vstpreset", "--out", "chosen.wav"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    const std::vector<std::string> listed = LinesStartingWith(run.mStdout, "program " + program + " name ");
+    ASSERT_EQ(listed.size(), 1u) << run.mStdout;
+    ASSERT_EQ(listed[0].find(row.mEntry), std::string::npos)
+        << "the factory program there is the entry's preset too: " << listed[0];
+    const std::string state = ReadWholeFile(scratch / "chosen.vstpreset");
+    const std::string name = std::string(row.mEntry);
+    EXPECT_NE(state.find(std::to_string(name.size()) + " " + name + " "), std::string::npos)
+        << "the state saved after program " << program << " is not the playlist's " << name << " ("
+        << listed[0] << " in the host's list)";
+    const std::string other = std::string(row.mOther);
+    EXPECT_EQ(state.find(std::to_string(other.size()) + " " + other + " "), std::string::npos)
+        << "the state saved after program " << program << " names the playlist's other entry " << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, PlaylistProgramChange,
+                         testing::Values(SProgramRow{0, "Warm Pad", "Square Bass"},
+                                         SProgramRow{1, "Square Bass", "Warm Pad"}),
+                         [](const auto& info) { return "Program" + std::to_string(info.param.mProgram); });
 
 } // namespace
 } // namespace Velkaro::IntegrationTests

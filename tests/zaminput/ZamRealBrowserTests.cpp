@@ -1131,6 +1131,9 @@ struct SBankRenameCase
     // (the toolkit's grab for the pressed menu coming late): the menu answers
     // while nothing of the editor holds the keyboard.
     bool mMenuTakesTheFocus = false;
+    // A folder of the user's presets, empty and so no bank, left on the
+    // disk before the rename; none when null.
+    const char* mFolderOnDisk = nullptr;
 };
 
 void PrintTo(const SBankRenameCase& c, std::ostream* os)
@@ -1166,6 +1169,103 @@ protected:
             banks[row.mId.mName] = row.mId.mPackName;
         return banks;
     }
+
+    // The user bank's Rename chosen in its menu, the case's name typed over
+    // the one the dialog proposes and its answer clicked; the user bank's
+    // files and the banks shown, as they were before the menu opened.
+    void RenameInItsDialog(const SBankRenameCase& c, std::set<std::string>& filesBefore,
+                           std::set<std::string>& banksBefore)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::SmartFilledBank* banks = Banks();
+                for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
+                    if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
+                        item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
+                        entry = item;
+                return entry != nullptr && ListedBanks().count("a lead") != 0;
+            }))
+            << "the bank column shows no " << kUserBank;
+        filesBefore = UserBankFiles();
+        banksBefore = ShownBanks();
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+        ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
+        const std::string rename = std::string("Rename bank ") + kUserBank;
+        const WhileHeld menuTakesTheFocus = [&]() -> std::string
+        {
+            unsigned long menuWindow = 0;
+            OnMessageThread([&] { menuWindow = FindShownMenuItem(rename).mWindow; });
+            if (menuWindow == 0)
+                return "the menu went during the press on " + rename;
+            mPointer->FocusWindow(menuWindow);
+            if (!WaitFor([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }))
+                return "the editor kept the keyboard after the menu's window took the X focus";
+            return {};
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            MenuItem(rename, true, c.mMenuTakesTheFocus ? menuTakesTheFocus : WhileHeld{}));
+
+        // The dialog's name field holds the keys, the bank's name proposed.
+        std::string holder = "nothing";
+        std::string proposed;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::SmartFilledBank* banks = Banks();
+                JuceVelkaroLib::OkCancelDialog* dialog =
+                    banks != nullptr ? banks->GetRenameDialog() : nullptr;
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                holder = NameOf(focused);
+                auto* field = dynamic_cast<juce::TextEditor*>(focused);
+                if (dialog == nullptr || field == nullptr || !IsWithin(field, *dialog) ||
+                    field->getPeer() == nullptr || !field->getPeer()->isFocused())
+                    return false;
+                proposed = field->getText().toStdString();
+                return true;
+            }))
+            << "the keyboard focus is on " << holder << ", not in the rename dialog's field";
+        EXPECT_EQ(proposed, kUserBank) << "the name the dialog proposes";
+        ASSERT_TRUE(mPointer->Key("Control_L", true));
+        ASSERT_TRUE(mPointer->Key("a", true));
+        mPointer->Key("a", false);
+        mPointer->Key("Control_L", false);
+        if (*c.mTyped == '\0')
+        {
+            ASSERT_TRUE(mPointer->Key("BackSpace", true));
+            mPointer->Key("BackSpace", false);
+        }
+        else
+            mPointer->Type(c.mTyped);
+        juce::Component* answer = nullptr;
+        std::string typed;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::OkCancelDialog* dialog = Banks()->GetRenameDialog();
+                if (dialog == nullptr)
+                    return false;
+                answer = c.mOk ? dialog->GetOkButton() : dialog->GetCancelButton();
+                std::vector<juce::Component*> pending{dialog};
+                while (!pending.empty())
+                {
+                    juce::Component* next = pending.back();
+                    pending.pop_back();
+                    if (auto* text = dynamic_cast<juce::TextEditor*>(next))
+                        typed = text->getText().toStdString();
+                    for (juce::Component* child : next->getChildren())
+                        pending.push_back(child);
+                }
+                return answer != nullptr && answer->isShowing() && typed == c.mTyped;
+            }))
+            << "the rename dialog's field holds \"" << typed << "\", not \"" << c.mTyped << "\"";
+        juce::Point<int> button;
+        OnMessageThread([&] { button = answer->getLocalBounds().getCentre(); });
+        ASSERT_NO_FATAL_FAILURE(PointAt(*answer, button, c.mOk ? "Ok" : "Cancel", 1));
+    }
 };
 
 // The user bank's Rename in its menu opens a dialog proposing its name: a
@@ -1175,93 +1275,9 @@ protected:
 TEST_P(ZamRealBankRename, ANameTypedInTheRenameDialogRenamesTheBankOrLeavesIt)
 {
     const SBankRenameCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    JuceVelkaroLib::EditableButton* entry = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            JuceVelkaroLib::SmartFilledBank* banks = Banks();
-            for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
-                if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
-                    item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
-                    entry = item;
-            return entry != nullptr && ListedBanks().count("a lead") != 0;
-        }))
-        << "the bank column shows no " << kUserBank;
-    const std::set<std::string> filesBefore = UserBankFiles();
-    const std::set<std::string> banksBefore = ShownBanks();
-    juce::Point<int> centre;
-    OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
-    ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
-    const std::string rename = std::string("Rename bank ") + kUserBank;
-    const WhileHeld menuTakesTheFocus = [&]() -> std::string
-    {
-        unsigned long menuWindow = 0;
-        OnMessageThread([&] { menuWindow = FindShownMenuItem(rename).mWindow; });
-        if (menuWindow == 0)
-            return "the menu went during the press on " + rename;
-        mPointer->FocusWindow(menuWindow);
-        if (!WaitFor([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }))
-            return "the editor kept the keyboard after the menu's window took the X focus";
-        return {};
-    };
-    ASSERT_NO_FATAL_FAILURE(MenuItem(rename, true, c.mMenuTakesTheFocus ? menuTakesTheFocus : WhileHeld{}));
-
-    // The dialog's name field holds the keys, the bank's name proposed.
-    std::string holder = "nothing";
-    std::string proposed;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            JuceVelkaroLib::SmartFilledBank* banks = Banks();
-            JuceVelkaroLib::OkCancelDialog* dialog = banks != nullptr ? banks->GetRenameDialog() : nullptr;
-            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-            holder = NameOf(focused);
-            auto* field = dynamic_cast<juce::TextEditor*>(focused);
-            if (dialog == nullptr || field == nullptr || !IsWithin(field, *dialog) ||
-                field->getPeer() == nullptr || !field->getPeer()->isFocused())
-                return false;
-            proposed = field->getText().toStdString();
-            return true;
-        }))
-        << "the keyboard focus is on " << holder << ", not in the rename dialog's field";
-    EXPECT_EQ(proposed, kUserBank) << "the name the dialog proposes";
-    ASSERT_TRUE(mPointer->Key("Control_L", true));
-    ASSERT_TRUE(mPointer->Key("a", true));
-    mPointer->Key("a", false);
-    mPointer->Key("Control_L", false);
-    if (*c.mTyped == '\0')
-    {
-        ASSERT_TRUE(mPointer->Key("BackSpace", true));
-        mPointer->Key("BackSpace", false);
-    }
-    else
-        mPointer->Type(c.mTyped);
-    juce::Component* answer = nullptr;
-    std::string typed;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            JuceVelkaroLib::OkCancelDialog* dialog = Banks()->GetRenameDialog();
-            if (dialog == nullptr)
-                return false;
-            answer = c.mOk ? dialog->GetOkButton() : dialog->GetCancelButton();
-            std::vector<juce::Component*> pending{dialog};
-            while (!pending.empty())
-            {
-                juce::Component* next = pending.back();
-                pending.pop_back();
-                if (auto* text = dynamic_cast<juce::TextEditor*>(next))
-                    typed = text->getText().toStdString();
-                for (juce::Component* child : next->getChildren())
-                    pending.push_back(child);
-            }
-            return answer != nullptr && answer->isShowing() && typed == c.mTyped;
-        }))
-        << "the rename dialog's field holds \"" << typed << "\", not \"" << c.mTyped << "\"";
-    juce::Point<int> button;
-    OnMessageThread([&] { button = answer->getLocalBounds().getCentre(); });
-    ASSERT_NO_FATAL_FAILURE(PointAt(*answer, button, c.mOk ? "Ok" : "Cancel", 1));
+    std::set<std::string> filesBefore;
+    std::set<std::string> banksBefore;
+    ASSERT_NO_FATAL_FAILURE(RenameInItsDialog(c, filesBefore, banksBefore));
 
     const bool renamed = c.mOk && c.mRefusal == nullptr && std::string(c.mTyped) != kUserBank;
     const std::string bank = renamed ? c.mTyped : kUserBank;
@@ -1313,6 +1329,144 @@ const SBankRenameCase kBankRenameRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealBankRename, testing::ValuesIn(kBankRenameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The presets root as the product has it: the folder of the preset index
+// (the process's own), where a bank renamed takes its folder along. The
+// banks' folders a row leaves there go with it.
+class ZamRealBankRenameInTheRoot : public ZamRealBankRename
+{
+protected:
+    void SetUp() override
+    {
+        mPresets =
+            fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro" / "Presets";
+        RemoveTheRowsFolders();
+        if (const char* left = GetParam().mFolderOnDisk)
+            fs::create_directories(UserFolder() / left);
+        ZamRealBankRename::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ZamRealBankRename::TearDown();
+        RemoveTheRowsFolders();
+    }
+
+    fs::path UserFolder() const { return mPresets / "Tavorin" / "User"; }
+
+    void RemoveTheRowsFolders()
+    {
+        std::error_code ignored;
+        for (const char* bank : {kUserBank, GetParam().mTyped, GetParam().mFolderOnDisk})
+            if (bank != nullptr && *bank != '\0')
+                fs::remove_all(UserFolder() / bank, ignored);
+    }
+
+    // The preset files of a folder of the user's presets, by name.
+    std::set<std::string> FilesOf(const std::string& bank) const
+    {
+        std::set<std::string> files;
+        std::error_code error;
+        for (const auto& item : fs::directory_iterator(UserFolder() / bank, error))
+            if (item.is_regular_file() && item.path().extension().empty())
+                files.insert(item.path().filename().string());
+        return files;
+    }
+};
+
+// A bank renamed in the presets root moves its folder: its presets are
+// listed, loaded and saved again under the new name, and nothing is left
+// under the old one; a name whose folder is already on the disk is refused
+// with the reason, and the bank keeps its name, its folder and its presets.
+TEST_P(ZamRealBankRenameInTheRoot, ARenamedBanksFolderMovesWithItOrStaysWhenTheNameIsTaken)
+{
+    const SBankRenameCase& c = GetParam();
+    ASSERT_EQ(
+        fs::path(
+            mController->GetPresetManager()->GetPresetBrowserController().GetModel().GetDatabaseFolder()),
+        mPresets)
+        << "the preset index lies apart from the presets root";
+    std::set<std::string> filesBefore;
+    std::set<std::string> banksBefore;
+    ASSERT_NO_FATAL_FAILURE(RenameInItsDialog(c, filesBefore, banksBefore));
+    ASSERT_EQ(filesBefore, (std::set<std::string>{"a lead", "a pad"}));
+
+    const bool renamed = c.mRefusal == nullptr;
+    const std::string bank = renamed ? c.mTyped : kUserBank;
+    std::set<std::string> banksAfter = banksBefore;
+    if (renamed)
+    {
+        banksAfter.erase(kUserBank);
+        banksAfter.insert(bank);
+    }
+    std::set<std::string> shown;
+    std::map<std::string, std::string> listed;
+    std::string told;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownBanks();
+            listed = ListedBanks();
+            told = ShownMessage();
+            return Banks()->GetRenameDialog() == nullptr && shown == banksAfter && listed["a lead"] == bank &&
+                   listed["a pad"] == bank && (c.mRefusal == nullptr ? told.empty() : !told.empty());
+        }))
+        << "the bank column shows " << shown.size() << " banks (" << kUserBank
+        << (shown.count(kUserBank) != 0 ? " among them" : " not among them") << "), a lead is in \""
+        << listed["a lead"] << "\"; the message shown: \"" << told << "\"";
+    if (c.mRefusal != nullptr)
+    {
+        EXPECT_EQ(told.rfind(std::string("Operation canceled: ") + c.mRefusal, 0), 0u) << told;
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    }
+    EXPECT_EQ(FilesOf(bank), filesBefore) << "the presets' files are not in the folder of " << bank;
+    if (renamed)
+        EXPECT_FALSE(fs::exists(UserFolder() / kUserBank)) << "the old bank's folder is left";
+    if (c.mFolderOnDisk != nullptr && renamed)
+        EXPECT_TRUE(FilesOf(c.mFolderOnDisk).empty());
+
+    // The preset loaded from the bank is filed under its name, and saved in
+    // place it stays in that bank's folder.
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mPackName, bank);
+    constexpr float kCutoff = 0.5f;
+    const std::uint32_t cutoff = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue written(kCutoff);
+            ASSERT_TRUE(mController->SetParamValue(2, cutoff, written));
+        });
+    ASSERT_TRUE(WaitFor([&] { return mController->GetParamValue(cutoff) == kCutoff; }))
+        << "the host's cutoff never reached the sound";
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset"));
+    JuceVelkaroLib::PresetData saved;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            saved = JuceVelkaroLib::PresetData();
+            return JuceVelkaroLib::IPresetManager::ReadPresetFile((UserFolder() / bank / "a pad").string(),
+                                                                  saved, true) &&
+                   saved.mParameterValues["KeyboardZone1_Owned_FilterFreq"] == kCutoff;
+        }))
+        << "the sound saved in place is not in the file of a pad in the folder of " << bank;
+    EXPECT_EQ(saved.mId.mPackName, bank);
+    EXPECT_EQ(FilesOf(bank), filesBefore);
+    if (renamed)
+        EXPECT_FALSE(fs::exists(UserFolder() / kUserBank)) << "the save made the old bank's folder again";
+}
+
+// Names of their own: the rows' folders lie in the process's presets root.
+const SBankRenameCase kBankRenameInTheRootRows[] = {
+    {"ANewName", "Moved Sounds", true, nullptr},
+    {"ANameWhoseFolderIsOnTheDisk", "Left Folder", true, "The bank My Sounds could not be renamed", false,
+     "Left Folder"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, ZamRealBankRenameInTheRoot, testing::ValuesIn(kBankRenameInTheRootRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The search bar's suggestions ----
@@ -3153,6 +3307,121 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserSaveTypeBox,
                                          STypeBoxCase{"ANewSubtypeTyped", "airy wash"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+struct SBankTypedCase
+{
+    const char* mLabel;
+    const char* mTyped;   // over the bank proposed
+    const char* mRefusal; // the message popup's title and text; saved when null
+};
+
+void PrintTo(const SBankTypedCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealBrowserSaveBankBox : public ZamRealBrowser, public testing::WithParamInterface<SBankTypedCase>
+{
+};
+
+// A double-click on the save popup's bank box selects the whole bank name
+// it proposes, so that the name typed next replaces it: the preset is saved
+// into the bank typed, in a folder of that name, and the bank proposed
+// keeps its presets; a bank name the popup refuses is said why, and nothing
+// is written.
+TEST_P(ZamRealBrowserSaveBankBox, ABankNameDoubleClickedInTheSavePopupIsReplacedByTheOneTyped)
+{
+    const SBankTypedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    const std::set<std::string> before = UserBankFiles();
+    const std::set<std::string> filesBefore = FilesBelow(mPresets);
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    juce::Component* box = nullptr;
+    std::string proposed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            box = Find("Save Pack Selector text");
+            proposed = TextOf("Save Pack Selector");
+            return box != nullptr && IsShownIn(box, *mRoot) && proposed == kUserBank;
+        }))
+        << "the save popup's bank box proposes \"" << proposed << "\", not " << kUserBank;
+
+    // The selection of the box's field as the last press left it.
+    const auto selection = [&]
+    {
+        juce::Range<int> selected;
+        OnMessageThread(
+            [&]
+            {
+                for (juce::Component* child : box->getChildren())
+                    if (auto* field = dynamic_cast<juce::TextEditor*>(child))
+                        selected = field->getHighlightedRegion();
+            });
+        return selected;
+    };
+    juce::Point<int> centre;
+    OnMessageThread([&] { centre = box->getLocalBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(PointAt(*box, centre, "the bank box", 0));
+    // Two clicks that a loaded machine lets the toolkit take for two single
+    // ones are made again; each press is handled before its release is
+    // logged, so the selection is read once both releases are.
+    const juce::Range<int> whole(0, static_cast<int>(std::string(kUserBank).size()));
+    juce::Range<int> selected;
+    for (int attempt = 0; attempt < 5 && selected != whole; ++attempt)
+    {
+        const std::size_t from = LogSize();
+        for (int k = 0; k < 2; ++k)
+        {
+            mPointer->Button(1, true);
+            mPointer->Button(1, false);
+        }
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                return std::count_if(
+                           mLog.mEntries.begin() + static_cast<std::ptrdiff_t>(from), mLog.mEntries.end(),
+                           [](const CPressLog::SEntry& e) { return e.mKind == CPressLog::kUp; }) >= 2;
+            }))
+            << "the editor never handled both releases";
+        selected = selection();
+    }
+    ASSERT_EQ(selected, whole) << "the double-click selects characters " << selected.getStart() << " to "
+                               << selected.getEnd() << " of the bank's name";
+    ASSERT_NO_FATAL_FAILURE(TypeInto("Save Pack Selector", c.mTyped));
+    ASSERT_TRUE(WaitFor([&] { return TextOf("Save Pack Selector") == c.mTyped; }))
+        << "the bank box holds \"" << TextOf("Save Pack Selector") << "\"";
+    ASSERT_NO_FATAL_FAILURE(Click("Save Preset Name Editor"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("Save Preset Name Editor",
+                                     std::string(16, '\x7f') + std::string(16, '\b') + "a doubled keeper\n"));
+    if (c.mRefusal != nullptr)
+    {
+        EXPECT_TRUE(SeesMessage(c.mRefusal, "the message popup shows"));
+        EXPECT_EQ(FilesBelow(mPresets), filesBefore) << "a refused bank name wrote a preset";
+        EXPECT_EQ(CurrentPreset(), "a pad");
+        return;
+    }
+
+    const fs::path saved = mPresets / "Tavorin" / "User" / c.mTyped / "a doubled keeper";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && CurrentPreset() == "a doubled keeper"; }))
+        << "the preset was never saved as " << saved << "; the message shown: \"" << ShownMessage()
+        << "\", the bank box holds \"" << TextOf("Save Pack Selector") << "\"";
+    JuceVelkaroLib::PresetData preset;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), preset, true));
+    EXPECT_EQ(preset.mId.mPackName, c.mTyped);
+    EXPECT_EQ(UserBankFiles(), before) << "the bank proposed took or lost a preset";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ZamRealBrowserSaveBankBox,
+    testing::Values(SBankTypedCase{"ANewBank", "Doubled Bank", nullptr},
+                    SBankTypedCase{"TheFactoryBankInOtherLetters", "FaCtOrY",
+                                   "Reserved bank name: FaCtOrY is a reserved bank name"},
+                    SBankTypedCase{"OnlyBlanks", "   ", "Missing information: Bank's name is mandatory."}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- Playlists ----
 
 class ZamRealPlaylists : public ZamRealBrowser
@@ -3525,6 +3794,8 @@ struct SRenameCase
     const char* mKeys; // typed into the playlist's name once it is editing
     const char* mAfter;
     const char* mMessage = nullptr; // the popup's title and message when the name is refused
+    // The row double-clicked: the playlist's, or one of its entries'.
+    const char* mRow = "Demo";
 };
 
 void PrintTo(const SRenameCase& c, std::ostream* os)
@@ -3539,11 +3810,22 @@ class ZamRealPlaylistRename : public ZamRealPlaylists, public testing::WithParam
 // A double-click on a playlist's name in the playlist editor edits it:
 // Return renames the playlist in the panel and in the playlists' file,
 // Escape leaves the name as it was, and a name refused leaves it too, with
-// a message that says why.
+// a message that says why. An entry's name is edited alike: Return renames
+// its preset, whose file takes the name, none being left under the old one.
 TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheDemoPlaylist());
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Demo", 0));
+    const std::string row = GetParam().mRow;
+    fs::path entryFile;
+    OnMessageThread(
+        [&]
+        {
+            for (const std::string& path : Playlists().GetPlaylists().front().mFilePaths)
+                if (fs::path(path).filename() == row)
+                    entryFile = path;
+        });
+    ASSERT_TRUE(row == "Demo" || !entryFile.empty()) << "the demo playlist has no entry " << row;
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", row, 0));
     const std::size_t from = LogSize();
     for (int k = 0; k < 2; ++k)
     {
@@ -3569,6 +3851,14 @@ TEST_P(ZamRealPlaylistRename, APlaylistNameTypedRenamesItOrEscapeKeepsIt)
         << "the panel holds \"" << now.first << "\", the file \"" << now.second << "\"";
     if (GetParam().mMessage != nullptr)
         EXPECT_TRUE(SeesMessage(GetParam().mMessage, "the message popup shows"));
+    if (entryFile.empty())
+        return;
+    std::string typed = GetParam().mKeys;
+    typed.pop_back();
+    EXPECT_TRUE(
+        WaitFor([&] { return !fs::exists(entryFile) && fs::exists(entryFile.parent_path() / typed); }))
+        << "the entry's preset file is " << (fs::exists(entryFile) ? "still " : "no longer ") << entryFile
+        << ", and " << (fs::exists(entryFile.parent_path() / typed) ? "" : "none is ") << "under " << typed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -3579,7 +3869,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // would be one.
                     SRenameCase{"OnlyItsLetterCase", "demo\n",
                                 "Demo: Layered Organ|Split Bass Lead|Chorus Strings",
-                                "Action canceled: This playlist name is already used."}),
+                                "Action canceled: This playlist name is already used."},
+                    SRenameCase{"AnEntrysName", "Bass Solo Take\n",
+                                "Demo: Layered Organ|Bass Solo Take|Chorus Strings", nullptr,
+                                "Split Bass Lead"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 class ZamRealPlaylistAdd : public ZamRealPlaylists, public testing::WithParamInterface<const char*>

@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -1067,6 +1068,72 @@ TEST_F(ZamRealTour, AMidiConfigurationExportedDeletedAndImportedDrivesWhatItWasS
     EXPECT_TRUE(
         WaitOnMessageThread([&] { return DrivenBy(kController) == static_cast<std::int32_t>(volume); }))
         << "the imported configuration drives " << DrivenBy(kController) << ", not the volume " << volume;
+}
+
+// Configuration files handed from one musician to another, imported through
+// the toolbar's menu and the file dialog: one that is no XML adds nothing;
+// one written by hand adds its configuration, in which the assignment stated
+// as the product states it, with a takeover mode, moves its parameter, and
+// those stated wrongly (an unknown takeover mode, a parameter given both by
+// id and by name) move nothing.
+TEST_F(ZamRealTour, AHandWrittenMidiConfigurationImportsTheAssignmentsItStatesRightly)
+{
+    namespace fs = std::filesystem;
+    constexpr std::int32_t kStated = 24;
+    constexpr std::int32_t kUnknownTakeover = 25;
+    constexpr std::int32_t kNamedTwice = 26;
+    const std::uint32_t volume = BoundIdOf("Master_Volume_Knob");
+    const std::uint32_t tune = FullIdOf("MasterTune");
+    const fs::path folder = ZamControllerFixture::mRoot.GetPath() / "Handed";
+    fs::create_directories(folder);
+    const fs::path broken = folder / "damaged.prefmidi.xml";
+    const fs::path handWritten = folder / "handwritten.prefmidi.xml";
+    {
+        std::ofstream(broken) << "These notes were never a MIDI configuration.\n";
+        std::ofstream file(handWritten);
+        file
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n  <midiconfig name=\"handwritten\">\n"
+            << "    <assignment controller=\"" << kStated << "\" channel=\"0\" paramid=\"" << volume
+            << "\" min=\"0.000000\" max=\"1.000000\" isrelative=\"0\" takeover=\"hook\"/>\n"
+            << "    <assignment controller=\"" << kUnknownTakeover << "\" channel=\"0\" paramid=\"" << tune
+            << "\" takeover=\"sticky\"/>\n"
+            << "    <assignment controller=\"" << kNamedTwice << "\" channel=\"0\" paramid=\"" << tune
+            << "\" param=\"MasterTune\"/>\n  </midiconfig>\n</rootnode>\n";
+    }
+    std::vector<std::string> before;
+    OnMessageThread([&] { before = mController->GetMidiConfigManager()->GetConfigNames(); });
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMidiLearn"));
+    for (const fs::path& file : {broken, handWritten})
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("Import Config"));
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(file.string()));
+    }
+    // The imports run in the order chosen: the second's configuration
+    // offered, the first has added what it adds.
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_MidiConfig_MidiMenu"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem("handwritten"));
+    SeeConfig("handwritten");
+    std::vector<std::string> after;
+    OnMessageThread([&] { after = mController->GetMidiConfigManager()->GetConfigNames(); });
+    before.push_back("handwritten");
+    EXPECT_EQ(after, before) << "the configurations offered after both imports";
+
+    const float tuneBefore = mController->GetParamValue(tune);
+    const double sent = mController->GetParamValue(volume) > 0.5f ? 0.2 : 0.8;
+    SendController(kStated, sent);
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return std::abs(mController->GetParamValue(volume) - sent) < 0.01; }))
+        << "the stated controller left the volume at " << mController->GetParamValue(volume) << ", not "
+        << sent;
+    for (const std::int32_t wrong : {kUnknownTakeover, kNamedTwice})
+    {
+        SendController(wrong, tuneBefore > 0.5f ? 0.1 : 0.9);
+        EXPECT_EQ(DrivenBy(wrong), -1) << "the controller " << wrong << " stated wrongly was assigned";
+    }
+    // The last controller's block rendered, nothing moved the tune.
+    EXPECT_EQ(mController->GetParamValue(tune), tuneBefore) << "a controller stated wrongly moves the tune";
 }
 
 // A named configuration changed by a further learnt controller and then left
