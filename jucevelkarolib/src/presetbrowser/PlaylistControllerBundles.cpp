@@ -319,8 +319,11 @@ bool PlaylistController::ReadUnpackedEntry(const std::string& presetPath, bool c
         }
         catch (const std::exception& failure)
         {
+            // Read without them, the entry would come in short of its
+            // samples with nothing said: it is left out, as one unread.
             LogError("preset", BundleLogPrefix(__LINE__, "ImportPlaylist") + "The files carried by " +
                                    presetPath + " could not be restored: " + failure.what());
+            return false;
         }
     }
     return IPresetManager::ReadPresetFile(presetPath, out, false);
