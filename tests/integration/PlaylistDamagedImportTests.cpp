@@ -165,6 +165,61 @@ TEST_P(PlaylistDamagedImport, IsRefusedAndLeavesNothingBehind)
     }
 }
 
+// Projects made by hand: the project's folder holds its playlists as a
+// playlist bundle's folder does, under "Playlist".
+const SDamagedBundle kDamagedProjects[] = {
+    {"a project whose playlist file does not parse", "GigTorn",
+     [](const fs::path& folder, const std::string& playlist)
+     {
+         const fs::path playlists = folder / "Playlist";
+         fs::create_directories(playlists / playlist);
+         fs::copy_file(kFactory / "Basses/Square Bass", playlists / playlist / "Square Bass");
+         const std::string whole = SBundleFolder::PlaylistFile(playlist, {{"Square Bass", "Square Bass"}});
+         Write(playlists / "plugin.concert.xml", whole.substr(0, whole.size() / 2));
+     }},
+    {"a project whose entry carrying files climbs out of its playlist's folder", "GigClimbing",
+     [](const fs::path& folder, const std::string& playlist)
+     {
+         const fs::path playlists = folder / "Playlist";
+         fs::create_directories(playlists / playlist);
+         fs::copy_file(kFactory / "Pads/Warm Pad", playlists / "Warm Pad");
+         Write(playlists / "Warm Pad.SampleExport", "");
+         Write(playlists / "plugin.concert.xml",
+               SBundleFolder::PlaylistFile(playlist, {{"Warm Pad", "../Warm Pad"}}, " samples=\"1\""));
+     }},
+};
+
+class ProjectDamagedImport : public testing::TestWithParam<SDamagedBundle>
+{
+};
+
+TEST_P(ProjectDamagedImport, IsRefusedAndMakesNoProject)
+{
+    const SDamagedBundle& row = GetParam();
+    CScratchFolder scratch;
+    const std::string archiveName = std::string(row.mName) + ".bsconcert";
+    const fs::path stage = scratch / "stage";
+    row.mFill(stage / archiveName, std::string(row.mName) + " Songs");
+    const fs::path archive = scratch / "Documents" / archiveName;
+    fs::create_directories(archive.parent_path());
+    ASSERT_TRUE(DeflatedArchive::WriteFolder(stage.string(), archive.string()));
+    fs::remove_all(stage);
+
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--settle", "1", "--console",
+                                           "import " + archive.string()});
+    ASSERT_EQ(run.mExitCode, 0) << row.mWhat << "\n" << run.mStderr;
+    const std::string reply = "console \"import " + archive.string() + "\" reply \"Error: ";
+    EXPECT_NE(run.mStdout.find(reply), std::string::npos) << row.mWhat << "\n" << run.mStdout;
+    for (const auto& item : fs::recursive_directory_iterator(scratch.GetPath()))
+    {
+        if (item.path().parent_path() == archive.parent_path())
+            continue;
+        EXPECT_EQ(item.path().filename().string().find(row.mName), std::string::npos)
+            << row.mWhat << ": left " << item.path();
+        EXPECT_NE(item.path().filename().string(), "Warm Pad") << row.mWhat << ": left " << item.path();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundles, PlaylistDamagedImport, testing::ValuesIn(kDamagedBundles),
                          [](const testing::TestParamInfo<SDamagedBundle>& info)
                          {
@@ -174,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Bundles, PlaylistDamagedImport, testing::ValuesIn(kDama
                                      name += c;
                              return name;
                          });
+
+INSTANTIATE_TEST_SUITE_P(Projects, ProjectDamagedImport, testing::ValuesIn(kDamagedProjects),
+                         [](const testing::TestParamInfo<SDamagedBundle>& info)
+                         { return std::string(info.param.mName); });
 
 } // namespace
 } // namespace Velkaro::IntegrationTests
