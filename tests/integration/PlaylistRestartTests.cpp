@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -165,6 +166,34 @@ TEST(PlaylistRestart, AnImportedPlaylistIsThereWithItsEntriesAfterTheHostRestart
     EXPECT_NE(held[1].mName, kPlaylistName);
     ExpectEntriesOf(held[1], playlistFile, "imported again");
     EXPECT_EQ(BundleContents(), installed) << "the host runs wrote into the installed bundle";
+}
+
+// A host's program change to an instance started after the import counts
+// the entries of the playlist it opens with, not the factory list: program
+// p plays the playlist's entry p, read here in a value where the two
+// entries differ (and where the factory list's first program differs from
+// the playlist's first entry).
+TEST(PlaylistRestart, AProgramChangeAfterTheRestartPlaysThatEntryOfThePlaylist)
+{
+    CScratchFolder scratch;
+    const fs::path bundle = MakeBundle(scratch);
+    const SHostRun import = ImportInOneHostProcess(scratch, bundle);
+    ASSERT_EQ(import.mExitCode, 0) << import.mStderr;
+    // The filter envelope's sustain of each entry, in kEntries' order.
+    const char* const sustains[] = {"0.200000", "1.000000"};
+    for (size_t program = 0; program < kEntries.size(); ++program)
+    {
+        const SHostRun run =
+            RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--program", std::to_string(program),
+                              "--console", "get GlobalParams_FilterEnvS"});
+        ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+        const std::string reply =
+            "console \"get GlobalParams_FilterEnvS\" reply \"GlobalParams_FilterEnvS: " +
+            std::string(sustains[program]);
+        EXPECT_NE(run.mStdout.find(reply), std::string::npos)
+            << "program " << program << " should play " << kEntries[program] << "\n"
+            << run.mStdout.substr(std::min(run.mStdout.rfind("console \"get"), run.mStdout.size()));
+    }
 }
 
 } // namespace

@@ -2745,6 +2745,64 @@ TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
     EXPECT_EQ(held.front().mParameterValues["KeyboardZone1_Owned_FilterFreq"], 0.75f);
 }
 
+// An export to a place the system will not write, even for the superuser
+// the cases run as: the toolbar says the export failed instead of naming
+// the file, and no file appears there.
+struct SRefusedExportCase
+{
+    const char* mLabel;
+    // The chosen file's path: under the case's root when relative.
+    const char* mPath;
+    // A plain file made where the chosen file's folder would be.
+    bool mFolderIsAFile;
+};
+
+void PrintTo(const SRefusedExportCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealRefusedExport : public ZamRealBrowser, public testing::WithParamInterface<SRefusedExportCase>
+{
+};
+
+TEST_P(ZamRealRefusedExport, APresetExportedWhereNothingCanBeWrittenSaysItFailed)
+{
+    const SRefusedExportCase& row = GetParam();
+    fs::path bundle(row.mPath);
+    if (bundle.is_relative())
+        bundle = ZamControllerFixture::mRoot.GetPath() / bundle;
+    if (row.mFolderIsAFile)
+        std::ofstream(bundle.parent_path()) << "a note, not a folder\n";
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Export", false));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Export Preset..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Save", bundle));
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownMessage();
+            return shown == "Error: An error occured while exporting the preset(s).";
+        }))
+        << "the export to " << bundle << " says \"" << shown << "\"";
+    std::error_code error;
+    EXPECT_FALSE(fs::exists(bundle, error)) << bundle;
+    if (row.mFolderIsAFile)
+        EXPECT_TRUE(fs::is_regular_file(bundle.parent_path(), error)) << "the plain file was replaced";
+}
+
+const SRefusedExportCase kRefusedExportRows[] = {
+    {"AFolderThatIsAPlainFile", "Refused Exchange Note/refused.bundle", true},
+    {"AFolderOfTheKernelsProcessList", "/proc/tavorin-refused-export.bundle", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, ZamRealRefusedExport, testing::ValuesIn(kRefusedExportRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // The playing preset exported with the MENU's Export Preset... and the file
 // imported again with its Import...: a preset of that name is stored, so
 // the copy goes into a bank of its own, which the browser then shows; the

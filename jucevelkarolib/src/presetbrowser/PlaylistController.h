@@ -257,7 +257,9 @@ public:
     // stored beside it and its element marked, or, after unpacking, put in
     // the user's samples folder again and the preset repaired.
     void PrepareForExport(const std::string& folder);
-    void PrepareForImport(const std::string& folder);
+    // false (logged) when the playlist file is missing or unreadable, or a
+    // marked entry lies outside the folder or cannot be repaired.
+    bool PrepareForImport(const std::string& folder);
     // Adds every playlist of the bundle (a ZIP archive of one folder named
     // like the bundle file) after the instrument's own, names made unique;
     // entries of another instrument or unreadable are left out (logged). A

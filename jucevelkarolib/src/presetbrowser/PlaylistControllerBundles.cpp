@@ -194,15 +194,16 @@ void PlaylistController::PrepareForExport(const std::string& folder)
     }
 }
 
-void PlaylistController::PrepareForImport(const std::string& folder)
+bool PlaylistController::PrepareForImport(const std::string& folder)
 {
+    bool taken = true;
     const std::string file = (fs::path(folder) / kConcertFileName).string();
     std::error_code error;
     if (!fs::exists(file, error))
     {
         LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
                             "[PlaylistController::PrepareForImport] Playlist file not found : " + file);
-        return;
+        return false;
     }
     try
     {
@@ -215,7 +216,7 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                 "gui",
                 BundleLogPrefix(__LINE__, "PrepareForImport") +
                     "[PlaylistController::PrepareForImport] Playlist file could not be opened : " + file);
-            return;
+            return false;
         }
         bool changed = false;
         for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
@@ -237,12 +238,14 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                 {
                     LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") + "Preset " +
                                            xml_tools::ValueOf(*path) + " lies outside " + folder);
+                    taken = false;
                     continue;
                 }
                 PresetData data;
                 if (!IPresetManager::ReadPresetFile(presetPath, data, true, true))
                 {
                     LogError("internal", "Preset " + presetPath + " could not be read");
+                    taken = false;
                     continue;
                 }
                 if (!RestoreCarriedFiles(presetPath, data))
@@ -250,6 +253,7 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                 if (!IPresetManager::WritePresetFile(presetPath, data))
                 {
                     LogError("internal", "Preset " + presetPath + " could not be written");
+                    taken = false;
                     continue;
                 }
                 fs::remove(presetPath + kSampleExportSuffix, error);
@@ -258,15 +262,20 @@ void PlaylistController::PrepareForImport(const std::string& folder)
             }
         }
         if (changed && !xml_tools::SaveFile(file, document))
+        {
             LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
                                 " Failed to save playlist on file " + file);
+            taken = false;
+        }
     }
     catch (const std::exception& failure)
     {
         LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
                             "[PlaylistController::PrepareForImport] Playlist file could not be parsed : " +
                             file + " : " + failure.what());
+        return false;
     }
+    return taken;
 }
 
 bool PlaylistController::RestoreCarriedFiles(const std::string& presetPath, PresetData& data)
@@ -319,8 +328,11 @@ bool PlaylistController::ReadUnpackedEntry(const std::string& presetPath, bool c
         }
         catch (const std::exception& failure)
         {
+            // Read without them, the entry would come in short of its
+            // samples with nothing said: it is left out, as one unread.
             LogError("preset", BundleLogPrefix(__LINE__, "ImportPlaylist") + "The files carried by " +
                                    presetPath + " could not be restored: " + failure.what());
+            return false;
         }
     }
     return IPresetManager::ReadPresetFile(presetPath, out, false);

@@ -213,12 +213,21 @@ void PlaylistController::ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo&
     // is decided before anything is written. Only a playlist that lists
     // more entries than fit is read through once beforehand, to count
     // the importable ones (nothing placed, nothing told yet).
+    // A playlist that lists entries of which none comes in is no import
+    // of it: it goes again rather than stay as an empty playlist the
+    // musician never had.
+    const auto dropEmpty = [this, index]
+    {
+        std::vector<int32_t> created{index};
+        DeletePlaylists(created);
+    };
     const auto listed = static_cast<int64_t>(playlist.mEntries.size());
     if (insertion.mHeld + listed > GetMaxPresetsPerPlaylist())
     {
         if (!EntriesFit(insertion, CountImportableEntries(run, playlist)))
         {
             run.complete = false;
+            dropEmpty();
             return;
         }
     }
@@ -241,6 +250,11 @@ void PlaylistController::ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo&
     FinishEntries(added);
     if (!AddStagedEntries(added, insertion))
         run.complete = false;
+    if (listed > 0 && insertion.mHeld == 0)
+    {
+        run.complete = false;
+        dropEmpty();
+    }
 }
 
 int64_t PlaylistController::CountImportableEntries(const PlaylistImport& run, const PlaylistInfo& playlist)

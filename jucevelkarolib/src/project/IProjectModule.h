@@ -27,8 +27,9 @@ public:
     // empty for a folder module.
     virtual std::string GetFileName() const = 0;
     // Around an unpacked exchange archive's project folder: take what the
-    // archive brought in, or gather what makes it self-contained.
-    virtual void PrepareForImport(const std::string& /*projectFolder*/) {}
+    // archive brought in, or gather what makes it self-contained. An import
+    // is false when what the archive brought cannot be taken as it is.
+    virtual bool PrepareForImport(const std::string& /*projectFolder*/) { return true; }
     virtual void PrepareForExport(const std::string& /*projectFolder*/) {}
 
     // Save, then a copy of the module's folder or file into folder (which

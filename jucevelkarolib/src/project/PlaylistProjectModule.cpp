@@ -61,7 +61,7 @@ std::string PlaylistProjectModule::GetPath() const
     return mPlaylists != nullptr ? mPlaylists->GetPlaylistFolder() : std::string();
 }
 
-void PlaylistProjectModule::PrepareForImport(const std::string& projectFolder)
+bool PlaylistProjectModule::PrepareForImport(const std::string& projectFolder)
 {
     std::error_code error;
     const fs::path folder = fs::path(projectFolder) / "Playlist";
@@ -70,9 +70,9 @@ void PlaylistProjectModule::PrepareForImport(const std::string& projectFolder)
         LogWarning("internal",
                    "PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in " +
                        projectFolder);
-        return;
+        return true;
     }
-    mPlaylists->PrepareForImport(folder.string());
+    return mPlaylists->PrepareForImport(folder.string());
 }
 
 void PlaylistProjectModule::PrepareForExport(const std::string& projectFolder)

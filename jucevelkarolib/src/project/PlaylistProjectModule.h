@@ -27,7 +27,7 @@ public:
     bool Save() override;
     std::string GetPath() const override;
     std::string GetFileName() const override { return {}; }
-    void PrepareForImport(const std::string& projectFolder) override;
+    bool PrepareForImport(const std::string& projectFolder) override;
     void PrepareForExport(const std::string& projectFolder) override;
 
     const std::string& GetName() const { return mName; }

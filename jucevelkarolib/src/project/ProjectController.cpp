@@ -849,8 +849,11 @@ bool ProjectController::ImportProject(const std::string& path)
     try
     {
         const std::string projectFolder = UnpackForExchange(path, scratch);
+        // A project whose contents cannot be taken is not made at all.
         for (const auto& module : mModules)
-            module->PrepareForImport(projectFolder);
+            if (!module->PrepareForImport(projectFolder))
+                throw fs::filesystem_error("Cannot take the project's contents", fs::path(path),
+                                           std::make_error_code(std::errc::invalid_argument));
         if (!WriteArchive((fs::path(scratch) / "unpacked").string(), projectFile))
             throw fs::filesystem_error("Cannot write the archive", fs::path(projectFile),
                                        std::make_error_code(std::errc::io_error));

@@ -986,15 +986,18 @@ TEST_F(PlaylistBundles, ABundlePlaylistTakesAllItsImportableEntriesOrNone)
 
         const size_t before = playlists.GetPlaylists().size();
         EXPECT_EQ(playlists.ImportPlaylist(bundle.string()), c.mComplete);
-        ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
-        const PlaylistInfo& made = playlists.GetPlaylists().back();
-        ASSERT_EQ(made.mEntries.size(), c.mEntries);
         if (c.mEntries == 0)
         {
-            EXPECT_TRUE(fs::is_empty(Folder(made.mName))) << "no entry written";
+            // The first row's import holds "Live"; the refused one is not
+            // left behind as an empty playlist under the next free name.
+            EXPECT_EQ(playlists.GetPlaylists().size(), before) << "the refused playlist is left empty";
+            EXPECT_FALSE(fs::exists(Folder("Live (1)"))) << "the refused playlist's folder is left";
             EXPECT_FALSE(fs::exists(imported)) << "no carried file placed";
             continue;
         }
+        ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+        const PlaylistInfo& made = playlists.GetPlaylists().back();
+        ASSERT_EQ(made.mEntries.size(), c.mEntries);
         ASSERT_TRUE(fs::is_regular_file(placed));
         std::ifstream in(placed, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
