@@ -109,6 +109,27 @@ const SDamagedBundle kDamagedBundles[] = {
      }},
 };
 
+// Packs the row's folder into an archive of the given ending in the user's
+// documents, imports it through the console and expects the import refused
+// with an error.
+void ImportRefused(const CScratchFolder& scratch, const SDamagedBundle& row, const std::string& ending,
+                   fs::path& archive)
+{
+    const std::string archiveName = std::string(row.mName) + ending;
+    const fs::path stage = scratch / "stage";
+    row.mFill(stage / archiveName, std::string(row.mName) + " Songs");
+    archive = scratch / "Documents" / archiveName;
+    fs::create_directories(archive.parent_path());
+    ASSERT_TRUE(DeflatedArchive::WriteFolder(stage.string(), archive.string()));
+    fs::remove_all(stage);
+
+    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--settle", "1", "--console",
+                                           "import " + archive.string()});
+    ASSERT_EQ(run.mExitCode, 0) << row.mWhat << "\n" << run.mStderr;
+    const std::string reply = "console \"import " + archive.string() + "\" reply \"Error: ";
+    EXPECT_NE(run.mStdout.find(reply), std::string::npos) << row.mWhat << "\n" << run.mStdout;
+}
+
 class PlaylistDamagedImport : public testing::TestWithParam<SDamagedBundle>
 {
 };
@@ -134,20 +155,8 @@ TEST_P(PlaylistDamagedImport, IsRefusedAndLeavesNothingBehind)
 {
     const SDamagedBundle& row = GetParam();
     CScratchFolder scratch;
-    const std::string playlist = std::string(row.mName) + " Songs";
-    const std::string archiveName = std::string(row.mName) + ".bsplaylist";
-    const fs::path stage = scratch / "stage";
-    row.mFill(stage / archiveName, playlist);
-    const fs::path archive = scratch / "Documents" / archiveName;
-    fs::create_directories(archive.parent_path());
-    ASSERT_TRUE(DeflatedArchive::WriteFolder(stage.string(), archive.string()));
-    fs::remove_all(stage);
-
-    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--settle", "1", "--console",
-                                           "import " + archive.string()});
-    ASSERT_EQ(run.mExitCode, 0) << row.mWhat << "\n" << run.mStderr;
-    const std::string reply = "console \"import " + archive.string() + "\" reply \"Error: ";
-    EXPECT_NE(run.mStdout.find(reply), std::string::npos) << row.mWhat << "\n" << run.mStdout;
+    fs::path archive;
+    ASSERT_NO_FATAL_FAILURE(ImportRefused(scratch, row, ".bsplaylist", archive));
 
     EXPECT_EQ(PlaylistsUnder(scratch.GetPath()), std::vector<std::string>()) << row.mWhat;
     // Nothing of the bundle is left outside the folder it was imported from:
@@ -197,19 +206,8 @@ TEST_P(ProjectDamagedImport, IsRefusedAndMakesNoProject)
 {
     const SDamagedBundle& row = GetParam();
     CScratchFolder scratch;
-    const std::string archiveName = std::string(row.mName) + ".bsconcert";
-    const fs::path stage = scratch / "stage";
-    row.mFill(stage / archiveName, std::string(row.mName) + " Songs");
-    const fs::path archive = scratch / "Documents" / archiveName;
-    fs::create_directories(archive.parent_path());
-    ASSERT_TRUE(DeflatedArchive::WriteFolder(stage.string(), archive.string()));
-    fs::remove_all(stage);
-
-    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--settle", "1", "--console",
-                                           "import " + archive.string()});
-    ASSERT_EQ(run.mExitCode, 0) << row.mWhat << "\n" << run.mStderr;
-    const std::string reply = "console \"import " + archive.string() + "\" reply \"Error: ";
-    EXPECT_NE(run.mStdout.find(reply), std::string::npos) << row.mWhat << "\n" << run.mStdout;
+    fs::path archive;
+    ASSERT_NO_FATAL_FAILURE(ImportRefused(scratch, row, ".bsconcert", archive));
     for (const auto& item : fs::recursive_directory_iterator(scratch.GetPath()))
     {
         if (item.path().parent_path() == archive.parent_path())
