@@ -16,6 +16,12 @@ namespace
 
 std::mutex sStartUpMutex;
 int sUserCount = 0; // guarded by sStartUpMutex
+// One trim at a time. Where the C library's allocator is not the one in use
+// (a host that brings its own, a sanitizer build) the first trim also starts
+// that allocator, and that start is not safe against a second thread: two
+// trims together left its main heap's count of attached threads one short,
+// and the next thread to end aborted.
+std::mutex sTrimMutex;
 
 } // namespace
 
@@ -51,7 +57,10 @@ bool Terminate(const std::string& /*caller*/)
     // freed pages mapped inside its heaps: a host that closed an instance,
     // the last or one of many, gets them back only from a trim. Outside the
     // start-up mutex, so that a trim never holds up another instance's start.
-    malloc_trim(0);
+    {
+        std::lock_guard<std::mutex> trim(sTrimMutex);
+        malloc_trim(0);
+    }
     return last;
 }
 
