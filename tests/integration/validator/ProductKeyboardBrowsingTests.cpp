@@ -6,7 +6,9 @@
 // push loads the preset reached, and the host's state then holds that
 // preset; the filter encoder and its push choose a type or a subtype that
 // the preset encoder then stays within, until the filters are cleared; the
-// next and previous buttons and the timed encoder load without a push.
+// next and previous buttons and the timed encoder load without a push; the
+// category button and Browse Back move through the filters' levels, and
+// the preset push held past a second likes the preset playing.
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -35,6 +38,8 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 // A relative encoder rests at 64: 65 is one step on, 63 one step back.
 constexpr int kEncoderRest = 64;
+// A press held this long is a long one (the instrument counts a second).
+constexpr std::chrono::milliseconds kHeld{1100};
 
 // The keyboard's controls, each on a controller of its own, and the
 // browsing parameter (by its host title) the configuration assigns it to.
@@ -49,6 +54,11 @@ enum class EControl
     kNext,
     kPrevious,
     kTimedEncoder,
+    kBrowseBack,
+    kFilterCategory,
+    kMultiFilter,
+    kFilterSnapshot,
+    kSendValues,
 };
 struct SControl
 {
@@ -66,6 +76,11 @@ constexpr SControl kControls[] = {
     {EControl::kNext, 26, "Next Preset"},
     {EControl::kPrevious, 27, "Previous Preset"},
     {EControl::kTimedEncoder, 28, "Select Preset Timeout"},
+    {EControl::kBrowseBack, 29, "Browse Back"},
+    {EControl::kFilterCategory, 30, "Active Filter Category"},
+    {EControl::kMultiFilter, 31, "Select Multi Filter"},
+    {EControl::kFilterSnapshot, 32, "Select MyrvanMk2 Filter"},
+    {EControl::kSendValues, 33, "SendValuesToMIDIController"},
 };
 
 // A preset as the host's state holds it: its name, the first text of the
@@ -115,6 +130,37 @@ SPreset PresetOf(const std::vector<char>& bytes)
     return {LengthPrefixedText(in), AttributeOf(state, "Type"), AttributeOf(state, "Subtype")};
 }
 
+// Whether the preset the state holds is liked: the identity's flag after
+// its name, pack, instrument, designer, legacy type, its legacy
+// characteristics (the list's class marks, its count, its item version and
+// its texts) and the factory flag.
+bool LikedIn(const std::vector<char>& bytes)
+{
+    const std::string state(bytes.begin(), bytes.end());
+    const std::size_t header = state.find("serialization::archive");
+    if (header == std::string::npos)
+        return false;
+    std::istringstream in(state.substr(header));
+    std::string token;
+    for (int i = 0; i < 6 && in >> token; ++i)
+    {
+    }
+    LengthPrefixedText(in);
+    LengthPrefixedText(in);
+    in >> token;
+    LengthPrefixedText(in);
+    LengthPrefixedText(in);
+    std::size_t characteristics = 0;
+    in >> token >> token >> characteristics >> token;
+    for (std::size_t i = 0; i < characteristics; ++i)
+        LengthPrefixedText(in);
+    int factory = 0;
+    int liked = 0;
+    in >> factory >> liked;
+    EXPECT_TRUE(in) << "the state's preset identity ends early";
+    return liked != 0;
+}
+
 // One instance whose MIDI configuration puts the keyboard's controls on the
 // browsing parameters, with the host's parameters for those controllers.
 class CKeyboardBrowsing
@@ -131,6 +177,7 @@ public:
                         mapping->getMidiControllerAssignment(0, 0, control.mController, helper) == kResultOk)
                 << "the host finds no parameter for the controller of " << control.mTitle;
             mHelpers[control.mControl] = helper;
+            mIds[control.mControl] = IdOfTitle(mInstance, control.mTitle);
         }
     }
 
@@ -153,7 +200,36 @@ public:
         Press(EControl::kPresetPush);
         return Playing();
     }
+    // A control's controller sent once with that data byte.
+    void Send(EControl control, int dataByte)
+    {
+        EXPECT_EQ(mInstance.Controller()->setParamNormalized(mHelpers[control], dataByte / 127.0), kResultOk);
+        mInstance.Render(kBlock, kBlock, {});
+    }
+    // A button held down until more than a second has gone by, then let go.
+    void Hold(EControl button)
+    {
+        Send(button, 127);
+        const auto pressed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(
+            Velkaro::Testing::WaitUntil([&] { return std::chrono::steady_clock::now() - pressed > kHeld; }));
+        Send(button, 0);
+    }
     SPreset Playing() { return PresetOf(mInstance.GetState()); }
+    std::vector<char> State() { return mInstance.GetState(); }
+    // The value of the browsing parameter a control is assigned to, as the
+    // host reads it.
+    double ValueOf(EControl control) { return mInstance.Controller()->getParamNormalized(mIds[control]); }
+    // The names of the presets the preset encoder reaches once the preset
+    // mode takes its turns again, from the preset playing.
+    std::set<std::string> Reached()
+    {
+        Press(EControl::kPresetMode);
+        std::set<std::string> names;
+        for (const SPreset& preset : StepThroughAll())
+            names.insert(preset.mName);
+        return names;
+    }
 
     // Waits for the browser's results, which fill in the background after
     // start: until they do, a step changes nothing. True once a step
@@ -192,15 +268,11 @@ private:
                            "\"/>";
         return assignments;
     }
-    void Send(EControl control, int dataByte)
-    {
-        EXPECT_EQ(mInstance.Controller()->setParamNormalized(mHelpers[control], dataByte / 127.0), kResultOk);
-        mInstance.Render(kBlock, kBlock, {});
-    }
 
     CInstanceMidiConfig mConfiguration;
     CVst3Instance mInstance;
     std::map<EControl, Vst::ParamID> mHelpers;
+    std::map<EControl, Vst::ParamID> mIds;
 };
 
 // Turns and pushes in order, each row naming the preset it must load: a
@@ -325,6 +397,161 @@ TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadThe
 // Two instances of a session, each with the keyboard's controls assigned:
 // each steps from the preset it plays itself, and a step in one loads
 // nothing in the other.
+// The keyboard's further filter controls, each row on a fresh instance: a
+// row's gestures in order, then the presets the preset encoder reaches
+// from the preset playing. "The first type" is what the filter encoder's
+// first turn and its push choose on an instance of its own; "all" is
+// every preset the unfiltered results hold. The category button stands
+// on the types level, on the type applied (else the first); Browse Back
+// leaves a subtype for its type and a type for all the presets, the type
+// it stood on pushed again; a backward turn past the subtypes' first
+// entry leaves the type too; a backward turn on the first type ends the
+// navigation and keeps what was applied. The multi-filter switch, a filter snapshot and
+// the request to send the values to the keyboard choose no filter and
+// load nothing; the switch, refused, springs back.
+TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheEncoderAndPushDo)
+{
+    std::set<std::string> all;
+    std::set<std::string> firstType;
+    {
+        CKeyboardBrowsing keyboard;
+        ASSERT_TRUE(keyboard.StepOnceResultsAreIn()) << "the encoder and the push never loaded a preset";
+        for (const SPreset& preset : keyboard.StepThroughAll())
+            all.insert(preset.mName);
+        keyboard.Turn(EControl::kFilterEncoder, 1);
+        keyboard.Press(EControl::kFilterPush);
+        firstType = keyboard.Reached();
+        ASSERT_FALSE(firstType.empty());
+        ASSERT_LT(firstType.size(), all.size()) << "the first type narrowed nothing";
+    }
+
+    enum class EReaches
+    {
+        kAll,
+        kFirstType,
+    };
+    // A control moved: an encoder by `mAmount` detents, the snapshot
+    // control sent `mAmount` once, any other button pressed and released.
+    struct SGesture
+    {
+        EControl mControl;
+        int mAmount;
+    };
+    const struct
+    {
+        const char* mName;
+        std::vector<SGesture> mGestures;
+        EReaches mReaches;
+        bool mLoadsNothing;
+    } rows[] = {
+        {"the category button, then the filter push",
+         {{EControl::kFilterCategory, 0}, {EControl::kFilterPush, 0}},
+         EReaches::kFirstType,
+         false},
+        {"a type chosen, then the filter encoder turned back past the first subtype",
+         {{EControl::kFilterEncoder, 1}, {EControl::kFilterPush, 0}, {EControl::kFilterEncoder, -1}},
+         EReaches::kAll,
+         false},
+        {"a subtype chosen, then Browse Back",
+         {{EControl::kFilterEncoder, 1},
+          {EControl::kFilterPush, 0},
+          {EControl::kFilterEncoder, 1},
+          {EControl::kFilterPush, 0},
+          {EControl::kBrowseBack, 0}},
+         EReaches::kFirstType,
+         false},
+        {"a type chosen, Browse Back, then the filter push",
+         {{EControl::kFilterEncoder, 1},
+          {EControl::kFilterPush, 0},
+          {EControl::kBrowseBack, 0},
+          {EControl::kFilterPush, 0}},
+         EReaches::kFirstType,
+         false},
+        {"a type chosen, the category button, then a turn back on the first type",
+         {{EControl::kFilterEncoder, 1},
+          {EControl::kFilterPush, 0},
+          {EControl::kFilterCategory, 0},
+          {EControl::kFilterEncoder, -1}},
+         EReaches::kFirstType,
+         false},
+        {"the multi-filter switch", {{EControl::kMultiFilter, 127}}, EReaches::kAll, true},
+        {"the first filter snapshot", {{EControl::kFilterSnapshot, 1}}, EReaches::kAll, true},
+        {"the request to send the values to the keyboard",
+         {{EControl::kSendValues, 0}},
+         EReaches::kAll,
+         true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        CKeyboardBrowsing keyboard;
+        ASSERT_TRUE(keyboard.StepOnceResultsAreIn()) << "the encoder and the push never loaded a preset";
+        const std::string before = keyboard.Playing().mName;
+        for (const SGesture& gesture : row.mGestures)
+        {
+            switch (gesture.mControl)
+            {
+            case EControl::kFilterEncoder:
+                keyboard.Turn(gesture.mControl, gesture.mAmount);
+                break;
+            case EControl::kMultiFilter:
+            case EControl::kFilterSnapshot:
+                keyboard.Send(gesture.mControl, gesture.mAmount);
+                break;
+            default:
+                keyboard.Press(gesture.mControl);
+                break;
+            }
+        }
+        if (row.mLoadsNothing)
+        {
+            EXPECT_EQ(keyboard.Playing().mName, before) << "the control loaded a preset";
+        }
+        if (row.mGestures.front().mControl == EControl::kMultiFilter)
+        {
+            EXPECT_EQ(keyboard.ValueOf(EControl::kMultiFilter), 0.0) << "the refused switch stayed on";
+        }
+        EXPECT_EQ(keyboard.Reached(), row.mReaches == EReaches::kAll ? all : firstType);
+    }
+}
+
+// The preset push held longer than a second likes the preset playing; a
+// brief push, or a hold while the filter encoder browses, likes nothing.
+// The state the host keeps holds the mark; the preset playing stays.
+TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
+{
+    CKeyboardBrowsing keyboard;
+    ASSERT_TRUE(keyboard.StepOnceResultsAreIn()) << "the encoder and the push never loaded a preset";
+    const std::string playing = keyboard.Playing().mName;
+    ASSERT_FALSE(LikedIn(keyboard.State())) << "a preset just loaded is liked";
+
+    const struct
+    {
+        const char* mName;
+        bool mHeld;
+        bool mFilterBrowsing;
+        bool mLiked;
+    } rows[] = {
+        {"pushed briefly", false, false, false},
+        {"held while the filters are browsed", true, true, false},
+        {"held", true, false, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        if (row.mFilterBrowsing)
+            keyboard.Press(EControl::kFilterCategory);
+        if (row.mHeld)
+            keyboard.Hold(EControl::kPresetPush);
+        else
+            keyboard.Press(EControl::kPresetPush);
+        if (row.mFilterBrowsing)
+            keyboard.Press(EControl::kPresetMode);
+        EXPECT_EQ(LikedIn(keyboard.State()), row.mLiked);
+        EXPECT_EQ(keyboard.Playing().mName, playing);
+    }
+}
+
 TEST(ProductKeyboardBrowsing, TwoInstancesEachStepFromThePresetTheyPlay)
 {
     CKeyboardBrowsing left;
