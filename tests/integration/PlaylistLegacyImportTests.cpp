@@ -158,12 +158,7 @@ class PlaylistProgramChange : public testing::TestWithParam<SProgramRow>
 // With the imported project open, its playlist holding entries, a program
 // the host chooses from its program list plays the playlist's entry at that
 // number, not the factory preset the list shows there.
-// Disabled: the instance reads its playlists only once its preset index has
-// been built, on the index's timer, and a program change the host sends
-// before that picks from the factory list instead; on a loaded machine the
-// test host's program change at start comes first. Enable once a program
-// change waits (bounded) for the playlists it counts.
-TEST_P(PlaylistProgramChange, DISABLED_AHostsProgramPlaysTheOpenPlaylistsEntryAtThatNumber)
+TEST_P(PlaylistProgramChange, AHostsProgramPlaysTheOpenPlaylistsEntryAtThatNumber)
 {
     CScratchFolder scratch;
     const SUserFolders folders(scratch);

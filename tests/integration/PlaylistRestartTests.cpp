@@ -173,12 +173,7 @@ TEST(PlaylistRestart, AnImportedPlaylistIsThereWithItsEntriesAfterTheHostRestart
 // p plays the playlist's entry p, read here in a value where the two
 // entries differ (and where the factory list's first program differs from
 // the playlist's first entry).
-// Disabled: the instance reads its playlists only once its preset index has
-// been built, on the index's timer, and a program change the host sends
-// before that picks from the factory list instead; on a loaded machine the
-// test host's program change at start comes first. Enable once a program
-// change waits (bounded) for the playlists it counts.
-TEST(PlaylistRestart, DISABLED_AProgramChangeAfterTheRestartPlaysThatEntryOfThePlaylist)
+TEST(PlaylistRestart, AProgramChangeAfterTheRestartPlaysThatEntryOfThePlaylist)
 {
     CScratchFolder scratch;
     const fs::path bundle = MakeBundle(scratch);

@@ -109,6 +109,11 @@ public:
     // runs and, when another instance held the update, its pass has ended;
     // false when the timeout passed first.
     bool WaitForDatabase(std::chrono::milliseconds timeout) const;
+    // Message thread: the playlists and projects are read once the index's
+    // start-up pass has ended; a caller that counts them before that (a
+    // host's program change) waits for the pass, up to the timeout, and
+    // reads them at once. True when they have been read.
+    bool ReadPlaylistsNow(std::chrono::milliseconds timeout);
 
     // The preset database behind the index.
     PresetBrowserModel& GetModel() { return *mModel; }
@@ -724,6 +729,11 @@ public:
     static constexpr int kLegacyImportTimer = 2;
     static constexpr const char* kMyPlaylistNode = "My Playlist";
     static constexpr int kLegacyImportTimerMs = 20;
+    // Message thread. Set once the playlists have been read from their
+    // file; ahead: read by ReadPlaylistsNow before the pass's end came to
+    // read them, which then leaves them as they are.
+    bool mPlaylistsRead = false;
+    bool mPlaylistsReadAhead = false;
     // Attaches the preset browser view (a null one throws "Failed to load
     // preset browser"): its descendant "Playlist Filter" becomes the
     // playlist view, and the filter columns bind their views in it. Both are

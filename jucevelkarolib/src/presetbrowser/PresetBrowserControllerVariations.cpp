@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -272,6 +273,9 @@ void PresetBrowserController::ImportLegacyPlaylists()
     stopTimer(kLegacyImportTimer);
     if (!mPlaylistController)
         return;
+    // Read again, the playlists would lose what was chosen on them since.
+    if (std::exchange(mPlaylistsReadAhead, false))
+        return;
     try
     {
         PlaylistController& playlists = *mPlaylistController;
@@ -342,6 +346,7 @@ void PresetBrowserController::ImportLegacyPlaylists()
                 playlists.InitFromFile();
                 projects.Init();
             }
+            mPlaylistsRead = true;
         }
         const std::vector<std::string> names = projects.GetProjectList();
         // A root whose children come from a column names its last entry
@@ -372,6 +377,19 @@ void PresetBrowserController::ImportLegacyPlaylists()
     {
         LogError(kDatabaseCategory, "Unknown Exception catched in PresetBrowserController::timerCallback");
     }
+}
+
+bool PresetBrowserController::ReadPlaylistsNow(std::chrono::milliseconds timeout)
+{
+    if (mPlaylistsRead)
+        return true;
+    // The pass runs on its own thread: waiting here holds up nothing it
+    // needs. Another instance's pass is taken by the database timer's tick.
+    if (!mPlaylistController || !WaitForDatabase(timeout) || mWaitingForUpdate.load())
+        return false;
+    ImportLegacyPlaylists();
+    mPlaylistsReadAhead = mPlaylistsRead;
+    return mPlaylistsRead;
 }
 
 int64_t PresetBrowserController::RequirePresetKey(const std::string& path) const

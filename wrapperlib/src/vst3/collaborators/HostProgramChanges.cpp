@@ -181,6 +181,11 @@ tresult HostProgramChanges::SelectProgram(float value)
         // The program counts the presets of the current playlist (the bank
         // a bank select chose) when it has entries.
         JuceVelkaroLib::PresetBrowserController& browser = mPresets->GetPresetBrowserController();
+        // Soon after the instance starts, the playlists are read only once
+        // the preset index is built: the program waits for them.
+        if (browser.HasPlaylistController() && !browser.ReadPlaylistsNow(kPlaylistsWait))
+            GetLogger().Log("preset", CLog::Warning, "Program ", program,
+                            " from the host before the playlists were read");
         if (browser.HasPlaylistController())
         {
             JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();

@@ -226,6 +226,9 @@ private:
     };
     static constexpr std::size_t kAudioRequestCapacity = 256;
     static constexpr std::chrono::seconds kEchoWindow{5};
+    // How long a program change waits for the preset index's start-up pass
+    // before the playlists it counts.
+    static constexpr std::chrono::seconds kPlaylistsWait{20};
 
     // The factory presets, in the order of the host's program list.
     std::vector<FactoryProgram> mPrograms;
