@@ -56,10 +56,14 @@ std::string RunInHome(const CScratchFolder& home, const std::string& command, in
 // Ardour 7's Lua session tool, after an export, now and then aborts on its
 // own heap check ("corrupted size vs. prev_size", "double free or
 // corruption", "munmap_chunk(): invalid pointer") while it destroys the
-// export's channels: about one run in four, with its own synth on the track
-// and no plug-in of ours loaded at all. Such a run says nothing about the
-// plug-in, so it is run again from the start (redo() puts back what the
-// step needs), a few times at most; any other failure stands at once.
+// export's channels or formats, or during the export's last cycle. It is the
+// export's own: a session of one MIDI track playing the host's own synth,
+// with no plug-in of ours and no note generator, aborts in one run of three
+// to five once it exports (whatever the file's format, dither or analysis)
+// and never when it only builds and saves; on a busy machine several runs in
+// a row abort. Such a run says nothing about the plug-in, so it is run again
+// from the start (redo() puts back what the step needs); any other failure
+// stands at once.
 bool IsTheHostsOwnHeapAbort(int exitCode, const std::string& output)
 {
     if (exitCode != 134)
@@ -132,9 +136,11 @@ template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
 {
     // A hang costs the tool's whole time limit, so it is tried three times
-    // at most; an abort or a fault ends the run at once, and at about one
-    // run in four under load three in a row happen too often to stand.
-    constexpr int kAttempts = 6;
+    // at most; an abort or a fault ends the run within seconds, and at up to
+    // one run in three under load even six in a row happen (a fresh clone's
+    // run saw six on one step), so it is tried until a run gets through,
+    // sixteen times at most.
+    constexpr int kAttempts = 16;
     constexpr int kHangAttempts = 3;
     std::string output;
     int hangs = 0;
