@@ -726,6 +726,10 @@ public:
     void OnDatabaseTimer();
     // Timer 2, started by the end of every pass: the legacy playlist import.
     void ImportLegacyPlaylists();
+    // Message thread: another instance's pass has released the update (its
+    // counter read as `counter`): the columns, the results and the playlists
+    // follow what it wrote.
+    void TakeSharedUpdateEnd(const std::string& counter);
     static constexpr int kLegacyImportTimer = 2;
     static constexpr const char* kMyPlaylistNode = "My Playlist";
     static constexpr int kLegacyImportTimerMs = 20;

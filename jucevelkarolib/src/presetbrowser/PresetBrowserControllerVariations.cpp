@@ -240,18 +240,13 @@ void PresetBrowserController::OnDatabaseTimer()
             finished = mModel->GetStatus("DBUpdate", value, time) == 0 && value == "0";
         }
         const bool repaired = RunTimerRepairs();
-        if (repaired || changed || finished)
+        if (finished)
+            TakeSharedUpdateEnd(counter);
+        else if (repaired || changed)
         {
             mLastUpdateCounter = counter;
             CheckVariationsOnDB();
             UpdateSmartFilledControllers(false);
-        }
-        if (finished)
-        {
-            mWaitingForUpdate.store(false);
-            mInitialisingDatabase.store(false, std::memory_order_release);
-            UpdateResults(true, true);
-            ImportLegacyPlaylists();
         }
         if (!repaired && !changed && !finished)
             mQuietWatchStamp = stamp;
@@ -266,6 +261,17 @@ void PresetBrowserController::OnDatabaseTimer()
     {
         LogError(kDatabaseCategory, "Unknown Exception catched in PresetBrowserController::timerCallback");
     }
+}
+
+void PresetBrowserController::TakeSharedUpdateEnd(const std::string& counter)
+{
+    mLastUpdateCounter = counter;
+    CheckVariationsOnDB();
+    UpdateSmartFilledControllers(false);
+    mWaitingForUpdate.store(false);
+    mInitialisingDatabase.store(false, std::memory_order_release);
+    UpdateResults(true, true);
+    ImportLegacyPlaylists();
 }
 
 void PresetBrowserController::ImportLegacyPlaylists()
@@ -383,10 +389,20 @@ bool PresetBrowserController::ReadPlaylistsNow(std::chrono::milliseconds timeout
 {
     if (mPlaylistsRead)
         return true;
-    // The pass runs on its own thread: waiting here holds up nothing it
-    // needs. Another instance's pass is taken by the database timer's tick.
-    if (!mPlaylistController || !WaitForDatabase(timeout) || mWaitingForUpdate.load())
+    // The pass runs on its own thread, or in another instance: waiting here
+    // holds up nothing it needs.
+    if (!mPlaylistController || !WaitForDatabase(timeout))
         return false;
+    if (mWaitingForUpdate.load())
+    {
+        // Another instance's pass has ended: its end is taken now, not at
+        // the watch's next tick, seconds later.
+        std::string counter;
+        uint64_t time = 0;
+        mModel->GetStatus("UpdateCounter", counter, time);
+        TakeSharedUpdateEnd(counter);
+        return mPlaylistsRead;
+    }
     ImportLegacyPlaylists();
     mPlaylistsReadAhead = mPlaylistsRead;
     return mPlaylistsRead;

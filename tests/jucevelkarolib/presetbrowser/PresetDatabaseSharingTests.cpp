@@ -80,6 +80,34 @@ TEST_F(PresetDatabaseSharing, AClaimLeftBehindIsTakenOver)
     EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
 }
 
+// A host's program change soon after an instance starts waits for the
+// playlists: while another instance's pass holds the update, for that pass
+// to end (the watch would see it only at its next tick, seconds later, and
+// the program would count the factory list meanwhile).
+TEST_F(PresetDatabaseSharing, AProgramsReadingOfThePlaylistsWaitsForAnotherInstancesPass)
+{
+    for (int i = 0; i < 40; ++i)
+        Write(true, "Basics", "Preset " + std::to_string(i));
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto first = MakeController();
+    auto second = MakeController();
+    second->CreatePlaylistController();
+    // The other instance holds the update before this one starts.
+    first->GetModel().SetStatus("DBUpdate", "1");
+    second->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(second->IsWaitingForUpdate());
+    EXPECT_FALSE(second->ReadPlaylistsNow(std::chrono::milliseconds(50)))
+        << "read while the other instance still holds the update";
+    // Its pass: the claim taken again, the presets written, the update
+    // released on its own thread while this one waits.
+    first->GetModel().SetStatus("DBUpdate", "0");
+    first->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(second->ReadPlaylistsNow(Velkaro::Testing::kWaitBound));
+    EXPECT_FALSE(second->IsWaitingForUpdate());
+    EXPECT_EQ(second->GetPresetsOfInstrument(2, kOwnInstrument).size(), 40u);
+    ASSERT_TRUE(first->WaitForDatabase(Velkaro::Testing::kWaitBound));
+}
+
 // A plug-in instance's start hands the pass to the manager while the
 // message thread's timer already watches for its end: the host thread's
 // restart and the timer's collection of the ended pass must never both join
