@@ -4,9 +4,9 @@
 // the controllers on. The project is the one the playlist of an older
 // version became at the first start; a playlist bundle imported through
 // the instance's remote console adds a second playlist to it. The filter
-// encoder then jumps from playlist to playlist and its push loads the
-// entry it stands on; what is loaded is read from the host's state. Needs
-// an X server (xvfb-run).
+// encoder then jumps from playlist to playlist, the preset encoder steps
+// from entry to entry, and their pushes load the entry reached; what is
+// loaded is read from the host's state. Needs an X server (xvfb-run).
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
@@ -367,6 +367,31 @@ TEST(ProductKeyboardProject, TheFilterEncoderJumpsFromPlaylistToPlaylistAndItsPu
     };
     for (const SStep& step : steps)
         TurnAndPush(keyboard, EControl::kFilterEncoder, EControl::kFilterPush, step);
+}
+
+// The preset encoder steps through the open project's entries one at a
+// time, from the playlist's first entry on, across from one playlist into
+// the next and back, passing over the second playlist's header; it stops
+// at the last entry. It steps on from the entry the filter encoder jumped
+// to.
+TEST(ProductKeyboardProject, ThePresetEncoderStepsThroughTheEntriesOfTheOpenProjectsPlaylists)
+{
+    CKeyboardProject keyboard;
+    ASSERT_NO_FATAL_FAILURE(keyboard.OpenTheProject());
+    const SStep steps[] = {
+        {1, "Warm Pad", "on from no entry: the first entry"},
+        {1, "Square Bass", "on"},
+        {1, "Saw Bass", "on into the second playlist"},
+        {1, "Mallets", "on"},
+        {1, "Mallets", "on from the last entry: it stays"},
+        {-2, "Square Bass", "two back into the first playlist"},
+    };
+    for (const SStep& step : steps)
+        TurnAndPush(keyboard, EControl::kPresetEncoder, EControl::kPresetPush, step);
+    TurnAndPush(keyboard, EControl::kFilterEncoder, EControl::kFilterPush,
+                {1, "Saw Bass", "the filter encoder on: the second playlist"});
+    TurnAndPush(keyboard, EControl::kPresetEncoder, EControl::kPresetPush,
+                {-1, "Square Bass", "the preset encoder back from there"});
 }
 
 } // namespace
