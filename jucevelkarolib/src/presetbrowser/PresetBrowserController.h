@@ -344,8 +344,10 @@ public:
     // Load the result before or after the loaded preset (the last or the
     // first one when the loaded preset is not a result), which becomes the
     // highlight; past an end of the list they go round to the other end
-    // when wrapInFilters is set and load nothing otherwise. The pair: the
-    // record of the entry now highlighted, and whether a preset was loaded.
+    // when wrapInFilters is set and load nothing otherwise. In playlist
+    // mode they load the playlists' entry before or after the selected one
+    // instead (StepPlaylistSelection). The pair: the record of the entry
+    // now highlighted, and whether a preset was loaded.
     virtual std::pair<HardwareDisplayName, bool> SelectPreviousPreset(bool wrapInFilters);
     virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
     virtual bool SelectMultiFilter(bool, float) { return false; }
@@ -877,6 +879,10 @@ private:
     void StepPlaylistEntry(int32_t steps);
     // In playlist mode: loads the highlighted entry unless it is a header.
     void LoadHighlightedPlaylistEntry();
+    // In playlist mode: loads the preset entry after (or before, by the sign
+    // of step) the selected one, the playlists' headers passed over; at
+    // either end nothing. The record is {playlist, numbered entry}.
+    std::pair<HardwareDisplayName, bool> StepPlaylistSelection(int32_t step);
     // The timed selection: started anew to load the highlighted preset 10 ms
     // later. A second request while it runs must not cancel the load the
     // first one asked for, so it only moves the load later.

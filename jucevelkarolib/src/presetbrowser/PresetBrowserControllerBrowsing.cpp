@@ -169,6 +169,8 @@ void PresetBrowserController::ValidateHighlighted()
 
 std::pair<HardwareDisplayName, bool> PresetBrowserController::StepLoadedPreset(int32_t step, bool wrap)
 {
+    if (IsPlaylistModeActive() && HasPlaylistController())
+        return StepPlaylistSelection(step);
     const std::vector<PresetDataId> results = GetResultIds();
     if (results.empty())
         return {HardwareDisplayName{}, false};

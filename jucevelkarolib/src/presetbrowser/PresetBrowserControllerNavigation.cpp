@@ -147,6 +147,30 @@ void PresetBrowserController::LoadHighlightedPlaylistEntry()
         playlists.SelectPreset(highlighted, false, false);
 }
 
+std::pair<HardwareDisplayName, bool> PresetBrowserController::StepPlaylistSelection(int32_t step)
+{
+    PlaylistController& playlists = GetPlaylistController();
+    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const auto count = static_cast<int32_t>(entries.size());
+    const int32_t selected = playlists.GetSelectedEntry();
+    const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
+    int32_t to = -1;
+    if (step > 0)
+    {
+        for (int32_t i = selected + 1; i < count && to < 0; ++i)
+            if (!isPlaceholder(i))
+                to = i;
+    }
+    else if (step < 0)
+    {
+        for (int32_t i = std::min(selected, count) - 1; i >= 0 && to < 0; --i)
+            if (!isPlaceholder(i))
+                to = i;
+    }
+    const bool loaded = to >= 0 && playlists.SelectPreset(to, false, false);
+    return {{GetPlaylistEntrySection(), GetPlaylistEntryLabel(true)}, loaded};
+}
+
 std::string PresetBrowserController::GetPlaylistEntryLabel(bool numbered)
 {
     const PlaylistController& playlists = GetPlaylistController();

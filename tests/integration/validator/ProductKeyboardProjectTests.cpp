@@ -58,6 +58,8 @@ enum class EControl
     kPresetPush,
     kFilterEncoder,
     kFilterPush,
+    kNext,
+    kPrevious,
 };
 struct SControl
 {
@@ -70,6 +72,8 @@ constexpr SControl kControls[] = {
     {EControl::kPresetPush, 21, "Select Preset"},
     {EControl::kFilterEncoder, 22, "Navigate through filters"},
     {EControl::kFilterPush, 23, "Add/Remove selected filter"},
+    {EControl::kNext, 26, "Next Preset"},
+    {EControl::kPrevious, 27, "Previous Preset"},
 };
 
 const fs::path kFactory =
@@ -392,6 +396,35 @@ TEST(ProductKeyboardProject, ThePresetEncoderStepsThroughTheEntriesOfTheOpenProj
                 {1, "Saw Bass", "the filter encoder on: the second playlist"});
     TurnAndPush(keyboard, EControl::kPresetEncoder, EControl::kPresetPush,
                 {-1, "Square Bass", "the preset encoder back from there"});
+}
+
+// The next and previous buttons load the neighbouring entry of the open
+// project at once, from the entry playing: on from none the first, across
+// from one playlist into the next and back, and nothing past the last.
+TEST(ProductKeyboardProject, TheNextAndPreviousButtonsLoadTheNeighbouringEntryOfThePlaylists)
+{
+    CKeyboardProject keyboard;
+    ASSERT_NO_FATAL_FAILURE(keyboard.OpenTheProject());
+    const struct
+    {
+        EControl mButton;
+        const char* mPlays;
+        const char* mWhy;
+    } presses[] = {
+        {EControl::kNext, "Warm Pad", "next from no entry: the first entry"},
+        {EControl::kNext, "Square Bass", "next"},
+        {EControl::kNext, "Saw Bass", "next into the second playlist"},
+        {EControl::kNext, "Mallets", "next"},
+        {EControl::kNext, "Mallets", "next from the last entry: it stays"},
+        {EControl::kPrevious, "Saw Bass", "previous"},
+        {EControl::kPrevious, "Square Bass", "previous into the first playlist"},
+    };
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE(press.mWhy);
+        keyboard.Press(press.mButton);
+        EXPECT_EQ(keyboard.Playing(), press.mPlays);
+    }
 }
 
 } // namespace
