@@ -200,9 +200,13 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     {
         const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
         const std::string previous = GetCurrentPresetInfo().mFilePath;
-        const bool otherFile = reload || chosen.mPlaceholder || chosen.mFilePath != previous;
+        // An entry only highlighted (the keyboard's filter encoder moves the
+        // highlight so) is selected without being loaded: asked for again,
+        // it is loaded then.
+        const bool otherFile =
+            reload || chosen.mPlaceholder || !mSelectedLoaded || chosen.mFilePath != previous;
         if (!skipAutosave && !highlightOnly && !chosen.mPlaceholder && otherFile && mSelectedEntry != -1 &&
-            mSelectedEntry != entry && !IsPlaylistPresetAutosaveBypassed())
+            (mSelectedEntry != entry || !mSelectedLoaded) && !IsPlaylistPresetAutosaveBypassed())
             AutosaveCurrentPreset();
         mSelectedEntry = entry;
         if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
@@ -217,7 +221,13 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
             }
             else
                 mLastLoadSucceeded = true;
+            mSelectedLoaded = mLastLoadSucceeded;
         }
+        else if (highlightOnly)
+            // With skipAutosave the highlight follows a preset that plays
+            // already (the entry reselected after a reload, an undo step's
+            // preset); without it, it only moves.
+            mSelectedLoaded = skipAutosave && !chosen.mPlaceholder;
     }
     const int32_t current = mSelectedEntry;
     if (current >= 0 && current < static_cast<int32_t>(mEntries.size()))

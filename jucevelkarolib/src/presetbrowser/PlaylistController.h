@@ -156,7 +156,10 @@ public:
 
     // Makes entry the selected one and, unless highlightOnly, loads its
     // preset (placeholders are never loaded; the entry already loaded is not
-    // loaded again); -1 clears the selection and the highlight and loads
+    // loaded again). A highlight-only selection with skipAutosave follows a
+    // preset that plays already, which counts as loaded; one without it
+    // only moves the highlight, and the entry is loaded when asked for
+    // again. -1 clears the selection and the highlight and loads
     // nothing. An index outside the list, or a call from inside a selection,
     // changes nothing. Before another entry is loaded, a modified current
     // preset is saved in place unless skipAutosave or the preference
@@ -421,6 +424,9 @@ private:
     bool mSinglePlaylistMode = false;
     // Whether the last load SelectPreset asked for succeeded.
     bool mLastLoadSucceeded = false;
+    // Whether the selected entry's preset was loaded, or found playing,
+    // rather than only highlighted.
+    bool mSelectedLoaded = false;
     // In the order they were added.
     std::vector<IListener*> mListeners;
     // The clean-up task of the latest rename, finished or not.

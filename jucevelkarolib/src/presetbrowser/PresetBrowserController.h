@@ -248,10 +248,13 @@ public:
     // the last entry it goes on at the first and before the first at the
     // last. Without a highlight the move starts from the loaded preset, or
     // from the first entry. Speaks the entry and returns {pack, name} of
-    // it, nothing while the result list is empty.
+    // it, nothing while the result list is empty. In playlist mode the
+    // highlight moves one entry of the playlists instead (StepPlaylistEntry)
+    // and the record is {playlist, numbered entry}.
     virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
     // Loads the highlighted preset into the main slot, as a pick from the
-    // preset menu does (one undoable step).
+    // preset menu does (one undoable step); in playlist mode the
+    // highlighted playlist entry.
     virtual void ValidateHighlighted();
 
     // Filter browsing, the keyboard's second encoder and its buttons, walks
@@ -341,8 +344,10 @@ public:
     // Load the result before or after the loaded preset (the last or the
     // first one when the loaded preset is not a result), which becomes the
     // highlight; past an end of the list they go round to the other end
-    // when wrapInFilters is set and load nothing otherwise. The pair: the
-    // record of the entry now highlighted, and whether a preset was loaded.
+    // when wrapInFilters is set and load nothing otherwise. In playlist
+    // mode they load the playlists' entry before or after the selected one
+    // instead (StepPlaylistSelection). The pair: the record of the entry
+    // now highlighted, and whether a preset was loaded.
     virtual std::pair<HardwareDisplayName, bool> SelectPreviousPreset(bool wrapInFilters);
     virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
     virtual bool SelectMultiFilter(bool, float) { return false; }
@@ -872,6 +877,16 @@ private:
     HardwareDisplayName GetTreeContext(bool* labelIsCurrent) const;
     // The filter encoder in playlist mode: between the playlists.
     HardwareDisplayName StepPlaylistFilter(int32_t steps);
+    // In playlist mode: the highlight one preset entry on or back (by the
+    // sign of steps), the playlists' headers passed over, into the next or
+    // the previous playlist too; at either end it stays. Nothing is loaded.
+    void StepPlaylistEntry(int32_t steps);
+    // In playlist mode: loads the highlighted entry unless it is a header.
+    void LoadHighlightedPlaylistEntry();
+    // In playlist mode: loads the preset entry after (or before, by the sign
+    // of step) the selected one, the playlists' headers passed over; at
+    // either end nothing. The record is {playlist, numbered entry}.
+    std::pair<HardwareDisplayName, bool> StepPlaylistSelection(int32_t step);
     // The timed selection: started anew to load the highlighted preset 10 ms
     // later. A second request while it runs must not cancel the load the
     // first one asked for, so it only moves the load later.

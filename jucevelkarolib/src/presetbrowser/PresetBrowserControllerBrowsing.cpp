@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -106,6 +107,12 @@ bool PresetBrowserController::MoveHighlightedPreset(const std::vector<PresetData
 HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float fraction)
 {
     const int32_t move = TakeBrowseSteps(step, fraction);
+    if (IsPlaylistModeActive() && HasPlaylistController())
+    {
+        StepPlaylistEntry(move);
+        GetTextToSpeechManager().Speak(GetPlaylistEntryLabel(false));
+        return {GetPlaylistEntrySection(), GetPlaylistEntryLabel(true)};
+    }
     if (!MoveHighlightedPreset(GetResultIds(), move))
         return {};
     const HardwareDisplayName record = BrowsedPresetRecord(*mHighlightedPreset);
@@ -148,6 +155,11 @@ bool PresetBrowserController::LoadBrowsedPreset(const PresetDataId& id)
 
 void PresetBrowserController::ValidateHighlighted()
 {
+    if (IsPlaylistModeActive() && HasPlaylistController())
+    {
+        LoadHighlightedPlaylistEntry();
+        return;
+    }
     const std::vector<PresetDataId> results = GetResultIds();
     const int32_t position = HighlightedPosition(results);
     if (position < 0)
@@ -157,6 +169,8 @@ void PresetBrowserController::ValidateHighlighted()
 
 std::pair<HardwareDisplayName, bool> PresetBrowserController::StepLoadedPreset(int32_t step, bool wrap)
 {
+    if (IsPlaylistModeActive() && HasPlaylistController())
+        return StepPlaylistSelection(step);
     const std::vector<PresetDataId> results = GetResultIds();
     if (results.empty())
         return {HardwareDisplayName{}, false};

@@ -81,23 +81,7 @@ HardwareDisplayName PresetBrowserController::StepPlaylistFilter(int32_t steps)
     const auto hasEntries = [&](int32_t placeholder)
     { return placeholder + 1 < count && !isPlaceholder(placeholder + 1); };
     if (playlists.GetPlaylists().size() == 1)
-    {
-        int32_t to = -1;
-        if (steps > 0)
-        {
-            for (int32_t i = highlighted + 1; i < count && to < 0; ++i)
-                if (!isPlaceholder(i))
-                    to = i;
-        }
-        else if (steps < 0)
-        {
-            for (int32_t i = std::min(highlighted, count) - 1; i >= 0 && to < 0; --i)
-                if (!isPlaceholder(i))
-                    to = i;
-        }
-        if (to >= 0)
-            playlists.SelectPreset(to, true, false);
-    }
+        StepPlaylistEntry(steps);
     else if (steps > 0)
     {
         const std::string current = PlaylistNameAt(playlists, highlighted);
@@ -127,6 +111,64 @@ HardwareDisplayName PresetBrowserController::StepPlaylistFilter(int32_t steps)
     const std::string playlist = PlaylistNameAt(playlists, now);
     GetTextToSpeechManager().Speak(playlist);
     return {playlist, GetPlaylistEntryLabel(true)};
+}
+
+void PresetBrowserController::StepPlaylistEntry(int32_t steps)
+{
+    PlaylistController& playlists = GetPlaylistController();
+    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const auto count = static_cast<int32_t>(entries.size());
+    const int32_t highlighted = playlists.GetHighlightedEntry();
+    const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
+    int32_t to = -1;
+    if (steps > 0)
+    {
+        for (int32_t i = highlighted + 1; i < count && to < 0; ++i)
+            if (!isPlaceholder(i))
+                to = i;
+    }
+    else if (steps < 0)
+    {
+        for (int32_t i = std::min(highlighted, count) - 1; i >= 0 && to < 0; --i)
+            if (!isPlaceholder(i))
+                to = i;
+    }
+    if (to >= 0)
+        playlists.SelectPreset(to, true, false);
+}
+
+void PresetBrowserController::LoadHighlightedPlaylistEntry()
+{
+    PlaylistController& playlists = GetPlaylistController();
+    const int32_t highlighted = playlists.GetHighlightedEntry();
+    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    if (highlighted >= 0 && highlighted < static_cast<int32_t>(entries.size()) &&
+        !entries[static_cast<std::size_t>(highlighted)].mPlaceholder)
+        playlists.SelectPreset(highlighted, false, false);
+}
+
+std::pair<HardwareDisplayName, bool> PresetBrowserController::StepPlaylistSelection(int32_t step)
+{
+    PlaylistController& playlists = GetPlaylistController();
+    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    const auto count = static_cast<int32_t>(entries.size());
+    const int32_t selected = playlists.GetSelectedEntry();
+    const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
+    int32_t to = -1;
+    if (step > 0)
+    {
+        for (int32_t i = selected + 1; i < count && to < 0; ++i)
+            if (!isPlaceholder(i))
+                to = i;
+    }
+    else if (step < 0)
+    {
+        for (int32_t i = std::min(selected, count) - 1; i >= 0 && to < 0; --i)
+            if (!isPlaceholder(i))
+                to = i;
+    }
+    const bool loaded = to >= 0 && playlists.SelectPreset(to, false, false);
+    return {{GetPlaylistEntrySection(), GetPlaylistEntryLabel(true)}, loaded};
 }
 
 std::string PresetBrowserController::GetPlaylistEntryLabel(bool numbered)

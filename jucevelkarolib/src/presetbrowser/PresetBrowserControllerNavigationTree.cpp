@@ -401,12 +401,7 @@ HardwareDisplayName PresetBrowserController::ValidateHighlightedFilter(bool)
 {
     if (IsPlaylistModeActive() && HasPlaylistController())
     {
-        PlaylistController& playlists = GetPlaylistController();
-        const int32_t highlighted = playlists.GetHighlightedEntry();
-        const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
-        if (highlighted >= 0 && highlighted < static_cast<int32_t>(entries.size()) &&
-            !entries[static_cast<std::size_t>(highlighted)].mPlaceholder)
-            playlists.SelectPreset(highlighted, false, false);
+        LoadHighlightedPlaylistEntry();
         return {GetPlaylistEntrySection(), GetPlaylistEntryLabel(true)};
     }
     if (mCurrentNode == nullptr)
