@@ -37,6 +37,27 @@ const PlaylistInfo* PlaylistOf(const PlaylistController& playlists, int32_t plac
     return &lists[static_cast<std::size_t>(index)];
 }
 
+// The preset entry after `from` (steps > 0) or before it (steps < 0), the
+// playlists' headers passed over; -1 when there is none or steps is 0.
+int32_t NeighbourPresetEntry(const std::vector<PlaylistPresetEntry>& entries, int32_t from, int32_t steps)
+{
+    const auto count = static_cast<int32_t>(entries.size());
+    const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
+    if (steps > 0)
+    {
+        for (int32_t i = from + 1; i < count; ++i)
+            if (!isPlaceholder(i))
+                return i;
+    }
+    else if (steps < 0)
+    {
+        for (int32_t i = std::min(from, count) - 1; i >= 0; --i)
+            if (!isPlaceholder(i))
+                return i;
+    }
+    return -1;
+}
+
 std::string PlaylistNameAt(const PlaylistController& playlists, int32_t entry)
 {
     const PlaylistInfo* playlist = PlaylistOf(playlists, HeadingPlaceholder(playlists.GetEntries(), entry));
@@ -116,23 +137,7 @@ HardwareDisplayName PresetBrowserController::StepPlaylistFilter(int32_t steps)
 void PresetBrowserController::StepPlaylistEntry(int32_t steps)
 {
     PlaylistController& playlists = GetPlaylistController();
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
-    const auto count = static_cast<int32_t>(entries.size());
-    const int32_t highlighted = playlists.GetHighlightedEntry();
-    const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
-    int32_t to = -1;
-    if (steps > 0)
-    {
-        for (int32_t i = highlighted + 1; i < count && to < 0; ++i)
-            if (!isPlaceholder(i))
-                to = i;
-    }
-    else if (steps < 0)
-    {
-        for (int32_t i = std::min(highlighted, count) - 1; i >= 0 && to < 0; --i)
-            if (!isPlaceholder(i))
-                to = i;
-    }
+    const int32_t to = NeighbourPresetEntry(playlists.GetEntries(), playlists.GetHighlightedEntry(), steps);
     if (to >= 0)
         playlists.SelectPreset(to, true, false);
 }
@@ -150,23 +155,7 @@ void PresetBrowserController::LoadHighlightedPlaylistEntry()
 std::pair<HardwareDisplayName, bool> PresetBrowserController::StepPlaylistSelection(int32_t step)
 {
     PlaylistController& playlists = GetPlaylistController();
-    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
-    const auto count = static_cast<int32_t>(entries.size());
-    const int32_t selected = playlists.GetSelectedEntry();
-    const auto isPlaceholder = [&](int32_t i) { return entries[static_cast<std::size_t>(i)].mPlaceholder; };
-    int32_t to = -1;
-    if (step > 0)
-    {
-        for (int32_t i = selected + 1; i < count && to < 0; ++i)
-            if (!isPlaceholder(i))
-                to = i;
-    }
-    else if (step < 0)
-    {
-        for (int32_t i = std::min(selected, count) - 1; i >= 0 && to < 0; --i)
-            if (!isPlaceholder(i))
-                to = i;
-    }
+    const int32_t to = NeighbourPresetEntry(playlists.GetEntries(), playlists.GetSelectedEntry(), step);
     const bool loaded = to >= 0 && playlists.SelectPreset(to, false, false);
     return {{GetPlaylistEntrySection(), GetPlaylistEntryLabel(true)}, loaded};
 }
