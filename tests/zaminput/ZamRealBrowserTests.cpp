@@ -2675,8 +2675,78 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserDialogCancel,
                                                            "Save"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// An alert window of the toolkit's as the musician is shown it: its title,
+// the question it asks, and where and in which colours its box lies.
+struct SAlertOnScreen
+{
+    std::string mTitle;
+    std::string mMessage;
+    unsigned long mWindow = 0;
+    juce::Rectangle<int> mArea; // in the window's pixels
+    juce::Colour mFace;
+    juce::Colour mOutline;
+};
+
+// Message thread. The words are those its reader label holds: the title,
+// then the question the box draws.
+SAlertOnScreen DescribeAlert(juce::AlertWindow& alert)
+{
+    SAlertOnScreen described;
+    described.mTitle = alert.getName().toStdString();
+    for (juce::Component* child : alert.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            described.mMessage = label->getText().toStdString();
+    described.mWindow = WindowOf(alert);
+    const juce::Component& component = alert;
+    const float scale = alert.getPeer() == nullptr
+                            ? 1.0f
+                            : static_cast<float>(alert.getPeer()->getPlatformScaleFactor()) *
+                                  component.getDesktopScaleFactor();
+    described.mArea = {juce::roundToInt(static_cast<float>(alert.getWidth()) * scale),
+                       juce::roundToInt(static_cast<float>(alert.getHeight()) * scale)};
+    described.mFace = alert.findColour(juce::AlertWindow::backgroundColourId);
+    described.mOutline = alert.findColour(juce::AlertWindow::outlineColourId);
+    return described;
+}
+
+// Whether the alert's window shows its box as the server has it: the outline
+// on every pixel of its edge and its face over most of the inside (the icon,
+// the words and the buttons lie over the rest); seen: what showed.
+bool ShowsAlertBox(CRealPointer& pointer, const SAlertOnScreen& alert, std::string& seen)
+{
+    const SScreenPicture shown = ReadScreen(pointer, alert.mWindow, alert.mArea);
+    if (!shown.IsValid())
+    {
+        seen = "a window the server does not show whole";
+        return false;
+    }
+    int edge = 0;
+    int outlined = 0;
+    int inside = 0;
+    int faced = 0;
+    for (int y = 0; y < alert.mArea.getHeight(); ++y)
+        for (int x = 0; x < alert.mArea.getWidth(); ++x)
+        {
+            const unsigned pixel = shown.At({x, y});
+            if (x == 0 || y == 0 || x == alert.mArea.getWidth() - 1 || y == alert.mArea.getHeight() - 1)
+            {
+                ++edge;
+                outlined += ChannelsApart(pixel, alert.mOutline) <= kRounding ? 1 : 0;
+            }
+            else
+            {
+                ++inside;
+                faced += ChannelsApart(pixel, alert.mFace) <= kRounding ? 1 : 0;
+            }
+        }
+    seen = std::to_string(outlined) + " of the " + std::to_string(edge) + " edge pixels outlined, " +
+           std::to_string(faced) + " of the " + std::to_string(inside) + " inside its face";
+    return outlined == edge && faced * 2 > inside;
+}
+
 // A second Export Preset... to the file of the first, confirmed in the
-// dialog's overwrite question: the file then holds the preset playing at the
+// dialog's overwrite question once its window shows the question's box,
+// which names the file: the file then holds the preset playing at the
 // second export, with its sound, not the first one.
 TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
 {
@@ -2708,6 +2778,7 @@ TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
                 }))
                 << "no file dialog took " << bundle;
             ClickOnCentre(*mPointer, *save);
+            juce::Component::SafePointer<juce::AlertWindow> question;
             juce::Component::SafePointer<juce::Button> overwrite;
             ASSERT_TRUE(WaitFor(
                 [&]
@@ -2715,14 +2786,28 @@ TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
                     juce::Desktop& desktop = juce::Desktop::getInstance();
                     for (int k = 0; k < desktop.getNumComponents(); ++k)
                         if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(k));
-                            alert != nullptr && alert->isShowing())
+                            alert != nullptr && alert->isShowing() && alert->getPeer() != nullptr)
                             for (juce::Component* child : alert->getChildren())
                                 if (auto* button = dynamic_cast<juce::TextButton*>(child);
                                     button != nullptr && button->getButtonText() == "Overwrite")
+                                {
+                                    question = alert;
                                     overwrite = button;
-                    return overwrite != nullptr;
+                                }
+                    return overwrite != nullptr && mPointer->IsMapped(WindowOf(*question));
                 }))
                 << "the dialog never asked to overwrite " << bundle;
+            SAlertOnScreen alert;
+            OnMessageThread([&] { alert = DescribeAlert(*question); });
+            EXPECT_EQ(alert.mTitle, "File already exists");
+            EXPECT_EQ(alert.mMessage, "File already exists. There's already a file called: " +
+                                          bundle.string() + "\n\nAre you sure you want to overwrite it?");
+            // Answered once the musician can read it: its window shows the
+            // box the look-and-feel paints.
+            std::string seen;
+            ASSERT_TRUE(
+                WaitNudging(*mPointer, alert.mWindow, [&] { return ShowsAlertBox(*mPointer, alert, seen); }))
+                << "the question's window never showed its box: " << seen;
             ClickOnCentre(*mPointer, *overwrite);
         }
         std::string shown;
