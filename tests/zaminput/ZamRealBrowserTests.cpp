@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetArchive.h"
 #include "jucevelkarolib/src/preset/PresetBundle.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
@@ -43,6 +44,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "ziptool/src/ZipFile.h"
 
 #include "tests/support/OpenMenuItems.h"
 #include "tests/support/WaitUntil.h"
@@ -2675,8 +2677,78 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserDialogCancel,
                                                            "Save"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// An alert window of the toolkit's as the musician is shown it: its title,
+// the question it asks, and where and in which colours its box lies.
+struct SAlertOnScreen
+{
+    std::string mTitle;
+    std::string mMessage;
+    unsigned long mWindow = 0;
+    juce::Rectangle<int> mArea; // in the window's pixels
+    juce::Colour mFace;
+    juce::Colour mOutline;
+};
+
+// Message thread. The words are those its reader label holds: the title,
+// then the question the box draws.
+SAlertOnScreen DescribeAlert(juce::AlertWindow& alert)
+{
+    SAlertOnScreen described;
+    described.mTitle = alert.getName().toStdString();
+    for (juce::Component* child : alert.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            described.mMessage = label->getText().toStdString();
+    described.mWindow = WindowOf(alert);
+    const juce::Component& component = alert;
+    const float scale = alert.getPeer() == nullptr
+                            ? 1.0f
+                            : static_cast<float>(alert.getPeer()->getPlatformScaleFactor()) *
+                                  component.getDesktopScaleFactor();
+    described.mArea = {juce::roundToInt(static_cast<float>(alert.getWidth()) * scale),
+                       juce::roundToInt(static_cast<float>(alert.getHeight()) * scale)};
+    described.mFace = alert.findColour(juce::AlertWindow::backgroundColourId);
+    described.mOutline = alert.findColour(juce::AlertWindow::outlineColourId);
+    return described;
+}
+
+// Whether the alert's window shows its box as the server has it: the outline
+// on every pixel of its edge and its face over most of the inside (the icon,
+// the words and the buttons lie over the rest); seen: what showed.
+bool ShowsAlertBox(CRealPointer& pointer, const SAlertOnScreen& alert, std::string& seen)
+{
+    const SScreenPicture shown = ReadScreen(pointer, alert.mWindow, alert.mArea);
+    if (!shown.IsValid())
+    {
+        seen = "a window the server does not show whole";
+        return false;
+    }
+    int edge = 0;
+    int outlined = 0;
+    int inside = 0;
+    int faced = 0;
+    for (int y = 0; y < alert.mArea.getHeight(); ++y)
+        for (int x = 0; x < alert.mArea.getWidth(); ++x)
+        {
+            const unsigned pixel = shown.At({x, y});
+            if (x == 0 || y == 0 || x == alert.mArea.getWidth() - 1 || y == alert.mArea.getHeight() - 1)
+            {
+                ++edge;
+                outlined += ChannelsApart(pixel, alert.mOutline) <= kRounding ? 1 : 0;
+            }
+            else
+            {
+                ++inside;
+                faced += ChannelsApart(pixel, alert.mFace) <= kRounding ? 1 : 0;
+            }
+        }
+    seen = std::to_string(outlined) + " of the " + std::to_string(edge) + " edge pixels outlined, " +
+           std::to_string(faced) + " of the " + std::to_string(inside) + " inside its face";
+    return outlined == edge && faced * 2 > inside;
+}
+
 // A second Export Preset... to the file of the first, confirmed in the
-// dialog's overwrite question: the file then holds the preset playing at the
+// dialog's overwrite question once its window shows the question's box,
+// which names the file: the file then holds the preset playing at the
 // second export, with its sound, not the first one.
 TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
 {
@@ -2708,6 +2780,7 @@ TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
                 }))
                 << "no file dialog took " << bundle;
             ClickOnCentre(*mPointer, *save);
+            juce::Component::SafePointer<juce::AlertWindow> question;
             juce::Component::SafePointer<juce::Button> overwrite;
             ASSERT_TRUE(WaitFor(
                 [&]
@@ -2715,14 +2788,28 @@ TEST_F(ZamRealBrowser, APresetExportedOverAnEarlierExportReplacesItsFile)
                     juce::Desktop& desktop = juce::Desktop::getInstance();
                     for (int k = 0; k < desktop.getNumComponents(); ++k)
                         if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(k));
-                            alert != nullptr && alert->isShowing())
+                            alert != nullptr && alert->isShowing() && alert->getPeer() != nullptr)
                             for (juce::Component* child : alert->getChildren())
                                 if (auto* button = dynamic_cast<juce::TextButton*>(child);
                                     button != nullptr && button->getButtonText() == "Overwrite")
+                                {
+                                    question = alert;
                                     overwrite = button;
-                    return overwrite != nullptr;
+                                }
+                    return overwrite != nullptr && mPointer->IsMapped(WindowOf(*question));
                 }))
                 << "the dialog never asked to overwrite " << bundle;
+            SAlertOnScreen alert;
+            OnMessageThread([&] { alert = DescribeAlert(*question); });
+            EXPECT_EQ(alert.mTitle, "File already exists");
+            EXPECT_EQ(alert.mMessage, "File already exists. There's already a file called: " +
+                                          bundle.string() + "\n\nAre you sure you want to overwrite it?");
+            // Answered once the musician can read it: its window shows the
+            // box the look-and-feel paints.
+            std::string seen;
+            ASSERT_TRUE(
+                WaitNudging(*mPointer, alert.mWindow, [&] { return ShowsAlertBox(*mPointer, alert, seen); }))
+                << "the question's window never showed its box: " << seen;
             ClickOnCentre(*mPointer, *overwrite);
         }
         std::string shown;
@@ -2862,6 +2949,256 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
         }))
         << "the row plays \"" << CurrentPreset() << "\" of \"" << pack << "\"";
 }
+
+// ---- A bundle with a damaged entry ----
+
+// Three presets of a bank of their own, each playing a sample of the user's
+// own, exported by the product into one bundle, whose middle entry is then
+// damaged as a file mangled on its way may be, in its preset's text or in
+// the list of its samples after it. Imported with the MENU's Import... on a
+// machine without the samples, the bundle brings the two whole presets in,
+// each with its sample, names the damaged entry as left out, and leaves
+// nothing of it on disk: no preset, no sample. The user bank that was there
+// stays as it was.
+constexpr const char* kTradedBank = "Traded";
+constexpr const char* kTraded[] = {"first trade", "second trade", "third trade"};
+constexpr const char* kDamagedEntry = "Tavorin/User/Traded/second trade";
+
+struct SDamagedEntryCase
+{
+    const char* mLabel;
+    // The entry written in place of one holding a preset's text and the
+    // text of its carried samples after it.
+    std::string (*mDamage)(const std::string& preset, const std::string& carried);
+};
+
+void PrintTo(const SDamagedEntryCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ZamRealDamagedBundle : public ZamRealBrowser, public testing::WithParamInterface<SDamagedEntryCase>
+{
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const char* name : kTraded)
+            for (const fs::path& sample : UserSamplesNamed(std::string(name) + ".wav"))
+                fs::remove(sample, ignored);
+        fs::remove_all(Sources(), ignored);
+        ZamRealBrowser::TearDown();
+    }
+
+    // Where the traded presets' samples are made.
+    static fs::path Sources() { return fs::path(GetUserSamplesRoot()) / "Traded Sources"; }
+
+    // The files of that name among the user's samples.
+    static std::vector<fs::path> UserSamplesNamed(const std::string& file)
+    {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (const auto& item : fs::recursive_directory_iterator(GetUserSamplesRoot(), error))
+            if (item.is_regular_file() && item.path().filename() == file)
+                found.push_back(item.path());
+        return found;
+    }
+
+    // Each traded preset playing its own pulse, written into a bundle by the
+    // preset manager's export; the pulses' bytes by preset.
+    void ExportTheTradedBank(const fs::path& bundle, std::map<std::string, std::string>& pulses)
+    {
+        int period = 200;
+        std::vector<JuceVelkaroLib::PresetData> presets;
+        for (const char* name : kTraded)
+        {
+            const fs::path sample = Sources() / (std::string(name) + ".wav");
+            fs::create_directories(sample.parent_path());
+            voices_test::WritePulseWav(sample.string(), period, 48000);
+            period += 100;
+            pulses[name] = ReadWhole(sample);
+            ASSERT_FALSE(pulses[name].empty()) << sample;
+            OnMessageThread(
+                [&]
+                {
+                    const std::string path = sample.string();
+                    WrapperLib::ParamValue data(path.data(), path.size());
+                    ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+                    JuceVelkaroLib::PresetData preset =
+                        mController->GetPresetManager()->GetCurrentPresetData();
+                    preset.mId.mPackName = kTradedBank;
+                    preset.mId.mName = name;
+                    preset.mId.mIsFactory = false;
+                    presets.push_back(std::move(preset));
+                });
+        }
+        fs::create_directories(bundle.parent_path());
+        bool written = false;
+        OnMessageThread([&] { written = mController->GetPresetManager()->Export(bundle.string(), presets); });
+        ASSERT_TRUE(written) << "no bundle at " << bundle;
+    }
+
+    // The bundle's entries by name.
+    static std::map<std::string, std::string> EntriesOf(const fs::path& bundle)
+    {
+        Velkaro::ZipFile zip;
+        std::ifstream in(bundle, std::ios::binary);
+        zip.Read(in);
+        return std::map<std::string, std::string>(zip.mData.begin(), zip.mData.end());
+    }
+
+    static void WriteEntries(const fs::path& bundle, const std::map<std::string, std::string>& entries)
+    {
+        Velkaro::ZipFile zip;
+        for (const auto& [name, content] : entries)
+        {
+            std::istringstream in(content);
+            ASSERT_TRUE(zip.AddFile(name, in)) << name;
+        }
+        ASSERT_TRUE(zip.WriteFile(bundle.string())) << bundle;
+    }
+
+    // Every file below the presets folder with its bytes.
+    std::map<std::string, std::string> StoredPresets() const
+    {
+        std::map<std::string, std::string> stored;
+        std::error_code error;
+        for (const auto& item : fs::recursive_directory_iterator(mPresets / "Tavorin", error))
+            if (item.is_regular_file())
+                stored[fs::relative(item.path(), mPresets).string()] = ReadWhole(item.path());
+        return stored;
+    }
+};
+
+TEST_P(ZamRealDamagedBundle, TheDamagedEntryIsLeftOutNamedAndLeavesNothingOfItsOwn)
+{
+    const SDamagedEntryCase& row = GetParam();
+    const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Traded Exchange" / "traded.bundle";
+    std::map<std::string, std::string> pulses;
+    ASSERT_NO_FATAL_FAILURE(ExportTheTradedBank(bundle, pulses));
+
+    std::map<std::string, std::string> entries = EntriesOf(bundle);
+    ASSERT_EQ(entries.size(), std::size(kTraded)) << "the export wrote another bank";
+    ASSERT_EQ(entries.count(kDamagedEntry), 1u);
+    std::string& damaged = entries[kDamagedEntry];
+    JuceVelkaroLib::PresetData read;
+    std::istringstream in(damaged);
+    ASSERT_NO_THROW(JuceVelkaroLib::ReadPresetDataFromStream(read, in));
+    const auto presetEnd = static_cast<std::size_t>(in.tellg());
+    const std::string carried = damaged.substr(presetEnd);
+    ASSERT_NE(carried.find(pulses[kTraded[1]]), std::string::npos) << "the entry carries no sample";
+    damaged = row.mDamage(damaged.substr(0, presetEnd), carried);
+    ASSERT_NO_FATAL_FAILURE(WriteEntries(bundle, entries));
+    // The machine that imports it has none of the samples.
+    fs::remove_all(Sources());
+    const std::map<std::string, std::string> storedBefore = StoredPresets();
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
+    ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
+    EXPECT_TRUE(SeesMessage(std::string("Import: Presets imported successfully.\nLeft out, not readable as "
+                                        "presets: ") +
+                                kDamagedEntry,
+                            "the import says"));
+
+    std::map<std::string, std::string> storedAfter = StoredPresets();
+    std::set<std::string> added;
+    for (const auto& [file, bytes] : storedAfter)
+        if (storedBefore.count(file) == 0)
+            added.insert(file);
+        else
+            EXPECT_EQ(bytes, storedBefore.at(file)) << "the import changed " << file;
+    EXPECT_EQ(storedAfter.size() - added.size(), storedBefore.size())
+        << "the import took a stored preset away";
+    const fs::path traded = fs::path("Tavorin") / "User" / kTradedBank;
+    EXPECT_EQ(added, (std::set<std::string>{(traded / kTraded[0]).string(), (traded / kTraded[2]).string()}));
+
+    // Each whole entry's sample is back once; nothing of the damaged one's.
+    std::map<std::string, fs::path> restored;
+    for (const char* name : {kTraded[0], kTraded[2]})
+    {
+        const std::vector<fs::path> copies = UserSamplesNamed(std::string(name) + ".wav");
+        ASSERT_EQ(copies.size(), 1u) << "the import put " << copies.size() << " samples of " << name
+                                     << " among the user's";
+        EXPECT_EQ(ReadWhole(copies.front()), pulses[name]) << copies.front();
+        restored[name] = copies.front();
+    }
+    EXPECT_TRUE(UserSamplesNamed(std::string(kTraded[1]) + ".wav").empty())
+        << "the damaged entry's sample was written";
+    std::error_code walked;
+    for (const auto& item : fs::recursive_directory_iterator(GetUserSamplesRoot(), walked))
+        EXPECT_FALSE(item.is_regular_file() && ReadWhole(item.path()) == pulses[kTraded[1]])
+            << "the damaged entry's sample lies at " << item.path();
+
+    // The bank imported is the one the browser shows, and its presets play
+    // the samples brought back.
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    std::vector<std::string> listed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            listed = ListedNames();
+            std::sort(listed.begin(), listed.end());
+            return listed == std::vector<std::string>{kTraded[0], kTraded[2]};
+        }))
+        << "after the import the list shows " << listed.size() << " presets";
+    ASSERT_NO_FATAL_FAILURE(ClickRow(kTraded[2]));
+    SeeLoaded(kTraded[2]);
+    std::string played;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            played = SamplePathOf(1);
+            return played == restored[kTraded[2]].string();
+        }))
+        << "the imported preset's zone plays \"" << played << "\"";
+}
+
+std::string TextOfNoPreset(const std::string&, const std::string& carried)
+{
+    return "Set list for Friday: intro, the long pad, then the solo.\n" + carried;
+}
+
+std::string CutInItsPreset(const std::string& preset, const std::string&)
+{
+    return preset.substr(0, preset.size() / 2);
+}
+
+std::string AnotherFormatsSignature(const std::string& preset, const std::string& carried)
+{
+    return ReplacedOnce(preset, "serialization::archive", "serialization::catalog") + carried;
+}
+
+std::string ANewerFormatVersion(const std::string& preset, const std::string& carried)
+{
+    return ReplacedOnce(preset, "serialization::archive 10 ", "serialization::archive 999 ") + carried;
+}
+
+// The preset reads whole; the list of its samples ends early.
+std::string CutInItsSamples(const std::string& preset, const std::string& carried)
+{
+    return preset + carried.substr(0, carried.size() / 2);
+}
+
+const SDamagedEntryCase kDamagedEntryRows[] = {
+    {"TextOfNoPreset", &TextOfNoPreset},
+    {"CutInItsPreset", &CutInItsPreset},
+    {"AnotherFormatsSignature", &AnotherFormatsSignature},
+    {"ANewerFormatVersion", &ANewerFormatVersion},
+    {"CutInItsSamples", &CutInItsSamples},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damages, ZamRealDamagedBundle, testing::ValuesIn(kDamagedEntryRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- The toolbar's help pages ----
 

@@ -155,8 +155,9 @@ public:
     // their carried files), then saves the whole list as user presets
     // (AddPresetsToDataBase). false when an entry, a carried file or a save
     // failed; what could be imported is imported. With dropped given, an
-    // entry that is no readable preset is named there (its name in the
-    // bundle) instead of failing the import.
+    // entry that is no readable preset, or whose carried files cannot be
+    // read, is named there (its name in the bundle) instead of failing the
+    // import.
     bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
                 std::vector<std::string>* dropped = nullptr);
     // Writes a bundle of the presets and the files AddFilesToExport names.

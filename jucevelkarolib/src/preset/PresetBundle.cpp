@@ -303,6 +303,11 @@ bool PresetBundle::Import(const std::string& bundlePath, std::vector<PresetData>
                         __LINE__, "Import",
                         std::string("Failed to read additional files in imported archive. With error : ") +
                             failure.what());
+                    // An entry that ends within its files is a damaged
+                    // entry: a caller told of dropped entries has it
+                    // dropped whole, not imported without its samples.
+                    if (dropped != nullptr)
+                        throw;
                     result = false;
                 }
             }

@@ -40,7 +40,9 @@ public:
     // it, ".." never passes) or cannot be written is left out and its preset
     // kept. false when anything was dropped or left out; with dropped
     // given, a dropped entry is named there instead (its name in the
-    // bundle) and is no failure by itself.
+    // bundle) and is no failure by itself, and an entry whose list of
+    // carried files cannot be read is dropped too (without dropped its
+    // preset is kept, without those files).
     static bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
                        const ImportCallback& callback, const std::string& filesFolder,
                        std::vector<std::string>* dropped = nullptr);
