@@ -191,6 +191,13 @@ TEST_F(ActionFamiliesTest, MatrixRefusesMissingPiecesAndNegativeCounts)
     ExpectError(
         R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1"><first_amount param="Volume"/></modmatrixmanager>)",
         "[ModMatrixManager] node first_gui_src missing");
+    // Written only, never listened to: without the check the amounts would
+    // land on the slot's first parameters.
+    ExpectError(R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">
+      <first_amount param="NoSuchParam"/><first_gui_src param="MIDI CC helper 0"/>
+      <first_gui_dest param="MIDI CC helper 2"/><first_gui_amount param="MIDI CC helper 4"/>
+    </modmatrixmanager>)",
+                "ParamInterface 4294967295 not found");
 }
 
 // --- linked parameters --------------------------------------------------
