@@ -191,6 +191,13 @@ TEST_F(ActionFamiliesTest, MatrixRefusesMissingPiecesAndNegativeCounts)
     ExpectError(
         R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1"><first_amount param="Volume"/></modmatrixmanager>)",
         "[ModMatrixManager] node first_gui_src missing");
+    // Written only, never listened to: without the check the amounts would
+    // land on the slot's first parameters.
+    ExpectError(R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">
+      <first_amount param="NoSuchParam"/><first_gui_src param="MIDI CC helper 0"/>
+      <first_gui_dest param="MIDI CC helper 2"/><first_gui_amount param="MIDI CC helper 4"/>
+    </modmatrixmanager>)",
+                "ParamInterface 4294967295 not found");
 }
 
 // --- linked parameters --------------------------------------------------
@@ -212,8 +219,24 @@ TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
     Set(FixtureIds::kVolume, 0.0f);
     Set(FixtureIds::kCpu, 0.25f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.0f) << "switch off: nothing passes";
+    // The switch is the slot's parameter 0: turning it on writes each member
+    // once, the members' own notifications passing nothing on.
+    struct Counter : Velkaro::WrapperLib::IParamListener
+    {
+        int writes = 0;
+        void ParamChanged(std::uint32_t, const Velkaro::WrapperLib::ParamValue&, std::int32_t) override
+        {
+            ++writes;
+        }
+    } cpu, slotActive;
+    Controller().FindParameter(FixtureIds::kCpu)->AddListener(&cpu);
+    Controller().FindParameter(FixtureIds::kSlotActive2)->AddListener(&slotActive);
     Set(FixtureIds::kVolume, 0.6f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.25f);
+    EXPECT_EQ(cpu.writes, 1);
+    EXPECT_EQ(slotActive.writes, 1);
+    Controller().FindParameter(FixtureIds::kCpu)->RemoveListener(&cpu);
+    Controller().FindParameter(FixtureIds::kSlotActive2)->RemoveListener(&slotActive);
     Set(FixtureIds::kSlotActive2, 0.75f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.75f);
     Set(FixtureIds::kCpu, 0.1f);

@@ -182,6 +182,9 @@ TEST_F(ParamReseterTest, RefusesBadElementsWithTheirTexts)
          "attributes."},
         {R"(<param_reseter src="Wave"><all><param first="Volume"/></all></param_reseter>)",
          "[ParamReseter] param must either have a \"name\" attribute"},
+        // The range after an unknown first name would run on from id 0.
+        {R"(<param_reseter src="Wave"><all><param first="NoSuchParam" nb="3"/></all></param_reseter>)",
+         "[ParamReseter] param first names no parameter: NoSuchParam"},
         {R"(<param_reseter src="Wave"><all><param name="FixedData" datainitval="256" datainitype="byte"/></all></param_reseter>)",
          "byte datainitval must be between 0 and 255."},
         {R"(<param_reseter src="Wave"><all><param name="FixedData" datainitval="-1" datainitype="byte"/></all></param_reseter>)",

@@ -203,6 +203,40 @@ TEST_F(SamplesManagerTest, ReportsMissingFilesAndTooLongPathsHonestly)
     Manager()->RemoveListener(&listener);
 }
 
+TEST_F(SamplesManagerTest, AnAbsoluteRecordNamingAFolderIsNoSample)
+{
+    ASSERT_EQ(BuildSlot1(kManagerElement), "");
+    // Outside every root: the record holds the whole path and no entry. A
+    // folder there is no sample: the engine is given none and the sample
+    // counts as missing. The first case leaves a path for the second to clear.
+    const std::string wav = Scratch("outside/snare.WAV");
+    const std::string folder = fs::path(wav).parent_path().string();
+    const struct
+    {
+        std::string path;
+        int status;
+        std::string engine;
+    } cases[] = {
+        {wav, 0, wav},
+        {folder, 7, ""},
+    };
+    RecordingListener listener;
+    Manager()->AddListener(&listener);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        // As a preset brings it: the record is written, the manager follows.
+        listener.calls.clear();
+        SetData(kRecord1, AudioSample(c.path, 0, -1).Serialize());
+        ASSERT_EQ(listener.calls.size(), 1u);
+        EXPECT_EQ(listener.calls[0].status, c.status);
+        EXPECT_EQ(Data(kPath1), c.engine);
+        std::string resolved;
+        EXPECT_EQ(Manager()->ResolveAudioSample(AudioSample(c.path, 0, -1), resolved), c.status);
+    }
+    Manager()->RemoveListener(&listener);
+}
+
 TEST_F(SamplesManagerTest, KeepsRecordAndEnginePathInStep)
 {
     ASSERT_EQ(BuildSlot1(kManagerElement), "");

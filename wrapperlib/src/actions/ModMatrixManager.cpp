@@ -84,6 +84,10 @@ ModMatrixManager* ModMatrixManager::Create(const void* nodePointer, const std::s
     manager->mController = controller;
     if (controller != nullptr)
     {
+        // The amounts are written, never listened to: an unknown first amount
+        // is refused here, or the ids after it would wrap round to the
+        // slot's first parameters.
+        controller->GetParamInterface(manager->mFirstAmount);
         const auto listen = [&](std::uint32_t id)
         {
             controller->GetParamInterface(id).AddListener(manager.get());

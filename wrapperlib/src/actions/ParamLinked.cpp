@@ -147,13 +147,17 @@ void ParamLinked::Write(std::uint32_t id, float value, std::int32_t origin)
 
 void ParamLinked::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
-    if (mBusyId != 0 && mBusyId != paramId)
+    if (mBusy && mBusyId != paramId)
         return;
+    // Left as found: a notification of the same parameter nested in its own
+    // handling does not end the outer one's guard.
     struct BusyScope
     {
-        std::uint32_t& busy;
-        ~BusyScope() { busy = 0; }
-    } scope{mBusyId};
+        bool& busy;
+        const bool wasBusy;
+        ~BusyScope() { busy = wasBusy; }
+    } scope{mBusy, mBusy};
+    mBusy = true;
     mBusyId = paramId;
     if (mController->IsLoadingPreset())
     {

@@ -57,7 +57,10 @@ private:
     std::vector<LinkedParam> mMembers;
     std::vector<std::uint32_t> mListening;
     bool mLinkActive{true};
+    // The parameter whose notification is being handled; any id, 0 among
+    // them, so idle is a flag of its own.
     std::uint32_t mBusyId{0};
+    bool mBusy{false};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -123,6 +123,11 @@ void ReseterReadParam(const ReseterNode& param, ParamReseter::ValueResets& value
     else
     {
         const std::uint32_t firstId = ActionUtils::ResolveParam(first, nameToId, shared);
+        // The ids after an unknown name would wrap round to the slot's first
+        // parameters and reset those.
+        if (firstId == kUnknownParamId)
+            ThrowCException("[ParamReseter] param first names no parameter: " + xml_tools::ValueOf(*first),
+                            {ParamReseter::kSource});
         const long long count = ActionUtils::ParseInteger(xml_tools::ValueOf(*nb), "nb");
         // A range never runs past the id space of its slot.
         for (long long k = 0; k < count && k < 1000000; ++k)

@@ -391,8 +391,10 @@ int SamplesManager::ResolveRecordedPlace(const AudioSample& sample, std::string&
     outPath = name;
     if (name.empty())
         return kNoSample;
+    // A whole path outside every root is taken as it is, whatever its
+    // extension, as long as it names a file: a folder there is no sample.
     if (sample.mEntryIndex == -1 && SamplePathExists(name))
-        return kFound;
+        return SamplePathIsRegularFile(name) ? kFound : kNotAcceptedFile;
     const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, sample.mIndexerId);
     if (table == nullptr)
         return kNoTable;
