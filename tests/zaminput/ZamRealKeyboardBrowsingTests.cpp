@@ -4,7 +4,8 @@
 // passes their controllers on, and the browser on the screen follows. The
 // preset encoder's turn selects the row of the preset reached and brings it
 // into view, its push loads that preset; the filter encoder lights the entry
-// of the type column it stands on.
+// of the type column it stands on; the preset push held past a second likes
+// the preset playing, and the list marks it with its star.
 
 #include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
@@ -407,6 +408,64 @@ TEST_F(ZamRealKeyboardBrowsing, TheFilterEncoderLightsTheTypeItStandsOnAndThePus
                    ListedNames().size() == types.size();
         }))
         << "the push on " << type << " does not narrow the list to it";
+}
+
+// The preset push held past a second likes the preset playing: the list
+// lights its star at once, the star stays in an editor opened again, and a
+// second hold takes the like back.
+TEST_F(ZamRealKeyboardBrowsing, ThePresetPushHeldPastASecondLightsThePresetsStar)
+{
+    int row = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row));
+    const std::string playing = Playing();
+    // The preset index is the test program's, its marks too: the case takes
+    // its mark back at its end.
+    struct SUnlike
+    {
+        Zam::ZamController*& mInstance;
+        std::string mName;
+        ~SUnlike()
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto& browser = mInstance->GetPresetManager()->GetPresetBrowserController();
+                    for (const auto& result : browser.GetResultRows())
+                        if (result.mId.mName == mName && result.mId.mIsFavorite)
+                            browser.SetFavorite({std::to_string(result.mKey)}, false);
+                });
+        }
+    } unlike{mController, playing};
+    bool lit = true;
+    OnMessageThread([&] { StarShown(playing, lit); });
+    ASSERT_FALSE(lit) << playing << " is liked before the hold";
+
+    const struct
+    {
+        const char* mName;
+        bool mReopened;
+        bool mLiked;
+    } steps[] = {
+        {"held", false, true},
+        {"the editor opened again", true, true},
+        {"held again", false, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.mName);
+        if (step.mReopened)
+        {
+            CloseHostedEditor(mView, mAttached);
+            ASSERT_NO_FATAL_FAILURE(OpenEditor());
+            ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row));
+        }
+        else
+            Hold(EControl::kPresetPush);
+        EXPECT_TRUE(WaitOnMessageThread([&] { return StarShown(playing, lit) && lit == step.mLiked; }))
+            << "the list shows the star of " << playing << (lit ? " lit" : " unlit");
+        EXPECT_EQ(mController->GetPresetManager()->IsCurrentPresetLiked(), step.mLiked);
+        EXPECT_EQ(Playing(), playing) << "the hold loaded another preset";
+    }
 }
 
 } // namespace

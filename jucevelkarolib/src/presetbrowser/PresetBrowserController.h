@@ -149,6 +149,9 @@ public:
     // own file), then in its row; a preset whose file cannot be written
     // keeps its row. False when any was not written (each logged).
     bool SetFavorite(const std::vector<std::string>& keys, bool favorite);
+    // The same for the indexed preset of the preset manager's current
+    // preset (a like from the keyboard); false when the index holds none.
+    bool SetCurrentPresetFavorite(bool favorite);
     // Deletes the indexed preset at path: its file, then its rows. A path
     // the index does not list, or a file that cannot be deleted, is logged
     // and left; false then.
