@@ -149,6 +149,9 @@ public:
     // own file), then in its row; a preset whose file cannot be written
     // keeps its row. False when any was not written (each logged).
     bool SetFavorite(const std::vector<std::string>& keys, bool favorite);
+    // The same for the indexed preset of the preset manager's current
+    // preset (a like from the keyboard); false when the index holds none.
+    bool SetCurrentPresetFavorite(bool favorite);
     // Deletes the indexed preset at path: its file, then its rows. A path
     // the index does not list, or a file that cannot be deleted, is logged
     // and left; false then.
@@ -469,7 +472,8 @@ public:
     // The presets the keyboard browses: those of the browser's instruments
     // that the types, subtypes and banks columns' selections and the
     // favourites-only and user-presets-only switches pass; and the types
-    // column's selection.
+    // column's selection. While a browser window is attached, the rows its
+    // list shows, in the list's order.
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
     // The names selected in the banks column, in ascending text order.
@@ -868,6 +872,9 @@ private:
     // Moves the highlighted preset of results by move (see BrowsePresets);
     // false when nothing is highlighted afterwards.
     bool MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move);
+    // The attached browser window selects the highlighted preset's row and
+    // scrolls it into view: the keyboard's cursor is what the list shows.
+    void RevealHighlightedPreset();
     // Every preset of the browser's instruments under the variations
     // column, the hundred opened last only when asked.
     std::vector<PresetDataId> GetOfferedPresets(bool recentlyOpenedOnly) const;

@@ -115,9 +115,18 @@ HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float f
     }
     if (!MoveHighlightedPreset(GetResultIds(), move))
         return {};
+    RevealHighlightedPreset();
     const HardwareDisplayName record = BrowsedPresetRecord(*mHighlightedPreset);
     Announce(kBrowsingPresetsPrefix, record.name);
     return record;
+}
+
+void PresetBrowserController::RevealHighlightedPreset()
+{
+    if (mBrowserWindow == nullptr || !mHighlightedPreset)
+        return;
+    // Only the row moves: the preset playing stays until the push loads.
+    mBrowserWindow->SetSelectedRow(FindResultRow(*mHighlightedPreset, -1), true);
 }
 
 HardwareDisplayName PresetBrowserController::GetHighlightedDisplayName() const

@@ -84,6 +84,17 @@ bool PresetBrowserController::SetFavorite(const std::vector<std::string>& keys, 
     return allWritten;
 }
 
+bool PresetBrowserController::SetCurrentPresetFavorite(bool favorite)
+{
+    const std::string path = GetPresetFilePath(GetCurrentPresetId(), true);
+    if (path.empty())
+        return false;
+    uint64_t key = 0;
+    mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, CollectCount,
+                                  &key);
+    return key != 0 && SetFavorite({std::to_string(key)}, favorite);
+}
+
 bool PresetBrowserController::DeletePresetAtPath(const std::string& path)
 {
     uint64_t key = 0;

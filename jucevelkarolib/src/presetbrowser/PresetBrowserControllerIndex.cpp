@@ -756,6 +756,19 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_
 
 std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
 {
+    // While a browser window is attached the keyboard walks the rows its
+    // list shows, in their order: a step moves the cursor to the next row
+    // on the screen, never to a preset the list holds elsewhere or not at
+    // all.
+    if (mBrowserWindow != nullptr)
+    {
+        std::vector<PresetDataId> listed;
+        listed.reserve(mResultRows.size());
+        for (const PresetResultRow& row : mResultRows)
+            if (!row.mPath.empty() && row.mId.mInstrumentId != 0)
+                listed.push_back(row.mId);
+        return listed;
+    }
     // The filters the keyboard reaches: the types, subtypes and banks
     // columns and the library switches, and the variations column and the
     // recently opened list of the browser's own view.

@@ -483,6 +483,9 @@ void ControllerHardwareBrowsing::OnValidateButton(float value)
     {
         const bool wasLiked = presets->IsCurrentPresetLiked();
         presets->SetCurrentPresetLiked(!wasLiked);
+        // The like is the library's mark, as the browser's star sets it:
+        // the list shows it, now and in an editor opened later.
+        presets->GetPresetBrowserController().SetCurrentPresetFavorite(!wasLiked);
         presets->PostMessage(JuceVelkaroLib::IPresetManager::kPresetManagerChanged);
         SpeakOnHardware("Preset " + presets->GetCurrentPartOrPresetName() +
                         (wasLiked ? " unliked" : " liked"));
