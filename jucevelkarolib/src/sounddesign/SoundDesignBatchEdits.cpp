@@ -504,6 +504,11 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
             SetStatus(std::string(kLoadError) + " " + record.mId.mName, kStatusFailure);
             return;
         }
+        // The file's own identity and part slots, which the rebuild through
+        // the instance must not take from the preset the instance played.
+        const PresetDataId storedId = record.mId;
+        const std::vector<PresetDataId> storedSlots = record.mSlots;
+        const auto storedSlotLists = record.mSlotPresetLists;
         bool converted = false;
         if (oneMacro && record.mId.mInstrumentId != InstrumentIds::kPresetPlayer2)
             converted = record.ConvertPresetToBrimselSlot(1, 0);
@@ -542,13 +547,23 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                     rebuilt.RemoveMacrosParameters(1, false, macroIndex, false);
                     rebuilt.RemoveMacrosParameters(2, false, macroIndex, false);
                 }
-                if (converted)
-                    rebuilt.ConvertBrimselSlotToPluginSingle(1);
+                const bool back = converted && rebuilt.ConvertBrimselSlotToPluginSingle(1);
                 record.mParameterValues = std::move(rebuilt.mParameterValues);
                 record.mStringValues = std::move(rebuilt.mStringValues);
-                record.mId = rebuilt.mId;
-                record.mSlots = std::move(rebuilt.mSlots);
-                record.mSlotPresetLists = std::move(rebuilt.mSlotPresetLists);
+                // The instance reports the identity of the preset it played
+                // before (applying a preset as its state leaves it): the
+                // file is saved as the preset it holds, where it lies.
+                record.mId = storedId;
+                if (converted && !back)
+                {
+                    record.mSlots = storedSlots;
+                    record.mSlotPresetLists = storedSlotLists;
+                }
+                else
+                {
+                    record.mSlots = std::move(rebuilt.mSlots);
+                    record.mSlotPresetLists = std::move(rebuilt.mSlotPresetLists);
+                }
             }
         }
         if (ReportRewrite(static_cast<int32_t>(SoundDesign::RewritePresetFile(

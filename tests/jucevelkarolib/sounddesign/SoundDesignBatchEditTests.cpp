@@ -426,14 +426,27 @@ TEST_F(SoundDesignBatchEdits, ResettingOneMacroReloadsThatMacroInEverySlotOfTheI
     MakeTree({Recipe("Pad", {{"Volume", 0.5f}, {"__Macro2", 0.4f}})});
     std::map<std::string, float> bank{{"Volume", 0.5f}};
     mManager.UseInstance(bank);
+    // The instance plays a preset of another bank.
+    PresetDataId& playing = mManager.GetCurrentPresetRef().mId;
+    playing.mName = "Playing";
+    playing.mPackName = "Other";
+    playing.mInstrumentId = kInstrument;
     Controller controller(mManager, nullptr);
     controller.SetPack("P");
     controller.ResetMacros(1, true); // "2"
     EXPECT_EQ(controller.GetStatusMessage(), "Reset Macros Done");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusSuccess);
     using Reload = SoundDesignManager::MacroReload;
     EXPECT_EQ(mManager.mMacroReloads, (std::vector<Reload>{{0, 1, true}, {1, 1, true}, {2, 1, true}}));
-    // Saved back as a preset of this instrument.
-    EXPECT_EQ(ReadBack(Recipe("Pad")).mId.mInstrumentId, kInstrument);
+    // Saved back where it lies, as itself, a preset of this instrument: not
+    // under the identity of the preset the instance played.
+    ASSERT_TRUE(fs::exists(FileOf(Recipe("Pad"))));
+    const PresetData saved = ReadBack(Recipe("Pad"));
+    EXPECT_EQ(saved.mId.mName, "Pad");
+    EXPECT_EQ(saved.mId.mPackName, "P");
+    EXPECT_EQ(saved.mId.mInstrumentId, kInstrument);
+    EXPECT_FALSE(fs::exists(FileOf(Recipe("Playing"))));
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"Pad"}));
 }
 
 // --- automatic fixes --------------------------------------------------------------------
