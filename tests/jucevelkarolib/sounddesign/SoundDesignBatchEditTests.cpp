@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/sounddesign/PresetRewrite.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
@@ -264,12 +265,77 @@ TEST_F(SoundDesignBatchEdits, FormatRefusesANameTakenIgnoringCase)
     Controller controller(mManager, nullptr);
     controller.SetPack("P");
     RunToEnd(controller, [&] { controller.FormatPresetNames(); });
-    EXPECT_EQ(controller.GetStatusMessage(), "Conversion Done");
+    EXPECT_EQ(controller.GetStatusMessage(), "Conversion Done (1 not changed)");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
     EXPECT_EQ(ReadFile(FileOf(Recipe("PAD"))), upper);
     EXPECT_EQ(ReadBack(Recipe("Pad")).mId.mName, "Pad"); // rewritten, as every listed preset
     EXPECT_TRUE(fs::exists(FileOf(Recipe("Warm Keys"))));
     EXPECT_FALSE(fs::exists(FileOf(Recipe("WARM KEYS"))));
 }
+
+// A batch that goes on past a preset it cannot read ends saying how many
+// presets it left as they were, as a failure: the last status is all the
+// designer sees of the run.
+struct UnreadCase
+{
+    const char* label;
+    std::function<void(Controller&)> run;
+    std::string status;
+    // B's name afterwards.
+    std::string renamed;
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class SoundDesignBatchUnread : public SoundDesignBatchEdits, public ::testing::WithParamInterface<UnreadCase>
+{
+};
+
+TEST_P(SoundDesignBatchUnread, TheLastStatusCountsThePresetsLeftAsTheyWere)
+{
+    const UnreadCase& c = GetParam();
+    MakeTree({Recipe("A"), Recipe("BB")});
+    // Listed, but no longer a preset file.
+    std::ofstream(FileOf(Recipe("A")), std::ios::trunc) << "22 serialization::archive 19";
+    const std::string broken = ReadFile(FileOf(Recipe("A")));
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { c.run(controller); });
+    EXPECT_EQ(controller.GetStatusMessage(), c.status);
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    EXPECT_EQ(ReadFile(FileOf(Recipe("A"))), broken);
+    EXPECT_EQ(ReadBack(Recipe(c.renamed)).mId.mName, c.renamed);
+
+    // Once every preset is written the same batch reports a plain success.
+    fs::remove(FileOf(Recipe("A")));
+    MakeTree({});
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { c.run(controller); });
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusSuccess) << controller.GetStatusMessage();
+    EXPECT_EQ(controller.GetStatusMessage().find("not changed"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SoundDesignBatchUnread,
+    ::testing::Values(UnreadCase{"Affix",
+                                 [](Controller& controller)
+                                 { controller.AffixPresetNames("X", false, true); },
+                                 "Affix Changed (1 not changed)", "BBX"},
+                      UnreadCase{"Format", [](Controller& controller) { controller.FormatPresetNames(); },
+                                 "Conversion Done (1 not changed)", "Bb"},
+                      UnreadCase{"Instrument",
+                                 [](Controller& controller) {
+                                     controller.SetInstrumentIdOfPresets(
+                                         Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName);
+                                 },
+                                 "Instrument ID changed to " +
+                                     Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName +
+                                     " - Please reload the bank (1 not changed)",
+                                 "BB"}),
+    [](const ::testing::TestParamInfo<UnreadCase>& info) { return std::string(info.param.label); });
 
 TEST(SoundDesignNameFormat, EachUpperRunKeepsItsFirstLetter)
 {
@@ -338,7 +404,9 @@ TEST_F(SoundDesignBatchEdits, DuplicateSkipsOtherInstrumentsAndTheBase)
     Controller controller(mManager, nullptr);
     UseResultList(controller, {base, player, Recipe("Pad")});
     RunToEnd(controller, [&] { controller.DuplicateEffectsFromBasePreset("Base"); });
-    EXPECT_EQ(controller.GetStatusMessage(), "Duplicate FX from Base: OK");
+    // Pad, not of the preset player, is counted as left as it was.
+    EXPECT_EQ(controller.GetStatusMessage(), "Duplicate FX from Base: OK (1 not changed)");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
     const PresetData copied = ReadBack(player);
     EXPECT_FLOAT_EQ(copied.mParameterValues.at("FXBus_Rev"), 0.9f);
     EXPECT_FLOAT_EQ(copied.mParameterValues.at("Volume"), 0.4f);
