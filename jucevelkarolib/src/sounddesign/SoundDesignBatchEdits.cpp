@@ -627,8 +627,10 @@ void SoundDesignerModeController::CheckSameInstrument()
         }
     }
     mSingleInstrument = same;
-    if (same && first == InstrumentIds::kPresetPlayer2)
-        mSingleInstrumentIsBrimsel = true;
+    // Both flags say what the presets listed now share: one left from an
+    // earlier pack of the preset player would send the parameter filter to
+    // part-slot keys these presets do not hold.
+    mSingleInstrumentIsBrimsel = same && first == InstrumentIds::kPresetPlayer2;
     if (same)
         SetStatus("All presets shared the same instrument", kStatusSuccess);
     else

@@ -234,7 +234,7 @@ public:
     void ResetMacros(uint64_t macroIndex, bool oneMacro);
     // Message thread: whether every preset of the pack has one instrument
     // (mSingleInstrument; mSingleInstrumentIsBrimsel when that is the
-    // preset player), said in the status.
+    // preset player, cleared otherwise), said in the status.
     void CheckSameInstrument();
     // The name rewrite of FormatPresetNames: each upper-case run keeps its
     // first letter.

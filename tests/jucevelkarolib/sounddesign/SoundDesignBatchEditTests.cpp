@@ -446,13 +446,16 @@ TEST_F(SoundDesignBatchEdits, WithoutBrowserEveryEditStops)
     EXPECT_THROW(controller.ResetMacros(0, false), std::runtime_error);
 }
 
-TEST_F(SoundDesignBatchEdits, CheckSameInstrumentKeepsThePlayerFlag)
+// Each "Check" says what the presets listed now share: a pack of the
+// preset player checked before leaves no mark on the next one, whose
+// parameter filter reads the presets' own parameters.
+TEST_F(SoundDesignBatchEdits, CheckSameInstrumentSaysWhatThisListShares)
 {
-    PresetRecipe a = Recipe("A");
+    PresetRecipe a = Recipe("A", {{"_Slot1_Cutoff", 0.5f}});
     a.instrument = 60;
-    PresetRecipe b = Recipe("B");
+    PresetRecipe b = Recipe("B", {{"_Slot1_Cutoff", 0.2f}});
     b.instrument = 60;
-    PresetRecipe other = Recipe("C");
+    PresetRecipe other = Recipe("C", {{"Cutoff", 0.5f}});
     MakeTree({a, b, other});
     Controller controller(mManager, nullptr);
     UseResultList(controller, {a, b});
@@ -463,7 +466,10 @@ TEST_F(SoundDesignBatchEdits, CheckSameInstrumentKeepsThePlayerFlag)
     UseResultList(controller, {other});
     controller.CheckSameInstrument();
     EXPECT_TRUE(controller.mSingleInstrument);
-    EXPECT_TRUE(controller.mSingleInstrumentIsBrimsel);
+    EXPECT_FALSE(controller.mSingleInstrumentIsBrimsel);
+    RunToEnd(controller, [&] { controller.FilterPresetsByParameter("Cutoff", FilterOperator::Equal, 0.5f); });
+    EXPECT_EQ(controller.GetStatusMessage(), "1 presets match. See the result list");
+    EXPECT_TRUE(fs::exists(mExport / "Cutoff.csv"));
 
     UseResultList(controller, {other, a});
     controller.CheckSameInstrument();
