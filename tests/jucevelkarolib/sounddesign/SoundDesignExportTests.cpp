@@ -108,6 +108,26 @@ print('OK')
               "[=SUM(A1)] warm, \"round\"\nsecond line\n\n[@home] \n\n[Plain] -3 dB pad\n\n");
 }
 
+// A preset whose file cannot be read has no row: the status says how many
+// the table lacks rather than a plain success.
+TEST_F(ExportTest, CsvSaysHowManyPresetsItCouldNotRead)
+{
+    MakeTree({{"Keys", "Alpha"}, {"Keys", "Broken"}, {"Keys", "Charlie"}});
+    std::ofstream(FileOf({"Keys", "Broken"}), std::ios::trunc) << "22 serialization::archive 19";
+    Controller controller(mManager, nullptr);
+    controller.SetPack("Keys");
+    TabExport tab(controller);
+    RunToEnd(controller, [&tab] { tab.ExportPackToCsv(); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Exported to CSV without 1 preset that could not be read");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    const std::string out = Python(R"py(import sys, csv
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+print(','.join(r[0] for r in rows[1:]))
+)py",
+                                   mExport / "Keys.csv");
+    EXPECT_EQ(out, "Alpha,Charlie\n");
+}
+
 TEST_F(ExportTest, PackNamesStayOneFileName)
 {
     MakeTree({{"Keys", "Alpha"}});
