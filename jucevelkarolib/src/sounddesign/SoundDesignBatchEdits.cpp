@@ -98,6 +98,14 @@ bool SoundDesignerModeController::ReportRewrite(int32_t outcome, const std::stri
     return false;
 }
 
+void SoundDesignerModeController::SetBatchStatus(const std::string& done, std::size_t notChanged)
+{
+    if (notChanged == 0)
+        SetStatus(done, kStatusSuccess);
+    else
+        SetStatus(done + " (" + std::to_string(notChanged) + " not changed)", kStatusFailure);
+}
+
 void SoundDesignerModeController::FinishBatch()
 {
     OnMessageThread<bool>(
@@ -263,42 +271,46 @@ void SoundDesignerModeController::SetParameterOfPresets(const std::string& param
 
 // --- names and instrument ---------------------------------------------------------
 
-bool SoundDesignerModeController::RenamePackPresets(const std::function<void(std::string&)>& rename)
+std::optional<std::size_t>
+SoundDesignerModeController::RenamePackPresets(const std::function<void(std::string&)>& rename)
 {
     const std::vector<ListedPreset> presets = GetListedPresets();
     // A cancel while the list was asked for leaves it short: nothing of it.
     if (IsCancelRequested())
-        return false;
+        return std::nullopt;
+    std::size_t notChanged = 0;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const ListedPreset& listed : presets)
     {
         if (IsCancelRequested())
-            return false;
+            return std::nullopt;
         const std::string& path = listed.mPath;
         PresetData record;
         if (!ReadListedPreset(listed, record))
         {
             if (IsCancelRequested())
-                return false;
+                return std::nullopt;
             SetStatus(kLoadError, kStatusFailure);
+            ++notChanged;
             AddProgress(step);
             continue;
         }
         rename(record.mId.mName);
         const auto outcome = RewriteOnMessageThread(path, record);
         if (!outcome)
-            return false;
-        ReportRewrite(*outcome, record.mId.mName);
+            return std::nullopt;
+        if (!ReportRewrite(*outcome, record.mId.mName))
+            ++notChanged;
         AddProgress(step);
     }
     FinishBatch();
-    return true;
+    return notChanged;
 }
 
 void SoundDesignerModeController::AffixPresetNames(const std::string& affix, bool prefix, bool add)
 {
     SetStatus("Setting Affix", kStatusNotice);
-    const bool done = RenamePackPresets(
+    const std::optional<std::size_t> done = RenamePackPresets(
         [&](std::string& name)
         {
             if (add)
@@ -311,7 +323,7 @@ void SoundDesignerModeController::AffixPresetNames(const std::string& affix, boo
             }
         });
     if (done)
-        SetStatus("Affix Changed", kStatusSuccess);
+        SetBatchStatus("Affix Changed", *done);
 }
 
 std::string SoundDesignerModeController::FormatPresetName(const std::string& name)
@@ -335,8 +347,8 @@ std::string SoundDesignerModeController::FormatPresetName(const std::string& nam
 void SoundDesignerModeController::FormatPresetNames()
 {
     SetStatus("Setting AAA -> Aaa", kStatusNotice);
-    if (RenamePackPresets([](std::string& name) { name = FormatPresetName(name); }))
-        SetStatus("Conversion Done", kStatusSuccess);
+    if (const auto done = RenamePackPresets([](std::string& name) { name = FormatPresetName(name); }))
+        SetBatchStatus("Conversion Done", *done);
 }
 
 void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& instrumentName)
@@ -350,7 +362,9 @@ void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& in
         return;
     }
     const std::string rowName = instrument < InstrumentIds::kCount ? InstrumentTable()[instrument].mName : "";
+    const std::string changed = "Instrument ID changed to " + rowName + " - Please reload the bank";
     bool any = false;
+    std::size_t notChanged = 0;
     for (const ListedPreset& listed : GetListedPresets())
     {
         const std::string& path = listed.mPath;
@@ -360,6 +374,7 @@ void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& in
             if (IsCancelRequested())
                 return;
             SetStatus(kLoadError, kStatusFailure);
+            ++notChanged;
             continue;
         }
         record.mId.mInstrumentId = instrument;
@@ -367,11 +382,16 @@ void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& in
         if (!outcome)
             return;
         if (ReportRewrite(*outcome, record.mId.mName))
-            SetStatus("Instrument ID changed to " + rowName + " - Please reload the bank", kStatusSuccess);
+            SetStatus(changed, kStatusSuccess);
+        else
+            ++notChanged;
         any = true;
     }
     if (any)
         FinishBatch();
+    // A later preset's success does not hide an earlier one left as it was.
+    if (any && notChanged != 0)
+        SetBatchStatus(changed, notChanged);
 }
 
 // --- part slots and effects ---------------------------------------------------------
@@ -384,6 +404,7 @@ void SoundDesignerModeController::ConvertPresetsToMulti()
     if (IsCancelRequested())
         return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
+    std::size_t notChanged = 0;
     for (const ListedPreset& listed : presets)
     {
         if (IsCancelRequested())
@@ -401,16 +422,18 @@ void SoundDesignerModeController::ConvertPresetsToMulti()
         if (!record.ConvertPresetToBrimselSlot(1, 1))
         {
             SetStatus("Error when trying to convert " + record.mId.mName, kStatusFailure);
+            ++notChanged;
             continue;
         }
         const auto outcome = RewriteOnMessageThread(path, record);
         if (!outcome)
             return;
-        ReportRewrite(*outcome, record.mId.mName);
+        if (!ReportRewrite(*outcome, record.mId.mName))
+            ++notChanged;
         AddProgress(step);
     }
     FinishBatch();
-    SetStatus("Conversion Done", kStatusSuccess);
+    SetBatchStatus("Conversion Done", notChanged);
 }
 
 void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::string& baseName)
@@ -435,6 +458,7 @@ void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::stri
         return;
     }
     SetStatus("Duplicate FX from " + baseName, kStatusNotice);
+    std::size_t notChanged = 0;
     for (const ListedPreset& listed : presets)
     {
         if (IsCancelRequested())
@@ -452,6 +476,7 @@ void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::stri
         if (record.mId.mInstrumentId != InstrumentIds::kPresetPlayer2)
         {
             SetStatus("Preset " + listed.mId.mName + " must be an Brimsel preset", kStatusFailure);
+            ++notChanged;
             continue;
         }
         for (const auto& [name, value] : base.mParameterValues)
@@ -460,11 +485,12 @@ void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::stri
         const auto outcome = RewriteOnMessageThread(path, record);
         if (!outcome)
             return;
-        ReportRewrite(*outcome, record.mId.mName);
+        if (!ReportRewrite(*outcome, record.mId.mName))
+            ++notChanged;
         AddProgress(step);
     }
     FinishBatch();
-    SetStatus("Duplicate FX from " + baseName + ": OK", kStatusSuccess);
+    SetBatchStatus("Duplicate FX from " + baseName + ": OK", notChanged);
 }
 
 // --- message-thread edits ------------------------------------------------------------
@@ -479,6 +505,7 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
     if (IsCancelRequested())
         return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
+    std::size_t notChanged = 0;
     // The instance plays each rebuilt preset in turn; its own sound is
     // given back at the end, whatever happened.
     const PresetData instanceSound = InstancePresetData(mPresetManager);
@@ -504,6 +531,11 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
             SetStatus(std::string(kLoadError) + " " + record.mId.mName, kStatusFailure);
             return;
         }
+        // The file's own identity and part slots, which the rebuild through
+        // the instance must not take from the preset the instance played.
+        const PresetDataId storedId = record.mId;
+        const std::vector<PresetDataId> storedSlots = record.mSlots;
+        const auto storedSlotLists = record.mSlotPresetLists;
         bool converted = false;
         if (oneMacro && record.mId.mInstrumentId != InstrumentIds::kPresetPlayer2)
             converted = record.ConvertPresetToBrimselSlot(1, 0);
@@ -542,13 +574,23 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                     rebuilt.RemoveMacrosParameters(1, false, macroIndex, false);
                     rebuilt.RemoveMacrosParameters(2, false, macroIndex, false);
                 }
-                if (converted)
-                    rebuilt.ConvertBrimselSlotToPluginSingle(1);
+                const bool back = converted && rebuilt.ConvertBrimselSlotToPluginSingle(1);
                 record.mParameterValues = std::move(rebuilt.mParameterValues);
                 record.mStringValues = std::move(rebuilt.mStringValues);
-                record.mId = rebuilt.mId;
-                record.mSlots = std::move(rebuilt.mSlots);
-                record.mSlotPresetLists = std::move(rebuilt.mSlotPresetLists);
+                // The instance reports the identity of the preset it played
+                // before (applying a preset as its state leaves it): the
+                // file is saved as the preset it holds, where it lies.
+                record.mId = storedId;
+                if (converted && !back)
+                {
+                    record.mSlots = storedSlots;
+                    record.mSlotPresetLists = storedSlotLists;
+                }
+                else
+                {
+                    record.mSlots = std::move(rebuilt.mSlots);
+                    record.mSlotPresetLists = std::move(rebuilt.mSlotPresetLists);
+                }
             }
         }
         if (ReportRewrite(static_cast<int32_t>(SoundDesign::RewritePresetFile(
@@ -556,11 +598,13 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                               record, false)),
                           record.mId.mName))
             AddProgress(step);
+        else
+            ++notChanged;
     }
     PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
     browser.UpdateSmartFilledControllers(false);
     browser.UpdateResults(true, true);
-    SetStatus("Reset Macros Done", kStatusSuccess);
+    SetBatchStatus("Reset Macros Done", notChanged);
 }
 
 void SoundDesignerModeController::CheckSameInstrument()
@@ -583,8 +627,10 @@ void SoundDesignerModeController::CheckSameInstrument()
         }
     }
     mSingleInstrument = same;
-    if (same && first == InstrumentIds::kPresetPlayer2)
-        mSingleInstrumentIsBrimsel = true;
+    // Both flags say what the presets listed now share: one left from an
+    // earlier pack of the preset player would send the parameter filter to
+    // part-slot keys these presets do not hold.
+    mSingleInstrumentIsBrimsel = same && first == InstrumentIds::kPresetPlayer2;
     if (same)
         SetStatus("All presets shared the same instrument", kStatusSuccess);
     else

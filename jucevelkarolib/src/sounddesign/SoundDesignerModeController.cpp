@@ -687,15 +687,20 @@ SoundDesignerModeController::ExportPresetToInApp(const ListedPreset& listedPrese
         AddProgress(step);
         return InAppStep::kNext;
     }
-    // A file of a newer preset format is saved again in ours, as it was
-    // read: a pack delivered inside the product must open in it. A
-    // preset that cannot be saved again is left out of the export.
+    // A file of a newer preset format is saved again in ours, as the file
+    // stores it: a pack delivered inside the product must open in it. The
+    // copy read for the export is migrated, its factory samples named by
+    // this machine's paths to them, which no other machine has. A preset
+    // that cannot be saved again is left out of the export.
     std::optional<int32_t> version;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         version = SoundDesign::CheckPresetFileHeader(pending.errors, path, static_cast<int32_t>(i));
     }
-    if (version && (*version == 8 || *version == 9) && !IPresetManager::WritePresetFile(path, preset))
+    PresetData stored;
+    if (version && (*version == 8 || *version == 9) &&
+        !(IPresetManager::ReadPresetFile(path, stored, true, false) &&
+          IPresetManager::WritePresetFile(path, stored)))
     {
         const std::string failure = PresetDataId::GetFilePath(id, "") + " - write failed";
         failures.push_back(failure);

@@ -234,7 +234,7 @@ public:
     void ResetMacros(uint64_t macroIndex, bool oneMacro);
     // Message thread: whether every preset of the pack has one instrument
     // (mSingleInstrument; mSingleInstrumentIsBrimsel when that is the
-    // preset player), said in the status.
+    // preset player, cleared otherwise), said in the status.
     void CheckSameInstrument();
     // The name rewrite of FormatPresetNames: each upper-case run keeps its
     // first letter.
@@ -290,9 +290,14 @@ private:
     // Says what a rewrite that did not save means; true when it saved.
     bool ReportRewrite(int32_t outcome, const std::string& name);
     // Every preset of the pack read, its name changed by rename and written
-    // back, with progress; an unreadable one is reported and skipped. False
-    // when a cancel (or the closing) stopped it, true when the batch ended.
-    bool RenamePackPresets(const std::function<void(std::string&)>& rename);
+    // back, with progress; an unreadable one is reported and skipped. None
+    // when a cancel (or the closing) stopped it, else the number of presets
+    // left as they were (unreadable, refused or not saved).
+    std::optional<std::size_t> RenamePackPresets(const std::function<void(std::string&)>& rename);
+    // The last status of a batch: done as a success when every preset was
+    // written, else a failure saying how many were left as they were (the
+    // status of each went by while the batch ran).
+    void SetBatchStatus(const std::string& done, std::size_t notChanged);
     // After a batch: one refresh of the browser and the pack's list again.
     void FinishBatch();
 

@@ -148,11 +148,15 @@ void TabExport::ExportPackToCsv()
     const std::string path = folder + "/" + PackFileComponent(pack) + ".csv";
     std::string text = CsvRecord({"Preset", "Designer", "Bank", "Instrument", "Type", "Comment", "Styles"});
     bool cancelled = false;
+    std::size_t unread = 0;
     for (const auto& [id, file] : presets)
     {
         PresetData preset;
         if (file.empty() || !IPresetManager::ReadPresetFile(file, preset, true, true))
+        {
+            ++unread;
             continue;
+        }
         if (mController->IsCancelRequested())
         {
             cancelled = true;
@@ -171,6 +175,15 @@ void TabExport::ExportPackToCsv()
     {
         mController->SetProgress(1.0);
         mController->SetStatus("Export cancelled", Controller::kStatusNotice);
+        return;
+    }
+    // A preset that could not be read has no row: the table says less than
+    // the pack holds.
+    if (unread != 0)
+    {
+        mController->SetStatus("Exported to CSV without " + std::to_string(unread) + " preset" +
+                                   (unread == 1 ? "" : "s") + " that could not be read",
+                               Controller::kStatusFailure);
         return;
     }
     mController->SetStatus("Successfully exported to CSV", Controller::kStatusSuccess);

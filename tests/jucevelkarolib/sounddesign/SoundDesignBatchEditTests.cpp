@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/sounddesign/PresetRewrite.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
@@ -264,12 +265,77 @@ TEST_F(SoundDesignBatchEdits, FormatRefusesANameTakenIgnoringCase)
     Controller controller(mManager, nullptr);
     controller.SetPack("P");
     RunToEnd(controller, [&] { controller.FormatPresetNames(); });
-    EXPECT_EQ(controller.GetStatusMessage(), "Conversion Done");
+    EXPECT_EQ(controller.GetStatusMessage(), "Conversion Done (1 not changed)");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
     EXPECT_EQ(ReadFile(FileOf(Recipe("PAD"))), upper);
     EXPECT_EQ(ReadBack(Recipe("Pad")).mId.mName, "Pad"); // rewritten, as every listed preset
     EXPECT_TRUE(fs::exists(FileOf(Recipe("Warm Keys"))));
     EXPECT_FALSE(fs::exists(FileOf(Recipe("WARM KEYS"))));
 }
+
+// A batch that goes on past a preset it cannot read ends saying how many
+// presets it left as they were, as a failure: the last status is all the
+// designer sees of the run.
+struct UnreadCase
+{
+    const char* label;
+    std::function<void(Controller&)> run;
+    std::string status;
+    // B's name afterwards.
+    std::string renamed;
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class SoundDesignBatchUnread : public SoundDesignBatchEdits, public ::testing::WithParamInterface<UnreadCase>
+{
+};
+
+TEST_P(SoundDesignBatchUnread, TheLastStatusCountsThePresetsLeftAsTheyWere)
+{
+    const UnreadCase& c = GetParam();
+    MakeTree({Recipe("A"), Recipe("BB")});
+    // Listed, but no longer a preset file.
+    std::ofstream(FileOf(Recipe("A")), std::ios::trunc) << "22 serialization::archive 19";
+    const std::string broken = ReadFile(FileOf(Recipe("A")));
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { c.run(controller); });
+    EXPECT_EQ(controller.GetStatusMessage(), c.status);
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    EXPECT_EQ(ReadFile(FileOf(Recipe("A"))), broken);
+    EXPECT_EQ(ReadBack(Recipe(c.renamed)).mId.mName, c.renamed);
+
+    // Once every preset is written the same batch reports a plain success.
+    fs::remove(FileOf(Recipe("A")));
+    MakeTree({});
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { c.run(controller); });
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusSuccess) << controller.GetStatusMessage();
+    EXPECT_EQ(controller.GetStatusMessage().find("not changed"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SoundDesignBatchUnread,
+    ::testing::Values(UnreadCase{"Affix",
+                                 [](Controller& controller)
+                                 { controller.AffixPresetNames("X", false, true); },
+                                 "Affix Changed (1 not changed)", "BBX"},
+                      UnreadCase{"Format", [](Controller& controller) { controller.FormatPresetNames(); },
+                                 "Conversion Done (1 not changed)", "Bb"},
+                      UnreadCase{"Instrument",
+                                 [](Controller& controller) {
+                                     controller.SetInstrumentIdOfPresets(
+                                         Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName);
+                                 },
+                                 "Instrument ID changed to " +
+                                     Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName +
+                                     " - Please reload the bank (1 not changed)",
+                                 "BB"}),
+    [](const ::testing::TestParamInfo<UnreadCase>& info) { return std::string(info.param.label); });
 
 TEST(SoundDesignNameFormat, EachUpperRunKeepsItsFirstLetter)
 {
@@ -338,7 +404,9 @@ TEST_F(SoundDesignBatchEdits, DuplicateSkipsOtherInstrumentsAndTheBase)
     Controller controller(mManager, nullptr);
     UseResultList(controller, {base, player, Recipe("Pad")});
     RunToEnd(controller, [&] { controller.DuplicateEffectsFromBasePreset("Base"); });
-    EXPECT_EQ(controller.GetStatusMessage(), "Duplicate FX from Base: OK");
+    // Pad, not of the preset player, is counted as left as it was.
+    EXPECT_EQ(controller.GetStatusMessage(), "Duplicate FX from Base: OK (1 not changed)");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
     const PresetData copied = ReadBack(player);
     EXPECT_FLOAT_EQ(copied.mParameterValues.at("FXBus_Rev"), 0.9f);
     EXPECT_FLOAT_EQ(copied.mParameterValues.at("Volume"), 0.4f);
@@ -378,13 +446,16 @@ TEST_F(SoundDesignBatchEdits, WithoutBrowserEveryEditStops)
     EXPECT_THROW(controller.ResetMacros(0, false), std::runtime_error);
 }
 
-TEST_F(SoundDesignBatchEdits, CheckSameInstrumentKeepsThePlayerFlag)
+// Each "Check" says what the presets listed now share: a pack of the
+// preset player checked before leaves no mark on the next one, whose
+// parameter filter reads the presets' own parameters.
+TEST_F(SoundDesignBatchEdits, CheckSameInstrumentSaysWhatThisListShares)
 {
-    PresetRecipe a = Recipe("A");
+    PresetRecipe a = Recipe("A", {{"_Slot1_Cutoff", 0.5f}});
     a.instrument = 60;
-    PresetRecipe b = Recipe("B");
+    PresetRecipe b = Recipe("B", {{"_Slot1_Cutoff", 0.2f}});
     b.instrument = 60;
-    PresetRecipe other = Recipe("C");
+    PresetRecipe other = Recipe("C", {{"Cutoff", 0.5f}});
     MakeTree({a, b, other});
     Controller controller(mManager, nullptr);
     UseResultList(controller, {a, b});
@@ -395,7 +466,10 @@ TEST_F(SoundDesignBatchEdits, CheckSameInstrumentKeepsThePlayerFlag)
     UseResultList(controller, {other});
     controller.CheckSameInstrument();
     EXPECT_TRUE(controller.mSingleInstrument);
-    EXPECT_TRUE(controller.mSingleInstrumentIsBrimsel);
+    EXPECT_FALSE(controller.mSingleInstrumentIsBrimsel);
+    RunToEnd(controller, [&] { controller.FilterPresetsByParameter("Cutoff", FilterOperator::Equal, 0.5f); });
+    EXPECT_EQ(controller.GetStatusMessage(), "1 presets match. See the result list");
+    EXPECT_TRUE(fs::exists(mExport / "Cutoff.csv"));
 
     UseResultList(controller, {other, a});
     controller.CheckSameInstrument();
@@ -426,14 +500,27 @@ TEST_F(SoundDesignBatchEdits, ResettingOneMacroReloadsThatMacroInEverySlotOfTheI
     MakeTree({Recipe("Pad", {{"Volume", 0.5f}, {"__Macro2", 0.4f}})});
     std::map<std::string, float> bank{{"Volume", 0.5f}};
     mManager.UseInstance(bank);
+    // The instance plays a preset of another bank.
+    PresetDataId& playing = mManager.GetCurrentPresetRef().mId;
+    playing.mName = "Playing";
+    playing.mPackName = "Other";
+    playing.mInstrumentId = kInstrument;
     Controller controller(mManager, nullptr);
     controller.SetPack("P");
     controller.ResetMacros(1, true); // "2"
     EXPECT_EQ(controller.GetStatusMessage(), "Reset Macros Done");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusSuccess);
     using Reload = SoundDesignManager::MacroReload;
     EXPECT_EQ(mManager.mMacroReloads, (std::vector<Reload>{{0, 1, true}, {1, 1, true}, {2, 1, true}}));
-    // Saved back as a preset of this instrument.
-    EXPECT_EQ(ReadBack(Recipe("Pad")).mId.mInstrumentId, kInstrument);
+    // Saved back where it lies, as itself, a preset of this instrument: not
+    // under the identity of the preset the instance played.
+    ASSERT_TRUE(fs::exists(FileOf(Recipe("Pad"))));
+    const PresetData saved = ReadBack(Recipe("Pad"));
+    EXPECT_EQ(saved.mId.mName, "Pad");
+    EXPECT_EQ(saved.mId.mPackName, "P");
+    EXPECT_EQ(saved.mId.mInstrumentId, kInstrument);
+    EXPECT_FALSE(fs::exists(FileOf(Recipe("Playing"))));
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"Pad"}));
 }
 
 // --- automatic fixes --------------------------------------------------------------------

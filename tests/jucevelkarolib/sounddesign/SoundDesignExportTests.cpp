@@ -4,6 +4,8 @@
 // module, the in-app archive by unzip and zipinfo.
 
 #include <algorithm>
+
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
@@ -104,6 +106,26 @@ print('OK')
     EXPECT_EQ(controller.GetStatusMessage(), "Successfully exported comments to text");
     EXPECT_EQ(ReadFile(mExport / "Keys_COMMENTS.txt"),
               "[=SUM(A1)] warm, \"round\"\nsecond line\n\n[@home] \n\n[Plain] -3 dB pad\n\n");
+}
+
+// A preset whose file cannot be read has no row: the status says how many
+// the table lacks rather than a plain success.
+TEST_F(ExportTest, CsvSaysHowManyPresetsItCouldNotRead)
+{
+    MakeTree({{"Keys", "Alpha"}, {"Keys", "Broken"}, {"Keys", "Charlie"}});
+    std::ofstream(FileOf({"Keys", "Broken"}), std::ios::trunc) << "22 serialization::archive 19";
+    Controller controller(mManager, nullptr);
+    controller.SetPack("Keys");
+    TabExport tab(controller);
+    RunToEnd(controller, [&tab] { tab.ExportPackToCsv(); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Exported to CSV without 1 preset that could not be read");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    const std::string out = Python(R"py(import sys, csv
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+print(','.join(r[0] for r in rows[1:]))
+)py",
+                                   mExport / "Keys.csv");
+    EXPECT_EQ(out, "Alpha,Charlie\n");
 }
 
 TEST_F(ExportTest, PackNamesStayOneFileName)
@@ -280,6 +302,47 @@ TEST_F(InAppExportTest, NewerFormatFilesAreSavedAgainAndOneThatCannotBeIsLeftOut
     EXPECT_EQ(bundled.find("Stuck"), std::string::npos) << bundled;
     EXPECT_EQ(bundled.find("xxxxxxxx"), std::string::npos) << bundled;
     EXPECT_NE(bundled.find("/Eight"), std::string::npos) << bundled;
+}
+
+// A newer-format file saved again in ours stays the preset its file stores:
+// a factory sample keeps its name inside the resources ("Samples/Factory/...")
+// rather than this machine's path to it, in the source file and in the
+// copy the pack delivers alike.
+TEST_F(InAppExportTest, AFileSavedAgainKeepsTheSamplePathsItStores)
+{
+    constexpr const char* kStored = "Samples/Factory/Waveforms/Saw.wav";
+    // The shipped resources, where the factory sample lies.
+    Velkaro::Resources* resources = CSingleton<Velkaro::Resources>::GetInstance();
+    const std::string earlier = resources->GetResourcesFolder();
+    resources->SetResourcesFolder(std::string(TAVORIN_SOURCE_DIR) + "/resources");
+    struct Restore
+    {
+        Velkaro::Resources* mResources;
+        std::string mFolder;
+        ~Restore() { mResources->SetResourcesFolder(mFolder); }
+    } restore{resources, earlier};
+    PresetRecipe lead{"Keys", "Lead"};
+    lead.strings = {{"KeyboardZone1_SamplePath", kStored}};
+    const fs::path file = Write(lead);
+    std::string text = ReadFile(file);
+    ASSERT_EQ(text.rfind("22 serialization::archive 10 0 7 ", 0), 0u);
+    text[31] = '8';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    MakeTree({});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("Keys");
+    RunToEnd(controller, [&controller] { controller.ExportPackToInAppFormat(); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Successfully exported Keys to InApp");
+
+    const std::string saved = ReadFile(file);
+    EXPECT_EQ(saved.rfind("22 serialization::archive 10 0 7 ", 0), 0u) << "saved again in our format";
+    PresetData written;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(file.string(), written, false));
+    EXPECT_EQ(written.mStringValues["KeyboardZone1_SamplePath"], kStored);
+    EXPECT_EQ(written.mStringValues.size(), 1u) << "the export adds no value the file did not store";
+    for (const auto& entry : fs::recursive_directory_iterator(mExport / "Keys_InApp"))
+        if (entry.path().filename() == "Lead")
+            EXPECT_EQ(ReadFile(entry.path()), saved) << "the delivered copy is the file";
 }
 
 TEST_F(InAppExportTest, CancelIsReportedAndWritesNoArchive)

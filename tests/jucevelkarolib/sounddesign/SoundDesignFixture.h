@@ -81,6 +81,14 @@ public:
     {
         mPresetParamWrapper = std::make_unique<PresetTestSupport::BankWrapper>(bank, *this);
     }
+    // As the plug-in applies a preset as its state: the values and the part
+    // slots; the preset it reports as current keeps its identity.
+    bool ApplyPresetDataAsState(const PresetData& preset) override
+    {
+        mCurrentPreset.mSlots = preset.mSlots;
+        mCurrentPreset.mSlotPresetLists = preset.mSlotPresetLists;
+        return true;
+    }
     bool ReloadMacrosOfSlot(uint32_t slot, uint32_t macroIndex, bool oneMacro) override
     {
         mMacroReloads.push_back({slot, macroIndex, oneMacro});
