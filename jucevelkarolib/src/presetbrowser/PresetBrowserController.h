@@ -149,6 +149,11 @@ public:
     // own file), then in its row; a preset whose file cannot be written
     // keeps its row. False when any was not written (each logged).
     bool SetFavorite(const std::vector<std::string>& keys, bool favorite);
+    // Sets the favourite flag of the preset manager's current preset as
+    // SetFavorite does, so that a like given from a controller keyboard
+    // lasts past the next load of that preset. False when the index lists
+    // no file for it, or its file cannot be written.
+    bool SetLoadedPresetFavorite(bool favorite);
     // Deletes the indexed preset at path: its file, then its rows. A path
     // the index does not list, or a file that cannot be deleted, is logged
     // and left; false then.

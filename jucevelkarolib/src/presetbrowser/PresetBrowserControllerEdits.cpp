@@ -84,6 +84,21 @@ bool PresetBrowserController::SetFavorite(const std::vector<std::string>& keys, 
     return allWritten;
 }
 
+bool PresetBrowserController::SetLoadedPresetFavorite(bool favorite)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    const std::string path = GetPresetFilePath(mPresetManager->GetCurrentPreset().mId, true);
+    if (path.empty())
+        return false;
+    uint64_t key = 0;
+    mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, CollectCount,
+                                  &key);
+    if (key == 0)
+        return false;
+    return SetFavorite({std::to_string(key)}, favorite);
+}
+
 bool PresetBrowserController::DeletePresetAtPath(const std::string& path)
 {
     uint64_t key = 0;

@@ -8,7 +8,8 @@
 // the preset encoder then stays within, until the filters are cleared; the
 // next and previous buttons and the timed encoder load without a push; the
 // category button and Browse Back move through the filters' levels, and
-// the preset push held past a second likes the preset playing.
+// the preset push held past a second likes the preset playing until it is
+// held so again.
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -217,6 +219,8 @@ public:
     }
     SPreset Playing() { return PresetOf(mInstance.GetState()); }
     std::vector<char> State() { return mInstance.GetState(); }
+    // The host sets a state it saved, as it does when it opens a project.
+    void SetState(const std::vector<char>& state) { EXPECT_EQ(mInstance.SetState(state), kResultOk); }
     // The value of the browsing parameter a control is assigned to, as the
     // host reads it.
     double ValueOf(EControl control) { return mInstance.Controller()->getParamNormalized(mIds[control]); }
@@ -515,8 +519,9 @@ TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheE
     }
 }
 
-// The preset push held longer than a second likes the preset playing; a
-// brief push, or a hold while the filter encoder browses, likes nothing.
+// The preset push held longer than a second likes the preset playing, and
+// held so again unlikes it; a brief push, or a hold while the filter
+// encoder browses, likes nothing.
 // The state the host keeps holds the mark; the preset playing stays.
 TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
 {
@@ -535,6 +540,7 @@ TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
         {"pushed briefly", false, false, false},
         {"held while the filters are browsed", true, true, false},
         {"held", true, false, true},
+        {"held again", true, false, false},
     };
     for (const auto& row : rows)
     {
@@ -549,6 +555,75 @@ TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
             keyboard.Press(EControl::kPresetMode);
         EXPECT_EQ(LikedIn(keyboard.State()), row.mLiked);
         EXPECT_EQ(keyboard.Playing().mName, playing);
+    }
+}
+
+// A like from the held preset push stays with the preset until the push
+// held again unlikes it: through the next brief push, which loads the
+// preset again, another preset loaded and this one again, the host's
+// state set in the instance it opens for a saved project, and in a second
+// instance that steps to the preset on its own. Each row likes the preset
+// playing, checks the like after what follows, then unlikes it and checks
+// the unlike the same way (the other way round for a preset found liked).
+TEST(ProductKeyboardBrowsing, ALikeFromTheHeldPresetPushLastsUntilItIsHeldAgain)
+{
+    // What follows the like; the state it returns holds the preset to check.
+    using FFollowUp = std::function<std::vector<char>(CKeyboardBrowsing&)>;
+    const struct
+    {
+        const char* mName;
+        FFollowUp mFollowUp;
+    } rows[] = {
+        {"the next brief push",
+         [](CKeyboardBrowsing& keyboard)
+         {
+             keyboard.Press(EControl::kPresetPush);
+             return keyboard.State();
+         }},
+        {"another preset loaded and this one again",
+         [](CKeyboardBrowsing& keyboard)
+         {
+             keyboard.Step(1);
+             keyboard.Step(-1);
+             return keyboard.State();
+         }},
+        {"the host's state set in another instance",
+         [](CKeyboardBrowsing& keyboard)
+         {
+             CKeyboardBrowsing reopened;
+             reopened.SetState(keyboard.State());
+             return reopened.State();
+         }},
+        {"a second instance stepping to the preset",
+         [](CKeyboardBrowsing&)
+         {
+             CKeyboardBrowsing second;
+             EXPECT_TRUE(second.StepOnceResultsAreIn()) << "the second instance's keyboard loaded nothing";
+             return second.State();
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        CKeyboardBrowsing keyboard;
+        ASSERT_TRUE(keyboard.StepOnceResultsAreIn()) << "the encoder and the push never loaded a preset";
+        const std::string liked = keyboard.Playing().mName;
+        // Liked first, unless an earlier case left the preset liked.
+        const bool first = !LikedIn(keyboard.State());
+        for (const bool like : {first, !first})
+        {
+            SCOPED_TRACE(like ? "liked" : "unliked");
+            keyboard.Hold(EControl::kPresetPush);
+            if (LikedIn(keyboard.State()) != like)
+            {
+                ADD_FAILURE() << "the held push left the preset " << (like ? "unliked" : "liked");
+                break;
+            }
+            const std::vector<char> after = row.mFollowUp(keyboard);
+            EXPECT_EQ(PresetOf(after).mName, liked) << "what followed loaded another preset";
+            EXPECT_EQ(LikedIn(after), like);
+            EXPECT_EQ(LikedIn(keyboard.State()), like) << "in the instance that held the push";
+        }
     }
 }
 

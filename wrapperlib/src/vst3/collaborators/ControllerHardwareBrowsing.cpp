@@ -483,6 +483,9 @@ void ControllerHardwareBrowsing::OnValidateButton(float value)
     {
         const bool wasLiked = presets->IsCurrentPresetLiked();
         presets->SetCurrentPresetLiked(!wasLiked);
+        // The preset's own entry keeps the like, so that the next load of
+        // the preset, here or in another instance, is liked too.
+        presets->GetPresetBrowserController().SetLoadedPresetFavorite(!wasLiked);
         presets->PostMessage(JuceVelkaroLib::IPresetManager::kPresetManagerChanged);
         SpeakOnHardware("Preset " + presets->GetCurrentPartOrPresetName() +
                         (wasLiked ? " unliked" : " liked"));
