@@ -7,8 +7,10 @@
 // preset; the filter encoder and its push choose a type or a subtype that
 // the preset encoder then stays within, until the filters are cleared; the
 // next and previous buttons and the timed encoder load without a push; the
-// category button and Browse Back move through the filters' levels, and
-// the preset push held past a second likes the preset playing.
+// category button and Browse Back move through the filters' levels, the
+// filter snapshots and the two active-filter buttons held together leave
+// the filters as they are, and the preset push held past a second likes
+// the preset playing until it is held so again.
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
@@ -22,6 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -43,6 +47,9 @@ constexpr std::chrono::milliseconds kHeld{1100};
 
 // The keyboard's controls, each on a controller of its own, and the
 // browsing parameter (by its host title) the configuration assigns it to.
+// None is on a controller the instrument takes for itself whatever the
+// configuration says: the bank select's two (0 and 32) and the registered
+// and non-registered parameter numbers' (6, 38 and 98 to 101).
 enum class EControl
 {
     kPresetEncoder,
@@ -79,7 +86,7 @@ constexpr SControl kControls[] = {
     {EControl::kBrowseBack, 29, "Browse Back"},
     {EControl::kFilterCategory, 30, "Active Filter Category"},
     {EControl::kMultiFilter, 31, "Select Multi Filter"},
-    {EControl::kFilterSnapshot, 32, "Select MyrvanMk2 Filter"},
+    {EControl::kFilterSnapshot, 34, "Select MyrvanMk2 Filter"},
     {EControl::kSendValues, 33, "SendValuesToMIDIController"},
 };
 
@@ -217,6 +224,8 @@ public:
     }
     SPreset Playing() { return PresetOf(mInstance.GetState()); }
     std::vector<char> State() { return mInstance.GetState(); }
+    // The host sets a state it saved, as it does when it opens a project.
+    void SetState(const std::vector<char>& state) { EXPECT_EQ(mInstance.SetState(state), kResultOk); }
     // The value of the browsing parameter a control is assigned to, as the
     // host reads it.
     double ValueOf(EControl control) { return mInstance.Controller()->getParamNormalized(mIds[control]); }
@@ -394,9 +403,6 @@ TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadThe
         << "the timed encoder's turn from " << first << " loaded " << keyboard.Playing().mName;
 }
 
-// Two instances of a session, each with the keyboard's controls assigned:
-// each steps from the preset it plays itself, and a step in one loads
-// nothing in the other.
 // The keyboard's further filter controls, each row on a fresh instance: a
 // row's gestures in order, then the presets the preset encoder reaches
 // from the preset playing. "The first type" is what the filter encoder's
@@ -406,9 +412,13 @@ TEST(ProductKeyboardBrowsing, TheNextAndPreviousButtonsAndTheTimedEncoderLoadThe
 // leaves a subtype for its type and a type for all the presets, the type
 // it stood on pushed again; a backward turn past the subtypes' first
 // entry leaves the type too; a backward turn on the first type ends the
-// navigation and keeps what was applied. The multi-filter switch, a filter snapshot and
-// the request to send the values to the keyboard choose no filter and
-// load nothing; the switch, refused, springs back.
+// navigation and keeps what was applied. The multi-filter switch, a filter
+// snapshot (an odd step of its control; an even one is no press) and the
+// request to send the values to the keyboard choose no filter and load
+// nothing, and leave a type chosen before as it was; the switch, refused,
+// springs back. The two active-filter buttons held together, in either
+// order, change no filter and load nothing: the preset encoder browses
+// as before once the preset button is pressed again.
 TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheEncoderAndPushDo)
 {
     std::set<std::string> all;
@@ -430,13 +440,37 @@ TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheE
         kAll,
         kFirstType,
     };
-    // A control moved: an encoder by `mAmount` detents, the snapshot
-    // control sent `mAmount` once, any other button pressed and released.
+    // A control moved: an encoder turned by `mAmount` detents, a button
+    // pressed and released, or a control's controller sent `mAmount` once
+    // (a button held down with 127, let go with 0).
+    enum class EMove
+    {
+        kTurn,
+        kPress,
+        kSend,
+    };
     struct SGesture
     {
         EControl mControl;
+        EMove mMove;
         int mAmount;
     };
+    const SGesture firstTypeChosen[] = {{EControl::kFilterEncoder, EMove::kTurn, 1},
+                                        {EControl::kFilterPush, EMove::kPress, 0}};
+    const auto afterFirstType = [&](std::vector<SGesture> gestures)
+    {
+        gestures.insert(gestures.begin(), std::begin(firstTypeChosen), std::end(firstTypeChosen));
+        return gestures;
+    };
+    const std::vector<SGesture> bothActiveFilterButtons = {{EControl::kPresetMode, EMove::kSend, 127},
+                                                           {EControl::kFilterCategory, EMove::kSend, 127},
+                                                           {EControl::kFilterCategory, EMove::kSend, 0},
+                                                           {EControl::kPresetMode, EMove::kSend, 0}};
+    const std::vector<SGesture> bothActiveFilterButtonsCategoryFirst = {
+        {EControl::kFilterCategory, EMove::kSend, 127},
+        {EControl::kPresetMode, EMove::kSend, 127},
+        {EControl::kPresetMode, EMove::kSend, 0},
+        {EControl::kFilterCategory, EMove::kSend, 0}};
     const struct
     {
         const char* mName;
@@ -445,41 +479,40 @@ TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheE
         bool mLoadsNothing;
     } rows[] = {
         {"the category button, then the filter push",
-         {{EControl::kFilterCategory, 0}, {EControl::kFilterPush, 0}},
+         {{EControl::kFilterCategory, EMove::kPress, 0}, {EControl::kFilterPush, EMove::kPress, 0}},
          EReaches::kFirstType,
          false},
         {"a type chosen, then the filter encoder turned back past the first subtype",
-         {{EControl::kFilterEncoder, 1}, {EControl::kFilterPush, 0}, {EControl::kFilterEncoder, -1}},
-         EReaches::kAll,
-         false},
+         afterFirstType({{EControl::kFilterEncoder, EMove::kTurn, -1}}), EReaches::kAll, false},
         {"a subtype chosen, then Browse Back",
-         {{EControl::kFilterEncoder, 1},
-          {EControl::kFilterPush, 0},
-          {EControl::kFilterEncoder, 1},
-          {EControl::kFilterPush, 0},
-          {EControl::kBrowseBack, 0}},
-         EReaches::kFirstType,
-         false},
+         afterFirstType({{EControl::kFilterEncoder, EMove::kTurn, 1},
+                         {EControl::kFilterPush, EMove::kPress, 0},
+                         {EControl::kBrowseBack, EMove::kPress, 0}}),
+         EReaches::kFirstType, false},
         {"a type chosen, Browse Back, then the filter push",
-         {{EControl::kFilterEncoder, 1},
-          {EControl::kFilterPush, 0},
-          {EControl::kBrowseBack, 0},
-          {EControl::kFilterPush, 0}},
-         EReaches::kFirstType,
-         false},
+         afterFirstType(
+             {{EControl::kBrowseBack, EMove::kPress, 0}, {EControl::kFilterPush, EMove::kPress, 0}}),
+         EReaches::kFirstType, false},
         {"a type chosen, the category button, then a turn back on the first type",
-         {{EControl::kFilterEncoder, 1},
-          {EControl::kFilterPush, 0},
-          {EControl::kFilterCategory, 0},
-          {EControl::kFilterEncoder, -1}},
-         EReaches::kFirstType,
-         false},
-        {"the multi-filter switch", {{EControl::kMultiFilter, 127}}, EReaches::kAll, true},
-        {"the first filter snapshot", {{EControl::kFilterSnapshot, 1}}, EReaches::kAll, true},
+         afterFirstType(
+             {{EControl::kFilterCategory, EMove::kPress, 0}, {EControl::kFilterEncoder, EMove::kTurn, -1}}),
+         EReaches::kFirstType, false},
+        {"the multi-filter switch", {{EControl::kMultiFilter, EMove::kSend, 127}}, EReaches::kAll, true},
+        {"the first filter snapshot", {{EControl::kFilterSnapshot, EMove::kSend, 1}}, EReaches::kAll, true},
+        {"the second filter snapshot, a type chosen before",
+         afterFirstType({{EControl::kFilterSnapshot, EMove::kSend, 3}}), EReaches::kFirstType, false},
+        {"an even step of the snapshot control, a type chosen before",
+         afterFirstType({{EControl::kFilterSnapshot, EMove::kSend, 2}}), EReaches::kFirstType, false},
         {"the request to send the values to the keyboard",
-         {{EControl::kSendValues, 0}},
+         {{EControl::kSendValues, EMove::kPress, 0}},
          EReaches::kAll,
          true},
+        {"both active-filter buttons, the preset button held first", bothActiveFilterButtons, EReaches::kAll,
+         true},
+        {"both active-filter buttons, the category button held first", bothActiveFilterButtonsCategoryFirst,
+         EReaches::kAll, true},
+        {"both active-filter buttons, a type chosen before", afterFirstType(bothActiveFilterButtons),
+         EReaches::kFirstType, false},
     };
     for (const auto& row : rows)
     {
@@ -489,17 +522,16 @@ TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheE
         const std::string before = keyboard.Playing().mName;
         for (const SGesture& gesture : row.mGestures)
         {
-            switch (gesture.mControl)
+            switch (gesture.mMove)
             {
-            case EControl::kFilterEncoder:
+            case EMove::kTurn:
                 keyboard.Turn(gesture.mControl, gesture.mAmount);
                 break;
-            case EControl::kMultiFilter:
-            case EControl::kFilterSnapshot:
-                keyboard.Send(gesture.mControl, gesture.mAmount);
-                break;
-            default:
+            case EMove::kPress:
                 keyboard.Press(gesture.mControl);
+                break;
+            case EMove::kSend:
+                keyboard.Send(gesture.mControl, gesture.mAmount);
                 break;
             }
         }
@@ -515,8 +547,9 @@ TEST(ProductKeyboardBrowsing, TheFurtherFilterControlsChooseOrLeaveAFilterAsTheE
     }
 }
 
-// The preset push held longer than a second likes the preset playing; a
-// brief push, or a hold while the filter encoder browses, likes nothing.
+// The preset push held longer than a second likes the preset playing, and
+// held so again unlikes it; a brief push, or a hold while the filter
+// encoder browses, likes nothing.
 // The state the host keeps holds the mark; the preset playing stays.
 TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
 {
@@ -535,6 +568,7 @@ TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
         {"pushed briefly", false, false, false},
         {"held while the filters are browsed", true, true, false},
         {"held", true, false, true},
+        {"held again", true, false, false},
     };
     for (const auto& row : rows)
     {
@@ -552,6 +586,78 @@ TEST(ProductKeyboardBrowsing, ThePresetPushHeldPastASecondLikesThePresetPlaying)
     }
 }
 
+// A like from the held preset push stays with the preset until the push
+// held again unlikes it: through the next brief push, which loads the
+// preset again, another preset loaded and this one again, the host's
+// state set in the instance it opens for a saved project, and in a second
+// instance that steps to the preset on its own. Each row likes the preset
+// playing, checks the like after what follows, then unlikes it and checks
+// the unlike the same way (the other way round for a preset found liked).
+TEST(ProductKeyboardBrowsing, ALikeFromTheHeldPresetPushLastsUntilItIsHeldAgain)
+{
+    // What follows the like; the state it returns holds the preset to check.
+    using FFollowUp = std::function<std::vector<char>(CKeyboardBrowsing&)>;
+    const struct
+    {
+        const char* mName;
+        FFollowUp mFollowUp;
+    } rows[] = {
+        {"the next brief push",
+         [](CKeyboardBrowsing& keyboard)
+         {
+             keyboard.Press(EControl::kPresetPush);
+             return keyboard.State();
+         }},
+        {"another preset loaded and this one again",
+         [](CKeyboardBrowsing& keyboard)
+         {
+             keyboard.Step(1);
+             keyboard.Step(-1);
+             return keyboard.State();
+         }},
+        {"the host's state set in another instance",
+         [](CKeyboardBrowsing& keyboard)
+         {
+             CKeyboardBrowsing reopened;
+             reopened.SetState(keyboard.State());
+             return reopened.State();
+         }},
+        {"a second instance stepping to the preset",
+         [](CKeyboardBrowsing&)
+         {
+             CKeyboardBrowsing second;
+             EXPECT_TRUE(second.StepOnceResultsAreIn()) << "the second instance's keyboard loaded nothing";
+             return second.State();
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mName);
+        CKeyboardBrowsing keyboard;
+        ASSERT_TRUE(keyboard.StepOnceResultsAreIn()) << "the encoder and the push never loaded a preset";
+        const std::string liked = keyboard.Playing().mName;
+        // Liked first, unless an earlier case left the preset liked.
+        const bool first = !LikedIn(keyboard.State());
+        for (const bool like : {first, !first})
+        {
+            SCOPED_TRACE(like ? "liked" : "unliked");
+            keyboard.Hold(EControl::kPresetPush);
+            if (LikedIn(keyboard.State()) != like)
+            {
+                ADD_FAILURE() << "the held push left the preset " << (like ? "unliked" : "liked");
+                break;
+            }
+            const std::vector<char> after = row.mFollowUp(keyboard);
+            EXPECT_EQ(PresetOf(after).mName, liked) << "what followed loaded another preset";
+            EXPECT_EQ(LikedIn(after), like);
+            EXPECT_EQ(LikedIn(keyboard.State()), like) << "in the instance that held the push";
+        }
+    }
+}
+
+// Two instances of a session, each with the keyboard's controls assigned:
+// each steps from the preset it plays itself, and a step in one loads
+// nothing in the other.
 TEST(ProductKeyboardBrowsing, TwoInstancesEachStepFromThePresetTheyPlay)
 {
     CKeyboardBrowsing left;

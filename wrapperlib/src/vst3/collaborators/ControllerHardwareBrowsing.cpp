@@ -484,7 +484,8 @@ void ControllerHardwareBrowsing::OnValidateButton(float value)
         const bool wasLiked = presets->IsCurrentPresetLiked();
         presets->SetCurrentPresetLiked(!wasLiked);
         // The like is the library's mark, as the browser's star sets it:
-        // the list shows it, now and in an editor opened later.
+        // the list shows it, now and in an editor opened later, and the next
+        // load of the preset, here or in another instance, is liked too.
         presets->GetPresetBrowserController().SetCurrentPresetFavorite(!wasLiked);
         presets->PostMessage(JuceVelkaroLib::IPresetManager::kPresetManagerChanged);
         SpeakOnHardware("Preset " + presets->GetCurrentPartOrPresetName() +
