@@ -884,6 +884,8 @@ private:
     HardwareDisplayName GetTreeContext(bool* labelIsCurrent) const;
     // The filter encoder in playlist mode: between the playlists.
     HardwareDisplayName StepPlaylistFilter(int32_t steps);
+    // Reads the filter columns now when the types column lists nothing yet.
+    void ReadUnreadColumns();
     // In playlist mode: the highlight one preset entry on or back (by the
     // sign of steps), the playlists' headers passed over, into the next or
     // the previous playlist too; at either end it stays. Nothing is loaded.

@@ -139,6 +139,17 @@ void PresetBrowserController::RefreshNavigationHighlight()
         mProjectController->HighlightListItem(node.mCurrentIndex);
 }
 
+void PresetBrowserController::ReadUnreadColumns()
+{
+    // Soon after the start the columns are read only once the index's
+    // start-up pass ends: a keyboard's step onto the types before that reads
+    // them now, so that it stands on a type the index holds, not on an
+    // empty list (which chose a filter of no name, dropped at the pass's end).
+    const SmartFilledController& types = GetFilterTypesController();
+    if (types.GetItems().size() <= (types.HasAllEntry() ? 1u : 0u))
+        UpdateSmartFilledControllers(false);
+}
+
 void PresetBrowserController::ClickNavigationItem(NavigationNode& node)
 {
     juce::Component* item = node.mViewItem.getComponent();
@@ -166,6 +177,7 @@ void PresetBrowserController::StepNavigationNode(int32_t steps, int32_t mode)
 {
     if (mCurrentNode == nullptr)
     {
+        ReadUnreadColumns();
         // The first turn stands on the types.
         mCurrentNode = &mNavigationRoot;
         const auto& children = mNavigationRoot.mChildren;
@@ -365,6 +377,7 @@ HardwareDisplayName PresetBrowserController::ActivateFilterCategory()
                                     [](const auto& child) { return child->mKind == NavigationNode::kTypes; });
     if (types == children.end())
         return {};
+    ReadUnreadColumns();
     mBrowseAccumulator = 0.0f;
     mFilterBrowsing = true;
     NavigationNode& node = **types;

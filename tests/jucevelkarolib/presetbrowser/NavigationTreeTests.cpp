@@ -271,6 +271,27 @@ TEST_F(NavigationTreeTest, TheFilterControlsWalkTheTreeAndSelectInTheColumns)
     }
 }
 
+// Soon after the start the columns are read only once the index's start-up
+// pass ends, while the results are already there: the keyboard's first step
+// onto the types then reads them, and stands on a type the index holds (on
+// the empty list it chose a filter of no name, which the pass's end dropped).
+TEST_F(NavigationTreeTest, AStepOntoTheTypesBeforeTheColumnsAreReadStandsOnATypeOfTheIndex)
+{
+    using K = Key;
+    const Press firsts[] = {{K::kTurn, 1}, {K::kCategory}};
+    for (const Press& first : firsts)
+    {
+        SCOPED_TRACE(first.key == K::kTurn ? "the first turn" : "the category button");
+        mBrowser.ActivateFilterPreset();
+        mBrowser.ClearAllFilters(true);
+        mBrowser.GetFilterTypesController().LoadNames({});
+        EXPECT_EQ(PressKey(mBrowser, first), (HardwareDisplayName{"Types", "Bass"}));
+        PressKey(mBrowser, {K::kValidate});
+        EXPECT_EQ(mBrowser.GetFilterTypesController().GetSelection(), (std::set<std::string>{"Bass"}));
+        EXPECT_EQ(ResultNames(), (Names{"Alpha", "Charlie", "Delta"}));
+    }
+}
+
 TEST_F(NavigationTreeTest, OnAPresetListTheFilterControlsStepAndNameThePresets)
 {
     mBrowser.mBrowsingPresetList = true;
