@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
+#include "tests/support/KeyboardBrowsingControls.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,32 +41,9 @@ namespace
 using JuceVelkaroLib::PresetBrowserResultList;
 using ZamTests::OnMessageThread;
 
-// A relative encoder rests at 64: 65 is one step on, 63 one step back.
-constexpr int kEncoderRest = 64;
-// A press held this long is a long one (the instrument counts a second).
-constexpr std::chrono::milliseconds kHeld{1100};
-
-enum class EControl
-{
-    kPresetEncoder,
-    kPresetPush,
-    kFilterEncoder,
-    kFilterPush,
-};
-// Each control on a controller of its own, and the browsing parameter (by
-// its host title) the configuration assigns it to.
-struct SControl
-{
-    EControl mControl;
-    Steinberg::Vst::CtrlNumber mController;
-    const char* mTitle;
-};
-constexpr SControl kControls[] = {
-    {EControl::kPresetEncoder, 20, "Navigate through presets"},
-    {EControl::kPresetPush, 21, "Select Preset"},
-    {EControl::kFilterEncoder, 22, "Navigate through filters"},
-    {EControl::kFilterPush, 23, "Add/Remove selected filter"},
-};
+using Testing::EControl;
+using Testing::kControls;
+using Testing::SControl;
 
 std::string TitleOf(const Steinberg::Vst::ParameterInfo& info)
 {
@@ -147,24 +126,12 @@ protected:
     {
         EXPECT_EQ(mController->setParamNormalized(mHelpers[control], dataByte / 127.0), Steinberg::kResultOk);
     }
-    // An encoder turned by `steps` detents, one controller message each.
-    void Turn(EControl encoder, int steps)
+    void Turn(EControl encoder, int steps) { Testing::TurnEncoder(Sender(), encoder, steps); }
+    void Press(EControl button) { Testing::PressButton(Sender(), button); }
+    void Hold(EControl button) { Testing::HoldButton(Sender(), button); }
+    std::function<void(EControl, int)> Sender()
     {
-        for (int i = 0; i < std::abs(steps); ++i)
-            Send(encoder, kEncoderRest + (steps > 0 ? 1 : -1));
-    }
-    void Press(EControl button)
-    {
-        Send(button, 127);
-        Send(button, 0);
-    }
-    // A button held down until more than a second has gone by, then let go.
-    void Hold(EControl button)
-    {
-        Send(button, 127);
-        const auto pressed = std::chrono::steady_clock::now();
-        EXPECT_TRUE(Testing::WaitUntil([&] { return std::chrono::steady_clock::now() - pressed > kHeld; }));
-        Send(button, 0);
+        return [this](EControl control, int dataByte) { Send(control, dataByte); };
     }
 
     // ---- What the musician sees (message thread) ----

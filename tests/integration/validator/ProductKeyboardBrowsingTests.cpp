@@ -15,6 +15,7 @@
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
 
+#include "tests/support/KeyboardBrowsingControls.h"
 #include "tests/support/WaitUntil.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -37,58 +38,12 @@ namespace
 
 using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
+using Velkaro::Testing::EControl;
+using Velkaro::Testing::kControls;
+using Velkaro::Testing::SControl;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-// A relative encoder rests at 64: 65 is one step on, 63 one step back.
-constexpr int kEncoderRest = 64;
-// A press held this long is a long one (the instrument counts a second).
-constexpr std::chrono::milliseconds kHeld{1100};
-
-// The keyboard's controls, each on a controller of its own, and the
-// browsing parameter (by its host title) the configuration assigns it to.
-// None is on a controller the instrument takes for itself whatever the
-// configuration says: the bank select's two (0 and 32) and the registered
-// and non-registered parameter numbers' (6, 38 and 98 to 101).
-enum class EControl
-{
-    kPresetEncoder,
-    kPresetPush,
-    kFilterEncoder,
-    kFilterPush,
-    kPresetMode,
-    kClearFilters,
-    kNext,
-    kPrevious,
-    kTimedEncoder,
-    kBrowseBack,
-    kFilterCategory,
-    kMultiFilter,
-    kFilterSnapshot,
-    kSendValues,
-};
-struct SControl
-{
-    EControl mControl;
-    Vst::CtrlNumber mController;
-    const char* mTitle;
-};
-constexpr SControl kControls[] = {
-    {EControl::kPresetEncoder, 20, "Navigate through presets"},
-    {EControl::kPresetPush, 21, "Select Preset"},
-    {EControl::kFilterEncoder, 22, "Navigate through filters"},
-    {EControl::kFilterPush, 23, "Add/Remove selected filter"},
-    {EControl::kPresetMode, 24, "Active Filter Preset"},
-    {EControl::kClearFilters, 25, "Clear Filters"},
-    {EControl::kNext, 26, "Next Preset"},
-    {EControl::kPrevious, 27, "Previous Preset"},
-    {EControl::kTimedEncoder, 28, "Select Preset Timeout"},
-    {EControl::kBrowseBack, 29, "Browse Back"},
-    {EControl::kFilterCategory, 30, "Active Filter Category"},
-    {EControl::kMultiFilter, 31, "Select Multi Filter"},
-    {EControl::kFilterSnapshot, 34, "Select MyrvanMk2 Filter"},
-    {EControl::kSendValues, 33, "SendValuesToMIDIController"},
-};
 
 // A preset as the host's state holds it: its name, the first text of the
 // preset's identity after the archive's header, and its type and subtype
@@ -188,18 +143,8 @@ public:
         }
     }
 
-    // An encoder turned by `steps` detents, one controller message each.
-    void Turn(EControl encoder, int steps)
-    {
-        for (int i = 0; i < std::abs(steps); ++i)
-            Send(encoder, kEncoderRest + (steps > 0 ? 1 : -1));
-    }
-    // A button pressed and released.
-    void Press(EControl button)
-    {
-        Send(button, 127);
-        Send(button, 0);
-    }
+    void Turn(EControl encoder, int steps) { Velkaro::Testing::TurnEncoder(Sender(), encoder, steps); }
+    void Press(EControl button) { Velkaro::Testing::PressButton(Sender(), button); }
     // The preset encoder turned and pushed; the preset then playing.
     SPreset Step(int steps)
     {
@@ -213,15 +158,7 @@ public:
         EXPECT_EQ(mInstance.Controller()->setParamNormalized(mHelpers[control], dataByte / 127.0), kResultOk);
         mInstance.Render(kBlock, kBlock, {});
     }
-    // A button held down until more than a second has gone by, then let go.
-    void Hold(EControl button)
-    {
-        Send(button, 127);
-        const auto pressed = std::chrono::steady_clock::now();
-        EXPECT_TRUE(
-            Velkaro::Testing::WaitUntil([&] { return std::chrono::steady_clock::now() - pressed > kHeld; }));
-        Send(button, 0);
-    }
+    void Hold(EControl button) { Velkaro::Testing::HoldButton(Sender(), button); }
     SPreset Playing() { return PresetOf(mInstance.GetState()); }
     std::vector<char> State() { return mInstance.GetState(); }
     // The host sets a state it saved, as it does when it opens a project.
@@ -270,12 +207,12 @@ private:
     static std::string Assignments()
     {
         CVst3Instance probe;
-        std::string assignments;
-        for (const SControl& control : kControls)
-            assignments += "<assignment controller=\"" + std::to_string(control.mController) +
-                           "\" channel=\"0\" paramid=\"" + std::to_string(IdOfTitle(probe, control.mTitle)) +
-                           "\"/>";
-        return assignments;
+        return Velkaro::Testing::KeyboardAssignments([&](const char* title)
+                                                     { return IdOfTitle(probe, title); });
+    }
+    std::function<void(EControl, int)> Sender()
+    {
+        return [this](EControl control, int dataByte) { Send(control, dataByte); };
     }
 
     CInstanceMidiConfig mConfiguration;

@@ -11,6 +11,7 @@
 #include "InstanceMidiConfig.h"
 #include "ParameterTitles.h"
 
+#include "tests/support/KeyboardBrowsingControls.h"
 #include "tests/support/WaitUntil.h"
 
 #include "ipc/IPCClient.h"
@@ -38,12 +39,13 @@ namespace
 
 using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
+using Velkaro::Testing::EControl;
+using Velkaro::Testing::kControls;
+using Velkaro::Testing::SControl;
 namespace fs = std::filesystem;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-// A relative encoder rests at 64: 65 is one step on, 63 one step back.
-constexpr int kEncoderRest = 64;
 // What the standalone-host link takes as "serve the remote console" and as
 // "tell whether the editor has settled", and the kind of its answer.
 constexpr int32 kConsoleRequest = 1;
@@ -51,30 +53,6 @@ constexpr int32 kSettledRequest = 2;
 constexpr int32_t kSettledAnswer = 3;
 constexpr const char* kConsoleService = "Tavorin.control";
 constexpr int kConsoleReplyMs = 30000;
-
-enum class EControl
-{
-    kPresetEncoder,
-    kPresetPush,
-    kFilterEncoder,
-    kFilterPush,
-    kNext,
-    kPrevious,
-};
-struct SControl
-{
-    EControl mControl;
-    Vst::CtrlNumber mController;
-    const char* mTitle;
-};
-constexpr SControl kControls[] = {
-    {EControl::kPresetEncoder, 20, "Navigate through presets"},
-    {EControl::kPresetPush, 21, "Select Preset"},
-    {EControl::kFilterEncoder, 22, "Navigate through filters"},
-    {EControl::kFilterPush, 23, "Add/Remove selected filter"},
-    {EControl::kNext, 26, "Next Preset"},
-    {EControl::kPrevious, 27, "Previous Preset"},
-};
 
 const fs::path kFactory =
     fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
@@ -263,17 +241,15 @@ public:
         ASSERT_EQ(Console("import " + bundle.string()), "") << "the console refused the playlist bundle";
     }
 
-    // An encoder turned by `steps` detents, one controller message each.
     void Turn(EControl encoder, int steps)
     {
-        for (int i = 0; i < std::abs(steps); ++i)
-            Send(encoder, kEncoderRest + (steps > 0 ? 1 : -1));
+        Velkaro::Testing::TurnEncoder([this](EControl control, int dataByte) { Send(control, dataByte); },
+                                      encoder, steps);
     }
-    // A push pressed and released.
     void Press(EControl push)
     {
-        Send(push, 127);
-        Send(push, 0);
+        Velkaro::Testing::PressButton([this](EControl control, int dataByte) { Send(control, dataByte); },
+                                      push);
     }
     std::string Playing() { return PresetNameIn(mInstance.GetState()); }
 
@@ -287,12 +263,8 @@ private:
     static std::string Assignments()
     {
         CVst3Instance probe;
-        std::string assignments;
-        for (const SControl& control : kControls)
-            assignments += "<assignment controller=\"" + std::to_string(control.mController) +
-                           "\" channel=\"0\" paramid=\"" + std::to_string(IdOfTitle(probe, control.mTitle)) +
-                           "\"/>";
-        return assignments;
+        return Velkaro::Testing::KeyboardAssignments([&](const char* title)
+                                                     { return IdOfTitle(probe, title); });
     }
 
     void Send(EControl control, int dataByte)
