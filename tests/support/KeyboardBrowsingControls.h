@@ -71,8 +71,7 @@ constexpr SControl kControls[] = {
 
 // The configuration's assignments of every control, each to the host
 // parameter `idOfTitle` gives for its title.
-template <typename IdOfTitle>
-std::string KeyboardAssignments(IdOfTitle&& idOfTitle)
+template <typename IdOfTitle> std::string KeyboardAssignments(IdOfTitle&& idOfTitle)
 {
     std::string assignments;
     for (const SControl& control : kControls)
@@ -82,24 +81,21 @@ std::string KeyboardAssignments(IdOfTitle&& idOfTitle)
 }
 
 // An encoder turned by `steps` detents, one controller message each.
-template <typename Send>
-void TurnEncoder(Send&& send, EControl encoder, int steps)
+template <typename Send> void TurnEncoder(Send&& send, EControl encoder, int steps)
 {
     for (int i = 0; i < std::abs(steps); ++i)
         send(encoder, kEncoderRest + (steps > 0 ? 1 : -1));
 }
 
 // A button pressed and released.
-template <typename Send>
-void PressButton(Send&& send, EControl button)
+template <typename Send> void PressButton(Send&& send, EControl button)
 {
     send(button, 127);
     send(button, 0);
 }
 
 // A button held down until more than a second has gone by, then let go.
-template <typename Send>
-void HoldButton(Send&& send, EControl button)
+template <typename Send> void HoldButton(Send&& send, EControl button)
 {
     send(button, 127);
     const auto pressed = std::chrono::steady_clock::now();

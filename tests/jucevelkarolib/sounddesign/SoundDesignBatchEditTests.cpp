@@ -783,16 +783,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SoundDesignBatchEdits, AFixKeepsTheSamplePathsItsFileStores)
 {
     constexpr const char* kStored = "Samples/Factory/Waveforms/Saw.wav";
-    // The shipped resources, where the factory sample lies.
-    Velkaro::Resources* resources = CSingleton<Velkaro::Resources>::GetInstance();
-    const std::string earlier = resources->GetResourcesFolder();
-    resources->SetResourcesFolder(std::string(TAVORIN_SOURCE_DIR) + "/resources");
-    struct Restore
-    {
-        Velkaro::Resources* mResources;
-        std::string mFolder;
-        ~Restore() { mResources->SetResourcesFolder(mFolder); }
-    } restore{resources, earlier};
+    const ScopedShippedResources shipped;
     PresetRecipe lead = Recipe("Lead", {{"Volume", 0.5f}}, {{"KeyboardZone1_SamplePath", kStored}});
     lead.comment = "Bright and round";
     MakeTree({lead});

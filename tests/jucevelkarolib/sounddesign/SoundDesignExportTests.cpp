@@ -311,16 +311,7 @@ TEST_F(InAppExportTest, NewerFormatFilesAreSavedAgainAndOneThatCannotBeIsLeftOut
 TEST_F(InAppExportTest, AFileSavedAgainKeepsTheSamplePathsItStores)
 {
     constexpr const char* kStored = "Samples/Factory/Waveforms/Saw.wav";
-    // The shipped resources, where the factory sample lies.
-    Velkaro::Resources* resources = CSingleton<Velkaro::Resources>::GetInstance();
-    const std::string earlier = resources->GetResourcesFolder();
-    resources->SetResourcesFolder(std::string(TAVORIN_SOURCE_DIR) + "/resources");
-    struct Restore
-    {
-        Velkaro::Resources* mResources;
-        std::string mFolder;
-        ~Restore() { mResources->SetResourcesFolder(mFolder); }
-    } restore{resources, earlier};
+    const ScopedShippedResources shipped;
     PresetRecipe lead{"Keys", "Lead"};
     lead.strings = {{"KeyboardZone1_SamplePath", kStored}};
     const fs::path file = Write(lead);

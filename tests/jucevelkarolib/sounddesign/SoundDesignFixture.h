@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
@@ -40,6 +41,26 @@ using Velkaro::JuceVelkaroLib::PresetDataId;
 using Velkaro::JuceVelkaroLib::SoundDesignerModeController;
 
 constexpr uint32_t kInstrument = 53;
+
+// The shipped resources of the source tree, where the factory samples lie,
+// as the resources folder while it lives; the earlier folder after.
+class ScopedShippedResources
+{
+public:
+    ScopedShippedResources()
+        : mResources(CSingleton<Velkaro::Resources>::GetInstance()),
+          mEarlier(mResources->GetResourcesFolder())
+    {
+        mResources->SetResourcesFolder(std::string(TAVORIN_SOURCE_DIR) + "/resources");
+    }
+    ~ScopedShippedResources() { mResources->SetResourcesFolder(mEarlier); }
+    ScopedShippedResources(const ScopedShippedResources&) = delete;
+    ScopedShippedResources& operator=(const ScopedShippedResources&) = delete;
+
+private:
+    Velkaro::Resources* mResources;
+    std::string mEarlier;
+};
 
 class SoundDesignManager : public IPresetManager
 {
