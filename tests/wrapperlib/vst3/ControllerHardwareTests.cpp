@@ -203,6 +203,21 @@ TEST_F(ControllerHardwareTest, ControllersThatShowValuesGetTheMovedParameterOnTh
     }
 }
 
+// The display's refresh of an edit runs on the message thread, a while
+// after the edit: the end of the instance stops it before the parameters it
+// sets lose their listeners (a refresh due then wrote through a listener set
+// the end was emptying on the host's thread).
+TEST_F(ControllerHardwareTest, TheEndOfTheInstanceStopsTheDisplaysRefreshOfAnEdit)
+{
+    ControllerHandle plugin{true};
+    WrapperLib::OutputHWDisplay& display = plugin->GetOutputHWDisplay();
+    display.FormatParameterDisplay(FixtureIds::kVolume, 0.5f);
+    ASSERT_TRUE(display.isTimerRunning(WrapperLib::OutputHWDisplay::kSettleTimer));
+    plugin->terminate();
+    EXPECT_FALSE(display.isTimerRunning(WrapperLib::OutputHWDisplay::kBurstTimer));
+    EXPECT_FALSE(display.isTimerRunning(WrapperLib::OutputHWDisplay::kSettleTimer));
+}
+
 // A list parameter's items must match its value names.
 TEST_F(ControllerHardwareTest, ListParametersNeedOneItemPerValueName)
 {

@@ -531,8 +531,15 @@ tresult PLUGIN_API BaseController::terminate()
         SaveMidiPreferenceFile();
         // The GUI goes before the preset side: the browser's views hold the
         // browser controller the preset manager owns, and some reach it from
-        // their destructors.
-        RunOnMessageThread([this] { ReleaseGui(); });
+        // their destructors. The display's refresh of an edit, due on the
+        // message thread, stops first: it sets parameters whose listener
+        // sets the steps below empty on this thread.
+        RunOnMessageThread(
+            [this]
+            {
+                mOutputHWDisplay.StopRefresh();
+                ReleaseGui();
+            });
         ReleasePresetSide();
         ReleaseProcessing();
         mHardwareOutput.ReleaseListeners();
