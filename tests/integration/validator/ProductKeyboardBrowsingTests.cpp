@@ -13,6 +13,7 @@
 // the preset playing until it is held so again.
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
+#include "KeyboardHost.h"
 #include "ParameterTitles.h"
 
 #include "tests/support/KeyboardBrowsingControls.h"
@@ -45,68 +46,16 @@ using Velkaro::Testing::SControl;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-// A preset as the host's state holds it: its name, the first text of the
-// preset's identity after the archive's header, and its type and subtype
-// among the identity's attributes.
-struct SPreset
-{
-    std::string mName;
-    std::string mType;
-    std::string mSubtype;
-};
-
-std::string LengthPrefixedText(std::istream& in)
-{
-    std::size_t length = 0;
-    if (!(in >> length))
-        return {};
-    in.get();
-    std::string text(length, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(length));
-    return in ? text : std::string();
-}
-
-std::string AttributeOf(const std::string& state, const std::string& key)
-{
-    const std::string marker = " " + std::to_string(key.size()) + " " + key + " ";
-    const std::size_t at = state.find(marker);
-    if (at == std::string::npos)
-        return {};
-    std::istringstream in(state.substr(at + marker.size() - 1));
-    return LengthPrefixedText(in);
-}
-
-SPreset PresetOf(const std::vector<char>& bytes)
-{
-    const std::string state(bytes.begin(), bytes.end());
-    const std::size_t header = state.find("serialization::archive");
-    if (header == std::string::npos)
-        return {};
-    std::istringstream in(state.substr(header));
-    std::string token;
-    // The archive's name, its version and the identity's class and
-    // object marks.
-    for (int i = 0; i < 6 && in >> token; ++i)
-    {
-    }
-    return {LengthPrefixedText(in), AttributeOf(state, "Type"), AttributeOf(state, "Subtype")};
-}
-
 // Whether the preset the state holds is liked: the identity's flag after
 // its name, pack, instrument, designer, legacy type, its legacy
 // characteristics (the list's class marks, its count, its item version and
 // its texts) and the factory flag.
 bool LikedIn(const std::vector<char>& bytes)
 {
-    const std::string state(bytes.begin(), bytes.end());
-    const std::size_t header = state.find("serialization::archive");
-    if (header == std::string::npos)
+    std::istringstream in;
+    if (!SeekPresetIdentity(bytes, in))
         return false;
-    std::istringstream in(state.substr(header));
     std::string token;
-    for (int i = 0; i < 6 && in >> token; ++i)
-    {
-    }
     LengthPrefixedText(in);
     LengthPrefixedText(in);
     in >> token;
@@ -128,19 +77,12 @@ bool LikedIn(const std::vector<char>& bytes)
 class CKeyboardBrowsing
 {
 public:
-    CKeyboardBrowsing() : mConfiguration(Assignments())
+    CKeyboardBrowsing() : mConfiguration(KeyboardAssignmentsOfTheBundle())
     {
         EXPECT_TRUE(mInstance.Start(kRate, kBlock, Vst::kRealtime));
-        FUnknownPtr<Vst::IMidiMapping> mapping(mInstance.Controller());
+        mHelpers = KeyboardHelpers(mInstance);
         for (const SControl& control : kControls)
-        {
-            Vst::ParamID helper = Vst::kNoParamId;
-            EXPECT_TRUE(mapping &&
-                        mapping->getMidiControllerAssignment(0, 0, control.mController, helper) == kResultOk)
-                << "the host finds no parameter for the controller of " << control.mTitle;
-            mHelpers[control.mControl] = helper;
             mIds[control.mControl] = IdOfTitle(mInstance, control.mTitle);
-        }
     }
 
     void Turn(EControl encoder, int steps) { Velkaro::Testing::TurnEncoder(Sender(), encoder, steps); }
@@ -204,12 +146,6 @@ public:
     }
 
 private:
-    static std::string Assignments()
-    {
-        CVst3Instance probe;
-        return Velkaro::Testing::KeyboardAssignments([&](const char* title)
-                                                     { return IdOfTitle(probe, title); });
-    }
     std::function<void(EControl, int)> Sender()
     {
         return [this](EControl control, int dataByte) { Send(control, dataByte); };

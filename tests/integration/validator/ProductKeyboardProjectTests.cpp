@@ -9,6 +9,7 @@
 // loaded is read from the host's state. Needs an X server (xvfb-run).
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
+#include "KeyboardHost.h"
 #include "ParameterTitles.h"
 
 #include "tests/support/KeyboardBrowsingControls.h"
@@ -40,8 +41,6 @@ namespace
 using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
 using Velkaro::Testing::EControl;
-using Velkaro::Testing::kControls;
-using Velkaro::Testing::SControl;
 namespace fs = std::filesystem;
 
 constexpr double kRate = 48000.0;
@@ -72,30 +71,6 @@ void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::trunc) << text;
-}
-
-// The name of the preset a host's state holds: the first text of the
-// preset's identity after the archive's header.
-std::string PresetNameIn(const std::vector<char>& bytes)
-{
-    const std::string state(bytes.begin(), bytes.end());
-    const std::size_t header = state.find("serialization::archive");
-    if (header == std::string::npos)
-        return {};
-    std::istringstream in(state.substr(header));
-    std::string token;
-    // The archive's name, its version and the identity's class and object
-    // marks, then the name's length.
-    for (int i = 0; i < 6 && in >> token; ++i)
-    {
-    }
-    std::size_t length = 0;
-    if (!(in >> length))
-        return {};
-    in.get();
-    std::string name(length, '\0');
-    in.read(name.data(), static_cast<std::streamsize>(length));
-    return in ? name : std::string();
 }
 
 // The playlist file of an older version, with one playlist of two presets
@@ -172,18 +147,10 @@ int IgnoreXError(Display*, XErrorEvent*)
 class CKeyboardProject final : public Velkaro::JuceVelkaroLib::IStandaloneHost
 {
 public:
-    CKeyboardProject() : mConfiguration(Assignments())
+    CKeyboardProject() : mConfiguration(KeyboardAssignmentsOfTheBundle())
     {
         EXPECT_TRUE(mInstance.Start(kRate, kBlock, Vst::kRealtime));
-        FUnknownPtr<Vst::IMidiMapping> mapping(mInstance.Controller());
-        for (const SControl& control : kControls)
-        {
-            Vst::ParamID helper = Vst::kNoParamId;
-            EXPECT_TRUE(mapping &&
-                        mapping->getMidiControllerAssignment(0, 0, control.mController, helper) == kResultOk)
-                << "the host finds no parameter for the controller of " << control.mTitle;
-            mHelpers[control.mControl] = helper;
-        }
+        mHelpers = KeyboardHelpers(mInstance);
         EXPECT_EQ(mInstance.Component()->queryInterface(Velkaro::WrapperLib::kStandaloneHostLinkIid,
                                                         reinterpret_cast<void**>(&mLink)),
                   kResultOk);
@@ -251,7 +218,7 @@ public:
         Velkaro::Testing::PressButton([this](EControl control, int dataByte) { Send(control, dataByte); },
                                       push);
     }
-    std::string Playing() { return PresetNameIn(mInstance.GetState()); }
+    std::string Playing() { return PresetOf(mInstance.GetState()).mName; }
 
     void OnPluginNotification(int32_t kind, const char* text) override
     {
@@ -260,13 +227,6 @@ public:
     }
 
 private:
-    static std::string Assignments()
-    {
-        CVst3Instance probe;
-        return Velkaro::Testing::KeyboardAssignments([&](const char* title)
-                                                     { return IdOfTitle(probe, title); });
-    }
-
     void Send(EControl control, int dataByte)
     {
         EXPECT_EQ(mInstance.Controller()->setParamNormalized(mHelpers[control], dataByte / 127.0), kResultOk);
