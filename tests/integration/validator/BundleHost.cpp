@@ -95,7 +95,7 @@ tresult PLUGIN_API CHostContext::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-CVst3Instance::CVst3Instance()
+CVst3Instance::CVst3Instance(FUnknown* hostContext)
 {
     IPtr<IPluginFactory> factory = BundleFactory();
     if (factory == nullptr)
@@ -109,7 +109,7 @@ CVst3Instance::CVst3Instance()
     mComponent = IPtr<Vst::IComponent>(static_cast<Vst::IComponent*>(obj), false);
     mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
     mController = FUnknownPtr<Vst::IEditController>(mComponent);
-    if (mComponent->initialize(&mContext) != kResultOk)
+    if (mComponent->initialize(hostContext != nullptr ? hostContext : &mContext) != kResultOk)
     {
         mComponent = nullptr;
         mProcessor = nullptr;

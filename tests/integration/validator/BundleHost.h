@@ -51,11 +51,13 @@ struct SStereo
     std::vector<float> mRight;
 };
 
-// One created and initialised VST3 instance of the bundle's first class.
+// One created and initialised VST3 instance of the bundle's first class,
+// given this host's context or, when hostContext is set, that one (which
+// may offer the plug-in more of the host, such as its run loop).
 class CVst3Instance
 {
 public:
-    CVst3Instance();
+    explicit CVst3Instance(Steinberg::FUnknown* hostContext = nullptr);
     ~CVst3Instance();
     CVst3Instance(const CVst3Instance&) = delete;
     CVst3Instance& operator=(const CVst3Instance&) = delete;
