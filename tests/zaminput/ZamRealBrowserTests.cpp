@@ -41,7 +41,9 @@
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
+#include "jucevelkarolib/src/project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "ziptool/src/ZipFile.h"
@@ -6691,6 +6693,85 @@ const STypedNameCase kTypedNameRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealProjectTypedName, testing::ValuesIn(kTypedNameRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The name popup of the concert menu's Save As and Rename and of NEW, left
+// open untouched until it has handed the keyboard back to its name box: the
+// box still has the keyboard and the name it proposes, all selected, so the
+// name typed then replaces it, and the project made or renamed bears
+// exactly the typed name.
+struct SHandOverCase
+{
+    const char* mLabel;
+    const char* mItem;     // of the concert menu; nullptr: the NEW button
+    const char* mProposed; // after the open project's name
+    bool mRenames;         // the open project takes the name
+};
+
+void PrintTo(const SHandOverCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealProjectNameHandOver : public ZamRealProjects, public testing::WithParamInterface<SHandOverCase>
+{
+};
+
+TEST_P(ZamRealProjectNameHandOver, ANameTypedAfterTheHandOverReplacesTheOneProposed)
+{
+    const SHandOverCase& row = GetParam();
+    // A name no other case of this program gives a project.
+    constexpr const char* kTyped = "after hours";
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    if (row.mItem != nullptr)
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu(row.mItem));
+    else
+        ASSERT_NO_FATAL_FAILURE(Click("Project_New"));
+    // Shown, the popup has started its wait; no longer waiting, it has
+    // handed the keyboard over.
+    const std::string proposed = row.mProposed == nullptr ? std::string() : mDemo + row.mProposed;
+    std::string state = "the popup never showed";
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::ProjectSavePopup*>(
+                Find(JuceVelkaroLib::ProjectSavePopup::kName));
+            if (popup == nullptr || !IsShownIn(popup, *mRoot))
+                return false;
+            if (popup->IsSelectionPending())
+            {
+                state = "the popup still waits to hand the keyboard over";
+                return false;
+            }
+            juce::TextEditor& box = popup->GetNameEditor()->GetEditor();
+            const juce::Range<int> selected = box.getHighlightedRegion();
+            state = "the name box holds \"" + box.getText().toStdString() + "\", " +
+                    std::to_string(selected.getStart()) + " to " + std::to_string(selected.getEnd()) +
+                    " selected, " + (box.hasKeyboardFocus(true) ? "with" : "without") + " the keyboard";
+            return true;
+        }))
+        << state;
+    const std::string expected = "the name box holds \"" + proposed + "\", 0 to " +
+                                 std::to_string(proposed.size()) + " selected, with the keyboard";
+    EXPECT_EQ(state, expected);
+
+    ASSERT_NO_FATAL_FAILURE(TypeInto(JuceVelkaroLib::ProjectSavePopup::kName, std::string(kTyped) + "\n"));
+    std::set<std::string> listed = mListedBefore;
+    listed.insert(kTyped);
+    if (row.mRenames)
+        listed.erase(mDemo);
+    ASSERT_NO_FATAL_FAILURE(
+        SeeProjects(listed, kTyped, row.mRenames ? std::set<std::string>{mDemo} : std::set<std::string>{}));
+    EXPECT_EQ(ShownMessage(), "");
+}
+
+const SHandOverCase kHandOverRows[] = {
+    {"SaveAs", "Save Playlist As", " Copy", false},
+    {"Rename", "Rename Playlist", "", true},
+    {"New", nullptr, nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealProjectNameHandOver, testing::ValuesIn(kHandOverRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The stage's concert menu lists the projects and opens the one picked,
