@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/params/ControllerIds.h"
+#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/VstParam.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +19,7 @@ namespace
 {
 
 using Velkaro::WrapperLib::HostValueQueue;
+using Velkaro::WrapperLib::ParamValue;
 using Velkaro::WrapperLib::VstParam;
 using Applied = std::vector<std::pair<std::uint32_t, double>>;
 
@@ -110,6 +117,85 @@ TEST_F(HostValueQueueTest, DroppedAndResizedAwayValuesAreForgottenAndCanComeAgai
         EXPECT_TRUE(DrainAll().empty());
         Queue(2, 0.9);
         EXPECT_EQ(DrainAll(), (Applied{{2, 0.9}}));
+    }
+}
+
+// The host may set a parameter again, from its own thread, while the
+// message thread applies the value it drained just before: the apply's
+// stores never publish over the newer value, so the host reads it (and its
+// text) right after its call, and it is applied next. A value the apply
+// stores in place of the one it was handed (a late copy giving way to the
+// newest) still replaces it.
+TEST_F(HostValueQueueTest, AnApplyNeverPublishesOverANewerValueTheHostSetMeanwhile)
+{
+    const std::vector<std::string> items{"-12 st", "-6 st", "0 st", "+3 st", "+12 st"};
+    const auto item = [&](int index)
+    { return static_cast<double>(index) / static_cast<double>(items.size() - 1); };
+    mParams[0] = Steinberg::owned(new VstParam(0, true, "Transpose", "", 1, 0.5f, items, 0, {}));
+    VstParam& param = *mParams[0];
+    const auto text = [&](double normalized)
+    {
+        Steinberg::Vst::String128 shown{};
+        param.toString(normalized, shown);
+        return Velkaro::WrapperLib::ConvertUtf16ToUtf8(
+            std::u16string(reinterpret_cast<const char16_t*>(shown)));
+    };
+    // What the message thread does with a host value on the parameter: the
+    // value it already holds is published again; another is stored and set
+    // as the host's own, as the controller's set path does.
+    const auto applyOnParam = [&](double value)
+    {
+        if (param.getNormalized() == value)
+        {
+            param.setNormalized(value);
+            return;
+        }
+        param.setNormalized(value);
+        param.SetValue(ParamValue(static_cast<float>(value)), Velkaro::WrapperLib::HostOrigin);
+    };
+    struct Case
+    {
+        const char* what;
+        int held;
+        int queued;
+        int stored;
+        std::optional<int> newer;
+    };
+    const Case cases[] = {
+        {"another value, a newer one meanwhile", 2, 0, 0, 3},
+        {"the value it holds, a newer one meanwhile", 0, 0, 0, 3},
+        {"a value stored in place of the one handed, a newer one meanwhile", 2, 1, 4, 3},
+        {"another value", 2, 0, 0, std::nullopt},
+        {"a value stored in place of the one handed", 2, 1, 4, std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        param.setNormalized(item(c.held));
+        Queue(0, item(c.queued));
+        const int last = c.newer.value_or(c.stored);
+        Applied applied;
+        mQueue.Drain(
+            [&](std::uint32_t id, double value)
+            {
+                applied.emplace_back(id, value);
+                if (applied.size() > 1)
+                {
+                    applyOnParam(value);
+                    return;
+                }
+                if (c.newer)
+                    std::thread([&] { Queue(0, item(*c.newer)); }).join();
+                applyOnParam(item(c.stored));
+                EXPECT_EQ(param.GetPublishedNormalized(), item(last)) << "read right after the host's call";
+                EXPECT_EQ(text(param.GetPublishedNormalized()), items[static_cast<std::size_t>(last)]);
+            });
+        Applied expected{{0, item(c.queued)}};
+        if (c.newer)
+            expected.emplace_back(0, item(*c.newer));
+        EXPECT_EQ(applied, expected);
+        EXPECT_EQ(param.GetPublishedNormalized(), item(last));
+        EXPECT_EQ(param.getNormalized(), item(last));
     }
 }
 

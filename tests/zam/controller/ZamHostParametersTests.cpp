@@ -10,8 +10,10 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/VstParam.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
@@ -43,6 +45,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::ZamTests
@@ -699,6 +702,77 @@ TEST_F(ZamHostParameters, LateCopiesOfTheEditorsOwnEditsLeaveTheLastEdit)
         OnMessageThread([&] { SetState(saved); });
         EXPECT_NEAR(mController->getParamNormalized(volume), last, 1e-6) << "restored from the state";
     }
+}
+
+// A host may set a value again from its thread while the message thread
+// applies the one it set there just before: the apply never puts the older
+// value back over the newer one. The host reads the newer value and its
+// text (as a VST2 host shows it) right then, and it is what stays.
+TEST_F(ZamHostParameters, AValueSetDuringTheApplyOfTheHostsLastOneIsWhatItReads)
+{
+    const Vst::ParamID transpose = IdOf("MasterTranspose");
+    auto* param = dynamic_cast<WrapperLib::VstParam*>(&mController->GetParamInterface(transpose));
+    ASSERT_NE(param, nullptr);
+    const double older = 0.0;
+    const double newer = 0.625;
+    const auto textOf = [&](double value)
+    {
+        Vst::String128 text{};
+        EXPECT_EQ(mController->getParamStringByValue(transpose, value, text), kResultOk);
+        return Utf8(text);
+    };
+    ASSERT_NE(textOf(older), textOf(newer));
+    ASSERT_NE(mController->getParamNormalized(transpose), older);
+    const auto hostSets = [&](double value)
+    { std::thread([&] { EXPECT_EQ(mController->setParamNormalized(transpose, value), kResultOk); }).join(); };
+
+    // The parameter's dependents hear of the older value as the message
+    // thread stores it, before it is published: the host's second call
+    // comes then.
+    struct HostCallsAgain : public FObject
+    {
+        std::function<void()> call;
+        void PLUGIN_API update(FUnknown*, int32 message) override
+        {
+            if (message == kChanged && call)
+                std::exchange(call, {})();
+        }
+    };
+    UpdateHandler::instance();
+    IPtr<HostCallsAgain> again = owned(new HostCallsAgain);
+    again->call = [&] { hostSets(newer); };
+    param->addDependent(again);
+    // The listeners hear of the older value once the apply has set it.
+    struct HostReads : public WrapperLib::IParamListener
+    {
+        std::function<void(const WrapperLib::ParamValue&)> read;
+        void ParamChanged(std::uint32_t, const WrapperLib::ParamValue& value, std::int32_t source) override
+        {
+            if (source == WrapperLib::HostOrigin)
+                read(value);
+        }
+    };
+    std::optional<double> read;
+    std::string shown;
+    HostReads reads;
+    reads.read = [&](const WrapperLib::ParamValue& value)
+    {
+        if (read || value.GetFloat() != static_cast<float>(older))
+            return;
+        read = mController->getParamNormalized(transpose);
+        shown = textOf(*read);
+    };
+    OnMessageThread([&] { mController->AddParamListener(transpose, &reads); });
+
+    hostSets(older);
+    Render(1);
+    OnMessageThread([&] { mController->RemoveParamListener(transpose, &reads); });
+    param->removeDependent(again);
+    ASSERT_FALSE(again->call) << "the message thread never stored the older value";
+    ASSERT_TRUE(read) << "the listeners never heard of the older value";
+    EXPECT_EQ(*read, newer) << "read right after the host's second call";
+    EXPECT_EQ(shown, textOf(newer));
+    EXPECT_EQ(mController->getParamNormalized(transpose), newer);
 }
 
 // A state holds only the values that differ from their defaults; one that

@@ -241,7 +241,28 @@ double VstParam::ClampNormalized(double value) noexcept
 
 void VstParam::Publish(double value) noexcept
 {
-    mPublished.store(value, std::memory_order_release);
+    if (std::isnan(mAppliedFrom))
+    {
+        mPublished.store(value, std::memory_order_release);
+        return;
+    }
+    // A host value set meanwhile is newer than what is being applied: it
+    // stays, and its own apply follows.
+    double expected = mAppliedFrom;
+    if (mPublished.compare_exchange_strong(expected, value, std::memory_order_acq_rel,
+                                           std::memory_order_acquire))
+        mAppliedFrom = value;
+}
+
+VstParam::QueuedApply::QueuedApply(VstParam& param, double from) noexcept
+    : mParam(param), mOuter(param.mAppliedFrom)
+{
+    mParam.mAppliedFrom = ClampNormalized(from);
+}
+
+VstParam::QueuedApply::~QueuedApply()
+{
+    mParam.mAppliedFrom = mOuter;
 }
 
 const ParamValue& VstParam::GetValue()

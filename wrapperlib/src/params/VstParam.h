@@ -8,6 +8,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <atomic>
+#include <limits>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -64,8 +65,30 @@ public:
     const MappingTools::ParamMapping& GetMapping() const { return mMapping; }
     // The value last stored, readable from any thread.
     double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
-    // Publishes a host value ahead of the message thread's setNormalized.
-    void PublishHostValue(double value) noexcept { Publish(ClampNormalized(value)); }
+    // Any thread: publishes a host value ahead of the message thread's
+    // setNormalized.
+    void PublishHostValue(double value) noexcept
+    {
+        mPublished.store(ClampNormalized(value), std::memory_order_release);
+    }
+
+    // Message thread, while it lives: the parameter applies the host value
+    // `from`, published when the host set it off the message thread. What
+    // the apply stores is published over that value (and then over its own
+    // last) only: a newer value the host published meanwhile stays what the
+    // host reads, and waits for its own apply.
+    class QueuedApply
+    {
+    public:
+        QueuedApply(VstParam& param, double from) noexcept;
+        ~QueuedApply();
+        QueuedApply(const QueuedApply&) = delete;
+        QueuedApply& operator=(const QueuedApply&) = delete;
+
+    private:
+        VstParam& mParam;
+        double mOuter;
+    };
 
     // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
     static double ClampNormalized(double value) noexcept;
@@ -91,6 +114,9 @@ private:
     MappingTools::ParamMapping mMapping;
     std::atomic<double> mPublished{0.0};
     double mNormalized{0.0};
+    // During a QueuedApply, the value the apply's next store is published
+    // over; NaN otherwise (message thread).
+    double mAppliedFrom{std::numeric_limits<double>::quiet_NaN()};
     double mHostDefault{0.0};
     const std::u16string* mHostUnits; // never null; the process's one copy
     std::int32_t mFlags;

@@ -50,8 +50,9 @@ void HostValueApplier::Apply(std::uint32_t tag, double value)
     if (param->getNormalized() == value && !pulse)
     {
         // A late copy was published ahead of this thread when it was
-        // queued: the parameter reads as what it holds again.
-        param->PublishHostValue(value);
+        // queued: the parameter reads as what it holds again (unless the
+        // host has set a newer value since, see VstParam::QueuedApply).
+        param->setNormalized(value);
         return;
     }
     param->setNormalized(value);

@@ -1,8 +1,6 @@
 // Host values waiting for the message thread.
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
 
-#include "wrapperlib/src/params/VstParam.h"
-
 namespace Velkaro::WrapperLib
 {
 
@@ -20,6 +18,7 @@ void HostValueQueue::Resize(std::size_t count)
 void HostValueQueue::Queue(VstParam& param, std::uint32_t id, double value)
 {
     Entry& entry = mEntries[id];
+    entry.mParam.store(&param, std::memory_order_release);
     entry.mValue.store(value, std::memory_order_release);
     param.PublishHostValue(value);
     if (entry.mQueued.exchange(true, std::memory_order_acq_rel))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrapperlib/src/params/VstParam.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,6 @@
 
 namespace Velkaro::WrapperLib
 {
-
-class VstParam;
 
 // Host values set from a thread that does not hold the message thread: each
 // is published at once (getParamNormalized and the engine read it) and waits
@@ -32,7 +32,9 @@ public:
     // Message thread: hands apply(id, value) every queued id's latest value,
     // in the order the ids were first queued, until none is left (what is
     // queued meanwhile included). A drain reached from inside apply returns
-    // at once: the outer one applies what arrives.
+    // at once: the outer one applies what arrives. What apply publishes on
+    // the id's parameter never replaces a newer value queued while it runs
+    // (VstParam::QueuedApply): that one is applied next.
     template <typename Apply> void Drain(Apply&& apply)
     {
         if (mDraining)
@@ -49,7 +51,9 @@ public:
             {
                 Entry& entry = mEntries[id];
                 entry.mQueued.store(false, std::memory_order_release);
-                apply(id, entry.mValue.load(std::memory_order_acquire));
+                const double value = entry.mValue.load(std::memory_order_acquire);
+                const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire), value);
+                apply(id, value);
             }
             mDrain.clear();
         }
@@ -62,6 +66,8 @@ private:
     struct Entry
     {
         std::atomic<double> mValue{0.0};
+        // The parameter the value was published on.
+        std::atomic<VstParam*> mParam{nullptr};
         std::atomic<bool> mQueued{false};
     };
 
