@@ -126,7 +126,23 @@ void PresetBrowserController::RevealHighlightedPreset()
     if (mBrowserWindow == nullptr || !mHighlightedPreset)
         return;
     // Only the row moves: the preset playing stays until the push loads.
-    mBrowserWindow->SetSelectedRow(FindResultRow(*mHighlightedPreset, -1), true);
+    mHighlightShownRow = FindResultRow(*mHighlightedPreset, -1);
+    mBrowserWindow->SetSelectedRow(mHighlightShownRow, true);
+}
+
+bool PresetBrowserController::IsHighlightShownAt(int32_t row) const
+{
+    return mHighlightedPreset && row >= 0 && row == mHighlightShownRow;
+}
+
+void PresetBrowserController::ShowHighlightAgain()
+{
+    if (!mHighlightedPreset || FindResultRow(*mHighlightedPreset, -1) < 0)
+    {
+        mHighlightShownRow = -1;
+        return;
+    }
+    RevealHighlightedPreset();
 }
 
 HardwareDisplayName PresetBrowserController::GetHighlightedDisplayName() const
