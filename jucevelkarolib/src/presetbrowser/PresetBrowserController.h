@@ -371,8 +371,9 @@ public:
     virtual HardwareDisplayName GetHighlightedDisplayName() const;
     // The keyboard's cursor through new rows of the list: whether row, the
     // list's one selected row, is the row the cursor's last step selected
-    // (no other selection since); then the cursor's preset is selected
-    // again in the new rows and brought into view, unless they lack it.
+    // (no other selection since) away from the preset playing; then the
+    // cursor's preset is selected again in the new rows and brought into
+    // view, unless they lack it.
     // The musician's own selection of a row forgets the cursor's.
     bool IsHighlightShownAt(int32_t row) const;
     void ShowHighlightAgain();

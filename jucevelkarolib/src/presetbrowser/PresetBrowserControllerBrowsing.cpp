@@ -132,7 +132,11 @@ void PresetBrowserController::RevealHighlightedPreset()
 
 bool PresetBrowserController::IsHighlightShownAt(int32_t row) const
 {
-    return mHighlightedPreset && row >= 0 && row == mHighlightShownRow;
+    if (!mHighlightedPreset || row < 0 || row != mHighlightShownRow)
+        return false;
+    // A load since (from the keyboard or elsewhere) puts the cursor on the
+    // preset playing: the list selects that one as it always does.
+    return !IsSameBrowsedPreset(*mHighlightedPreset, GetCurrentPresetId());
 }
 
 void PresetBrowserController::ShowHighlightAgain()
