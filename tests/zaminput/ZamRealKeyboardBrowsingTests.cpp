@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
@@ -214,6 +215,32 @@ protected:
         return lit;
     }
 
+    // A control of the editor clicked with the server's pointer, pressed
+    // once the control has the pointer over it; the pointer then rests
+    // aside.
+    void ClickShown(const std::string& name)
+    {
+        juce::Component* control = nullptr;
+        juce::Point<int> centre;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                control = mController->GetUIBuilder(0)->FindComponent(name);
+                if (control == nullptr || !IsShownIn(control, *mRoot))
+                    return false;
+                centre = control->getScreenBounds().getCentre();
+                return true;
+            }))
+            << name << " is not shown";
+        mPointer->MoveTo(centre.x + 1, centre.y + 1);
+        mPointer->MoveTo(centre.x, centre.y);
+        ASSERT_TRUE(WaitOnMessageThread([&] { return control->isMouseOver(true); }))
+            << "the pointer never rested on " << name;
+        mPointer->Button(1, true);
+        mPointer->Button(1, false);
+        mPointer->MoveTo(1900, 1070);
+    }
+
     std::string Playing() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
 
     // ---- Gestures of the pointer ----
@@ -325,6 +352,65 @@ TEST_F(ZamRealKeyboardBrowsing, ThePresetEncodersTurnSelectsTheRowReachedInViewA
     const std::string reached = names[static_cast<std::size_t>(row)];
     EXPECT_TRUE(WaitOnMessageThread([&] { return Playing() == reached && SelectedRow() == row; }))
         << "the push loaded " << Playing() << ", not " << reached << " of the selected row";
+}
+
+// The list's rows read again while the preset encoder's turns stand away
+// from the preset playing (here the header's star switch lists the
+// favourites first; the index's pass ending and another instance writing
+// the library read them again too): the preset the turns reached stays
+// selected, and the next turn goes on from it.
+TEST_F(ZamRealKeyboardBrowsing, ThePresetTheTurnsReachedStaysSelectedWhenTheListReadsItsRowsAgain)
+{
+    int row = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row));
+    std::vector<std::string> names;
+    OnMessageThread([&] { names = ListedNames(); });
+    const int count = static_cast<int>(names.size());
+    const std::string playing = Playing();
+
+    int reached = (row + 2) % count;
+    int selected = -1;
+    const auto selects = [&]
+    {
+        return WaitOnMessageThread(
+            [&]
+            {
+                selected = SelectedRow();
+                return selected == reached && RowInView(*List(), reached);
+            });
+    };
+    Turn(EControl::kPresetEncoder, 2);
+    ASSERT_TRUE(selects()) << "the turn selects row " << selected << ", not row " << reached;
+
+    // No preset is a favourite: the rows keep their order.
+    ASSERT_NO_FATAL_FAILURE(ClickShown("PRL Header Favorites Button"));
+    ASSERT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            auto* button = dynamic_cast<JuceVelkaroLib::Button*>(
+                mController->GetUIBuilder(0)->FindComponent("PRL Header Favorites Button"));
+            return button != nullptr && button->GetToggleState();
+        }))
+        << "the star switch never went on";
+    // Whatever the click posted has run too: the list shows its last word.
+    ASSERT_NO_FATAL_FAILURE(DrainMessages());
+    std::vector<std::string> shown;
+    OnMessageThread(
+        [&]
+        {
+            shown = ListedNames();
+            selected = SelectedRow();
+        });
+    ASSERT_EQ(shown, names) << "the switch reordered the list";
+    EXPECT_EQ(selected, reached) << "after the rows read again the list selects row " << selected
+                                 << ", not row " << reached << " ("
+                                 << names[static_cast<std::size_t>(reached)] << ")";
+
+    reached = (reached + 1) % count;
+    Turn(EControl::kPresetEncoder, 1);
+    EXPECT_TRUE(selects()) << "the next turn selects row " << selected << ", not row " << reached << " ("
+                           << names[static_cast<std::size_t>(reached)] << ") in its view";
+    EXPECT_EQ(Playing(), playing) << "the turns or the switch loaded a preset";
 }
 
 // The filter encoder's first turn stands on the first type: the type column

@@ -369,6 +369,15 @@ public:
     // {pack, name} of the highlighted preset, or while filter browsing in
     // the tree its context (GetBrowsingContext); empty when none is.
     virtual HardwareDisplayName GetHighlightedDisplayName() const;
+    // The keyboard's cursor through new rows of the list: whether row, the
+    // list's one selected row, is the row the cursor's last step selected
+    // (no other selection since) away from the preset playing; then the
+    // cursor's preset is selected again in the new rows and brought into
+    // view, unless they lack it.
+    // The musician's own selection of a row forgets the cursor's.
+    bool IsHighlightShownAt(int32_t row) const;
+    void ShowHighlightAgain();
+    void ForgetShownHighlight() { mHighlightShownRow = -1; }
     // The two display lines of the loaded preset: its instrument's name,
     // then its own name.
     virtual std::string GetLoadedPresetDisplayText() const;
@@ -1000,6 +1009,8 @@ private:
     bool mIsEffectProduct = IsEffectProduct();
     std::string mLoadedPresetName;
     std::optional<PresetDataId> mHighlightedPreset;
+    // The row the highlighted preset was last selected on, -1 for none.
+    int32_t mHighlightShownRow = -1;
     std::optional<PresetDataId> mCurrentPreset;
     std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
 

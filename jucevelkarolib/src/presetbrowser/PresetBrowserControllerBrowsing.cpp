@@ -126,7 +126,27 @@ void PresetBrowserController::RevealHighlightedPreset()
     if (mBrowserWindow == nullptr || !mHighlightedPreset)
         return;
     // Only the row moves: the preset playing stays until the push loads.
-    mBrowserWindow->SetSelectedRow(FindResultRow(*mHighlightedPreset, -1), true);
+    mHighlightShownRow = FindResultRow(*mHighlightedPreset, -1);
+    mBrowserWindow->SetSelectedRow(mHighlightShownRow, true);
+}
+
+bool PresetBrowserController::IsHighlightShownAt(int32_t row) const
+{
+    if (!mHighlightedPreset || row < 0 || row != mHighlightShownRow)
+        return false;
+    // A load since (from the keyboard or elsewhere) puts the cursor on the
+    // preset playing: the list selects that one as it always does.
+    return !IsSameBrowsedPreset(*mHighlightedPreset, GetCurrentPresetId());
+}
+
+void PresetBrowserController::ShowHighlightAgain()
+{
+    if (!mHighlightedPreset || FindResultRow(*mHighlightedPreset, -1) < 0)
+    {
+        mHighlightShownRow = -1;
+        return;
+    }
+    RevealHighlightedPreset();
 }
 
 HardwareDisplayName PresetBrowserController::GetHighlightedDisplayName() const

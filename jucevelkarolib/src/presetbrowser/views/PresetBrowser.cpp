@@ -330,10 +330,21 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
             rows.emplace_back(result, GetSecondColumnText(result), std::move(third));
         }
     }
+    // A row the keyboard's cursor selected stays the selection: a refresh
+    // while the musician browses with the encoder (the index's pass ending,
+    // another instance writing the library) does not throw the list back
+    // to the preset playing.
+    const std::vector<int>& selection = mResultList->GetSelection();
+    const bool cursorShown =
+        selectCurrent && selection.size() == 1 && mController->IsHighlightShownAt(selection.front());
     mResultList->SetRows(std::move(rows));
     // The counter follows the new rows also when no row is selected again.
     if (selectCurrent)
+    {
         SelectCurrentPreset();
+        if (cursorShown)
+            mController->ShowHighlightAgain();
+    }
     else if (mHeader != nullptr)
         mHeader->SetResultCounts(static_cast<int>(mResultList->GetSelection().size()),
                                  static_cast<int>(results.size()));
@@ -390,6 +401,7 @@ void PresetBrowser::SelectionBridge::OnSelectionChanged(const std::vector<int>&)
 
 void PresetBrowser::OnResultSelectionChanged()
 {
+    mController->ForgetShownHighlight();
     if (mHeader != nullptr && mResultList != nullptr)
         mHeader->SetResultCounts(static_cast<int>(mResultList->GetSelection().size()),
                                  static_cast<int>(mController->GetResultRows().size()));
