@@ -4,8 +4,8 @@
 // destination lists the source ("Remove Velocity"); choosing it takes the
 // routing off again, as the knob and the control's amount the host saves
 // show, and the menu then says that nothing is assigned. A double-click on a
-// source's AMOUNT knob takes its amount back to no modulation, a step of the
-// history that UNDO takes back.
+// source's AMOUNT knob, in the dialog or on the modulation page, takes its
+// amount back to no modulation, a step of the history that UNDO takes back.
 
 #include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/MenuClick.h"
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -282,16 +283,42 @@ TEST_F(ZamRealModMenu, RemoveAllTakesEverySourceRoutedThereOff)
     CloseMenus();
 }
 
-TEST_F(ZamRealModMenu, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModulation)
+// Where the musician meets velocity's AMOUNT knob for FX1 MOD 1: the
+// matrix dialog and the modulation page's matrix panel.
+struct SAmountPlace
 {
+    const char* mLabel;
+    const char* mOpener;
+    const char* mDest;
+    const char* mKnob;
+};
+
+void PrintTo(const SAmountPlace& place, std::ostream* os)
+{
+    *os << place.mLabel;
+}
+
+const SAmountPlace kAmountPlaces[] = {
+    {"TheMatrixDialog", "ShowModMatrix", "ModMatrix_Dest1", "ModMatrix_Src1_Knob"},
+    {"TheModulationPage", "Page_Mod_Tab", "ModRouting_Dest1", "ModRouting_Src1_Knob"},
+};
+
+class ZamRealAmountReset : public ZamRealModMenu, public testing::WithParamInterface<SAmountPlace>
+{
+};
+
+TEST_P(ZamRealAmountReset, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModulation)
+{
+    const SAmountPlace& place = GetParam();
+    const char* knob = place.mKnob;
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
-    ASSERT_NO_FATAL_FAILURE(Click("ShowModMatrix"));
-    ASSERT_NO_FATAL_FAILURE(Click("ModMatrix_Dest1"));
-    ASSERT_NO_FATAL_FAILURE(DragUpShown("ModMatrix_Src1_Knob"));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+    ASSERT_NO_FATAL_FAILURE(DragUpShown(knob));
     ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kFx1Mod1Item && Amount() > 0.5f; }))
         << "the drag left velocity at item " << DestItem() << " with the amount " << Amount();
     const float turned = Amount();
-    EXPECT_NEAR(KnobValue(), turned, 1e-4f);
+    EXPECT_NEAR(KnobValue(knob), turned, 1e-4f);
 
     // The reset comes long after the drag, as a musician's does: a step of
     // its own rather than a change merged into the drag's.
@@ -300,13 +327,13 @@ TEST_F(ZamRealModMenu, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModulatio
     std::uint32_t steps = 0;
     OnMessageThread([&] { steps = history.GetTransactionCount(); });
 
-    ASSERT_NO_FATAL_FAILURE(DoubleClick("ModMatrix_Src1_Knob"));
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(knob));
     constexpr float kNoModulation = 0.5f;
     EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(Amount() - kNoModulation) < 1e-4f; }))
         << "the double-click left velocity's amount at " << Amount()
         << "; the history: " << HistoryText(*mController);
-    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue() - kNoModulation) < 1e-4f; }))
-        << "the knob shows " << KnobValue();
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue(knob) - kNoModulation) < 1e-4f; }))
+        << "the knob shows " << KnobValue(knob);
     EXPECT_EQ(DestItem(), kFx1Mod1Item) << "the reset moved velocity off FX1 MOD 1";
 
     // UNDO takes back the reset alone: the turned amount again.
@@ -316,10 +343,13 @@ TEST_F(ZamRealModMenu, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModulatio
     EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(Amount() - turned) < 1e-4f; }))
         << "UNDO left velocity's amount at " << Amount() << " (" << turned
         << " wanted); the history: " << HistoryText(*mController);
-    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue() - turned) < 1e-4f; }))
-        << "after UNDO the knob shows " << KnobValue();
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue(knob) - turned) < 1e-4f; }))
+        << "after UNDO the knob shows " << KnobValue(knob);
     EXPECT_EQ(DestItem(), kFx1Mod1Item);
 }
+
+INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountReset, testing::ValuesIn(kAmountPlaces),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
