@@ -3,17 +3,24 @@
 // (which routes that source's control there), then a right-click on the
 // destination lists the source ("Remove Velocity"); choosing it takes the
 // routing off again, as the knob and the control's amount the host saves
-// show, and the menu then says that nothing is assigned.
+// show, and the menu then says that nothing is assigned. A double-click on a
+// source's AMOUNT knob, in the dialog or on the modulation page, takes its
+// amount back to no modulation, a step of the history that UNDO takes back.
 
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "tests/support/OpenMenuItems.h"
+#include "tests/support/UndoClockAhead.h"
+#include "wrapperlib/src/params/UndoSystem.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -68,6 +75,51 @@ protected:
         for (int step = 1; step <= 8; ++step)
             mPointer->MoveTo(centre.x, centre.y - 5 * step);
         mPointer->Button(1, false);
+    }
+
+    // A press on a knob's centre moved up in eight steps of 5 pixels, each
+    // waited for until the knob shows a higher amount, then the release.
+    void DragUpShown(const char* name)
+    {
+        juce::Component* control = Shown(name);
+        ASSERT_NE(control, nullptr);
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        mPointer->Button(1, true);
+        for (int step = 1; step <= 8; ++step)
+        {
+            const float before = KnobValue(name);
+            mPointer->MoveTo(centre.x, centre.y - 5 * step);
+            ASSERT_TRUE(WaitOnMessageThread(
+                [&]
+                {
+                    const float shown = KnobValue(name);
+                    return shown > before || shown >= 1.0f;
+                }))
+                << "step " << step << " of the drag left " << name << " at " << KnobValue(name);
+        }
+        mPointer->Button(1, false);
+        ASSERT_TRUE(WaitOnMessageThread(
+            [] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }))
+            << "the toolkit never took the release of the drag on " << name;
+    }
+
+    // Two clicks in a row on a knob's centre.
+    void DoubleClick(const char* name)
+    {
+        juce::Component* control = Shown(name);
+        ASSERT_NE(control, nullptr);
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
+        mPointer->MoveTo(centre.x + 3, centre.y + 3);
+        mPointer->MoveTo(centre.x, centre.y);
+        for (int click = 0; click < 2; ++click)
+        {
+            mPointer->Button(1, true);
+            mPointer->Button(1, false);
+        }
     }
 
     // Whether an open menu shows an item of that text, one it offers or a
@@ -230,6 +282,74 @@ TEST_F(ZamRealModMenu, RemoveAllTakesEverySourceRoutedThereOff)
     EXPECT_FALSE(MenuHolds("Remove All"));
     CloseMenus();
 }
+
+// Where the musician meets velocity's AMOUNT knob for FX1 MOD 1: the
+// matrix dialog and the modulation page's matrix panel.
+struct SAmountPlace
+{
+    const char* mLabel;
+    const char* mOpener;
+    const char* mDest;
+    const char* mKnob;
+};
+
+void PrintTo(const SAmountPlace& place, std::ostream* os)
+{
+    *os << place.mLabel;
+}
+
+const SAmountPlace kAmountPlaces[] = {
+    {"TheMatrixDialog", "ShowModMatrix", "ModMatrix_Dest1", "ModMatrix_Src1_Knob"},
+    {"TheModulationPage", "Page_Mod_Tab", "ModRouting_Dest1", "ModRouting_Src1_Knob"},
+};
+
+class ZamRealAmountReset : public ZamRealModMenu, public testing::WithParamInterface<SAmountPlace>
+{
+};
+
+TEST_P(ZamRealAmountReset, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModulation)
+{
+    const SAmountPlace& place = GetParam();
+    const char* knob = place.mKnob;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+    ASSERT_NO_FATAL_FAILURE(DragUpShown(knob));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kFx1Mod1Item && Amount() > 0.5f; }))
+        << "the drag left velocity at item " << DestItem() << " with the amount " << Amount();
+    const float turned = Amount();
+    EXPECT_NEAR(KnobValue(knob), turned, 1e-4f);
+
+    // The reset comes long after the drag, as a musician's does: a step of
+    // its own rather than a change merged into the drag's.
+    auto& history = mController->GetUndoSystem();
+    OnMessageThread([&] { Testing::RunUndoClockAhead(history, std::chrono::milliseconds(3100)); });
+    std::uint32_t steps = 0;
+    OnMessageThread([&] { steps = history.GetTransactionCount(); });
+
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(knob));
+    constexpr float kNoModulation = 0.5f;
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(Amount() - kNoModulation) < 1e-4f; }))
+        << "the double-click left velocity's amount at " << Amount()
+        << "; the history: " << HistoryText(*mController);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue(knob) - kNoModulation) < 1e-4f; }))
+        << "the knob shows " << KnobValue(knob);
+    EXPECT_EQ(DestItem(), kFx1Mod1Item) << "the reset moved velocity off FX1 MOD 1";
+
+    // UNDO takes back the reset alone: the turned amount again.
+    ASSERT_TRUE(WaitOnMessageThread([&] { return history.GetTransactionCount() == steps + 1; }))
+        << "the reset is no step of its own; the history: " << HistoryText(*mController);
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(Amount() - turned) < 1e-4f; }))
+        << "UNDO left velocity's amount at " << Amount() << " (" << turned
+        << " wanted); the history: " << HistoryText(*mController);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(KnobValue(knob) - turned) < 1e-4f; }))
+        << "after UNDO the knob shows " << KnobValue(knob);
+    EXPECT_EQ(DestItem(), kFx1Mod1Item);
+}
+
+INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountReset, testing::ValuesIn(kAmountPlaces),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::ZamInputTests
