@@ -7,6 +7,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
+#include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/RealPointer.h"
@@ -687,6 +688,108 @@ TEST_P(ZamRealValueField, AGestureOnAValueFieldSetsItsParameter)
 
 INSTANTIATE_TEST_SUITE_P(ValueFields, ZamRealValueField, testing::ValuesIn(kFieldRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The wheel over a value field and over its knob ----
+
+// The value field takes a drag or a typed number but leaves the wheel to the
+// page, which stays where it is: the field's number, its text and the edit
+// history are as they were. The same notches over the knob above it turn it
+// by its wheel step a notch (once the first has started the turn), and the
+// field shows the value reached.
+class ZamRealValueFieldWheel : public ZamRealValueField
+{
+protected:
+    // One notch of the wheel (X button 4 up, 5 down) where the pointer is,
+    // waited for until the editor has handled it; the component it reached.
+    juce::Component* Notch(int button)
+    {
+        const std::size_t from = LogCount();
+        mPointer->Button(button, true);
+        mPointer->Button(button, false);
+        return WaitFor(from, CPointerLog::kWheel, "a notch of the wheel");
+    }
+
+    void ExpectWithin(juce::Component* took, const char* name)
+    {
+        bool within = false;
+        OnMessageThread([&] { within = IsWithin(took, *Find(name)); });
+        EXPECT_TRUE(within) << "a notch over " << name << " reached another control";
+    }
+
+    std::string TextOf(const char* name)
+    {
+        return OnMessageThreadValue([&] { return Find(name)->GetText(); });
+    }
+
+    juce::Rectangle<int> ScreenBoundsOf(const char* name)
+    {
+        return OnMessageThreadValue([&] { return Find(name)->getScreenBounds(); });
+    }
+};
+
+TEST_F(ZamRealValueFieldWheel, TheWheelTurnsTheVolumeKnobAndLeavesItsValueFieldAsItWas)
+{
+    const char* field = "Master_Volume_Value";
+    const char* knob = "Master_Volume_Knob";
+    constexpr int kNotches = 3;
+    const std::uint32_t id = FieldParam(field);
+    ASSERT_NE(id, IViewControlled::kNoParamId);
+    auto& history = mController->GetUndoSystem();
+    ASSERT_TRUE(
+        WaitWaking([&] { return OnMessageThreadValue([&] { return history.WillStartNewTransaction(); }); }))
+        << "the history never records";
+
+    const float first = mController->GetParamValue(id);
+    // Towards the middle of the range, so that no notch runs into its end.
+    const bool down = first > 0.5f;
+    const int button = down ? 5 : 4;
+    const std::string firstText = TextOf(field);
+    const std::string firstHistory = HistoryText(*mController);
+    const juce::Rectangle<int> fieldAt = ScreenBoundsOf(field);
+
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(field));
+    for (int k = 0; k < kNotches; ++k)
+    {
+        ExpectWithin(Notch(button), field);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The field has handled each notch once the log holds it.
+    EXPECT_FLOAT_EQ(mController->GetParamValue(id), first) << "the wheel over the field moved the volume";
+    EXPECT_EQ(TextOf(field), firstText);
+    EXPECT_EQ(HistoryText(*mController), firstHistory) << "the wheel over the field left an edit";
+    EXPECT_EQ(ScreenBoundsOf(field), fieldAt) << "the page under the field moved";
+
+    // A notch of the server's wheel is 50/256 of the toolkit's wheel unit,
+    // which the knob turns as a drag of 20 pixels: 4 pixels rounded, at the
+    // knob's drag step of 0.004 a pixel. The first notch after the pointer
+    // came onto the knob only starts that drag.
+    constexpr float kNotchStep = 0.016f;
+    const float way = down ? -1.0f : 1.0f;
+    const float expectedSteps[kNotches] = {0.0f, way * kNotchStep, way * kNotchStep};
+    ASSERT_NO_FATAL_FAILURE(MoveOnto(knob));
+    float last = first;
+    for (int k = 0; k < kNotches; ++k)
+    {
+        ExpectWithin(Notch(button), knob);
+        ASSERT_FALSE(HasFatalFailure());
+        const float now = mController->GetParamValue(id);
+        EXPECT_NEAR(now - last, expectedSteps[k], 1e-4f) << "notch " << k + 1 << " over the knob";
+        last = now;
+    }
+    std::string shown;
+    const std::string expected = OnMessageThreadValue(
+        [&]
+        { return dynamic_cast<IViewControlled*>(Find(field))->GetParameterController(id)->GetValueText(); });
+    EXPECT_TRUE(WaitWaking(
+        [&]
+        {
+            shown = TextOf(field);
+            return shown != firstText && shown.rfind(expected, 0) == 0;
+        }))
+        << "the field shows \"" << shown << "\" (before \"" << firstText << "\"), the volume reads \""
+        << expected << "\"";
+    EXPECT_NE(HistoryText(*mController), firstHistory) << "the knob's wheel left no edit to undo";
+}
 
 // ---- The history keys and the message line ----
 
