@@ -63,6 +63,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -2118,6 +2119,74 @@ TEST_F(ZamRealBrowser, ThePlayingPresetDeletedFromItsMenuLeavesTheListAndTheDisk
             << " rows";
     }
     EXPECT_TRUE(fs::exists(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basics/Init"));
+}
+
+// ---- The about panel ----
+
+class ZamRealAbout : public ZamRealBrowser
+{
+protected:
+    // Waits until the about panel shows in the editor with the product's
+    // name and a version number; describes what it shows otherwise.
+    void SeeTheAboutPanel()
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                auto* builder = mController->GetUIBuilder(0);
+                SmartComponent* panel = builder->FindComponent("About");
+                SmartComponent* name = builder->FindComponent("About_Name");
+                SmartComponent* version = builder->FindComponent("About_Version");
+                if (panel == nullptr || name == nullptr || version == nullptr)
+                {
+                    seen = "no about panel with its name and version labels";
+                    return false;
+                }
+                if (!IsShownIn(panel, *panel->getTopLevelComponent()) || !IsShownIn(name, *panel) ||
+                    !IsShownIn(version, *panel))
+                {
+                    seen = "the about panel hidden";
+                    return false;
+                }
+                seen = "\"" + name->GetText() + "\" \"" + version->GetText() + "\"";
+                return name->GetText() == "Tavorin" &&
+                       std::regex_match(version->GetText(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"));
+            }))
+            << seen;
+    }
+
+    bool AboutShown()
+    {
+        SmartComponent* panel = mController->GetUIBuilder(0)->FindComponent("About");
+        return panel != nullptr && IsShownIn(panel, *panel->getTopLevelComponent());
+    }
+};
+
+// About, picked in the toolbar's settings menu, shows the about panel over
+// the browser; its CLOSE hides it again.
+TEST_F(ZamRealAbout, TheSettingsMenusAboutShowsTheAboutPanelAndCloseHidesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("About"));
+    SeeTheAboutPanel();
+    if (HasFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(Click("About_Close"));
+    EXPECT_TRUE(WaitFor([&] { return !AboutShown(); })) << "CLOSE left the about panel shown";
+}
+
+// A host asks for the about box from its own thread while the editor is
+// open: the check alone shows nothing, the request shows the panel.
+TEST_F(ZamRealAbout, TheHostsAboutBoxRequestShowsTheAboutPanel)
+{
+    EXPECT_EQ(mController->openAboutBox(true), Steinberg::kResultOk);
+    bool shownByTheCheck = true;
+    OnMessageThread([&] { shownByTheCheck = AboutShown(); });
+    EXPECT_FALSE(shownByTheCheck) << "the host only asked whether there is an about box";
+    EXPECT_EQ(mController->openAboutBox(false), Steinberg::kResultOk);
+    SeeTheAboutPanel();
 }
 
 // A click on a row, the pointer off the list (which answers the click at
