@@ -1146,7 +1146,8 @@ void PrintTo(const SBankRenameCase& c, std::ostream* os)
     *os << c.mLabel;
 }
 
-class ZamRealBankRename : public ZamRealBrowser, public testing::WithParamInterface<SBankRenameCase>
+// The bank column and the banks the list's rows name.
+class ZamRealBanks : public ZamRealBrowser
 {
 protected:
     JuceVelkaroLib::SmartFilledBank* Banks()
@@ -1174,7 +1175,11 @@ protected:
             banks[row.mId.mName] = row.mId.mPackName;
         return banks;
     }
+};
 
+class ZamRealBankRename : public ZamRealBanks, public testing::WithParamInterface<SBankRenameCase>
+{
+protected:
     // The user bank's Rename chosen in its menu, the case's name typed over
     // the one the dialog proposes and its answer clicked; the user bank's
     // files and the banks shown, as they were before the menu opened.
@@ -1335,6 +1340,214 @@ const SBankRenameCase kBankRenameRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Names, ZamRealBankRename, testing::ValuesIn(kBankRenameRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A rename dialog left without an answer ----
+
+enum class ERenamed
+{
+    kPreset, // a user preset's row, by Rename Preset in its menu
+    kBank,   // the user bank, by Rename bank in the bank column's menu
+};
+
+enum class ELeft
+{
+    kEscape,      // Escape typed in the name field
+    kCloseButton, // the close button of the dialog window's title bar clicked
+};
+
+struct SRenameLeftCase
+{
+    const char* mLabel;
+    ERenamed mRenamed;
+    ELeft mLeft;
+};
+
+void PrintTo(const SRenameLeftCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealRenameLeft : public ZamRealBanks, public testing::WithParamInterface<SRenameLeftCase>
+{
+protected:
+    // The window of a name dialog the desktop shows, and its dialog; null
+    // while none shows. Message thread.
+    static juce::DialogWindow* ShownNameDialog(JuceVelkaroLib::OkCancelDialog** dialog = nullptr)
+    {
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::DialogWindow*>(desktop.getComponent(i));
+                window != nullptr && window->isShowing())
+                if (auto* content =
+                        dynamic_cast<JuceVelkaroLib::OkCancelDialog*>(window->getContentComponent()))
+                {
+                    if (dialog != nullptr)
+                        *dialog = content;
+                    return window;
+                }
+        return nullptr;
+    }
+
+    // The name field of the dialog shown, while it holds the keyboard in a
+    // window that holds the X focus; null else. Message thread.
+    static juce::TextEditor* FocusedNameField()
+    {
+        JuceVelkaroLib::OkCancelDialog* dialog = nullptr;
+        if (ShownNameDialog(&dialog) == nullptr)
+            return nullptr;
+        auto* field = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+        if (field == nullptr || !IsWithin(field, *dialog) || field->getPeer() == nullptr ||
+            !field->getPeer()->isFocused())
+            return nullptr;
+        return field;
+    }
+};
+
+// A name typed into the rename dialog of a preset or of a bank and the
+// dialog left with Escape or with its window's close button: the dialog
+// goes, the preset or the bank keeps its name in the list, in the bank
+// column and on the disk, no message shows, and the editor takes clicks and
+// keys again.
+TEST_P(ZamRealRenameLeft, ARenameDialogLeftWithoutAnAnswerKeepsTheName)
+{
+    const SRenameLeftCase& c = GetParam();
+    const bool bank = c.mRenamed == ERenamed::kBank;
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    JuceVelkaroLib::EditableButton* entry = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SmartFilledBank* banks = Banks();
+            for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
+                if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
+                    item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
+                    entry = item;
+            return entry != nullptr && ListedBanks().count("a lead") != 0;
+        }))
+        << "the bank column shows no " << kUserBank;
+    const std::set<std::string> filesBefore = UserBankFiles();
+    std::set<std::string> banksBefore;
+    std::vector<std::string> namesBefore;
+    OnMessageThread(
+        [&]
+        {
+            banksBefore = ShownBanks();
+            namesBefore = ListedNames();
+        });
+    if (bank)
+    {
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = entry->getLocalBounds().getCentre(); });
+        ASSERT_NO_FATAL_FAILURE(PointAt(*entry, centre, kUserBank, 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem(std::string("Rename bank ") + kUserBank));
+    }
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickRow("a lead", 3));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Rename Preset"));
+    }
+
+    const std::string proposed = bank ? kUserBank : "a lead";
+    std::string holder = "nothing";
+    std::string text;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            holder = NameOf(juce::Component::getCurrentlyFocusedComponent());
+            juce::TextEditor* field = FocusedNameField();
+            text = field != nullptr ? field->getText().toStdString() : std::string();
+            return field != nullptr;
+        }))
+        << "the keyboard focus is on " << holder << ", not in the rename dialog's field";
+    EXPECT_EQ(text, proposed) << "the name the dialog proposes";
+    ASSERT_TRUE(mPointer->Key("Control_L", true));
+    ASSERT_TRUE(mPointer->Key("a", true));
+    mPointer->Key("a", false);
+    mPointer->Key("Control_L", false);
+    const std::string typed = "Live Set";
+    mPointer->Type(typed);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            juce::TextEditor* field = FocusedNameField();
+            text = field != nullptr ? field->getText().toStdString() : std::string();
+            return text == typed;
+        }))
+        << "the rename dialog's field holds \"" << text << "\", not \"" << typed << "\"";
+
+    if (c.mLeft == ELeft::kEscape)
+    {
+        ASSERT_TRUE(mPointer->Key("Escape", true));
+        mPointer->Key("Escape", false);
+    }
+    else
+    {
+        juce::Button* close = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::DialogWindow* window = ShownNameDialog();
+                close = window != nullptr ? window->getCloseButton() : nullptr;
+                return close != nullptr && close->isShowing() && close->getPeer() != nullptr &&
+                       mPointer->IsMapped(WindowOf(*close));
+            }))
+            << "the rename dialog's window shows no close button";
+        juce::Point<int> centre;
+        OnMessageThread([&] { centre = close->getLocalBounds().getCentre(); });
+        ASSERT_NO_FATAL_FAILURE(PointAt(*close, centre, "the rename dialog's close button", 1));
+    }
+
+    std::set<std::string> shown;
+    std::map<std::string, std::string> listed;
+    std::vector<std::string> names;
+    std::string told;
+    bool open = true;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            open = ShownNameDialog() != nullptr || (bank && Banks()->GetRenameDialog() != nullptr);
+            shown = ShownBanks();
+            listed = ListedBanks();
+            names = ListedNames();
+            told = ShownMessage();
+            return !open && shown == banksBefore && names == namesBefore && listed["a lead"] == kUserBank &&
+                   listed["a pad"] == kUserBank && told.empty();
+        }))
+        << "the dialog is " << (open ? "still open" : "gone") << "; the bank column shows " << shown.size()
+        << " banks (" << kUserBank << (shown.count(kUserBank) != 0 ? " among them" : " not among them")
+        << "), the list " << names.size() << " presets (a lead "
+        << (std::find(names.begin(), names.end(), "a lead") != names.end() ? "among them" : "not among them")
+        << ") and a lead is in \"" << listed["a lead"] << "\"; the message shown: \"" << told << "\"";
+    EXPECT_EQ(UserBankFiles(), filesBefore);
+
+    // The editor takes a click on a row again, then an arrow key on to the
+    // next row.
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    const auto at = std::find(names.begin(), names.end(), "a pad");
+    ASSERT_NE(at, names.end());
+    const std::string next = names[static_cast<std::size_t>(at - names.begin() + 1) % names.size()];
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            holder = NameOf(focused);
+            return focused != nullptr && focused->getPeer() == mRoot->getPeer() &&
+                   focused->getPeer()->isFocused();
+        }))
+        << "the keyboard focus is on " << holder << ", not in the editor's window";
+    ASSERT_TRUE(mPointer->Key("Down", true));
+    mPointer->Key("Down", false);
+    SeeLoaded(next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ZamRealRenameLeft,
+    testing::Values(SRenameLeftCase{"PresetByEscape", ERenamed::kPreset, ELeft::kEscape},
+                    SRenameLeftCase{"PresetByTheCloseButton", ERenamed::kPreset, ELeft::kCloseButton},
+                    SRenameLeftCase{"BankByEscape", ERenamed::kBank, ELeft::kEscape},
+                    SRenameLeftCase{"BankByTheCloseButton", ERenamed::kBank, ELeft::kCloseButton}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The presets root as the product has it: the folder of the preset index
 // (the process's own), where a bank renamed takes its folder along. The

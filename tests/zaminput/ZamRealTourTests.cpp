@@ -29,6 +29,7 @@
 #include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
 #include "jucevelkarolib/src/tutorials/TutoFocusComponent.h"
+#include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "tests/support/OpenMenuItems.h"
@@ -1371,6 +1372,73 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
         << "the import wrote into the installed resources";
     EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), expected.string())
         << "a fresh instance restored from the saved state does not find the imported sample";
+}
+
+// A sound WAV of four channels imported through IMPORT SAMPLES: the import
+// takes it (it checks the extension) and gives it to zone 1, whose sample
+// memory refuses it. The message popup names the file and the reason,
+// zone 1's waveform, drawn before, is left empty, and the zone's other
+// settings and the other zones stay as they were.
+TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndLeavesTheZoneEmpty)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Four Channels Of Mine.wav";
+    fs::create_directories(source.parent_path());
+    voices_test::WavSpec spec;
+    spec.channels = 4;
+    spec.rate = 48000;
+    spec.floatFormat = false;
+    for (int frame = 0; frame < 4800; ++frame)
+        for (int channel = 0; channel < spec.channels; ++channel)
+            spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
+    voices_test::WriteWav(source.string(), spec);
+    const fs::path copy = fs::path(GetUserCopyOfResource("Samples")) / "User" / "Default" / source.filename();
+    struct Cleanup
+    {
+        fs::path mPath;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove(mPath, ignored);
+        }
+    } cleanup{copy};
+
+    const auto drawn = [&]
+    {
+        auto* viewer = dynamic_cast<JuceVelkaroLib::SampleViewer*>(FindControl("Zone_1_Waveform"));
+        return viewer != nullptr && !viewer->GetOutline(0).empty();
+    };
+    ASSERT_TRUE(WaitOnMessageThread(drawn)) << "zone 1's waveform never drew the preset's sample";
+    const std::string before = SamplePathOf(1);
+    ASSERT_FALSE(before.empty());
+    std::vector<float> valuesBefore;
+    OnMessageThread([&] { valuesBefore = AllZoneValues(); });
+
+    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+    ASSERT_TRUE(
+        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
+        << "the sample browser never showed its import button";
+    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+
+    const std::string told =
+        "Error: " + copy.string() + " has 4 channels: only mono and stereo samples can be loaded.";
+    std::string shown;
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(FindControl("MessagePopup"));
+            shown = popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetTitleWidget() != nullptr &&
+                            popup->GetMessageWidget() != nullptr
+                        ? popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText()
+                        : std::string();
+            return shown == told;
+        }))
+        << "the message popup shows \"" << shown << "\", not \"" << told << "\"";
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !drawn(); })) << "zone 1's waveform still draws a sample";
+    std::vector<float> valuesAfter;
+    OnMessageThread([&] { valuesAfter = AllZoneValues(); });
+    EXPECT_EQ(valuesAfter, valuesBefore) << "the refused sample changed the zones' settings";
 }
 
 // A user sample, then a user bank, deleted in the sample browser with the
