@@ -1039,8 +1039,8 @@ TEST_F(ZamRealZoneDrag, AZonesRangeAndRootFollowTheDragsOnItsRow)
 // The markers of zone 1's sample, on the zone page's waveform: the trim
 // start dragged to three tenths of the sample is what the host reads and the
 // note starts there (past the sounding first quarter), one undo step puts it
-// back, and the trim end dragged past the waveform's end stops at the
-// sample's end.
+// back, the trim end dragged past the waveform's end stops at the sample's
+// end, and a double-click puts the trim start back to its default.
 TEST_F(ZamRealZoneDrag, ASamplesTrimMarkersFollowTheirDragsOnTheWaveform)
 {
     ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(WriteSample(kSampleFrames / 4)));
@@ -1117,6 +1117,17 @@ TEST_F(ZamRealZoneDrag, ASamplesTrimMarkersFollowTheirDragsOnTheWaveform)
         WaitOnMessageThread([&] { return host("TrimStop") == 1.0 && at(Marker::kSampleEnd) == 1.0f; }))
         << "the trim end dragged past the waveform stands at " << at(Marker::kSampleEnd)
         << ", the host reads " << host("TrimStop");
+
+    // A double-click on the trim start's handle, away from its default,
+    // puts it back there.
+    const float moved = drag(Marker::kSampleStart, threeTenths);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitOnMessageThread([&] { return std::abs(host("TrimStart") - moved) <= pixel; }));
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(*markers, handle(Marker::kSampleStart)));
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return host("TrimStart") == 0.0 && at(Marker::kSampleStart) == 0.0f; }))
+        << "the double-clicked trim start reads " << host("TrimStart") << ", stands at "
+        << at(Marker::kSampleStart);
 }
 
 // ---- A value typed into a text slider ----
