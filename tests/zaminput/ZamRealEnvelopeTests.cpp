@@ -2,7 +2,8 @@
 // keyboard on the editor in its host window (the program's own X server,
 // started for the whole program by the real-input cases): the points of a
 // macro destination's envelope, the A/B comparison, a zone's settings pasted
-// onto another zone, a number typed with a host's decimal comma, and Escape
+// onto another zone, a zone's key range on its row and its sample's markers
+// on the waveform, a number typed with a host's decimal comma, and Escape
 // while a value is typed. Each case checks what the host reads or the plug-in
 // holds after the gesture, and where it matters what a saved state restores
 // and what a note sounds like.
@@ -22,6 +23,8 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
+#include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
@@ -789,7 +792,8 @@ TEST_F(ZamRealComparison, TheSwitchAndCopyHintsShowOnTheMessageLineUnderThePoint
 
 // ---- A zone's settings and sample pasted onto another zone ----
 
-class ZamRealZoneCopy : public CHostedEditorCase
+// A case whose zones play samples of the musician's own, written for it.
+class CSampledZoneCase : public CHostedEditorCase
 {
 protected:
     void TearDown() override
@@ -799,20 +803,48 @@ protected:
         std::filesystem::remove_all(mSamples, ignored);
     }
 
-    // A sample of the musician's own, a square wave.
-    std::string WriteSample()
+    // A half-second square wave, sounding for its first frames only (all of
+    // them unless told), silent after.
+    std::string WriteSample(int soundingFrames = kSampleFrames)
     {
-        mSamples = std::filesystem::path(GetUserSamplesRoot()) / "ZoneCopy";
+        mSamples = std::filesystem::path(GetUserSamplesRoot()) / "RealInputZones";
         std::filesystem::create_directories(mSamples);
         const std::filesystem::path file = mSamples / "Square.wav";
         voices_test::WavSpec spec;
         spec.rate = 48000;
-        for (int frame = 0; frame < 24000; ++frame)
-            spec.interleaved.push_back((frame % 200) < 100 ? 0.5f : -0.5f);
+        for (int frame = 0; frame < kSampleFrames; ++frame)
+            spec.interleaved.push_back(frame >= soundingFrames ? 0.0f : (frame % 200) < 100 ? 0.5f : -0.5f);
         voices_test::WriteWav(file.string(), spec);
         return file.string();
     }
 
+    // The sample written given to zone 1, as the browser gives it.
+    void LoadIntoZone1(const std::string& sample)
+    {
+        OnMessageThread(
+            [&]
+            {
+                WrapperLib::ParamValue path(sample.data(), sample.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), path));
+            });
+        ASSERT_EQ(SamplePathOf(1), sample);
+    }
+
+    // The level of a key held for a while.
+    double KeyDb(int key)
+    {
+        ZamTests::ZamPlay(*mController, {}, 0.1);
+        const ZamTests::Stereo sound = ZamTests::ZamPlay(*mController, {{key, 0.0, 0.3}}, 0.5);
+        return ZamTests::Db(sound.Rms(0, sound.mLeft.size()));
+    }
+
+    static constexpr int kSampleFrames = 24000;
+    std::filesystem::path mSamples;
+};
+
+class ZamRealZoneCopy : public CSampledZoneCase
+{
+protected:
     // A zone's settings, in the order of its parameters (not the values the
     // engine reports back, as its meters).
     std::vector<std::pair<std::string, float>> ZoneValues(int zone)
@@ -831,8 +863,6 @@ protected:
         }
         return values;
     }
-
-    std::filesystem::path mSamples;
 };
 
 // A zone's COPY mark lights its circle while the pointer is on it, and
@@ -881,13 +911,7 @@ TEST_F(ZamRealZoneCopy, AMarkLightsUnderThePointerOnly)
 TEST_F(ZamRealZoneCopy, AZonePastedOntoAnotherPlaysAsTheFirst)
 {
     const std::string sample = WriteSample();
-    OnMessageThread(
-        [&]
-        {
-            WrapperLib::ParamValue path(sample.data(), sample.size());
-            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), path));
-        });
-    ASSERT_EQ(SamplePathOf(1), sample);
+    ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(sample));
     HostWrites("KeyboardZone1_VCF_Cutoff", 0.3f);
     HostWrites("KeyboardZone2_VCA_Amp", 0.0f);
     ASSERT_TRUE(SettleWithAnEmptyHistory());
@@ -913,6 +937,197 @@ TEST_F(ZamRealZoneCopy, AZonePastedOntoAnotherPlaysAsTheFirst)
 
     HostWrites("KeyboardZone1_VCA_Amp", 0.0f);
     EXPECT_NEAR(NoteDb(), first, 0.1) << "zone 2 alone sounds as zone 1 alone did";
+}
+
+// ---- A zone's key range and its sample's markers ----
+
+class ZamRealZoneDrag : public CSampledZoneCase
+{
+protected:
+    // The host's note of one of zone 1's key parameters.
+    int HostNote(const char* what)
+    {
+        return static_cast<int>(std::lround(HostReads(std::string("KeyboardZone1_") + what) * 127.0));
+    }
+
+    void HostWritesNote(const char* what, int note)
+    {
+        HostWrites(std::string("KeyboardZone1_") + what, JuceVelkaroLib::KeyboardSelector::NoteToValue(note));
+    }
+
+    // A point of a key of the row, low on the key, under the bar the fades
+    // are dragged on, and beside the black keys: the row takes a key by the
+    // pointer's column alone.
+    juce::Point<int> KeyPoint(JuceVelkaroLib::KeyboardSelector& row, int key)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                const juce::Rectangle<int> bounds = row.GetExposedKeyBounds()[static_cast<std::size_t>(key)];
+                at = {bounds.getCentreX(), row.getHeight() * 9 / 10};
+            });
+        return at;
+    }
+
+    // Whether zone 1's row shows the range and the root, and the host
+    // reads them.
+    ::testing::AssertionResult Shows(JuceVelkaroLib::KeyboardSelector& row, int low, int high, int root)
+    {
+        int shown[3] = {};
+        OnMessageThread(
+            [&]
+            {
+                shown[0] = row.GetFirstNote();
+                shown[1] = row.GetLastNote();
+                shown[2] = row.GetRootNote();
+            });
+        const int read[3] = {HostNote("LowNote"), HostNote("HighNote"), HostNote("RootNote")};
+        const int wanted[3] = {low, high, root};
+        for (int i = 0; i < 3; ++i)
+            if (shown[i] != wanted[i] || read[i] != wanted[i])
+                return ::testing::AssertionFailure()
+                       << "the row shows " << shown[0] << ".." << shown[1] << " rooted at " << shown[2]
+                       << ", the host reads " << read[0] << ".." << read[1] << " rooted at " << read[2]
+                       << "; wanted " << low << ".." << high << " rooted at " << root;
+        return ::testing::AssertionSuccess();
+    }
+
+    // A drag on the row from one key to another, released once the row
+    // shows what the last move did.
+    void DragKeys(JuceVelkaroLib::KeyboardSelector& row, juce::Point<int> from, int toKey,
+                  const std::function<bool()>& shown)
+    {
+        const juce::Point<int> to = KeyPoint(row, toKey);
+        Drag(row, from, {to.x - from.x, 0}, 1, shown);
+    }
+};
+
+// Zone 1 on the keys 48..59, rooted at 54. Its high end dragged an octave
+// up, the middle of its range dragged five keys up (both ends move), and
+// its root marker dragged down: the row and the host follow each drag, and
+// a key above the old end sounds once the range reaches it.
+TEST_F(ZamRealZoneDrag, AZonesRangeAndRootFollowTheDragsOnItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(WriteSample()));
+    HostWritesNote("LowNote", 48);
+    HostWritesNote("HighNote", 59);
+    HostWritesNote("RootNote", 54);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
+    JuceVelkaroLib::KeyboardSelector* row = nullptr;
+    OnMessageThread([&] { row = dynamic_cast<JuceVelkaroLib::KeyboardSelector*>(Find("Ranges_Zone1")); });
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(WaitOnMessageThread([&] { return row->GetLastNote() == 59 && row->GetRootNote() == 54; }));
+    const double silent = KeyDb(66);
+    const double sounding = KeyDb(55);
+    ASSERT_GT(sounding, silent + 20.0) << "a key inside the range sounds, one above it does not";
+
+    const auto lastIs = [&](int note) { return [&, note] { return row->GetLastNote() == note; }; };
+    ASSERT_NO_FATAL_FAILURE(DragKeys(*row, KeyPoint(*row, 59), 71, lastIs(71)));
+    EXPECT_TRUE(Shows(*row, 48, 71, 54)) << "after the high end's drag";
+    EXPECT_GT(KeyDb(66), silent + 20.0) << "the key 66, inside the range now, sounds zone 1";
+
+    ASSERT_NO_FATAL_FAILURE(DragKeys(*row, KeyPoint(*row, 62), 67, lastIs(76)));
+    EXPECT_TRUE(Shows(*row, 53, 76, 54)) << "after the range's drag";
+
+    juce::Point<int> marker;
+    OnMessageThread([&] { marker = row->GetRootMarkerBounds().getCentre(); });
+    ASSERT_NO_FATAL_FAILURE(DragKeys(*row, marker, 60, [&] { return row->GetRootNote() == 60; }));
+    EXPECT_TRUE(Shows(*row, 53, 76, 60)) << "after the root marker's drag";
+}
+
+// The markers of zone 1's sample, on the zone page's waveform: the trim
+// start dragged to three tenths of the sample is what the host reads and the
+// note starts there (past the sounding first quarter), one undo step puts it
+// back, the trim end dragged past the waveform's end stops at the sample's
+// end, and a double-click puts the trim start back to its default.
+TEST_F(ZamRealZoneDrag, ASamplesTrimMarkersFollowTheirDragsOnTheWaveform)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(WriteSample(kSampleFrames / 4)));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
+    JuceVelkaroLib::SampleMarker* markers = nullptr;
+    OnMessageThread([&]
+                    { markers = dynamic_cast<JuceVelkaroLib::SampleMarker*>(Find("ZoneSample_Markers")); });
+    ASSERT_NE(markers, nullptr);
+    using Marker = JuceVelkaroLib::SampleMarker;
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    const double sounding = KeyDb(69);
+
+    int width = 0;
+    OnMessageThread([&] { width = markers->getWidth(); });
+    const float pixel = 1.0f / static_cast<float>(width);
+    // The middle of a marker's handle.
+    const auto handle = [&](int marker)
+    {
+        juce::Point<float> sum;
+        OnMessageThread(
+            [&]
+            {
+                for (const auto& corner : markers->GetHandle(marker))
+                    sum += corner;
+            });
+        return (sum / 3.0f).roundToInt();
+    };
+    const auto at = [&](int marker) { return markers->GetMarkerPosition(marker); };
+    const auto host = [&](const char* what)
+    { return HostReads(std::string("KeyboardZone1_Simpler_Slot1_") + what); };
+    // A drag of a marker's handle to a column of the waveform's (or past its
+    // ends), released once the marker stands under the pointer, or at the
+    // waveform's end the pointer has passed; where it stands then, its
+    // history step taken.
+    auto& history = mController->GetUndoSystem();
+    const auto drag = [&](int marker, int column)
+    {
+        EXPECT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
+            << "the history never took a new step; " << HistoryText(*mController);
+        std::int32_t step = 0;
+        OnMessageThread([&] { step = history.GetCurrentTransactionNumber(); });
+        const juce::Point<int> from = handle(marker);
+        const float to = std::clamp(static_cast<float>(column) / static_cast<float>(width), 0.0f, 1.0f);
+        Drag(*markers, from, {column - from.x, 0}, 1,
+             [&] { return std::abs(at(marker) - to) <= 0.5f * pixel; });
+        EXPECT_TRUE(WaitOnMessageThread([&] { return history.GetCurrentTransactionNumber() == step + 1; }))
+            << "the drag is one step of the history; " << HistoryText(*mController);
+        return to;
+    };
+
+    // The start to three tenths of the sample.
+    const int threeTenths = width * 3 / 10;
+    const float start = drag(Marker::kSampleStart, threeTenths);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Testing::WaitUntil([&] { return std::abs(host("TrimStart") - start) <= pixel; }))
+        << "the host reads the trim start at " << host("TrimStart") << ", the marker stands at " << start;
+    EXPECT_LT(KeyDb(69), sounding - 20.0) << "the note starts past the sample's sounding quarter";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Undo"));
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return host("TrimStart") == 0.0 && at(Marker::kSampleStart) == 0.0f; }))
+        << "the undone drag leaves the trim start at " << host("TrimStart") << ", the marker at "
+        << at(Marker::kSampleStart) << "; " << HistoryText(*mController);
+    EXPECT_NEAR(KeyDb(69), sounding, 0.5) << "the note starts at the sample's start again";
+
+    // The end to the middle, then past the waveform's right end: it stops
+    // there, at the sample's end. The pointer stays on the page, in the
+    // margin beside the waveform.
+    const float middle = drag(Marker::kSampleEnd, width / 2);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Testing::WaitUntil([&] { return std::abs(host("TrimStop") - middle) <= pixel; }))
+        << "the host reads the trim end at " << host("TrimStop") << ", the marker stands at " << middle;
+    ASSERT_EQ(drag(Marker::kSampleEnd, width + 12), 1.0f);
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return host("TrimStop") == 1.0 && at(Marker::kSampleEnd) == 1.0f; }))
+        << "the trim end dragged past the waveform stands at " << at(Marker::kSampleEnd)
+        << ", the host reads " << host("TrimStop");
+
+    // A double-click on the trim start's handle, away from its default,
+    // puts it back there.
+    const float moved = drag(Marker::kSampleStart, threeTenths);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitOnMessageThread([&] { return std::abs(host("TrimStart") - moved) <= pixel; }));
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(*markers, handle(Marker::kSampleStart)));
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return host("TrimStart") == 0.0 && at(Marker::kSampleStart) == 0.0f; }))
+        << "the double-clicked trim start reads " << host("TrimStart") << ", stands at "
+        << at(Marker::kSampleStart);
 }
 
 // ---- A value typed into a text slider ----
