@@ -1375,11 +1375,11 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
 }
 
 // A sound WAV of four channels imported through IMPORT SAMPLES: the import
-// takes it (it checks the extension) and gives it to zone 1, whose sample
-// memory refuses it. The message popup names the file and the reason,
-// zone 1's waveform, drawn before, is left empty, and the zone's other
-// settings and the other zones stay as they were.
-TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndLeavesTheZoneEmpty)
+// copies it (it checks the extension) and offers the copy to zone 1, which
+// refuses it. The message popup names the copy and the reason, and zone 1
+// keeps the sample it had: its path, its name and its drawn waveform, with
+// the zone's other settings and the other zones as they were.
+TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKeepsItsSample)
 {
     namespace fs = std::filesystem;
     const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Four Channels Of Mine.wav";
@@ -1411,6 +1411,8 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndLeavesTheZ
     ASSERT_TRUE(WaitOnMessageThread(drawn)) << "zone 1's waveform never drew the preset's sample";
     const std::string before = SamplePathOf(1);
     ASSERT_FALSE(before.empty());
+    const std::string nameBefore = TextOf("Zones_Sample_Name");
+    ASSERT_FALSE(nameBefore.empty());
     std::vector<float> valuesBefore;
     OnMessageThread([&] { valuesBefore = AllZoneValues(); });
 
@@ -1435,7 +1437,12 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndLeavesTheZ
             return shown == told;
         }))
         << "the message popup shows \"" << shown << "\", not \"" << told << "\"";
-    EXPECT_TRUE(WaitOnMessageThread([&] { return !drawn(); })) << "zone 1's waveform still draws a sample";
+    // The refusal comes before the popup: by now a taken path would be set.
+    EXPECT_EQ(SamplePathOf(1), before) << "zone 1's sample parameter names the refused copy";
+    EXPECT_EQ(TextOf("Zones_Sample_Name"), nameBefore) << "zone 1's name label changed";
+    bool stillDrawn = false;
+    OnMessageThread([&] { stillDrawn = drawn(); });
+    EXPECT_TRUE(stillDrawn) << "zone 1's waveform no longer draws its sample";
     std::vector<float> valuesAfter;
     OnMessageThread([&] { valuesAfter = AllZoneValues(); });
     EXPECT_EQ(valuesAfter, valuesBefore) << "the refused sample changed the zones' settings";

@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/samplebrowser/SampleFiles.h"
 #include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
+#include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -430,6 +431,18 @@ void SampleBrowser::OnSampleSelected(const std::string& path, bool isDefault)
     {
         SampleBrowserLog("The selected sample path is too long to be loaded. (", value, ").");
         ShowLoadingFailed("Sample path is too long.");
+        return;
+    }
+    // A file the instrument cannot play leaves the slot as it was: the
+    // parameter would name a sample that neither sounds nor draws.
+    if (const std::string refusal = value.empty() ? std::string() : MultiSampleMemory::RefusalOf(value);
+        !refusal.empty())
+    {
+        SampleBrowserLog("Refused the sample ", value, ": ", refusal);
+        if (mMessagePopup != nullptr)
+            MultiSampleMemory::ShowErrorIn(*mMessagePopup, refusal);
+        // The list shows again the sample the slot keeps.
+        RefreshLists(false, false);
         return;
     }
     const std::uint32_t id = CurrentSampleParamId();

@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/samplebrowser/SampleBrowserItem.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/samplebrowser/SampleBrowserTestSupport.h"
+#include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 
 namespace
 {
@@ -182,6 +183,37 @@ TEST_F(SampleBrowserWindow, AClickWritesTheFullPathAndTooLongPathsAreRefused)
     EXPECT_EQ(PopupMessage(), "Failed to load sample: Sample path is too long.");
     mBrowser->ShowLoadingFailed("");
     EXPECT_EQ(PopupMessage(), "Failed to load sample.");
+}
+
+// A sound file the instrument cannot play (four channels), clicked in the
+// list or imported, is refused with the sample memory's message: the slot
+// keeps the sample it had and the list marks that sample again.
+TEST_F(SampleBrowserWindow, AFileOfMoreThanTwoChannelsIsRefusedAndTheSlotKeepsItsSample)
+{
+    const auto level = [](int, int) { return 0.25f; };
+    SampleFileTest::WriteWav(mSamples / "Factory/Bank1/Kick.wav", 4, 441, 44100.0, level);
+    SampleFileTest::WriteWav(mSamples / "Factory/Bank1/Snare.wav", 2, 441, 44100.0, level);
+    SampleFileTest::WriteWav(mOutside / "quad.wav", 4, 441, 44100.0, level);
+    ASSERT_NE(BuildBrowser(), nullptr);
+    mBrowser->Show("test");
+    auto* list = mBrowser->GetSampleList();
+    ASSERT_EQ(RowNames(*list), (std::vector<std::string>{"Init", "Kick.wav", "Snare.wav"}));
+    list->ComponentClicked(list->GetItems()[2].get(), WidgetTest::MouseAt(*list->GetItems()[2], 1, 1));
+    ASSERT_EQ(SamplePath(), Path("Factory/Bank1/Snare.wav"));
+    const std::string named = mSignals.back();
+
+    const auto refused = [&](const std::string& path)
+    { return path + " has 4 channels: only mono and stereo samples can be loaded."; };
+    list->ComponentClicked(list->GetItems()[1].get(), WidgetTest::MouseAt(*list->GetItems()[1], 1, 1));
+    EXPECT_EQ(PopupMessage(), refused(Path("Factory/Bank1/Kick.wav")));
+    EXPECT_EQ(SamplePath(), Path("Factory/Bank1/Snare.wav"));
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    EXPECT_EQ(mSignals.back(), named);
+
+    mBrowser->ImportSample((mOutside / "quad.wav").string(), true, true);
+    EXPECT_TRUE(fs::is_regular_file(mSamples / "User/Default/quad.wav"));
+    EXPECT_EQ(PopupMessage(), refused(Path("User/Default/quad.wav")));
+    EXPECT_EQ(SamplePath(), Path("Factory/Bank1/Snare.wav"));
 }
 
 TEST_F(SampleBrowserWindow, SlotSwitchesKeepTheBrowsedBank)

@@ -157,12 +157,9 @@ bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sa
         if (!mFile.Open(path, SFM_READ, nullptr) || mFile.GetFrames() < 1)
             return false;
         const int channels = mFile.GetChannels();
-        if (channels != 1 && channels != 2)
-        {
-            error = path + " has " + std::to_string(channels) +
-                    " channels: only mono and stereo samples can be loaded.";
+        error = ChannelsRefusal(path, channels);
+        if (!error.empty())
             return false;
-        }
         const auto rate = static_cast<float>(mFile.GetSampleRate());
         simd::AlignedFloatVector left;
         simd::AlignedFloatVector right;
@@ -207,16 +204,47 @@ std::string MultiSampleMemory::DescribeLoadFailure(const std::string& path, cons
            ". It is possible that you are trying to load a file too heavy for your system.";
 }
 
+std::string MultiSampleMemory::ChannelsRefusal(const std::string& path, int channels)
+{
+    if (channels == 1 || channels == 2)
+        return {};
+    return path + " has " + std::to_string(channels) +
+           " channels: only mono and stereo samples can be loaded.";
+}
+
+std::string MultiSampleMemory::RefusalOf(const std::string& path)
+{
+    try
+    {
+        SndFile file;
+        if (!file.Open(path, SFM_READ, nullptr) || file.GetFrames() < 1)
+            return {};
+        return ChannelsRefusal(path, file.GetChannels());
+    }
+    catch (const std::exception& exception)
+    {
+        return DescribeLoadFailure(path, &exception);
+    }
+    catch (...)
+    {
+        return DescribeLoadFailure(path, nullptr);
+    }
+}
+
+void MultiSampleMemory::ShowErrorIn(MessagePopup& popup, const std::string& error)
+{
+    popup.Reset();
+    popup.SetTitle("Error");
+    popup.SetMessage(error);
+    popup.Show("sample error");
+}
+
 void MultiSampleMemory::ShowError(const std::string& error)
 {
     if (mMessagePopup == nullptr && mRootComponent != nullptr)
         mMessagePopup = dynamic_cast<MessagePopup*>(mRootComponent->FindChild(MessagePopup::kName, true, 0));
-    if (mMessagePopup == nullptr)
-        return;
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Error");
-    mMessagePopup->SetMessage(error);
-    mMessagePopup->Show("sample error");
+    if (mMessagePopup != nullptr)
+        ShowErrorIn(*mMessagePopup, error);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

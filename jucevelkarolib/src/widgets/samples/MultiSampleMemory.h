@@ -105,10 +105,20 @@ public:
     // shown (error left empty for a file that cannot be opened at all).
     virtual bool LoadSample(const std::string& path, MemorySampleData& sample, std::string& error);
 
+    // Why the instrument cannot play the file at path (the message a load of
+    // it shows), or empty when it can or when the file cannot be opened or
+    // holds no frame. Read as LoadSample reads it, without reading its audio.
+    static std::string RefusalOf(const std::string& path);
+    // Shows a sample's error in the editor's message popup, as a load that
+    // fails shows it.
+    static void ShowErrorIn(MessagePopup& popup, const std::string& error);
+
 protected:
     // The error a load shows when reading the file threw; null for an
     // exception of unknown type.
     static std::string DescribeLoadFailure(const std::string& path, const std::exception* exception);
+    // The refusal of a file of that many channels, or empty when it plays.
+    static std::string ChannelsRefusal(const std::string& path, int channels);
 
     SndFile mFile;
     std::uint64_t mMaxDurationMs;
