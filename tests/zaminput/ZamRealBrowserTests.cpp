@@ -1175,19 +1175,13 @@ protected:
             banks[row.mId.mName] = row.mId.mPackName;
         return banks;
     }
-};
 
-class ZamRealBankRename : public ZamRealBanks, public testing::WithParamInterface<SBankRenameCase>
-{
-protected:
-    // The user bank's Rename chosen in its menu, the case's name typed over
-    // the one the dialog proposes and its answer clicked; the user bank's
-    // files and the banks shown, as they were before the menu opened.
-    void RenameInItsDialog(const SBankRenameCase& c, std::set<std::string>& filesBefore,
-                           std::set<std::string>& banksBefore)
+    // The preset browser opened and the user bank's entry shown in the bank
+    // column, with the user preset "a lead" listed.
+    void ShowTheUserBank(JuceVelkaroLib::EditableButton*& entry)
     {
         ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-        JuceVelkaroLib::EditableButton* entry = nullptr;
+        entry = nullptr;
         ASSERT_TRUE(WaitFor(
             [&]
             {
@@ -1199,6 +1193,20 @@ protected:
                 return entry != nullptr && ListedBanks().count("a lead") != 0;
             }))
             << "the bank column shows no " << kUserBank;
+    }
+};
+
+class ZamRealBankRename : public ZamRealBanks, public testing::WithParamInterface<SBankRenameCase>
+{
+protected:
+    // The user bank's Rename chosen in its menu, the case's name typed over
+    // the one the dialog proposes and its answer clicked; the user bank's
+    // files and the banks shown, as they were before the menu opened.
+    void RenameInItsDialog(const SBankRenameCase& c, std::set<std::string>& filesBefore,
+                           std::set<std::string>& banksBefore)
+    {
+        JuceVelkaroLib::EditableButton* entry = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowTheUserBank(entry));
         filesBefore = UserBankFiles();
         banksBefore = ShownBanks();
         juce::Point<int> centre;
@@ -1412,19 +1420,8 @@ TEST_P(ZamRealRenameLeft, ARenameDialogLeftWithoutAnAnswerKeepsTheName)
 {
     const SRenameLeftCase& c = GetParam();
     const bool bank = c.mRenamed == ERenamed::kBank;
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     JuceVelkaroLib::EditableButton* entry = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            JuceVelkaroLib::SmartFilledBank* banks = Banks();
-            for (int i = 0; banks != nullptr && i < banks->GetItemCount() && entry == nullptr; ++i)
-                if (JuceVelkaroLib::EditableButton* item = banks->GetItem(i);
-                    item != nullptr && IsShownIn(item, *mRoot) && item->GetText() == kUserBank)
-                    entry = item;
-            return entry != nullptr && ListedBanks().count("a lead") != 0;
-        }))
-        << "the bank column shows no " << kUserBank;
+    ASSERT_NO_FATAL_FAILURE(ShowTheUserBank(entry));
     const std::set<std::string> filesBefore = UserBankFiles();
     std::set<std::string> banksBefore;
     std::vector<std::string> namesBefore;
