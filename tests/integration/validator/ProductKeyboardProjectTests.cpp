@@ -10,6 +10,7 @@
 #include "BundleHost.h"
 #include "InstanceMidiConfig.h"
 #include "KeyboardHost.h"
+#include "OlderVersionPlaylist.h"
 #include "ParameterTitles.h"
 
 #include "tests/support/KeyboardBrowsingControls.h"
@@ -71,26 +72,6 @@ void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::trunc) << text;
-}
-
-// The playlist file of an older version, with one playlist of two presets
-// of the user's preset folder: at the first start it becomes the playlist
-// of a project, which is then the open one.
-void LeaveAnOlderVersionsPlaylist()
-{
-    const fs::path mine = DataFolder() / "preset/Mine";
-    fs::create_directories(mine);
-    for (const char* preset : {"Pads/Warm Pad", "Basses/Square Bass"})
-        fs::copy_file(kFactory / preset, mine / fs::path(preset).filename(),
-                      fs::copy_options::overwrite_existing);
-    WriteText(DataFolder() / "User/plugin.playlist.xml", R"xml(<?xml version="1.0" encoding="utf-8"?>
-<rootnode>
-  <playlist idx="0" name="Opening">
-    <item idx="0" path="/Mine/Warm Pad"/>
-    <item idx="1" path="/Mine/Square Bass"/>
-  </playlist>
-</rootnode>
-)xml");
 }
 
 // The older playlist left before the instance starts; false when the root

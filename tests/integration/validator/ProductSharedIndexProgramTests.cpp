@@ -11,6 +11,7 @@
 // instance's watch on the file runs between the release and the change.
 #include "BundleHost.h"
 #include "KeyboardHost.h"
+#include "OlderVersionPlaylist.h"
 
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
 #include "tests/support/WaitUntil.h"
@@ -22,7 +23,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,34 +44,9 @@ namespace fs = std::filesystem;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-const fs::path kFactory =
-    fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
-
 fs::path DataFolder()
 {
     return fs::path(std::getenv("TAVORIN_ROOT")) / ".local/share/Velkaro/Tavorin";
-}
-
-// The playlist file of an older version, with one playlist of two presets
-// of the user's preset folder: the first start makes it the playlist of the
-// project then open.
-void LeaveAnOlderVersionsPlaylist()
-{
-    const fs::path mine = DataFolder() / "preset/Mine";
-    fs::create_directories(mine);
-    for (const char* preset : {"Pads/Warm Pad", "Basses/Square Bass"})
-        fs::copy_file(kFactory / preset, mine / fs::path(preset).filename(),
-                      fs::copy_options::overwrite_existing);
-    fs::create_directories(DataFolder() / "User");
-    std::ofstream(DataFolder() / "User/plugin.playlist.xml", std::ios::trunc)
-        << R"xml(<?xml version="1.0" encoding="utf-8"?>
-<rootnode>
-  <playlist idx="0" name="Opening">
-    <item idx="0" path="/Mine/Warm Pad"/>
-    <item idx="1" path="/Mine/Square Bass"/>
-  </playlist>
-</rootnode>
-)xml";
 }
 
 // The one preset index file under the program's root.
