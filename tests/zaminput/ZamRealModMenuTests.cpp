@@ -63,23 +63,9 @@ protected:
         mPointer->Button(button, false);
     }
 
-    // A press on a knob's centre, moved 40 pixels up and released.
-    void DragUp(const char* name)
-    {
-        juce::Component* control = Shown(name);
-        ASSERT_NE(control, nullptr);
-        juce::Point<int> centre;
-        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x, centre.y);
-        mPointer->Button(1, true);
-        for (int step = 1; step <= 8; ++step)
-            mPointer->MoveTo(centre.x, centre.y - 5 * step);
-        mPointer->Button(1, false);
-    }
-
     // A press on a knob's centre moved up in eight steps of 5 pixels, each
     // waited for until the knob shows a higher amount, then the release.
-    void DragUpShown(const char* name)
+    void DragUp(const char* name)
     {
         juce::Component* control = Shown(name);
         ASSERT_NE(control, nullptr);
@@ -314,7 +300,7 @@ TEST_P(ZamRealAmountReset, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModul
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
     ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
     ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
-    ASSERT_NO_FATAL_FAILURE(DragUpShown(knob));
+    ASSERT_NO_FATAL_FAILURE(DragUp(knob));
     ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kFx1Mod1Item && Amount() > 0.5f; }))
         << "the drag left velocity at item " << DestItem() << " with the amount " << Amount();
     const float turned = Amount();
