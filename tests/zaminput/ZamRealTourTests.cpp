@@ -418,6 +418,52 @@ protected:
         const std::map<std::uint32_t, float> values = RestoredValues(*mController, {id});
         return values.empty() ? -1.0f : values.at(id);
     }
+
+    // Whether zone 1's waveform draws a sample. Message thread.
+    bool Zone1Drawn()
+    {
+        auto* viewer = dynamic_cast<JuceVelkaroLib::SampleViewer*>(FindControl("Zone_1_Waveform"));
+        return viewer != nullptr && !viewer->GetOutline(0).empty();
+    }
+
+    // Where IMPORT SAMPLES puts its copy of a file.
+    std::filesystem::path ImportedCopyOf(const std::filesystem::path& file)
+    {
+        return std::filesystem::path(GetUserCopyOfResource("Samples")) / "User" / "Default" / file.filename();
+    }
+
+    // Writes `spec` as the WAV `file` under the test's root, imports it through
+    // IMPORT SAMPLES and the file dialog, which copies it and offers the copy to
+    // zone 1, and waits for the message popup to read "Error: " and `reason`.
+    void ImportAndSeeRefusal(const std::string& file, const voices_test::WavSpec& spec,
+                             const std::string& reason)
+    {
+        namespace fs = std::filesystem;
+        const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / file;
+        fs::create_directories(source.parent_path());
+        voices_test::WriteWav(source.string(), spec);
+
+        ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
+            << "the sample browser never showed its import button";
+        ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+
+        const std::string told = "Error: " + reason;
+        std::string shown;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(FindControl("MessagePopup"));
+                shown = popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetTitleWidget() != nullptr &&
+                                popup->GetMessageWidget() != nullptr
+                            ? popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText()
+                            : std::string();
+                return shown == told;
+            }))
+            << "the message popup shows \"" << shown << "\", not \"" << told << "\"";
+    }
 };
 
 // The voice page's tour, from its first step to its last: a click on VOICE,
@@ -1382,8 +1428,6 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
 TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKeepsItsSample)
 {
     namespace fs = std::filesystem;
-    const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / "Four Channels Of Mine.wav";
-    fs::create_directories(source.parent_path());
     voices_test::WavSpec spec;
     spec.channels = 4;
     spec.rate = 48000;
@@ -1391,8 +1435,7 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
     for (int frame = 0; frame < 4800; ++frame)
         for (int channel = 0; channel < spec.channels; ++channel)
             spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
-    voices_test::WriteWav(source.string(), spec);
-    const fs::path copy = fs::path(GetUserCopyOfResource("Samples")) / "User" / "Default" / source.filename();
+    const fs::path copy = ImportedCopyOf("Four Channels Of Mine.wav");
     struct Cleanup
     {
         fs::path mPath;
@@ -1403,11 +1446,7 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
         }
     } cleanup{copy};
 
-    const auto drawn = [&]
-    {
-        auto* viewer = dynamic_cast<JuceVelkaroLib::SampleViewer*>(FindControl("Zone_1_Waveform"));
-        return viewer != nullptr && !viewer->GetOutline(0).empty();
-    };
+    const auto drawn = [&] { return Zone1Drawn(); };
     ASSERT_TRUE(WaitOnMessageThread(drawn)) << "zone 1's waveform never drew the preset's sample";
     const std::string before = SamplePathOf(1);
     ASSERT_FALSE(before.empty());
@@ -1416,27 +1455,9 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
     std::vector<float> valuesBefore;
     OnMessageThread([&] { valuesBefore = AllZoneValues(); });
 
-    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
-    ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
-        << "the sample browser never showed its import button";
-    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
-    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
-
-    const std::string told =
-        "Error: " + copy.string() + " has 4 channels: only mono and stereo samples can be loaded.";
-    std::string shown;
-    EXPECT_TRUE(WaitOnMessageThread(
-        [&]
-        {
-            auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(FindControl("MessagePopup"));
-            shown = popup != nullptr && IsShownIn(popup, *mRoot) && popup->GetTitleWidget() != nullptr &&
-                            popup->GetMessageWidget() != nullptr
-                        ? popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText()
-                        : std::string();
-            return shown == told;
-        }))
-        << "the message popup shows \"" << shown << "\", not \"" << told << "\"";
+    ASSERT_NO_FATAL_FAILURE(
+        ImportAndSeeRefusal(copy.filename().string(), spec,
+                            copy.string() + " has 4 channels: only mono and stereo samples can be loaded."));
     // The refusal comes before the popup: by now a taken path would be set.
     EXPECT_EQ(SamplePathOf(1), before) << "zone 1's sample parameter names the refused copy";
     EXPECT_EQ(TextOf("Zones_Sample_Name"), nameBefore) << "zone 1's name label changed";
@@ -1446,6 +1467,38 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
     std::vector<float> valuesAfter;
     OnMessageThread([&] { valuesAfter = AllZoneValues(); });
     EXPECT_EQ(valuesAfter, valuesBefore) << "the refused sample changed the zones' settings";
+}
+
+// A sound mono WAV of 20 frames at 48 kHz, shorter than the shortest sample
+// the zone page's memory takes (1 ms), imported through IMPORT SAMPLES: the
+// sample browser lets it through (it refuses only by the channels), so zone
+// 1's parameter takes the copy and the memory refuses it with its popup. The
+// zone is then left half-changed: its parameter and name label name the copy
+// and its waveform is empty, while the engine, which also takes nothing
+// shorter than 1 ms, keeps playing the previous sample. Only the message is
+// checked here.
+TEST_F(ZamRealTour, ASampleShorterThanAMillisecondImportedIsRefusedWithTheMemorysMessage)
+{
+    namespace fs = std::filesystem;
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 20; ++frame)
+        spec.interleaved.push_back((frame % 10) < 5 ? 0.5f : -0.5f);
+    const fs::path copy = ImportedCopyOf("Too Short Of Mine.wav");
+    struct Cleanup
+    {
+        fs::path mPath;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove(mPath, ignored);
+        }
+    } cleanup{copy};
+    ASSERT_TRUE(WaitOnMessageThread([&] { return Zone1Drawn(); }))
+        << "zone 1's waveform never drew the preset's sample";
+
+    ASSERT_NO_FATAL_FAILURE(
+        ImportAndSeeRefusal(copy.filename().string(), spec, copy.string() + " length is less than 1ms."));
 }
 
 // A user sample, then a user bank, deleted in the sample browser with the
