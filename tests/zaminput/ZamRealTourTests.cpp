@@ -464,6 +464,44 @@ protected:
             }))
             << "the message popup shows \"" << shown << "\", not \"" << told << "\"";
     }
+
+    // The WAV `file` of `spec` imported and refused with the copy's path and
+    // `why`: zone 1 keeps the sample it had (its path, its name and its drawn
+    // waveform), and the zones' settings stay as they were.
+    void ImportRefusedAndKeptByZone1(const std::string& file, const voices_test::WavSpec& spec,
+                                     const std::string& why)
+    {
+        namespace fs = std::filesystem;
+        const fs::path copy = ImportedCopyOf(file);
+        struct Cleanup
+        {
+            fs::path mPath;
+            ~Cleanup()
+            {
+                std::error_code ignored;
+                fs::remove(mPath, ignored);
+            }
+        } cleanup{copy};
+        ASSERT_TRUE(WaitOnMessageThread([&] { return Zone1Drawn(); }))
+            << "zone 1's waveform never drew the preset's sample";
+        const std::string before = SamplePathOf(1);
+        ASSERT_FALSE(before.empty());
+        const std::string nameBefore = TextOf("Zones_Sample_Name");
+        ASSERT_FALSE(nameBefore.empty());
+        std::vector<float> valuesBefore;
+        OnMessageThread([&] { valuesBefore = AllZoneValues(); });
+
+        ASSERT_NO_FATAL_FAILURE(ImportAndSeeRefusal(file, spec, copy.string() + why));
+        // The refusal comes before the popup: by now a taken path would be set.
+        EXPECT_EQ(SamplePathOf(1), before) << "zone 1's sample parameter names the refused copy";
+        EXPECT_EQ(TextOf("Zones_Sample_Name"), nameBefore) << "zone 1's name label changed";
+        bool stillDrawn = false;
+        OnMessageThread([&] { stillDrawn = Zone1Drawn(); });
+        EXPECT_TRUE(stillDrawn) << "zone 1's waveform no longer draws its sample";
+        std::vector<float> valuesAfter;
+        OnMessageThread([&] { valuesAfter = AllZoneValues(); });
+        EXPECT_EQ(valuesAfter, valuesBefore) << "the refused sample changed the zones' settings";
+    }
 };
 
 // The voice page's tour, from its first step to its last: a click on VOICE,
@@ -1422,12 +1460,10 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
 
 // A sound WAV of four channels imported through IMPORT SAMPLES: the import
 // copies it (it checks the extension) and offers the copy to zone 1, which
-// refuses it. The message popup names the copy and the reason, and zone 1
-// keeps the sample it had: its path, its name and its drawn waveform, with
-// the zone's other settings and the other zones as they were.
+// the sample browser refuses before the zone takes it. The message popup
+// names the copy and the reason, and zone 1 keeps the sample it had.
 TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKeepsItsSample)
 {
-    namespace fs = std::filesystem;
     voices_test::WavSpec spec;
     spec.channels = 4;
     spec.rate = 48000;
@@ -1435,70 +1471,22 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
     for (int frame = 0; frame < 4800; ++frame)
         for (int channel = 0; channel < spec.channels; ++channel)
             spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
-    const fs::path copy = ImportedCopyOf("Four Channels Of Mine.wav");
-    struct Cleanup
-    {
-        fs::path mPath;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            fs::remove(mPath, ignored);
-        }
-    } cleanup{copy};
-
-    const auto drawn = [&] { return Zone1Drawn(); };
-    ASSERT_TRUE(WaitOnMessageThread(drawn)) << "zone 1's waveform never drew the preset's sample";
-    const std::string before = SamplePathOf(1);
-    ASSERT_FALSE(before.empty());
-    const std::string nameBefore = TextOf("Zones_Sample_Name");
-    ASSERT_FALSE(nameBefore.empty());
-    std::vector<float> valuesBefore;
-    OnMessageThread([&] { valuesBefore = AllZoneValues(); });
-
-    ASSERT_NO_FATAL_FAILURE(
-        ImportAndSeeRefusal(copy.filename().string(), spec,
-                            copy.string() + " has 4 channels: only mono and stereo samples can be loaded."));
-    // The refusal comes before the popup: by now a taken path would be set.
-    EXPECT_EQ(SamplePathOf(1), before) << "zone 1's sample parameter names the refused copy";
-    EXPECT_EQ(TextOf("Zones_Sample_Name"), nameBefore) << "zone 1's name label changed";
-    bool stillDrawn = false;
-    OnMessageThread([&] { stillDrawn = drawn(); });
-    EXPECT_TRUE(stillDrawn) << "zone 1's waveform no longer draws its sample";
-    std::vector<float> valuesAfter;
-    OnMessageThread([&] { valuesAfter = AllZoneValues(); });
-    EXPECT_EQ(valuesAfter, valuesBefore) << "the refused sample changed the zones' settings";
+    ImportRefusedAndKeptByZone1("Four Channels Of Mine.wav", spec,
+                                " has 4 channels: only mono and stereo samples can be loaded.");
 }
 
 // A sound mono WAV of 20 frames at 48 kHz, shorter than the shortest sample
-// the zone page's memory takes (1 ms), imported through IMPORT SAMPLES: the
-// sample browser lets it through (it refuses only by the channels), so zone
-// 1's parameter takes the copy and the memory refuses it with its popup. The
-// zone is then left half-changed: its parameter and name label name the copy
-// and its waveform is empty, while the engine, which also takes nothing
-// shorter than 1 ms, keeps playing the previous sample. Only the message is
-// checked here.
-TEST_F(ZamRealTour, ASampleShorterThanAMillisecondImportedIsRefusedWithTheMemorysMessage)
+// the instrument plays (1 ms), imported through IMPORT SAMPLES: refused with
+// the reason the zone page's memory gives, and zone 1 keeps the sample it
+// had (the engine takes nothing that short either, so a zone naming it would
+// go on playing its previous sample under another name).
+TEST_F(ZamRealTour, ASampleShorterThanAMillisecondImportedIsRefusedAndTheZoneKeepsItsSample)
 {
-    namespace fs = std::filesystem;
     voices_test::WavSpec spec;
     spec.rate = 48000;
     for (int frame = 0; frame < 20; ++frame)
         spec.interleaved.push_back((frame % 10) < 5 ? 0.5f : -0.5f);
-    const fs::path copy = ImportedCopyOf("Too Short Of Mine.wav");
-    struct Cleanup
-    {
-        fs::path mPath;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            fs::remove(mPath, ignored);
-        }
-    } cleanup{copy};
-    ASSERT_TRUE(WaitOnMessageThread([&] { return Zone1Drawn(); }))
-        << "zone 1's waveform never drew the preset's sample";
-
-    ASSERT_NO_FATAL_FAILURE(
-        ImportAndSeeRefusal(copy.filename().string(), spec, copy.string() + " length is less than 1ms."));
+    ImportRefusedAndKeptByZone1("Too Short Of Mine.wav", spec, " length is less than 1ms.");
 }
 
 // A user sample, then a user bank, deleted in the sample browser with the

@@ -172,11 +172,9 @@ bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sa
         }
         const auto frames = static_cast<std::uint64_t>(left.size());
         const float lengthMs = static_cast<float>(frames) / (rate * 0.001f);
-        if (lengthMs < static_cast<float>(mMinDurationMs))
-        {
-            error = path + " length is less than " + std::to_string(mMinDurationMs) + "ms.";
+        error = LengthRefusal(path, lengthMs, mMinDurationMs);
+        if (!error.empty())
             return false;
-        }
         sample.mChannels = channels;
         sample.mSampleRate = rate;
         sample.mFrames = frames;
@@ -212,6 +210,14 @@ std::string MultiSampleMemory::ChannelsRefusal(const std::string& path, int chan
            " channels: only mono and stereo samples can be loaded.";
 }
 
+std::string MultiSampleMemory::LengthRefusal(const std::string& path, double lengthMs,
+                                             std::uint64_t minimumMs)
+{
+    if (lengthMs >= static_cast<double>(minimumMs))
+        return {};
+    return path + " length is less than " + std::to_string(minimumMs) + "ms.";
+}
+
 std::string MultiSampleMemory::RefusalOf(const std::string& path)
 {
     try
@@ -219,7 +225,13 @@ std::string MultiSampleMemory::RefusalOf(const std::string& path)
         SndFile file;
         if (!file.Open(path, SFM_READ, nullptr) || file.GetFrames() < 1)
             return {};
-        return ChannelsRefusal(path, file.GetChannels());
+        if (std::string refusal = ChannelsRefusal(path, file.GetChannels()); !refusal.empty())
+            return refusal;
+        if (file.GetSampleRate() <= 0)
+            return {};
+        return LengthRefusal(
+            path, static_cast<double>(file.GetFrames()) * 1000.0 / static_cast<double>(file.GetSampleRate()),
+            kMinDurationMs);
     }
     catch (const std::exception& exception)
     {

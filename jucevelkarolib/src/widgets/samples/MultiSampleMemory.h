@@ -106,8 +106,9 @@ public:
     virtual bool LoadSample(const std::string& path, MemorySampleData& sample, std::string& error);
 
     // Why the instrument cannot play the file at path (the message a load of
-    // it shows), or empty when it can or when the file cannot be opened or
-    // holds no frame. Read as LoadSample reads it, without reading its audio.
+    // it shows: its channels, or a length its header gives below the
+    // shortest sample), or empty when it can or when the file cannot be
+    // opened or holds no frame. Read from the file's header, without its audio.
     static std::string RefusalOf(const std::string& path);
     // Shows a sample's error in the editor's message popup, as a load that
     // fails shows it.
@@ -119,10 +120,15 @@ protected:
     static std::string DescribeLoadFailure(const std::string& path, const std::exception* exception);
     // The refusal of a file of that many channels, or empty when it plays.
     static std::string ChannelsRefusal(const std::string& path, int channels);
+    // The refusal of a sample of that length, or empty when it is long enough.
+    static std::string LengthRefusal(const std::string& path, double lengthMs, std::uint64_t minimumMs);
+
+    // The shortest sample the instrument plays.
+    static constexpr std::uint64_t kMinDurationMs = 1;
 
     SndFile mFile;
     std::uint64_t mMaxDurationMs;
-    std::uint64_t mMinDurationMs = 1;
+    std::uint64_t mMinDurationMs = kMinDurationMs;
 
 private:
     // The path the slot's parameter holds: its data up to a terminator.

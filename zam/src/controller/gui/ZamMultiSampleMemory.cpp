@@ -90,11 +90,9 @@ bool ZamMultiSampleMemory::LoadSample(const std::string& path, JuceVelkaroLib::M
         if (frameLimit != 0)
             frames = std::min(frames, frameLimit);
         const double lengthMs = static_cast<double>(frames) * 1000.0 / MachineSampleCodec::kOutputRate;
-        if (lengthMs < static_cast<double>(mMinDurationMs))
-        {
-            error = path + " length is less than " + std::to_string(mMinDurationMs) + "ms.";
+        error = LengthRefusal(path, lengthMs, mMinDurationMs);
+        if (!error.empty())
             return false;
-        }
         left.resize(static_cast<std::size_t>(frames));
         sample.mChannels = 1;
         sample.mSampleRate = MachineSampleCodec::kOutputRate;
