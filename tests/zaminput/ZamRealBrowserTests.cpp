@@ -114,6 +114,22 @@ public:
 class ZamRealBrowser : public CZamHostedEditor
 {
 protected:
+    // Waits until the keyboard focus is in the editor's own window, and that
+    // window holds the X focus: keys typed then reach the editor.
+    void WaitForTheEditorsKeyboard()
+    {
+        std::string holder = "nothing";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+                holder = NameOf(focused);
+                return focused != nullptr && focused->getPeer() == mRoot->getPeer() &&
+                       focused->getPeer()->isFocused();
+            }))
+            << "the keyboard focus is on " << holder << ", not in the editor's window";
+    }
+
     void SetUp() override
     {
         CZamHostedEditor::SetUp();
@@ -685,16 +701,7 @@ TEST_P(ZamRealBrowserKeys, AnArrowKeyLoadsThePresetOfTheNextRow)
     const std::string first = rowAt(GetParam().mFrom);
     ASSERT_NO_FATAL_FAILURE(ClickRow(first));
     SeeLoaded(first);
-    std::string holder = "nothing";
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-            holder = NameOf(focused);
-            return focused != nullptr && focused->getPeer() == mRoot->getPeer() &&
-                   focused->getPeer()->isFocused();
-        }))
-        << "the keyboard focus is on " << holder << ", not in the editor's window";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditorsKeyboard());
     for (const SKeyPress& press : GetParam().mKeys)
     {
         ASSERT_TRUE(mPointer->Key(press.mKey, true)) << press.mKey;
@@ -1524,15 +1531,7 @@ TEST_P(ZamRealRenameLeft, ARenameDialogLeftWithoutAnAnswerKeepsTheName)
     const auto at = std::find(names.begin(), names.end(), "a pad");
     ASSERT_NE(at, names.end());
     const std::string next = names[static_cast<std::size_t>(at - names.begin() + 1) % names.size()];
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-            holder = NameOf(focused);
-            return focused != nullptr && focused->getPeer() == mRoot->getPeer() &&
-                   focused->getPeer()->isFocused();
-        }))
-        << "the keyboard focus is on " << holder << ", not in the editor's window";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheEditorsKeyboard());
     ASSERT_TRUE(mPointer->Key("Down", true));
     mPointer->Key("Down", false);
     SeeLoaded(next);

@@ -50,15 +50,21 @@ protected:
         return control;
     }
 
-    // A real click (button 1) or right-click (button 3) on a control.
-    void Click(const char* name, int button = 1)
+    // The pointer brought to rest on a shown control's centre (on the screen).
+    void RestOn(const char* name, juce::Point<int>& centre)
     {
         juce::Component* control = Shown(name);
         ASSERT_NE(control, nullptr);
-        juce::Point<int> centre;
         OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
         mPointer->MoveTo(centre.x + 3, centre.y + 3);
         mPointer->MoveTo(centre.x, centre.y);
+    }
+
+    // A real click (button 1) or right-click (button 3) on a control.
+    void Click(const char* name, int button = 1)
+    {
+        juce::Point<int> centre;
+        ASSERT_NO_FATAL_FAILURE(RestOn(name, centre));
         mPointer->Button(button, true);
         mPointer->Button(button, false);
     }
@@ -67,12 +73,8 @@ protected:
     // waited for until the knob shows a higher amount, then the release.
     void DragUp(const char* name)
     {
-        juce::Component* control = Shown(name);
-        ASSERT_NE(control, nullptr);
         juce::Point<int> centre;
-        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
+        ASSERT_NO_FATAL_FAILURE(RestOn(name, centre));
         mPointer->Button(1, true);
         for (int step = 1; step <= 8; ++step)
         {
@@ -95,12 +97,8 @@ protected:
     // Two clicks in a row on a knob's centre.
     void DoubleClick(const char* name)
     {
-        juce::Component* control = Shown(name);
-        ASSERT_NE(control, nullptr);
         juce::Point<int> centre;
-        OnMessageThread([&] { centre = control->getScreenBounds().getCentre(); });
-        mPointer->MoveTo(centre.x + 3, centre.y + 3);
-        mPointer->MoveTo(centre.x, centre.y);
+        ASSERT_NO_FATAL_FAILURE(RestOn(name, centre));
         for (int click = 0; click < 2; ++click)
         {
             mPointer->Button(1, true);

@@ -432,6 +432,19 @@ protected:
         return std::filesystem::path(GetUserCopyOfResource("Samples")) / "User" / "Default" / file.filename();
     }
 
+    // The zone page's sample browser opened and `source` imported with its
+    // IMPORT SAMPLES and the file dialog, which copies it into the user bank
+    // and offers the copy to zone 1.
+    void ImportThroughTheSampleBrowser(const std::filesystem::path& source)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
+        ASSERT_TRUE(
+            WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
+            << "the sample browser never showed its import button";
+        ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+    }
+
     // Writes `spec` as the WAV `file` under the test's root, imports it through
     // IMPORT SAMPLES and the file dialog, which copies it and offers the copy to
     // zone 1, and waits for the message popup to read "Error: " and `reason`.
@@ -443,12 +456,7 @@ protected:
         fs::create_directories(source.parent_path());
         voices_test::WriteWav(source.string(), spec);
 
-        ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
-        ASSERT_TRUE(
-            WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
-            << "the sample browser never showed its import button";
-        ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
-        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+        ASSERT_NO_FATAL_FAILURE(ImportThroughTheSampleBrowser(source));
 
         const std::string told = "Error: " + reason;
         std::string shown;
@@ -1440,12 +1448,7 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
         }
     } cleanup{writtenIntoTheBundle};
 
-    ASSERT_NO_FATAL_FAILURE(Click("Zones_Browse"));
-    ASSERT_TRUE(
-        WaitOnMessageThread([&] { return IsShownIn(FindControl("SampleBrowser_ImportSample"), *mRoot); }))
-        << "the sample browser never showed its import button";
-    ASSERT_NO_FATAL_FAILURE(Click("SampleBrowser_ImportSample"));
-    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
+    ASSERT_NO_FATAL_FAILURE(ImportThroughTheSampleBrowser(source));
 
     const fs::path expected =
         fs::path(GetUserCopyOfResource("Samples")) / "User" / "Default" / source.filename();
