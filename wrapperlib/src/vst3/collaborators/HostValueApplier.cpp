@@ -47,15 +47,14 @@ void HostValueApplier::Apply(std::uint32_t tag, double value)
         return;
     if (!pulse)
         value = TakeHostCopy(tag, value);
-    if (param->getNormalized() == value && !pulse)
-    {
-        // A late copy was published ahead of this thread when it was
-        // queued: the parameter reads as what it holds again (unless the
-        // host has set a newer value since, see VstParam::QueuedApply).
-        param->setNormalized(value);
-        return;
-    }
+    // A value the parameter already holds (a late copy published ahead of
+    // this thread when it was queued) only makes it read as what it holds
+    // again, unless the host has set a newer value since (see
+    // VstParam::QueuedApply).
+    const bool held = param->getNormalized() == value && !pulse;
     param->setNormalized(value);
+    if (held)
+        return;
     ParamValue number(static_cast<float>(value));
     mParams.SetParamValue(HostOrigin, tag, number);
     if (!pulse || value == 0.0)
