@@ -445,16 +445,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(source.string()));
     }
 
-    // Writes `spec` as the WAV `file` under the test's root, imports it through
-    // IMPORT SAMPLES and the file dialog, which copies it and offers the copy to
-    // zone 1, and waits for the message popup to read "Error: " and `reason`.
-    void ImportAndSeeRefusal(const std::string& file, const voices_test::WavSpec& spec,
-                             const std::string& reason)
+    // Writes `bytes` as the file `file` under the test's root, imports it
+    // through IMPORT SAMPLES and the file dialog, which copies it and offers
+    // the copy to zone 1, and waits for the message popup to read "Error: "
+    // and `reason` (or, with `reasonGoesOn`, to begin so and go on).
+    void ImportAndSeeRefusal(const std::string& file, const std::vector<unsigned char>& bytes,
+                             const std::string& reason, bool reasonGoesOn)
     {
         namespace fs = std::filesystem;
         const fs::path source = ZamControllerFixture::mRoot.GetPath() / "Mine" / file;
         fs::create_directories(source.parent_path());
-        voices_test::WriteWav(source.string(), spec);
+        voices_test::WriteBytes(source.string(), bytes);
 
         ASSERT_NO_FATAL_FAILURE(ImportThroughTheSampleBrowser(source));
 
@@ -468,16 +469,19 @@ protected:
                                 popup->GetMessageWidget() != nullptr
                             ? popup->GetTitleWidget()->GetText() + ": " + popup->GetMessageWidget()->GetText()
                             : std::string();
-                return shown == told;
+                return reasonGoesOn ? shown.size() > told.size() && shown.rfind(told, 0) == 0 : shown == told;
             }))
-            << "the message popup shows \"" << shown << "\", not \"" << told << "\"";
+            << "the message popup shows \"" << shown << "\", not \"" << told
+            << (reasonGoesOn ? "...\"" : "\"");
     }
 
-    // The WAV `file` of `spec` imported and refused with the copy's path and
-    // `why`: zone 1 keeps the sample it had (its path, its name and its drawn
-    // waveform), and the zones' settings stay as they were.
-    void ImportRefusedAndKeptByZone1(const std::string& file, const voices_test::WavSpec& spec,
-                                     const std::string& why)
+    // The file `file` of `bytes` imported and refused with `prefix`, the
+    // copy's path and `why` (and more, with `whyGoesOn`): zone 1 keeps the
+    // sample it had (its path, its name and its drawn waveform), and the
+    // zones' settings stay as they were.
+    void ImportRefusedAndKeptByZone1(const std::string& file, const std::vector<unsigned char>& bytes,
+                                     const std::string& prefix, const std::string& why,
+                                     bool whyGoesOn = false)
     {
         namespace fs = std::filesystem;
         const fs::path copy = ImportedCopyOf(file);
@@ -499,7 +503,7 @@ protected:
         std::vector<float> valuesBefore;
         OnMessageThread([&] { valuesBefore = AllZoneValues(); });
 
-        ASSERT_NO_FATAL_FAILURE(ImportAndSeeRefusal(file, spec, copy.string() + why));
+        ASSERT_NO_FATAL_FAILURE(ImportAndSeeRefusal(file, bytes, prefix + copy.string() + why, whyGoesOn));
         // The refusal comes before the popup: by now a taken path would be set.
         EXPECT_EQ(SamplePathOf(1), before) << "zone 1's sample parameter names the refused copy";
         EXPECT_EQ(TextOf("Zones_Sample_Name"), nameBefore) << "zone 1's name label changed";
@@ -1474,7 +1478,7 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
     for (int frame = 0; frame < 4800; ++frame)
         for (int channel = 0; channel < spec.channels; ++channel)
             spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
-    ImportRefusedAndKeptByZone1("Four Channels Of Mine.wav", spec,
+    ImportRefusedAndKeptByZone1("Four Channels Of Mine.wav", voices_test::MakeWav(spec), "",
                                 " has 4 channels: only mono and stereo samples can be loaded.");
 }
 
@@ -1489,7 +1493,24 @@ TEST_F(ZamRealTour, ASampleShorterThanAMillisecondImportedIsRefusedAndTheZoneKee
     spec.rate = 48000;
     for (int frame = 0; frame < 20; ++frame)
         spec.interleaved.push_back((frame % 10) < 5 ? 0.5f : -0.5f);
-    ImportRefusedAndKeptByZone1("Too Short Of Mine.wav", spec, " length is less than 1ms.");
+    ImportRefusedAndKeptByZone1("Too Short Of Mine.wav", voices_test::MakeWav(spec), "",
+                                " length is less than 1ms.");
+}
+
+// A WAV cut off inside its header (a copy that stopped early), imported
+// through IMPORT SAMPLES: the sound-file library cannot open it, and it is
+// refused with the library's reason; zone 1 keeps the sample it had rather
+// than naming a file that neither sounds nor draws.
+TEST_F(ZamRealTour, AWavCutOffInItsHeaderImportedIsRefusedAndTheZoneKeepsItsSample)
+{
+    voices_test::WavSpec spec;
+    spec.rate = 48000;
+    for (int frame = 0; frame < 4800; ++frame)
+        spec.interleaved.push_back((frame % 100) < 50 ? 0.5f : -0.5f);
+    std::vector<unsigned char> bytes = voices_test::MakeWav(spec);
+    bytes.resize(20);
+    ImportRefusedAndKeptByZone1("Cut Off Of Mine.wav", bytes,
+                                "The following error occured when trying to load the sample ", ": ", true);
 }
 
 // A user sample, then a user bank, deleted in the sample browser with the

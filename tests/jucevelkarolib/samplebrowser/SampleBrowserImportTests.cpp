@@ -30,7 +30,7 @@ protected:
         WriteBytes(mSource / "B.WAV", "two");
         WriteBytes(mSource / "notes.txt");
         WriteBytes(mSource / "inner/c.wav");
-        WriteBytes(mOutside / "kick.wav", "kick");
+        SampleBrowserTest::WriteSound(mOutside / "kick.wav");
     }
 
     void TearDown() override
@@ -95,7 +95,7 @@ TEST_F(SampleBrowserImport, ASampleGoesIntoTheBrowsedUserBankUnderAFreeName)
     mBrowser->ImportSample((mOutside / "kick.wav").string(), true, true);
     EXPECT_EQ(SamplePath(), Path("User/Default/kick(2).wav"));
     EXPECT_EQ(ReadBytes(mSamples / "User/Default/kick(1).wav"), "old");
-    EXPECT_EQ(ReadBytes(mSamples / "User/Default/kick(2).wav"), "kick");
+    EXPECT_EQ(ReadBytes(mSamples / "User/Default/kick(2).wav"), ReadBytes(mOutside / "kick.wav"));
     // No temporary file is left beside the copies.
     EXPECT_EQ(Files("User/Default"), (std::vector<std::string>{"kick(1).wav", "kick(2).wav", "kick.wav"}));
 }

@@ -1,6 +1,7 @@
 #include "tests/jucevelkarolib/samplebrowser/SampleBrowserTestSupport.h"
 
 #include "basictools/UserDataRoot.h"
+#include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,13 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+void WriteSound(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    SampleFileTest::WriteWav(path, 1, 441, 44100.0,
+                             [](int, int frame) { return frame % 100 < 50 ? 0.5f : -0.5f; });
 }
 
 std::string ReadBytes(const fs::path& path)
@@ -37,7 +45,7 @@ void SampleBrowserFixture::SetUp()
     mOutside = base / "outside";
     for (const char* file : {"Factory/Bank1/Kick.wav", "Factory/Bank1/Snare.wav", "Factory/Bank2/Hat.wav",
                              "User/Drums/a.wav", "User/Drums/b.wav"})
-        WriteBytes(mSamples / file);
+        WriteSound(mSamples / file);
     fs::create_directories(mSamples / "Factory/Empty");
     fs::create_directories(mSamples / "User/Default");
     WriteBytes(mOutside / "sentinel.wav", "keep");

@@ -83,6 +83,8 @@ protected:
 };
 
 void WriteBytes(const fs::path& path, const std::string& bytes = "RIFF");
+// A short sound mono WAV, one the instrument plays.
+void WriteSound(const fs::path& path);
 std::string ReadBytes(const fs::path& path);
 
 } // namespace SampleBrowserTest

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/samplebrowser/SampleBrowserItem.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/jucevelkarolib/samplebrowser/SampleBrowserTestSupport.h"
 #include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 
@@ -214,6 +215,55 @@ TEST_F(SampleBrowserWindow, AFileOfMoreThanTwoChannelsIsRefusedAndTheSlotKeepsIt
     EXPECT_TRUE(fs::is_regular_file(mSamples / "User/Default/quad.wav"));
     EXPECT_EQ(PopupMessage(), refused(Path("User/Default/quad.wav")));
     EXPECT_EQ(SamplePath(), Path("Factory/Bank1/Snare.wav"));
+}
+
+// A WAV whose audio cannot be read, found out only past its header or not
+// opening at all, is refused as well, with the reason a load of it gives:
+// the slot keeps the sample it had.
+TEST_F(SampleBrowserWindow, AWavWhoseAudioCannotBeReadIsRefusedAndTheSlotKeepsItsSample)
+{
+    voices_test::WavSpec sound;
+    for (int frame = 0; frame < 4410; ++frame)
+        sound.interleaved.push_back((frame % 100) < 50 ? 0.5f : -0.5f);
+    std::vector<unsigned char> cut = voices_test::MakeWav(sound);
+    cut.resize(20);
+    const std::string failed = "The following error occured when trying to load the sample ";
+    const struct
+    {
+        const char* mFile;
+        std::vector<unsigned char> mBytes;
+        // The refusal is mBefore + the file's path + mAfter, or starts so
+        // and goes on with the sound-file library's own words when mLibrary.
+        std::string mBefore;
+        std::string mAfter;
+        bool mLibrary;
+    } rows[] = {
+        // A stream header that promises 100 ms with not one frame behind it.
+        {"Damaged.wav", voices_test::MakeHeaderOnlyFlac(44100, 1, 4410), failed,
+         ": the file claims 4410 frames but delivers 0", false},
+        {"Cut.wav", cut, failed, ": ", true},
+        {"Silent.wav", voices_test::MakeWav(voices_test::WavSpec{}), "", " length is less than 1ms.", false},
+    };
+    SampleFileTest::WriteWav(mSamples / "Factory/Bank1/Snare.wav", 2, 441, 44100.0,
+                             [](int, int) { return 0.25f; });
+    ASSERT_NE(BuildBrowser(), nullptr);
+    mBrowser->Show("test");
+    mBrowser->OnSampleSelected(Path("Factory/Bank1/Snare.wav"), false);
+    ASSERT_EQ(SamplePath(), Path("Factory/Bank1/Snare.wav"));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mFile);
+        const fs::path file = mSamples / "Factory/Bank1" / row.mFile;
+        WriteBytes(file, std::string(row.mBytes.begin(), row.mBytes.end()));
+        mBrowser->OnSampleSelected(file.string(), false);
+        const std::string told = row.mBefore + file.string() + row.mAfter;
+        const std::string message = PopupMessage();
+        if (row.mLibrary)
+            EXPECT_TRUE(message.size() > told.size() && message.rfind(told, 0) == 0) << message;
+        else
+            EXPECT_EQ(message, told);
+        EXPECT_EQ(SamplePath(), Path("Factory/Bank1/Snare.wav"));
+    }
 }
 
 TEST_F(SampleBrowserWindow, SlotSwitchesKeepTheBrowsedBank)

@@ -1,7 +1,10 @@
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include "basictools/Exception.h"
@@ -11,6 +14,7 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/samplebrowser/SampleFiles.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -166,8 +170,7 @@ bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sa
         // A short read keeps what was delivered; a refused one has nothing.
         if (!mFile.ReadAll(left, right, mMaxDurationMs) && left.empty())
         {
-            error = "The following error occured when trying to load the sample " + path + ": " +
-                    mFile.GetReadError();
+            error = ReadFailure(path, mFile.GetReadError());
             return false;
         }
         const auto frames = static_cast<std::uint64_t>(left.size());
@@ -196,10 +199,14 @@ bool MultiSampleMemory::LoadSample(const std::string& path, MemorySampleData& sa
 std::string MultiSampleMemory::DescribeLoadFailure(const std::string& path, const std::exception* exception)
 {
     if (exception != nullptr)
-        return "The following error occured when trying to load the sample " + path + ": " +
-               exception->what();
+        return ReadFailure(path, exception->what());
     return "An unknown error occured when trying to load the sample " + path +
            ". It is possible that you are trying to load a file too heavy for your system.";
+}
+
+std::string MultiSampleMemory::ReadFailure(const std::string& path, const std::string& reason)
+{
+    return "The following error occured when trying to load the sample " + path + ": " + reason;
 }
 
 std::string MultiSampleMemory::ChannelsRefusal(const std::string& path, int channels)
@@ -223,15 +230,41 @@ std::string MultiSampleMemory::RefusalOf(const std::string& path)
     try
     {
         SndFile file;
-        if (!file.Open(path, SFM_READ, nullptr) || file.GetFrames() < 1)
+        if (!file.Open(path, SFM_READ, nullptr))
+        {
+            // A WAV the sound-file library cannot open is damaged (cut off in
+            // its header, or not sound at all); other kinds may be read
+            // otherwise, and a missing file is the missing samples' business.
+            std::error_code ignored;
+            if (SampleFiles::LowerExtension(path) == ".wav" &&
+                std::filesystem::is_regular_file(path, ignored))
+                return ReadFailure(path, file.GetErrorText());
             return {};
+        }
         if (std::string refusal = ChannelsRefusal(path, file.GetChannels()); !refusal.empty())
             return refusal;
-        if (file.GetSampleRate() <= 0)
+        const int rate = file.GetSampleRate();
+        if (rate <= 0)
             return {};
-        return LengthRefusal(
-            path, static_cast<double>(file.GetFrames()) * 1000.0 / static_cast<double>(file.GetSampleRate()),
-            kMinDurationMs);
+        if (std::string refusal = LengthRefusal(
+                path, static_cast<double>(std::max<std::int64_t>(0, file.GetFrames())) * 1000.0 / rate,
+                kMinDurationMs);
+            !refusal.empty())
+            return refusal;
+        // A header can pass while the audio behind it is damaged: the file's
+        // opening frames, a little more than the shortest sample, tell
+        // whether a load would keep enough of it.
+        simd::AlignedFloatVector left;
+        simd::AlignedFloatVector right;
+        if (file.ReadAll(left, right, 2 * kMinDurationMs) || !left.empty())
+            return LengthRefusal(path, static_cast<double>(left.size()) * 1000.0 / rate, kMinDurationMs);
+        // Nothing of its opening reads: read as a load reads it, for the
+        // reason a load gives.
+        if (!file.Open(path, SFM_READ, nullptr))
+            return ReadFailure(path, file.GetErrorText());
+        if (file.ReadAll(left, right, kDefaultMaxDurationMs) || !left.empty())
+            return LengthRefusal(path, static_cast<double>(left.size()) * 1000.0 / rate, kMinDurationMs);
+        return ReadFailure(path, file.GetReadError());
     }
     catch (const std::exception& exception)
     {

@@ -106,9 +106,10 @@ public:
     virtual bool LoadSample(const std::string& path, MemorySampleData& sample, std::string& error);
 
     // Why the instrument cannot play the file at path (the message a load of
-    // it shows: its channels, or a length its header gives below the
-    // shortest sample), or empty when it can or when the file cannot be
-    // opened or holds no frame. Read from the file's header, without its audio.
+    // it shows: its channels, a length below the shortest sample, audio that
+    // cannot be read), or empty when it can, when it is missing, or when it
+    // is of a kind the sound-file library does not open (a subclass may read
+    // those). Read from the file's header and its opening frames.
     static std::string RefusalOf(const std::string& path);
     // Shows a sample's error in the editor's message popup, as a load that
     // fails shows it.
@@ -118,6 +119,8 @@ protected:
     // The error a load shows when reading the file threw; null for an
     // exception of unknown type.
     static std::string DescribeLoadFailure(const std::string& path, const std::exception* exception);
+    // The error a load shows when the file's audio could not be read, and why.
+    static std::string ReadFailure(const std::string& path, const std::string& reason);
     // The refusal of a file of that many channels, or empty when it plays.
     static std::string ChannelsRefusal(const std::string& path, int channels);
     // The refusal of a sample of that length, or empty when it is long enough.

@@ -52,7 +52,7 @@ bool ZamMultiSampleMemory::LoadSample(const std::string& path, JuceVelkaroLib::M
         std::string warning;
         if (!engine::RawSampleFile::ReadPayload(path, payload, refusal, warning))
         {
-            error = "The following error occured when trying to load the sample " + path + ": " + refusal;
+            error = ReadFailure(path, refusal);
             return false;
         }
         // The engine plays a cut-off file with its missing part silent; the
@@ -82,8 +82,7 @@ bool ZamMultiSampleMemory::LoadSample(const std::string& path, JuceVelkaroLib::M
             codec.Decode(payload.data(), static_cast<std::int32_t>(count), left.data(), capacity);
         if (decoded <= 0)
         {
-            error = "The following error occured when trying to load the sample " + path +
-                    ": the payload decodes to no frames";
+            error = ReadFailure(path, "the payload decodes to no frames");
             return false;
         }
         auto frames = static_cast<std::uint64_t>(decoded);
