@@ -413,9 +413,11 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
                 return true;
             }
         }
+        // Otherwise the number of an item; a text that is neither names none.
         const std::string narrow = ConvertUtf16ToUtf8(text);
-        const long number = std::strtol(narrow.c_str(), nullptr, 10);
-        if (number < 0 || number > GetStepCount())
+        char* end = nullptr;
+        const long number = std::strtol(narrow.c_str(), &end, 10);
+        if (end == narrow.c_str() || number < 0 || number > GetStepCount())
             return false;
         valueNormalized = toNormalized(static_cast<double>(number));
         return true;
