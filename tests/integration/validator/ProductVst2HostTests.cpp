@@ -358,7 +358,7 @@ double WidthDecibelsOnceHeard(CVst2Effect& effect)
 
 // A VST2 host's program menu is the factory library, each preset under its
 // name and pack, as the VST3 program list shows it; the effect starts at the
-// initial preset's program.
+// initial preset's program, which its program-change parameter shows.
 TEST(ProductVst2Host, ListsTheFactoryPresetsAsItsPrograms)
 {
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
@@ -385,6 +385,18 @@ TEST(ProductVst2Host, ListsTheFactoryPresetsAsItsPrograms)
     }
     EXPECT_EQ(effect.Call(effGetProgram), 5);
     EXPECT_EQ(ProgramName(effect, effGetProgramName, 0).mName, "Init (Basics)");
+    // The program-change parameter steps once a program of that list and
+    // shows the program it reads as.
+    int programParam = -1;
+    for (int i = 0; i < effect.Effect()->numParams && programParam < 0; ++i)
+        if (HostText(effect, effGetParamName, i).mText == "VST_ProgramChange0")
+            programParam = i;
+    ASSERT_GE(programParam, 0) << "no program-change parameter";
+    SParamProperties properties{};
+    ASSERT_EQ(effect.Call(kGetParameterProperties, programParam, 0, &properties), 1);
+    ASSERT_NE(properties.mFlags & kPropertiesUseFloatStep, 0);
+    EXPECT_FLOAT_EQ(properties.mSteps[0], 1.0f / static_cast<float>(effect.Effect()->numPrograms - 1));
+    EXPECT_EQ(HostText(effect, effGetParamDisplay, programParam).mText, "Init (Basics)");
     // A host's name for a program does not rename a factory preset.
     char renamed[] = "Renamed";
     effect.Call(effSetProgramName, 0, 0, renamed);

@@ -72,6 +72,9 @@ TEST(VstParam, ListConversions)
     EXPECT_FALSE(FromText(*param, "7", value));
     EXPECT_FALSE(FromText(*param, "-1", value));
     EXPECT_FALSE(FromText(*param, "", value));
+    // Neither an item nor a number: no item, not the first one.
+    EXPECT_FALSE(FromText(*param, "Sine", value));
+    EXPECT_FALSE(FromText(*param, "x2", value));
     // Typed by hand: any case, or the number of an item without its unit.
     EXPECT_TRUE(FromText(*param, " noise ", value));
     EXPECT_EQ(value, 1.0);

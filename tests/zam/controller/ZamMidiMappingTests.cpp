@@ -473,5 +473,52 @@ TEST_F(ZamMidiMapping, TheProgramParametersStartAtTheInitialPreset)
         EXPECT_NEAR(mController->getParamNormalized(IdOf(name)), expected, 1e-6) << name;
 }
 
+// The program-change parameters step through the host's program list: a
+// host that steps one (its generic editor's list, or program numbers
+// converted with the step count) sends step / step count, which is the
+// program its text names and the program the change loads.
+TEST_F(ZamMidiMapping, TheProgramParametersStepThroughTheProgramListByName)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    const auto shipped = ShippedFactoryPrograms();
+    const auto infoOf = [this](ParamID id)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        for (Steinberg::int32 i = 0; i < mController->getParameterCount(); ++i)
+            if (mController->getParameterInfo(i, info) == kResultOk && info.id == id)
+                return info;
+        ADD_FAILURE() << "no parameter info for " << id;
+        return Steinberg::Vst::ParameterInfo{};
+    };
+    for (const char* name : {"VST_ProgramChange0", "VST_ProgramChange15"})
+        EXPECT_EQ(infoOf(IdOf(name)).stepCount, static_cast<Steinberg::int32>(shipped.size()) - 1) << name;
+
+    const ParamID programParam = IdOf("VST_ProgramChange0");
+    const Steinberg::int32 steps = infoOf(programParam).stepCount;
+    ASSERT_GT(steps, 0);
+    for (const auto& [step, loaded] :
+         {std::pair<int, const char*>{11, "Saw Bass"}, {0, "Arp Bass"}, {32, "Warm Pad"}, {33, "Wind Pad"}})
+    {
+        SCOPED_TRACE(loaded);
+        const double value = static_cast<double>(step) / steps;
+        const std::string& title = shipped[static_cast<std::size_t>(step)].GetTitle();
+        Steinberg::Vst::String128 text{};
+        ASSERT_EQ(mController->getParamStringByValue(programParam, value, text), kResultOk);
+        EXPECT_EQ(Utf8Of(text), title);
+        std::vector<Steinberg::Vst::TChar> typed(title.begin(), title.end());
+        typed.push_back(0);
+        double read = -1.0;
+        ASSERT_EQ(mController->getParamValueByString(programParam, typed.data(), read), kResultOk);
+        EXPECT_EQ(read, value);
+        EXPECT_EQ(mController->normalizedParamToPlain(programParam, value), step);
+
+        Steinberg::tresult result = kResultFalse;
+        OnMessageThread([&] { result = mController->setParamNormalized(programParam, value); });
+        EXPECT_EQ(result, kResultOk);
+        EXPECT_EQ(presets->GetCurrentPreset().mId.mName, loaded) << "step " << step << " of " << steps;
+    }
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests

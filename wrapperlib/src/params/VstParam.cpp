@@ -56,6 +56,17 @@ const std::u16string* InternedHostUnits(const std::string& units)
     return &*pool->insert(std::move(shown)).first;
 }
 
+// The process's one copy of a list of names a parameter chooses among (the
+// instances of a process list the same programs). As the unit texts, the
+// pool only grows and is never destroyed.
+const std::vector<std::string>* InternedChoices(const std::vector<std::string>& names)
+{
+    static std::mutex* const mutex = new std::mutex();
+    static auto* const pool = new std::set<std::vector<std::string>>();
+    std::lock_guard<std::mutex> lock(*mutex);
+    return &*pool->insert(names).first;
+}
+
 // The side and how far out, in hundredths of the way: "L 50", "C", "R 100".
 std::string PanText(double plain)
 {
@@ -171,9 +182,19 @@ VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName
     Publish(mNormalized);
 }
 
+void VstParam::ChooseAmong(const std::vector<std::string>& names)
+{
+    mChoices = names.size() > 1 ? InternedChoices(names) : nullptr;
+}
+
+const std::vector<std::string>& VstParam::HostItems() const noexcept
+{
+    return mChoices != nullptr ? *mChoices : GetItems();
+}
+
 std::int32_t VstParam::GetStepCount() const noexcept
 {
-    const std::uint32_t count = GetItemCount();
+    const auto count = static_cast<std::uint32_t>(HostItems().size());
     return count == 0 ? 0 : static_cast<std::int32_t>(count) - 1;
 }
 
@@ -315,6 +336,8 @@ void VstParam::SetDefaultValue(float value)
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
 {
+    if (mChoices != nullptr)
+        return std::round(ClampNormalized(valueNormalized) * static_cast<double>(mChoices->size() - 1));
     if (IsList())
     {
         const double n = static_cast<double>(GetItemCount());
@@ -336,6 +359,12 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNor
 
 Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
 {
+    if (mChoices != nullptr)
+    {
+        const double last = static_cast<double>(mChoices->size() - 1);
+        const double index = plainValue == plainValue ? std::clamp(std::trunc(plainValue), 0.0, last) : 0.0;
+        return index / last;
+    }
     if (IsList())
     {
         const std::uint32_t n = GetItemCount();
@@ -358,9 +387,9 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
         return;
     string[0] = 0;
     const double plain = toPlain(valueNormalized);
-    if (IsList())
+    if (IsList() || mChoices != nullptr)
     {
-        const auto& items = GetItems();
+        const auto& items = HostItems();
         const auto index = static_cast<std::size_t>(plain);
         CopyToString128(index < items.size() ? ConvertUtf8ToUtf16(items[index]) : std::u16string(), string);
         return;
@@ -388,11 +417,11 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     if (string == nullptr)
         return false;
     const std::u16string text = FromTChar(string);
-    if (IsList())
+    if (IsList() || mChoices != nullptr)
     {
         if (text.empty())
             return false;
-        const auto& items = GetItems();
+        const auto& items = HostItems();
         for (std::size_t i = 0; i < items.size(); ++i)
             if (ConvertUtf8ToUtf16(items[i]) == text)
             {
@@ -413,9 +442,11 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
                 return true;
             }
         }
+        // Otherwise the number of an item; a text that is neither names none.
         const std::string narrow = ConvertUtf16ToUtf8(text);
-        const long number = std::strtol(narrow.c_str(), nullptr, 10);
-        if (number < 0 || number > GetStepCount())
+        char* end = nullptr;
+        const long number = std::strtol(narrow.c_str(), &end, 10);
+        if (end == narrow.c_str() || number < 0 || number > GetStepCount())
             return false;
         valueNormalized = toNormalized(static_cast<double>(number));
         return true;

@@ -45,6 +45,12 @@ public:
     std::int32_t GetFlags() const noexcept { return mFlags; }
     Steinberg::Vst::UnitID GetUnitId() const noexcept { return mUnitId; }
     std::int32_t GetStepCount() const noexcept;
+    // The parameter chooses one of names (a host's program list) rather than
+    // one of its own items: the host sees one step a name, value k / (n - 1)
+    // reads and types as names[k], and a value between two steps as the
+    // nearer one. Fewer than two names keep its own items. Message thread,
+    // before the host reads the parameter.
+    void ChooseAmong(const std::vector<std::string>& names);
     // The unit as the host shows it ("s" for a two-unit time display).
     const std::u16string& GetHostUnits() const noexcept { return *mHostUnits; }
     // The default the host restores on a reset, inside 0..1; it follows
@@ -110,6 +116,8 @@ public:
 
 private:
     void Publish(double value) noexcept;
+    // The names the host reads and types: those chosen among, else the items.
+    const std::vector<std::string>& HostItems() const noexcept;
 
     MappingTools::ParamMapping mMapping;
     std::atomic<double> mPublished{0.0};
@@ -119,6 +127,9 @@ private:
     double mAppliedFrom{std::numeric_limits<double>::quiet_NaN()};
     double mHostDefault{0.0};
     const std::u16string* mHostUnits; // never null; the process's one copy
+    // The names chosen among (ChooseAmong), null for the items; the
+    // process's one copy of that list.
+    const std::vector<std::string>* mChoices{nullptr};
     std::int32_t mFlags;
     Steinberg::Vst::UnitID mUnitId;
 };

@@ -612,27 +612,33 @@ void BaseController::CreateUnitsAndProgramList()
     const std::vector<FactoryProgram>& programs = mProgramChanges.ListPrograms(
         resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
     auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
+    std::vector<std::string> titles;
+    titles.reserve(programs.size());
     for (const FactoryProgram& program : programs)
     {
-        const std::u16string title = ConvertUtf8ToUtf16(program.GetTitle());
+        titles.push_back(program.GetTitle());
+        const std::u16string title = ConvertUtf8ToUtf16(titles.back());
         Vst::String128 wide{};
         for (std::size_t i = 0; i < title.size() && i < 127; ++i)
             wide[i] = static_cast<Vst::TChar>(title[i]);
         list->addProgram(wide);
     }
     addProgramList(list);
-    // The program-change parameters start at the program of the preset an
-    // instance starts with.
-    if (const std::optional<double> value = mProgramChanges.InitProgramValue())
+    // The program-change parameters step through that list as a host sends
+    // its programs (p / (count - 1)) and read as the program a value loads,
+    // before the host reads their infos; they start at the program of the
+    // preset an instance starts with.
+    const std::optional<double> init = mProgramChanges.InitProgramValue();
+    for (const auto& param : mHostOrder)
     {
-        for (const auto& param : mHostOrder)
+        std::int32_t channel = -1;
+        if (!param || !mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
+            continue;
+        param->ChooseAmong(titles);
+        if (init)
         {
-            std::int32_t channel = -1;
-            if (param && mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
-            {
-                param->SetHostDefault(*value);
-                param->PublishHostValue(*value);
-            }
+            param->SetHostDefault(*init);
+            param->PublishHostValue(*init);
         }
     }
 }
