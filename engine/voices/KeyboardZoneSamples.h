@@ -160,6 +160,17 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
                         player.Reset(false);
                 }
             }
+            // The newest path gave nothing to play (an unreadable file, one
+            // of more than two channels, one too short): the zone falls
+            // silent rather than go on playing the sample of another path.
+            if (manager.TakeRefusal())
+            {
+                this->ClearVoices();
+                ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+                for (uint32_t v = 0; v < kNumVoices; ++v)
+                    if (sampler.GetClone(v).GetSlotData(0) != nullptr)
+                        sampler.GetClone(v).SetSlotData(0, nullptr);
+            }
             manager.ServiceRequest();
         });
 }

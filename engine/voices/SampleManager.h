@@ -55,8 +55,9 @@ std::shared_ptr<Data> MakeSampleRecord(simd::AlignedFloatVector& left, simd::Ali
 // audio thread.
 //
 // Audio thread, in each block the owner serves the manager: ProcessAudio-
-// Commands() (runs the hand-overs: SetData), take mData when mNewData is set
-// (TakeNewData), then ServiceRequest() (turns the newest request into a load
+// Commands() (runs the hand-overs: SetData, SetRefused), take mData when
+// mNewData is set (TakeNewData), whether a load since gave nothing
+// (TakeRefusal), then ServiceRequest() (turns the newest request into a load
 // command). Worker thread: Load, and the collection of records nobody holds.
 //
 // The audio thread never allocates or frees here: the path vectors keep
@@ -122,6 +123,17 @@ public:
         return true;
     }
 
+    // Audio thread, after TakeNewData: whether the newest load that has
+    // ended published nothing, clearing the flag. The previous record stays
+    // the manager's, but it is not the sample that was asked for: the owner
+    // stops giving it to the voices.
+    bool TakeRefusal() noexcept
+    {
+        const bool refused = mRefused;
+        mRefused = false;
+        return refused;
+    }
+
     // Audio thread, after the hand-overs and after the owner took the record.
     void ServiceRequest() noexcept
     {
@@ -157,11 +169,13 @@ public:
 
     // Worker thread: reads the file, builds the record, publishes it. Never
     // throws: a missing library, an unreadable file or a failed allocation
-    // is logged, counted and publishes nothing, and the previous sample stays.
+    // is logged, counted and publishes nothing; the previous record stays
+    // the manager's and the owner is told the load gave nothing.
     virtual void Load(std::uint32_t slot, const std::vector<char>& path)
     {
         if (slot != 0)
             return;
+        mPublished = false;
         const std::string text(path.begin(), path.end());
         try
         {
@@ -182,7 +196,7 @@ public:
         catch (...)
         {
         }
-        mLoading[0].exchange(0, std::memory_order_acq_rel);
+        EndLoad();
     }
 
     // Audio thread, run by the hand-over command.
@@ -191,6 +205,15 @@ public:
         if (slot != 0 || !data)
             return;
         ReplaceData(std::move(data));
+    }
+
+    // Audio thread, run by the command a load that published nothing sends
+    // in place of a hand-over (in the same queue, so in the order of the
+    // loads).
+    void SetRefused(std::uint32_t slot, std::shared_ptr<Data>) noexcept
+    {
+        if (slot == 0)
+            mRefused = true;
     }
 
     // Longest part of a file to read, in milliseconds; 0 or less: all of it.
@@ -218,7 +241,8 @@ public:
     // the flag is read first.
     bool IsIdle() const noexcept
     {
-        return !IsLoading() && mRequestState != 1 && mResources.GetAudioQueueSize() == 0 && !mNewData;
+        return !IsLoading() && mRequestState != 1 && mResources.GetAudioQueueSize() == 0 && !mNewData &&
+               !mRefused;
     }
     Resources& GetResources() noexcept { return mResources; }
 
@@ -233,14 +257,18 @@ protected:
     bool Publish(const std::shared_ptr<Data>& record)
     {
         mResources.AddResource(record);
-        HandOverCommand command(this, &Manager::SetData, 0u, record);
-        while (!mResources.PushToAudio(std::move(command)))
-        {
-            if (mResources.IsStopping())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        mPublished = true;
+        return PushToAudio(HandOverCommand(this, &Manager::SetData, 0u, record));
+    }
+
+    // Worker thread, at the end of every load of slot 0: a load that
+    // published nothing tells the owner so (see TakeRefusal), then the
+    // loading flag is cleared.
+    void EndLoad()
+    {
+        if (!mPublished)
+            PushToAudio(HandOverCommand(this, &Manager::SetRefused, 0u, std::shared_ptr<Data>()));
+        mLoading[0].exchange(0, std::memory_order_acq_rel);
     }
 
     void ReportFailure(const std::string& path, const std::string& reason)
@@ -260,8 +288,10 @@ protected:
     }
 
     std::shared_ptr<Data> mData;    // the record offered to the voices
+    bool mPublished = false;        // worker: the running load has published its record
     std::vector<char> mLoadingPath; // the running load's path; the load command refers to it
     bool mNewData = false;
+    bool mRefused = false; // audio thread: the newest ended load published nothing
     std::vector<char> mRequestedPath;
     std::int32_t mRequestState = 0; // 1: a request waits in mRequestedPath
     std::int32_t mMaxLengthMs = -1;
@@ -276,11 +306,25 @@ protected:
     std::atomic<std::int32_t> mLoading[NumSlots] = {};
 
 private:
+    // Worker thread: waits in 1 ms steps while the audio-bound queue is
+    // full; false when the manager is being torn down.
+    bool PushToAudio(HandOverCommand command)
+    {
+        while (!mResources.PushToAudio(std::move(command)))
+        {
+            if (mResources.IsStopping())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     // Audio thread. A record the owner has taken may still be read by the
     // players until the owner takes the next one, so it moves to mRetired.
     // One the owner never took (mNewData still set) was never given out.
     void ReplaceData(std::shared_ptr<Data> data) noexcept
     {
+        mRefused = false;
         if (!mNewData)
             std::swap(mRetired, mData);
         const bool released = mData != nullptr;

@@ -18,6 +18,7 @@ void ZamRawSampleManager::Load(std::uint32_t slot, const std::vector<char>& path
     // One slot, one loading flag: the zone only ever asks for slot 0.
     if (slot != 0)
         return;
+    mPublished = false;
     std::string text;
     try
     {
@@ -34,7 +35,7 @@ void ZamRawSampleManager::Load(std::uint32_t slot, const std::vector<char>& path
     }
     mPayload.clear();
     mPayload.shrink_to_fit();
-    mLoading[0].exchange(0, std::memory_order_acq_rel);
+    EndLoad();
 }
 
 void ZamRawSampleManager::LoadRawFile(const std::string& path)

@@ -18,7 +18,8 @@ namespace Velkaro::engine
 // any other record.
 //
 // A file RawSampleFile refuses is reported with an error line on
-// "audio_engine" and the previous sample left in place; a cut-off file is
+// "audio_engine", the previous record left in place and the refusal told to
+// the zone (SampleManager::TakeRefusal); a cut-off file is
 // loaded with its missing part silent and a warning line on "audio_engine".
 //
 // Threads: Load runs on the manager's worker thread; everything the audio

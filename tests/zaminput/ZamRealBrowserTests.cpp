@@ -10,6 +10,7 @@
 
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 #include "tests/zaminput/HostedEditor.h"
 #include "tests/zaminput/MenuClick.h"
 #include "tests/zaminput/PopupOnScreen.h"
@@ -44,6 +45,7 @@
 #include "jucevelkarolib/src/project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "ziptool/src/ZipFile.h"
@@ -2795,6 +2797,137 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SOverwriteCase{"ConfirmedFromTheRowMenu", true, "MessagePopup Buttons 1", true},
                     SOverwriteCase{"CancelledFromTheMenu", false, "MessagePopup Buttons 2", false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- A user preset whose sample became unplayable ----
+
+// The user bank's presets with their processing started, so that the sound
+// a preset leaves can be rendered; a user sample folder of the case's own.
+class ZamRealBrowserUnplayable : public ZamRealBrowser
+{
+protected:
+    void SetUp() override
+    {
+        ZamRealBrowser::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ZamTests::ZamStartProcessing(*mController);
+        mSamples = fs::path(GetUserSamplesRoot()) / "Unplayable";
+    }
+
+    void TearDown() override
+    {
+        ZamRealBrowser::TearDown();
+        std::error_code ignored;
+        fs::remove_all(mSamples, ignored);
+    }
+
+    // Whether zone 1's waveform draws a sample.
+    bool Zone1Drawn()
+    {
+        bool drawn = false;
+        OnMessageThread(
+            [&]
+            {
+                auto* viewer = dynamic_cast<JuceVelkaroLib::SampleViewer*>(Find("Zone_1_Waveform"));
+                drawn = viewer != nullptr && !viewer->GetOutline(0).empty();
+            });
+        return drawn;
+    }
+
+    // A held note, once the last change has reached the engine.
+    ZamTests::Stereo PlayHeld()
+    {
+        ZamTests::ZamPlay(*mController, {}, 0.1);
+        return ZamTests::ZamPlay(*mController, {{60, 0.0, -1.0}}, 0.4);
+    }
+
+    fs::path mSamples;
+};
+
+// A user preset saved with a sample of the musician's own, whose file was
+// then replaced on disk by a four-channel WAV, loaded again by a click on
+// its row after another preset: the message popup gives the zone page's
+// reason, the preset's other settings load and it is not marked changed,
+// no sample is said to be missing, zone 1 draws and plays nothing (not the
+// sample of the preset before), and the editor goes on answering.
+TEST_F(ZamRealBrowserUnplayable, AUserPresetWhoseSampleBecameFourChannelsLoadsSilentWithTheReason)
+{
+    const fs::path sample = mSamples / "Own Pulse.wav";
+    fs::create_directories(mSamples);
+    voices_test::WritePulseWav(sample.string(), 400, 24000);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    OnMessageThread(
+        [&]
+        {
+            const std::string path = sample.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+        });
+    ASSERT_TRUE(WaitFor([&] { return SamplePathOf(1) == sample.string(); }))
+        << "zone 1 plays " << SamplePathOf(1) << ", not " << sample;
+    ASSERT_TRUE(Testing::WaitUntil([&] { return Zone1Drawn(); }))
+        << "zone 1's waveform never drew its sample";
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("PresetSavePopup", "a sampled lead\n"));
+    const fs::path saved = UserBank() / "a sampled lead";
+    ASSERT_TRUE(WaitFor([&] { return fs::is_regular_file(saved) && CurrentPreset() == "a sampled lead"; }))
+        << "the sound was not saved as a sampled lead";
+
+    // The file is replaced in place by one of four channels.
+    voices_test::WavSpec spec;
+    spec.channels = 4;
+    spec.rate = 48000;
+    spec.floatFormat = false;
+    for (int frame = 0; frame < 4800; ++frame)
+        for (int channel = 0; channel < spec.channels; ++channel)
+            spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
+    voices_test::WriteWav(sample.string(), spec);
+
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_TRUE(WaitFor([&] { return SamplePathOf(1) != sample.string(); }))
+        << "a pad left zone 1 the user sample";
+    ASSERT_TRUE(Testing::WaitUntil([&] { return Zone1Drawn(); }))
+        << "zone 1's waveform never drew a pad's sample";
+    const ZamTests::Stereo padPlayed = PlayHeld();
+    ASSERT_GT(padPlayed.Rms(0, padPlayed.mLeft.size()), 1e-3) << "a pad plays nothing";
+
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a sampled lead"));
+    EXPECT_TRUE(SeesMessage("Error: " + sample.string() +
+                                " has 4 channels: only mono and stereo samples can be loaded.",
+                            "the message popup shows"));
+    SeeLoaded("a sampled lead");
+    EXPECT_EQ(mController->GetParamValue(FullIdOf("KeyboardZone1_Owned_FilterFreq")), 0.25f)
+        << "the preset's cutoff did not load";
+    bool modified = true;
+    bool missingShown = true;
+    OnMessageThread(
+        [&]
+        {
+            modified = mController->GetPresetManager()->IsModified();
+            juce::Component* missing = Find(JuceVelkaroLib::SampleMissingPopup::kTitle);
+            missingShown = missing != nullptr && IsShownIn(missing, *mRoot);
+        });
+    EXPECT_FALSE(modified) << "the preset loaded is marked changed";
+    EXPECT_FALSE(missingShown) << "the sample that is there is said to be missing";
+    EXPECT_FALSE(Zone1Drawn()) << "zone 1's waveform draws a sample it refused";
+    const ZamTests::Stereo played = PlayHeld();
+    EXPECT_LT(played.Rms(0, played.mLeft.size()), 1e-5)
+        << "zone 1 plays a sound for the refused sample (a pad's rms "
+        << padPlayed.Rms(0, padPlayed.mLeft.size()) << ")";
+
+    // The editor answers a click (the popup's Ok closes it) and a key.
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    EXPECT_TRUE(WaitFor([&] { return ShownMessage().empty(); })) << "the message popup stayed open";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "x"));
+    EXPECT_TRUE(WaitFor([&] { return TextOf("searchbar") == "x"; }))
+        << "the search bar shows \"" << TextOf("searchbar") << "\" after x";
+}
 
 // ---- Saving the playing preset in place ----
 

@@ -1486,7 +1486,7 @@ TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKee
 // the instrument plays (1 ms), imported through IMPORT SAMPLES: refused with
 // the reason the zone page's memory gives, and zone 1 keeps the sample it
 // had (the engine takes nothing that short either, so a zone naming it would
-// go on playing its previous sample under another name).
+// fall silent).
 TEST_F(ZamRealTour, ASampleShorterThanAMillisecondImportedIsRefusedAndTheZoneKeepsItsSample)
 {
     voices_test::WavSpec spec;

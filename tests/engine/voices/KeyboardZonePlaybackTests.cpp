@@ -556,6 +556,51 @@ TEST(KeyboardZonePlayback, RecordWithoutFramesNeverReachesThePlayers)
     EXPECT_EQ(Analyse(rig.mLeft, 44100.0).rms, 0.0);
 }
 
+// A zone playing a sample, then asked for a file that gives nothing to play
+// (the path a loaded sound names): it falls silent rather than go on playing
+// the sample it had, and a playable file asked for afterwards plays again.
+TEST(KeyboardZonePlayback, AFileThatGivesNothingToPlaySilencesTheZone)
+{
+    struct Case
+    {
+        const char* name;
+        voices_test::WavSpec spec; // no frames: no file at all
+    };
+    voices_test::WavSpec fourChannels{4, 44100, false, {}};
+    fourChannels.interleaved.assign(4 * 4410, 0.25f);
+    voices_test::WavSpec tooShort{1, 44100, false, {}};
+    tooShort.interleaved.assign(20, 0.25f);
+    const Case cases[] = {{"four channels", fourChannels}, {"shorter than 1 ms", tooShort}, {"missing", {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZonePlayback rig(44100.0f, 1.0f, 0.5);
+        ASSERT_TRUE(rig.WaitForSample());
+        const std::string refused = rig.mRoot.File("refused.wav");
+        if (!c.spec.interleaved.empty())
+            voices_test::WriteWav(refused, c.spec);
+        ASSERT_TRUE(voices_test::SendSamplePath(*rig.mZone, refused));
+        ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                rig.Block();
+                return rig.mZone->IsContentLoaded();
+            }));
+        rig.NoteOn(69);
+        rig.Capture(true);
+        rig.Blocks(rig.BlocksFor(0.2));
+        EXPECT_TRUE(rig.mZone->IsSilent());
+        EXPECT_EQ(Analyse(rig.mLeft, 44100.0).rms, 0.0) << "the zone plays the sample it had";
+        rig.NoteOff(69);
+        rig.Blocks(rig.BlocksFor(0.1));
+
+        const std::string again = rig.mRoot.File("again.wav");
+        voices_test::WriteSineWav(again, kSineHz, kSineAmplitude, 0.5);
+        ASSERT_TRUE(voices_test::SendSamplePath(*rig.mZone, again));
+        ASSERT_TRUE(rig.WaitForSample()) << "a playable file after the refused one stays silent";
+    }
+}
+
 TEST(KeyboardZonePlayback, SustainHoldsReleasedKeysUntilThePedalIsLifted)
 {
     ZonePlayback rig(44100.0f);
