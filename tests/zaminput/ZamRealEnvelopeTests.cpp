@@ -94,13 +94,16 @@ protected:
     // A point of a control (its centre for a negative one) on the screen.
     juce::Point<int> ScreenOf(juce::Component& control, juce::Point<int> local)
     {
+        if (local.x < 0)
+            OnMessageThread([&] { local = control.getLocalBounds().getCentre(); });
+        return ScreenPoint(control, local);
+    }
+
+    // A point in a control's pixels on the screen, outside the control too.
+    juce::Point<int> ScreenPoint(juce::Component& control, juce::Point<int> local)
+    {
         juce::Point<int> at;
-        OnMessageThread(
-            [&]
-            {
-                const juce::Point<int> on = local.x < 0 ? control.getLocalBounds().getCentre() : local;
-                at = mRoot->getLocalPoint(&control, on);
-            });
+        OnMessageThread([&] { at = mRoot->getLocalPoint(&control, local); });
         juce::Point<int> screen;
         EXPECT_TRUE(TopPointOnScreen(*mPointer, static_cast<unsigned long>(mWindow), *mRoot, at, screen));
         return screen;
@@ -190,22 +193,34 @@ protected:
     void Drag(juce::Component& control, juce::Point<int> local, juce::Point<int> by, int button = 1,
               const std::function<bool()>& shown = {})
     {
+        DragThrough(control, local, {local + by}, button, shown);
+    }
+
+    // The same through points of the control (in its pixels, anywhere on
+    // the screen), eight steps to each.
+    void DragThrough(juce::Component& control, juce::Point<int> local,
+                     const std::vector<juce::Point<int>>& through, int button = 1,
+                     const std::function<bool()>& shown = {})
+    {
         ASSERT_NO_FATAL_FAILURE(MoveOnto(control, local));
-        const juce::Point<int> start = ScreenOf(control, local);
-        const juce::Point<int> end = ScreenOf(control, local + by);
+        juce::Point<int> last = ScreenOf(control, local);
         ASSERT_NO_FATAL_FAILURE(Press(button));
         constexpr int kSteps = 8;
-        juce::Point<int> last = start;
-        for (int k = 1; k <= kSteps; ++k)
+        for (const juce::Point<int>& stop : through)
         {
-            const juce::Point<int> at = start + (end - start) * k / kSteps;
-            // A step shorter than a pixel moves nothing and tells nothing.
-            if (at == last)
-                continue;
-            last = at;
-            const int from = Count(EPointer::kDrag);
-            mPointer->MoveTo(at.x, at.y);
-            WaitForEvent(EPointer::kDrag, from, "a move of the drag");
+            const juce::Point<int> start = last;
+            const juce::Point<int> end = ScreenPoint(control, stop);
+            for (int k = 1; k <= kSteps; ++k)
+            {
+                const juce::Point<int> at = start + (end - start) * k / kSteps;
+                // A step shorter than a pixel moves nothing and tells nothing.
+                if (at == last)
+                    continue;
+                last = at;
+                const int from = Count(EPointer::kDrag);
+                mPointer->MoveTo(at.x, at.y);
+                WaitForEvent(EPointer::kDrag, from, "a move of the drag");
+            }
         }
         if (shown)
             ASSERT_TRUE(WaitOnMessageThread(shown)) << "the control never showed the drag's last move";
@@ -1128,6 +1143,203 @@ TEST_F(ZamRealZoneDrag, ASamplesTrimMarkersFollowTheirDragsOnTheWaveform)
         WaitOnMessageThread([&] { return host("TrimStart") == 0.0 && at(Marker::kSampleStart) == 0.0f; }))
         << "the double-clicked trim start reads " << host("TrimStart") << ", stands at "
         << at(Marker::kSampleStart);
+}
+
+// Where a trim marker's drag ends: under the pointer's last column (held to
+// the waveform), or held by the other trim marker, at the nearest position
+// the widget leaves between the two.
+enum class ETrimStop
+{
+    kAtTheColumn,
+    kAfterTheStart,
+    kBeforeTheEnd,
+};
+
+// A point a trim marker's drag passes through: a column of the waveform, in
+// tenths of its width and pixels more, at the height of the marker's handle;
+// or the editor's first column (its window's left edge); or below the
+// editor, off its window.
+struct STrimPoint
+{
+    float mTenths;
+    int mPixels = 0;
+    bool mAtTheEditorsLeftEdge = false;
+    bool mBelowTheEditor = false;
+};
+
+struct STrimDrag
+{
+    const char* mLabel;
+    int mMarker;
+    std::vector<STrimPoint> mThrough;
+    ETrimStop mStop;
+    // The handle pressed, when not the marker's own.
+    int mHandle = -1;
+};
+
+// Each drag starts where the ones before it left the markers.
+const std::vector<STrimDrag>& TrimDrags()
+{
+    using Marker = JuceVelkaroLib::SampleMarker;
+    static const std::vector<STrimDrag> drags = {
+        {"the start to three tenths", Marker::kSampleStart, {{3.0f}}, ETrimStop::kAtTheColumn},
+        {"the start past the waveform's left end, into the panel's margin",
+         Marker::kSampleStart,
+         {{0.0f, -14}},
+         ETrimStop::kAtTheColumn},
+        {"the start back to three tenths", Marker::kSampleStart, {{3.0f}}, ETrimStop::kAtTheColumn},
+        {"the start out to the left of the waveform and back to two tenths",
+         Marker::kSampleStart,
+         {{0.0f, -14}, {2.0f}},
+         ETrimStop::kAtTheColumn},
+        {"the start to the editor's left edge, out of the editor below it and back to three tenths",
+         Marker::kSampleStart,
+         {{0.0f, 0, true}, {0.0f, 0, true, true}, {3.0f}},
+         ETrimStop::kAtTheColumn},
+        {"the start out of the editor below it, released there",
+         Marker::kSampleStart,
+         {{0.0f, 0, true}, {0.0f, 0, true, true}},
+         ETrimStop::kAtTheColumn},
+        {"the start back to three tenths again", Marker::kSampleStart, {{3.0f}}, ETrimStop::kAtTheColumn},
+        {"the end to eight tenths", Marker::kSampleEnd, {{8.0f}}, ETrimStop::kAtTheColumn},
+        {"the end left past the start", Marker::kSampleEnd, {{1.0f}}, ETrimStop::kAfterTheStart},
+        {"the end back to six tenths", Marker::kSampleEnd, {{6.0f}}, ETrimStop::kAtTheColumn},
+        {"the end past the start and the waveform's left end, released there",
+         Marker::kSampleEnd,
+         {{0.0f, -14}},
+         ETrimStop::kAfterTheStart},
+        {"the end past the waveform's left end and back to seven tenths",
+         Marker::kSampleEnd,
+         {{0.0f, -14}, {7.0f}},
+         ETrimStop::kAtTheColumn},
+        {"the start right past the end", Marker::kSampleStart, {{9.0f}}, ETrimStop::kBeforeTheEnd},
+        {"the start past the waveform's left end with the end beside it",
+         Marker::kSampleStart,
+         {{0.0f, -14}},
+         ETrimStop::kAtTheColumn},
+        {"the end onto the start at the sample's start, past the waveform's left end",
+         Marker::kSampleEnd,
+         {{0.0f, -14}},
+         ETrimStop::kAfterTheStart},
+        // Both handles at the sample's start: the end's lies off the
+        // waveform, and the start's takes the end, the one that can move.
+        {"the end from the start's handle to four tenths",
+         Marker::kSampleEnd,
+         {{4.0f}},
+         ETrimStop::kAtTheColumn,
+         Marker::kSampleStart},
+    };
+    return drags;
+}
+
+// The trim markers dragged past the waveform's left end, off the waveform
+// and back, off the editor and back, and past each other: each drag is one
+// step of the history, the markers stop at the sample's start and at each
+// other, and the host reads where they stand.
+TEST_F(ZamRealZoneDrag, TrimMarkersStopAtTheSamplesStartAndAtEachOther)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(WriteSample()));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
+    JuceVelkaroLib::SampleMarker* markers = nullptr;
+    OnMessageThread([&]
+                    { markers = dynamic_cast<JuceVelkaroLib::SampleMarker*>(Find("ZoneSample_Markers")); });
+    ASSERT_NE(markers, nullptr);
+    using Marker = JuceVelkaroLib::SampleMarker;
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+
+    int width = 0;
+    juce::Point<int> inEditor;
+    int editorHeight = 0;
+    float least = 0.0f;
+    OnMessageThread(
+        [&]
+        {
+            width = markers->getWidth();
+            inEditor = mRoot->getLocalPoint(markers, juce::Point<int>());
+            editorHeight = mRoot->getHeight();
+            least = markers->GetMinLoopLength();
+        });
+    const float pixel = 1.0f / static_cast<float>(width);
+    const auto shows = [&](int marker)
+    {
+        float position = 0.0f;
+        OnMessageThread([&] { position = markers->GetMarkerPosition(marker); });
+        return position;
+    };
+    const auto handle = [&](int marker)
+    {
+        juce::Point<float> sum;
+        OnMessageThread(
+            [&]
+            {
+                for (const auto& corner : markers->GetHandle(marker))
+                    sum += corner;
+            });
+        return (sum / 3.0f).roundToInt();
+    };
+    const auto host = [&](int marker)
+    {
+        return HostReads(marker == Marker::kSampleStart ? "KeyboardZone1_Simpler_Slot1_TrimStart"
+                                                        : "KeyboardZone1_Simpler_Slot1_TrimStop");
+    };
+    auto& history = mController->GetUndoSystem();
+
+    for (const STrimDrag& drag : TrimDrags())
+    {
+        SCOPED_TRACE(drag.mLabel);
+        const int other = drag.mMarker == Marker::kSampleStart ? Marker::kSampleEnd : Marker::kSampleStart;
+        const float otherBefore = shows(other);
+        ASSERT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
+            << "the history never took a new step; " << HistoryText(*mController);
+        std::int32_t step = 0;
+        OnMessageThread([&] { step = history.GetCurrentTransactionNumber(); });
+
+        const juce::Point<int> from = handle(drag.mHandle < 0 ? drag.mMarker : drag.mHandle);
+        std::vector<juce::Point<int>> through;
+        for (const STrimPoint& point : drag.mThrough)
+        {
+            const int column =
+                point.mAtTheEditorsLeftEdge
+                    ? -inEditor.x
+                    : static_cast<int>(std::lround(point.mTenths * 0.1f * width)) + point.mPixels;
+            const int row = point.mBelowTheEditor ? editorHeight - inEditor.y + 20 : from.y;
+            through.push_back({column, row});
+        }
+        float wanted = 0.0f;
+        switch (drag.mStop)
+        {
+        case ETrimStop::kAtTheColumn:
+            wanted = std::clamp(static_cast<float>(through.back().x) / static_cast<float>(width), 0.0f, 1.0f);
+            break;
+        case ETrimStop::kAfterTheStart:
+            wanted = otherBefore + least;
+            break;
+        case ETrimStop::kBeforeTheEnd:
+            wanted = otherBefore - least;
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(DragThrough(
+            *markers, from, through, 1,
+            [&] { return std::abs(markers->GetMarkerPosition(drag.mMarker) - wanted) <= 0.5f * pixel; }));
+        EXPECT_TRUE(WaitOnMessageThread([&] { return history.GetCurrentTransactionNumber() == step + 1; }))
+            << "the drag is one step of the history; " << HistoryText(*mController);
+
+        const float start = shows(Marker::kSampleStart);
+        const float end = shows(Marker::kSampleEnd);
+        EXPECT_NEAR(shows(drag.mMarker), wanted, 0.5f * pixel);
+        EXPECT_EQ(shows(other), otherBefore) << "the other trim marker moved";
+        EXPECT_GE(start, 0.0f);
+        EXPECT_LE(start + least, end) << "the start stands past the end";
+        EXPECT_LE(end, 1.0f);
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                return std::abs(host(Marker::kSampleStart) - start) <= 1e-6 &&
+                       std::abs(host(Marker::kSampleEnd) - end) <= 1e-6;
+            }))
+            << "the host reads the trim at " << host(Marker::kSampleStart) << ".." << host(Marker::kSampleEnd)
+            << ", the markers stand at " << start << ".." << end;
+    }
 }
 
 // ---- A value typed into a text slider ----
