@@ -2878,14 +2878,7 @@ TEST_F(ZamRealBrowserUnplayable, AUserPresetWhoseSampleBecameFourChannelsLoadsSi
         << "the sound was not saved as a sampled lead";
 
     // The file is replaced in place by one of four channels.
-    voices_test::WavSpec spec;
-    spec.channels = 4;
-    spec.rate = 48000;
-    spec.floatFormat = false;
-    for (int frame = 0; frame < 4800; ++frame)
-        for (int channel = 0; channel < spec.channels; ++channel)
-            spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
-    voices_test::WriteWav(sample.string(), spec);
+    voices_test::WriteWav(sample.string(), voices_test::PulseSpec(4, 4800));
 
     ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
     SeeLoaded("a pad");

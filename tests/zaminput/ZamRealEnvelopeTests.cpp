@@ -1008,6 +1008,38 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Zone 1's sample markers on the zone page, once its history is empty.
+    JuceVelkaroLib::SampleMarker* ZoneMarkers()
+    {
+        JuceVelkaroLib::SampleMarker* markers = nullptr;
+        OnMessageThread(
+            [&] { markers = dynamic_cast<JuceVelkaroLib::SampleMarker*>(Find("ZoneSample_Markers")); });
+        EXPECT_NE(markers, nullptr) << "the zone page shows no sample markers";
+        EXPECT_TRUE(markers == nullptr || SettleWithAnEmptyHistory());
+        return markers;
+    }
+
+    // The middle of a marker's handle.
+    juce::Point<int> HandleOf(JuceVelkaroLib::SampleMarker& markers, int marker)
+    {
+        juce::Point<float> sum;
+        OnMessageThread(
+            [&]
+            {
+                for (const auto& corner : markers.GetHandle(marker))
+                    sum += corner;
+            });
+        return (sum / 3.0f).roundToInt();
+    }
+
+    // Where a marker stands, as a fraction of the sample.
+    float MarkerAt(JuceVelkaroLib::SampleMarker& markers, int marker)
+    {
+        float position = 0.0f;
+        OnMessageThread([&] { position = markers.GetMarkerPosition(marker); });
+        return position;
+    }
+
     // A drag on the row from one key to another, released once the row
     // shows what the last move did.
     void DragKeys(JuceVelkaroLib::KeyboardSelector& row, juce::Point<int> from, int toKey,
@@ -1060,29 +1092,15 @@ TEST_F(ZamRealZoneDrag, ASamplesTrimMarkersFollowTheirDragsOnTheWaveform)
 {
     ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(WriteSample(kSampleFrames / 4)));
     ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
-    JuceVelkaroLib::SampleMarker* markers = nullptr;
-    OnMessageThread([&]
-                    { markers = dynamic_cast<JuceVelkaroLib::SampleMarker*>(Find("ZoneSample_Markers")); });
+    JuceVelkaroLib::SampleMarker* markers = ZoneMarkers();
     ASSERT_NE(markers, nullptr);
     using Marker = JuceVelkaroLib::SampleMarker;
-    ASSERT_TRUE(SettleWithAnEmptyHistory());
     const double sounding = KeyDb(69);
 
     int width = 0;
     OnMessageThread([&] { width = markers->getWidth(); });
     const float pixel = 1.0f / static_cast<float>(width);
-    // The middle of a marker's handle.
-    const auto handle = [&](int marker)
-    {
-        juce::Point<float> sum;
-        OnMessageThread(
-            [&]
-            {
-                for (const auto& corner : markers->GetHandle(marker))
-                    sum += corner;
-            });
-        return (sum / 3.0f).roundToInt();
-    };
+    const auto handle = [&](int marker) { return HandleOf(*markers, marker); };
     const auto at = [&](int marker) { return markers->GetMarkerPosition(marker); };
     const auto host = [&](const char* what)
     { return HostReads(std::string("KeyboardZone1_Simpler_Slot1_") + what); };
@@ -1240,12 +1258,9 @@ TEST_F(ZamRealZoneDrag, TrimMarkersStopAtTheSamplesStartAndAtEachOther)
 {
     ASSERT_NO_FATAL_FAILURE(LoadIntoZone1(WriteSample()));
     ASSERT_NO_FATAL_FAILURE(ClickOn("Page_Zones_Tab"));
-    JuceVelkaroLib::SampleMarker* markers = nullptr;
-    OnMessageThread([&]
-                    { markers = dynamic_cast<JuceVelkaroLib::SampleMarker*>(Find("ZoneSample_Markers")); });
+    JuceVelkaroLib::SampleMarker* markers = ZoneMarkers();
     ASSERT_NE(markers, nullptr);
     using Marker = JuceVelkaroLib::SampleMarker;
-    ASSERT_TRUE(SettleWithAnEmptyHistory());
 
     int width = 0;
     juce::Point<int> inEditor;
@@ -1260,23 +1275,8 @@ TEST_F(ZamRealZoneDrag, TrimMarkersStopAtTheSamplesStartAndAtEachOther)
             least = markers->GetMinLoopLength();
         });
     const float pixel = 1.0f / static_cast<float>(width);
-    const auto shows = [&](int marker)
-    {
-        float position = 0.0f;
-        OnMessageThread([&] { position = markers->GetMarkerPosition(marker); });
-        return position;
-    };
-    const auto handle = [&](int marker)
-    {
-        juce::Point<float> sum;
-        OnMessageThread(
-            [&]
-            {
-                for (const auto& corner : markers->GetHandle(marker))
-                    sum += corner;
-            });
-        return (sum / 3.0f).roundToInt();
-    };
+    const auto shows = [&](int marker) { return MarkerAt(*markers, marker); };
+    const auto handle = [&](int marker) { return HandleOf(*markers, marker); };
     const auto host = [&](int marker)
     {
         return HostReads(marker == Marker::kSampleStart ? "KeyboardZone1_Simpler_Slot1_TrimStart"

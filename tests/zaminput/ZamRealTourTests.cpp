@@ -1471,14 +1471,8 @@ TEST_F(ZamRealTour, ASampleImportedThroughTheBrowserLandsBelowThePerUserRootAndP
 // names the copy and the reason, and zone 1 keeps the sample it had.
 TEST_F(ZamRealTour, AFourChannelSampleImportedIsRefusedWithAMessageAndTheZoneKeepsItsSample)
 {
-    voices_test::WavSpec spec;
-    spec.channels = 4;
-    spec.rate = 48000;
-    spec.floatFormat = false;
-    for (int frame = 0; frame < 4800; ++frame)
-        for (int channel = 0; channel < spec.channels; ++channel)
-            spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
-    ImportRefusedAndKeptByZone1("Four Channels Of Mine.wav", voices_test::MakeWav(spec), "",
+    ImportRefusedAndKeptByZone1("Four Channels Of Mine.wav",
+                                voices_test::MakeWav(voices_test::PulseSpec(4, 4800)), "",
                                 " has 4 channels: only mono and stereo samples can be loaded.");
 }
 
@@ -1503,11 +1497,7 @@ TEST_F(ZamRealTour, ASampleShorterThanAMillisecondImportedIsRefusedAndTheZoneKee
 // than naming a file that neither sounds nor draws.
 TEST_F(ZamRealTour, AWavCutOffInItsHeaderImportedIsRefusedAndTheZoneKeepsItsSample)
 {
-    voices_test::WavSpec spec;
-    spec.rate = 48000;
-    for (int frame = 0; frame < 4800; ++frame)
-        spec.interleaved.push_back((frame % 100) < 50 ? 0.5f : -0.5f);
-    std::vector<unsigned char> bytes = voices_test::MakeWav(spec);
+    std::vector<unsigned char> bytes = voices_test::MakeWav(voices_test::PulseSpec(1, 4800));
     bytes.resize(20);
     ImportRefusedAndKeptByZone1("Cut Off Of Mine.wav", bytes,
                                 "The following error occured when trying to load the sample ", ": ", true);

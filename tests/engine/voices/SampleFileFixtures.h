@@ -55,6 +55,20 @@ struct WavSpec
     std::vector<WavLoop> loops;
 };
 
+// A 16-bit pulse of frames frames at 48 kHz, a quarter of each 200-frame
+// period up and the rest down, on every one of channels channels.
+inline WavSpec PulseSpec(int channels, int frames)
+{
+    WavSpec spec;
+    spec.channels = channels;
+    spec.rate = 48000;
+    spec.floatFormat = false;
+    for (int frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < channels; ++channel)
+            spec.interleaved.push_back((frame % 200) < 50 ? 0.5f : -0.5f);
+    return spec;
+}
+
 inline void PutU32(std::vector<unsigned char>& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
