@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -14,10 +15,22 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/samplebrowser/SampleFiles.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
+namespace
+{
+
+// Whether path names a WAV file, by its extension in any case.
+bool IsWavName(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".wav";
+}
+
+} // namespace
 
 using DeclarativeUI::SmartComponent;
 
@@ -236,8 +249,7 @@ std::string MultiSampleMemory::RefusalOf(const std::string& path)
             // its header, or not sound at all); other kinds may be read
             // otherwise, and a missing file is the missing samples' business.
             std::error_code ignored;
-            if (SampleFiles::LowerExtension(path) == ".wav" &&
-                std::filesystem::is_regular_file(path, ignored))
+            if (IsWavName(path) && std::filesystem::is_regular_file(path, ignored))
                 return ReadFailure(path, file.GetErrorText());
             return {};
         }
