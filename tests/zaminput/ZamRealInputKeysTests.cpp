@@ -607,6 +607,18 @@ protected:
         return id;
     }
 
+    // The master volume's value field's parameter, once the history
+    // records edits; kNoParamId when the field is bound to none.
+    std::uint32_t VolumeFieldOnceTheHistoryRecords()
+    {
+        const std::uint32_t id = FieldParam("Master_Volume_Value");
+        auto& history = mController->GetUndoSystem();
+        EXPECT_TRUE(WaitWaking(
+            [&] { return OnMessageThreadValue([&] { return history.WillStartNewTransaction(); }); }))
+            << "the history never records";
+        return id;
+    }
+
     void Perform(EGesture gesture, const char* name, bool upperHalf)
     {
         MoveOnto(name);
@@ -732,12 +744,9 @@ TEST_F(ZamRealValueFieldWheel, TheWheelTurnsTheVolumeKnobAndLeavesItsValueFieldA
     const char* field = "Master_Volume_Value";
     const char* knob = "Master_Volume_Knob";
     constexpr int kNotches = 3;
-    const std::uint32_t id = FieldParam(field);
+    const std::uint32_t id = VolumeFieldOnceTheHistoryRecords();
     ASSERT_NE(id, IViewControlled::kNoParamId);
-    auto& history = mController->GetUndoSystem();
-    ASSERT_TRUE(
-        WaitWaking([&] { return OnMessageThreadValue([&] { return history.WillStartNewTransaction(); }); }))
-        << "the history never records";
+    ASSERT_FALSE(HasFailure());
 
     const float first = mController->GetParamValue(id);
     // Towards the middle of the range, so that no notch runs into its end.
@@ -836,12 +845,10 @@ struct SHistoryKey
 TEST_F(ZamRealHistoryKeys, UndoAndRedoKeysSayWhatTheyDidOnTheMessageLine)
 {
     const char* field = "Master_Volume_Value";
-    const std::uint32_t id = FieldParam(field);
+    const std::uint32_t id = VolumeFieldOnceTheHistoryRecords();
     ASSERT_NE(id, IViewControlled::kNoParamId);
+    ASSERT_FALSE(HasFailure());
     auto& history = mController->GetUndoSystem();
-    ASSERT_TRUE(
-        WaitWaking([&] { return OnMessageThreadValue([&] { return history.WillStartNewTransaction(); }); }))
-        << "the history never records";
     ASSERT_NO_FATAL_FAILURE(FocusTheEditor());
     const float first = mController->GetParamValue(id);
     ASSERT_NO_FATAL_FAILURE(Perform(EGesture::kDrag, field, first > 0.5f));

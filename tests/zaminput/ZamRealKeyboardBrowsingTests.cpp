@@ -249,8 +249,8 @@ protected:
     // the button has the pointer over it, unless the browser shows already
     // (an editor opened again shows it as it was left); then the browser
     // shows its list with the playing preset's row selected. first: that
-    // row.
-    void ShowTheBrowser(int& first)
+    // row; listed, when given: the list's rows then.
+    void ShowTheBrowser(int& first, std::vector<std::string>* listed = nullptr)
     {
         juce::Component* button = nullptr;
         juce::Point<int> centre;
@@ -288,6 +288,8 @@ protected:
             });
         ASSERT_TRUE(shown) << "the browser never showed its list (" << names.size()
                            << " rows) with the preset playing (" << Playing() << ") selected";
+        if (listed != nullptr)
+            *listed = names;
         mPointer->MoveTo(1900, 1070);
     }
 
@@ -302,9 +304,8 @@ protected:
 TEST_F(ZamRealKeyboardBrowsing, ThePresetEncodersTurnSelectsTheRowReachedInViewAndThePushLoadsIt)
 {
     int row = -1;
-    ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row));
     std::vector<std::string> names;
-    OnMessageThread([&] { names = ListedNames(); });
+    ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row, &names));
     const int count = static_cast<int>(names.size());
     const std::string playing = Playing();
 
@@ -362,9 +363,8 @@ TEST_F(ZamRealKeyboardBrowsing, ThePresetEncodersTurnSelectsTheRowReachedInViewA
 TEST_F(ZamRealKeyboardBrowsing, ThePresetTheTurnsReachedStaysSelectedWhenTheListReadsItsRowsAgain)
 {
     int row = -1;
-    ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row));
     std::vector<std::string> names;
-    OnMessageThread([&] { names = ListedNames(); });
+    ASSERT_NO_FATAL_FAILURE(ShowTheBrowser(row, &names));
     const int count = static_cast<int>(names.size());
     const std::string playing = Playing();
 
