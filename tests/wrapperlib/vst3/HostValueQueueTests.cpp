@@ -199,4 +199,43 @@ TEST_F(HostValueQueueTest, AnApplyNeverPublishesOverANewerValueTheHostSetMeanwhi
     }
 }
 
+// The message thread may store a value on a parameter between the host's
+// call and its apply (a macro's reload writing back the value the parameter
+// holds, or an edit of its own): the host goes on reading what it set, and
+// once applied the parameter reads what it stores. Values dropped unapplied
+// leave it reading what it holds, and its own stores published again.
+TEST_F(HostValueQueueTest, AStoreBeforeTheApplyNeitherHidesTheHostsValueNorOutlivesIt)
+{
+    struct Case
+    {
+        const char* what;
+        double storedBefore;
+        bool dropped;
+        double reads;
+    };
+    const Case cases[] = {
+        {"the value it holds stored again", 0.25, false, 0.75},
+        {"another value stored", 0.5, false, 0.75},
+        {"the value it holds stored again, then dropped", 0.25, true, 0.25},
+        {"another value stored, then dropped", 0.5, true, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VstParam& param = *mParams[1];
+        param.setNormalized(0.25);
+        std::thread([&] { Queue(1, 0.75); }).join();
+        param.setNormalized(c.storedBefore);
+        EXPECT_EQ(param.GetPublishedNormalized(), 0.75) << "read right after the host's call";
+        if (c.dropped)
+            mQueue.Drop();
+        else
+            mQueue.Drain([&](std::uint32_t, double value) { param.setNormalized(value); });
+        EXPECT_EQ(param.getNormalized(), c.reads);
+        EXPECT_EQ(param.GetPublishedNormalized(), c.reads);
+        param.setNormalized(0.125);
+        EXPECT_EQ(param.GetPublishedNormalized(), 0.125) << "a later store of its own";
+    }
+}
+
 } // namespace

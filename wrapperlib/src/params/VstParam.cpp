@@ -262,28 +262,34 @@ double VstParam::ClampNormalized(double value) noexcept
 
 void VstParam::Publish(double value) noexcept
 {
-    if (std::isnan(mAppliedFrom))
-    {
+    // A host value published since the applies (this one included) began
+    // is newer than what is stored: it stays, and its own apply follows.
+    const std::uint32_t covered = mApplying ? mApplyingUpTo : mAppliedPublishes;
+    if (mQueuedPublishes.load(std::memory_order_acquire) == covered)
         mPublished.store(value, std::memory_order_release);
-        return;
-    }
-    // A host value set meanwhile is newer than what is being applied: it
-    // stays, and its own apply follows.
-    double expected = mAppliedFrom;
-    if (mPublished.compare_exchange_strong(expected, value, std::memory_order_acq_rel,
-                                           std::memory_order_acquire))
-        mAppliedFrom = value;
 }
 
-VstParam::QueuedApply::QueuedApply(VstParam& param, double from) noexcept
-    : mParam(param), mOuter(param.mAppliedFrom)
+void VstParam::ForgetQueuedHostValues() noexcept
 {
-    mParam.mAppliedFrom = ClampNormalized(from);
+    mAppliedPublishes = mQueuedPublishes.load(std::memory_order_acquire);
+    Publish(mNormalized);
+}
+
+VstParam::QueuedApply::QueuedApply(VstParam& param) noexcept
+    : mParam(param), mOuterApplying(param.mApplying), mOuterUpTo(param.mApplyingUpTo)
+{
+    mParam.mApplying = true;
+    mParam.mApplyingUpTo = mParam.mQueuedPublishes.load(std::memory_order_acquire);
 }
 
 VstParam::QueuedApply::~QueuedApply()
 {
-    mParam.mAppliedFrom = mOuter;
+    // The host values published up to the apply's start are applied; one
+    // published later is still queued.
+    if (static_cast<std::int32_t>(mParam.mApplyingUpTo - mParam.mAppliedPublishes) > 0)
+        mParam.mAppliedPublishes = mParam.mApplyingUpTo;
+    mParam.mApplying = mOuterApplying;
+    mParam.mApplyingUpTo = mOuterUpTo;
 }
 
 const ParamValue& VstParam::GetValue()

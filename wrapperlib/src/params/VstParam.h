@@ -8,7 +8,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <atomic>
-#include <limits>
+#include <cstdint>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -77,23 +77,36 @@ public:
     {
         mPublished.store(ClampNormalized(value), std::memory_order_release);
     }
+    // Any thread: publishes a host value that waits for the message thread
+    // to apply it (a QueuedApply). Until it is applied, nothing else the
+    // message thread stores is published over it: the host reads what it
+    // set, and the apply's store is what it then reads.
+    void PublishQueuedHostValue(double value) noexcept
+    {
+        mPublished.store(ClampNormalized(value), std::memory_order_release);
+        mQueuedPublishes.fetch_add(1, std::memory_order_acq_rel);
+    }
+    // Message thread: the queued host values were dropped unapplied; the
+    // parameter reads what it holds again.
+    void ForgetQueuedHostValues() noexcept;
 
-    // Message thread, while it lives: the parameter applies the host value
-    // `from`, published when the host set it off the message thread. What
-    // the apply stores is published over that value (and then over its own
-    // last) only: a newer value the host published meanwhile stays what the
-    // host reads, and waits for its own apply.
+    // Message thread, while it lives: the parameter applies a host value
+    // published with PublishQueuedHostValue, the newest one as the apply
+    // starts. What the apply stores is published (over that value, then
+    // over its own last) unless the host has published a newer value since:
+    // that one stays what the host reads, and waits for its own apply.
     class QueuedApply
     {
     public:
-        QueuedApply(VstParam& param, double from) noexcept;
+        explicit QueuedApply(VstParam& param) noexcept;
         ~QueuedApply();
         QueuedApply(const QueuedApply&) = delete;
         QueuedApply& operator=(const QueuedApply&) = delete;
 
     private:
         VstParam& mParam;
-        double mOuter;
+        bool mOuterApplying;
+        std::uint32_t mOuterUpTo;
     };
 
     // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
@@ -122,9 +135,14 @@ private:
     MappingTools::ParamMapping mMapping;
     std::atomic<double> mPublished{0.0};
     double mNormalized{0.0};
-    // During a QueuedApply, the value the apply's next store is published
-    // over; NaN otherwise (message thread).
-    double mAppliedFrom{std::numeric_limits<double>::quiet_NaN()};
+    // How many host values were published to wait for an apply, and how
+    // many of them the applies have covered (message thread): while they
+    // differ, a host value waits and a store is not published over it.
+    std::atomic<std::uint32_t> mQueuedPublishes{0};
+    std::uint32_t mAppliedPublishes{0};
+    // During a QueuedApply, the queued publishes it covers (message thread).
+    bool mApplying{false};
+    std::uint32_t mApplyingUpTo{0};
     double mHostDefault{0.0};
     const std::u16string* mHostUnits; // never null; the process's one copy
     // The names chosen among (ChooseAmong), null for the items; the

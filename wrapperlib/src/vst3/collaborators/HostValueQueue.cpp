@@ -20,7 +20,7 @@ void HostValueQueue::Queue(VstParam& param, std::uint32_t id, double value)
     Entry& entry = mEntries[id];
     entry.mParam.store(&param, std::memory_order_release);
     entry.mValue.store(value, std::memory_order_release);
-    param.PublishHostValue(value);
+    param.PublishQueuedHostValue(value);
     if (entry.mQueued.exchange(true, std::memory_order_acq_rel))
         return;
     const std::lock_guard<std::mutex> guard(mLock);
@@ -32,7 +32,11 @@ void HostValueQueue::Drop()
 {
     const std::lock_guard<std::mutex> guard(mLock);
     for (const std::uint32_t id : mIds)
+    {
         mEntries[id].mQueued.store(false, std::memory_order_release);
+        if (VstParam* param = mEntries[id].mParam.load(std::memory_order_acquire))
+            param->ForgetQueuedHostValues();
+    }
     mIds.clear();
     mPending.store(false, std::memory_order_release);
 }

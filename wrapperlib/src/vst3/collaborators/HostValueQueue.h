@@ -34,7 +34,9 @@ public:
     // queued meanwhile included). A drain reached from inside apply returns
     // at once: the outer one applies what arrives. What apply publishes on
     // the id's parameter never replaces a newer value queued while it runs
-    // (VstParam::QueuedApply): that one is applied next.
+    // (VstParam::QueuedApply): that one is applied next. Until its value is
+    // applied, what the message thread stores on a queued parameter is not
+    // published over the host's value.
     template <typename Apply> void Drain(Apply&& apply)
     {
         if (mDraining)
@@ -51,15 +53,18 @@ public:
             {
                 Entry& entry = mEntries[id];
                 entry.mQueued.store(false, std::memory_order_release);
+                // The apply covers the values published before the value
+                // is read: one published after it is queued again.
+                const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire));
                 const double value = entry.mValue.load(std::memory_order_acquire);
-                const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire), value);
                 apply(id, value);
             }
             mDrain.clear();
         }
         mDraining = false;
     }
-    // Forgets the queued values unapplied.
+    // Message thread: forgets the queued values unapplied; their
+    // parameters read what they hold again.
     void Drop();
 
 private:
