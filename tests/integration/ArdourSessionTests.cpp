@@ -112,14 +112,39 @@ std::string FramesOf(const std::string& output)
     return lines;
 }
 
+// The code whose fault it was: the faulting place itself, or, for a fault
+// inside the C or C++ runtime (an iterator walking a container the host
+// changed under it, seen in `ARDOUR::GraphNode::finish`), the first frame
+// below it that is neither the runtime nor the locator and its signal
+// handling. True when that lies in Ardour's own libraries.
 bool IsTheHostsOwnFault(int exitCode, const std::string& output)
 {
     if (exitCode != 128 + SIGSEGV && exitCode != 128 + SIGBUS && exitCode != 128 + SIGILL &&
         exitCode != 128 + SIGFPE)
         return false;
-    const std::string line = FaultLine(output);
     const std::string hostLibraries = std::string(" in ") + kLibraryFolder + "/";
-    return line.find(hostLibraries) != std::string::npos;
+    const auto isRuntime = [](const std::string& line)
+    {
+        for (const char* library : {"/libc.so.", "/libstdc++.so.", "/libgcc_s.so.", "/libm.so."})
+            if (line.find(library) != std::string::npos)
+                return true;
+        return false;
+    };
+    const std::string fault = FaultLine(output);
+    if (fault.find(hostLibraries) != std::string::npos)
+        return true;
+    if (!isRuntime(fault))
+        return false;
+    std::istringstream frames(FramesOf(output));
+    std::string line;
+    while (std::getline(frames, line))
+    {
+        if (line.rfind("[ FRAME ]", 0) != 0 || isRuntime(line) ||
+            line.find("libtavorin_crash_locator.so") != std::string::npos)
+            continue;
+        return line.find(hostLibraries) != std::string::npos;
+    }
+    return false;
 }
 
 // Its export tool, too, now and then never gets past its start: its main
