@@ -5,6 +5,8 @@
 #include "wrapperlib/src/params/InternalParam.h"
 #include "wrapperlib/src/params/VstParam.h"
 
+#include "tests/support/HostParamText.h"
+
 #include "pluginterfaces/base/smartpointer.h"
 
 #include <cmath>
@@ -15,6 +17,8 @@ namespace
 {
 
 using Velkaro::MappingTools::ParamMapping;
+using Velkaro::Testing::HostTextOf;
+using Velkaro::Testing::HostValueOfText;
 using Velkaro::WrapperLib::BaseParameter;
 using Velkaro::WrapperLib::ConvertUtf16ToUtf8;
 using Velkaro::WrapperLib::ConvertUtf8ToUtf16;
@@ -28,21 +32,6 @@ Steinberg::IPtr<VstParam> MakeParam(const std::vector<std::string>& items, float
                                     const std::string& name = "Param")
 {
     return Steinberg::owned(new VstParam(7, !items.empty(), name, units, 1, defaultValue, items, 0, mapping));
-}
-
-std::string ToText(const VstParam& param, double normalized)
-{
-    Steinberg::Vst::String128 text{};
-    param.toString(normalized, text);
-    return ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
-}
-
-bool FromText(const VstParam& param, const std::string& text, double& out)
-{
-    const std::u16string wide = ConvertUtf8ToUtf16(text);
-    std::vector<Steinberg::Vst::TChar> buffer(wide.begin(), wide.end());
-    buffer.push_back(0);
-    return param.fromString(buffer.data(), out);
 }
 
 const std::vector<std::string> kFourItems = {"Saw", "Square", "Triangle", "Noise"};
@@ -62,27 +51,27 @@ TEST(VstParam, ListConversions)
     EXPECT_FLOAT_EQ(param->toNormalized(2), 2.0f / 3.0f);
     // An index past the last item never becomes a value above 1.
     EXPECT_EQ(param->toNormalized(7), 1.0);
-    EXPECT_EQ(ToText(*param, 0.5), "Triangle");
+    EXPECT_EQ(HostTextOf(*param, 0.5), "Triangle");
 
     double value = -1;
-    EXPECT_TRUE(FromText(*param, "Square", value));
+    EXPECT_TRUE(HostValueOfText(*param, "Square", value));
     EXPECT_FLOAT_EQ(value, 1.0f / 3.0f);
-    EXPECT_TRUE(FromText(*param, "2", value));
+    EXPECT_TRUE(HostValueOfText(*param, "2", value));
     EXPECT_FLOAT_EQ(value, 2.0f / 3.0f);
-    EXPECT_FALSE(FromText(*param, "7", value));
-    EXPECT_FALSE(FromText(*param, "-1", value));
-    EXPECT_FALSE(FromText(*param, "", value));
+    EXPECT_FALSE(HostValueOfText(*param, "7", value));
+    EXPECT_FALSE(HostValueOfText(*param, "-1", value));
+    EXPECT_FALSE(HostValueOfText(*param, "", value));
     // Neither an item nor a number: no item, not the first one.
-    EXPECT_FALSE(FromText(*param, "Sine", value));
-    EXPECT_FALSE(FromText(*param, "x2", value));
+    EXPECT_FALSE(HostValueOfText(*param, "Sine", value));
+    EXPECT_FALSE(HostValueOfText(*param, "x2", value));
     // Typed by hand: any case, or the number of an item without its unit.
-    EXPECT_TRUE(FromText(*param, " noise ", value));
+    EXPECT_TRUE(HostValueOfText(*param, " noise ", value));
     EXPECT_EQ(value, 1.0);
     EXPECT_NE(param->GetInfo().flags & Steinberg::Vst::ParameterInfo::kIsList, 0);
     auto tunings = MakeParam({"400 Hz", "440 Hz", "480 Hz"});
-    EXPECT_TRUE(FromText(*tunings, "440", value));
+    EXPECT_TRUE(HostValueOfText(*tunings, "440", value));
     EXPECT_EQ(value, 0.5);
-    EXPECT_FALSE(FromText(*tunings, "44", value));
+    EXPECT_FALSE(HostValueOfText(*tunings, "44", value));
 }
 
 TEST(VstParam, SingleItemListIsAlwaysZero)
@@ -110,25 +99,25 @@ TEST(VstParam, ContinuousTextUsesDecimalsByMagnitudeAndItsUnit)
           Case{"s-ms", 0.5, "500.0 ms"}, Case{"s-ms", 12.34, "12.34 s"}, Case{"deg", 90, "90.0 \u00b0"}})
     {
         auto shown = MakeParam({}, 0.0f, c.units, range);
-        EXPECT_EQ(ToText(*shown, c.plain / 200.0), c.text) << c.units << " " << c.plain;
+        EXPECT_EQ(HostTextOf(*shown, c.plain / 200.0), c.text) << c.units << " " << c.plain;
     }
 
     // A time shown in milliseconds is read back from them.
     auto time = MakeParam({}, 0.0f, "s-ms", range);
     double ms = -1;
-    EXPECT_TRUE(FromText(*time, "500.0 ms", ms));
+    EXPECT_TRUE(HostValueOfText(*time, "500.0 ms", ms));
     EXPECT_FLOAT_EQ(ms, 0.0025f);
-    EXPECT_TRUE(FromText(*time, "20 s", ms));
+    EXPECT_TRUE(HostValueOfText(*time, "20 s", ms));
     EXPECT_FLOAT_EQ(ms, 0.1f);
 
     auto param = MakeParam({}, 0.0f, "Hz", range);
 
     double value = -1;
-    EXPECT_TRUE(FromText(*param, "100,0", value));
+    EXPECT_TRUE(HostValueOfText(*param, "100,0", value));
     EXPECT_FLOAT_EQ(value, 0.5f);
-    EXPECT_TRUE(FromText(*param, "about 50 Hz", value));
+    EXPECT_TRUE(HostValueOfText(*param, "about 50 Hz", value));
     EXPECT_FLOAT_EQ(value, 0.25f);
-    EXPECT_FALSE(FromText(*param, "none", value));
+    EXPECT_FALSE(HostValueOfText(*param, "none", value));
 }
 
 // A pan (0 left, 0.5 centre, 1 right) reads as the side and how far out it
@@ -146,9 +135,9 @@ TEST(VstParam, APanReadsAsItsSideAndReadsBack)
     for (const Case& c : {Case{0.5, "C"}, Case{0.0, "L 100"}, Case{1.0, "R 100"}, Case{0.25, "L 50"},
                           Case{0.8, "R 60"}, Case{0.501, "C"}})
     {
-        EXPECT_EQ(ToText(*pan, c.normalized), c.text) << c.normalized;
+        EXPECT_EQ(HostTextOf(*pan, c.normalized), c.text) << c.normalized;
         double back = -1;
-        EXPECT_TRUE(FromText(*pan, c.text, back)) << c.text;
+        EXPECT_TRUE(HostValueOfText(*pan, c.text, back)) << c.text;
         EXPECT_NEAR(back, c.normalized, 0.0051) << c.text;
     }
     struct TypedCase
@@ -161,12 +150,12 @@ TEST(VstParam, APanReadsAsItsSideAndReadsBack)
                                TypedCase{"30", 0.65}, TypedCase{"0", 0.5}, TypedCase{"L 300", 0.0}})
     {
         double value = -1;
-        EXPECT_TRUE(FromText(*pan, c.text, value)) << c.text;
+        EXPECT_TRUE(HostValueOfText(*pan, c.text, value)) << c.text;
         EXPECT_NEAR(value, c.normalized, 1e-6) << c.text;
     }
     double value = -1;
-    EXPECT_FALSE(FromText(*pan, "", value));
-    EXPECT_FALSE(FromText(*pan, "wide", value));
+    EXPECT_FALSE(HostValueOfText(*pan, "", value));
+    EXPECT_FALSE(HostValueOfText(*pan, "wide", value));
 }
 
 TEST(VstParam, UnitsShownToTheHost)

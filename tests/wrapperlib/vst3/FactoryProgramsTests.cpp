@@ -4,10 +4,10 @@
 
 #include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
-#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/VstParam.h"
 
+#include "tests/support/HostParamText.h"
 #include "tests/support/TempRoot.h"
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -25,6 +25,9 @@ namespace Velkaro::WrapperLib
 {
 namespace
 {
+
+using Testing::HostTextOf;
+using Testing::HostValueOfText;
 
 void WriteFactoryFile(const std::filesystem::path& path)
 {
@@ -101,21 +104,6 @@ TEST(FactoryPrograms, AHostsValueNamesTheProgramOfItsList)
         EXPECT_EQ(ProgramNumberOfValue(c.mValue, c.mCount), c.mProgram) << c.mValue << " of " << c.mCount;
 }
 
-std::string TextOf(const VstParam& param, double value)
-{
-    Steinberg::Vst::String128 text{};
-    param.toString(value, text);
-    return ConvertUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text)));
-}
-
-bool ValueOfText(const VstParam& param, const std::string& text, double& value)
-{
-    const std::u16string wide = ConvertUtf8ToUtf16(text);
-    std::vector<Steinberg::Vst::TChar> buffer(wide.begin(), wide.end());
-    buffer.push_back(0);
-    return param.fromString(buffer.data(), value);
-}
-
 // A program-change parameter as the contents read makes it: 128 items
 // "0".."127", in the program unit.
 Steinberg::IPtr<VstParam> MakeProgramChangeParam()
@@ -176,7 +164,7 @@ TEST(FactoryPrograms, AProgramChangeParameterStepsThroughTheListByItsTitles)
     {
         SCOPED_TRACE(v.mValue);
         ASSERT_EQ(ProgramNumberOfValue(v.mValue, programs.size()), v.mProgram);
-        EXPECT_EQ(TextOf(*param, v.mValue), titles[static_cast<std::size_t>(v.mProgram)]);
+        EXPECT_EQ(HostTextOf(*param, v.mValue), titles[static_cast<std::size_t>(v.mProgram)]);
         EXPECT_EQ(param->toPlain(v.mValue), v.mProgram);
     }
 
@@ -188,25 +176,25 @@ TEST(FactoryPrograms, AProgramChangeParameterStepsThroughTheListByItsTitles)
         EXPECT_EQ(param->toNormalized(step), value);
         const std::string& title = titles[static_cast<std::size_t>(step)];
         double typed = -1.0;
-        ASSERT_TRUE(ValueOfText(*param, title, typed));
+        ASSERT_TRUE(HostValueOfText(*param, title, typed));
         EXPECT_EQ(typed, value);
         // By its number in the list as well, as the host's program menu counts.
         typed = -1.0;
-        ASSERT_TRUE(ValueOfText(*param, std::to_string(step), typed));
+        ASSERT_TRUE(HostValueOfText(*param, std::to_string(step), typed));
         EXPECT_EQ(typed, value);
     }
     double typed = -1.0;
-    EXPECT_TRUE(ValueOfText(*param, "warm pad (pads)", typed));
+    EXPECT_TRUE(HostValueOfText(*param, "warm pad (pads)", typed));
     EXPECT_EQ(typed, 1.0);
-    EXPECT_FALSE(ValueOfText(*param, "5", typed)) << "a number past the list";
-    EXPECT_FALSE(ValueOfText(*param, "Nowhere", typed));
+    EXPECT_FALSE(HostValueOfText(*param, "5", typed)) << "a number past the list";
+    EXPECT_FALSE(HostValueOfText(*param, "Nowhere", typed));
     EXPECT_EQ(param->toNormalized(9), 1.0);
 
     // A list of one program (or none) keeps the items.
     auto lone = MakeProgramChangeParam();
     lone->ChooseAmong({titles.front()});
     EXPECT_EQ(lone->GetInfo().stepCount, 127);
-    EXPECT_EQ(TextOf(*lone, 5.0 / 127.0), "5");
+    EXPECT_EQ(HostTextOf(*lone, 5.0 / 127.0), "5");
 }
 
 } // namespace

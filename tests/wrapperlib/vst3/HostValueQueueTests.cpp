@@ -2,9 +2,10 @@
 
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/params/ControllerIds.h"
-#include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/VstParam.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueQueue.h"
+
+#include "tests/support/HostParamText.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 
@@ -133,13 +134,6 @@ TEST_F(HostValueQueueTest, AnApplyNeverPublishesOverANewerValueTheHostSetMeanwhi
     { return static_cast<double>(index) / static_cast<double>(items.size() - 1); };
     mParams[0] = Steinberg::owned(new VstParam(0, true, "Transpose", "", 1, 0.5f, items, 0, {}));
     VstParam& param = *mParams[0];
-    const auto text = [&](double normalized)
-    {
-        Steinberg::Vst::String128 shown{};
-        param.toString(normalized, shown);
-        return Velkaro::WrapperLib::ConvertUtf16ToUtf8(
-            std::u16string(reinterpret_cast<const char16_t*>(shown)));
-    };
     // What the message thread does with a host value on the parameter: the
     // value it already holds is published again; another is stored and set
     // as the host's own, as the controller's set path does.
@@ -188,7 +182,8 @@ TEST_F(HostValueQueueTest, AnApplyNeverPublishesOverANewerValueTheHostSetMeanwhi
                     std::thread([&] { Queue(0, item(*c.newer)); }).join();
                 applyOnParam(item(c.stored));
                 EXPECT_EQ(param.GetPublishedNormalized(), item(last)) << "read right after the host's call";
-                EXPECT_EQ(text(param.GetPublishedNormalized()), items[static_cast<std::size_t>(last)]);
+                EXPECT_EQ(Velkaro::Testing::HostTextOf(param, param.GetPublishedNormalized()),
+                          items[static_cast<std::size_t>(last)]);
             });
         Applied expected{{0, item(c.queued)}};
         if (c.newer)
