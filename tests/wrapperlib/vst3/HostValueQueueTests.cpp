@@ -9,8 +9,10 @@
 
 #include "pluginterfaces/base/smartpointer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -231,6 +233,65 @@ TEST_F(HostValueQueueTest, AStoreBeforeTheApplyNeitherHidesTheHostsValueNorOutli
         param.setNormalized(0.125);
         EXPECT_EQ(param.GetPublishedNormalized(), 0.125) << "a later store of its own";
     }
+}
+
+// An apply that throws (the caller logs it) loses its own value only: the
+// ids after it are applied by the next drain, later values still come, and
+// every parameter publishes its own stores again.
+TEST_F(HostValueQueueTest, AnApplyThatThrowsLeavesTheRestToTheNextDrain)
+{
+    const auto applyOnParam = [&](std::uint32_t id, double value) { mParams[id]->setNormalized(value); };
+    Queue(0, 0.25);
+    Queue(1, 0.5);
+    Queue(2, 0.75);
+    Applied applied;
+    EXPECT_THROW(mQueue.Drain(
+                     [&](std::uint32_t id, double value)
+                     {
+                         if (id == 1)
+                             throw std::runtime_error("no such parameter");
+                         applied.emplace_back(id, value);
+                         applyOnParam(id, value);
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(applied, (Applied{{0, 0.25}}));
+    EXPECT_TRUE(mQueue.HasPending());
+    Queue(3, 0.125);
+    EXPECT_EQ(DrainAll(), (Applied{{2, 0.75}, {3, 0.125}}));
+    Queue(1, 0.375);
+    mQueue.Drain(applyOnParam);
+    EXPECT_EQ(mParams[1]->GetPublishedNormalized(), 0.375);
+    for (std::uint32_t id = 0; id < kIds; ++id)
+    {
+        mParams[id]->setNormalized(0.0625);
+        EXPECT_EQ(mParams[id]->GetPublishedNormalized(), 0.0625) << "a later store on parameter " << id;
+    }
+}
+
+// A host setting one parameter over and over from its own thread while the
+// message thread drains: once the host is done and the last value applied,
+// the parameter holds it and reads it, and its own stores are published.
+TEST_F(HostValueQueueTest, ValuesQueuedWhileTheQueueDrainsEndReadingWhatTheParameterHolds)
+{
+    constexpr int kValues = 20000;
+    VstParam& param = *mParams[0];
+    std::atomic<bool> done{false};
+    std::thread host(
+        [&]
+        {
+            for (int k = 1; k <= kValues; ++k)
+                Queue(0, static_cast<double>(k) / kValues);
+            done.store(true, std::memory_order_release);
+        });
+    const auto applyOnParam = [&](std::uint32_t, double value) { param.setNormalized(value); };
+    while (!done.load(std::memory_order_acquire))
+        mQueue.Drain(applyOnParam);
+    host.join();
+    mQueue.Drain(applyOnParam);
+    EXPECT_EQ(param.getNormalized(), 1.0);
+    EXPECT_EQ(param.GetPublishedNormalized(), 1.0);
+    param.setNormalized(0.5);
+    EXPECT_EQ(param.GetPublishedNormalized(), 0.5) << "a later store of its own";
 }
 
 } // namespace

@@ -33,12 +33,22 @@ void HostValueQueue::Drop()
     const std::lock_guard<std::mutex> guard(mLock);
     for (const std::uint32_t id : mIds)
     {
-        mEntries[id].mQueued.store(false, std::memory_order_release);
+        mEntries[id].mQueued.exchange(false, std::memory_order_acq_rel);
         if (VstParam* param = mEntries[id].mParam.load(std::memory_order_acquire))
             param->ForgetQueuedHostValues();
     }
     mIds.clear();
     mPending.store(false, std::memory_order_release);
+}
+
+void HostValueQueue::KeepUnapplied(std::size_t from)
+{
+    const std::lock_guard<std::mutex> guard(mLock);
+    // Each id is on one list at most, so both fit the room kept for them.
+    if (from < mDrain.size())
+        mIds.insert(mIds.begin(), mDrain.begin() + static_cast<std::ptrdiff_t>(from), mDrain.end());
+    mDrain.clear();
+    mPending.store(!mIds.empty(), std::memory_order_release);
 }
 
 } // namespace Velkaro::WrapperLib

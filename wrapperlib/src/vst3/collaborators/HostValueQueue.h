@@ -37,29 +37,43 @@ public:
     // (VstParam::QueuedApply): that one is applied next. Until its value is
     // applied, what the message thread stores on a queued parameter is not
     // published over the host's value.
+    // An apply that throws loses its own value; the ids not reached yet
+    // wait for the next drain, and the exception goes on to the caller.
     template <typename Apply> void Drain(Apply&& apply)
     {
         if (mDraining)
             return;
         mDraining = true;
-        while (mPending.load(std::memory_order_acquire))
+        std::size_t next = 0;
+        try
         {
+            while (mPending.load(std::memory_order_acquire))
             {
-                const std::lock_guard<std::mutex> guard(mLock);
-                std::swap(mIds, mDrain);
-                mPending.store(false, std::memory_order_release);
+                {
+                    const std::lock_guard<std::mutex> guard(mLock);
+                    std::swap(mIds, mDrain);
+                    mPending.store(false, std::memory_order_release);
+                }
+                for (next = 0; next < mDrain.size();)
+                {
+                    const std::uint32_t id = mDrain[next++];
+                    Entry& entry = mEntries[id];
+                    // Taken off with an exchange, as Queue puts it on: a
+                    // value published before it is the one this apply
+                    // covers, one published after it is queued again.
+                    entry.mQueued.exchange(false, std::memory_order_acq_rel);
+                    const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire));
+                    const double value = entry.mValue.load(std::memory_order_acquire);
+                    apply(id, value);
+                }
+                mDrain.clear();
             }
-            for (const std::uint32_t id : mDrain)
-            {
-                Entry& entry = mEntries[id];
-                entry.mQueued.store(false, std::memory_order_release);
-                // The apply covers the values published before the value
-                // is read: one published after it is queued again.
-                const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire));
-                const double value = entry.mValue.load(std::memory_order_acquire);
-                apply(id, value);
-            }
-            mDrain.clear();
+        }
+        catch (...)
+        {
+            KeepUnapplied(next);
+            mDraining = false;
+            throw;
         }
         mDraining = false;
     }
@@ -68,6 +82,9 @@ public:
     void Drop();
 
 private:
+    // The drained ids from `from` on go back ahead of those queued since.
+    void KeepUnapplied(std::size_t from);
+
     struct Entry
     {
         std::atomic<double> mValue{0.0};
