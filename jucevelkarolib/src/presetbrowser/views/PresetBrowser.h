@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/widgets/lists/ResultList.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -21,7 +22,6 @@ struct SShared;
 }
 class Button;
 class MessagePopup;
-class PresetBrowserResultList;
 class PresetBrowserResultListHeader;
 class SmartSearchBarPresetBrowser;
 
