@@ -57,6 +57,18 @@ cpu_seconds() {
   rm -f "$file"
 }
 
+# Every scratch folder of a pass goes into one folder of its own, removed
+# once the pass ends, whatever its tests left (a program that crashed keeps
+# its own scratch folder): a run leaves nothing behind in TMPDIR. The name
+# is short: a socket's path inside it must fit in 107 characters.
+run_ctest() {
+  local scratch rc=0
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/tvt-XXXXXX")
+  TMPDIR="$scratch" run_ctest_in_display "$@" || rc=$?
+  rm -rf "$scratch"
+  return $rc
+}
+
 # The X server every GUI test shares. -noreset: without it the server resets
 # whenever its last client leaves, and a test program connecting during the
 # reset is refused; its toolkit then runs without a display (no screen for
@@ -70,7 +82,7 @@ cpu_seconds() {
 # cases themselves.
 # The manager ends with its server; it is not stopped before: a client
 # leaving just as the server is told to end can make it miss the signal.
-run_ctest() {
+run_ctest_in_display() {
   if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c \
       'xsettingsd -c "$0" > /dev/null 2>&1 & exec ctest "$@"' \

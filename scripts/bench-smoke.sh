@@ -22,4 +22,8 @@ if [ ${#picked[@]} -eq 0 ]; then
   exit 0
 fi
 filter="^($(IFS='|'; echo "${picked[*]}"))\$"
-exec "$binary" --benchmark_min_time=0 "--benchmark_filter=$filter"
+# The benchmarks' scratch folders go into one of the run's own, removed
+# when it ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavorin-bench-smoke-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+TMPDIR="$scratch" "$binary" --benchmark_min_time=0 "--benchmark_filter=$filter"

@@ -295,10 +295,17 @@ TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedUnheard)
     StartEcho(server);
     ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
     // The modes are what keeps others out; opened up here, the peer check
-    // behind them must still refuse the stranger.
+    // behind them must still refuse the stranger. Every level up to the
+    // first that others may already pass through is opened: the test's own
+    // folders, and the scratch folders of the program and of the run.
     for (std::filesystem::path level = std::filesystem::path(mPath).parent_path();
-         level != mRoot.GetPath().parent_path(); level = level.parent_path())
-        ::chmod(level.c_str(), 0711);
+         level.has_relative_path(); level = level.parent_path())
+    {
+        struct stat status{};
+        if (::stat(level.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) != 0)
+            break;
+        ::chmod(level.c_str(), (status.st_mode & 07777) | S_IXGRP | S_IXOTH);
+    }
     ::chmod(mPath.c_str(), 0666);
     PeerPlan plan;
     plan.mChunks = {{Request("x"), {}}};

@@ -68,4 +68,29 @@ inline const std::filesystem::path& ProgramTempRoot(const std::string& prefix = 
     return root;
 }
 
+// Points the system's temporary folder (TMPDIR) at a fresh folder
+// "<prefix>-XXXXXX" inside it for the rest of the program, and removes that
+// folder with everything in it when the program exits: a scratch folder a
+// case leaves behind (one re-created after its removal by an object that
+// resolved its path before, one of a case that failed half-way) goes with
+// it. Child processes inherit it. Call once, before any other exit handler
+// is registered, so that it runs after them.
+inline void UseProgramScratchFolder(const std::string& prefix)
+{
+    static std::string scratch;
+    if (!scratch.empty())
+        return;
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create the program's scratch folder");
+    scratch = pattern;
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    std::atexit(
+        []
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        });
+}
+
 } // namespace Velkaro::Testing

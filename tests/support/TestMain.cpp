@@ -1,5 +1,6 @@
 // The main of every test program: the test framework's, with the crash
-// report installed before the first case, and every special folder re-rooted
+// report installed before the first case, every scratch folder of the
+// program kept in one folder of its own, and every special folder re-rooted
 // under a fresh temporary folder unless the caller chose one: a singleton
 // made before a case sets its own root (the resources, the logger) then
 // resolves its folders there, never in the real home.
@@ -10,6 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+
+namespace
+{
+
+// Made before any other object of the program, so that its exit handler
+// runs after theirs: the folder goes after the cases, and after whatever the
+// program's singletons still write into the folders they resolved while a
+// case ran. Its name is short: a socket's path inside it must fit in 107
+// characters.
+struct ProgramScratchFolder
+{
+    ProgramScratchFolder() { Velkaro::Testing::UseProgramScratchFolder("tvp"); }
+};
+__attribute__((init_priority(101))) const ProgramScratchFolder kProgramScratchFolder;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
