@@ -298,10 +298,10 @@ TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedUnheard)
     // behind them must still refuse the stranger. Every level up to the
     // first that others may already pass through is opened: the test's own
     // folders, and the scratch folders of the program and of the run.
-    for (std::filesystem::path level = std::filesystem::path(mPath).parent_path();
-         level.has_relative_path(); level = level.parent_path())
+    for (std::filesystem::path level = std::filesystem::path(mPath).parent_path(); level.has_relative_path();
+         level = level.parent_path())
     {
-        struct stat status{};
+        struct stat status = {};
         if (::stat(level.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) != 0)
             break;
         ::chmod(level.c_str(), (status.st_mode & 07777) | S_IXGRP | S_IXOTH);
