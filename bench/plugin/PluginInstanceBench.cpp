@@ -783,6 +783,14 @@ double ProcessCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// CPU time of the calling thread so far.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // An idle process call: no note sounding, no change, every effect's tail
 // rung out, at block size state.range(0).
 void BM_InstanceIdleProcess(benchmark::State& state)
@@ -798,11 +806,21 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     for (int i = 0; i < 500; ++i)
         block.Run(kInstanceMaxBlock);
     const auto frames = static_cast<int>(state.range(0));
+    // The calling thread's CPU time of each call, kept for the first calls
+    // (the room is made before the loop): a few costly blocks among cheap
+    // ones show in the worst and the mean, not in the median.
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve(1u << 20);
     const std::uint64_t allocationsBefore = Allocations();
     float peak = 0.0f;
     const double processStart = ProcessCpuSeconds();
     for (auto _ : state)
+    {
+        const double before = ThreadCpuSeconds();
         peak = std::max(peak, block.Run(frames));
+        if (blockSeconds.size() < blockSeconds.capacity())
+            blockSeconds.push_back(ThreadCpuSeconds() - before);
+    }
     const double processSeconds = ProcessCpuSeconds() - processStart;
     const auto calls = static_cast<double>(state.iterations());
     state.counters["allocs"] =
@@ -810,6 +828,17 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     state.counters["peak"] = peak;
     // Every thread of the process, the message-thread work included.
     state.counters["process_us"] = calls > 0 ? processSeconds * 1e6 / calls : 0.0;
+    if (!blockSeconds.empty())
+    {
+        double total = 0.0;
+        for (const double seconds : blockSeconds)
+            total += seconds;
+        state.counters["thread_mean_us"] = total * 1e6 / static_cast<double>(blockSeconds.size());
+        state.counters["thread_worst_us"] = *std::max_element(blockSeconds.begin(), blockSeconds.end()) * 1e6;
+        state.counters["thread_median_us"] = MedianSeconds(blockSeconds) * 1e6;
+        state.counters["blocks_over_50us"] = static_cast<double>(std::count_if(
+            blockSeconds.begin(), blockSeconds.end(), [](double seconds) { return seconds > 50e-6; }));
+    }
 }
 BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
