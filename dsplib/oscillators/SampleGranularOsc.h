@@ -352,8 +352,9 @@ private:
 
     void ComputeOutputFilter() noexcept;
     void ComputeResonatorPreFilters() noexcept;
-    void ComputeDecimation(const ProcessBlock& block, bool pitchFollow, float targetFrequency,
-                           BitCrusherState& state) noexcept;
+    // The decimation period of `state` from the block's modulated amount:
+    // pitch-following periods shrink as the target frequency rises.
+    void ComputeDecimation(bool pitchFollow, float targetFrequency, BitCrusherState& state) const noexcept;
     void RunUnison(ProcessBlock& block) noexcept;
     void RunModOscillators(ProcessBlock& block, float a, float b) noexcept;
     void RenderVolumeBuffers(const ProcessBlock& block, uint32_t frames) noexcept;
@@ -520,6 +521,7 @@ private:
     BitCrusherSettings mCrusherSettings;
     BitCrusherState mCrusher;
     bool mPitchFollow = false;
+    float mDecimate = 1.0f; // "BitCrushDecimate" with the block's modulation
     float mFmAmount = 0.0f;
     int32_t mTuningMode = 0;
     bool mKeyTrack = false;

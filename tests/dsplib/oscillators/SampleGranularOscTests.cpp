@@ -369,22 +369,65 @@ TEST_F(SampleGranularOscTest, OutputFilterSweepsLowPassDownAndHighPassUp)
 
 TEST_F(SampleGranularOscTest, BitDepthSetsQuantiserStepAndGate)
 {
+    // Scale 0.5 x 2^d, step 2^-d, double step 2 x 2^-d; the gate 2^-d above
+    // 8 bits, else 2^-8.
     struct Case
     {
         float depth;
+        float scale;
         float step;
         float gate;
     };
-    const Case cases[] = {{12.0f, 1.0f / 4096, 1.0f / 4096}, {6.0f, 1.0f / 64, 1.0f / 256}};
+    const Case cases[] = {
+        {12.0f, 2048.0f, 1.0f / 4096, 1.0f / 4096},
+        {6.0f, 32.0f, 1.0f / 64, 1.0f / 256},
+        {1.5f, 1.4142135f, 0.35355339f, 1.0f / 256},
+    };
     auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     osc->SetSample(sample.get(), 0);
     for (const Case& c : cases)
     {
         OwnPlain(P::kBitCrushBitDepth, c.depth);
         osc->Process(rig.Block());
-        EXPECT_NEAR(osc->GetBitCrusherSettings().mStep, c.step, c.step * 1e-4f);
-        EXPECT_NEAR(osc->GetBitCrusherSettings().mGate, c.gate, c.gate * 1e-4f);
+        const BitCrusherSettings& s = osc->GetBitCrusherSettings();
+        EXPECT_NEAR(s.mScale, c.scale, c.scale * 1e-4f) << c.depth;
+        EXPECT_NEAR(s.mStep, c.step, c.step * 1e-4f) << c.depth;
+        EXPECT_NEAR(s.mDoubleStep, 2.0f * c.step, c.step * 2e-4f) << c.depth;
+        EXPECT_NEAR(s.mGate, c.gate, c.gate * 1e-4f) << c.depth;
     }
+}
+
+// Each new grain's pitch-following decimation takes the block's modulated
+// "BitCrushDecimate", as the sampler's does: a setting modulated up by input
+// 29 sounds exactly like the same setting made on the parameter.
+TEST_F(SampleGranularOscTest, GrainDecimationFollowsItsModulationInput)
+{
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
+    auto render = [&](float normalized, bool modulated)
+    {
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(50.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(P::kFxBitCrusher));
+        Own(P::kBitCrushPitchFollow, 1.0f);
+        OwnPlain(P::kBitCrushBitDepth, 16.0f);
+        Own(P::kBitCrushDecimate, normalized);
+        if (modulated)
+            rig.Modulate(P::kInDecimate, 0.5f);
+        else
+            rig.Inputs().SetConnected(P::kInDecimate, false);
+        osc->Reset(false);
+        return Render(8800);
+    };
+    const Rendered low = render(0.25f, false);
+    const Rendered raised = render(0.25f, true);
+    const Rendered high = render(0.75f, false);
+    ASSERT_GT(PeakAbs(high.left), 0.05f);
+    ASSERT_NE(low.left, high.left) << "the decimation setting must be audible here";
+    EXPECT_EQ(raised.left, high.left);
+    EXPECT_EQ(raised.right, high.right);
 }
 
 // -------------------------------------------------------------------------
