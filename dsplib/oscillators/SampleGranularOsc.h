@@ -244,6 +244,11 @@ public:
     const BitCrusherSettings& GetBitCrusherSettings() const noexcept { return mCrusherSettings; }
     float GetLowPassCutoff() const noexcept { return mLowCutoff; }
     float GetHighPassCutoff() const noexcept { return mHighCutoff; }
+    const StateVariableFilter& GetOutputLowPass() const noexcept { return mLowPass; }
+    const StateVariableFilter& GetOutputHighPass() const noexcept { return mHighPass; }
+    const Resonator& GetResonator(uint32_t r) const noexcept { return mResonators[r % kResonatorCount]; }
+    // The sampler's decimation period of the block, in samples.
+    float GetDecimationPeriod() const noexcept { return mCrusher.mPeriod; }
     float GetReleaseFadeStep() const noexcept { return mReleaseStep; }
     float GetAttackLength() const noexcept { return mAttackLength; }
     int32_t GetActivityHold() const noexcept { return mActivityHold; }

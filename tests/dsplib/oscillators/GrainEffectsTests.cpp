@@ -1,5 +1,7 @@
 #include "dsplib/oscillators/GrainEffects.h"
 
+#include "FilterReadback.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,29 +14,40 @@ namespace Velkaro::dsp
 namespace
 {
 
-// A cutoff of a quarter of the sample rate gives g = tan(pi / 4) = 1, so with
-// damping 1 every coefficient is 1/3 and the first outputs can be worked out
-// by hand: band 1/3, 0, -4/9; low 1/3, 2/3, 2/9; high (x - band - low) 1/3,
-// -2/3, 2/9 for the input 1, 0, 0.
+// Two cutoffs whose coefficients and first outputs can be worked out by
+// hand, both with damping 1. A quarter of the sample rate gives g = tan(pi /
+// 4) = 1 and every coefficient 1/3; g = 2 gives a1 = 1/7, a2 = 2/7, a3 = 4/7.
+// The impulse responses follow the recursion d = x - s2, band = a1 s1 + a2
+// d, low = s2 + a2 s1 + a3 d, s1 = 2 band - s1, s2 = 2 low - s2; high is x -
+// band - low.
 TEST(GrainEffectsTest, StateVariableFilterGivesTheHandWorkedImpulseResponse)
 {
+    constexpr float kRate = 48000.0f;
     struct Case
     {
         const char* mix;
+        float g;
+        std::array<float, 3> coefficients;
         std::array<float, 3> expected;
     };
     const Case cases[] = {
-        {"band", {1.0f / 3, 0.0f, -4.0f / 9}},
-        {"low", {1.0f / 3, 2.0f / 3, 2.0f / 9}},
-        {"high", {1.0f / 3, -2.0f / 3, 2.0f / 9}},
+        {"band", 1.0f, {1.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, 0.0f, -4.0f / 9}},
+        {"low", 1.0f, {1.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, 2.0f / 3, 2.0f / 9}},
+        {"high", 1.0f, {1.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, -2.0f / 3, 2.0f / 9}},
+        {"band", 2.0f, {1.0f / 7, 2.0f / 7, 4.0f / 7}, {2.0f / 7, -12.0f / 49, -68.0f / 343}},
+        {"low", 2.0f, {1.0f / 7, 2.0f / 7, 4.0f / 7}, {4.0f / 7, 32.0f / 49, -80.0f / 343}},
+        {"high", 2.0f, {1.0f / 7, 2.0f / 7, 4.0f / 7}, {1.0f / 7, -20.0f / 49, 148.0f / 343}},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << c.mix << ", g " << c.g);
         StateVariableFilter filter;
-        filter.SetCoefficients(12000.0f, 1.0f, 48000.0f);
-        EXPECT_FLOAT_EQ(filter.mA1, 1.0f / 3);
-        EXPECT_FLOAT_EQ(filter.mA2, 1.0f / 3);
-        EXPECT_FLOAT_EQ(filter.mA3, 1.0f / 3);
+        const auto cutoff =
+            static_cast<float>(std::atan(static_cast<double>(c.g)) / std::numbers::pi * kRate);
+        filter.SetCoefficients(cutoff, 1.0f, kRate);
+        EXPECT_NEAR(filter.mA1, c.coefficients[0], 2e-6f);
+        EXPECT_NEAR(filter.mA2, c.coefficients[1], 2e-6f);
+        EXPECT_NEAR(filter.mA3, c.coefficients[2], 2e-6f);
         if (c.mix[0] == 'b')
             filter.SetBandPassMix();
         else if (c.mix[0] == 'l')
@@ -43,25 +56,14 @@ TEST(GrainEffectsTest, StateVariableFilterGivesTheHandWorkedImpulseResponse)
             filter.SetHighPassMix(1.0f);
         const float input[] = {1.0f, 0.0f, 0.0f};
         for (uint32_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(filter.Run(input[i], 1), c.expected[i], 1e-6f) << c.mix << " sample " << i;
+            EXPECT_NEAR(filter.Run(input[i], 1), c.expected[i], 1e-5f) << "sample " << i;
         // The other channel kept its own (untouched) state.
-        EXPECT_EQ(filter.Run(0.0f, 0), 0.0f) << c.mix;
+        EXPECT_EQ(filter.Run(0.0f, 0), 0.0f);
     }
 }
 
-// The centre frequency a band was tuned to, read back from g = a2 / a1 =
-// tan(pi fc / fs), and its damping from a1 = 1 / (1 + g (g + k)).
-double CentreOf(const StateVariableFilter& band, double sampleRate)
-{
-    const double g = static_cast<double>(band.mA2) / band.mA1;
-    return std::atan(g) * sampleRate / std::numbers::pi;
-}
-
-double DampingOf(const StateVariableFilter& band)
-{
-    const double g = static_cast<double>(band.mA2) / band.mA1;
-    return (1.0 / band.mA1 - 1.0) / g - g;
-}
+using testing::CutoffOf;
+using testing::DampingOf;
 
 TEST(GrainEffectsTest, ResonatorTunesItsBandsToStretchedHarmonics)
 {
@@ -91,7 +93,7 @@ TEST(GrainEffectsTest, ResonatorTunesItsBandsToStretchedHarmonics)
         r.Tune(c.q, c.frequency, kRate, c.multiplier, c.exponent);
         for (uint32_t j = 0; j < Resonator::kBands; ++j)
         {
-            EXPECT_NEAR(CentreOf(r.mBands[j], kRate), c.centres[j], c.centres[j] * 1e-4) << "band " << j;
+            EXPECT_NEAR(CutoffOf(r.mBands[j], kRate), c.centres[j], c.centres[j] * 1e-4) << "band " << j;
             EXPECT_NEAR(DampingOf(r.mBands[j]), 1.0 / c.q, 1e-3) << "band " << j;
             // Band-pass output mix.
             EXPECT_EQ(r.mBands[j].mM0, 0.0f);
