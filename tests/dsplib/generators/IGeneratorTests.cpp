@@ -479,6 +479,34 @@ TEST(IGeneratorTest, FirstStepAfterARetriggerLandsOnTheStartPhase)
     }
 }
 
+// A reset does not clear a finished one-shot: the retrigger it brings
+// places the phase where the one-shot rests, just below the start, and no
+// cycle starts.
+TEST(IGeneratorTest, AResetAfterAFinishedOneShotKeepsItResting)
+{
+    for (const bool synced : {false, true})
+    {
+        SCOPED_TRACE(synced ? "synced" : "free");
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, 0.0f);
+        if (synced)
+            SetSynced(g, 8.0f, 0.0f); // 1/32 bar: 3000 samples at 120 BPM
+        else
+            SetFree(g, 100.0f); // 480 samples
+        g.SetParameterPlain(IGenerator::kPhaseInit, 90.0f);
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+        h.SetTransport(120.0f, false);
+        RunSteps(g, h, kIGeneratorRate, 4000);
+        ASSERT_EQ(g.TriggerSteps().size(), 1u);
+        const size_t n = g.mPhases.size();
+        g.Reset(false);
+        RunSteps(g, h, kIGeneratorRate, n + 1);
+        EXPECT_NEAR(g.mPhases[n], 0.249999f, 1e-7f);
+        EXPECT_LT(g.mTriggers[n], 0.5f);
+    }
+}
+
 // A retrigger that comes while the host plays (a change of "MidiSync") does
 // not move a free-running, unsynced phase: it keeps running.
 TEST(IGeneratorTest, RetriggerWhilePlayingLeavesTheFreeRunningPhaseRunning)
