@@ -237,6 +237,12 @@ public:
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
     uint32_t GetGrainLimit() const noexcept { return mGrainLimit; }
     uint32_t GetLiveGrainCount(uint32_t voice) const noexcept;
+    // The newest grain of a voice, null when the voice holds none.
+    const Grain* GetNewestGrain(uint32_t voice) const noexcept
+    {
+        const VoicePool& pool = mPools[voice % kMaxVoices];
+        return pool.mTail != GrainSlotPool::kNone ? &pool.mGrains[pool.mTail] : nullptr;
+    }
     uint32_t GetReleasingGrainCount(uint32_t voice) const noexcept;
     int32_t GetKeyMapBound(uint32_t slot) const noexcept { return mKeyMapBounds[slot % kSlotCount]; }
     int32_t GetLowerRowBound(uint32_t slot) const noexcept { return mLowerRowBounds[slot % 3]; }

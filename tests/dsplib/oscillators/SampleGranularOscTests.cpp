@@ -468,6 +468,45 @@ TEST_F(SampleGranularOscTest, BitDepthSetsQuantiserStepAndGate)
     }
 }
 
+// Following the pitch, each grain's period is taken at its own pitch: the
+// target frequency times the grain's random pitch ratio.
+TEST_F(SampleGranularOscTest, GrainDecimationFollowsEachGrainsPitch)
+{
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
+    osc->SetSample(sample.get(), 0);
+    PlayableSlot(0, 440.0f);
+    Own(P::kKeyTrack, 1.0f);
+    OwnPlain(P::kFreq, 440.0f);
+    DenseGrains(50.0f);
+    Own(P::kRandomPitch, 1.0f);
+    Own(P::kFXOn, 1.0f);
+    OwnPlain(P::kFXType, static_cast<float>(P::kFxBitCrusher));
+    Own(P::kBitCrushPitchFollow, 1.0f);
+    OwnPlain(P::kBitCrushDecimate, 8.0f);
+    osc->Reset(false);
+    uint32_t checked = 0;
+    uint32_t transposed = 0;
+    const Grain* last = nullptr;
+    for (int block = 0; block < 400; ++block)
+    {
+        osc->Process(rig.Block());
+        const Grain* grain = osc->GetNewestGrain(0);
+        if (grain == nullptr || grain == last)
+            continue;
+        last = grain;
+        const double ratio = std::fabs(grain->mStep) / osc->GetPlaybackRate();
+        const double period = 8.0 * 130.81279 / (440.0 * ratio) * 2.2675737e-5 * 44100.0;
+        if (period <= 1.0)
+            continue;
+        EXPECT_NEAR(grain->mCrusher.mPeriod, period, period * 1e-4) << "pitch ratio " << ratio;
+        ++checked;
+        if (std::fabs(ratio - 1.0) > 0.01)
+            ++transposed;
+    }
+    EXPECT_GT(checked, 5u);
+    EXPECT_GT(transposed, 2u);
+}
+
 // Each new grain's pitch-following decimation takes the block's modulated
 // "BitCrushDecimate", as the sampler's does: a setting modulated up by input
 // 29 sounds exactly like the same setting made on the parameter.
