@@ -14,7 +14,8 @@ Examples:
       --build-dir build --target dsplib_tests
 
 Exit status: 0 caught, 1 survived, 2 no mutation made (bad arguments, no
-match, the mutant does not build).
+match, the mutant does not build). The build directory holds the mutant's
+objects and binary until the next build recompiles the restored file.
 """
 
 import argparse
