@@ -118,4 +118,12 @@ struct Resonator
     void FlushState() noexcept;
 };
 
+// The ring modulator's gain on the output for an amount a (0..1) and the
+// first modulation oscillator's sample o: a = 0 leaves the output alone,
+// a = 1 multiplies it by about 3 dB times o.
+inline float RingModulationGain(float amount, float modulator) noexcept
+{
+    return (1.0f + 0.41253754f * amount) * (1.0f - amount + amount * modulator);
+}
+
 } // namespace Velkaro::dsp

@@ -722,8 +722,12 @@ bool SampleGranularOsc::ProcessImpl(ProcessBlock& block) noexcept
 
     RunUnison(block);
 
-    if (mBitCrusherOn && !mPitchFollow)
-        ComputeDecimation(block, false, mTargetFrequency, mCrusher);
+    if (mBitCrusherOn)
+    {
+        mDecimate = Modulated(block, kBitCrushDecimate, kInDecimate);
+        if (!mPitchFollow)
+            ComputeDecimation(false, mTargetFrequency, mCrusher);
+    }
 
     float a = PitchOffset(block, kCoarse, kInCoarse);
     const float b =
@@ -775,10 +779,10 @@ void SampleGranularOsc::ComputeResonatorPreFilters() noexcept
         r.SetPreFilters(mLowCutoff, mHighCutoff, mSampleRate);
 }
 
-void SampleGranularOsc::ComputeDecimation(const ProcessBlock& block, bool pitchFollow, float targetFrequency,
-                                          BitCrusherState& state) noexcept
+void SampleGranularOsc::ComputeDecimation(bool pitchFollow, float targetFrequency,
+                                          BitCrusherState& state) const noexcept
 {
-    const float v = Modulated(block, kBitCrushDecimate, kInDecimate);
+    const float v = mDecimate;
     const float rate = mSelectedSample != nullptr ? mSelectedSample->mSampleRate : mSampleRate;
     float period = 1.0f;
     if (pitchFollow)
@@ -928,8 +932,7 @@ void SampleGranularOsc::OutputStage(ProcessBlock& block, uint32_t frames) noexce
         const float* osc = mScratch.data() + kScratchOsc * mBlockSize;
         for (uint32_t i = 0; i < frames; ++i)
         {
-            const float a = amount[i];
-            const float factor = (1.0f + 0.41253754f * a) * (1.0f - a + a * osc[i]);
+            const float factor = RingModulationGain(amount[i], osc[i]);
             left[i] *= factor;
             right[i] *= factor;
         }

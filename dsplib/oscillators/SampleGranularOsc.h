@@ -237,6 +237,12 @@ public:
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
     uint32_t GetGrainLimit() const noexcept { return mGrainLimit; }
     uint32_t GetLiveGrainCount(uint32_t voice) const noexcept;
+    // The newest grain of a voice, null when the voice holds none.
+    const Grain* GetNewestGrain(uint32_t voice) const noexcept
+    {
+        const VoicePool& pool = mPools[voice % kMaxVoices];
+        return pool.mTail != GrainSlotPool::kNone ? &pool.mGrains[pool.mTail] : nullptr;
+    }
     uint32_t GetReleasingGrainCount(uint32_t voice) const noexcept;
     int32_t GetKeyMapBound(uint32_t slot) const noexcept { return mKeyMapBounds[slot % kSlotCount]; }
     int32_t GetLowerRowBound(uint32_t slot) const noexcept { return mLowerRowBounds[slot % 3]; }
@@ -244,6 +250,11 @@ public:
     const BitCrusherSettings& GetBitCrusherSettings() const noexcept { return mCrusherSettings; }
     float GetLowPassCutoff() const noexcept { return mLowCutoff; }
     float GetHighPassCutoff() const noexcept { return mHighCutoff; }
+    const StateVariableFilter& GetOutputLowPass() const noexcept { return mLowPass; }
+    const StateVariableFilter& GetOutputHighPass() const noexcept { return mHighPass; }
+    const Resonator& GetResonator(uint32_t r) const noexcept { return mResonators[r % kResonatorCount]; }
+    // The sampler's decimation period of the block, in samples.
+    float GetDecimationPeriod() const noexcept { return mCrusher.mPeriod; }
     float GetReleaseFadeStep() const noexcept { return mReleaseStep; }
     float GetAttackLength() const noexcept { return mAttackLength; }
     int32_t GetActivityHold() const noexcept { return mActivityHold; }
@@ -352,8 +363,9 @@ private:
 
     void ComputeOutputFilter() noexcept;
     void ComputeResonatorPreFilters() noexcept;
-    void ComputeDecimation(const ProcessBlock& block, bool pitchFollow, float targetFrequency,
-                           BitCrusherState& state) noexcept;
+    // The decimation period of `state` from the block's modulated amount:
+    // pitch-following periods shrink as the target frequency rises.
+    void ComputeDecimation(bool pitchFollow, float targetFrequency, BitCrusherState& state) const noexcept;
     void RunUnison(ProcessBlock& block) noexcept;
     void RunModOscillators(ProcessBlock& block, float a, float b) noexcept;
     void RenderVolumeBuffers(const ProcessBlock& block, uint32_t frames) noexcept;
@@ -520,6 +532,7 @@ private:
     BitCrusherSettings mCrusherSettings;
     BitCrusherState mCrusher;
     bool mPitchFollow = false;
+    float mDecimate = 1.0f; // "BitCrushDecimate" with the block's modulation
     float mFmAmount = 0.0f;
     int32_t mTuningMode = 0;
     bool mKeyTrack = false;

@@ -521,13 +521,7 @@ bool SampleGranularOsc::FillGrain(uint32_t voice, uint32_t n, float position, fl
     if (mBitCrusherOn)
     {
         if (mPitchFollow)
-        {
-            const float v = Plain(kBitCrushDecimate);
-            const float target = mTargetFrequency * pitchRatio;
-            grain.mCrusher.SetPeriod(target > 0.0f ? v * 130.81279f / target * granular_math::kInverse44100 *
-                                                         mSelectedSample->mSampleRate
-                                                   : 1.0f);
-        }
+            ComputeDecimation(true, mTargetFrequency * pitchRatio, grain.mCrusher);
         else
             grain.mCrusher.SetPeriod(mCrusher.mPeriod);
     }

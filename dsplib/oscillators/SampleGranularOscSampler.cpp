@@ -34,7 +34,7 @@ void SampleGranularOsc::PlaySampler(ProcessBlock& block, float a, float b) noexc
     std::fill_n(block.mOutputs[0], frames, 0.0f);
     std::fill_n(block.mOutputs[1], frames, 0.0f);
     if (mBitCrusherOn && mPitchFollow)
-        ComputeDecimation(block, true, mTargetFrequency, mCrusher);
+        ComputeDecimation(true, mTargetFrequency, mCrusher);
 
     if (mLooping)
     {

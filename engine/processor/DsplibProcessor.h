@@ -336,7 +336,7 @@ public:
     {
         if (data == nullptr)
             return false;
-        data->mOutputFlags &= ~kOutputFlagReadbackUnchanged;
+        data->mBlockFlags &= ~kOutputFlagReadbackUnchanged;
         ClearBuffers(data->mOutputs, data->mOutputChannelCount, data->mFrameCount);
         ClearBuffers(data->mAuxOutputs, data->mAuxOutputChannelCount, data->mFrameCount);
         if (!mActive)
@@ -365,16 +365,16 @@ public:
             block.mTempo = data->mTempo;
             block.mSongPosition = data->mSongPosition;
             block.mPlaying = data->mPlaying != 0;
-            block.mOffline = data->mOffline == 1 || data->mOffline == kOfflineRunStart ? 1 : 0;
+            block.mOffline = data->mOffline == 1 ? 1 : 0;
             // An offline run starts from the state a set-up leaves, whatever
             // the blocks played before it left behind (effect tails, free
             // running phases, smoothers on their way, random sequences), so
             // that a render is the same however long the host played first.
-            if (data->mOffline == kOfflineRunStart)
+            if (block.mOffline == 1 && (data->mBlockFlags & kBlockFlagOfflineRunStart) != 0)
                 mSynth.Reset(true);
             mSynth.Process(block);
             if (!mReadbackTouched && SynthLeftReadbackUnchanged())
-                data->mOutputFlags |= kOutputFlagReadbackUnchanged;
+                data->mBlockFlags |= kOutputFlagReadbackUnchanged;
             mReadbackTouched = false;
         }
         data->mOutputEvents = mOutputPackets;

@@ -170,23 +170,27 @@ constexpr VelkaroMIDIPacket MakeMidiPacket(uint8_t status, uint8_t data1, uint8_
     return VelkaroMIDIPacket{{status, data1, data2}, 0, offset, 3, 0};
 }
 
-// Bit of VelkaroProcessData::mOutputFlags: nothing the plug-in can read back
+// Bits of VelkaroProcessData::mBlockFlags, a word in the four bytes the
+// record's layout leaves between mFrameCount and mEventCount. The plug-in
+// writes the whole word before each call; an engine that knows no flag
+// never reads it and leaves it alone.
+//
+// Engine to plug-in, set in Process: nothing the plug-in can read back
 // through GetParameter or GetParameterData changed in this block, nor since
-// the previous one (no set, no event, no sound, no meter moving). An engine
-// that does not know the flag leaves the word 0, which says "may have
-// changed".
+// the previous one (no set, no event, no sound, no meter moving). Left
+// clear, the word says "may have changed".
 inline constexpr uint32_t kOutputFlagReadbackUnchanged = 1u;
 
-// mOffline of the first engine block of an offline run (the first after an
-// activation or after blocks played in real time): the engine renders it,
-// and the run after it, from its reset state. Every later block of the run
-// carries 1.
-inline constexpr int32_t kOfflineRunStart = 2;
+// Plug-in to engine: the first engine block of an offline run (the first
+// after an activation or after blocks played in real time). The engine
+// renders it, and the run after it, from its reset state. mOffline reads 1
+// on it as on every other offline block.
+inline constexpr uint32_t kBlockFlagOfflineRunStart = 2u;
 
 // The per-call record. A channel list is a table of pointers to float
 // buffers. Incoming lists are filled by the plug-in before the call; the
-// engine writes only mOutputEventCount, mOutputEvents and mOutputFlags in
-// Process, and the plug-in clears mOutputFlags before each call.
+// engine writes only mOutputEventCount, mOutputEvents and the output bits
+// of mBlockFlags in Process.
 struct VelkaroProcessData
 {
     // Transport copy in the layout of generations 1 and 2.
@@ -200,7 +204,7 @@ struct VelkaroProcessData
     uint32_t mInputChannelCount;
     uint32_t mOutputChannelCount;
     uint32_t mFrameCount;
-    uint32_t mOutputFlags; // kOutputFlag... bits the engine sets in Process
+    uint32_t mBlockFlags; // kBlockFlag... bits the plug-in sets, kOutputFlag... bits the engine sets
 
     uint32_t mEventCount;       // at most 1024 per host block
     VelkaroMIDIPacket* mEvents; // in time order
@@ -220,7 +224,7 @@ struct VelkaroProcessData
     uint32_t mAuxOutputChannelCount;
 
     // Transport of generation 3 and later.
-    int32_t mOffline;    // 1 while the host renders offline; kOfflineRunStart on a run's first block
+    int32_t mOffline;    // 1 while the host renders offline, else 0
     float mSampleRate;   // Hz
     float mTempo;        // beats per minute; 120 when the host gives none
     uint8_t mPlaying;    // nonzero while the transport runs
@@ -239,7 +243,7 @@ static_assert(offsetof(VelkaroProcessData, mInputs) == 24);
 static_assert(offsetof(VelkaroProcessData, mInputChannelCount) == 32);
 static_assert(offsetof(VelkaroProcessData, mOutputChannelCount) == 36);
 static_assert(offsetof(VelkaroProcessData, mFrameCount) == 40);
-static_assert(offsetof(VelkaroProcessData, mOutputFlags) == 44);
+static_assert(offsetof(VelkaroProcessData, mBlockFlags) == 44);
 static_assert(offsetof(VelkaroProcessData, mEventCount) == 48);
 static_assert(offsetof(VelkaroProcessData, mEvents) == 56);
 static_assert(offsetof(VelkaroProcessData, mParamChangeCount) == 64);

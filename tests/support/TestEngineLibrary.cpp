@@ -6,9 +6,12 @@
 //   3 an engine that asks for a 4096-frame block,
 //   4 a working engine that also offers a pre-processor.
 // The working engine writes `Gain` to every output frame while a note is
-// held, so the delay and the note path can be measured exactly.
+// held, so the delay and the note path can be measured exactly. Every
+// value and data set any of its engines takes is recorded in the library's
+// set log (TestEngineSetLog.h).
 
 #include "engine/processor/ProcessorFactoryInterface.h"
+#include "tests/support/TestEngineSetLog.h"
 
 #include <cstring>
 
@@ -20,6 +23,8 @@ namespace
 {
 
 using namespace Velkaro::Processor;
+
+TestEngineSetLog gSetLog;
 
 class TestEngineProcessor final : public IProcessor_V5
 {
@@ -47,6 +52,7 @@ public:
     }
     bool SetParameter(uint32_t index, float value) override
     {
+        gSetLog.Record(index, value, false);
         if (index > 1)
             return false;
         mValues[index] = value;
@@ -63,6 +69,7 @@ public:
     }
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size) override
     {
+        gSetLog.Record(index, static_cast<float>(*size), true);
         if (index != 2 || *size > sizeof(mText))
             return false;
         // An empty value may come without a buffer.
@@ -159,6 +166,11 @@ private:
 };
 
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) TestEngineSetLog* GetTestEngineSetLog()
+{
+    return &gSetLog;
+}
 
 #if TEST_ENGINE_VARIANT == 1
 extern "C" __attribute__((visibility("default"))) int SomethingElseEntirely()

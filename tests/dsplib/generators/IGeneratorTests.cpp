@@ -408,6 +408,123 @@ TEST(IGeneratorTest, StartsAtThePhaseInit)
     EXPECT_NEAR(static_cast<double>(triggers[1]), 480.0, 1.0);
 }
 
+// A retrigger places the phase one step before its start, scaled by
+// everything the first step advances by (keyboard factor, samples per step,
+// swing), so that the first step lands on the start phase and triggers.
+TEST(IGeneratorTest, FirstStepAfterARetriggerLandsOnTheStartPhase)
+{
+    struct Case
+    {
+        const char* what;
+        bool synced;
+        float mode;
+        float phaseInit; // degrees
+        bool keyboard;   // x2: 100 % at 523.2512 Hz
+        float swing;     // percent, 0 off
+        bool controlRate;
+        bool playing;
+        float songPosition;
+        float expectedPhase;
+        bool triggers;
+    };
+    // Synced at 120 BPM, 48 kHz: 1/24000 beat per sample; one step of a
+    // control-rate block is 48 samples.
+    const Case cases[] = {
+        {"free loop", false, 1.0f, 90.0f, false, 0.0f, false, false, 0.0f, 0.25f, true},
+        {"free one-shot", false, 0.0f, 90.0f, false, 0.0f, false, false, 0.0f, 0.25f, true},
+        {"free, keyboard", false, 1.0f, 0.0f, true, 0.0f, false, false, 0.0f, 0.0f, true},
+        {"free, swing", false, 1.0f, 0.0f, false, 60.0f, false, false, 0.0f, 0.0f, true},
+        {"free, control rate", false, 1.0f, 0.0f, false, 0.0f, true, false, 0.0f, 0.0f, true},
+        {"free, all three", false, 1.0f, 45.0f, true, 70.0f, true, false, 0.0f, 0.125f, true},
+        {"synced one-shot", true, 0.0f, 90.0f, false, 0.0f, false, false, 0.0f, 0.25f, true},
+        {"synced one-shot, keyboard, control rate", true, 0.0f, 0.0f, true, 0.0f, true, false, 0.0f, 0.0f,
+         true},
+        // The one-shot's step ignores swing, the placement does not: it lands
+        // (W - 1) x 48 / 24000 / (4 x 1/4 bar) past the start, W = 0.5 / 0.6.
+        {"synced one-shot, swing", true, 0.0f, 0.0f, false, 60.0f, true, false, 0.0f, 1.0f / 3000.0f, true},
+        // Free-running and playing: the phase of the song position, 1.3 beats
+        // into a 1-bar cycle, from the start phase.
+        {"synced free-running", true, 2.0f, 90.0f, false, 0.0f, false, true, 1.3f, 0.575f, false},
+        {"synced free-running, keyboard", true, 2.0f, 90.0f, true, 0.0f, false, true, 1.3f, 0.9f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, c.mode);
+        if (c.synced)
+            SetSynced(g, c.mode == 2.0f ? 3.0f : 5.0f, 0.0f); // 1 bar or 1/4 bar
+        else
+            SetFree(g, 100.0f);
+        g.SetParameterPlain(IGenerator::kPhaseInit, c.phaseInit);
+        if (c.keyboard)
+        {
+            g.SetParameter(IGenerator::kKbTracking, 1.0f);
+            g.SetParameterPlain(IGenerator::kKbTrackingAmount, 100.0f);
+            g.SetParameterPlain(IGenerator::kKbTrackingFreq, 523.2512f);
+            g.SetKeyboardTrackingModulation(true, 1);
+        }
+        if (c.swing > 0.0f)
+            g.SetParameterPlain(IGenerator::kSwing, c.swing);
+        g.SetParameter(IGenerator::kControlRate, c.controlRate ? 1.0f : 0.0f);
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+        h.SetTransport(120.0f, c.playing, c.songPosition);
+        RunSteps(g, h, kIGeneratorRate, 1);
+        ASSERT_FALSE(g.mPhases.empty());
+        EXPECT_NEAR(g.mPhases[0], c.expectedPhase, 2e-6f);
+        EXPECT_EQ(g.mTriggers[0] > 0.5f, c.triggers);
+        if (c.triggers)
+            EXPECT_EQ(g.mCycles[0], 0.0f);
+    }
+}
+
+// A reset does not clear a finished one-shot: the retrigger it brings
+// places the phase where the one-shot rests, just below the start, and no
+// cycle starts.
+TEST(IGeneratorTest, AResetAfterAFinishedOneShotKeepsItResting)
+{
+    for (const bool synced : {false, true})
+    {
+        SCOPED_TRACE(synced ? "synced" : "free");
+        ProbeGenerator g;
+        g.SetParameterPlain(IGenerator::kMode, 0.0f);
+        if (synced)
+            SetSynced(g, 8.0f, 0.0f); // 1/32 bar: 3000 samples at 120 BPM
+        else
+            SetFree(g, 100.0f); // 480 samples
+        g.SetParameterPlain(IGenerator::kPhaseInit, 90.0f);
+        g.SetSampleRate(kIGeneratorRate);
+        BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+        h.SetTransport(120.0f, false);
+        RunSteps(g, h, kIGeneratorRate, 4000);
+        ASSERT_EQ(g.TriggerSteps().size(), 1u);
+        const size_t n = g.mPhases.size();
+        g.Reset(false);
+        RunSteps(g, h, kIGeneratorRate, n + 1);
+        EXPECT_NEAR(g.mPhases[n], 0.249999f, 1e-7f);
+        EXPECT_LT(g.mTriggers[n], 0.5f);
+    }
+}
+
+// A retrigger that comes while the host plays (a change of "MidiSync") does
+// not move a free-running, unsynced phase: it keeps running.
+TEST(IGeneratorTest, RetriggerWhilePlayingLeavesTheFreeRunningPhaseRunning)
+{
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 2.0f);
+    SetFree(g, 100.0f);
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+    h.SetTransport(120.0f, true);
+    RunSteps(g, h, kIGeneratorRate, 1000); // 1008 steps: 2.1 cycles
+    const size_t n = g.mPhases.size();
+    g.SetParameter(IGenerator::kMidiSync, 0.0f);
+    RunSteps(g, h, kIGeneratorRate, n + 1);
+    EXPECT_NEAR(g.mPhases[n], 0.1f, 1e-5f); // step 1008 of a 480-step cycle
+    EXPECT_LT(g.mTriggers[n], 0.5f);
+}
+
 TEST(IGeneratorTest, ControlRateRendersOneStepPerBlockAndClearsOnlyTheFirstSample)
 {
     ProbeGenerator g;

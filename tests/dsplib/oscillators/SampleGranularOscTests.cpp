@@ -1,5 +1,6 @@
 #include "dsplib/oscillators/SampleGranularOsc.h"
 
+#include "FilterReadback.h"
 #include "OscillatorTestRig.h"
 #include "support/AllocationCounter.h"
 
@@ -357,34 +358,186 @@ TEST_F(SampleGranularOscTest, OutputFilterSweepsLowPassDownAndHighPassUp)
     const Case cases[] = {{0.0f, 20000.0f, 20.0f}, {-0.5f, 625.0f, 20.0f}, {0.5f, 20000.0f, 640.0f}};
     auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     osc->SetSample(sample.get(), 0);
+    // The resonators' pre-filters take the same cutoffs.
+    Own(P::kFXOn, 1.0f);
+    OwnPlain(P::kFXType, static_cast<float>(P::kFxResonator));
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "filter " << c.filter);
         OwnPlain(P::kFilter, c.filter);
         osc->Reset(false);
         osc->Process(rig.Block());
         EXPECT_NEAR(osc->GetLowPassCutoff(), c.low, c.low * 1e-4f);
         EXPECT_NEAR(osc->GetHighPassCutoff(), c.high, c.high * 1e-4f);
+        // Output filters with damping 1.4142071, pre-filters with 0.7072136;
+        // high-pass mix (1, -k, -1).
+        struct Filter
+        {
+            const StateVariableFilter& filter;
+            double cutoff;
+            double damping;
+            bool highPass;
+        };
+        const Resonator& resonator = osc->GetResonator(4);
+        const Filter filters[] = {
+            {osc->GetOutputLowPass(), c.low, 1.4142071, false},
+            {osc->GetOutputHighPass(), c.high, 1.4142071, true},
+            {resonator.mLowPass, c.low, 0.7072136, false},
+            {resonator.mHighPass, c.high, 0.7072136, true},
+        };
+        for (const Filter& f : filters)
+        {
+            EXPECT_NEAR(testing::CutoffOf(f.filter, kSampleGranularOscRate), f.cutoff, f.cutoff * 1e-4);
+            // At 20 Hz the float coefficients hold too little of k to read
+            // it back; the high-pass mix still shows it.
+            if (f.cutoff > 100.0)
+                EXPECT_NEAR(testing::DampingOf(f.filter), f.damping, 1e-5);
+            EXPECT_EQ(f.filter.mM0, f.highPass ? 1.0f : 0.0f);
+            EXPECT_NEAR(f.filter.mM1, f.highPass ? -f.damping : 0.0, 1e-7);
+            EXPECT_EQ(f.filter.mM2, f.highPass ? -1.0f : 1.0f);
+        }
+    }
+}
+
+// Period = v x 2.2675737e-5 x the sample's rate (v = "BitCrushDecimate", 1
+// and below giving 1); following the pitch, v x 130.81279 / the target
+// frequency x 2.2675737e-5 x the sample's rate.
+TEST_F(SampleGranularOscTest, DecimationPeriodFollowsTheSampleRateAndThePitch)
+{
+    struct Case
+    {
+        bool pitchFollow;
+        float decimate;
+        float sampleRate;
+        float target; // Hz
+        float period;
+    };
+    const Case cases[] = {
+        {false, 1.0f, 44100.0f, 440.0f, 1.0f},    {false, 2.0f, 44100.0f, 440.0f, 2.0f},
+        {false, 2.0f, 88200.0f, 440.0f, 4.0f},    {false, 40.0f, 22050.0f, 440.0f, 20.0f},
+        {true, 4.0f, 44100.0f, 261.62558f, 2.0f}, {true, 4.0f, 88200.0f, 130.81279f, 8.0f},
+        {true, 1.0f, 44100.0f, 1046.5023f, 1.0f}, // 1/8 is held at 1
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "v " << c.decimate << " at " << c.sampleRate << " Hz, follow "
+                                          << c.pitchFollow << ", " << c.target << " Hz");
+        NewOsc();
+        auto sample = MakeSine(440.0f, c.sampleRate, 20000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, 1.0f);
+        OwnPlain(P::kFreq, c.target);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(P::kFxBitCrusher));
+        Own(P::kBitCrushPitchFollow, c.pitchFollow ? 1.0f : 0.0f);
+        OwnPlain(P::kBitCrushDecimate, c.decimate);
+        osc->Reset(false);
+        osc->Process(rig.Block());
+        EXPECT_NEAR(osc->GetDecimationPeriod(), c.period, c.period * 1e-5f);
     }
 }
 
 TEST_F(SampleGranularOscTest, BitDepthSetsQuantiserStepAndGate)
 {
+    // Scale 0.5 x 2^d, step 2^-d, double step 2 x 2^-d; the gate 2^-d above
+    // 8 bits, else 2^-8.
     struct Case
     {
         float depth;
+        float scale;
         float step;
         float gate;
     };
-    const Case cases[] = {{12.0f, 1.0f / 4096, 1.0f / 4096}, {6.0f, 1.0f / 64, 1.0f / 256}};
+    const Case cases[] = {
+        {12.0f, 2048.0f, 1.0f / 4096, 1.0f / 4096},
+        {6.0f, 32.0f, 1.0f / 64, 1.0f / 256},
+        {1.5f, 1.4142135f, 0.35355339f, 1.0f / 256},
+    };
     auto sample = MakeSine(440.0f, kSampleGranularOscRate, 4000);
     osc->SetSample(sample.get(), 0);
     for (const Case& c : cases)
     {
         OwnPlain(P::kBitCrushBitDepth, c.depth);
         osc->Process(rig.Block());
-        EXPECT_NEAR(osc->GetBitCrusherSettings().mStep, c.step, c.step * 1e-4f);
-        EXPECT_NEAR(osc->GetBitCrusherSettings().mGate, c.gate, c.gate * 1e-4f);
+        const BitCrusherSettings& s = osc->GetBitCrusherSettings();
+        EXPECT_NEAR(s.mScale, c.scale, c.scale * 1e-4f) << c.depth;
+        EXPECT_NEAR(s.mStep, c.step, c.step * 1e-4f) << c.depth;
+        EXPECT_NEAR(s.mDoubleStep, 2.0f * c.step, c.step * 2e-4f) << c.depth;
+        EXPECT_NEAR(s.mGate, c.gate, c.gate * 1e-4f) << c.depth;
     }
+}
+
+// Following the pitch, each grain's period is taken at its own pitch: the
+// target frequency times the grain's random pitch ratio.
+TEST_F(SampleGranularOscTest, GrainDecimationFollowsEachGrainsPitch)
+{
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
+    osc->SetSample(sample.get(), 0);
+    PlayableSlot(0, 440.0f);
+    Own(P::kKeyTrack, 1.0f);
+    OwnPlain(P::kFreq, 440.0f);
+    DenseGrains(50.0f);
+    Own(P::kRandomPitch, 1.0f);
+    Own(P::kFXOn, 1.0f);
+    OwnPlain(P::kFXType, static_cast<float>(P::kFxBitCrusher));
+    Own(P::kBitCrushPitchFollow, 1.0f);
+    OwnPlain(P::kBitCrushDecimate, 8.0f);
+    osc->Reset(false);
+    uint32_t checked = 0;
+    uint32_t transposed = 0;
+    const Grain* last = nullptr;
+    for (int block = 0; block < 400; ++block)
+    {
+        osc->Process(rig.Block());
+        const Grain* grain = osc->GetNewestGrain(0);
+        if (grain == nullptr || grain == last)
+            continue;
+        last = grain;
+        const double ratio = std::fabs(grain->mStep) / osc->GetPlaybackRate();
+        const double period = 8.0 * 130.81279 / (440.0 * ratio) * 2.2675737e-5 * 44100.0;
+        if (period <= 1.0)
+            continue;
+        EXPECT_NEAR(grain->mCrusher.mPeriod, period, period * 1e-4) << "pitch ratio " << ratio;
+        ++checked;
+        if (std::fabs(ratio - 1.0) > 0.01)
+            ++transposed;
+    }
+    EXPECT_GT(checked, 5u);
+    EXPECT_GT(transposed, 2u);
+}
+
+// Each new grain's pitch-following decimation takes the block's modulated
+// "BitCrushDecimate", as the sampler's does: a setting modulated up by input
+// 29 sounds exactly like the same setting made on the parameter.
+TEST_F(SampleGranularOscTest, GrainDecimationFollowsItsModulationInput)
+{
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 44100);
+    auto render = [&](float normalized, bool modulated)
+    {
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        DenseGrains(50.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(P::kFxBitCrusher));
+        Own(P::kBitCrushPitchFollow, 1.0f);
+        OwnPlain(P::kBitCrushBitDepth, 16.0f);
+        Own(P::kBitCrushDecimate, normalized);
+        if (modulated)
+            rig.Modulate(P::kInDecimate, 0.5f);
+        else
+            rig.Inputs().SetConnected(P::kInDecimate, false);
+        osc->Reset(false);
+        return Render(8800);
+    };
+    const Rendered low = render(0.25f, false);
+    const Rendered raised = render(0.25f, true);
+    const Rendered high = render(0.75f, false);
+    ASSERT_GT(PeakAbs(high.left), 0.05f);
+    ASSERT_NE(low.left, high.left) << "the decimation setting must be audible here";
+    EXPECT_EQ(raised.left, high.left);
+    EXPECT_EQ(raised.right, high.right);
 }
 
 // -------------------------------------------------------------------------
@@ -448,6 +601,45 @@ TEST_F(SampleGranularOscTest, MonoSampleCentredGivesEqualChannelsAndReportsMono)
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_EQ(out.left[i], out.right[i]) << i;
     EXPECT_FLOAT_EQ(osc->GetParameter(P::Flat(P::kIsStereo)), 0.0f);
+}
+
+// With the ring modulator at full amount the output is the plain output
+// times 1.41253754 times the first modulation oscillator (output 2).
+TEST_F(SampleGranularOscTest, RingModulationMultipliesTheOutputByTheOscillator)
+{
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+    auto render = [&](bool ring)
+    {
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kModOscVolume, 0.0f); // no oscillator layer
+        OwnPlain(P::kModOscTuningMode, 2.0f);
+        OwnPlain(P::kModOscFreq, 50.0f);
+        if (ring)
+        {
+            Own(P::kFXOn, 1.0f);
+            OwnPlain(P::kFXType, static_cast<float>(P::kFxModulation));
+            Own(P::kRingModAmount, 1.0f);
+        }
+        osc->Reset(false);
+        std::vector<float> left;
+        std::vector<float> modulator;
+        while (left.size() < 88200)
+        {
+            osc->Process(rig.Block());
+            left.insert(left.end(), rig.Out(0), rig.Out(0) + rig.Frames());
+            modulator.insert(modulator.end(), rig.Out(2), rig.Out(2) + rig.Frames());
+        }
+        return std::make_pair(left, modulator);
+    };
+    const auto [plain, plainModulator] = render(false);
+    const auto [ringed, modulator] = render(true);
+    ASSERT_GT(PeakAbs(plain), 0.05f);
+    ASSERT_GT(PeakAbs(modulator), 0.5f);
+    // The amount's smoother has settled after the first second.
+    for (size_t i = 44100; i < plain.size(); ++i)
+        ASSERT_NEAR(ringed[i], plain[i] * 1.41253754f * modulator[i], 1e-4f) << i;
 }
 
 // Every way of reading the sample (loops with the largest crossfades,

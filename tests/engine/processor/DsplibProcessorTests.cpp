@@ -539,21 +539,25 @@ TEST_F(DsplibProcessorTest, BuildsTheSynthsBlockFromTheProcessData)
     block.mData.mTempo = 93.5f;
     block.mData.mSongPosition = 17.25f;
     block.mData.mPlaying = 1;
-    // The first block of an offline run is offline too, and starts from the
-    // synth's reset state: only it resets the synth.
+    // Offline is 1, anything else real time. The first block of an offline
+    // run, flagged by the plug-in, starts from the synth's reset state: only
+    // it resets the synth, and only while offline.
+    constexpr uint32_t kRunStart = Velkaro::Processor::kBlockFlagOfflineRunStart;
     struct Case
     {
         int32_t offline;
+        uint32_t flags;
         int32_t expected;
         uint32_t resets;
     };
-    for (const Case c : {Case{1, 1, 0}, Case{0, 0, 0}, Case{Velkaro::Processor::kOfflineRunStart, 1, 1},
-                         Case{3, 0, 0}, Case{-1, 0, 0}})
+    for (const Case c : {Case{1, 0, 1, 0}, Case{0, 0, 0, 0}, Case{1, kRunStart, 1, 1},
+                         Case{0, kRunStart, 0, 0}, Case{2, 0, 0, 0}, Case{3, 0, 0, 0}, Case{-1, 0, 0, 0}})
     {
         block.mData.mOffline = c.offline;
+        block.mData.mBlockFlags = c.flags;
         const uint32_t fullBefore = Synth().mFullResets;
         ASSERT_TRUE(RunEngineBlock(Processor(), block));
-        EXPECT_EQ(Synth().mFullResets - fullBefore, c.resets) << c.offline;
+        EXPECT_EQ(Synth().mFullResets - fullBefore, c.resets) << c.offline << ", flags " << c.flags;
         const Velkaro::dsp::ProcessBlock& seen = Synth().mLastBlock;
         EXPECT_EQ(seen.mOffline, c.expected) << c.offline;
         EXPECT_EQ(seen.mOutputs, block.mOutputs);

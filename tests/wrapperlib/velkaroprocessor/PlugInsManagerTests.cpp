@@ -5,8 +5,11 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/TestEngineSetLog.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -484,6 +487,93 @@ TEST(PlugInsManager, ARebindingKeepsTheReadoutAndResendsOnlySelectedValues)
     ASSERT_TRUE(slots.manager.BindParameters(0, 1));
     ASSERT_TRUE(handler.GetParameter(0, value));
     EXPECT_EQ(value, 0.75f) << "selector 1 sends only what presets keep";
+}
+
+// The set log of the loaded test engine library, emptied.
+TestEngineSetLog& EmptiedSetLog(const std::string& file)
+{
+    const std::string path = std::string(TAVORIN_TEST_ENGINE_DIR) + "/" + file;
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr) << dlerror();
+    auto* entry = reinterpret_cast<TestEngineSetLogEntry>(dlsym(library, "GetTestEngineSetLog"));
+    EXPECT_NE(entry, nullptr);
+    TestEngineSetLog& log = *entry();
+    if (library != nullptr)
+        dlclose(library); // the manager keeps its own reference
+    log.mCount.store(0);
+    return log;
+}
+
+// A binding tells the engine that a load is under way: the loading marker
+// goes to 1 before anything else is sent and back to 0 after the last
+// value; in between, before the values, all sounds are cut by a 1-then-0
+// pulse. Both controls are found by their reserved names.
+TEST(PlugInsManager, BindingWrapsTheValuesInTheLoadingMarkerAfterASoundOffPulse)
+{
+    const std::string file = TestEngineFile("good");
+    LoadedSlots slots(file);
+    ASSERT_TRUE(slots.loadOk);
+    HostingParamInfo control;
+    control.flags = HostingParamInfo::kIgnoreOnLoad;
+    HostingParamInfo data;
+    data.floatValue = false;
+    data.flags = HostingParamInfo::kSavedInState;
+    slots.params.Add(0, true, "PresetLoading", "Mode", control);
+    slots.params.Add(0, false, "VST3_CtrlAllSoundsOff", "Gain", control);
+    const uint32_t text = slots.params.Add(0, true, "Text", "Text", data);
+    slots.store.mData[text].assign(5, 'q');
+    TestEngineSetLog& log = EmptiedSetLog(file);
+
+    for (int binding = 0; binding < 2; ++binding)
+    {
+        SCOPED_TRACE(binding == 0 ? "binding a new processor" : "binding again");
+        log.mCount.store(0);
+        ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+        struct Expected
+        {
+            uint32_t index;
+            float value;
+            bool data;
+        };
+        std::vector<Expected> expected = {
+            {1, 1.0f, false}, // loading marker on
+            {0, 1.0f, false}, // sound-off pulse
+            {0, 0.0f, false}, //
+            {2, 5.0f, true},  // the values
+        };
+        // A first binding sends the value as it binds it, then with the
+        // current values.
+        if (binding == 0)
+            expected.push_back({2, 5.0f, true});
+        expected.push_back({1, 0.0f, false}); // loading marker off
+        std::string calls;
+        for (uint32_t i = 0; i < std::min(log.mCount.load(), TestEngineSetLog::kCapacity); ++i)
+            calls += " " + std::to_string(log.mCalls[i].mIndex) + (log.mCalls[i].mData ? ":data " : ":") +
+                     std::to_string(log.mCalls[i].mValue);
+        ASSERT_EQ(log.mCount.load(), expected.size()) << calls;
+        for (uint32_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(log.mCalls[i].mIndex, expected[i].index) << "call " << i;
+            EXPECT_EQ(log.mCalls[i].mValue, expected[i].value) << "call " << i;
+            EXPECT_EQ(log.mCalls[i].mData, expected[i].data) << "call " << i;
+        }
+    }
+}
+
+// Without the reserved controls in the instrument nothing but the values is
+// sent.
+TEST(PlugInsManager, BindingWithoutTheReservedControlsSendsOnlyTheValues)
+{
+    const std::string file = TestEngineFile("good");
+    LoadedSlots slots(file);
+    ASSERT_TRUE(slots.loadOk);
+    const uint32_t gain = slots.params.Add(0, false, "Gain", "Gain");
+    slots.store.mValues[gain] = 0.25f;
+    TestEngineSetLog& log = EmptiedSetLog(file);
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    ASSERT_EQ(log.mCount.load(), 1u);
+    EXPECT_EQ(log.mCalls[0].mIndex, 0u);
+    EXPECT_EQ(log.mCalls[0].mValue, 0.25f);
 }
 
 } // namespace

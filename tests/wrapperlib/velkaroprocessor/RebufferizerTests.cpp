@@ -29,6 +29,7 @@ public:
         float position = 0.0f;
         uint32_t inputs = 0;
         int32_t offline = 0;
+        uint32_t flags = 0;
     };
 
     float GetEngineValue(uint32_t id) noexcept override { return id == 7 ? mCurrent7 : 0.0f; }
@@ -47,6 +48,7 @@ public:
             seen.position = block.mSongPosition;
             seen.inputs = block.mInputs != nullptr ? block.mInputChannelCount : 0;
             seen.offline = block.mOffline;
+            seen.flags = block.mBlockFlags;
             mBlocks.push_back(seen);
         }
         return true;
@@ -135,23 +137,30 @@ TEST(Rebufferizer, OutputLagsInputByExactlyOneEngineBlockAtAnyHostBlockSize)
 // A stream the host renders offline (from the start, or after a reset that
 // ends the blocks played in real time) starts the engine's offline run with
 // its first engine block, and with that one only; a host that goes on from
-// real time to offline without a reset starts none.
+// real time to offline without a reset starts none. The start is a flag of
+// the block: every engine block carries the host's offline field as it is,
+// 1 offline and 0 in real time, so an engine that knows no such flag still
+// reads every offline block as offline.
 TEST(Rebufferizer, TheFirstEngineBlockOfAnOfflineStreamStartsTheEnginesOfflineRun)
 {
-    constexpr int32_t kRunStart = Velkaro::Processor::kOfflineRunStart;
+    constexpr uint32_t kRunStart = Velkaro::Processor::kBlockFlagOfflineRunStart;
     // A host block of 100 frames in real time (0) or offline (1), or a reset (-1).
     struct Case
     {
         const char* name;
         std::vector<int32_t> steps;
-        std::vector<int32_t> engineBlocks;
+        std::vector<int32_t> offline;
+        std::vector<uint32_t> flags;
     };
     const Case cases[] = {
-        {"offline from the start", {1, 1}, {kRunStart, 1, 1, 1}},
-        {"real time, reset, offline", {0, 0, -1, 1, 1}, {0, 0, 0, 0, kRunStart, 1, 1, 1}},
-        {"offline twice", {1, -1, 1}, {kRunStart, 1, kRunStart, 1}},
-        {"real time on into offline", {0, 1}, {0, 0, 1, 1}},
-        {"real time from the start", {0, 0}, {0, 0, 0, 0}},
+        {"offline from the start", {1, 1}, {1, 1, 1, 1}, {kRunStart, 0, 0, 0}},
+        {"real time, reset, offline",
+         {0, 0, -1, 1, 1},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         {0, 0, 0, 0, kRunStart, 0, 0, 0}},
+        {"offline twice", {1, -1, 1}, {1, 1, 1, 1}, {kRunStart, 0, kRunStart, 0}},
+        {"real time on into offline", {0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}},
+        {"real time from the start", {0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -171,10 +180,15 @@ TEST(Rebufferizer, TheFirstEngineBlockOfAnOfflineStreamStartsTheEnginesOfflineRu
             host.data.mLegacyOffline = step;
             ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
         }
-        std::vector<int32_t> seen;
+        std::vector<int32_t> offline;
+        std::vector<uint32_t> flags;
         for (const EchoEngine::Block& block : engine.mBlocks)
-            seen.push_back(block.offline);
-        EXPECT_EQ(seen, c.engineBlocks);
+        {
+            offline.push_back(block.offline);
+            flags.push_back(block.flags);
+        }
+        EXPECT_EQ(offline, c.offline);
+        EXPECT_EQ(flags, c.flags);
     }
 }
 

@@ -61,9 +61,10 @@ public:
         mV2->EndParameterChanges();
         for (uint32_t i = 0; i < block.mEventCount; ++i)
             mV2->AddEvent(&block.mEvents[i]);
-        block.mOutputFlags = 0;
+        // The caller wrote the block's own bits; the engine's start clear.
+        block.mBlockFlags &= ~Processor::kOutputFlagReadbackUnchanged;
         const bool result = mV4 != nullptr ? mV4->Process(&block) : mV3->ProcessV3(&block);
-        if ((block.mOutputFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
+        if ((block.mBlockFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
             mAnyBlockMoved = true;
         return result;
     }

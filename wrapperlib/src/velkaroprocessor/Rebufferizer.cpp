@@ -367,12 +367,9 @@ void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t h
 
     // The first engine block of a stream that the host renders offline
     // starts the engine's offline run.
-    const int32_t offline = mBlock.mOffline;
-    if (mStreamStart && offline == 1)
-        mBlock.mOffline = Processor::kOfflineRunStart;
+    mBlock.mBlockFlags = mStreamStart && mBlock.mOffline == 1 ? Processor::kBlockFlagOfflineRunStart : 0u;
     mStreamStart = false;
     engine.RunEngineBlock(mBlock);
-    mBlock.mOffline = offline;
 
     if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
     {
