@@ -130,7 +130,7 @@ TEST(PlaylistController, CreatingItMakesTheFolderAndAnEmptyConcertFileAndAnswers
 
     playlists.LoadFromDatabase();
     EXPECT_TRUE(playlists.GetPlaylists().empty());
-    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, -1);
+    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, 0);
     EXPECT_EQ(playlists.FindPresetIndex("/any"), -1);
     EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "");
     EXPECT_EQ(browser.GetPlaylistEntryLabel(true), "");
@@ -188,10 +188,13 @@ TEST(PlaylistController, PlaylistsAreReadFromTheDatabaseInOrder)
     EXPECT_TRUE(playlists.GetEntries()[0].mPlaceholder);
     EXPECT_EQ(playlists.FindPresetIndex("/p/B"), 2);
     playlists.SelectPreset(0, true, false);
-    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, -1) << "a placeholder is no preset";
+    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, 0) << "a placeholder is no preset";
     playlists.SelectPreset(2, true, false);
     EXPECT_EQ(playlists.GetCurrentPresetInfo().mFilePath, "/p/B");
-    EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "/p/B");
+    EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "")
+        << "only selected, B does not play: no save into it";
+    playlists.SelectPreset(2, true, true);
+    EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "/p/B") << "followed as the preset playing";
 }
 
 // A manager that takes every preset it is handed.
