@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
@@ -154,11 +155,9 @@ const PlaylistInfo& PlaylistController::GetPlaylist(int32_t index) const
     static const PlaylistInfo kEmpty;
     if (index >= 0 && index < static_cast<int32_t>(mPlaylists.size()))
         return mPlaylists[static_cast<size_t>(index)];
-    LogError("gui",
-             "PlaylistController [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with "
-             "argument " +
-                 std::to_string(index) + " when there is only " + std::to_string(mPlaylists.size()) +
-                 " playlists.");
+    GetLogger().Log("gui", CLog::Error, "PlaylistController", ":", __LINE__, " [ ", "GetPlaylist", " ] ",
+                    "[PlaylistController] Error : GetPlaylist() called with argument ", index,
+                    " when there is only ", mPlaylists.size(), " playlists.");
     return kEmpty;
 }
 
@@ -450,6 +449,9 @@ void PlaylistController::LoadFromDatabase()
     // listed leaves nothing selected rather than some other entry. This
     // happens before the views are told, so that they mark the right row.
     int32_t reselect = -1;
+    // A playing preset whose entry is gone is no entry's any more.
+    if (!mPlayingFile.empty() && FindPresetIndex(mPlayingFile) < 0)
+        mPlayingFile.clear();
     if (!current.empty())
     {
         reselect = FindPresetIndex(current);

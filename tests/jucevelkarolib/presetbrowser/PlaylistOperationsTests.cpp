@@ -1475,6 +1475,21 @@ TEST_F(PlaylistAutosave, APresetLoadedFromElsewhereSavesThePlayingEntryFirst)
     EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), "") << "no entry plays any more";
 }
 
+// The playlists read again from their file (a project loaded) are new
+// entries: the one asked for is loaded from its file, and the edits of the
+// preset that played before go into no file.
+TEST_F(PlaylistAutosave, PlaylistsReadAgainFromTheirFileLoadTheEntryAskedForAnew)
+{
+    const std::string a = mPlaylists->GetEntries()[1].mFilePath;
+    mPlaylists->InitFromFile();
+    ASSERT_EQ(mPlaylists->FindPresetIndex(a), 1) << "the same entries, at the same files";
+    EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), "");
+    ASSERT_TRUE(mPlaylists->SelectPresetByPath(a, false, false));
+    EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(FileOf(1), kUntouchedA);
+    EXPECT_EQ(FileOf(2), kUntouchedB);
+}
+
 // An entry's preset is loaded as this instrument's: a file of another
 // instrument is refused (the toolbar told why), and a save then still
 // goes into the file of the entry that plays on.
