@@ -603,7 +603,10 @@ void BrowserToolbarPreset::SavePreset(bool saveAs, int partIndex)
                                 PresetDataId::ToString(id));
         saveAs = true;
     }
-    if (id.mPlaylistPreset != 0 && RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1)
+    // No current entry, or none whose preset plays (one only highlighted):
+    // there is no entry file to save into.
+    if (id.mPlaylistPreset != 0 && (RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1 ||
+                                    RequireBrowser().GetCurrentPlaylistPresetPath().empty()))
     {
         LogNotice("preset",
                   "Can t save preset if the file have already been deleted, use save as instead p b t " +

@@ -256,6 +256,30 @@ TEST_F(BrowserToolbarPresetTest, EachRefusedSaveInPlaceLogsItsRuleWordForWord)
         EXPECT_TRUE(toolbar->GetSavePopup()->isVisible());
     }
 
+    // A playlist entry only selected (highlighted) while none plays gives no
+    // file to save into: the popup opens and nothing is written.
+    Velkaro::JuceVelkaroLib::PlaylistController& playlists = mController->GetPlaylistController();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", 0, false));
+    Velkaro::JuceVelkaroLib::PresetData entry;
+    entry.mId.mName = "Lead";
+    entry.mId.mPackName = "Mine";
+    entry.mId.mInstrumentId = 53;
+    playlists.AddPresetsToPlaylist({entry}, 0, -1);
+    ASSERT_TRUE(playlists.SelectPreset(1, true, false));
+    toolbar->GetSavePopup()->Hide("test");
+    SetCurrent("Lead", "Mine", false);
+    mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 1;
+    mManager.mSaves.clear();
+    log.Clear();
+    toolbar->SavePreset(false, 0);
+    bool refused = false;
+    for (const std::string& line : log.GetLines())
+        refused = refused || line.substr(line.rfind(" | ") + 3) ==
+                                 deleted + PresetDataId::ToString(mManager.GetCurrentPreset().mId) + "\n";
+    EXPECT_TRUE(refused) << ::testing::PrintToString(log.GetLines());
+    EXPECT_TRUE(toolbar->GetSavePopup()->isVisible());
+    EXPECT_TRUE(mManager.mSaves.empty());
+
     // A write that fails is logged under the toolbar's source location, and
     // no "SaveDone" follows.
     toolbar->GetSavePopup()->Hide("test");
