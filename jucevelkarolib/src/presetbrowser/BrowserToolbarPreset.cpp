@@ -10,6 +10,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
@@ -602,8 +603,10 @@ void BrowserToolbarPreset::SavePreset(bool saveAs, int partIndex)
                                 PresetDataId::ToString(id));
         saveAs = true;
     }
-    if (id.mPlaylistPreset != 0 && !saveAs &&
-        RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1)
+    // No current entry, or none whose preset plays (one only highlighted):
+    // there is no entry file to save into.
+    if (id.mPlaylistPreset != 0 && (RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1 ||
+                                    RequireBrowser().GetCurrentPlaylistPresetPath().empty()))
     {
         LogNotice("preset",
                   "Can t save preset if the file have already been deleted, use save as instead p b t " +
@@ -659,8 +662,9 @@ void BrowserToolbarPreset::OnSaveValidated(const PresetDataId& id)
                 const bool playlistPreset = current.mId.mPlaylistPreset != 0;
                 if (!mManager.SavePresetAs(data, static_cast<unsigned>(mSavedPartIndex), !playlistPreset))
                 {
-                    LogError("preset", "BrowserToolbarPreset [ PopupSaveOk ] could not save preset ... " +
-                                           PresetDataId::ToString(data.mId));
+                    GetLogger().Log("preset", CLog::Error, "BrowserToolbarPreset", ":", __LINE__, " [ ",
+                                    "PopupSaveOk", " ] ", "could not save preset ... ",
+                                    PresetDataId::ToString(data.mId));
                     return;
                 }
                 if (!playlistPreset)

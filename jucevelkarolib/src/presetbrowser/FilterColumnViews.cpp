@@ -145,11 +145,22 @@ void FilterColumnViews::ApplyColumnStates()
     {
         const bool highlight = column->IsHighlightMatching();
         column->SetHighlightMatching(highlight);
-        // A column that does not mark its matching items shows only what is
-        // selected in it, when anything is.
+        const bool selection = column->HasSelection();
         for (IFilterColumnView* view : {column->GetView(), column->GetSecondView()})
-            if (view != nullptr)
-                view->ShowSelectedItemsOnly(column->HasSelection() && !highlight);
+        {
+            // A disabled view is left as it is.
+            auto* component = dynamic_cast<DeclarativeUI::SmartComponent*>(view);
+            if (view == nullptr || (component != nullptr && !component->isEnabled()))
+                continue;
+            view->SetHighlightMatching(highlight);
+            // A column that marks its matching items, or has a selection,
+            // is shown.
+            if (component != nullptr && (highlight || selection))
+                component->setVisible(true);
+            // One that does not mark them shows only what is selected in
+            // it, when anything is; its items and layout are refreshed.
+            view->ShowSelectedItemsOnly(selection && !highlight);
+        }
     }
 }
 

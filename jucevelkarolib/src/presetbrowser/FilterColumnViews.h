@@ -52,7 +52,9 @@ public:
     IFilterColumnView* GetActiveFiltersView() const { return mActiveFiltersView; }
     // Applies each column's highlight-matching flag to its views again
     // (characteristics, types, subtypes, variations, designers, packs, the
-    // bank list; not the tags).
+    // bank list; not the tags): each enabled view takes the flag, is shown
+    // when the flag is set or the column has a selection, and shows only
+    // the selected items when the column has some and the flag is clear.
     void ApplyColumnStates();
 
 private:

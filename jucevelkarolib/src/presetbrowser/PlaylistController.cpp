@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
@@ -154,11 +155,9 @@ const PlaylistInfo& PlaylistController::GetPlaylist(int32_t index) const
     static const PlaylistInfo kEmpty;
     if (index >= 0 && index < static_cast<int32_t>(mPlaylists.size()))
         return mPlaylists[static_cast<size_t>(index)];
-    LogError("gui",
-             "PlaylistController [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with "
-             "argument " +
-                 std::to_string(index) + " when there is only " + std::to_string(mPlaylists.size()) +
-                 " playlists.");
+    GetLogger().Log("gui", CLog::Error, "PlaylistController", ":", __LINE__, " [ ", "GetPlaylist", " ] ",
+                    "[PlaylistController] Error : GetPlaylist() called with argument ", index,
+                    " when there is only ", mPlaylists.size(), " playlists.");
     return kEmpty;
 }
 
@@ -194,40 +193,47 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     // every later selection refused.
     const FlagMark mark(mSelecting);
     mLastLoadSucceeded = false;
+    const PlaylistPresetEntry* chosen = entry >= 0 ? &mEntries[static_cast<size_t>(entry)] : nullptr;
+    // A header row is no entry to select: the selection stays, and nothing
+    // is left that would need saving.
+    const bool header = chosen != nullptr && chosen->mPlaceholder;
+    const bool loads = chosen != nullptr && !header && !highlightOnly;
+    const bool otherFile = loads && (reload || chosen->mFilePath != mPlayingFile);
+    // The playing preset is saved before the selection leaves its row and
+    // before a load replaces it (an entry only highlighted, then asked for,
+    // leaves the playing one at the load).
+    const bool leaves = !header && mSelectedEntry != -1 && mSelectedEntry != entry;
+    if (!skipAutosave && (leaves || otherFile) && !IsPlaylistPresetAutosaveBypassed())
+        AutosaveCurrentPreset();
     if (entry == -1)
-        mSelectedEntry = -1;
-    else
     {
-        const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
-        const std::string previous = GetCurrentPresetInfo().mFilePath;
-        // An entry only highlighted (the keyboard's filter encoder moves the
-        // highlight so) is selected without being loaded: asked for again,
-        // it is loaded then.
-        const bool otherFile =
-            reload || chosen.mPlaceholder || !mSelectedLoaded || chosen.mFilePath != previous;
-        if (!skipAutosave && !highlightOnly && !chosen.mPlaceholder && otherFile && mSelectedEntry != -1 &&
-            (mSelectedEntry != entry || !mSelectedLoaded) && !IsPlaylistPresetAutosaveBypassed())
-            AutosaveCurrentPreset();
+        // Whatever plays next is no entry's until an entry is loaded again.
+        mSelectedEntry = -1;
+        mPlayingFile.clear();
+    }
+    else if (!header)
+    {
         mSelectedEntry = entry;
-        if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
+        if (highlightOnly)
         {
-            if (otherFile)
-            {
-                mPresetManager->BeginUndoablePresetChange(0);
-                PresetLoader& loader = mPresetManager->GetPresetLoader();
-                mLastLoadSucceeded =
-                    loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
-                    loader.LoadPendingPreset();
-            }
-            else
-                mLastLoadSucceeded = true;
-            mSelectedLoaded = mLastLoadSucceeded;
+            // With skipAutosave the selection follows a preset that plays
+            // already (an undo step's preset); the current entry selected
+            // again at its new row keeps whatever plays.
+            if (skipAutosave && !mReselecting)
+                mPlayingFile = chosen->mFilePath;
         }
-        else if (highlightOnly)
-            // With skipAutosave the highlight follows a preset that plays
-            // already (the entry reselected after a reload, an undo step's
-            // preset); without it, it only moves.
-            mSelectedLoaded = skipAutosave && !chosen.mPlaceholder;
+        else if (otherFile)
+        {
+            if (mPresetManager != nullptr)
+                mPresetManager->BeginUndoablePresetChange(0);
+            mLastLoadSucceeded = mBrowser->LoadPresetFile(0, chosen->mFilePath, 0);
+            // A refused load leaves the preset that played before playing,
+            // and its file the one a save writes into.
+            if (mLastLoadSucceeded)
+                mPlayingFile = chosen->mFilePath;
+        }
+        else
+            mLastLoadSucceeded = true;
     }
     const int32_t current = mSelectedEntry;
     if (current >= 0 && current < static_cast<int32_t>(mEntries.size()))
@@ -296,10 +302,12 @@ void PlaylistController::AutosaveCurrentPreset()
     if (mBrowser == nullptr || mBrowser->GetToolbarBrowser() == nullptr || mPresetManager == nullptr ||
         !mPresetManager->IsModified())
         return;
-    if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()) ||
-        mEntries[static_cast<size_t>(mSelectedEntry)].mPlaceholder)
+    // Only the playing entry's own data goes into its file: none while no
+    // listed entry plays, and none when what plays is no playlist preset
+    // (a preset loaded from elsewhere).
+    if (GetPlayingPresetPath().empty() || mPresetManager->GetCurrentPreset().mId.mPlaylistPreset == 0)
         return;
-    // The preset manager saves a playlist preset into the current entry's
+    // The preset manager saves a playlist preset into the playing entry's
     // own file.
     if (mPresetManager->SaveToFileFromFullPath(mPresetManager->GetCurrentPresetData(), 0, true, false))
         MarkProjectModified(true);
@@ -372,12 +380,18 @@ int32_t PlaylistController::FindPresetIndex(const std::string& path) const
 
 PlaylistCurrentPreset PlaylistController::GetCurrentPresetInfo() const
 {
+    const PlaylistCurrentPreset none{0, {}, {}};
     if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()))
-        return {};
+        return none;
     const PlaylistPresetEntry& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
     if (entry.mPlaceholder)
-        return {};
+        return none;
     return {entry.mEntryIndex, entry.mName, entry.mFilePath};
+}
+
+std::string PlaylistController::GetPlayingPresetPath() const
+{
+    return !mPlayingFile.empty() && FindPresetIndex(mPlayingFile) >= 0 ? mPlayingFile : std::string();
 }
 
 void PlaylistController::LoadFromDatabase()
@@ -435,6 +449,9 @@ void PlaylistController::LoadFromDatabase()
     // listed leaves nothing selected rather than some other entry. This
     // happens before the views are told, so that they mark the right row.
     int32_t reselect = -1;
+    // A playing preset whose entry is gone is no entry's any more.
+    if (!mPlayingFile.empty() && FindPresetIndex(mPlayingFile) < 0)
+        mPlayingFile.clear();
     if (!current.empty())
     {
         reselect = FindPresetIndex(current);

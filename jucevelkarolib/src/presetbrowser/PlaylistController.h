@@ -155,17 +155,19 @@ public:
     void AddView(IView* view) { AddListener(view); }
 
     // Makes entry the selected one and, unless highlightOnly, loads its
-    // preset (placeholders are never loaded; the entry already loaded is not
-    // loaded again). A highlight-only selection with skipAutosave follows a
-    // preset that plays already, which counts as loaded; one without it
-    // only moves the highlight, and the entry is loaded when asked for
-    // again. -1 clears the selection and the highlight and loads
-    // nothing. An index outside the list, or a call from inside a selection,
-    // changes nothing. Before another entry is loaded, a modified current
-    // preset is saved in place unless skipAutosave or the preference
-    // kAutosaveBypassPreference (absent or 1) says not to. The highlight
-    // follows the selection; the views scroll to a selected row, the
-    // controller keyboard's display shows it (its playlist over its
+    // preset through the browser (the entry playing already is not loaded
+    // again). A header row is never selected: the selection stays where it
+    // is, highlighted again. A highlight-only selection with skipAutosave
+    // follows a preset that plays already, which then counts as playing;
+    // one without it only moves the selection, and the entry is loaded when
+    // asked for again. -1 clears the selection and the highlight and loads
+    // nothing. An index outside the list, or a call from inside a
+    // selection, changes nothing. Before the selection leaves its row, and
+    // before a load replaces the preset playing, a modified playing preset
+    // is saved into its own entry's file unless skipAutosave or the
+    // preference kAutosaveBypassPreference (absent or 1) says not to. The
+    // highlight follows the selection; the views scroll to a selected row,
+    // the controller keyboard's display shows it (its playlist over its
     // numbered label) and the plug-in's browsing parameter takes its row.
     // false when the call was refused.
     bool SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave);
@@ -181,9 +183,13 @@ public:
     bool SelectByProgramNumber(int32_t n);
     // The entry whose file is path; -1 when none.
     int32_t FindPresetIndex(const std::string& path) const;
-    // The selected entry (its stored index, name and file); mIndex -1 and
-    // empty texts when no entry is selected.
+    // The selected entry (its stored index, name and file); mIndex 0 and
+    // empty texts when no entry is selected or the row selected is no entry.
     PlaylistCurrentPreset GetCurrentPresetInfo() const;
+    // The file of the entry whose preset plays, while that entry is still
+    // listed; empty otherwise. What a save of the playing playlist preset
+    // writes into.
+    std::string GetPlayingPresetPath() const;
     // Reads the instrument's playlists and their entries from the database,
     // rewrites the concert file, tells the listeners (OnPlaylistsChanged
     // with the playlists that differ when their number stayed, otherwise
@@ -290,7 +296,9 @@ public:
     // The model with every "%" replaced by a random lower-case hex digit.
     static std::string MakeUniqueName(const std::string& model);
     static std::string AppendSeparator(const std::string& path);
-    // Saves the current entry's preset in place when it has unsaved changes.
+    // Saves the playing entry's preset into that entry's own file when it
+    // has unsaved changes; nothing when no listed entry plays or the preset
+    // playing is no playlist preset.
     void AutosaveCurrentPreset();
     // Whether name may become a playlist, and its folder under the playlist
     // folder: the item check, no scratch name, and nothing of that name
@@ -424,9 +432,11 @@ private:
     bool mSinglePlaylistMode = false;
     // Whether the last load SelectPreset asked for succeeded.
     bool mLastLoadSucceeded = false;
-    // Whether the selected entry's preset was loaded, or found playing,
-    // rather than only highlighted.
-    bool mSelectedLoaded = false;
+    // The file of the entry whose preset the instrument plays (loaded
+    // through a selection, or found playing); empty when none does. The
+    // selected row may be another one (highlighted only): every save of the
+    // playing preset goes into this file, never into the selected row's.
+    std::string mPlayingFile;
     // In the order they were added.
     std::vector<IListener*> mListeners;
     // The clean-up task of the latest rename, finished or not.

@@ -143,6 +143,10 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
         return false;
     }
     message.clear();
+    // The preset playing, when it is one of this playlist's, goes on being
+    // saved into its file at its new place.
+    if (mPlayingFile.compare(0, oldPrefix.size(), oldPrefix) == 0)
+        mPlayingFile = newPrefix + mPlayingFile.substr(oldPrefix.size());
     // The rows keep their places: the current entry, whose file moved with
     // its folder, stays current (without being loaded again).
     const int32_t current = mSelectedEntry;
@@ -211,10 +215,15 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
         }
 
     // The file about to be rewritten under the new name must carry the
-    // edits the musician made to the current entry.
-    if (row == mSelectedEntry && mBrowser != nullptr && mBrowser->GetToolbarBrowser() != nullptr &&
-        mPresetManager != nullptr && mPresetManager->IsModified() &&
-        row < static_cast<int32_t>(mEntries.size()) && !mEntries[static_cast<size_t>(row)].mPlaceholder)
+    // edits the musician made to the entry playing (a save writes into the
+    // playing entry's file whichever row is selected).
+    const bool playing = row >= 0 && row < static_cast<int32_t>(mEntries.size()) &&
+                         !mEntries[static_cast<size_t>(row)].mPlaceholder &&
+                         mEntries[static_cast<size_t>(row)].mFilePath == GetPlayingPresetPath();
+    if ((row == mSelectedEntry || playing) && mBrowser != nullptr &&
+        mBrowser->GetToolbarBrowser() != nullptr && mPresetManager != nullptr &&
+        mPresetManager->IsModified() && row < static_cast<int32_t>(mEntries.size()) &&
+        !mEntries[static_cast<size_t>(row)].mPlaceholder)
     {
         mBrowser->GetToolbarBrowser()->SavePreset(false, 0);
         MarkProjectModified(true);
@@ -274,6 +283,9 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
         return false;
     }
 
+    // The preset playing under the old name plays on under the new one.
+    if (playing)
+        mPlayingFile = newPath;
     const int32_t current = mSelectedEntry;
     LoadFromDatabase();
     mSelectedEntry = -1;

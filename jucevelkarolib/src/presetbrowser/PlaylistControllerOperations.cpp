@@ -353,6 +353,7 @@ bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& ke
     mPlaylists.clear();
     mSelectedEntry = -1;
     mHighlightedEntry = -1;
+    mPlayingFile.clear();
     Database& database = *mDatabase;
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
     // The kept paths go through a table of their own: bound one by one, any

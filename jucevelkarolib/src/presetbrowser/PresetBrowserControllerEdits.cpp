@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
@@ -122,20 +123,38 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
                                   CollectCount, &listed);
     if (listed != 0 && mPlaylistController)
         return mPlaylistController->RemovePresetFromPlaylists({path});
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    if (error)
+    // The rows go first, inside one transaction, then the file, then the
+    // commit: a step that fails rolls the rows back (the transaction ends
+    // before the failure is told) and the preset is reported as not
+    // removed.
+    std::string failure;
+    bool removed = false;
     {
-        LogError(kEditsLogCategory, "The preset " + path + " was not deleted: " + error.message());
-        return false;
+        Database& database = mModel->GetDatabase();
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+        std::error_code error;
+        if (!transaction.Begun())
+            failure = database.GetLastErrorMessage();
+        else if (PresetIndexWriter(database).DeletePresets({key}, &failure))
+        {
+            std::filesystem::remove(path, error);
+            if (error)
+                failure = error.message();
+            else if (transaction.Commit() != 0)
+                failure = database.GetLastErrorMessage();
+            else
+            {
+                removed = true;
+                std::filesystem::remove(IPresetManager::GetInfoFilePath(path), error);
+            }
+        }
     }
-    std::filesystem::remove(IPresetManager::GetInfoFilePath(path), error);
-    Database& database = mModel->GetDatabase();
-    std::lock_guard<std::mutex> writing(mWriteMutex);
-    DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-    PresetIndexWriter(database).DeletePresets({key});
-    transaction.Commit();
-    return true;
+    if (removed)
+        return true;
+    GetLogger().Log(kEditsLogCategory, CLog::Error, "PresetBrowserController", ":", __LINE__, " [ ",
+                    "DeletePreset", " ] ", "Failed to remove preset ", key, " with error : ", failure);
+    return false;
 }
 
 bool PresetBrowserController::RenamePreset(int64_t key, const std::string& newName, std::string& message)

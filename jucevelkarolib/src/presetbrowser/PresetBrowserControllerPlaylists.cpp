@@ -82,7 +82,9 @@ PlaylistController& PresetBrowserController::GetPlaylistController()
 
 std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
 {
-    return GetPlaylistController().GetCurrentPresetInfo().mFilePath;
+    // The entry whose preset plays, not the one only highlighted: a save of
+    // the playing preset must never land in another entry's file.
+    return GetPlaylistController().GetPlayingPresetPath();
 }
 
 void PresetBrowserController::SetToolbarBrowser(BrowserToolbarPreset* toolbar)

@@ -390,14 +390,16 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     mPendingIndex = -1;
     if (mPresetManager == nullptr)
         return false;
+    // No playlist entry is current any more; cleared before the load, so
+    // that the playing entry's unsaved edits are saved into its own file
+    // while they still play, never the preset loaded here.
+    if (mPlaylistController)
+        mPlaylistController->SelectPreset(-1, false, false);
     PresetLoader& loader = mPresetManager->GetPresetLoader();
     const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, InstrumentIds::kThisProduct, 0);
     if (mToolbarView != nullptr)
         mToolbarView->OnPresetLoadResult(code);
-    const bool loaded = code == PresetLoader::kLoadable && loader.LoadPendingPreset();
-    if (mPlaylistController)
-        mPlaylistController->SelectPreset(-1, false, false);
-    return loaded;
+    return code == PresetLoader::kLoadable && loader.LoadPendingPreset();
 }
 
 void PresetBrowserController::SetFavoritesFirst(bool on, bool update)

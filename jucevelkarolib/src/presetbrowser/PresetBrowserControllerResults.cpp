@@ -136,11 +136,12 @@ bool PresetBrowserController::StepPlaylist(bool forward)
     for (int32_t entry = mPlaylistController->GetSelectedEntry() + (forward ? 1 : -1);
          entry >= 0 && entry < count; entry += forward ? 1 : -1)
     {
-        // Placeholders passed become the selection; the first preset loads.
-        const bool placeholder = entries[static_cast<std::size_t>(entry)].mPlaceholder;
-        mPlaylistController->SelectPreset(entry, placeholder, false);
-        if (!placeholder)
-            break;
+        // The playlists' headers are passed over (none is ever selected);
+        // the first preset loads.
+        if (entries[static_cast<std::size_t>(entry)].mPlaceholder)
+            continue;
+        mPlaylistController->SelectPreset(entry, false, false);
+        break;
     }
     return true;
 }

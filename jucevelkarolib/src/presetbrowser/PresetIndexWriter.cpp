@@ -452,20 +452,29 @@ void PresetIndexWriter::SetPresetMetadata(int64_t key, const std::map<std::strin
                values);
 }
 
-void PresetIndexWriter::DeletePresets(const std::vector<int64_t>& keys)
+bool PresetIndexWriter::DeletePresets(const std::vector<int64_t>& keys, std::string* firstError)
 {
+    bool deleted = true;
+    const auto run = [&](const std::string& sql, const Values& values)
+    {
+        if (mDatabase.execute(sql, values) == 0 || !deleted)
+            return;
+        deleted = false;
+        if (firstError != nullptr)
+            *firstError = mDatabase.GetLastErrorMessage();
+    };
     for (std::size_t first = 0; first < keys.size(); first += kRowsPerStatement)
     {
         const std::size_t count = std::min(kRowsPerStatement, keys.size() - first);
         const Values values(keys.begin() + static_cast<std::ptrdiff_t>(first),
                             keys.begin() + static_cast<std::ptrdiff_t>(first + count));
         const std::string list = Placeholders(count);
-        mDatabase.execute("DELETE FROM Preset_Id WHERE key_id IN (" + list + ")", values);
+        run("DELETE FROM Preset_Id WHERE key_id IN (" + list + ")", values);
         for (const char* table :
              {"Preset_Characteristics", "Preset_Tags", "Preset_Metadata", "Featured", "Preset_Playlists"})
-            mDatabase.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + list + ")",
-                              values);
+            run(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + list + ")", values);
     }
+    return deleted;
 }
 
 void PresetIndexWriter::RefreshFilters()

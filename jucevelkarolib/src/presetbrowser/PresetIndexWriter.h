@@ -79,8 +79,10 @@ public:
     // pack, designer or type is key 0 and no row. Keeps the stored hidden
     // flag and older type of an existing row; a new row has no older type.
     int64_t AddOrUpdatePresetFromData(const PresetDataId& id, const std::string& path, uint64_t time);
-    // Deletes the rows and every row that refers to them.
-    void DeletePresets(const std::vector<int64_t>& keys);
+    // Deletes the rows and every row that refers to them; false when any
+    // statement failed, the first failure's message then in firstError
+    // when given.
+    bool DeletePresets(const std::vector<int64_t>& keys, std::string* firstError = nullptr);
     // Deletes vocabulary rows no preset refers to (a pack named "User"
     // stays).
     void RefreshFilters();

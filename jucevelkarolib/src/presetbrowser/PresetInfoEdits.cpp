@@ -8,6 +8,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/ParallelFor.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
@@ -26,6 +27,14 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kInfoEditCategory = "preset";
+
+// An edit's failure, after the prefix that names the controller's operation
+// and the line it comes from: "PresetBrowserController:<line> [ updatePreset ] ".
+void LogUpdatePreset(const char* category, int line, const std::string& text)
+{
+    GetLogger().Log(category, CLog::Error, "PresetBrowserController", ":", line, " [ ", "updatePreset", " ] ",
+                    text);
+}
 
 int64_t KeyOf(const std::string& text)
 {
@@ -439,8 +448,8 @@ PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFi
                 }
                 if (!stagedFile[j])
                 {
-                    LogError(kInfoEditCategory,
-                             "[updatePreset] The preset could not be written to " + batch[j].mTarget);
+                    LogUpdatePreset(kInfoEditCategory, __LINE__,
+                                    "The preset could not be written to " + batch[j].mTarget);
                     result.mFailedKeys.push_back(keys[first + j]);
                     continue;
                 }
@@ -464,8 +473,9 @@ PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFi
             for (std::size_t i = 0; i < failures.size(); ++i)
                 if (!failures[i].empty())
                 {
-                    LogError(kInfoEditCategory, "[updatePreset] The preset could not be flushed to " +
-                                                    staged[i].mTarget + ": " + failures[i]);
+                    LogUpdatePreset(kInfoEditCategory, __LINE__,
+                                    "The preset could not be flushed to " + staged[i].mTarget + ": " +
+                                        failures[i]);
                     written = false;
                 }
         }
@@ -475,8 +485,8 @@ PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFi
         {
             // The transaction rolls back as it goes; the staged files go with
             // the vector, so every preset keeps its file and its row.
-            LogError(kInfoEditCategory,
-                     "[updatePreset] The edit was rolled back: " + database.GetLastErrorMessage());
+            LogUpdatePreset(kInfoEditCategory, __LINE__,
+                            "The edit was rolled back: " + database.GetLastErrorMessage());
             result.mDatabaseFailed = true;
             return result;
         }
@@ -487,8 +497,8 @@ PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFi
     {
         if (const std::string failure = edited.mFile.Commit(); !failure.empty())
         {
-            LogError(kInfoEditCategory,
-                     "[updatePreset] The preset could not be written to " + edited.mTarget + ": " + failure);
+            LogUpdatePreset(kInfoEditCategory, __LINE__,
+                            "The preset could not be written to " + edited.mTarget + ": " + failure);
             result.mFailedKeys.push_back(edited.mKeyText);
             // The row goes on naming the file that is still there.
             if (edited.mRelocated)
@@ -505,8 +515,8 @@ PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFi
         {
             fs::remove(edited.mOldPath, error);
             if (error)
-                LogError(kInfoEditCategory,
-                         "[updatePreset] The old file " + edited.mOldPath + " stays: " + error.message());
+                LogUpdatePreset(kInfoEditCategory, __LINE__,
+                                "The old file " + edited.mOldPath + " stays: " + error.message());
             fs::remove(IPresetManager::GetInfoFilePath(edited.mOldPath), error);
         }
         if (edited.mIsCurrent && edited.mId.mInstrumentId != 0)
@@ -532,13 +542,13 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
                          CollectTexts, &stored);
     if (stored.size() != 2)
     {
-        LogError(kInfoEditCategory, "[updatePreset] Preset not found in DB. key_id=" + keyText);
+        LogUpdatePreset(kInfoEditCategory, __LINE__, "Preset not found in DB. key_id=" + keyText);
         return false;
     }
     std::error_code error;
     if (!fs::is_regular_file(stored[0], error))
     {
-        LogError(kInfoEditCategory, "[updatePreset] Preset path not exiting. key_id=" + keyText);
+        LogUpdatePreset(kInfoEditCategory, __LINE__, "Preset path not exiting. key_id=" + keyText);
         return false;
     }
     const std::string oldPath = GetCanonicalPath(stored[0]);
@@ -547,7 +557,7 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
     for (const auto& [text, kind] : {std::pair{edit.mName, "preset"}, std::pair{edit.mPack, "bank"}})
         if (!text.empty() && ValidateItemName(text) != NameValidity::Valid)
         {
-            LogError(kInfoEditCategory, "[updatePreset] " + GetItemNameError(kind, ValidateItemName(text)));
+            LogUpdatePreset(kInfoEditCategory, __LINE__, "" + GetItemNameError(kind, ValidateItemName(text)));
             return false;
         }
 
@@ -555,7 +565,7 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
     if (!IPresetManager::ReadPresetFile(oldPath, data, true))
     {
         // This line keeps its own category: log filters and readers select it by that name.
-        LogError("Preset", "Error Can't read preset File " + oldPath);
+        LogUpdatePreset("Preset", __LINE__, "Error Can't read preset File " + oldPath);
         return false;
     }
     PresetDataId& id = data.mId;
@@ -627,7 +637,7 @@ bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std:
     if (relocated &&
         (fs::exists(fs::symlink_status(target, error)) || stagedTargets.count(GetCanonicalPath(target)) != 0))
     {
-        LogError(kInfoEditCategory, "[updatePreset] Not moved, " + target + " already exists");
+        LogUpdatePreset(kInfoEditCategory, __LINE__, "Not moved, " + target + " already exists");
         return false;
     }
     staged.mKeyText = keyText;

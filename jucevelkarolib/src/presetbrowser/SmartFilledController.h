@@ -43,6 +43,9 @@ public:
     // With on, only the selected items are shown; every item is refreshed
     // and the layout redone. Views without that choice ignore it.
     virtual void ShowSelectedItemsOnly(bool on) { static_cast<void>(on); }
+    // The column's highlight-matching flag, handed to the view when the
+    // columns' states are applied. Views that mark nothing ignore it.
+    virtual void SetHighlightMatching(bool on) { static_cast<void>(on); }
 };
 
 // The configuration of one filter column.

@@ -6,6 +6,7 @@
 
 #include "tests/jucevelkarolib/declarativeui/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/NullPresetBrowserView.h"
 
 #include <cmath>
@@ -208,6 +209,102 @@ TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
     EXPECT_FALSE(popup->isVisible());
     toolbar->SavePreset(false, 1);
     EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Duo:current"});
+}
+
+// Every rule that refuses a save in place writes its own notice, the
+// playlist rule's too when an earlier rule chose the popup already.
+TEST_F(BrowserToolbarPresetTest, EachRefusedSaveInPlaceLogsItsRuleWordForWord)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const std::string factory = "can t save factory preset, use save as instead";
+    const std::string unnamed = "can t save preset with no name or bank or type, use save as instead p b t ";
+    const std::string deleted =
+        "Can t save preset if the file have already been deleted, use save as instead p b t ";
+    const struct
+    {
+        const char* what;
+        const char* pack;
+        bool factory;
+        int playlist;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a factory preset", "Factory", true, 0, {factory}},
+        {"no bank", "", false, 0, {unnamed}},
+        {"a playlist preset without its entry", "Mine", false, 1, {deleted}},
+        {"a playlist preset without bank nor entry", "", false, 1, {unnamed, deleted}},
+        {"a factory playlist preset without entry", "Factory", true, 1, {deleted}},
+    };
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset notice\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        toolbar->GetSavePopup()->Hide("test");
+        SetCurrent("Lead", c.pack, c.factory);
+        mManager.GetCurrentPresetRef().mId.mPlaylistPreset = c.playlist;
+        const std::string id = PresetDataId::ToString(mManager.GetCurrentPreset().mId);
+        log.Clear();
+        toolbar->SavePreset(false, 0);
+        std::vector<std::string> notices;
+        for (const std::string& line : log.GetLines())
+            if (line.find(" | preset ") != std::string::npos && line.find(" | notice ") != std::string::npos)
+                notices.push_back(line.substr(line.rfind(" | ") + 3));
+        std::vector<std::string> expected;
+        for (const std::string& text : c.lines)
+            expected.push_back(text + (text == factory ? "" : id) + "\n");
+        EXPECT_EQ(notices, expected);
+        EXPECT_TRUE(toolbar->GetSavePopup()->isVisible());
+    }
+
+    // A playlist entry only selected (highlighted) while none plays gives no
+    // file to save into: the popup opens and nothing is written.
+    Velkaro::JuceVelkaroLib::PlaylistController& playlists = mController->GetPlaylistController();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", 0, false));
+    Velkaro::JuceVelkaroLib::PresetData entry;
+    entry.mId.mName = "Lead";
+    entry.mId.mPackName = "Mine";
+    entry.mId.mInstrumentId = 53;
+    playlists.AddPresetsToPlaylist({entry}, 0, -1);
+    ASSERT_TRUE(playlists.SelectPreset(1, true, false));
+    toolbar->GetSavePopup()->Hide("test");
+    SetCurrent("Lead", "Mine", false);
+    mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 1;
+    mManager.mSaves.clear();
+    log.Clear();
+    toolbar->SavePreset(false, 0);
+    bool refused = false;
+    for (const std::string& line : log.GetLines())
+        refused = refused || line.substr(line.rfind(" | ") + 3) ==
+                                 deleted + PresetDataId::ToString(mManager.GetCurrentPreset().mId) + "\n";
+    EXPECT_TRUE(refused) << ::testing::PrintToString(log.GetLines());
+    EXPECT_TRUE(toolbar->GetSavePopup()->isVisible());
+    EXPECT_TRUE(mManager.mSaves.empty());
+
+    // A write that fails is logged under the toolbar's source location, and
+    // no "SaveDone" follows.
+    toolbar->GetSavePopup()->Hide("test");
+    mManager.mRefuseSaves = true;
+    mHeard.clear();
+    SetCurrent("Lead", "Mine", false);
+    mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 0;
+    log.Clear();
+    toolbar->SavePreset(false, 0);
+    EXPECT_TRUE(mHeard.empty());
+    const std::string prefix = "BrowserToolbarPreset:";
+    const std::string text = " [ PopupSaveOk ] could not save preset ... " + mManager.mLastSaved + "\n";
+    bool found = false;
+    for (const std::string& line : log.GetLines())
+    {
+        if (line.find(" | preset ") == std::string::npos || line.find(" | error ") == std::string::npos)
+            continue;
+        const std::string message = line.substr(line.rfind(" | ") + 3);
+        const std::size_t digits = prefix.size();
+        const std::size_t end = message.size() >= text.size() ? message.size() - text.size() : 0;
+        found = found || (message.compare(0, prefix.size(), prefix) == 0 && end > digits &&
+                          message.compare(end, std::string::npos, text) == 0 &&
+                          message.find_first_not_of("0123456789", digits) == end);
+    }
+    EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
 }
 
 TEST(BrowserToolbarPresetImport, TellsTheKindByTheExtensionAloneIgnoringCase)

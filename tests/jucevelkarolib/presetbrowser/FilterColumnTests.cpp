@@ -61,9 +61,12 @@ public:
     void ScrollToItem(int32_t) override {}
     std::string GetItemImagePath(const std::string& name, bool, bool) const override { return "img/" + name; }
     void ShowSelectedItemsOnly(bool on) override { mSelectedOnly = on; }
+    void SetHighlightMatching(bool on) override { mHighlight = on ? 1 : 0; }
 
     SmartFilledController* mController = nullptr;
     bool mSelectedOnly = false;
+    // The highlight flag last handed over; -1 before any.
+    int mHighlight = -1;
     Names mItems;
     int mCaptions = 0;
     int mSeparators = 0;
@@ -689,6 +692,53 @@ TEST_F(FilterColumnTest, AColumnWithoutHighlightShowsOnlyItsSelectedItems)
         EXPECT_EQ(browser.View("Packs Filter")->mSelectedOnly, c.mSelectedOnly);
         EXPECT_EQ(browser.View("Home Banks Filter")->mSelectedOnly, c.mSelectedOnly) << "the second view";
         EXPECT_EQ(browser.View("Designers Filter")->mSelectedOnly, c.mSelectedOnly);
+    }
+}
+
+// Each enabled view of a column takes the column's highlight flag and is
+// shown when the flag is set or the column has a selection; a disabled view
+// is left exactly as it was.
+TEST_F(FilterColumnTest, ApplyingTheColumnStatesHandsEachEnabledViewTheFlagAndShowsIt)
+{
+    BrowserWithViews browser({});
+    mBrowser.SetViewsAttached(true);
+    mBrowser.SetPresetBrowser(&browser.mRoot);
+    PacksController& packs = mBrowser.GetPacksController();
+    const struct
+    {
+        bool mHighlight;
+        bool mSelected;
+        bool mEnabled;
+        int mFlag;
+        bool mVisible;
+        bool mSelectedOnly;
+    } cases[] = {
+        {true, false, true, 1, true, false},   {false, true, true, 0, true, true},
+        {false, false, true, 0, false, false}, {true, true, true, 1, true, false},
+        {true, true, false, -1, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mHighlight << c.mSelected << c.mEnabled);
+        for (const char* name : {"Packs Filter", "Home Banks Filter"})
+        {
+            BrowserColumnView* view = browser.View(name);
+            view->setVisible(false);
+            view->setEnabled(c.mEnabled);
+            view->mHighlight = -1;
+            view->mSelectedOnly = false;
+        }
+        packs.SetHighlightMatching(c.mHighlight);
+        packs.SetSelectedItems(c.mSelected ? Names{"Mine"} : Names{}, false);
+        mBrowser.ApplyColumnStates();
+        for (const char* name : {"Packs Filter", "Home Banks Filter"})
+        {
+            SCOPED_TRACE(name);
+            BrowserColumnView* view = browser.View(name);
+            EXPECT_EQ(view->mHighlight, c.mFlag);
+            EXPECT_EQ(view->isVisible(), c.mVisible);
+            EXPECT_EQ(view->mSelectedOnly, c.mSelectedOnly);
+        }
     }
 }
 

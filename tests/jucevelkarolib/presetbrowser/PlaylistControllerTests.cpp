@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 
 namespace
@@ -130,7 +131,7 @@ TEST(PlaylistController, CreatingItMakesTheFolderAndAnEmptyConcertFileAndAnswers
 
     playlists.LoadFromDatabase();
     EXPECT_TRUE(playlists.GetPlaylists().empty());
-    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, -1);
+    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, 0);
     EXPECT_EQ(playlists.FindPresetIndex("/any"), -1);
     EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "");
     EXPECT_EQ(browser.GetPlaylistEntryLabel(true), "");
@@ -188,10 +189,53 @@ TEST(PlaylistController, PlaylistsAreReadFromTheDatabaseInOrder)
     EXPECT_TRUE(playlists.GetEntries()[0].mPlaceholder);
     EXPECT_EQ(playlists.FindPresetIndex("/p/B"), 2);
     playlists.SelectPreset(0, true, false);
-    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, -1) << "a placeholder is no preset";
+    EXPECT_EQ(playlists.GetCurrentPresetInfo().mIndex, 0) << "a placeholder is no preset";
     playlists.SelectPreset(2, true, false);
     EXPECT_EQ(playlists.GetCurrentPresetInfo().mFilePath, "/p/B");
-    EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "/p/B");
+    EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "")
+        << "only selected, B does not play: no save into it";
+    playlists.SelectPreset(2, true, true);
+    EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "/p/B") << "followed as the preset playing";
+}
+
+// A playlist asked for outside the list is the empty record, and the call
+// is logged under the controller's source location with both numbers.
+TEST(PlaylistController, APlaylistOutsideTheListIsEmptyAndLogged)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlists");
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), nullptr, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    ASSERT_EQ(playlists.GetDatabase().execute(
+                  "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (7, 'Second', 1, '53'),"
+                  " (8, 'First', 0, '53');"),
+              0);
+    playlists.LoadFromDatabase();
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ngui info\n");
+    for (const int32_t index : {2, -1})
+    {
+        SCOPED_TRACE(index);
+        log.Clear();
+        const PlaylistInfo& playlist = playlists.GetPlaylist(index);
+        EXPECT_EQ(playlist, PlaylistInfo{});
+        const std::string text =
+            " [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with argument " +
+            std::to_string(index) + " when there is only 2 playlists.\n";
+        const std::string prefix = "PlaylistController:";
+        bool found = false;
+        for (const std::string& line : log.GetLines())
+        {
+            const std::string message = line.substr(line.rfind(" | ") + 3);
+            const std::size_t end = message.size() >= text.size() ? message.size() - text.size() : 0;
+            found = found || (line.find(" | gui ") != std::string::npos &&
+                              line.find(" | error ") != std::string::npos &&
+                              message.compare(0, prefix.size(), prefix) == 0 && end > prefix.size() &&
+                              message.compare(end, std::string::npos, text) == 0 &&
+                              message.find_first_not_of("0123456789", prefix.size()) == end);
+        }
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
+    }
+    EXPECT_EQ(playlists.GetPlaylist(1).mName, "Second");
 }
 
 // A manager that takes every preset it is handed.

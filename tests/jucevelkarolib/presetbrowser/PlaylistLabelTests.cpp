@@ -44,7 +44,7 @@ TEST(PlaylistLabels, TheHighlightedEntryIsLabelledUnderItsPlaylist)
     const Case cases[] = {
         {1, "1 Deep", "Deep", "Set 1"},
         {2, "2 Wide", "Wide", "Set 1"},
-        {3, "", "", "Encore"}, // a placeholder has no label
+        {3, "2 Wide", "Wide", "Set 1"}, // a header row moves nothing: the entry before is labelled
         {4, "1 Last", "Last", "Encore"},
     };
     for (const Case& c : cases)
@@ -92,7 +92,7 @@ TEST(PlaylistLabels, TheSelectionIsNamedByItsPlaylistAndFile)
     } cases[] = {
         {1, {"Set 1", "Deep"}},
         {2, {"Set 1", "Wide"}},
-        {3, {"Encore", "No preset"}}, // a placeholder
+        {3, {"Set 1", "Wide"}}, // a header row moves nothing
         {4, {"Encore", "Last"}},
     };
     for (const auto& c : cases)

@@ -18,6 +18,7 @@
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/NavigationNode.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
@@ -1272,12 +1273,14 @@ TEST(PlaylistSelection, AnEntryIsLoadedOnceAndMinusOneClearsTheSelection)
         int32_t mSelected;
     };
     const Step steps[] = {
-        {1, false, {"A"}, 1},        {1, false, {"A"}, 1}, // the loaded entry again: not reloaded
-        {2, true, {"A"}, 2},                               // highlighted only: nothing loaded
-        {1, false, {"A", "A"}, 1},                         // back to A from B's row: loaded
-        {3, false, {"A", "A"}, 1},                         // past the last row: refused
-        {-2, false, {"A", "A"}, 1},                        // below -1: refused
-        {-1, false, {"A", "A"}, -1},                       // clears the selection
+        {1, false, {"A"}, 1},        {1, false, {"A"}, 1},      // the loaded entry again: not reloaded
+        {2, true, {"A"}, 2},                                    // highlighted only: nothing loaded
+        {1, false, {"A"}, 1},                                   // back to the entry playing: not reloaded
+        {2, true, {"A"}, 2},         {2, false, {"A", "B"}, 2}, // the highlighted entry asked for: loaded
+        {0, false, {"A", "B"}, 2},                              // a header row: the selection stays
+        {3, false, {"A", "B"}, 2},                              // past the last row: refused
+        {-2, false, {"A", "B"}, 2},                             // below -1: refused
+        {-1, false, {"A", "B"}, -1},                            // clears the selection
     };
     for (const Step& step : steps)
     {
@@ -1292,6 +1295,216 @@ TEST(PlaylistSelection, AnEntryIsLoadedOnceAndMinusOneClearsTheSelection)
     EXPECT_FALSE(playlists.IsPlaylistPresetAutosaveBypassed());
     playlists.SetPlaylistPresetAutosaveBypassed(true);
     EXPECT_TRUE(playlists.IsPlaylistPresetAutosaveBypassed());
+}
+
+// Plays what it loads: the preset loaded becomes the current one, with no
+// unsaved changes, and the current preset is what a save captures.
+class PlayingManager : public LegacyManager
+{
+public:
+    bool Load(PresetData& preset, int) override
+    {
+        mLoads.push_back(preset.mId.mName);
+        GetCurrentPresetRef() = preset;
+        SetModified(false);
+        return true;
+    }
+    PresetData GetCurrentPresetData() override { return GetCurrentPreset(); }
+    // The musician turns a knob of the preset playing.
+    void Edit(float volume)
+    {
+        GetCurrentPresetRef().mParameterValues["Volume"] = volume;
+        SetModified(true);
+    }
+    std::vector<std::string> mLoads;
+};
+
+// A playlist "Live" of A and B (rows 1 and 2 under the header row 0), the
+// automatic save switched on, a toolbar to save with, and A playing with an
+// edit not saved yet.
+class PlaylistAutosave : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        mManager.mLoads.clear();
+        mManager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+            (mRoot.GetPath() / "db.db3").string(), &mManager, std::vector<std::string>{"Tavorin"}));
+        mBrowser = &mManager.GetPresetBrowserController();
+        mBrowser->SetToolbarBrowser(&mToolbar);
+        mPlaylists = &mBrowser->GetPlaylistController();
+        mPlaylists->InitFromFile();
+        mPlaylists->DeleteAllPlaylists();
+        mPlaylists->SetPlaylistPresetAutosaveBypassed(false);
+        ASSERT_TRUE(mPlaylists->CreatePlaylist("Live", 0, false));
+        mPlaylists->AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+        ASSERT_EQ(mPlaylists->GetEntries().size(), 3u);
+        ASSERT_TRUE(mPlaylists->SelectPreset(1, false, false));
+        ASSERT_EQ(mManager.mLoads, (std::vector<std::string>{"A"}));
+        mManager.Edit(0.75f);
+    }
+
+    // The name and volume the entry's file holds.
+    std::string FileOf(int32_t row)
+    {
+        PresetData read;
+        if (!IPresetManager::ReadPresetFile(mPlaylists->GetEntries()[static_cast<size_t>(row)].mFilePath,
+                                            read, true))
+            return "unreadable";
+        return read.mId.mName + " " + std::to_string(read.mParameterValues["Volume"]);
+    }
+
+    Velkaro::Testing::TempRoot mRoot{"tavorin-playlist-autosave"};
+    PlayingManager mManager;
+    BrowserToolbarPreset mToolbar{"ToolbarPreset", mManager};
+    PresetBrowserController* mBrowser = nullptr;
+    PlaylistController* mPlaylists = nullptr;
+};
+
+const std::string kSaved = "A 0.750000";
+const std::string kUntouchedA = "A 0.250000";
+const std::string kUntouchedB = "B 0.250000";
+
+// Whatever way the musician leaves the entry playing, its edits go into its
+// own file and into no other entry's; the entry reached is loaded from its
+// own, untouched file.
+TEST_F(PlaylistAutosave, LeavingThePlayingEntrySavesItIntoItsOwnFileOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PlaylistAutosave&)> leave;
+        std::vector<std::string> loads;
+    };
+    const Case cases[] = {
+        // The keyboard's preset encoder highlights B (selected, not
+        // loaded), its push loads it.
+        {"an encoder step, then its push",
+         [](PlaylistAutosave& t)
+         {
+             t.mPlaylists->SelectPreset(2, true, false);
+             t.mPlaylists->SelectPreset(2, false, false);
+         },
+         {"A", "B"}},
+        {"an encoder step, an edit while B is highlighted, then the push",
+         [](PlaylistAutosave& t)
+         {
+             t.mPlaylists->SelectPreset(2, true, false);
+             t.mManager.Edit(0.75f);
+             t.mPlaylists->SelectPreset(2, false, false);
+         },
+         {"A", "B"}},
+        {"a click on B",
+         [](PlaylistAutosave& t) { t.mPlaylists->SelectPreset(2, false, false); },
+         {"A", "B"}},
+        // An arrow key at the top of a playlist view reaches the header.
+        {"the header row, then B",
+         [](PlaylistAutosave& t)
+         {
+             t.mPlaylists->SelectPreset(0, false, false);
+             t.mPlaylists->SelectPreset(2, false, false);
+         },
+         {"A", "B"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.leave(*this);
+        EXPECT_EQ(mManager.mLoads, c.loads);
+        EXPECT_EQ(FileOf(1), kSaved) << "the edits are in the playing entry's file";
+        EXPECT_EQ(FileOf(2), kUntouchedB) << "no other entry's file is written";
+        EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "B");
+        EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), mPlaylists->GetEntries()[2].mFilePath);
+    }
+}
+
+// With the automatic save off (the preference absent or 1) or skipped,
+// leaving the entry writes no file at all.
+TEST_F(PlaylistAutosave, NoFileIsWrittenWhenTheSaveIsBypassedOrSkipped)
+{
+    for (const bool skip : {false, true})
+    {
+        SCOPED_TRACE(skip ? "skipped" : "bypassed");
+        SetUp();
+        if (!skip)
+            mPlaylists->SetPlaylistPresetAutosaveBypassed(true);
+        mPlaylists->SelectPreset(2, true, skip);
+        mPlaylists->SelectPreset(2, false, skip);
+        EXPECT_EQ(FileOf(1), kUntouchedA);
+        EXPECT_EQ(FileOf(2), kUntouchedB);
+    }
+}
+
+// A header row is never selected: the entry playing stays the selected one
+// (highlighted again, the views told), and loads and saves nothing.
+TEST_F(PlaylistAutosave, AHeaderRowChangesNothing)
+{
+    std::vector<std::string> log;
+    struct HeaderView : PlaylistController::IView
+    {
+        std::vector<std::string>& mLog;
+        explicit HeaderView(std::vector<std::string>& log) : mLog(log) {}
+        void OnCurrentRowChanged(int32_t row) override { mLog.push_back("current " + std::to_string(row)); }
+    } view(log);
+    mPlaylists->AddView(&view);
+    EXPECT_TRUE(mPlaylists->SelectPreset(0, false, false));
+    EXPECT_EQ(mPlaylists->GetSelectedEntry(), 1);
+    EXPECT_EQ(mPlaylists->GetHighlightedEntry(), 1);
+    EXPECT_EQ(mPlaylists->GetCurrentPresetInfo().mName, "A");
+    EXPECT_EQ(log, (std::vector<std::string>{"current 1"}));
+    EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(FileOf(1), kUntouchedA) << "nothing was left, nothing saved";
+    EXPECT_TRUE(mManager.IsModified());
+    mPlaylists->RemoveListener(&view);
+}
+
+// A preset loaded from the browser ends the playlist entry: the entry's
+// edits are saved into its file first, and the preset loaded is written
+// nowhere.
+TEST_F(PlaylistAutosave, APresetLoadedFromElsewhereSavesThePlayingEntryFirst)
+{
+    const fs::path other = mRoot.GetPath() / "Elsewhere";
+    PresetData elsewhere = MakePlaylistSource("Elsewhere");
+    ASSERT_TRUE(IPresetManager::WritePresetFile(other.string(), elsewhere));
+    ASSERT_TRUE(mBrowser->LoadPresetFile(0, other.string(), 0));
+    EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"A", "Elsewhere"}));
+    EXPECT_EQ(mPlaylists->GetSelectedEntry(), -1);
+    EXPECT_EQ(FileOf(1), kSaved);
+    EXPECT_EQ(FileOf(2), kUntouchedB);
+    EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), "") << "no entry plays any more";
+}
+
+// The playlists read again from their file (a project loaded) are new
+// entries: the one asked for is loaded from its file, and the edits of the
+// preset that played before go into no file.
+TEST_F(PlaylistAutosave, PlaylistsReadAgainFromTheirFileLoadTheEntryAskedForAnew)
+{
+    const std::string a = mPlaylists->GetEntries()[1].mFilePath;
+    mPlaylists->InitFromFile();
+    ASSERT_EQ(mPlaylists->FindPresetIndex(a), 1) << "the same entries, at the same files";
+    EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), "");
+    ASSERT_TRUE(mPlaylists->SelectPresetByPath(a, false, false));
+    EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(FileOf(1), kUntouchedA);
+    EXPECT_EQ(FileOf(2), kUntouchedB);
+}
+
+// An entry's preset is loaded as this instrument's: a file of another
+// instrument is refused (the toolbar told why), and a save then still
+// goes into the file of the entry that plays on.
+TEST_F(PlaylistAutosave, AnEntryOfAnotherInstrumentIsNotLoaded)
+{
+    PresetData foreign = MakePlaylistSource("B");
+    foreign.mId.mInstrumentId = 12;
+    ASSERT_TRUE(IPresetManager::WritePresetFile(mPlaylists->GetEntries()[2].mFilePath, foreign));
+    mPlaylists->SelectPreset(2, false, false);
+    EXPECT_EQ(mManager.mLoads, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(mToolbar.GetLastLoadResult(), PresetLoader::kWrongInstrument);
+    EXPECT_EQ(FileOf(1), kSaved) << "saved before the load was tried";
+    mManager.Edit(0.5f);
+    EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), mPlaylists->GetEntries()[1].mFilePath)
+        << "A plays on: its file is the one a save writes";
 }
 
 // Records what a selection tells the keyboard's display and the browsing

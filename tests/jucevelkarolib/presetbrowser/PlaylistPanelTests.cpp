@@ -388,8 +388,8 @@ TEST_F(PlaylistPanelTest, ArrowKeysStepThroughEntriesOverHeadersWithoutWrapping)
     const Case cases[] = {
         {-1, up, 0, false, -1},
         {-1, down, 0, false, -1},
-        {1, up, 0, true, 0},
-        {0, up, 0, true, 0},
+        // At the top only the header is left: it is never selected.
+        {1, up, 0, true, 1},
         {2, down, 0, true, 5},
         {5, down, 0, true, 5},
         {5, up, 0, true, 2},
@@ -1056,7 +1056,7 @@ TEST_F(PlaylistLiveTest, StepsThroughPresetsAndSongsAndFollowsTheCurrentEntry)
     const int up = juce::KeyPress::upKey;
     const int down = juce::KeyPress::downKey;
     const Case cases[] = {
-        {-1, down, 0, true, 1}, {-1, up, 0, true, -1}, {0, up, 0, true, 0},
+        {-1, down, 0, true, 1}, {-1, up, 0, true, -1}, {1, up, 0, true, 1},
         {2, down, 0, true, 5},  {5, down, 0, true, 5}, {5, up, juce::ModifierKeys::shiftModifier, false, 5},
         {5, up, 0, true, 2},
     };

@@ -39,8 +39,13 @@ public:
     {
         mSaves.push_back(std::to_string(slot) + ":" + target.mId.mPackName + "/" + target.mId.mName + ":" +
                          (makeCurrent ? "current" : "kept"));
-        return true;
+        mLastSaved = Velkaro::JuceVelkaroLib::PresetDataId::ToString(target.mId);
+        return !mRefuseSaves;
     }
+    // Every save is recorded and then reported as failed.
+    bool mRefuseSaves = false;
+    // The identity of the last save, as its log lines print it.
+    std::string mLastSaved;
     bool IsSoundDesignMode() const override { return mSoundDesign; }
     bool GetFloatPreference(const std::string& name, float& value) const override
     {

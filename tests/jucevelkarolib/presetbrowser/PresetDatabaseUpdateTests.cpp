@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -359,6 +360,104 @@ TEST_F(PresetDatabasePass, FavouritesGoToTheFileFirstAndDeletionsOnlyToIndexedFi
     EXPECT_FALSE(fs::exists(user));
     browser->GetModel().GetDatabase().Checkpoint(1);
     EXPECT_EQ(Shell("SELECT name FROM Preset_Id;"), "Init");
+}
+
+// Whether the capture holds a line of category at level error whose message
+// is the controller's source-location prefix for operation, then text.
+bool HasControllerLine(const Velkaro::Testing::LogCapture& log, const std::string& category,
+                       const std::string& operation, const std::string& text)
+{
+    const std::string tail = " [ " + operation + " ] " + text + "\n";
+    for (const std::string& line : log.GetLines())
+    {
+        const std::size_t prefix = line.find("| PresetBrowserController:");
+        if (line.find(" | " + category + " ") == std::string::npos ||
+            line.find(" | error ") == std::string::npos || prefix == std::string::npos ||
+            line.size() < tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::size_t digits = prefix + std::string("| PresetBrowserController:").size();
+        const std::size_t end = line.size() - tail.size();
+        if (end > digits && line.find_first_not_of("0123456789", digits) == end)
+            return true;
+    }
+    return false;
+}
+
+// A preset removal whose rows or file cannot go, and an edit of a preset
+// that cannot be found or read, change nothing, answer so, and log the
+// controller's own line: its source location, the operation, the text.
+TEST_F(PresetDatabasePass, FailedRemovalsAndEditsChangeNothingAndLogTheirOwnLines)
+{
+    Write(false, "Mine", "Lead");
+    Write(false, "Mine", "Pad");
+    Write(false, "Mine", "Gone");
+    Write(false, "Mine", "Broken");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const auto keyOf = [&](const std::string& name)
+    { return Shell("SELECT key_id FROM Preset_Id WHERE name = '" + name + "';"); };
+    Database& db = browser->GetModel().GetDatabase();
+    ASSERT_EQ(db.execute("CREATE TRIGGER keep_lead BEFORE DELETE ON Preset_Id WHEN old.name = 'Lead' BEGIN "
+                         "SELECT RAISE(ABORT, 'kept by a trigger'); END;"),
+              0);
+    // Pad's row names a folder that holds a file: no removal takes it.
+    const fs::path folder = mRoot.GetPath() / "Pad folder";
+    fs::create_directories(folder);
+    std::ofstream(folder / "inside") << "keep";
+    ASSERT_EQ(db.execute("UPDATE Preset_Id SET file_path = ? WHERE name = 'Pad'", {folder.string()}), 0);
+    fs::remove(FileOf(false, "Mine", "Gone"));
+    std::ofstream(FileOf(false, "Mine", "Broken"), std::ios::trunc) << "not a preset";
+
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\nPreset info\n");
+    const struct
+    {
+        const char* what;
+        std::function<bool()> act;
+        std::string category, operation, text;
+        fs::path kept;
+    } cases[] = {
+        {"rows that are not removed",
+         [&]
+         { return browser->DeletePreset(std::stoll(keyOf("Lead")), FileOf(false, "Mine", "Lead").string()); },
+         "preset", "DeletePreset",
+         "Failed to remove preset " + keyOf("Lead") + " with error : kept by a trigger",
+         FileOf(false, "Mine", "Lead")},
+        {"a file that is not removed",
+         [&] { return browser->DeletePreset(std::stoll(keyOf("Pad")), folder.string()); }, "preset",
+         "DeletePreset", "Failed to remove preset " + keyOf("Pad") + " with error : Directory not empty",
+         folder / "inside"},
+        {"a key without a row",
+         [&] { return browser->updatePreset(PresetInfoFields{}, "999", false, false, false); },
+         "preset",
+         "updatePreset",
+         "Preset not found in DB. key_id=999",
+         {}},
+        {"a row without its file",
+         [&] { return browser->updatePreset(PresetInfoFields{}, keyOf("Gone"), false, false, false); },
+         "preset",
+         "updatePreset",
+         "Preset path not exiting. key_id=" + keyOf("Gone"),
+         {}},
+        {"a file that cannot be read",
+         [&] { return browser->updatePreset(PresetInfoFields{}, keyOf("Broken"), false, false, false); },
+         "Preset", "updatePreset",
+         "Error Can't read preset File " + fs::weakly_canonical(FileOf(false, "Mine", "Broken")).string(),
+         FileOf(false, "Mine", "Broken")},
+    };
+    const std::string rows = Shell("SELECT group_concat(name || '@' || file_path) FROM Preset_Id;");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        EXPECT_FALSE(c.act());
+        EXPECT_TRUE(HasControllerLine(log, c.category, c.operation, c.text))
+            << ::testing::PrintToString(log.GetLines());
+        if (!c.kept.empty())
+            EXPECT_TRUE(fs::exists(c.kept));
+        db.Checkpoint(1);
+        EXPECT_EQ(Shell("SELECT group_concat(name || '@' || file_path) FROM Preset_Id;"), rows)
+            << "every row stays";
+    }
 }
 
 TEST_F(PresetDatabasePass, ConsoleLookUpsFindByExactNameAndPrefix)

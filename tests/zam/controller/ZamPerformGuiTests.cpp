@@ -487,8 +487,8 @@ TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
 
     EXPECT_EQ(CurrentPreset(), kDemoPresets[0]) << "opening a playlist plays its first preset";
 
-    // PREVIOUS on the first preset steps onto the song's header: nothing is
-    // loaded and no preset is named.
+    // PREVIOUS on the first preset finds only the song's header before it,
+    // which is never selected: the first preset stays current and named.
     struct Step
     {
         const char* mButton;
@@ -501,8 +501,8 @@ TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
         {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},
         {"Stage_Previous", kDemoPresets[1], kDemoPresets[1]},
         {"Stage_Previous", kDemoPresets[0], kDemoPresets[0]},
-        {"Stage_Previous", kDemoPresets[0], ""},
-        {"Stage_Next", kDemoPresets[0], kDemoPresets[0]},
+        {"Stage_Previous", kDemoPresets[0], kDemoPresets[0]},
+        {"Stage_Next", kDemoPresets[1], kDemoPresets[1]},
     };
     int n = 0;
     for (const Step& step : steps)

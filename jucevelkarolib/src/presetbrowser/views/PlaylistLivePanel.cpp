@@ -127,8 +127,8 @@ void PlaylistLivePanel::StepPreset(bool forward)
         return;
     // The first entry on the way is loaded straight away (the headers passed
     // are never made current first: that would skip the autosave of the
-    // preset being left); only headers on the way leave the last of them
-    // current.
+    // preset being left); with only headers on the way the selection stays
+    // and is highlighted again.
     int header = -1;
     for (int r = forward ? current + 1 : current - 1; r >= 0 && r < static_cast<int>(rows.size());
          r += forward ? 1 : -1)

@@ -538,10 +538,10 @@ bool PresetInfoViewer::ConfirmDeletePresets(const std::vector<std::pair<int64_t,
     const PlaylistCurrentPreset entry = controller.HasPlaylistController()
                                             ? controller.GetPlaylistController().GetCurrentPresetInfo()
                                             : PlaylistCurrentPreset();
-    if (entry.mIndex != -1)
+    // A current playlist entry always has its file; none has an empty one.
+    if (!entry.mFilePath.empty())
     {
-        if (!entry.mFilePath.empty())
-            controller.GetPlaylistController().RemovePresetFromPlaylists({entry.mFilePath});
+        controller.GetPlaylistController().RemovePresetFromPlaylists({entry.mFilePath});
         controller.RefreshFilters(true);
         return true;
     }

@@ -76,6 +76,8 @@ public:
     void SetHoveredItem(int index) override { SimpleFilledComponent::SetHoveredItem(index); }
     void ScrollToItem(int32_t index) override { SimpleFilledComponent::ScrollToItem(index); }
     void ShowSelectedItemsOnly(bool on) override;
+    void SetHighlightMatching(bool on) override { mHighlightMatching = on; }
+    bool IsHighlightMatching() const noexcept { return mHighlightMatching; }
     std::string GetItemImagePath(const std::string& name, bool hover, bool allowDefault) const override
     {
         return SimpleFilledComponent::GetItemImagePath(name, hover, allowDefault);
@@ -89,6 +91,8 @@ private:
     SmartFilledController* mController = nullptr;
     DeclarativeUI::SmartComponent* mHoveredItem = nullptr;
     std::optional<HoveredItemInfo> mLastHoveredInfo;
+    // The column's flag as last handed over (its controller's default).
+    bool mHighlightMatching = true;
 };
 
 } // namespace Velkaro::JuceVelkaroLib
