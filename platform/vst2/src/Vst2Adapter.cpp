@@ -1,6 +1,7 @@
 #include "platform/vst2/src/Vst2Adapter.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
+#include "platform/vst2/src/Vst2ParamText.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "platform/vst3/src/ModuleEntry.h"
@@ -50,12 +51,6 @@ enum ParamPropertyFlags : int32_t
 	kParamIsSwitch = 1 << 0,
 	kParamUsesFloatStep = 1 << 2,
 };
-// A parameter's name, unit and shown value as effGetParamName, ...Label and
-// ...Display write them. The ABI names 8 bytes, which cuts nearly every
-// title; hosts hand far larger buffers and show what they get, so the whole
-// text goes out up to this many bytes, the end included, which every common
-// host's buffer holds.
-constexpr size_t kHostParamTextLength = 64;
 struct ParamProperties
 {
 	float stepFloat;
@@ -108,15 +103,11 @@ float getParameterProc (AEffect* e, int index)
 	return adapter != nullptr ? adapter->getParameter (index) : 0.0f;
 }
 
-// Copies UTF-16 text into a host buffer of `size` bytes as UTF-8-safe
-// ASCII, always terminated.
+// Copies UTF-16 text into a host buffer of `size` bytes as UTF-8, always
+// terminated and never cut inside a sequence.
 void copyToHost (char* dest, size_t size, const Vst::TChar* text)
 {
-	if (dest == nullptr || size == 0)
-		return;
-	char buffer[256] = {};
-	UString (const_cast<Vst::TChar*> (text), 128).toAscii (buffer, sizeof (buffer));
-	std::snprintf (dest, size, "%s", buffer);
+	copyUtf8ToHost (dest, size, utf8FromVst3 (text));
 }
 
 void copyToHost (char* dest, size_t size, const char* text)
@@ -550,16 +541,16 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 	switch (kind)
 	{
 		case kParamName:
-			copyToHost (text, kHostParamTextLength, info.title);
+			// The whole name goes out in the properties' label.
+			copyUtf8ToHost (text, kHostParamNameLength + 1, shortParamName (utf8FromVst3 (info.title)));
 			break;
 		case kParamLabel:
 		{
-			char units[256] = {};
-			UString (info.units, 128).toAscii (units, sizeof (units));
+			std::string units = utf8FromVst3 (info.units);
 			// NKS hosts show the label beside the value on a small screen.
-			if (mNks.HostSupportsNKSCallbacks () && containsIgnoringCase (units, "semitone"))
-				std::snprintf (units, sizeof (units), "semi");
-			copyToHost (text, kHostParamTextLength, units);
+			if (mNks.HostSupportsNKSCallbacks () && containsIgnoringCase (units.c_str (), "semitone"))
+				units = "semi";
+			copyUtf8ToHost (text, kHostParamValueLength + 1, units);
 			break;
 		}
 		default:
@@ -567,7 +558,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			Vst::String128 display {};
 			const Vst::ParamID id = mParamIds[static_cast<size_t> (index)];
 			if (mController->getParamStringByValue (id, mController->getParamNormalized (id), display) == kResultOk)
-				copyToHost (text, kHostParamTextLength, display);
+				copyToHost (text, kHostParamValueLength + 1, display);
 			break;
 		}
 	}
