@@ -285,15 +285,21 @@ bool Vst2Adapter::open ()
 		mParamInfoIndex.push_back (place);
 	}
 	// A VST2 host cannot be told that a parameter is read-only: it may write
-	// every one, and automates those it is told it can. Exactly those the
-	// object takes a host's value for are automatable, and a write to any
-	// other changes nothing, on either side of the object.
+	// every one, and a write to a read-only one changes nothing, on either
+	// side of the object. It automates those it is told it can: the ones a
+	// VST3 host may automate, few enough that a host keeping only so many
+	// automatable parameters (in index order) keeps them all, the masters
+	// among them. The indices stay the VST3 ids' order, which stored
+	// sessions name.
 	mParamTakesHostValues.assign (mParamIds.size (), 0);
+	mParamAutomatable.assign (mParamIds.size (), 0);
 	for (size_t i = 0; i < mParamIds.size (); ++i)
 	{
 		Vst::ParameterInfo info {};
-		if (mController->getParameterInfo (mParamInfoIndex[i], info) == kResultOk)
-			mParamTakesHostValues[i] = (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 ? 1 : 0;
+		if (mController->getParameterInfo (mParamInfoIndex[i], info) != kResultOk)
+			continue;
+		mParamTakesHostValues[i] = (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 ? 1 : 0;
+		mParamAutomatable[i] = mParamTakesHostValues[i] != 0 && (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
 	}
 	mEffect.numParams = static_cast<int32> (mParamIds.size ());
 	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
@@ -389,7 +395,7 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 			return writeParamProperties (index, ptr);
 		case effCanBeAutomated:
 			return index >= 0 && index < static_cast<int> (mParamIds.size ())
-			           ? mParamTakesHostValues[static_cast<size_t> (index)]
+			           ? mParamAutomatable[static_cast<size_t> (index)]
 			           : 0;
 		case effGetChunk:
 			return getChunk (static_cast<void**> (ptr));

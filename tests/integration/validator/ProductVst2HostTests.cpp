@@ -398,15 +398,16 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
               "Zone 8 Mod CDst15 CSrc8 SC Amt");
 }
 
-// A VST2 host cannot be told that a parameter is read-only: it automates
-// what effCanBeAutomated calls automatable, and a session that stored
-// automation for any other is reopened with that automation thrown away.
-// So exactly the parameters the effect takes a host's value for (all but the
-// VST3 entry's read-only ones) are automatable: the answer for every
+// A VST2 host cannot be told that a parameter is read-only: a write to one
+// changes nothing, and every other write is taken. It automates what
+// effCanBeAutomated calls automatable, and a session that stored automation
+// for any other is reopened with that automation thrown away: the
+// automatable ones are those a VST3 host may automate (writable and marked
+// automatable), the masters among them, few enough that a host keeping only
+// its first 512 automatable parameters keeps them all. The answer for every
 // parameter, and a write to one parameter of each kind the VST3 entry lists
-// (by its flags), which changes the parameter exactly when it is
-// automatable.
-TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
+// (by its flags), which changes the parameter exactly when it is writable.
+TEST(ProductVst2Host, WhatVst3HostsAutomateIsAutomatableAndEveryWritableParameterIsTaken)
 {
     using Steinberg::Vst::ParameterInfo;
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
@@ -420,13 +421,27 @@ TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
               [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
     ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
     size_t differing = 0;
+    size_t automatableCount = 0;
     std::map<Steinberg::int32, int> firstOfKind;
     for (size_t i = 0; i < infos.size(); ++i)
     {
-        const bool takes = (infos[i].flags & ParameterInfo::kIsReadOnly) == 0;
-        if (effect.Call(effCanBeAutomated, static_cast<int>(i)) != (takes ? 1 : 0))
+        const bool automatable = (infos[i].flags & ParameterInfo::kIsReadOnly) == 0 &&
+                                 (infos[i].flags & ParameterInfo::kCanAutomate) != 0;
+        const VstIntPtr answer = effect.Call(effCanBeAutomated, static_cast<int>(i));
+        if (answer != (automatable ? 1 : 0))
             ++differing;
+        automatableCount += answer == 1 ? 1 : 0;
         firstOfKind.emplace(infos[i].flags, static_cast<int>(i));
+    }
+    EXPECT_GT(automatableCount, 0u);
+    EXPECT_LE(automatableCount, 512u);
+    for (const char* master : {"Master Volume", "Master Tune", "Master Transpose"})
+    {
+        const auto found =
+            std::find_if(infos.begin(), infos.end(),
+                         [&](const ParameterInfo& info) { return Ascii(info.title) == master; });
+        ASSERT_NE(found, infos.end()) << master;
+        EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(found - infos.begin())), 1) << master;
     }
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(infos.size())), 0);
@@ -442,7 +457,7 @@ TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
         fx->setParameter(fx, index, written);
         effect.Render(512, 512, {});
         const bool taken = fx->getParameter(fx, index) != before;
-        EXPECT_EQ(taken, effect.Call(effCanBeAutomated, index) == 1);
+        EXPECT_EQ(taken, (flags & ParameterInfo::kIsReadOnly) == 0);
     }
 }
 
