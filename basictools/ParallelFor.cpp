@@ -1,4 +1,5 @@
 #include "basictools/ParallelFor.h"
+#include "basictools/ThreadName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,7 +41,12 @@ void ParallelFor(std::size_t count, std::size_t workers, const std::function<voi
     {
         try
         {
-            helpers.emplace_back(work);
+            helpers.emplace_back(
+                [&work]
+                {
+                    NameCurrentThread("Tavorin helper");
+                    work();
+                });
         }
         catch (const std::system_error&)
         {

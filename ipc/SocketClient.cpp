@@ -1,5 +1,7 @@
 #include "ipc/SocketClient.h"
 
+#include "basictools/ThreadName.h"
+
 #include "ipc/SocketFrame.h"
 #include "platform/xpc/LocalSocket.h"
 
@@ -36,7 +38,12 @@ SocketClient::SocketClient(const std::string& name, const std::string& serviceNa
         mWakeRead = ends[0];
         mWakeWrite = ends[1];
     }
-    mThread = std::thread([this] { IoThread(); });
+    mThread = std::thread(
+        [this]
+        {
+            NameCurrentThread("Tavorin ipc");
+            IoThread();
+        });
     if (connectNow)
         Connect();
 }

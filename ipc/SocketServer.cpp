@@ -1,5 +1,7 @@
 #include "ipc/SocketServer.h"
 
+#include "basictools/ThreadName.h"
+
 #include "ipc/SocketFrame.h"
 #include "platform/xpc/LocalSocket.h"
 
@@ -220,7 +222,12 @@ void SocketServer::RunServer(const MessageHandler& handler)
     mHandler = handler;
     mSocketPath = Platform::GetLocalSocketPath(mName);
     mWorkerExists = true;
-    mWorker = std::async(std::launch::async, [this] { Worker(); });
+    mWorker = std::async(std::launch::async,
+                         [this]
+                         {
+                             NameCurrentThread("Tavorin server");
+                             Worker();
+                         });
     while (!mStarted.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

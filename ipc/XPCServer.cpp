@@ -1,5 +1,7 @@
 #include "ipc/XPCServer.h"
 
+#include "basictools/ThreadName.h"
+
 #include <chrono>
 #include <thread>
 
@@ -143,7 +145,12 @@ void XPCServer::RunServer(const MessageHandler& handler)
     mListenerInvalidated = false;
     mHandler = handler;
     mWorkerExists = true;
-    mWorker = std::async(std::launch::async, [this] { Worker(); });
+    mWorker = std::async(std::launch::async,
+                         [this]
+                         {
+                             NameCurrentThread("Tavorin server");
+                             Worker();
+                         });
     while (!mStarted.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

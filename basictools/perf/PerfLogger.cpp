@@ -17,6 +17,7 @@
 #include "basictools/NumberText.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/ThreadName.h"
 
 namespace Velkaro
 {
@@ -414,7 +415,12 @@ std::unique_ptr<PerfLogger::Counter> PerfLogger::CreateCounter(const std::vector
         mStopRequested.store(false);
         try
         {
-            mReporter = std::thread([this] { RunReporter(); });
+            mReporter = std::thread(
+                [this]
+                {
+                    NameCurrentThread("Tavorin perf");
+                    RunReporter();
+                });
         }
         catch (...)
         {

@@ -1,5 +1,7 @@
 #include "dsplib/framework/ResourceWorkers.h"
 
+#include "basictools/ThreadName.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -108,7 +110,12 @@ void ResourceWorkers::StartLocked()
         try
         {
             // The first worker also runs the slow collection round.
-            mThreads.emplace_back([this, i] { WorkerLoop(i == 0); });
+            mThreads.emplace_back(
+                [this, i]
+                {
+                    NameCurrentThread("Tavorin loader");
+                    WorkerLoop(i == 0);
+                });
         }
         catch (const std::system_error& error)
         {

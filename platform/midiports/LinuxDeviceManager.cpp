@@ -4,6 +4,7 @@
 #include "platform/midiports/MidiOutputPorts.h"
 
 #include "basictools/Logger.h"
+#include "basictools/ThreadName.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -58,7 +59,12 @@ LinuxDeviceManager::LinuxDeviceManager(std::unique_ptr<IUsbBus> bus, PortNames i
         GetLogger().Log("midi", CLog::Warning, "USB controllers are not watched: ", error);
         return;
     }
-    mEventThread = std::thread(&LinuxDeviceManager::EventLoop, this);
+    mEventThread = std::thread(
+        [this]
+        {
+            NameCurrentThread("Tavorin midi");
+            EventLoop();
+        });
 }
 
 LinuxDeviceManager::~LinuxDeviceManager()

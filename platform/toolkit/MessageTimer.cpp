@@ -1,5 +1,7 @@
 #include "platform/toolkit/MessageTimer.h"
 
+#include "basictools/ThreadName.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -87,7 +89,12 @@ public:
                 mTimers.push_back(state);
             }
             if (!mThread.joinable() && !mHalted)
-                mThread = std::thread([this] { Run(); });
+                mThread = std::thread(
+                    [this]
+                    {
+                        NameCurrentThread("Tavorin timers");
+                        Run();
+                    });
             // Under the lock: once it is let go the last timer may go, and
             // this thread object with it.
             mWake.notify_one();

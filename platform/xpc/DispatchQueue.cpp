@@ -1,5 +1,7 @@
 #include "platform/xpc/DispatchQueue.h"
 
+#include "basictools/ThreadName.h"
+
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -48,7 +50,12 @@ DispatchQueue::DispatchQueue(std::string label) : mLabel(std::move(label)), mSta
 {
     std::shared_ptr<State> state = mState;
     std::lock_guard<std::mutex> lock(state->mMutex);
-    state->mThread = std::thread([state] { state->Run(); });
+    state->mThread = std::thread(
+        [state]
+        {
+            NameCurrentThread("Tavorin queue");
+            state->Run();
+        });
     state->mThreadId = state->mThread.get_id();
 }
 

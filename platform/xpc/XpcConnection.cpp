@@ -1,5 +1,7 @@
 #include "platform/xpc/XpcConnection.h"
 
+#include "basictools/ThreadName.h"
+
 #include "platform/xpc/LocalSocket.h"
 
 #include <cerrno>
@@ -249,7 +251,13 @@ void Connection::Resume()
             End();
             return;
         }
-        std::thread([self = shared_from_this()] { self->ListenLoop(); }).detach();
+        std::thread(
+            [self = shared_from_this()]
+            {
+                NameCurrentThread("Tavorin xpc lsn");
+                self->ListenLoop();
+            })
+            .detach();
         return;
     }
     if (mRole == Role::Client)
@@ -263,7 +271,13 @@ void Connection::Resume()
         }
         mFd = fd;
     }
-    std::thread([self = shared_from_this()] { self->ReadLoop(); }).detach();
+    std::thread(
+        [self = shared_from_this()]
+        {
+            NameCurrentThread("Tavorin xpc in");
+            self->ReadLoop();
+        })
+        .detach();
 }
 
 void Connection::Cancel()

@@ -140,7 +140,7 @@ TEST(ProductBundle, AnOfflineRenderIsTheSameOnABusyMachine)
                                              "--out",      file};
             args.insert(args.end(), c.mArgs.begin(), c.mArgs.end());
             const SHostRun run =
-                busy ? RunHostOnABusyProcessor(home, args, "Tavorin message thread") : RunHost(home, args);
+                busy ? RunHostOnABusyProcessor(home, args, "Tavorin message") : RunHost(home, args);
             EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
             return ReadWavFile(home / file);
         };

@@ -1,6 +1,7 @@
 #include "dsplib/effects/convolution/ConvolutionEngine.h"
 
 #include "basictools/Log.h"
+#include "basictools/ThreadName.h"
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "platform/ipp/ThreadPriority.h"
@@ -92,7 +93,12 @@ void ConvolutionEngine::FDLWorker::Start()
     Stop();
     mStop.store(false, std::memory_order_release);
     mWork.store(false, std::memory_order_release);
-    mThread = std::thread([this] { Run(); });
+    mThread = std::thread(
+        [this]
+        {
+            NameCurrentThread("Tavorin reverb");
+            Run();
+        });
 }
 
 void ConvolutionEngine::FDLWorker::Stop() noexcept

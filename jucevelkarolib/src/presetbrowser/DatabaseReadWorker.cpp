@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/ThreadName.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -22,7 +23,12 @@ void DatabaseReadWorker::Submit(Job job)
     mPending = std::move(job);
     mCancelled.store(true);
     if (!mThread.joinable())
-        mThread = std::thread(&DatabaseReadWorker::Run, this);
+        mThread = std::thread(
+            [this]
+            {
+                NameCurrentThread("Tavorin db read");
+                Run();
+            });
     mWake.notify_one();
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "basictools/Log.h"
+#include "basictools/ThreadName.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
@@ -292,7 +293,12 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     SelectPreset(current, false, false);
 
     if (!sameFile)
-        mRenameTask = std::async(std::launch::async, RemoveRenamedPresetFile, oldPath);
+        mRenameTask = std::async(std::launch::async,
+                                 [oldPath]
+                                 {
+                                     NameCurrentThread("Tavorin rename");
+                                     RemoveRenamedPresetFile(oldPath);
+                                 });
     return true;
 }
 

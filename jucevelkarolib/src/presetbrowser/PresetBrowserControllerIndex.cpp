@@ -14,6 +14,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
+#include "basictools/ThreadName.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
@@ -211,8 +212,12 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
     try
     {
         std::lock_guard<std::mutex> threadLock(mScanThreadMutex);
-        mScanThread = std::thread(&PresetBrowserController::RunUpdatePass, this, std::move(roots),
-                                  std::move(instruments));
+        mScanThread = std::thread(
+            [this, roots = std::move(roots), instruments = std::move(instruments)]() mutable
+            {
+                NameCurrentThread("Tavorin scan");
+                RunUpdatePass(std::move(roots), std::move(instruments));
+            });
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             startTimer(kDatabaseTimer, kOwnPassTimerMs);
     }

@@ -11,6 +11,7 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/ThreadName.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetBundle.h"
@@ -162,6 +163,7 @@ void SoundDesignerModeController::RunTask(Task task)
         mWorker = std::thread(
             [this, opened, task = std::move(task)]
             {
+                NameCurrentThread("Tavorin design");
                 opened.wait();
                 try
                 {

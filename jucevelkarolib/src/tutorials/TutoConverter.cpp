@@ -19,6 +19,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
+#include "basictools/ThreadName.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/tutorials/TutoEditorController.h"
 
@@ -164,6 +165,7 @@ bool TutoConverter::Start(const std::string& program, const std::string& identif
     mWorker = std::thread(
         [shared, program, identifier, token, staging, tutorialFolder, timeLimitMs, done = std::move(done)]
         {
+            NameCurrentThread("Tavorin tutconv");
             ConverterOutcome outcome = ConverterOutcome::kEnded;
             const pid_t child =
                 ConverterSpawn({program, "-id", identifier, "-o", staging + "/", "-token", token});

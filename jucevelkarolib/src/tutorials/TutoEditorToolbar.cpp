@@ -9,6 +9,7 @@
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/ThreadName.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
@@ -579,6 +580,7 @@ bool TutoEditorToolbar::ExportAll(const std::string& folder)
     mExportWorker = std::thread(
         [self, source]
         {
+            NameCurrentThread("Tavorin export");
             bool written = false;
             try
             {

@@ -1,6 +1,7 @@
 #include "platform/vst2/src/Vst2Adapter.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
+#include "platform/vst2/src/Vst2ParamText.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "platform/vst3/src/ModuleEntry.h"
@@ -50,12 +51,6 @@ enum ParamPropertyFlags : int32_t
 	kParamIsSwitch = 1 << 0,
 	kParamUsesFloatStep = 1 << 2,
 };
-// A parameter's name, unit and shown value as effGetParamName, ...Label and
-// ...Display write them. The ABI names 8 bytes, which cuts nearly every
-// title; hosts hand far larger buffers and show what they get, so the whole
-// text goes out up to this many bytes, the end included, which every common
-// host's buffer holds.
-constexpr size_t kHostParamTextLength = 64;
 struct ParamProperties
 {
 	float stepFloat;
@@ -108,15 +103,11 @@ float getParameterProc (AEffect* e, int index)
 	return adapter != nullptr ? adapter->getParameter (index) : 0.0f;
 }
 
-// Copies UTF-16 text into a host buffer of `size` bytes as UTF-8-safe
-// ASCII, always terminated.
+// Copies UTF-16 text into a host buffer of `size` bytes as UTF-8, always
+// terminated and never cut inside a sequence.
 void copyToHost (char* dest, size_t size, const Vst::TChar* text)
 {
-	if (dest == nullptr || size == 0)
-		return;
-	char buffer[256] = {};
-	UString (const_cast<Vst::TChar*> (text), 128).toAscii (buffer, sizeof (buffer));
-	std::snprintf (dest, size, "%s", buffer);
+	copyUtf8ToHost (dest, size, utf8FromVst3 (text));
 }
 
 void copyToHost (char* dest, size_t size, const char* text)
@@ -294,15 +285,21 @@ bool Vst2Adapter::open ()
 		mParamInfoIndex.push_back (place);
 	}
 	// A VST2 host cannot be told that a parameter is read-only: it may write
-	// every one, and automates those it is told it can. Exactly those the
-	// object takes a host's value for are automatable, and a write to any
-	// other changes nothing, on either side of the object.
+	// every one, and a write to a read-only one changes nothing, on either
+	// side of the object. It automates those it is told it can: the ones a
+	// VST3 host may automate, few enough that a host keeping only so many
+	// automatable parameters (in index order) keeps them all, the masters
+	// among them. The indices stay the VST3 ids' order, which stored
+	// sessions name.
 	mParamTakesHostValues.assign (mParamIds.size (), 0);
+	mParamAutomatable.assign (mParamIds.size (), 0);
 	for (size_t i = 0; i < mParamIds.size (); ++i)
 	{
 		Vst::ParameterInfo info {};
-		if (mController->getParameterInfo (mParamInfoIndex[i], info) == kResultOk)
-			mParamTakesHostValues[i] = (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 ? 1 : 0;
+		if (mController->getParameterInfo (mParamInfoIndex[i], info) != kResultOk)
+			continue;
+		mParamTakesHostValues[i] = (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 ? 1 : 0;
+		mParamAutomatable[i] = mParamTakesHostValues[i] != 0 && (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
 	}
 	mEffect.numParams = static_cast<int32> (mParamIds.size ());
 	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
@@ -398,7 +395,7 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 			return writeParamProperties (index, ptr);
 		case effCanBeAutomated:
 			return index >= 0 && index < static_cast<int> (mParamIds.size ())
-			           ? mParamTakesHostValues[static_cast<size_t> (index)]
+			           ? mParamAutomatable[static_cast<size_t> (index)]
 			           : 0;
 		case effGetChunk:
 			return getChunk (static_cast<void**> (ptr));
@@ -550,16 +547,16 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 	switch (kind)
 	{
 		case kParamName:
-			copyToHost (text, kHostParamTextLength, info.title);
+			// The whole name goes out in the properties' label.
+			copyUtf8ToHost (text, kHostParamNameLength + 1, shortParamName (utf8FromVst3 (info.title)));
 			break;
 		case kParamLabel:
 		{
-			char units[256] = {};
-			UString (info.units, 128).toAscii (units, sizeof (units));
+			std::string units = utf8FromVst3 (info.units);
 			// NKS hosts show the label beside the value on a small screen.
-			if (mNks.HostSupportsNKSCallbacks () && containsIgnoringCase (units, "semitone"))
-				std::snprintf (units, sizeof (units), "semi");
-			copyToHost (text, kHostParamTextLength, units);
+			if (mNks.HostSupportsNKSCallbacks () && containsIgnoringCase (units.c_str (), "semitone"))
+				units = "semi";
+			copyUtf8ToHost (text, kHostParamValueLength + 1, units);
 			break;
 		}
 		default:
@@ -567,7 +564,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			Vst::String128 display {};
 			const Vst::ParamID id = mParamIds[static_cast<size_t> (index)];
 			if (mController->getParamStringByValue (id, mController->getParamNormalized (id), display) == kResultOk)
-				copyToHost (text, kHostParamTextLength, display);
+				copyToHost (text, kHostParamValueLength + 1, display);
 			break;
 		}
 	}

@@ -119,8 +119,11 @@ private:
 	std::vector<Steinberg::Vst::ParamID> mParamIds;
 	std::vector<Steinberg::int32> mParamInfoIndex;
 	// 1 where the object takes a host's value for the parameter (it is not
-	// read-only): what setParameter passes on and effCanBeAutomated answers.
+	// read-only): what setParameter passes on.
 	std::vector<char> mParamTakesHostValues;
+	// 1 where a VST3 host may automate the parameter (it takes a host's
+	// value and is marked automatable): what effCanBeAutomated answers.
+	std::vector<char> mParamAutomatable;
 	// Values set from any thread, handed to the next block.
 	std::unique_ptr<std::atomic<double>[]> mPendingValues;
 	std::unique_ptr<std::atomic<bool>[]> mPendingDirty;

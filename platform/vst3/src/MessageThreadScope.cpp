@@ -43,7 +43,7 @@ void logException (const char* where, const char* what)
 class PrivateMessageThread final : public juce::Thread
 {
 public:
-	PrivateMessageThread () : juce::Thread ("Tavorin message thread") {}
+	PrivateMessageThread () : juce::Thread ("Tavorin message") {}
 
 	void startAndWait ()
 	{

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -361,6 +362,33 @@ TEST(PluginBusesEdges, OnlyThirtyTwoBitSamplesAreOffered)
     EXPECT_NE(instance.Processor()->canProcessSampleSize(Vst::kSample64), kResultOk);
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 512, 48000.0};
     EXPECT_NE(instance.Processor()->setupProcessing(setup), kResultOk);
+}
+
+// The highest rate the engine runs at plays in tune; a host asking for a
+// higher one is refused, rather than hearing the engine play at its default
+// rate (every note far sharp).
+TEST(PluginProcessingEdges, RatesAboveTheEnginesHighestAreRefused)
+{
+    {
+        constexpr double kTop = 192000.0;
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_TRUE(instance.Start(kTop, 512));
+        const int frames = static_cast<int>(kTop * 0.6);
+        const SStereo out = instance.Render(frames, 512, {NoteOn(69, 0.8f, 0)});
+        const auto from = static_cast<size_t>(kTop * 0.15);
+        const size_t length = 65536; // 0.34 s
+        ASSERT_GT(Rms(out.mLeft, from, from + length), 3e-3f);
+        const double heard = DominantFrequency(out.mLeft, kTop, from, length);
+        EXPECT_NEAR(1200.0 * std::log2(heard / 440.0), 0.0, 10.0) << "A4 heard at " << heard << " Hz";
+    }
+    for (const double rate : {192001.0, 256000.0, 352800.0, 384000.0, 768000.0})
+    {
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, rate};
+        EXPECT_EQ(instance.Processor()->setupProcessing(setup), kResultFalse) << rate << " Hz";
+    }
 }
 
 } // namespace

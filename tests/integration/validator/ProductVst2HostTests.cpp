@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -221,10 +222,78 @@ TEST(ProductVst2Host, EveryItemOfAChoiceIsReachedAndShownAsTheVst3EntryShowsIt)
     }
 }
 
-// A VST2 host names each control and automation lane from effGetParamName:
-// the whole VST3 title, never its first eight bytes ("Zone 1 " for over a
-// thousand parameters), and within the 64 bytes hosts' buffers hold.
-TEST(ProductVst2Host, EveryParameterIsNamedWithItsWholeTitle)
+// A VST3 text as UTF-8.
+std::string Utf8(const Steinberg::Vst::TChar* text)
+{
+    std::string out;
+    for (size_t i = 0; i < 128 && text[i] != 0; ++i)
+    {
+        char32_t code = static_cast<char16_t>(text[i]);
+        if (code >= 0xD800 && code < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char16_t>(text[++i]) - 0xDC00);
+        if (code < 0x80)
+            out += static_cast<char>(code);
+        else if (code < 0x800)
+            out += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+        else if (code < 0x10000)
+            out += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (code & 0x3F))};
+        else
+            out += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                    static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+    }
+    return out;
+}
+
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The longest start of a UTF-8 text within `bytes` bytes.
+std::string Utf8Start(const std::string& text, size_t bytes)
+{
+    size_t length = std::min(bytes, text.size());
+    while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return text.substr(0, length);
+}
+
+// A text the effect writes into a host's buffer, and whether it wrote past
+// `limit` bytes and their end.
+SHostText HostTextWithin(CVst2Effect& effect, int opcode, int index, size_t limit)
+{
+    char text[256];
+    std::memset(text, 'x', sizeof(text));
+    effect.Call(opcode, index, 0, text);
+    SHostText out;
+    out.mText.assign(text, strnlen(text, sizeof(text)));
+    out.mOverrun = std::any_of(text + limit + 1, text + sizeof(text), [](char c) { return c != 'x'; });
+    return out;
+}
+
+// The texts a VST2 host reads for each parameter fit what hosts hold (a
+// name of 32 bytes, a unit and a shown value of 24, each with its end) as
+// UTF-8, never cut inside a sequence. A name that does not fit is shortened
+// so that its start still tells the control (the zone or slot first), and
+// shortened names stay apart as the whole names are; the whole name, up to
+// 63 bytes, is in the properties' label.
+TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
 {
     using Steinberg::Vst::ParameterInfo;
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
@@ -236,28 +305,109 @@ TEST(ProductVst2Host, EveryParameterIsNamedWithItsWholeTitle)
     std::sort(infos.begin(), infos.end(),
               [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
     ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
-    size_t differing = 0;
-    std::string first;
+    struct SFault
+    {
+        size_t mCount = 0;
+        std::string mFirst;
+        void Note(const std::string& what)
+        {
+            if (mCount++ == 0)
+                mFirst = what;
+        }
+    };
+    SFault name, label, display, properties, start;
+    std::map<std::string, std::vector<std::string>> byShortName;
+    std::map<std::string, int> fullNames;
+    size_t shortened = 0;
+    size_t nonAsciiDisplays = 0;
     for (size_t i = 0; i < infos.size(); ++i)
     {
-        const SHostText name = HostText(effect, effGetParamName, static_cast<int>(i));
-        EXPECT_FALSE(name.mOverrun) << i;
-        if (name.mText != Ascii(infos[i].title).substr(0, 63) && differing++ == 0)
-            first = name.mText + " for " + Ascii(infos[i].title);
+        const int index = static_cast<int>(i);
+        const std::string title = Utf8(infos[i].title);
+        const SHostText shortName = HostTextWithin(effect, effGetParamName, index, 32);
+        if (shortName.mOverrun || shortName.mText.size() > 32 || !IsUtf8(shortName.mText) ||
+            shortName.mText.empty() || (title.size() <= 32 && shortName.mText != title))
+            name.Note(shortName.mText + " for " + title);
+        // The zone ("Zone 3") or effect slot ("FX2") it belongs to, kept first.
+        const bool inZone = title.compare(0, 5, "Zone ") == 0;
+        const bool inSlot = title.size() > 3 && title.compare(0, 2, "FX") == 0 &&
+                            std::isdigit(static_cast<unsigned char>(title[2])) != 0;
+        const std::string lead = inZone || inSlot ? title.substr(0, title.find(' ', inZone ? 5 : 0)) : "";
+        if (shortName.mText.compare(0, lead.size(), lead) != 0)
+            start.Note(shortName.mText + " for " + title);
+        if (shortName.mText != title)
+            ++shortened;
+        byShortName[shortName.mText].push_back(title);
+        ++fullNames[title];
+
+        const SHostText unit = HostTextWithin(effect, effGetParamLabel, index, 24);
+        if (unit.mOverrun || unit.mText.size() > 24 || !IsUtf8(unit.mText) ||
+            unit.mText != Utf8Start(Utf8(infos[i].units), 24))
+            label.Note(unit.mText + " for " + title);
+
+        Steinberg::Vst::String128 shown{};
+        ASSERT_EQ(vst3.Controller()->getParamStringByValue(
+                      infos[i].id, vst3.Controller()->getParamNormalized(infos[i].id), shown),
+                  Steinberg::kResultOk)
+            << title;
+        const SHostText value = HostTextWithin(effect, effGetParamDisplay, index, 24);
+        if (value.mOverrun || value.mText.size() > 24 || !IsUtf8(value.mText) ||
+            value.mText != Utf8Start(Utf8(shown), 24))
+            display.Note(value.mText + " for " + title + " showing " + Utf8(shown));
+        if (std::any_of(value.mText.begin(), value.mText.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            ++nonAsciiDisplays;
+
+        SParamProperties record{};
+        ASSERT_EQ(effect.Call(kGetParameterProperties, index, 0, &record), 1) << title;
+        const std::string whole = FieldText(record.mLabel, sizeof(record.mLabel));
+        if (whole != Utf8Start(title, 63) || !IsUtf8(whole) ||
+            !IsUtf8(FieldText(record.mShortLabel, sizeof(record.mShortLabel))))
+            properties.Note(whole + " for " + title);
     }
-    EXPECT_EQ(differing, 0u) << "the first: " << first;
-    EXPECT_EQ(HostText(effect, effGetParamName, 39).mText, "Zone 1 Filter Cutoff (Unlinked)");
+    EXPECT_EQ(name.mCount, 0u) << "names past 32 bytes, not UTF-8 or changed though they fit; the first: "
+                               << name.mFirst;
+    EXPECT_EQ(start.mCount, 0u) << "shortened names that lost their zone or slot; the first: "
+                                << start.mFirst;
+    EXPECT_EQ(label.mCount, 0u) << "the first: " << label.mFirst;
+    EXPECT_EQ(display.mCount, 0u) << "the first: " << display.mFirst;
+    EXPECT_EQ(properties.mCount, 0u) << "the first: " << properties.mFirst;
+    EXPECT_GT(shortened, 0u);
+    EXPECT_GT(nonAsciiDisplays, 0u) << "no shown value beyond ASCII: the degree sign is not checked";
+    size_t merged = 0;
+    std::string firstMerged;
+    for (const auto& [shortName, titles] : byShortName)
+        if (titles.size() > 1 && std::any_of(titles.begin(), titles.end(),
+                                             [&](const std::string& title) { return fullNames[title] == 1; }))
+            if (merged++ == 0)
+                firstMerged = shortName + " for " + titles[0] + " and " + titles[1];
+    EXPECT_EQ(merged, 0u) << "distinct parameters under one name; the first: " << firstMerged;
+
+    const auto nameOf = [&](const char* title)
+    {
+        const auto found = std::find_if(infos.begin(), infos.end(),
+                                        [&](const ParameterInfo& info) { return Utf8(info.title) == title; });
+        return found == infos.end()
+                   ? std::string("no parameter ") + title
+                   : HostTextWithin(effect, effGetParamName, static_cast<int>(found - infos.begin()), 32)
+                         .mText;
+    };
+    EXPECT_EQ(nameOf("Zone 1 Filter Cutoff (Unlinked)"), "Zone 1 Filter Cutoff (Unlinked)");
+    EXPECT_EQ(nameOf("Zone 1 FX Chorus Dry/Wet"), "Zone 1 FX Chorus Dry/Wet");
+    EXPECT_EQ(nameOf("Zone 8 Modulations Control Dst15 Control Src8 Side Chain Amount"),
+              "Zone 8 Mod CDst15 CSrc8 SC Amt");
 }
 
-// A VST2 host cannot be told that a parameter is read-only: it automates
-// what effCanBeAutomated calls automatable, and a session that stored
-// automation for any other is reopened with that automation thrown away.
-// So exactly the parameters the effect takes a host's value for (all but the
-// VST3 entry's read-only ones) are automatable: the answer for every
+// A VST2 host cannot be told that a parameter is read-only: a write to one
+// changes nothing, and every other write is taken. It automates what
+// effCanBeAutomated calls automatable, and a session that stored automation
+// for any other is reopened with that automation thrown away: the
+// automatable ones are those a VST3 host may automate (writable and marked
+// automatable), the masters among them, few enough that a host keeping only
+// its first 512 automatable parameters keeps them all. The answer for every
 // parameter, and a write to one parameter of each kind the VST3 entry lists
-// (by its flags), which changes the parameter exactly when it is
-// automatable.
-TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
+// (by its flags), which changes the parameter exactly when it is writable.
+TEST(ProductVst2Host, WhatVst3HostsAutomateIsAutomatableAndEveryWritableParameterIsTaken)
 {
     using Steinberg::Vst::ParameterInfo;
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
@@ -271,13 +421,27 @@ TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
               [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
     ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
     size_t differing = 0;
+    size_t automatableCount = 0;
     std::map<Steinberg::int32, int> firstOfKind;
     for (size_t i = 0; i < infos.size(); ++i)
     {
-        const bool takes = (infos[i].flags & ParameterInfo::kIsReadOnly) == 0;
-        if (effect.Call(effCanBeAutomated, static_cast<int>(i)) != (takes ? 1 : 0))
+        const bool automatable = (infos[i].flags & ParameterInfo::kIsReadOnly) == 0 &&
+                                 (infos[i].flags & ParameterInfo::kCanAutomate) != 0;
+        const VstIntPtr answer = effect.Call(effCanBeAutomated, static_cast<int>(i));
+        if (answer != (automatable ? 1 : 0))
             ++differing;
+        automatableCount += answer == 1 ? 1 : 0;
         firstOfKind.emplace(infos[i].flags, static_cast<int>(i));
+    }
+    EXPECT_GT(automatableCount, 0u);
+    EXPECT_LE(automatableCount, 512u);
+    for (const char* master : {"Master Volume", "Master Tune", "Master Transpose"})
+    {
+        const auto found =
+            std::find_if(infos.begin(), infos.end(),
+                         [&](const ParameterInfo& info) { return Ascii(info.title) == master; });
+        ASSERT_NE(found, infos.end()) << master;
+        EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(found - infos.begin())), 1) << master;
     }
     EXPECT_EQ(differing, 0u);
     EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(infos.size())), 0);
@@ -293,7 +457,7 @@ TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
         fx->setParameter(fx, index, written);
         effect.Render(512, 512, {});
         const bool taken = fx->getParameter(fx, index) != before;
-        EXPECT_EQ(taken, effect.Call(effCanBeAutomated, index) == 1);
+        EXPECT_EQ(taken, (flags & ParameterInfo::kIsReadOnly) == 0);
     }
 }
 

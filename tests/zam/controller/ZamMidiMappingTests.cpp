@@ -115,13 +115,9 @@ TEST_P(ZamMidiRoutes, PlainControllersReachTheirHelperAndEverythingElseIsRefused
 }
 
 const RouteCase kRoutes[] = {
-    {"Cc7OnChannel2", 0, 2, 7, true},
-    {"Cc0OnChannel15", 0, 15, 0, true},
-    {"Cc127OnChannel0", 0, 0, 127, true},
-    {"Controller130", 0, 0, 130, false},
-    {"ProgramChangeNumber", 0, 0, Steinberg::Vst::kCtrlProgramChange, false},
-    {"Channel16", 0, 16, 7, false},
-    {"NegativeChannel", 0, -1, 7, false},
+    {"Cc7OnChannel2", 0, 2, 7, true},     {"Cc0OnChannel15", 0, 15, 0, true},
+    {"Cc127OnChannel0", 0, 0, 127, true}, {"Controller131", 0, 0, 131, false},
+    {"Channel16", 0, 16, 7, false},       {"NegativeChannel", 0, -1, 7, false},
     {"SecondBus", 1, 0, 7, false},
 };
 
@@ -144,6 +140,33 @@ TEST_F(ZamMidiMapping, PitchBendAndAftertouchReachTheirOwnParameters)
         EXPECT_EQ(id, IdOf(c.mParameter)) << c.mParameter;
         EXPECT_NE(mController->GetParameterById(id), nullptr) << "the host got an id with no parameter";
     }
+}
+
+// A host without a program list of its own sends a program change as this
+// controller number: it reaches the program-change parameter of its channel.
+TEST_F(ZamMidiMapping, AProgramChangeReachesItsChannelsProgramParameter)
+{
+    for (const Steinberg::int16 channel : {0, 3, 15})
+    {
+        ParamID id = 0xDEADBEEFu;
+        ASSERT_EQ(Mapping().getMidiControllerAssignment(0, channel, Steinberg::Vst::kCtrlProgramChange, id),
+                  kResultOk)
+            << "channel " << channel;
+        EXPECT_EQ(id, IdOf("VST_ProgramChange" + std::to_string(channel))) << "channel " << channel;
+    }
+    ParamID id = 0;
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(0, 16, Steinberg::Vst::kCtrlProgramChange, id),
+              kResultFalse);
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(1, 0, Steinberg::Vst::kCtrlProgramChange, id),
+              kResultFalse);
+
+    // The channel filter leaves other channels' program changes out, as it
+    // does their controllers.
+    SetReserved("MIDI Channel", ItemValue("MIDI Channel", 3));
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(0, 2, Steinberg::Vst::kCtrlProgramChange, id), kResultOk);
+    EXPECT_EQ(id, IdOf("VST_ProgramChange2"));
+    EXPECT_EQ(Mapping().getMidiControllerAssignment(0, 0, Steinberg::Vst::kCtrlProgramChange, id),
+              kResultFalse);
 }
 
 TEST_F(ZamMidiMapping, AChannelFilterRoutesOnlyItsChannel)

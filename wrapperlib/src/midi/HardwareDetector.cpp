@@ -4,6 +4,7 @@
 #include "wrapperlib/src/midi/MidiDevices.h"
 
 #include "basictools/Logger.h"
+#include "basictools/ThreadName.h"
 
 #include <algorithm>
 #include <exception>
@@ -182,7 +183,12 @@ HardwareDetector::HardwareDetector(MidiDevices& devices,
 HardwareDetector::HardwareDetector(MidiDevices& devices, Detection detection)
     : mDevices(devices), mDetection(std::move(detection))
 {
-    mWorker = std::thread(&HardwareDetector::Work, this);
+    mWorker = std::thread(
+        [this]
+        {
+            NameCurrentThread("Tavorin hw find");
+            Work();
+        });
     mDevices.SetChangeHandler([this](const std::string& name) { Post(name); });
 }
 

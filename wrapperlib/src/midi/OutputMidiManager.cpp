@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 
 #include "basictools/Logger.h"
+#include "basictools/ThreadName.h"
 
 #include <cerrno>
 #include <chrono>
@@ -41,7 +42,12 @@ OutputMidiManager::OutputMidiManager(IParamManager* owner, std::shared_ptr<const
 {
     mDefaultController.mOpenOutput = true;
     sem_init(&mWake, 0, 0);
-    mWorker = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+    mWorker = std::thread(
+        [this]
+        {
+            NameCurrentThread("Tavorin midiout");
+            WaitAndSendQueueDataToOutput();
+        });
 }
 
 OutputMidiManager::~OutputMidiManager()

@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/ThreadName.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
@@ -272,7 +273,12 @@ void SlotRun::StartWorker()
     mContext.mState.store(1, std::memory_order_release);
     try
     {
-        mWorker = std::thread([this] { WorkerLoop(); });
+        mWorker = std::thread(
+            [this]
+            {
+                NameCurrentThread("Tavorin slot");
+                WorkerLoop();
+            });
     }
     catch (const std::system_error& error)
     {

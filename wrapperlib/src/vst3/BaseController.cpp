@@ -231,7 +231,19 @@ BaseController::BaseController()
                              {.reservedIdByName = [this](const char* name) { return ReservedIdByName(name); },
                               .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
                               .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
-                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); }}),
+                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); },
+                              .programChangeParam =
+                                  [this](std::int32_t channel)
+                              {
+                                  const std::int32_t first = mProgramChanges.FirstProgramChangeParam();
+                                  std::int32_t found = -1;
+                                  if (first < 0 || channel < 0 ||
+                                      !mProgramChanges.IsProgramChangeParam(
+                                          static_cast<std::uint32_t>(first + channel), found) ||
+                                      found != channel)
+                                      return -1;
+                                  return first + channel;
+                              }}),
       mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
                  {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
                   .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }}),

@@ -6,6 +6,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessingLimits.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -108,6 +109,14 @@ tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* i
 tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
 {
     GetLogger().Log("init", CLog::Notice, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ");
+    // The engine runs at no other rate: it would play at its default one,
+    // out of tune, so the host is told to pick another. Nothing changes.
+    if (!(setup.sampleRate > 0.0 && setup.sampleRate <= static_cast<double>(kMaxSampleRate)))
+    {
+        GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
+                        "sample rate not supported: ", setup.sampleRate);
+        return kResultFalse;
+    }
     tresult result = kResultOk;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
     {

@@ -48,6 +48,14 @@ tresult HostControllerRouting::GetMidiControllerAssignment(int32 busIndex, int16
             return kResultOk;
         };
 
+        // A host that has no program list of its own passes a program
+        // change on as this controller number.
+        if (midiControllerNumber == Vst::kCtrlProgramChange)
+        {
+            const std::int32_t program = mCalls.programChangeParam(ch);
+            return program >= 0 ? answer(static_cast<std::uint32_t>(program)) : kResultFalse;
+        }
+
         if (mpe)
         {
             const std::int32_t upperSwitch = mCalls.reservedIdByName("MPE_GlobalChannel");

@@ -17,7 +17,8 @@ class InstrumentParamDescProxy;
 class MidiCCHelpers;
 
 // Which host parameter a host sends a MIDI controller to (the host's MIDI
-// mapping question): under MPE the member channels' own parameters, else a
+// mapping question): a program change to its channel's program-change
+// parameter; under MPE the member channels' own parameters, else a
 // controller the instrument names (narrowed to the part whose channel it
 // is), else the helper of its channel and number; nothing for a channel the
 // "MIDI Channel" filter leaves out. Host threads; reads only.
@@ -36,6 +37,8 @@ public:
         std::function<std::int32_t(std::int32_t id)> reservedItemIndex;
         // The id is one of slot 0's host parameters.
         std::function<bool(std::uint32_t id)> isHostParameter;
+        // The program-change parameter of a MIDI channel, -1 without one.
+        std::function<std::int32_t(std::int32_t channel)> programChangeParam;
     };
 
     // descriptors, reserved and helpers are slot 0's descriptor table,
