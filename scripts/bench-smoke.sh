@@ -23,7 +23,8 @@ if [ ${#picked[@]} -eq 0 ]; then
 fi
 filter="^($(IFS='|'; echo "${picked[*]}"))\$"
 # The benchmarks' scratch folders go into one of the run's own, removed
-# when it ends.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavorin-bench-smoke-XXXXXX")
+# when it ends. Its name is short: a socket's path inside it must fit in
+# 107 characters.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tvb-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 TMPDIR="$scratch" "$binary" --benchmark_min_time=0 "--benchmark_filter=$filter"

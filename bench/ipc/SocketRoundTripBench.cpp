@@ -34,8 +34,20 @@ void BM_SocketRequestRoundTrip(benchmark::State& state)
                 if (expectsReply)
                     session->Reply("\"Cutoff\" -> " + text);
             });
-        while (!server.IsListening())
+        // A server that cannot listen (a socket path too long for the
+        // address, a folder it may not use) ends the run with its reason
+        // rather than holding it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server.IsListening() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!server.IsListening())
+        {
+            server.Stop();
+            std::filesystem::remove_all(root);
+            ::unsetenv("TAVORIN_ROOT");
+            state.SkipWithError("the console server does not listen");
+            return;
+        }
         IPCClient client("bench", "Bench.console", 1, {}, 2000, false, true);
         std::string reply;
         for (auto _ : state)
