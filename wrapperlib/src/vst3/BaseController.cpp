@@ -4,6 +4,7 @@
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
+#include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
@@ -170,6 +171,10 @@ BaseController::BaseController()
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { mHostValues.ApplyQueued(); },
               .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
+              .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
+              .postedMessagesPending = [this] { return mPostedMessages.Pending(); },
+              .awaitPostedMessages = [this]
+              { AwaitMessageThread([this] { return !mPostedMessages.Pending(); }); },
               .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },

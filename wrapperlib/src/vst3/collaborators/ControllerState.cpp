@@ -259,19 +259,34 @@ tresult ControllerState::getState(IBStream* state)
         std::string text;
         JuceVelkaroLib::PresetData data;
         // Parameter objects are read where they are written: the message
-        // thread, or under its lock.
-        if (!mCalls.onMessageThread(
-                [&]
-                {
-                    mCalls.applyQueuedHostValues();
-                    mCalls.applyEngineReadouts();
-                    data = MakeStatePresetData();
-                    text = JuceVelkaroLib::WritePresetDataToString(data);
-                }))
-            return kResultFalse;
-        int32 written = 0;
-        state->write(text.data(), static_cast<int32>(text.size()), &written);
-        if (written != static_cast<int32>(text.size()))
+        // thread, or under its lock. A program the host's blocks chose is
+        // loaded first, and a load made under the lock leaves the slot's
+        // refresh (its macros among it) to the message thread: the state is
+        // written once that has run, so that it is the whole sound the load
+        // left, the same as the next call writes.
+        constexpr int kRounds = 4;
+        const bool mayWait = mCalls.mayAwaitMessageThread && mCalls.mayAwaitMessageThread();
+        bool written = false;
+        for (int round = 0; round < kRounds && !written; ++round)
+        {
+            if (!mCalls.onMessageThread(
+                    [&]
+                    {
+                        mCalls.applyQueuedHostValues();
+                        if (mayWait && round + 1 < kRounds && mCalls.postedMessagesPending())
+                            return;
+                        mCalls.applyEngineReadouts();
+                        data = MakeStatePresetData();
+                        text = JuceVelkaroLib::WritePresetDataToString(data);
+                        written = true;
+                    }))
+                return kResultFalse;
+            if (!written)
+                mCalls.awaitPostedMessages();
+        }
+        int32 bytes = 0;
+        state->write(text.data(), static_cast<int32>(text.size()), &bytes);
+        if (bytes != static_cast<int32>(text.size()))
             GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
         mCalls.written(data);
         DumpStateForDebug(data, "debug_getStateController.bin");
