@@ -451,7 +451,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(1, Vst::kRealtime);
             GetPlugInsMixer()->ReadBackOnNextBlock();
             PrimeEngine(1, Vst::kRealtime);
-            RunOnMessageThread([this] { mEngineReadouts.Apply(); });
+            RunOnMessageThread(
+                [this]
+                {
+                    mEngineReadouts.Apply();
+                    ReportEngineValuesAsDefaults();
+                });
         }
 
         CreatePresetSide();
@@ -646,6 +651,20 @@ void BaseController::CreateUnitsAndProgramList()
             param->PublishHostValue(*init);
         }
     }
+}
+
+void BaseController::ReportEngineValuesAsDefaults()
+{
+    // A value the engine sets itself (a zone's envelope as its zone settings
+    // drive it, an effect's mix) starts where the engine put it, not at its
+    // table's default: that is the default the host is told, the value a
+    // reset to the default finds.
+    if (!mDescProxy.IsSlotMapped(0))
+        return;
+    for (std::uint32_t id = 0; id < mHostParams.size(); ++id)
+        if (VstParam* param = mHostParams[id];
+            param != nullptr && IsShownOnly(id, mDescProxy.GetDescriptor(id)))
+            param->SetHostDefault(param->getNormalized());
 }
 
 void BaseController::RemoveAllUnitsAndProgramLists()
