@@ -180,6 +180,8 @@ private:
     JuceVelkaroLib::PresetData TakeSpareState();
     void KeepSpareState(JuceVelkaroLib::PresetData&& replaced);
 
+    // The default float a state leaves out and restores where it lacks it.
+    float FloatDefaultOf(std::uint32_t id) const;
     VstParam* HostParam(std::uint32_t id) const noexcept
     {
         return id < mHostParams.size() ? mHostParams[id] : nullptr;
