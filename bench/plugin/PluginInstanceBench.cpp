@@ -436,6 +436,32 @@ std::pair<std::vector<char>, std::vector<char>> TwoStates(CVst3Instance& instanc
     return {std::move(first), instance.GetState()};
 }
 
+// A state of random values: every host parameter a host may write (those it
+// cannot automate too) set as a host sets it, on the controller and to the
+// processor in its next blocks. Sample choices, effect types and voice
+// set-ups all move, so each such state rebuilds much of the engine.
+std::vector<char> RandomState(CVst3Instance& instance, std::uint32_t seed)
+{
+    InstanceHostBlock block(instance);
+    int inBlock = 0;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+    {
+        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) != 0)
+            continue;
+        seed = seed * 1664525u + 1013904223u;
+        const double value = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+        instance.Controller()->setParamNormalized(info.id, value);
+        block.AddPoint(info.id, 0, value);
+        if (++inBlock == 256)
+        {
+            block.Run(kInstanceMaxBlock);
+            inBlock = 0;
+        }
+    }
+    block.Run(kInstanceMaxBlock);
+    return instance.GetState();
+}
+
 // A full setState, the state alternating between the instance's own and
 // one with every settable parameter moved, so that each call changes
 // values. The block that plays it is not in the time: "next_block_ms" is
@@ -478,24 +504,28 @@ BENCHMARK(BM_InstanceSetState)->Unit(benchmark::kMillisecond);
 // alternates as above; each one is set once the audio thread has taken the
 // one before it in. "median_ms" and "worst_ms" are setState's wall times.
 // The blocks from the start of a setState to the second block after it
-// returned are its blocks: "worst_block_ms" is the longest of them and
-// "late_blocks" those that ended after their period ("budget_ms");
-// "worst_other_block_ms" and "late_other_blocks" are the same for every
-// other block, the machine's own share. With state.range(1) set, each state
+// returned are its blocks: "worst_block_ms" is the longest of them,
+// "mean_block_ms" their mean and "late_blocks" those that ended after their
+// period ("budget_ms"); "worst_other_block_ms", "mean_other_block_ms" and
+// "late_other_blocks" are the same for every other block, the machine's own
+// share. With state.range(1) set, each state
 // is restored as a host restores a session: the component's state, handed
 // to the controller too, then the controller's own state as the instance
-// gave it ("controller_bytes"), the whole restore in the times.
+// gave it ("controller_bytes"), the whole restore in the times. With
+// state.range(1) 2 the two states are of random values (RandomState).
 void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
 {
     const auto frames = static_cast<int>(state.range(0));
-    const bool asSession = state.range(1) != 0;
+    const bool asSession = state.range(1) == 1;
+    const bool random = state.range(1) == 2;
     CVst3Instance instance;
     if (!StartAndSound(instance))
     {
         state.SkipWithError("the plug-in did not sound");
         return;
     }
-    const auto [first, second] = TwoStates(instance);
+    const auto [first, second] =
+        random ? std::make_pair(RandomState(instance, 17), RandomState(instance, 4711)) : TwoStates(instance);
     const auto controllerState = [&instance]
     {
         MemoryStream stream;
@@ -612,6 +642,10 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
             ofState[static_cast<std::size_t>(n)] = true;
     double worstOfState = 0.0;
     double worstOther = 0.0;
+    double sumOfState = 0.0;
+    double sumOther = 0.0;
+    int countOfState = 0;
+    int countOther = 0;
     int lateOfState = 0;
     int lateOther = 0;
     for (std::uint64_t n = firstCounted; n < lastCounted; ++n)
@@ -620,6 +654,8 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
         const bool mine = ofState[static_cast<std::size_t>(n)];
         double& worst = mine ? worstOfState : worstOther;
         worst = std::max(worst, static_cast<double>(record.seconds));
+        (mine ? sumOfState : sumOther) += static_cast<double>(record.seconds);
+        ++(mine ? countOfState : countOther);
         if (record.late)
             ++(mine ? lateOfState : lateOther);
     }
@@ -627,13 +663,17 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
     state.counters["worst_ms"] = (times.empty() ? 0.0 : *std::max_element(times.begin(), times.end())) * 1e3;
     state.counters["budget_ms"] = period.count() * 1e3;
     state.counters["worst_block_ms"] = worstOfState * 1e3;
+    state.counters["mean_block_ms"] = countOfState > 0 ? sumOfState / countOfState * 1e3 : 0.0;
     state.counters["late_blocks"] = lateOfState;
     state.counters["worst_other_block_ms"] = worstOther * 1e3;
+    state.counters["mean_other_block_ms"] = countOther > 0 ? sumOther / countOther * 1e3 : 0.0;
     state.counters["late_other_blocks"] = lateOther;
     state.counters["blocks"] = static_cast<double>(lastCounted - firstCounted);
 }
 BENCHMARK(BM_InstanceSetStateWhileAudioRuns)
     ->Args({64, 0})
+    ->Args({256, 0})
+    ->Args({256, 2})
     ->Args({512, 0})
     ->Args({512, 1})
     ->UseManualTime()

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
+#include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
@@ -170,6 +171,10 @@ BaseController::BaseController()
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { mHostValues.ApplyQueued(); },
               .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
+              .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
+              .postedMessagesPending = [this] { return mPostedMessages.Pending(); },
+              .awaitPostedMessages = [this]
+              { AwaitMessageThread([this] { return !mPostedMessages.Pending(); }); },
               .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
@@ -458,7 +463,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(1, Vst::kRealtime);
             GetPlugInsMixer()->ReadBackOnNextBlock();
             PrimeEngine(1, Vst::kRealtime);
-            RunOnMessageThread([this] { mEngineReadouts.Apply(); });
+            RunOnMessageThread(
+                [this]
+                {
+                    mEngineReadouts.Apply();
+                    ReportEngineValuesAsDefaults();
+                });
         }
 
         CreatePresetSide();
@@ -653,6 +663,20 @@ void BaseController::CreateUnitsAndProgramList()
             param->PublishHostValue(*init);
         }
     }
+}
+
+void BaseController::ReportEngineValuesAsDefaults()
+{
+    // A value the engine sets itself (a zone's envelope as its zone settings
+    // drive it, an effect's mix) starts where the engine put it, not at its
+    // table's default: that is the default the host is told, the value a
+    // reset to the default finds.
+    if (!mDescProxy.IsSlotMapped(0))
+        return;
+    for (std::uint32_t id = 0; id < mHostParams.size(); ++id)
+        if (VstParam* param = mHostParams[id];
+            param != nullptr && IsShownOnly(id, mDescProxy.GetDescriptor(id)))
+            param->SetHostDefault(param->getNormalized());
 }
 
 void BaseController::RemoveAllUnitsAndProgramLists()

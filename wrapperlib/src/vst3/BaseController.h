@@ -838,6 +838,13 @@ private:
     void StatePrefetchValue(std::uint32_t id) const noexcept;
     void StatePulsePresetLoading();
     void StateRestartHost();
+    // The engine's read-backs moved values the host may write: the host reads
+    // every value again (not while a preset or state is applied, which tells
+    // it itself, nor under Ardour).
+    void TellHostEngineMovedValues();
+    // Initialize, once the engine has read back the values it sets itself:
+    // those are the defaults the host is told of them.
+    void ReportEngineValuesAsDefaults();
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block

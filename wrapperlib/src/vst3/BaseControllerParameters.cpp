@@ -631,6 +631,19 @@ void BaseController::OnProcessDataTimer()
     // look up thousands of values it already shows at every tick.
     if (GetPlugInsManager() && GetPlugInsManager()->HasNewReadouts())
         mEngineReadouts.Apply();
+    if (mEngineReadouts.TakeHostValuesMoved())
+        TellHostEngineMovedValues();
+}
+
+void BaseController::TellHostEngineMovedValues()
+{
+    if (componentHandler == nullptr || !IsInitialized() || IsApplyingState() || IsBusyLoading())
+        return;
+    // Ardour holds the lock its restartComponent waits for while it sets a
+    // state, which waits for this thread: it is not told from here.
+    if (GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0)
+        return;
+    componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
 float BaseController::GetParamValue(std::uint32_t paramId)

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/params/InternalParam.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/VstParam.h"
+#include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 #include "wrapperlib/src/vst3/tables/ParameterNameIndex.h"
@@ -187,6 +188,17 @@ template <typename Map, typename Value> void WriteInOrder(Map& map, std::string_
 
 } // namespace
 
+float ControllerState::FloatDefaultOf(std::uint32_t id) const
+{
+    const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(id);
+    // A value the engine sets itself defaults to where a fresh instance has
+    // it, the default the host is told.
+    if (const VstParam* param = HostParam(id);
+        param != nullptr && HostingParamViews::IsShownOnly(id, descriptor))
+        return static_cast<float>(param->GetHostDefault());
+    return descriptor.mDefaultValue.GetFloat();
+}
+
 JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
 {
     JuceVelkaroLib::PresetData data;
@@ -203,7 +215,7 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
             {
                 if (VstParam* param = HostParam(id))
                     if (const auto number = static_cast<float>(param->getNormalized());
-                        !standard.IsFloat() || number != standard.GetFloat())
+                        !standard.IsFloat() || number != FloatDefaultOf(id))
                         WriteInOrder(data.mParameterValues, name, number);
                 continue;
             }
@@ -259,19 +271,34 @@ tresult ControllerState::getState(IBStream* state)
         std::string text;
         JuceVelkaroLib::PresetData data;
         // Parameter objects are read where they are written: the message
-        // thread, or under its lock.
-        if (!mCalls.onMessageThread(
-                [&]
-                {
-                    mCalls.applyQueuedHostValues();
-                    mCalls.applyEngineReadouts();
-                    data = MakeStatePresetData();
-                    text = JuceVelkaroLib::WritePresetDataToString(data);
-                }))
-            return kResultFalse;
-        int32 written = 0;
-        state->write(text.data(), static_cast<int32>(text.size()), &written);
-        if (written != static_cast<int32>(text.size()))
+        // thread, or under its lock. A program the host's blocks chose is
+        // loaded first, and a load made under the lock leaves the slot's
+        // refresh (its macros among it) to the message thread: the state is
+        // written once that has run, so that it is the whole sound the load
+        // left, the same as the next call writes.
+        constexpr int kRounds = 4;
+        const bool mayWait = mCalls.mayAwaitMessageThread && mCalls.mayAwaitMessageThread();
+        bool written = false;
+        for (int round = 0; round < kRounds && !written; ++round)
+        {
+            if (!mCalls.onMessageThread(
+                    [&]
+                    {
+                        mCalls.applyQueuedHostValues();
+                        if (mayWait && round + 1 < kRounds && mCalls.postedMessagesPending())
+                            return;
+                        mCalls.applyEngineReadouts();
+                        data = MakeStatePresetData();
+                        text = JuceVelkaroLib::WritePresetDataToString(data);
+                        written = true;
+                    }))
+                return kResultFalse;
+            if (!written)
+                mCalls.awaitPostedMessages();
+        }
+        int32 bytes = 0;
+        state->write(text.data(), static_cast<int32>(text.size()), &bytes);
+        if (bytes != static_cast<int32>(text.size()))
             GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
         mCalls.written(data);
         DumpStateForDebug(data, "debug_getStateController.bin");
@@ -577,8 +604,7 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
             if (std::isfinite(number))
                 mStateFloatMatches.emplace_back(id, number);
         },
-        [&](std::uint32_t id)
-        { mStateFloatMatches.emplace_back(id, mDescriptors.GetDescriptor(id).mDefaultValue.GetFloat()); });
+        [&](std::uint32_t id) { mStateFloatMatches.emplace_back(id, FloatDefaultOf(id)); });
     constexpr std::size_t kAhead = 8;
     const std::size_t count = mStateFloatMatches.size();
     for (std::size_t i = 0; i < std::min(kAhead, count); ++i)

@@ -61,6 +61,14 @@ public:
         // The program changes the host's blocks asked for and the message
         // thread has not loaded yet are forgotten (a state replaces them).
         std::function<void()> dropProgramChanges;
+        // Whether this thread may wait for the message thread: it neither
+        // is that thread nor holds its lock.
+        std::function<bool()> mayAwaitMessageThread;
+        // Messages posted to the message thread (the slot refresh a load
+        // under its lock leaves it) are not handled yet.
+        std::function<bool()> postedMessagesPending;
+        // Waits (bounded) until they are; only where the thread may wait.
+        std::function<void()> awaitPostedMessages;
         // The values the engine sets itself, as it last read them back: a
         // state holds what its instance shows.
         std::function<void()> applyEngineReadouts;
@@ -172,6 +180,8 @@ private:
     JuceVelkaroLib::PresetData TakeSpareState();
     void KeepSpareState(JuceVelkaroLib::PresetData&& replaced);
 
+    // The default float a state leaves out and restores where it lacks it.
+    float FloatDefaultOf(std::uint32_t id) const;
     VstParam* HostParam(std::uint32_t id) const noexcept
     {
         return id < mHostParams.size() ? mHostParams[id] : nullptr;

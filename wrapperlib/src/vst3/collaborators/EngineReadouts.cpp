@@ -116,6 +116,10 @@ void EngineReadouts::ApplyValue(const PlugInHandler& handler, std::uint32_t slot
     PlugInHandler::LogMappingFault(fault, info.name);
     ParamValue number(value);
     mParams.SetParamValue(ProcessorOrigin, id, number);
+    // The host keeps what it shows of the sound (a read-only value too):
+    // it reads them again.
+    if (!internal && slot == 0 && id < mHostParams.size() && mHostParams[id] != nullptr)
+        mHostValuesMoved = true;
 }
 
 void EngineReadouts::DropReadoutsBeforeState()

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -46,6 +47,10 @@ public:
     // Applies one value the engine read back for a slot's parameter, as the
     // parameter's own value; an unchanged float is skipped.
     void ApplyValue(const PlugInHandler& handler, std::uint32_t slot, const ReadoutRecord& record);
+    // Whether a read-back moved a value the host shows (a zone's tuning as
+    // the master tuning drives it) since the last call: the host, which is
+    // told of it no other way, then reads the values again.
+    bool TakeHostValuesMoved() noexcept { return std::exchange(mHostValuesMoved, false); }
     // A state or preset is being applied: the read-backs of the values before
     // it are dropped, and later ones are not shown over the restored values
     // until the engine has read back its own after them.
@@ -62,6 +67,7 @@ private:
     // Set when a state or preset was applied: the engine's read-backs of the
     // values before it are not shown over the restored ones.
     bool mReadoutsPredateState = false;
+    bool mHostValuesMoved = false;
 };
 
 } // namespace Velkaro::WrapperLib

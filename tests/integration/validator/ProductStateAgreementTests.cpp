@@ -1,0 +1,305 @@
+// The state a host saves is the sound that plays: two saves in a row agree,
+// just after a program change the host's block asked for as well as once it
+// has settled.
+#include "BundleHost.h"
+#include "ParameterTitles.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+// The tokens of two states that differ, a few of them named.
+std::string TokenDifference(const std::vector<char>& a, const std::vector<char>& b)
+{
+    std::istringstream left(std::string(a.begin(), a.end()));
+    std::istringstream right(std::string(b.begin(), b.end()));
+    std::vector<std::string> x;
+    std::vector<std::string> y;
+    for (std::string t; left >> t;)
+        x.push_back(t);
+    for (std::string t; right >> t;)
+        y.push_back(t);
+    std::ostringstream out;
+    out << a.size() << " against " << b.size() << " bytes;";
+    int shown = 0;
+    for (size_t i = 0; i < std::min(x.size(), y.size()) && shown < 6; ++i)
+        if (x[i] != y[i])
+        {
+            out << " [" << (i > 0 ? x[i - 1] : "") << "] " << x[i] << " / " << y[i];
+            ++shown;
+        }
+    return out.str();
+}
+
+struct SProgramParam
+{
+    Vst::ParamID mId = Vst::kNoParamId;
+    int32 mSteps = 0;
+};
+
+SProgramParam ProgramParamOf(CVst3Instance& instance)
+{
+    SProgramParam program;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
+            program = {info.id, info.stepCount};
+    return program;
+}
+
+TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    for (int index = 0; index <= program.mSteps; ++index)
+    {
+        SCOPED_TRACE("program " + std::to_string(index));
+        instance.Render(kBlock, kBlock, {}, {{program.mId, 0, static_cast<double>(index) / program.mSteps}});
+        instance.Render(2 * kBlock, kBlock, {});
+        const std::vector<char> first = instance.GetState();
+        const std::vector<char> second = instance.GetState();
+        EXPECT_TRUE(first == second) << "just after the change: " << TokenDifference(first, second);
+        instance.Render(static_cast<int>(kRate), kBlock, {});
+        const std::vector<char> settled = instance.GetState();
+        const std::vector<char> again = instance.GetState();
+        EXPECT_TRUE(settled == again) << "settled: " << TokenDifference(settled, again);
+    }
+}
+
+// A host's own view of an instance's values, as a host keeps it: read whole
+// at first, then moved by its own sets, by the plug-in's edits and, when the
+// plug-in asks it to, read whole again.
+class CHostView final : public Vst::IComponentHandler
+{
+public:
+    explicit CHostView(CVst3Instance& instance) : mInstance(instance)
+    {
+        for (const Vst::ParameterInfo& info : instance.Parameters())
+            mIds.push_back(info.id);
+        ReadAll();
+        instance.Controller()->setComponentHandler(this);
+    }
+    ~CHostView() { mInstance.Controller()->setComponentHandler(nullptr); }
+    CHostView(const CHostView&) = delete;
+    CHostView& operator=(const CHostView&) = delete;
+
+    // The host sets a value: its view, the controller and the processor's
+    // next block.
+    void Set(Vst::ParamID id, double value)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mLock);
+            mValues[id] = value;
+        }
+        mInstance.Controller()->setParamNormalized(id, value);
+        mInstance.Render(kBlock, kBlock, {}, {{id, 0, value}});
+    }
+    double Shown(Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        return mValues[id];
+    }
+    std::map<Vst::ParamID, double> All()
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        return mValues;
+    }
+
+    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue value) override
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        mValues[id] = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        if ((flags & Vst::kParamValuesChanged) != 0)
+            ReadAll();
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    void ReadAll()
+    {
+        const std::lock_guard<std::mutex> hold(mLock);
+        for (const Vst::ParamID id : mIds)
+            mValues[id] = mInstance.Controller()->getParamNormalized(id);
+    }
+
+    CVst3Instance& mInstance;
+    std::vector<Vst::ParamID> mIds;
+    std::mutex mLock;
+    std::map<Vst::ParamID, double> mValues;
+};
+
+// The engine sets some values itself (each zone's tuning follows the master
+// tuning): the host is told when it moves one, so its view is the
+// instance's, and an instance that loads the saved state shows the host the
+// same view.
+TEST(ProductStateAgreement, AHostSeesTheValuesTheEngineSetsAndARestoredInstanceShowsTheSame)
+{
+    CVst3Instance saving;
+    ASSERT_TRUE(saving.IsValid());
+    ASSERT_TRUE(saving.Start(kRate, kBlock));
+    CHostView savingView(saving);
+    const Vst::ParamID tune = IdOfTitle(saving, "Master Tune");
+    const Vst::ParamID zoneTune = IdOfTitle(saving, "Zone 1 Master Tune");
+    const double zoneTuneBefore = saving.Controller()->getParamNormalized(zoneTune);
+    savingView.Set(tune, 0.0125);
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            saving.Render(kBlock, kBlock, {});
+            return saving.Controller()->getParamNormalized(zoneTune) != zoneTuneBefore;
+        }))
+        << "the zone's tuning never follows the master tuning";
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            saving.Render(kBlock, kBlock, {});
+            return savingView.Shown(zoneTune) == saving.Controller()->getParamNormalized(zoneTune);
+        }))
+        << "the host still shows " << savingView.Shown(zoneTune) << " for the zone's tuning, the instance "
+        << saving.Controller()->getParamNormalized(zoneTune);
+
+    const std::vector<char> state = saving.GetState();
+    const std::map<Vst::ParamID, double> shown = savingView.All();
+    CVst3Instance loading;
+    ASSERT_TRUE(loading.IsValid());
+    CHostView loadingView(loading);
+    ASSERT_EQ(loading.SetState(state), kResultOk);
+    ASSERT_TRUE(loading.Start(kRate, kBlock));
+    const std::map<Vst::ParamID, std::string> titles = [&]
+    {
+        std::map<Vst::ParamID, std::string> byId;
+        for (const Vst::ParameterInfo& info : loading.Parameters())
+            byId[info.id] = TitleOf(info);
+        return byId;
+    }();
+    std::string differing;
+    const bool same = Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            loading.Render(kBlock, kBlock, {});
+            differing.clear();
+            const std::map<Vst::ParamID, double> restored = loadingView.All();
+            for (const auto& [id, value] : shown)
+                if (std::fabs(restored.at(id) - value) > 1e-6 && differing.size() < 400)
+                    differing += " \"" + titles.at(id) + "\" " + std::to_string(restored.at(id)) + " not " +
+                                 std::to_string(value) + ";";
+            return differing.empty();
+        });
+    EXPECT_TRUE(same) << "the host's view of the restored instance differs:" << differing;
+}
+
+// The parameters of an instance whose value is not the default it reports,
+// named with what they read.
+std::string OffTheirDefaults(CVst3Instance& instance)
+{
+    std::string off;
+    int count = 0;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+    {
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            continue;
+        const double value = instance.Controller()->getParamNormalized(info.id);
+        if (std::fabs(value - info.defaultNormalizedValue) <= 1e-6)
+            continue;
+        if (++count <= 8)
+            off += " \"" + TitleOf(info) + "\" reads " + std::to_string(value) + ", its default " +
+                   std::to_string(info.defaultNormalizedValue) + ";";
+    }
+    return count == 0 ? std::string() : std::to_string(count) + " off their defaults:" + off;
+}
+
+// A fresh instance holds the defaults it reports, the values it sets itself
+// among them; after a storm of host edits, a host that sets every value back
+// to its reported default has the fresh instance's values again, and its
+// chord sounds.
+TEST(ProductStateAgreement, TheReportedDefaultsAreAFreshInstancesValuesAndAResetToThemSounds)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    EXPECT_EQ(OffTheirDefaults(instance), "") << "a fresh instance";
+
+    std::vector<Vst::ParameterInfo> writable;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
+            writable.push_back(info);
+    ASSERT_FALSE(writable.empty());
+    // The host's edits, as its automation sends them: to the controller and
+    // in the blocks.
+    std::uint32_t seed = 2027;
+    for (int block = 0; block < 200; ++block)
+    {
+        std::vector<CVst3Instance::SParamPoint> points;
+        for (int k = 0; k < 64; ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const Vst::ParameterInfo& info = writable[(seed >> 8) % writable.size()];
+            seed = seed * 1664525u + 1013904223u;
+            const double value = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+            instance.Controller()->setParamNormalized(info.id, value);
+            points.push_back({info.id, 0, value});
+        }
+        instance.Render(kBlock, kBlock, {}, points);
+    }
+    std::vector<CVst3Instance::SParamPoint> defaults;
+    for (const Vst::ParameterInfo& info : writable)
+    {
+        instance.Controller()->setParamNormalized(info.id, info.defaultNormalizedValue);
+        defaults.push_back({info.id, 0, info.defaultNormalizedValue});
+    }
+    for (size_t from = 0; from < defaults.size(); from += 1024)
+        instance.Render(
+            kBlock, kBlock, {},
+            {defaults.begin() + static_cast<std::ptrdiff_t>(from),
+             defaults.begin() + static_cast<std::ptrdiff_t>(std::min(defaults.size(), from + 1024))});
+    std::string off;
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            off = OffTheirDefaults(instance);
+            return off.empty();
+        }))
+        << "after the reset: " << off;
+    std::vector<Vst::Event> chord;
+    for (const int pitch : {48, 55, 60, 64})
+        chord.push_back(NoteOn(pitch, 0.8f, 0));
+    const SStereo heard = instance.Render(static_cast<int>(kRate / 2), kBlock, chord);
+    EXPECT_GT(Rms(heard.mLeft, 0, static_cast<size_t>(kRate / 10)), 1e-3) << "the reset chord is silent";
+}
+
+} // namespace
