@@ -770,11 +770,11 @@ TEST_F(ZamRealValueFieldWheel, TheWheelTurnsTheVolumeKnobAndLeavesItsValueFieldA
 
     // A notch of the server's wheel is 50/256 of the toolkit's wheel unit,
     // which the knob turns as a drag of 20 pixels: 4 pixels rounded, at the
-    // knob's drag step of 0.004 a pixel. The first notch after the pointer
-    // came onto the knob only starts that drag.
+    // knob's drag step of 0.004 a pixel, from the first notch after the
+    // pointer came onto the knob on.
     constexpr float kNotchStep = 0.016f;
     const float way = down ? -1.0f : 1.0f;
-    const float expectedSteps[kNotches] = {0.0f, way * kNotchStep, way * kNotchStep};
+    const float expectedSteps[kNotches] = {way * kNotchStep, way * kNotchStep, way * kNotchStep};
     ASSERT_NO_FATAL_FAILURE(MoveOnto(knob));
     float last = first;
     for (int k = 0; k < kNotches; ++k)
