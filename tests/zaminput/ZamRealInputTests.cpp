@@ -2364,6 +2364,25 @@ const SRow kRows[] = {
       {EAct::kWheel, "FxPhaser_LFOWaveform_Knob"}},
      EExpect::kValueLine,
      "FxPhaser_LFOWaveform_Value"},
+    // An effect type with a mix picked on Init's zone is heard at once: its
+    // pick brings the voice's dry/wet up from 0 %, which the page names as
+    // the place of its mix.
+    {"PickingAnEffectTypeBringsUpItsMix",
+     {{EAct::kClick, "Page_Fx_Tab"}, {EAct::kClick, "FxSlot_Type_Phaser"}},
+     EExpect::kParamMoves,
+     "Effects_FxDryWet_Knob",
+     nullptr,
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
+     true},
+    {"TheEffectsPageSaysWhereTheMixLives",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kSeeText, "FxSlot_MixHint", "CHORUS TO DELAY MIX:  VOICE  >  EFFECTS  >  DRY/WET"}},
+     EExpect::kShown,
+     "FxSlot_MixHint"},
     // A right-click in learn mode: on a knob it lets go of the knob's
     // controller; on a row of the learn list it opens the row's menu
     // (absolute, relative, delete, change parameter), whose Delete lets go

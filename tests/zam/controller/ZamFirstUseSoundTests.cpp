@@ -10,6 +10,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <cmath>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@ protected:
     {
         ZamControllerFixture::SetUp();
         JuceVelkaroLib::PresetData preset;
-        const std::string path =
-            std::string(TAVORIN_SOURCE_DIR) + "/resources/" + JuceVelkaroLib::FactoryContent::kInitPresetResource;
+        const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/resources/" +
+                                 JuceVelkaroLib::FactoryContent::kInitPresetResource;
         ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
         OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)) << path; });
     }
@@ -92,6 +93,49 @@ TEST_F(ZamFirstUseSound, TheArpeggiatorSwitchedOnFromInitStepsThroughTheHeldChor
     for (const int note : heard)
         notes += std::to_string(note) + " ";
     EXPECT_EQ(heard.size(), 3u) << "the chord's notes heard one after another: " << notes;
+}
+
+// The zone's effect types, in the order of its type menu.
+struct EffectCase
+{
+    const char* mType;
+    int mIndex;
+    bool mHeard; // the type changes the sound at its starting settings
+};
+
+const EffectCase kEffects[] = {
+    {"Chorus", 1, true}, {"Phaser", 2, true}, {"Drive", 3, true}, {"Crusher", 4, true},
+    {"Reverb", 5, true}, {"Delay", 6, true},  {"EQ", 7, false},   {"Filter", 8, false},
+};
+
+// An effect picked on Init's zone is heard at once, at settings that let
+// the note through: the zone plays within a few dB of no effect, and each
+// type but the flat equaliser changes the sound.
+TEST_F(ZamFirstUseSound, AnEffectPickedOnInitsZoneIsHeardAtOnceAtItsStartingSettings)
+{
+    constexpr double kTypes = 8.0;
+    constexpr double kLevelRangeDb = 6.0;
+    constexpr double kHeardDifference = 0.05;
+    const std::vector<SoundNote> note{{60, 0.05, 1.5}};
+    Set("KeyboardZone1_FX_ModuleType", 0.0f);
+    const Stereo none = PlayRestored(note, 2.0);
+    const double noneDb = Db(none.Rms(0, none.mLeft.size()));
+    ASSERT_GT(noneDb, -50.0) << "Init's zone is silent without an effect";
+    for (const EffectCase& c : kEffects)
+    {
+        Set("KeyboardZone1_FX_ModuleType", static_cast<float>(c.mIndex / kTypes));
+        const Stereo sound = PlayRestored(note, 2.0);
+        const double db = Db(sound.Rms(0, sound.mLeft.size()));
+        const double difference = RelativeDifference(sound, none);
+        std::cout << "[ EFFECT   ] " << c.mType << ": " << db - noneDb << " dB against no effect, difference "
+                  << difference << "\n";
+        EXPECT_NEAR(db, noneDb, kLevelRangeDb)
+            << c.mType << " plays the zone at " << db << " dB, no effect at " << noneDb << " dB";
+        if (c.mHeard)
+            EXPECT_GT(difference, kHeardDifference) << c.mType << " sounds as no effect does";
+        else
+            EXPECT_LT(difference, kHeardDifference) << c.mType << " is not flat at its starting settings";
+    }
 }
 
 } // namespace
