@@ -1,11 +1,11 @@
 #include "zam/src/controller/ZoneEffectMix.h"
 
 #include "wrapperlib/src/actions/ActionUtils.h"
+#include "wrapperlib/src/actions/ParamReseter.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
-#include "wrapperlib/src/actions/ParamReseter.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 
 #include "basictools/Exception.h"
@@ -26,8 +26,8 @@ using WrapperLib::UndoSystem;
 namespace
 {
 std::uint32_t MixActionFloatParam(const rapidxml::xml_node<char>& node, const char* attribute,
-                         const WrapperLib::ParamNameToId& nameToId, IParamActionHost& controller,
-                         JuceVelkaroLib::DeclarativeUI::SShared& shared)
+                                  const WrapperLib::ParamNameToId& nameToId, IParamActionHost& controller,
+                                  JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* named = node.first_attribute(attribute);
     UIBuilderUtils::CheckRequiredAttribute(named, ZoneEffectMix::kSource, __LINE__, attribute, "");
@@ -88,8 +88,8 @@ bool ZoneEffectMix::OnlyRecords(std::int32_t origin) const
     // then plays as the first) is no pick of a type.
     const UndoSystem& history = mController->GetUndoSystem();
     if (mController->IsLoadingPreset() || mController->IsApplyingState() ||
-        WrapperLib::ActionOrigin::IsRefresh(origin) || origin == WrapperLib::HostOrigin || history.IsApplying() ||
-        history.IsTransactionOpen())
+        WrapperLib::ActionOrigin::IsRefresh(origin) || origin == WrapperLib::HostOrigin ||
+        history.IsApplying() || history.IsTransactionOpen())
         return true;
     for (std::uint32_t s = 0; s < IParamActionHost::kSlotCount; ++s)
         if (mController->IsBuildingSlotGui(s))
