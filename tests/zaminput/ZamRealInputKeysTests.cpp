@@ -770,11 +770,11 @@ TEST_F(ZamRealValueFieldWheel, TheWheelTurnsTheVolumeKnobAndLeavesItsValueFieldA
 
     // A notch of the server's wheel is 50/256 of the toolkit's wheel unit,
     // which the knob turns as a drag of 20 pixels: 4 pixels rounded, at the
-    // knob's drag step of 0.004 a pixel. The first notch after the pointer
-    // came onto the knob only starts that drag.
+    // knob's drag step of 0.004 a pixel, from the first notch after the
+    // pointer came onto the knob on.
     constexpr float kNotchStep = 0.016f;
     const float way = down ? -1.0f : 1.0f;
-    const float expectedSteps[kNotches] = {0.0f, way * kNotchStep, way * kNotchStep};
+    const float expectedSteps[kNotches] = {way * kNotchStep, way * kNotchStep, way * kNotchStep};
     ASSERT_NO_FATAL_FAILURE(MoveOnto(knob));
     float last = first;
     for (int k = 0; k < kNotches; ++k)
@@ -887,6 +887,94 @@ TEST_F(ZamRealHistoryKeys, UndoAndRedoKeysSayWhatTheyDidOnTheMessageLine)
         EXPECT_TRUE(WaitWaking([&] { return MessageLine() != said; }))
             << "after Ctrl+" << key.mSymbol << " the message line kept \"" << said << "\"";
     }
+}
+
+// In a host the history keys are the host's: the editor undoes nothing and
+// passes Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y on (no component of its window
+// takes them, so its window's last listener hears each).
+class ZamRealHostHistoryKeys : public ZamRealHistoryKeys
+{
+protected:
+    void SetUp() override
+    {
+        OpenEditor("Some Host");
+        if (!HasFatalFailure() && mRoot != nullptr)
+            OnMessageThread([&] { mRoot->addKeyListener(&mPassed); });
+    }
+    void TearDown() override
+    {
+        if (mRoot != nullptr)
+            OnMessageThread([&] { mRoot->removeKeyListener(&mPassed); });
+        ZamRealHistoryKeys::TearDown();
+    }
+
+    // The keys no component of the editor's window took.
+    class CPassedKeys : public juce::KeyListener
+    {
+    public:
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            mKeys.push_back(key);
+            return false;
+        }
+        std::vector<juce::KeyPress> mKeys;
+    };
+    CPassedKeys mPassed;
+
+    bool Passed(int code, bool shift)
+    {
+        return OnMessageThreadValue(
+            [&]
+            {
+                for (const juce::KeyPress& key : mPassed.mKeys)
+                    if (juce::CharacterFunctions::toUpperCase(
+                            static_cast<juce::juce_wchar>(key.getKeyCode())) == code &&
+                        key.getModifiers().isCtrlDown() && key.getModifiers().isShiftDown() == shift)
+                        return true;
+                return false;
+            });
+    }
+};
+
+TEST_F(ZamRealHostHistoryKeys, TheHistoryKeysGoToTheHostAndUndoNothingInTheEditor)
+{
+    const char* field = "Master_Volume_Value";
+    const std::uint32_t id = VolumeFieldOnceTheHistoryRecords();
+    ASSERT_NE(id, IViewControlled::kNoParamId);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(FocusTheEditor());
+    const float first = mController->GetParamValue(id);
+    ASSERT_NO_FATAL_FAILURE(Perform(EGesture::kDrag, field, first > 0.5f));
+    auto& history = mController->GetUndoSystem();
+    float edited = first;
+    ASSERT_TRUE(WaitWaking(
+        [&]
+        {
+            edited = mController->GetParamValue(id);
+            return std::abs(edited - first) > 1e-6f &&
+                   OnMessageThreadValue([&] { return history.CanUndo(); });
+        }))
+        << "the drag left no step to undo";
+    const std::string historyBefore = HistoryText(*mController);
+
+    const struct
+    {
+        const char* mSymbol;
+        int mCode;
+        bool mShift;
+    } keys[] = {{"z", 'Z', false}, {"z", 'Z', true}, {"y", 'Y', false}};
+    for (const auto& key : keys)
+    {
+        if (key.mShift)
+            ASSERT_TRUE(mPointer->Key("Shift_L", true));
+        ASSERT_NO_FATAL_FAILURE(WithControl(key.mSymbol));
+        if (key.mShift)
+            mPointer->Key("Shift_L", false);
+        EXPECT_TRUE(WaitWaking([&] { return Passed(key.mCode, key.mShift); }))
+            << "Ctrl+" << (key.mShift ? "Shift+" : "") << key.mSymbol << " was taken by the editor";
+    }
+    EXPECT_FLOAT_EQ(mController->GetParamValue(id), edited) << "a history key undid the edit in a host";
+    EXPECT_EQ(HistoryText(*mController), historyBefore);
 }
 
 // ---- A learnt control's channel, picked from its row's menu ----

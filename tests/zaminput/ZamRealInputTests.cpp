@@ -112,6 +112,7 @@ enum class EAct
     kDrag,       // press on the control's centre, 40 pixels up (down when its value is in its upper half)
     kDragAcross, // the same, 30 pixels right (left when the value is in its upper half)
     kWheel,      // three notches of the wheel, up (down when the value is in its upper half)
+    kWheelNotch, // one notch of the wheel, the pointer just come onto the control, as kWheel
     kHover,      // the pointer rests on the control
     kType,       // keys typed (mText) to what has the keyboard focus
     kClickOtherPreset,   // a click on a row of the preset list other than the current preset's
@@ -1316,12 +1317,14 @@ protected:
             Drag(*control, at, {0, 40}, name);
             break;
         case EAct::kWheel:
+        case EAct::kWheelNotch:
         {
             const int button = UpperHalf(step.mControl) ? 5 : 4;
             MoveOnto(*control, at, name);
             if (HasFatalFailure())
                 return;
-            for (int k = 0; k < 3; ++k)
+            const int notches = step.mAct == EAct::kWheelNotch ? 1 : 3;
+            for (int k = 0; k < notches; ++k)
             {
                 const std::size_t from = EventCount();
                 mPointer->Button(button, true);
@@ -2345,6 +2348,15 @@ const SRow kRows[] = {
     // ones (the fine pitch is TUNE's).
     {"DragZoneTransposeLandsOnASemitone", {{EAct::kDrag, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
     {"WheelZoneTransposeLandsOnASemitone", {{EAct::kWheel, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
+    // The first notch of a turn moves a knob as every later one does.
+    {"FirstNotchMovesZoneTranspose", {{EAct::kWheelNotch, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
+    {"FirstNotchMovesLfoVariation",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kWheelNotch, "Lfo_Variation_Knob"}},
+     EExpect::kParamMoves},
+    {"FirstNotchMovesLfoDelay",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kWheelNotch, "Lfo_Delay_Knob"}},
+     EExpect::kParamMoves},
+    {"FirstNotchMovesMasterVolume", {{EAct::kWheelNotch, "Master_Volume_Knob"}}, EExpect::kParamMoves},
     // An effect type's choices: the phaser's shape by name.
     {"WheelPhaserShape",
      {{EAct::kClick, "Page_Fx_Tab"},
@@ -2352,6 +2364,25 @@ const SRow kRows[] = {
       {EAct::kWheel, "FxPhaser_LFOWaveform_Knob"}},
      EExpect::kValueLine,
      "FxPhaser_LFOWaveform_Value"},
+    // An effect type with a mix picked on Init's zone is heard at once: its
+    // pick brings the voice's dry/wet up from 0 %, which the page names as
+    // the place of its mix.
+    {"PickingAnEffectTypeBringsUpItsMix",
+     {{EAct::kClick, "Page_Fx_Tab"}, {EAct::kClick, "FxSlot_Type_Phaser"}},
+     EExpect::kParamMoves,
+     "Effects_FxDryWet_Knob",
+     nullptr,
+     nullptr,
+     false,
+     false,
+     0,
+     nullptr,
+     true},
+    {"TheEffectsPageSaysWhereTheMixLives",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kSeeText, "FxSlot_MixHint", "CHORUS TO DELAY MIX:  VOICE  >  EFFECTS  >  DRY/WET"}},
+     EExpect::kShown,
+     "FxSlot_MixHint"},
     // A right-click in learn mode: on a knob it lets go of the knob's
     // controller; on a row of the learn list it opens the row's menu
     // (absolute, relative, delete, change parameter), whose Delete lets go

@@ -38,8 +38,9 @@ TEST_F(ZamActions, TheProductsActionsFileBuildsEveryElement)
     auto& actions = mController->GetSlotActions(0);
     // Three global effect slots, each with its type's reseter and its mixes;
     // eight zones, each with its effect's reseter and mixes, its sample-slot
-    // reseter, its voice settings, control routes and modulation cells.
-    EXPECT_EQ(actions.mParamActions.size(), 3u * 2u + 8u * 6u);
+    // reseter, its effect's mix, its voice settings, control routes and
+    // modulation cells.
+    EXPECT_EQ(actions.mParamActions.size(), 3u * 2u + 8u * 7u);
     ASSERT_NE(actions.mSamplesManager, nullptr);
     EXPECT_EQ(actions.mSamplesManager->GetSampleParamIds().size(), 8u);
 }
@@ -63,6 +64,56 @@ TEST_F(ZamActions, ChoosingAnEffectTypeResetsThatTypesControls)
         Set(c.control, 0.7f);
         Set(c.selector, c.item);
         EXPECT_FLOAT_EQ(Get(c.control), 0.0f);
+    }
+}
+
+// An effect type with a mix picked on a zone is heard at once: a zone whose
+// mix is at 0 % gets the starting 50 % on the dry/wet it follows (the shared
+// voice's while linked, its own while not), and the picked type's mix is
+// the zone's, whatever its controls were put back to. A type without a mix
+// leaves the mixes as they were.
+TEST_F(ZamActions, AnEffectTypePickedOnAZoneIsHeardAtTheZonesMix)
+{
+    struct Case
+    {
+        const char* what;
+        float link;
+        float shared; // the voice's dry/wet before the pick
+        float owned;  // the zone's own
+        float item;   // the type picked, as the type menu writes it
+        const char* wet;
+        float sharedAfter;
+        float ownedAfter;
+        float wetAfter;
+        // The type changes with many values under one open step of the
+        // history (a zone pasted onto another): no pick of a type.
+        bool bulk = false;
+    };
+    const Case cases[] = {
+        {"linked, the mix at 0", 1.0f, 0.0f, 0.0f, 2.0f / 8.0f, "Phaser_Gain", 0.5f, 0.0f, 0.5f},
+        {"linked, the mix at 30 %", 1.0f, 0.3f, 0.0f, 5.0f / 8.0f, "Dattorro_Wet", 0.3f, 0.0f, 0.3f},
+        {"unlinked, its own mix at 0", 0.0f, 0.0f, 0.0f, 6.0f / 8.0f, "Delay_Wet", 0.0f, 0.5f, 0.5f},
+        {"a type without a mix", 1.0f, 0.0f, 0.0f, 7.0f / 8.0f, nullptr, 0.0f, 0.0f, 0.0f},
+        {"a zone pasted", 1.0f, 0.0f, 0.0f, 2.0f / 8.0f, "Phaser_Gain", 0.0f, 0.0f, 0.0f, true},
+    };
+    const std::string zone = "KeyboardZone3_";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Set(zone + "FX_ModuleType", 0.0f);
+        Set(zone + "Link", c.link);
+        Set("GlobalParams_FXDryWet", c.shared);
+        Set(zone + "Owned_FXDryWet", c.owned);
+        auto& history = mController->GetUndoSystem();
+        if (c.bulk)
+            history.BeginTransaction("Paste", true);
+        Set(zone + "FX_ModuleType", c.item);
+        if (c.bulk)
+            history.EndTransaction(false);
+        EXPECT_FLOAT_EQ(Get("GlobalParams_FXDryWet"), c.sharedAfter);
+        EXPECT_FLOAT_EQ(Get(zone + "Owned_FXDryWet"), c.ownedAfter);
+        if (c.wet != nullptr)
+            EXPECT_NEAR(Get(zone + "FX_" + c.wet), c.wetAfter, 1e-6f);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "zam/src/controller/LinkedValues.h"
 #include "zam/src/controller/SampleSlotReseter.h"
 #include "zam/src/controller/ZoneControlRoutes.h"
+#include "zam/src/controller/ZoneEffectMix.h"
 #include "zam/src/controller/ZoneModulationAmounts.h"
 #include "zam/src/controller/ZoneVoiceLinks.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
@@ -52,6 +53,9 @@ ZamController::CreateParamAction(std::uint32_t slot, const rapidxml::xml_node<ch
     if (name == "zone_modulation_amounts")
         return std::unique_ptr<WrapperLib::IParamAction>(
             ZoneModulationAmounts::Create(node, name, nameToId, this, shared));
+    if (name == "zone_effect_mix")
+        return std::unique_ptr<WrapperLib::IParamAction>(
+            ZoneEffectMix::Create(node, name, nameToId, this, shared));
     if (name == "zone_voice_links")
         return std::unique_ptr<WrapperLib::IParamAction>(
             ZoneVoiceLinks::Create(node, name, nameToId, this, shared));

@@ -290,12 +290,27 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
     else
     {
         mDragRelative = true;
+        // The wheel's travel drives a drag along the slider's own axis.
+        const auto travelled = [&](float pixels)
+        {
+            const juce::Point<float> position(0.0f, static_cast<float>(std::lround(pixels)));
+            return juce::MouseEvent(event.source, position, event.mods, event.pressure, event.orientation,
+                                    event.rotation, event.tiltX, event.tiltY, this, this, event.eventTime,
+                                    juce::Point<float>(), event.mouseDownTime, event.getNumberOfClicks(),
+                                    true);
+        };
+        if (mDragParamId != static_cast<std::uint32_t>(target))
+        {
+            // A turn starts where the wheel stands before this notch, so
+            // that the first notch moves the value as every later one does.
+            const juce::MouseEvent start = travelled(mWheelAccumulator);
+            mDragParamId = static_cast<std::uint32_t>(target);
+            mGuiOldValueNormalized = GetViewValue(target);
+            mDragAnchorScreen = AxisScreen(start);
+            mDragSensitivity = GetDragStep(start, target);
+        }
         const float acc = mWheelAccumulator - 20.0f * delta;
-        const juce::Point<float> position(0.0f, static_cast<float>(std::lround(acc)));
-        const juce::MouseEvent synthetic(event.source, position, event.mods, event.pressure,
-                                         event.orientation, event.rotation, event.tiltX, event.tiltY, this,
-                                         this, event.eventTime, juce::Point<float>(), event.mouseDownTime,
-                                         event.getNumberOfClicks(), true);
+        const juce::MouseEvent synthetic = travelled(acc);
         mDragAnchorLocal = 0.0f;
         mMouseEventKind = kSliderMouseWheelDrag;
         mouseDrag(synthetic);

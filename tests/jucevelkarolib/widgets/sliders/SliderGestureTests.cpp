@@ -90,9 +90,8 @@ TEST_F(SliderGestureTest, WheelDoubleClickAndResetGlideWriteInsideGestures)
     slider->mouseEnter(MouseAt(*slider, 50, 50));
     slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
     slider->mouseWheelMove(MouseAt(*slider, 50, 50), wheel);
-    // The first step after entering only starts the segment; the second
-    // moves by 20 pixels' worth.
-    EXPECT_NEAR(mTable.params[1].value, 0.88f, 1e-5f);
+    // Each step moves by 20 pixels' worth, the first after entering too.
+    EXPECT_NEAR(mTable.params[1].value, 0.96f, 1e-5f);
     slider->mouseDoubleClick(MouseAt(*slider, 50, 50));
     EXPECT_FLOAT_EQ(mTable.params[1].value, 0.5f);
     // A press and release starts the glide: every tick is a gesture.
