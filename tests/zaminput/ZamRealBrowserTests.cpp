@@ -3083,6 +3083,38 @@ INSTANTIATE_TEST_SUITE_P(Menus, ZamRealBrowserDialogCancel,
                                                            "Save"}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// The MENU's "Export Bank" of the user bank, answered in its file dialog,
+// writes the bank where the dialog was pointed and says so.
+TEST_F(ZamRealBrowser, ExportBankWritesTheBankWhereTheDialogSays)
+{
+    const fs::path folder = ZamControllerFixture::mRoot.GetPath() / "exported bank";
+    fs::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    const std::vector<const char*> items{"Export", "Export Bank", kUserBank};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(MenuItem(items[i], i + 1 == items.size()));
+    juce::FileBrowserComponent* browser = nullptr;
+    juce::Button* save = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return FindFileDialog("Save", browser, save); })) << "no file dialog with Save";
+    OnMessageThread([&] { browser->setFileName((folder / "Gig Bank").string()); });
+    ClickOnCentre(*mPointer, *save);
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            shown = ShownMessage();
+            return shown.find("Exported to ") != std::string::npos;
+        }))
+        << "the export never said it was done; the popup shows \"" << shown << "\"";
+    const std::set<std::string> written = FilesBelow(folder);
+    ASSERT_EQ(written.size(), 1u) << "the bank export wrote no file, or more than one, where the dialog said";
+    EXPECT_EQ(fs::path(*written.begin()).stem(), "Gig Bank");
+    EXPECT_GT(fs::file_size(folder / *written.begin()), 0u);
+}
+
 // An alert window of the toolkit's as the musician is shown it: its title,
 // the question it asks, and where and in which colours its box lies.
 struct SAlertOnScreen

@@ -159,27 +159,29 @@ void TypeaheadEditor::mouseDown(const juce::MouseEvent& event)
     if (mPopup != nullptr &&
         (event.eventComponent == mPopup.get() || mPopup->isParentOf(event.eventComponent)))
         return;
+    // Every press, in the field or anywhere else while the list is open,
+    // takes the names of the instrument again, or asks for the check when
+    // the pack has no single instrument.
     const bool inside = event.eventComponent == this || isParentOf(event.eventComponent);
-    if (inside)
+    if (mController.mSingleInstrument)
     {
-        if (mController.mSingleInstrument)
-        {
-            mController.SetStatus("Retrieving parameters", SoundDesignerModeController::kStatusNotice);
-            mCandidates.clear();
-            IPresetManager& manager = mController.GetPresetManager();
-            for (uint32_t id : manager.GetSlotParameterIds(static_cast<unsigned>(mParamSlot)))
-                mCandidates.push_back(manager.GetParameterName(id));
+        mController.SetStatus("Retrieving parameters", SoundDesignerModeController::kStatusNotice);
+        mCandidates.clear();
+        IPresetManager& manager = mController.GetPresetManager();
+        for (uint32_t id : manager.GetSlotParameterIds(static_cast<unsigned>(mParamSlot)))
+            mCandidates.push_back(manager.GetParameterName(id));
+        // A press elsewhere closes the list below: it is not opened for it.
+        if (inside)
             ShowMenu();
-        }
-        else
-        {
-            mCandidates.push_back(mHintText);
-            mController.SetStatus(mHintText, SoundDesignerModeController::kStatusFailure);
-            mController.NotifyStateChanged();
-        }
-        return;
     }
-    ClosePopup();
+    else
+    {
+        mCandidates.push_back(mHintText);
+        mController.SetStatus(mHintText, SoundDesignerModeController::kStatusFailure);
+        mController.NotifyStateChanged();
+    }
+    if (!inside)
+        ClosePopup();
 }
 
 bool TypeaheadEditor::keyPressed(const juce::KeyPress& key, juce::Component* origin)

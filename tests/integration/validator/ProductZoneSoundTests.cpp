@@ -263,6 +263,29 @@ TEST(ProductZoneLoop, AKeyHeldFromTheFirstBlockLoopsTheZonesSample)
     EXPECT_GT(late, 0.7 * early) << "the held key falls silent where the zone's sample ends";
 }
 
+// A zone whose amp envelope retriggers softly (its "Hard Retrig" off, as a
+// host sets it) plays the key, and the same key pressed again while its
+// release still sounds goes on sounding from there: no gap at the press.
+TEST(ProductZoneEnvelope, ASoftlyRetriggeredKeyGoesOnSoundingFromItsRelease)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(StartOffline(instance));
+    const Vst::ParamID retrig = IdOfTitle(instance, "Zone 1 Amp Env Hard Retrig");
+    ASSERT_NE(retrig, Vst::kNoParamId) << "the zone's hard retrigger is no host parameter";
+    instance.Controller()->setParamNormalized(retrig, 0.0);
+    instance.Render(Frame(0.1), kBlock, {}, {{retrig, 0, 0.0}});
+    const SStereo out = instance.Render(
+        Frame(1.0), kBlock,
+        {NoteOn(kRoot, 0.8f, 0), NoteOff(kRoot, Frame(0.5)), NoteOn(kRoot, 0.8f, Frame(0.52))});
+    const auto rms = [&](double from, double to)
+    { return Rms(out.mLeft, static_cast<size_t>(Frame(from)), static_cast<size_t>(Frame(to))); };
+    const double held = rms(0.4, 0.5);
+    ASSERT_GT(held, 1e-3) << "the key is not heard";
+    for (double at = 0.52; at < 0.62; at += 0.01)
+        EXPECT_GT(rms(at, at + 0.01), 0.2 * held) << "a gap " << at << " s in, after the second press";
+    EXPECT_GT(rms(0.8, 0.9), 0.5 * held) << "the second press does not sound on";
+}
+
 // The normalised value of the zone filter's frequency knob for hz: 20 Hz to
 // 20 kHz on an exponential curve of shape 6.
 float FilterKnobFor(double hz)

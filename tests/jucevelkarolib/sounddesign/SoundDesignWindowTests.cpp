@@ -285,6 +285,58 @@ TEST_F(WindowTest, TypeaheadListOpensUnderTheFieldAndClosesOnAClickOutside)
     EXPECT_FALSE(editor.keyPressed(juce::KeyPress('a'), &editor.mTextEditor));
 }
 
+// An instrument shared by the pack: each press takes the names of the
+// editor's own part slot again, a press elsewhere too before it closes the
+// list.
+class PartNamesManager : public SoundDesignManager
+{
+public:
+    std::vector<uint32_t> GetSlotParameterIds(unsigned slot) const override
+    {
+        mAskedSlots.push_back(slot);
+        return slot == 0 ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{1000001};
+    }
+    std::string GetParameterName(uint32_t id) const override
+    {
+        return id == 1 ? "Main Gain" : id == 2 ? "Main Tone" : "Part Gain";
+    }
+    mutable std::vector<unsigned> mAskedSlots;
+};
+
+TEST_F(WindowTest, TypeaheadWithOneInstrumentTakesItsOwnSlotsNamesOnEveryPress)
+{
+    PartNamesManager manager;
+    Controller controller(manager, nullptr);
+    controller.mSingleInstrument = true;
+    juce::Component host;
+    TypeaheadEditor editor(controller);
+    juce::Label elsewhere;
+    host.addAndMakeVisible(editor);
+    host.addAndMakeVisible(elsewhere);
+    host.setBounds(100, 100, 400, 300);
+    editor.setBounds(10, 10, 100, 24);
+    elsewhere.setBounds(10, 200, 100, 24);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    editor.mParamSlot = 0;
+
+    editor.mouseDown(PressOn(editor.mTextEditor));
+    EXPECT_EQ(editor.mCandidates, (std::vector<std::string>{"Main Gain", "Main Tone"}));
+    EXPECT_EQ(controller.GetStatusMessage(), "Retrieving parameters");
+    ASSERT_NE(editor.mPopup, nullptr);
+    EXPECT_EQ(editor.mPopup->mItems, editor.mCandidates);
+
+    // Elsewhere: the names are taken again (here from the part the editor
+    // now names), then the list closes.
+    editor.mParamSlot = 1;
+    controller.SetStatus("", Controller::kStatusNotice);
+    editor.mouseDown(PressOn(elsewhere));
+    EXPECT_EQ(editor.mCandidates, (std::vector<std::string>{"Part Gain"}));
+    EXPECT_EQ(controller.GetStatusMessage(), "Retrieving parameters");
+    EXPECT_EQ(editor.mPopup, nullptr);
+    EXPECT_EQ(manager.mAskedSlots, (std::vector<unsigned>{0, 1}));
+}
+
 TEST_F(WindowTest, TypeaheadWithoutOneInstrumentAsksForTheCheck)
 {
     Controller controller(mManager, nullptr);
@@ -294,9 +346,13 @@ TEST_F(WindowTest, TypeaheadWithoutOneInstrumentAsksForTheCheck)
     EXPECT_EQ(editor.mCandidates, (std::vector<std::string>(2, editor.mHintText)));
     EXPECT_EQ(controller.GetStatusMessage(), editor.mHintText);
     EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    // A press elsewhere asks for the check again.
+    juce::Label elsewhere;
+    editor.mouseDown(PressOn(elsewhere));
+    EXPECT_EQ(editor.mCandidates, (std::vector<std::string>(3, editor.mHintText)));
     editor.mTextEditor.setText("instrument", true);
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return editor.mPopup != nullptr; }));
-    EXPECT_EQ(editor.mPopup->mItems.size(), 2u);
+    EXPECT_EQ(editor.mPopup->mItems.size(), 3u);
     // A click on the hint does nothing; Return hands it over.
     editor.mPopup->listBoxItemClicked(0, PressOn(editor));
     EXPECT_EQ(editor.mTextEditor.getText(), "instrument");

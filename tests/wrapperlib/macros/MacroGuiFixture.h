@@ -83,6 +83,8 @@ inline int32_t Instrument()
         visible("Part1 Macro", "", 1, 1, true);
         visible("Part2 Macro", "", 1, 2, true);
         visible("Odd Macro", "", 1, 5, true);
+        // A control of a controller keyboard, through its hardware row.
+        visible("HW Knob", "__HW_Mapped__1", 1, -1, true);
 
         const int32_t none = -1;
         const auto internal = [&](const std::string& name, const std::function<void(ParamDescriptor&)>& role)
@@ -161,6 +163,13 @@ inline int32_t Instrument()
                      d.mIsList = true;
                      d.CreateItemList(tables).mItemNames = {"1", "2"};
                  });
+        internal("__HW_Mapped__1",
+                 [&](ParamDescriptor& d)
+                 {
+                     d.mMappableParamName = "HW Knob";
+                     d.mIsMappingParam = true;
+                     d.mDefaultValue = ParamValue(&none, sizeof none);
+                 });
         return static_cast<int32_t>(at);
     }();
     return index;
@@ -173,6 +182,9 @@ protected:
 };
 
 inline constexpr const char* kMappingFile = R"(<rootnode>
+  <param name="__HW_Mapped__" dest_slot="0" default_mapping="0">
+    <dest name="Proxy1"/>
+  </param>
   <param name="__Mapped__" dest_slot="current" default_mapping="0" prefix_slot0="Main ">
     <dest name="Cutoff"/>
     <dest name="Volume" selectable="0"/>

@@ -311,12 +311,65 @@ TEST_F(MacroGuiTest, AReloadRewritesTheSelectorsAndTheirDecorations)
             EXPECT_TRUE(selector->IsParamDefined());
             ASSERT_FALSE(defined.mValues.empty());
             EXPECT_EQ(defined.mValues.back(), 1);
+            // The hardware decorations belong to the controls a MIDI
+            // controller moves onto a hardware target: a proxy's row shows
+            // none of them.
+            EXPECT_EQ(std::count(steps.mValues.begin(), steps.mValues.end(), 2), 0);
+            EXPECT_TRUE(clicks.mValues.empty());
+        });
+}
+
+// A keyboard's control that leads through a proxy to a two-state target shows
+// that target's two states, and takes clicks, only while a MIDI controller
+// moves the control.
+TEST_F(MacroGuiTest, AHardwareControlShowsItsTargetOnlyWhileAControllerMovesIt)
+{
+    OnGui(
+        [this]
+        {
+            auto* selector = BuildSelector("Knob Selector", "HW Knob");
+            ASSERT_NE(selector, nullptr);
+            SignalLog steps(*selector, "SetNbDiscretizationSteps");
+            SignalLog clicks(*selector, "EnableClick");
+            const auto proxy = static_cast<int32_t>(IdOf("Proxy1"));
+            const auto drive = static_cast<int32_t>(IdOf("Drive"));
+            ParamValue toProxy(&proxy, sizeof proxy);
+            ParamValue toDrive(&drive, sizeof drive);
+            mPlugin->SetParamValue(2, IdOf("__HW_Mapped__1"), toProxy);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), toDrive);
+
+            Mapping().ReloadMappingForCurrentSlot();
+            EXPECT_EQ(std::count(steps.mValues.begin(), steps.mValues.end(), 2), 0) << "no controller yet";
+            EXPECT_TRUE(clicks.mValues.empty());
+
+            ASSERT_TRUE(mPlugin->SetMIDICCAssigned(IdOf("HW Knob"), 20, 0, false, false));
+            steps.mValues.clear();
+            Mapping().ReloadMappingForCurrentSlot();
             ASSERT_GE(steps.mValues.size(), 2u);
             EXPECT_EQ(std::vector<int>(steps.mValues.end() - 2, steps.mValues.end()),
                       (std::vector<int>{0, 2}))
                 << "reset, then the two states of the target";
             ASSERT_FALSE(clicks.mValues.empty());
             EXPECT_EQ(clicks.mValues.back(), 1);
+        });
+}
+
+// Resetting the slot's mappings: a proxy row whose family takes no default
+// leads nowhere and says so, whatever it showed before.
+TEST_F(MacroGuiTest, AResetRowWithoutADefaultShowsADash)
+{
+    OnGui(
+        [this]
+        {
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
+            ASSERT_NE(selector, nullptr);
+            const auto drive = static_cast<int32_t>(IdOf("Drive"));
+            ParamValue stored(&drive, sizeof drive);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), stored);
+            Mapping().ReloadMappingForCurrentSlot();
+            ASSERT_EQ(selector->GetText(), "Drive");
+            Mapping().LoadCurrentSlot(2, true, true, 0, false);
+            EXPECT_EQ(selector->GetText(), "-");
         });
 }
 

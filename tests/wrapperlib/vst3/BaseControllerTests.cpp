@@ -22,6 +22,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NamedHostApplication.h"
 
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +268,77 @@ TEST_F(BaseControllerTest, OriginsDecideWhoIsToldAndWhatIsStored)
         ASSERT_EQ(recorder.calls.size(), c.notified ? 1u : 0u) << c.origin;
         if (c.notified)
             EXPECT_EQ(recorder.calls[0], std::make_pair(0.3f, static_cast<int32_t>(c.origin)));
+    }
+}
+
+// A host that takes or refuses every edit, and counts them.
+class EditCountingHost final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    explicit EditCountingHost(bool accepts) : mAccepts(accepts) {}
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        ++mEdits;
+        return mAccepts ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+    {
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    bool mAccepts;
+    int mEdits = 0;
+};
+
+// A host-visible value of the main slot reaches the engine through the host
+// only: a refused edit is not handed to the engine instead, and a macro's
+// move of its target is no edit the plug-in sends anywhere (the engine
+// follows the macro itself). Without any host the engine is given both.
+TEST_F(BaseControllerTest, AMainSlotValueReachesTheEngineOnlyThroughTheHost)
+{
+    struct Case
+    {
+        const char* label;
+        uint32_t origin;
+        bool host;
+        bool accepts;
+        int edits;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"accepted", Velkaro::WrapperLib::InternalOrigin, true, true, 1, false},
+        {"refused", Velkaro::WrapperLib::InternalOrigin, true, false, 1, false},
+        {"no host", Velkaro::WrapperLib::InternalOrigin, false, false, 0, true},
+        {"macro target", Velkaro::WrapperLib::MacroOrigin, true, true, 0, false},
+        {"macro target, refusing host", Velkaro::WrapperLib::MacroOrigin, true, false, 0, false},
+        {"macro target, no host", Velkaro::WrapperLib::MacroOrigin, false, false, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TempRoot logRoot{"tavorin-engine-road"};
+        LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters debug\nmessage debug\n");
+        ControllerHandle plugin(true);
+        EditCountingHost host(c.accepts);
+        if (c.host)
+            plugin->setComponentHandler(&host);
+        ParamValue value(0.3f);
+        EXPECT_TRUE(plugin->SetParamValue(c.origin, Ids::kCutoff, value));
+        EXPECT_FLOAT_EQ(plugin->GetParamValue(Ids::kCutoff), 0.3f);
+        EXPECT_EQ(host.mEdits, c.edits);
+        // The fixture has no engine: a value handed to it is told as not
+        // processed.
+        EXPECT_EQ(log.Contains("parameters", "error", "paramdata (id:" + std::to_string(Ids::kCutoff) + ")"),
+                  c.pushed);
+        EXPECT_EQ(
+            log.Contains("message", "warning", "could not send vst param perform edit : id 1 name Cutoff"),
+            c.edits == 1 && !c.accepts);
+        plugin->setComponentHandler(nullptr);
     }
 }
 

@@ -40,7 +40,8 @@ struct FixtureIds
     static constexpr uint32_t kHardwareFilterMode = kInternal | 289;
     static constexpr uint32_t kHardwareDisplay = kInternal | 290;
     static constexpr uint32_t kMapControllerTab = kInternal | 291;
-    static constexpr uint32_t kNoInternal = kInternal | 292;
+    static constexpr uint32_t kFirstPlayableNote = kInternal | 292;
+    static constexpr uint32_t kNoInternal = kInternal | 293;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -147,6 +148,8 @@ inline void FillFixtureInstrument()
         internal("Hardware Display", WrapperLib::ParamValue(blank.data(), blank.size()), false, false);
         // The tab the mapping editor shows.
         setting("MapControllerTab", {"Main", "Part 1", "Part 2"});
+        // A list whose contents file gave it no items.
+        setting("FirstPlayableNote", {});
         return true;
     }();
     (void)filled;

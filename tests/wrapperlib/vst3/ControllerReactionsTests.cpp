@@ -3,6 +3,7 @@
 // tab is held, the key lights of an NKS host, and map assignment from the
 // parameter the user touched.
 
+#include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
@@ -361,6 +362,31 @@ TEST_F(ControllerReactions, KeyLightsNeedAnNksHost)
     mHandle->SetNKSHostNotifier(&mNks);
     Set("Split Point", 0.5f);
     EXPECT_TRUE(gNksHost.mMessages.empty());
+}
+
+// The first playable note's list has no items: it selects the first
+// (index 0), so no key is marked unplayable by any change.
+TEST_F(ControllerReactions, AFirstPlayableNoteWithoutItemsMarksNoKeyUnplayable)
+{
+    UseNksHost();
+    Set("Cutoff", 0.3f);
+    Set("FirstPlayableNote", 1.0f, WrapperLib::InternalOrigin);
+    EXPECT_TRUE(gNksHost.mMessages.empty()) << gNksHost.mMessages.size() << " key lights sent";
+}
+
+// A data value still ends in the key lights; a note's own colour reads it
+// as 0 and says so.
+TEST_F(ControllerReactions, ADataValueStillReachesTheKeyLights)
+{
+    TempRoot root{"tavorin-keylights"};
+    LogCapture log(root.GetPath(), "LogInRelease 1\ninternal error\n");
+    UseNksHost();
+    Set("NoteColor6", 3.0f);
+    gNksHost.mMessages.clear();
+    mHandle->ParamChanged(Id("NoteColor6"), ParamValue("ab", 2), WrapperLib::HostOrigin);
+    ASSERT_EQ(gNksHost.mMessages.size(), 1u);
+    EXPECT_EQ(gNksHost.mMessages[0].mPayload, (std::vector<std::uint8_t>{5, 0}));
+    EXPECT_TRUE(log.Contains("internal", "error", "GetFloat called on a ParamValue containing data."));
 }
 
 TEST_F(ControllerReactions, TouchingAParameterInMapAssignModeCompletesTheAssignment)

@@ -2,6 +2,7 @@
 // holds afterwards, what it keeps when the same instrument comes again, and
 // what a missing or broken contents file leaves.
 
+#include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 namespace Velkaro::Testing
@@ -121,6 +123,30 @@ TEST_F(PartSlotPreload, APartsValueMirrorStartsFromItsParameters)
     constexpr std::uint32_t kSlot2Level = 2u * kPartLevel;
     ASSERT_NE(mPlugin->GetParameterById(kSlot2Level), nullptr);
     EXPECT_FLOAT_EQ(mPlugin->GetProcessDataManager()->GetCachedParamValue(kSlot2Level), 0.375f);
+}
+
+// Loading a part says how long it took, in whole milliseconds, at the level
+// the timing of the plug-in's big steps is read at; taking the same
+// instrument again loads nothing and says nothing.
+TEST_F(PartSlotPreload, LoadingAPartLogsItsDurationInWholeMilliseconds)
+{
+    constexpr std::int32_t kChoir = 18;
+    WriteContents(kChoir, PartContents(0.5f));
+    TempRoot logRoot{"tavorin-preload-log"};
+    LogCapture log(logRoot.GetPath(), "LogInRelease 1\ntiming debug\n");
+    mPlugin->PreloadEngine(1, kChoir);
+    mPlugin->PreloadEngine(1, kChoir);
+    const std::string name = JuceVelkaroLib::GetInstrumentName(kChoir);
+    const std::regex line("\\| notice +\\| .*Preload Engine " + name + " : [0-9]+ ms\\s*$");
+    int found = 0;
+    for (const std::string& text : log.GetLines())
+        if (text.find("Preload Engine") != std::string::npos)
+        {
+            ++found;
+            EXPECT_TRUE(std::regex_search(text, line)) << text;
+            EXPECT_NE(text.find("| timing "), std::string::npos) << text;
+        }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(PartSlotPreload, OnlyThePartSlotsTakeInstruments)

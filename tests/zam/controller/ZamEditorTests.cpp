@@ -25,6 +25,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/UndoClockAhead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -97,6 +99,27 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
         EXPECT_EQ(size.getHeight(), gui->getHeight());
         next->release();
     }
+}
+
+// Building the editor says how long it took, in whole milliseconds, at the
+// level the timing of the plug-in's big steps is read at.
+TEST_F(ZamEditor, BuildingTheEditorLogsItsDurationInWholeMilliseconds)
+{
+    Testing::TempRoot logRoot{"tavorin-create-view"};
+    Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ntiming debug\n");
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    view->release();
+    const std::regex line(R"(\| notice +\| .*Create View : [0-9]+ ms\s*$)");
+    int found = 0;
+    for (const std::string& text : log.GetLines())
+        if (text.find("Create View") != std::string::npos)
+        {
+            ++found;
+            EXPECT_TRUE(std::regex_search(text, line)) << text;
+            EXPECT_NE(text.find("| timing "), std::string::npos) << text;
+        }
+    EXPECT_EQ(found, 1);
 }
 
 // The instruments' pictures of the preset browser's information panel live in

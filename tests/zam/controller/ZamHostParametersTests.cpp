@@ -704,6 +704,56 @@ TEST_F(ZamHostParameters, LateCopiesOfTheEditorsOwnEditsLeaveTheLastEdit)
     }
 }
 
+// A control shown on a controller keyboard's display ends with the engine's
+// own text of its value: the display asks the engine through the two
+// pseudo-parameters of the shipped contents, and the text the engine hands
+// back completes the display.
+TEST_F(ZamHostParameters, TheEnginesTextOfAValueReachesTheKeyboardsDisplay)
+{
+    const std::uint32_t rate = FullIdOf("KeyboardZone1_Owned_LFORate");
+    const std::uint32_t update = FullIdOf("ToolTipUpdate");
+    const std::uint32_t text = FullIdOf("ToolTipText");
+    WrapperLib::OutputHWDisplay& display = mController->GetOutputHWDisplay();
+    // What the keyboard shows.
+    const auto keyboard = [&]
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(FullIdOf("Hardware Display"), &size, &data);
+        const char* bytes = static_cast<const char*>(data);
+        return data == nullptr ? std::string() : std::string(bytes, std::find(bytes, bytes + size, '\0'));
+    };
+    struct Case
+    {
+        const char* answer; // the engine's text
+        bool engineText;    // shown instead of the plug-in's own
+    };
+    for (const Case& c : {Case{"2.50 Hz", true}, Case{"", false}})
+    {
+        SCOPED_TRACE(c.answer);
+        OnMessageThread([&] { display.FormatParameterDisplay(rate, 0.5f); });
+        ASSERT_EQ(display.GetAwaitedTextParamId(), static_cast<std::int64_t>(text))
+            << "the engine was not asked";
+        EXPECT_FLOAT_EQ(
+            mController->GetParamValue(update),
+            static_cast<float>(mController->GetDescriptorProxy().GetDescriptor(rate).mProcessorParamIndex));
+        const std::string own = display.GetDisplayText();
+        ASSERT_GT(own.size(), 16u) << "the plug-in's own text of the value: " << own;
+        // The engine's answer, as its notification sets the text.
+        std::string answer = c.answer;
+        answer.resize(256, '\0');
+        OnMessageThread(
+            [&]
+            {
+                WrapperLib::ParamValue value(answer.data(), answer.size());
+                mController->SetParamValue(WrapperLib::ProcessorOrigin, text, value);
+                display.timerCallback(WrapperLib::OutputHWDisplay::kSettleTimer);
+            });
+        // The name's line (16 characters at most), then the value.
+        EXPECT_EQ(keyboard(), c.engineText ? own.substr(0, 16) + c.answer : own);
+    }
+}
+
 // A host may set a value again from its thread while the message thread
 // applies the one it set there just before: the apply never puts the older
 // value back over the newer one. The host reads the newer value and its

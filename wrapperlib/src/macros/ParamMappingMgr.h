@@ -568,6 +568,12 @@ private:
     void LoadFamilyRows(const std::string& familyName, MappedFamilyState& family, uint32_t slot,
                         const SlotLoadOptions& options);
     int32_t ConvertLegacyTarget(uint32_t mappingParam, int32_t current);
+    // Every selector of the mappable shows text.
+    void ShowOnSelectors(uint32_t mappableId, const std::string& text);
+    // After a slot's rows are loaded: what each control's hardware target
+    // is (two-state, bipolar) and that it takes clicks, on the selectors of
+    // the controls a MIDI controller moves.
+    void ShowHardwareIndications(uint32_t slot);
     void KeepFixedRowTarget(MappedFamilyState& family, const MappingPage& entries, uint32_t mappingParam,
                             int32_t destination, bool hardware, bool direct, int32_t current);
     void ResetFixedRowTarget(const MappingPage& entries, std::size_t row, uint32_t mappingParam,

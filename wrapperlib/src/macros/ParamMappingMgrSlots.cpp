@@ -13,12 +13,14 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/NumberText.h"
+#include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
+#include "wrapperlib/src/macros/ParamSelector.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
@@ -453,6 +455,10 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
     }
     const uint32_t s = mCurrentSlot;
     SlotMappingState& state = mSlots[s];
+    // The slot's selectors start blank: each row that still leads somewhere
+    // writes its own text again below.
+    for (const auto& [mappableId, info] : state.mMappables)
+        ShowOnSelectors(mappableId, std::string());
     mRowRecords.clear();
     const SlotLoadOptions options{resetMappings,        applyMacroDefaults, convertLegacyIds, macroFilter,
                                   remapOldMacroTargets, remapSlot1,         remapSlot2};
@@ -461,10 +467,64 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
     if (origin == kPresetRestoreOrigin && mParamManager != nullptr)
         RestoreBaseValuesFromRows();
     ApplyReloadedRows(origin, s);
+    ShowHardwareIndications(s);
     if (macroFilter)
         mCurrentSlot = savedSlot;
     PublishTargets();
-    UpdateAllSelectors();
+}
+
+void ParamMappingMgr::ShowOnSelectors(uint32_t mappableId, const std::string& text)
+{
+    const auto selectors = mSelectors.find(mappableId);
+    if (selectors == mSelectors.end())
+        return;
+    // A copy: a repaint may add or remove selectors.
+    const std::vector<ParamSelector*> list = selectors->second;
+    for (ParamSelector* selector : list)
+        selector->ShowText(text);
+}
+
+void ParamMappingMgr::ShowHardwareIndications(uint32_t slot)
+{
+    const uint32_t instrument = mSlots[slot].mInstrumentId;
+    for (const MappingRecord& record : GetAllMappingEntries())
+    {
+        const auto selectors = mSelectors.find(record.source);
+        if (selectors == mSelectors.end())
+            continue;
+        const std::vector<ParamSelector*> list = selectors->second;
+        for (ParamSelector* selector : list)
+        {
+            selector->Emit(ParamSelector::kNbDiscretizationSteps, 0);
+            selector->Emit(ParamSelector::kBipolar, 0);
+        }
+        // Only a control a MIDI controller moves, leading to a hardware
+        // target, shows how that target behaves.
+        int32_t controller = -1;
+        int32_t channel = -1;
+        if (mMidiAssignmentManager == nullptr ||
+            !mMidiAssignmentManager->GetControllerForParam(record.source, controller, channel) ||
+            record.hardwareTarget == kNoParam || instrument >= kInstrumentCount)
+            continue;
+        const ParamDescriptor* hardware = FindDescriptor(record.hardwareTarget);
+        if (hardware == nullptr)
+            continue;
+        const std::vector<std::string>& bipolar = mInstrumentData[instrument].mBipolarNames;
+        const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), hardware->mName) != bipolar.end();
+        const bool twoState = hardware->mIsList && hardware->GetItemCount() == 2;
+        for (ParamSelector* selector : list)
+        {
+            if (isBipolar)
+                selector->Emit(ParamSelector::kBipolar, 1);
+            if (twoState)
+                selector->Emit(ParamSelector::kNbDiscretizationSteps, 2);
+            if (selector->IsClickable())
+            {
+                selector->setInterceptsMouseClicks(true, true);
+                selector->Emit(ParamSelector::kEnableClick, 1);
+            }
+        }
+    }
 }
 
 void ParamMappingMgr::LoadFamilyRows(const std::string& familyName, MappedFamilyState& family, uint32_t s,
@@ -524,7 +584,12 @@ void ParamMappingMgr::LoadFamilyRows(const std::string& familyName, MappedFamily
             else
             {
                 if (direct && (!declared->mDefaultMapping || k >= entries.size()))
+                {
+                    // A row without a default leads nowhere.
+                    if (source != kNoParam)
+                        ShowOnSelectors(static_cast<uint32_t>(source), "-");
                     continue;
+                }
                 ResetFixedRowTarget(entries, k, mappingParam, s, destination, hardware, direct, current);
             }
         }

@@ -75,14 +75,17 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
     std::uint32_t update = 0;
     std::uint32_t text = 0;
     const auto& proxy = owner.GetDescriptorProxy();
-    if (descriptor.mProcessorParamIndex >= 0 && proxy.FindFullParamIdByName(0, "TOOLTIP_UPDATE", update) &&
-        proxy.FindFullParamIdByName(0, "TOOLTIP_TEXT", text))
+    if (descriptor.mProcessorParamIndex >= 0 && proxy.FindFullParamIdByName(0, "ToolTipUpdate", update) &&
+        proxy.FindFullParamIdByName(0, "ToolTipText", text))
     {
+        // The engine writes its own text of some of its parameters: it is
+        // asked, and the plug-in's text below stands until it answers with
+        // one (it answers an empty text for the others).
         awaited = text;
         ParamValue index(static_cast<float>(descriptor.mProcessorParamIndex));
         owner.SetParamValue(InternalOrigin, update, index);
     }
-    else if (!ParameterIds::IsInternal(paramId) && owner.IsMidiCCHelperUnassigned(paramId))
+    if (!ParameterIds::IsInternal(paramId) && owner.IsMidiCCHelperUnassigned(paramId))
         shown = "Unassigned";
     else if (auto* visible = dynamic_cast<VstParam*>(owner.FindParameter(paramId)))
     {
@@ -102,7 +105,9 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
     {
         std::lock_guard<std::mutex> lock(mTextLock);
         mTooltipTextParamId = awaited;
-        mDisplayText = (name + ":\n").substr(0, kLineLength) + shown.substr(0, kLineLength);
+        mNameLine = (name + ":\n").substr(0, kLineLength);
+        mShownName = name;
+        mDisplayText = mNameLine + shown.substr(0, kLineLength);
         mMessageText = name + " " + shown;
         if (name != mLastName)
         {
@@ -134,26 +139,34 @@ void OutputHWDisplay::timerCallback(int timerID)
     std::string display;
     std::string message;
     std::string value;
+    std::string nameLine;
+    std::string name;
     std::int64_t awaited = -1;
     {
         std::lock_guard<std::mutex> lock(mTextLock);
         display = mDisplayText;
         message = mMessageText;
         value = mValueText;
+        nameLine = mNameLine;
+        name = mShownName;
         awaited = mTooltipTextParamId;
     }
     if (awaited != -1)
     {
-        // The engine's text for the parameter, asked for by the edit.
+        // The engine's text for the parameter, asked for by the edit, takes
+        // the place of the plug-in's own when the engine wrote one.
         std::uint32_t size = 0;
         const void* data = nullptr;
         mOwner->GetParamData(static_cast<std::uint32_t>(awaited), &size, &data);
         const char* bytes = static_cast<const char*>(data);
         const std::string engineText =
             data == nullptr ? std::string() : std::string(bytes, std::find(bytes, bytes + size, '\0'));
-        display += engineText.substr(0, kLineLength);
-        message += engineText;
-        value = engineText;
+        if (!engineText.empty())
+        {
+            display = nameLine + engineText.substr(0, kLineLength);
+            message = name + " " + engineText;
+            value = engineText;
+        }
     }
     SetHardwareDisplay(display);
     if (JuceVelkaroLib::DeclarativeUI::UIBuilder* builder = mOwner->GetUIBuilder(0))

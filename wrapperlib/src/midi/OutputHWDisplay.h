@@ -48,12 +48,12 @@ public:
     // (cut to 16 characters), and the first 16 characters of the value as
     // the host shows it, with its unit ("Unassigned" for a MIDI controller
     // helper whose controller drives another parameter). When slot 0 has
-    // "TOOLTIP_UPDATE" and "TOOLTIP_TEXT", an engine parameter's text is
-    // asked of the engine instead (its index written to "TOOLTIP_UPDATE");
-    // the answer, read from "TOOLTIP_TEXT", completes the texts when they go
-    // out.
+    // the engine's two pseudo-parameters "ToolTipUpdate" and "ToolTipText",
+    // an engine parameter's text is asked of the engine too (its index
+    // written to "ToolTipUpdate"); a non-empty answer, read from
+    // "ToolTipText", takes the place of the value when the texts go out.
     void FormatParameterDisplay(std::uint32_t paramId, float value);
-    // The "TOOLTIP_TEXT" parameter awaited after an engine text request; -1
+    // The "ToolTipText" parameter awaited after an engine text request; -1
     // when none is.
     std::int64_t GetAwaitedTextParamId() const;
 
@@ -85,6 +85,9 @@ private:
     mutable std::mutex mTextLock;
     std::string mDisplayText;
     std::string mMessageText;
+    // The last edit's first line and name, ahead of an engine text.
+    std::string mNameLine;
+    std::string mShownName;
     std::int64_t mTooltipTextParamId = -1;
     // The last edit's parameter name and value text; the name is spoken
     // again only when it changed or after a pause.

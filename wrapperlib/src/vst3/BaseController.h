@@ -713,7 +713,7 @@ protected:
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
     // Reserved values by role: -1 for an absent parameter (a 4-byte data
     // value reads as the float it holds, other data as -1); list items as
-    // an index, -1 without a list.
+    // an index, 0 for a list without items.
     std::int32_t ReservedIdByName(const char* name) const;
     float ReadReservedValue(std::int32_t id);
     std::int32_t ReservedItemIndex(std::int32_t id);

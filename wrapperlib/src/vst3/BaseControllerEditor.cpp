@@ -32,11 +32,11 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/Timing.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
 
 #include <boost/any.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -81,25 +81,6 @@ public:
 private:
     bool& mBuilding;
     ParamMappingMgr& mMapping;
-};
-
-// Logs how long a named step took, on the timing category.
-class EditorTiming
-{
-public:
-    explicit EditorTiming(const char* name) : mName(name), mStart(std::chrono::steady_clock::now()) {}
-    ~EditorTiming()
-    {
-        const auto elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
-        GetLogger().Log("timing", CLog::Info, mName, " : ", elapsed.count(), " ms");
-    }
-    EditorTiming(const EditorTiming&) = delete;
-    EditorTiming& operator=(const EditorTiming&) = delete;
-
-private:
-    const char* mName;
-    std::chrono::steady_clock::time_point mStart;
 };
 
 // The GUI file of a module named path: its file name without the last
@@ -216,7 +197,7 @@ JucedBaseView* BaseController::CreateEditorView()
         GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                         "createView", " ] ");
-        EditorTiming timing("Create View");
+        const CTiming timing("Create View", CLog::Notice, true);
         try
         {
             bool built = true;

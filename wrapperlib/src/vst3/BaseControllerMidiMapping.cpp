@@ -73,7 +73,7 @@ std::int32_t BaseController::ReservedItemIndex(std::int32_t id)
     const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id));
     const auto count = static_cast<std::int32_t>(descriptor.GetItemCount());
     if (count <= 0)
-        return -1;
+        return 0;
     const float value = ReadReservedValue(id);
     return std::clamp(static_cast<std::int32_t>(value * static_cast<float>(count)), 0, count - 1);
 }

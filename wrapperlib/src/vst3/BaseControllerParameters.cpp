@@ -498,12 +498,13 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     PulseAllSoundsOffOnChannelChange(c, p);
     mMappingReactions.Apply(c, p, descriptor, v);
 
-    // A macro moving its targets: the engine hears each target at once. The
-    // host is not sent them as edits of their own: the macro is what the user
-    // moved, and a host recording them would fight the macro on playback.
+    // A macro moving its targets: under a host the engine follows the macro
+    // itself, from the macro's value the host returns in its blocks; nothing
+    // is sent. Without a host (no component handler) nothing would return,
+    // so the engine is given each target directly.
     if (c == MacroOrigin && !descriptor.mIsAudioSamplePath)
     {
-        if (IsInitialized() && !IsTerminating())
+        if (componentHandler == nullptr && IsInitialized() && !IsTerminating())
             PushParamToProcessor(p, v);
         return true;
     }
@@ -520,18 +521,21 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
         GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
         // The host returns the value through the next process call; a host
-        // without a component handler (or one that refuses) still gets the
-        // value to the engine directly.
+        // that refuses the edit gets no retry and the engine keeps what it
+        // had: the value stays stored here. Without any host to return it
+        // (no component handler), the engine is given the value directly.
         // The host may tell this value back to the controller side later,
         // after a further edit here: a copy of it then comes late and gives
         // way to the newest edit, as a late copy of a block's value does.
         mHostValues.NoteTaken(p, number);
-        if (performEdit(p, number) != kResultOk)
+        if (componentHandler == nullptr)
         {
+            PushParamToProcessor(p, v);
+            return true;
+        }
+        if (performEdit(p, number) != kResultOk)
             GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
                             " name ", descriptor.mName, " value ", number);
-            PushParamToProcessor(p, v);
-        }
         return true;
     }
     if (!mMappingReactions.IsDrivenThroughMappings(c, slot, p))

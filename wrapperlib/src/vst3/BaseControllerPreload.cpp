@@ -23,36 +23,14 @@
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/Timing.h"
 
-#include <chrono>
 #include <vector>
 
 namespace Velkaro::WrapperLib
 {
 namespace
 {
-
-// Logs how long the preload took when it ends, on every path.
-class PreloadTiming
-{
-public:
-    explicit PreloadTiming(std::string name)
-        : mName(std::move(name)), mStart(std::chrono::steady_clock::now())
-    {
-    }
-    ~PreloadTiming()
-    {
-        const auto elapsed =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart);
-        GetLogger().Log("timing", CLog::Notice, mName, " : ", elapsed.count(), " ms");
-    }
-    PreloadTiming(const PreloadTiming&) = delete;
-    PreloadTiming& operator=(const PreloadTiming&) = delete;
-
-private:
-    std::string mName;
-    std::chrono::steady_clock::time_point mStart;
-};
 
 // The instrument's folder leads the resources while its files are read; the
 // previous main folder comes back on every way out, a throw included, since
@@ -93,7 +71,8 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
         SetSlotActive(slot, instrumentId);
         return;
     }
-    PreloadTiming timing("Preload Engine " + name);
+    // How long the preload took is logged when it ends, on every path.
+    const CTiming timing("Preload Engine " + name, CLog::Notice, true);
     // The outgoing instrument keeps what its user set.
     if (!record.mInstrumentName.empty())
         GetPreferences(slot).Save();

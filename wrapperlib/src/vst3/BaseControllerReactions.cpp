@@ -187,10 +187,9 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                 browser.SetStartPage(ReservedItemIndex(static_cast<std::int32_t>(id)));
         }
     }
-    // Key lights follow numbers only: a data value (a controller's name, a
-    // display text) lights nothing.
-    if (value.IsFloat())
-        mKeyLights.ShowKeyLights(id, value.GetFloat());
+    // The key lights follow every change that got this far, a data value
+    // (a controller's name, a display text) included.
+    mKeyLights.ShowKeyLights(id, value);
 }
 
 void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)

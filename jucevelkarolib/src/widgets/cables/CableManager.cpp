@@ -354,7 +354,11 @@ void CableManager::OnInputMenuResult(int k, int result)
 
 void CableManager::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
 {
-    if (component == nullptr || !event.mods.isPopupMenu())
+    // The pop-up click: the right button, or the left one with ctrl held
+    // (the toolkit's own pop-up test is the right button alone on some
+    // systems).
+    const bool popup = event.mods.isPopupMenu() || (event.mods.isLeftButtonDown() && event.mods.isCtrlDown());
+    if (component == nullptr || !popup)
         return;
     const int m = OutputIndexOf(component);
     const int k = m < 0 ? InputIndexOf(component) : -1;

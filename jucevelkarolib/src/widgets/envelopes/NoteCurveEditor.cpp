@@ -59,14 +59,14 @@ bool NoteCurveEditor::ReadBlock(const std::vector<std::uint8_t>& bytes)
 {
     if (bytes.size() != kBlockSize)
     {
-        GetLogger().Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
+        GetLogger().Log("preset", CLog::Error, "NoteCurveEditor:", __LINE__, " [ ConsumeGuiData ] ",
                         "Note curve editor : curve data of ", bytes.size(), " bytes instead of ", kBlockSize);
         return false;
     }
     CurveData data;
     std::memcpy(&data, bytes.data(), kBlockSize);
     if (static_cast<std::uint32_t>(data.count) <= 1)
-        GetLogger().Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
+        GetLogger().Log("preset", CLog::Error, "NoteCurveEditor:", __LINE__, " [ ConsumeGuiData ] ",
                         "Note curve editor : corrupted preset data");
     // Repaired in the copy: the stored block stays as the host gave it.
     data.count = std::clamp(data.count, 2, std::min(kMaxBlockPoints, std::max(mMaxPoints, 2)));

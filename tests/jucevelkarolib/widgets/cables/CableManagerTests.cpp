@@ -323,6 +323,38 @@ TEST_F(CableManagerTest, ConnectionMenusListTheirChoicesAndActOnThem)
     EXPECT_EQ(mTable.log, (GestureLog{"set 300 1.000", "set 300 0.000"}));
 }
 
+// A click on a jack, pressed and released as the mouse does it: the right
+// button or the left one with ctrl opens the jack's connection menu; a plain
+// left click does not.
+TEST_F(CableManagerTest, APopupClickOnAJackOpensItsConnectionMenu)
+{
+    const struct
+    {
+        const char* label;
+        juce::ModifierKeys mods;
+        bool menu;
+    } cases[] = {
+        {"right button", juce::ModifierKeys::rightButtonModifier, true},
+        {"ctrl and left button",
+         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), true},
+        {"left button", juce::ModifierKeys::leftButtonModifier, false},
+    };
+    ASSERT_NE(BuildManager(false, kMenus), nullptr);
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    for (const auto& c : cases)
+        for (const char* jack : {"cm In 1", "cm Out 2"})
+        {
+            SCOPED_TRACE(std::string(c.label) + " on " + jack);
+            SmartComponent& component = *Component(jack);
+            component.mouseDown(MouseAt(component, 5, 5, c.mods));
+            component.mouseUp(MouseAt(component, 5, 5, c.mods, 1, {5, 5}));
+            EXPECT_EQ(juce::PopupMenu::dismissAllActiveMenus(), c.menu);
+            Pump(20);
+        }
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(CableManagerTest, TheGuiSwitchesMenuChoicesAndSubMenus)
 {
     CableManager* manager = BuildManager(false, R"(<input-submenu title="A" display-order="0_1"/>

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -68,6 +70,8 @@ protected:
 
 TEST_F(NoteCurveTest, TheStoredBlockBuildsTheCurveAndACorruptCountIsRepairedInACopy)
 {
+    Velkaro::Testing::TempRoot logRoot{"tavorin-note-curve"};
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\npreset error\n");
     NoteCurveEditor* editor = BuildEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->GetPointCount(), 2);
@@ -83,6 +87,13 @@ TEST_F(NoteCurveTest, TheStoredBlockBuildsTheCurveAndACorruptCountIsRepairedInAC
         EXPECT_EQ(editor->GetPointCount(), count > 1 ? 8 : 2) << count;
         EXPECT_EQ(BlockOf(mTable.parameters[2128].data).count, count) << "the stored block is left alone";
     }
+    // Each corrupt load says where it was caught, once.
+    const std::regex corrupt(
+        R"(NoteCurveEditor:[0-9]+ \[ ConsumeGuiData \] Note curve editor : corrupted preset data)");
+    int corruptLines = 0;
+    for (const std::string& line : log.GetLines())
+        corruptLines += std::regex_search(line, corrupt) ? 1 : 0;
+    EXPECT_EQ(corruptLines, 2);
     mTable.parameters[2128].data.resize(100);
     mBuilder->Notify(2128);
     EXPECT_EQ(editor->GetPointCount(), 8) << "a block of another size changes nothing";
@@ -116,6 +127,28 @@ TEST_F(NoteCurveTest, EditsWriteTheBlockAndANoteTableOfTheDrawnCurve)
         EXPECT_NEAR(table[static_cast<std::size_t>(n)], 1.0 - y / 164.0, 1e-4) << n;
     }
     EXPECT_FLOAT_EQ(table[127], 1.0f) << "on the last point's centre";
+}
+
+// A bent segment: the table follows the bend the block stores, the same
+// exponential the segment is drawn with.
+TEST_F(NoteCurveTest, TheNoteTableFollowsTheStoredBend)
+{
+    NoteCurveEditor::CurveData bent;
+    bent.count = 2;
+    bent.x[1] = 1.0f;
+    bent.y[0] = 1.0f;
+    bent.tension[0] = 3.0f;
+    mTable.parameters[2128].data = BlockBytes(bent);
+    NoteCurveEditor* editor = BuildEditor();
+    ASSERT_NE(editor, nullptr);
+    const auto table = editor->ComputeNoteTable();
+    // Centres at (0, 156) and (254, 8).
+    for (int n = 0; n < 127; ++n)
+    {
+        const double u = std::trunc(n * (254.0 * 0.007874016)) / 254.0;
+        const double y = 156.0 + (8.0 - 156.0) * std::expm1(3.0 * u) / std::expm1(3.0);
+        EXPECT_NEAR(table[static_cast<std::size_t>(n)], 1.0 - y / 164.0, 1e-4) << n;
+    }
 }
 
 TEST_F(NoteCurveTest, ParameterCountsAndNoteGlows)

@@ -14,6 +14,8 @@ class NKSHostNotifier;
 namespace Velkaro::WrapperLib
 {
 
+class ParamValue;
+
 // The key lights of a controller keyboard under an NKS host: after a change
 // of one of slot 0's reserved parameters that shape the keyboard (the first
 // playable note, a note's own colour, the split point and mode, the bass
@@ -28,7 +30,8 @@ public:
     {
         // A reserved parameter's value, -1 for an absent one.
         std::function<float(std::int32_t id)> readReservedValue;
-        // A reserved list parameter's selected item, -1 without a list.
+        // A reserved list parameter's selected item: 0 for a list without
+        // items, -1 for an absent parameter.
         std::function<std::int32_t(std::int32_t id)> reservedItemIndex;
     };
 
@@ -43,8 +46,10 @@ public:
     ControllerKeyLights(const ControllerKeyLights&) = delete;
     ControllerKeyLights& operator=(const ControllerKeyLights&) = delete;
 
-    // The parameter id changed to value.
-    void ShowKeyLights(std::uint32_t id, float value);
+    // The parameter id changed to value; runs after every change, a data
+    // value included (only a note's own colour reads the value, and a data
+    // value counts as 0 there).
+    void ShowKeyLights(std::uint32_t id, const ParamValue& value);
 
 private:
     NKSHostNotifier* const& mNotifier;
