@@ -107,6 +107,17 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         const std::int32_t filter = mHostControllers.MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
+            // A host's own message thread (or any thread that renders no
+            // real-time blocks) loads the program before the call returns,
+            // as the message thread would: the host's next block plays it,
+            // and what the host sets after the change lands over it.
+            if (!HoldsMessageThread() && !BlockProgramChanges::IsRealTimeThread())
+            {
+                tresult result = kResultOk;
+                if (!RunOnMessageThread([&] { result = SelectHostProgram(tag, value); }))
+                    result = kResultFalse;
+                return result;
+            }
             // A host may send a program change from its audio thread (as
             // it plays a MIDI program change): the load waits for the
             // message thread, and for the queued host values before it.
@@ -120,16 +131,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
                 }
                 return kResultOk;
             }
-            // What came before it (a block's program change among them) is
-            // applied first; a program a block already chose, told again
-            // by the host's controller side later, loads nothing over what
-            // came after it.
-            mHostValues.ApplyQueued();
-            if (mProgramChanges.TakeEcho(value))
-                return kResultOk;
-            if (!mProgramChanges.TakeProgramValue(tag, value))
-                return kResultOk;
-            return mProgramChanges.SelectProgram(static_cast<float>(value));
+            return SelectHostProgram(tag, value);
         }
     }
 
@@ -149,6 +151,28 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     mHostValues.ApplyQueued();
     mHostValues.Apply(tag, value);
     return kResultOk;
+}
+
+tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue value)
+{
+    // What came before it (a block's program change among them) is applied
+    // first; a program a block already chose, told again by the host's
+    // controller side later, loads nothing over what came after it.
+    mHostValues.ApplyQueued();
+    if (mProgramChanges.TakeEcho(value))
+        return kResultOk;
+    if (!mProgramChanges.TakeProgramValue(tag, value))
+        return kResultOk;
+    // The host chose the program for its next block: the load does not
+    // wait for the audio to play out the old sound first.
+    PresetManager* presets = GetPresetManager();
+    const bool waits = presets != nullptr && presets->WaitsForAudio();
+    if (presets != nullptr)
+        presets->SetWaitForAudio(false);
+    const tresult result = mProgramChanges.SelectProgram(static_cast<float>(value));
+    if (presets != nullptr)
+        presets->SetWaitForAudio(waits);
+    return result;
 }
 
 std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept

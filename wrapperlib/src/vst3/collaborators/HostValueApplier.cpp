@@ -153,11 +153,12 @@ void HostValueApplier::ServeBlockProgramChanges()
             chosen = pending;
     if (chosen)
     {
-        // A waiting offline block cannot play out the old sound: the load
-        // does not wait for it.
+        // The block asked for the program at its frame: the load does not
+        // wait for the audio to play out the old sound (a waiting offline
+        // block could never play it).
         PresetManager* presets = mPresets.get();
         const bool waits = presets != nullptr && presets->WaitsForAudio();
-        if (presets != nullptr && mPrograms.IsAudioWaiting())
+        if (presets != nullptr)
             presets->SetWaitForAudio(false);
         mPrograms.SelectProgram(*chosen);
         if (presets != nullptr)
