@@ -155,6 +155,10 @@ struct SValuesAfterRow
 {
     const char* mLabel;
     int mBlocksAfter;
+    // The host calls the controller from the thread that renders its
+    // blocks (as a host playing a MIDI program change may), not from a
+    // thread of its own.
+    bool mFromTheAudioThread = false;
 };
 
 void PrintTo(const SValuesAfterRow& row, std::ostream* os)
@@ -188,9 +192,16 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
     };
     const CVst3Instance::SParamPoint change{program.mId, 0, program.ValueOf(kLouderProgram)};
 
+    const auto onHost = [&](const std::function<void()>& fn)
+    {
+        if (row.mFromTheAudioThread)
+            fn();
+        else
+            OnHostThread(fn);
+    };
     if (row.mBlocksAfter == 0)
     {
-        OnHostThread(
+        onHost(
             [&]
             {
                 instance.Controller()->setParamNormalized(program.mId, change.mValue);
@@ -202,10 +213,10 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
     }
     else
     {
-        HostSetsProgram(instance, program, kLouderProgram);
+        onHost([&] { instance.Controller()->setParamNormalized(program.mId, change.mValue); });
         instance.Render(kBlock, kBlock, {}, {change});
         instance.Render(row.mBlocksAfter * kBlock, kBlock, {});
-        OnHostThread(setValues);
+        onHost(setValues);
         instance.Render(kBlock, kBlock, {}, points);
     }
     // Whatever the instance still does for the change, it does while the
@@ -244,7 +255,9 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProductValuesAfterProgramChange,
                          testing::Values(SValuesAfterRow{"InTheCallOfTheChange", 0},
-                                         SValuesAfterRow{"TwentyBlocksLater", 20}),
+                                         SValuesAfterRow{"TwentyBlocksLater", 20},
+                                         SValuesAfterRow{"FromTheAudioThreadInTheCallOfTheChange", 0, true},
+                                         SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host sends 100 program changes one block apart: the instance ends on
