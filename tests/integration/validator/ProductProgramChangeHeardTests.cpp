@@ -260,29 +260,62 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductValuesAfterProgramChange,
                                          SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
-// A host sends 100 program changes one block apart: the instance ends on
-// the last, its state as a fresh load of that program writes it.
-TEST(ProductProgramChangeHeard, AFloodOfChangesEndsOnItsLastProgram)
+// A host sends 100 program changes one block apart, to the controller and
+// in its blocks or in its blocks only (as sample-accurate points): the
+// instance ends on the last, its state as a fresh load of that program
+// writes it (the start-up program's: as a fresh instance writes it).
+struct SFloodRow
 {
+    const char* mLabel;
+    int mLast;
+    bool mToTheController;
+};
+
+void PrintTo(const SFloodRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramFlood : public testing::TestWithParam<SFloodRow>
+{
+};
+
+TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
+{
+    const SFloodRow& row = GetParam();
+    constexpr int kInit = 5;
     std::map<std::string, std::string> fresh;
+    std::map<std::string, std::string> freshTexts;
     {
         CVst3Instance reference;
-        ASSERT_TRUE(LoadOffline(reference, kLouderProgram));
+        if (row.mLast == kInit)
+            ASSERT_TRUE(reference.Start(kRate, kBlock));
+        else
+            ASSERT_TRUE(LoadOffline(reference, row.mLast));
         SettledChordLevel(reference);
-        fresh = CStateText(reference.GetState()).Numbers();
+        const CStateText state(reference.GetState());
+        fresh = state.Numbers();
+        freshTexts = state.Texts();
     }
     CVst3Instance instance;
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     const SProgramParam program = ProgramParamOf(instance);
     for (int change = 0; change < 100; ++change)
     {
-        const int index = change == 99 ? kLouderProgram : (change * 7) % (program.mSteps + 1);
-        HostSetsProgram(instance, program, index);
-        instance.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(index)}});
+        const int index = change == 99 ? row.mLast : (change * 7) % (program.mSteps + 1);
+        if (row.mToTheController)
+            HostSetsProgram(instance, program, index);
+        instance.Render(kBlock, kBlock, {}, {{program.mId, 100, program.ValueOf(index)}});
     }
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return std::fabs(instance.Controller()->getParamNormalized(program.mId) -
+                             program.ValueOf(row.mLast)) < 1e-6;
+        }))
+        << "the flood does not end on program " << row.mLast;
     SettledChordLevel(instance);
-    EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), program.ValueOf(kLouderProgram),
-                1e-6);
     const CStateText state(instance.GetState());
     ASSERT_TRUE(state.IsValid());
     std::vector<std::string> differing;
@@ -292,8 +325,19 @@ TEST(ProductProgramChangeHeard, AFloodOfChangesEndsOnItsLastProgram)
     for (const auto& [name, value] : state.Numbers())
         if (fresh.count(name) == 0)
             differing.push_back(name);
+    for (const auto& [name, value] : freshTexts)
+        if (state.Texts().count(name) == 0 || state.Texts().at(name) != value)
+            differing.push_back(name);
+    for (const auto& [name, value] : state.Texts())
+        if (freshTexts.count(name) == 0)
+            differing.push_back(name);
     EXPECT_TRUE(differing.empty()) << differing.size() << " values differ from a fresh load, the first "
-                                   << differing.front();
+                                   << (differing.empty() ? std::string() : differing.front());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramFlood,
+                         testing::Values(SFloodRow{"ToTheControllerAndInTheBlocks", kLouderProgram, true},
+                                         SFloodRow{"InTheBlocksEndingOnTheStartUpProgram", 5, false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
