@@ -456,8 +456,8 @@ public:
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     // Any thread: work has been queued for the message thread's
-    // engine-output tick.
-    void WakeEngineOutputTick() noexcept;
+    // engine-output tick; `now` when it cannot wait for the next tick.
+    void WakeEngineOutputTick(bool now = false) noexcept;
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;

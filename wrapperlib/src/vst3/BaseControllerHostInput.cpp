@@ -82,6 +82,19 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
 {
     if (IsBusyLoading())
     {
+        // A value the host sets while a preset loads (its blocks play on
+        // meanwhile) is set once the load is done: refused, it would be
+        // lost, though the host reads and saves it as set.
+        std::int32_t channel = -1;
+        VstParam* param = FindHostParam(tag);
+        if (param != nullptr && std::isfinite(value) && value >= 0.0 && value <= 1.0 &&
+            !mMidiCCHelpers.IsHelper(tag) && !mProgramChanges.IsProgramChangeParam(tag, channel) &&
+            (param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) == 0)
+        {
+            mHostValues.Queue(*param, tag, value);
+            WakeEngineOutputTick();
+            return kResultOk;
+        }
         GetLogger().Log("parameters", CLog::Warning, "Preset is loading : do not process host event.");
         return kResultFalse;
     }
@@ -127,7 +140,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
                 if (mProgramChanges.TakeProgramValue(tag, value))
                 {
                     mProgramChanges.Defer(static_cast<float>(value));
-                    WakeEngineOutputTick();
+                    WakeEngineOutputTick(true);
                 }
                 return kResultOk;
             }
@@ -180,16 +193,22 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
     if (!change)
         return 0;
     const std::uint64_t request = mProgramChanges.RequestFromAudio(change.mTag, change.mValue);
-    WakeEngineOutputTick();
+    WakeEngineOutputTick(true);
     return request;
 }
 
-void BaseController::WakeEngineOutputTick() noexcept
+void BaseController::WakeEngineOutputTick(bool now) noexcept
 {
     // The engine-output tick takes what waits for the message thread: a
-    // tick stopped for want of work starts again.
+    // tick stopped for want of work starts again, and work that is `now`
+    // (a program change) is taken without waiting for the next tick.
     if (ProcessDataManager* processData = GetProcessDataManager())
-        processData->WakeTick();
+    {
+        if (now)
+            processData->WakeTickNow();
+        else
+            processData->WakeTick();
+    }
 }
 
 void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
