@@ -149,6 +149,40 @@ TEST(ProductProgramChangeHeard, NoChordAfterTheChangePlaysTheOldProgram)
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
 
+// A host playing a MIDI program change tells the controller on its audio
+// thread and sends the change in the block: the program loads whatever the
+// instance played before, the program the parameter reads (the start-up
+// program of a fresh instance, since edited) included.
+TEST(ProductProgramChangeHeard, AMidiProgramChangeLoadsTheProgramTheParameterReadsToo)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    const Vst::ParamID cutoff = IdOfTitle(instance, "Global Filter Cutoff");
+    instance.Render(kBlock, kBlock, {});
+    const double read = instance.Controller()->getParamNormalized(program.mId);
+    const double programCutoff = instance.Controller()->getParamNormalized(cutoff);
+    const double edited = programCutoff > 0.5 ? 0.2 : 0.8;
+    instance.Controller()->setParamNormalized(cutoff, edited);
+    instance.Render(kBlock, kBlock, {}, {{cutoff, 0, edited}});
+    ASSERT_NEAR(instance.Controller()->getParamNormalized(cutoff), edited, 1e-6);
+
+    instance.Controller()->setParamNormalized(program.mId, read);
+    instance.Render(kBlock, kBlock, {}, {{program.mId, 0, read}});
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return std::fabs(instance.Controller()->getParamNormalized(cutoff) - programCutoff) < 1e-6;
+        }))
+        << "program " << read << " edited " << edited << " program cutoff " << programCutoff << " now "
+        << instance.Controller()->getParamNormalized(program.mId)
+        << " the program change to the program the parameter reads was ignored: the cutoff stays "
+        << instance.Controller()->getParamNormalized(cutoff);
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
 // Values the host sets after a program change, in the same call as the
 // change or some blocks later.
 struct SValuesAfterRow

@@ -134,14 +134,16 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             // A host may send a program change from its audio thread (as
             // it plays a MIDI program change): the load waits for the
             // message thread, and for the queued host values before it.
+            // Played, it chooses its program even when the parameter reads
+            // it already (a fresh instance's start-up program, say): only a
+            // host restoring its controls, outside its audio thread, sends
+            // back the program it read.
             if (!HoldsMessageThread())
             {
                 // The parameter shows the program last chosen.
-                if (mProgramChanges.TakeProgramValue(tag, value))
-                {
-                    mProgramChanges.Defer(static_cast<float>(value));
-                    WakeEngineOutputTick(true);
-                }
+                mProgramChanges.TakeProgramValue(tag, value);
+                mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
+                WakeEngineOutputTick(true);
                 return kResultOk;
             }
             return SelectHostProgram(tag, value);
@@ -192,7 +194,8 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
 {
     if (!change)
         return 0;
-    const std::uint64_t request = mProgramChanges.RequestFromAudio(change.mTag, change.mValue);
+    const std::uint64_t request =
+        mProgramChanges.RequestFromAudio(change.mTag, change.mValue, mHostValues.QueueStamp());
     WakeEngineOutputTick(true);
     return request;
 }

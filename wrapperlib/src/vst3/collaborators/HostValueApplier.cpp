@@ -95,6 +95,10 @@ void HostValueApplier::ApplyQueued()
     mCalls.onMessageThread(
         [this]
         {
+            // What the host set before the programs that wait goes first:
+            // their load stands over it.
+            if (const std::optional<std::uint64_t> before = mPrograms.StampBeforePrograms())
+                mQueue.DrainUpTo(*before, [this](std::uint32_t tag, double value) { Apply(tag, value); });
             bool loaded = ServeBlockProgramChanges();
             const float program = mPrograms.TakePending();
             if (program >= 0.0f)

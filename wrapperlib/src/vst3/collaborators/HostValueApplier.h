@@ -67,6 +67,8 @@ public:
     // Any thread: publishes value on param and queues it for the message
     // thread.
     void Queue(VstParam& param, std::uint32_t id, double value) { mQueue.Queue(param, id, value); }
+    // Any thread: the mark of the values queued so far.
+    std::uint64_t QueueStamp() const noexcept { return mQueue.Stamp(); }
 
     // Message thread: what a host value does. After a program load
     // (`loaded`) the value also goes to the engine itself: the host's blocks
