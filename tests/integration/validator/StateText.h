@@ -24,6 +24,9 @@ public:
 
     // The two maps were found and read to the end of the archive.
     bool IsValid() const { return mValid; }
+    // The sound's values and texts by name, as written.
+    const std::map<std::string, std::string>& Numbers() const { return mNumbers; }
+    const std::map<std::string, std::string>& Texts() const { return mTexts; }
 
     void SetNumber(const std::string& name, float normalized)
     {

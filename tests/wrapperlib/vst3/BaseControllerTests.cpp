@@ -21,6 +21,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/NamedHostApplication.h"
+#include "tests/support/WaitUntil.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -687,6 +688,26 @@ TEST_F(BaseControllerTest, HostValuesFromAHostThreadReadBackAtOnceAndReachTheNex
     ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
     EXPECT_EQ(static_cast<float>(second->getParamNormalized(Ids::kCutoff)), 0.625f);
     EXPECT_EQ(static_cast<float>(second->getParamNormalized(Ids::kWave)), static_cast<float>(1.0 / 3.0));
+}
+
+// A host plays on while a preset loads on the message thread: a value it
+// sets meanwhile reads back at once and is set once the load is done,
+// never refused and lost.
+TEST_F(BaseControllerTest, AHostValueSetWhileAPresetLoadsIsSetAfterTheLoad)
+{
+    ControllerHandle plugin(true);
+    plugin->SetLoadingPreset(true);
+    std::thread host([&plugin]
+                     { EXPECT_EQ(plugin->setParamNormalized(Ids::kCutoff, 0.375), Steinberg::kResultOk); });
+    host.join();
+    EXPECT_EQ(plugin->getParamNormalized(Ids::kCutoff), 0.375);
+    plugin->SetLoadingPreset(false);
+    EXPECT_TRUE(WaitUntil([&] { return plugin->GetParamValue(Ids::kCutoff) == 0.375f; }))
+        << "the value set during the load never reached the parameter";
+    const std::string state = StateOf(*plugin.controller);
+    ControllerHandle second(true);
+    ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
+    EXPECT_EQ(static_cast<float>(second->getParamNormalized(Ids::kCutoff)), 0.375f);
 }
 
 TEST_F(BaseControllerTest, HostileStateBytesKeepThePreviousState)

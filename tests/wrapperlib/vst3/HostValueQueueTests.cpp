@@ -295,3 +295,33 @@ TEST_F(HostValueQueueTest, ValuesQueuedWhileTheQueueDrainsEndReadingWhatTheParam
 }
 
 } // namespace
+
+namespace
+{
+
+// The values queued before a mark go (a program change came after them);
+// those queued after it, an id queued again after it included, wait for the
+// next drain, in their order.
+TEST_F(HostValueQueueTest, ADrainUpToAMarkLeavesTheLaterValuesQueued)
+{
+    Queue(0, 0.1);
+    Queue(1, 0.2);
+    const std::uint64_t mark = mQueue.Stamp();
+    Queue(2, 0.3);
+    Queue(0, 0.4);
+    Applied before;
+    mQueue.DrainUpTo(mark, [&](std::uint32_t id, double value) { before.emplace_back(id, value); });
+    EXPECT_EQ(before, (Applied{{1, 0.2}}));
+    EXPECT_TRUE(mQueue.HasPending());
+    EXPECT_EQ(DrainAll(), (Applied{{0, 0.4}, {2, 0.3}}));
+    EXPECT_FALSE(mQueue.HasPending());
+    // A mark taken before anything was queued lets nothing go.
+    const std::uint64_t none = mQueue.Stamp();
+    Queue(3, 0.5);
+    Applied early;
+    mQueue.DrainUpTo(none, [&](std::uint32_t id, double value) { early.emplace_back(id, value); });
+    EXPECT_TRUE(early.empty());
+    EXPECT_EQ(DrainAll(), (Applied{{3, 0.5}}));
+}
+
+} // namespace

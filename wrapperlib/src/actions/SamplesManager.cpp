@@ -716,8 +716,17 @@ bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& 
     if (SampleIndexOf(paramId) < 0 || value.empty())
         return true;
     const AudioSample record(value.data(), value.size());
+    // A record that names no sample, where a fresh instance names none
+    // either, is left out as a default is: the zone a preset load emptied
+    // saves as the zone that never held a sample.
+    if (record.GetPath().empty())
+    {
+        const ParamValue& standard = mController->GetDescriptorProxy().GetDescriptor(paramId).mDefaultValue;
+        return standard.IsData() && standard.GetSize() > 0 && standard.GetData() != nullptr &&
+               !AudioSample(standard.GetData(), standard.GetSize()).GetPath().empty();
+    }
     std::string file;
-    if (record.GetPath().empty() || ResolveAudioSample(record, file) != kFound)
+    if (ResolveAudioSample(record, file) != kFound)
         return true;
     const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, 0);
     if (table == nullptr)

@@ -206,6 +206,11 @@ public:
     // write to the event descriptor only when the tick had stopped): the
     // message thread has work waiting for the tick.
     void WakeTick() noexcept;
+    // The same, for work that cannot wait for the next tick (a program
+    // change a block asked for): where the message loop watches the event
+    // descriptor, the tick runs as soon as the loop sees it, even while the
+    // timer runs.
+    void WakeTickNow() noexcept;
     // Message thread: the tick has stopped for want of work.
     bool IsTickAsleep() const noexcept { return mTickAsleep.load(std::memory_order_acquire); }
 
@@ -239,6 +244,7 @@ private:
     // The descriptor the wakes write to, -1 while none is watched.
     std::atomic<int> mTickWakeFd{-1};
     std::atomic<bool> mTickAsleep{false};
+    std::atomic<bool> mTickWanted{false};
 
     struct SlotStorage
     {

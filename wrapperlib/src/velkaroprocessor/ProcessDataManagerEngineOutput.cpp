@@ -372,6 +372,22 @@ void ProcessDataManager::WakeTick() noexcept
         SignalTick();
 }
 
+void ProcessDataManager::WakeTickNow() noexcept
+{
+    mTickWanted.store(true, std::memory_order_seq_cst);
+    mBlocksSeen.fetch_add(1, std::memory_order_seq_cst);
+    if (mTickAsleep.load(std::memory_order_seq_cst))
+    {
+        SignalTick();
+        return;
+    }
+    const int fd = mTickWakeFd.load(std::memory_order_acquire);
+    if (fd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
+}
+
 void ProcessDataManager::SignalTick() noexcept
 {
     // Only the first of several wakes writes.
@@ -386,11 +402,23 @@ void ProcessDataManager::SignalTick() noexcept
 
 void ProcessDataManager::TickWoken() noexcept
 {
-    if (isTimerRunning())
+    const bool wanted = mTickWanted.exchange(false, std::memory_order_seq_cst);
+    if (!isTimerRunning())
+    {
+        mIdleTicks = 0;
+        mSlowTicks = false;
+        startTimer(kActiveTickMs);
+    }
+    if (!wanted)
         return;
-    mIdleTicks = 0;
-    mSlowTicks = false;
-    startTimer(kActiveTickMs);
+    try
+    {
+        timerCallback();
+    }
+    catch (...)
+    {
+        // The timer's own tick tries again.
+    }
 }
 
 void ProcessDataManager::SleepIfIdle() noexcept

@@ -255,7 +255,9 @@ BaseController::BaseController()
       mHostValues(*this, *this, mHostParams, mMidiCCHelpers, mProgramChanges, mHostControllers,
                   mPresetManager,
                   {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-                   .busy = [this] { return IsBusyLoading() || IsApplyingState(); }})
+                   .busy = [this] { return IsBusyLoading() || IsApplyingState(); },
+                   .toEngine = [this](std::uint32_t id, double value)
+                   { PushParamToProcessor(id, ParamValue(static_cast<float>(value))); }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

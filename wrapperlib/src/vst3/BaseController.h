@@ -456,8 +456,8 @@ public:
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     // Any thread: work has been queued for the message thread's
-    // engine-output tick.
-    void WakeEngineOutputTick() noexcept;
+    // engine-output tick; `now` when it cannot wait for the next tick.
+    void WakeEngineOutputTick(bool now = false) noexcept;
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
@@ -986,6 +986,11 @@ private:
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change) noexcept;
+    // A program change the host sent the controller, on the message thread
+    // or under its lock: the queued host values first, then the program
+    // loaded unless it is the echo of one a block chose or the program
+    // already chosen.
+    Steinberg::tresult SelectHostProgram(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value);
     // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
     // One host block with audio through the mixer; an offline block with a

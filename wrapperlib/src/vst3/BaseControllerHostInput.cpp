@@ -82,6 +82,19 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
 {
     if (IsBusyLoading())
     {
+        // A value the host sets while a preset loads (its blocks play on
+        // meanwhile) is set once the load is done: refused, it would be
+        // lost, though the host reads and saves it as set.
+        std::int32_t channel = -1;
+        VstParam* param = FindHostParam(tag);
+        if (param != nullptr && std::isfinite(value) && value >= 0.0 && value <= 1.0 &&
+            !mMidiCCHelpers.IsHelper(tag) && !mProgramChanges.IsProgramChangeParam(tag, channel) &&
+            (param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) == 0)
+        {
+            mHostValues.Queue(*param, tag, value);
+            WakeEngineOutputTick();
+            return kResultOk;
+        }
         GetLogger().Log("parameters", CLog::Warning, "Preset is loading : do not process host event.");
         return kResultFalse;
     }
@@ -107,29 +120,33 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         const std::int32_t filter = mHostControllers.MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
+            // A host's own message thread (or any thread that renders no
+            // real-time blocks) loads the program before the call returns,
+            // as the message thread would: the host's next block plays it,
+            // and what the host sets after the change lands over it.
+            if (!HoldsMessageThread() && !BlockProgramChanges::IsRealTimeThread())
+            {
+                tresult result = kResultOk;
+                if (!RunOnMessageThread([&] { result = SelectHostProgram(tag, value); }))
+                    result = kResultFalse;
+                return result;
+            }
             // A host may send a program change from its audio thread (as
             // it plays a MIDI program change): the load waits for the
             // message thread, and for the queued host values before it.
+            // Played, it chooses its program even when the parameter reads
+            // it already (a fresh instance's start-up program, say): only a
+            // host restoring its controls, outside its audio thread, sends
+            // back the program it read.
             if (!HoldsMessageThread())
             {
                 // The parameter shows the program last chosen.
-                if (mProgramChanges.TakeProgramValue(tag, value))
-                {
-                    mProgramChanges.Defer(static_cast<float>(value));
-                    WakeEngineOutputTick();
-                }
+                mProgramChanges.TakeProgramValue(tag, value);
+                mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
+                WakeEngineOutputTick(true);
                 return kResultOk;
             }
-            // What came before it (a block's program change among them) is
-            // applied first; a program a block already chose, told again
-            // by the host's controller side later, loads nothing over what
-            // came after it.
-            mHostValues.ApplyQueued();
-            if (mProgramChanges.TakeEcho(value))
-                return kResultOk;
-            if (!mProgramChanges.TakeProgramValue(tag, value))
-                return kResultOk;
-            return mProgramChanges.SelectProgram(static_cast<float>(value));
+            return SelectHostProgram(tag, value);
         }
     }
 
@@ -151,21 +168,50 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     return kResultOk;
 }
 
+tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue value)
+{
+    // What came before it (a block's program change among them) is applied
+    // first; a program a block already chose, told again by the host's
+    // controller side later, loads nothing over what came after it.
+    mHostValues.ApplyQueued();
+    if (mProgramChanges.TakeEcho(value))
+        return kResultOk;
+    if (!mProgramChanges.TakeProgramValue(tag, value))
+        return kResultOk;
+    // The host chose the program for its next block: the load does not
+    // wait for the audio to play out the old sound first.
+    PresetManager* presets = GetPresetManager();
+    const bool waits = presets != nullptr && presets->WaitsForAudio();
+    if (presets != nullptr)
+        presets->SetWaitForAudio(false);
+    const tresult result = mProgramChanges.SelectProgram(static_cast<float>(value));
+    if (presets != nullptr)
+        presets->SetWaitForAudio(waits);
+    return result;
+}
+
 std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept
 {
     if (!change)
         return 0;
-    const std::uint64_t request = mProgramChanges.RequestFromAudio(change.mTag, change.mValue);
-    WakeEngineOutputTick();
+    const std::uint64_t request =
+        mProgramChanges.RequestFromAudio(change.mTag, change.mValue, mHostValues.QueueStamp());
+    WakeEngineOutputTick(true);
     return request;
 }
 
-void BaseController::WakeEngineOutputTick() noexcept
+void BaseController::WakeEngineOutputTick(bool now) noexcept
 {
     // The engine-output tick takes what waits for the message thread: a
-    // tick stopped for want of work starts again.
+    // tick stopped for want of work starts again, and work that is `now`
+    // (a program change) is taken without waiting for the next tick.
     if (ProcessDataManager* processData = GetProcessDataManager())
-        processData->WakeTick();
+    {
+        if (now)
+            processData->WakeTickNow();
+        else
+            processData->WakeTick();
+    }
 }
 
 void BaseController::AwaitProgramChange(std::uint64_t request) noexcept

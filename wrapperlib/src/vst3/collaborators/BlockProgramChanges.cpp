@@ -12,6 +12,21 @@ namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
 
+namespace
+{
+thread_local bool tRendersRealTime = false;
+}
+
+void BlockProgramChanges::NoteRealTimeThread() noexcept
+{
+    tRendersRealTime = true;
+}
+
+bool BlockProgramChanges::IsRealTimeThread() noexcept
+{
+    return tRendersRealTime;
+}
+
 BlockProgramChanges::Change BlockProgramChanges::Find(const HostProgramChanges& programs,
                                                       Vst::IParameterChanges* changes) noexcept
 {

@@ -35,6 +35,11 @@ public:
     BlockProgramChanges(const BlockProgramChanges&) = delete;
     BlockProgramChanges& operator=(const BlockProgramChanges&) = delete;
 
+    // The thread that calls this renders real-time blocks: a program change
+    // it sends the controller cannot wait for the message thread.
+    static void NoteRealTimeThread() noexcept;
+    static bool IsRealTimeThread() noexcept;
+
     static Change Find(const HostProgramChanges& programs,
                        Steinberg::Vst::IParameterChanges* changes) noexcept;
     // Real time: the host values of a block from frame `from` on are kept

@@ -113,8 +113,11 @@ void HostProgramChanges::RefreshAudioTags()
     }
 }
 
-std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float value) noexcept
+std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float value,
+                                                   std::uint64_t stamp) noexcept
 {
+    std::uint64_t none = kNoStamp;
+    mRequestStamp.compare_exchange_strong(none, stamp, std::memory_order_acq_rel);
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
     mAudioLatest.store((static_cast<std::uint64_t>(tag) << 32) | bits, std::memory_order_release);

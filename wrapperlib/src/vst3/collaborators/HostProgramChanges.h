@@ -9,6 +9,7 @@
 
 #include <boost/lockfree/spsc_queue.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -81,7 +82,29 @@ public:
     void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
 
     // A program change sent off the message thread waits here (-1: none).
-    void Defer(float value) { mPending.store(value, std::memory_order_release); }
+    // `stamp` marks the host values queued before it (HostValueQueue::Stamp).
+    void Defer(float value, std::uint64_t stamp = 0)
+    {
+        mPendingStamp.store(stamp, std::memory_order_release);
+        mPending.store(value, std::memory_order_release);
+    }
+    // The mark of the host values queued before the program changes that
+    // wait (the deferred one and the blocks' requests not yet taken), none
+    // when none waits: those values go before the load, which stands over
+    // them.
+    std::optional<std::uint64_t> StampBeforePrograms() const noexcept
+    {
+        std::optional<std::uint64_t> stamp;
+        if (HasPending())
+            stamp = mPendingStamp.load(std::memory_order_acquire);
+        if (HasAudioRequests())
+        {
+            const std::uint64_t requested = mRequestStamp.load(std::memory_order_acquire);
+            if (requested != kNoStamp && (!stamp || requested < *stamp))
+                stamp = requested;
+        }
+        return stamp;
+    }
     bool HasPending() const { return mPending.load(std::memory_order_acquire) >= 0.0f; }
     float TakePending() { return mPending.exchange(-1.0f, std::memory_order_acq_rel); }
     void DropPending() { mPending.store(-1.0f, std::memory_order_release); }
@@ -107,7 +130,7 @@ public:
     }
     // Audio thread: a block asks for program value on tag; the number of
     // requests made so far, this one included. Never allocates or locks.
-    std::uint64_t RequestFromAudio(std::uint32_t tag, float value) noexcept;
+    std::uint64_t RequestFromAudio(std::uint32_t tag, float value, std::uint64_t stamp = kNoStamp) noexcept;
     std::uint64_t RequestedCount() const noexcept { return mRequested.load(std::memory_order_acquire); }
     std::uint64_t ServedCount() const noexcept { return mServed.load(std::memory_order_acquire); }
     bool HasAudioRequests() const noexcept { return ServedCount() < RequestedCount(); }
@@ -122,6 +145,7 @@ public:
     template <typename Take> std::uint64_t TakeAudioRequests(Take&& take)
     {
         const std::uint64_t requested = mRequested.load(std::memory_order_acquire);
+        mRequestStamp.store(kNoStamp, std::memory_order_release);
         AudioRequest request{};
         while (mAudioRequests.pop(request))
             take(request.mTag, request.mValue);
@@ -225,6 +249,7 @@ private:
         float mValue;
     };
     static constexpr std::size_t kAudioRequestCapacity = 256;
+    static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};
     static constexpr std::chrono::seconds kEchoWindow{5};
     // How long a program change waits for the preset index's start-up pass
     // before the playlists it counts.
@@ -244,6 +269,10 @@ private:
     std::atomic<bool> mAudioWaiting{false};
     std::deque<std::pair<std::int32_t, std::chrono::steady_clock::time_point>> mEchoes;
     std::atomic<float> mPending{-1.0f};
+    std::atomic<std::uint64_t> mPendingStamp{0};
+    // The mark of the host values queued before the oldest request not yet
+    // taken (kNoStamp: none).
+    std::atomic<std::uint64_t> mRequestStamp{kNoStamp};
     std::atomic<bool> mBankSelected{false};
 };
 

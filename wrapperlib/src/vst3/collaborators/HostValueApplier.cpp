@@ -24,7 +24,7 @@ bool HostValueApplier::IsPulse(std::uint32_t id) const noexcept
     return std::find(mPulseIds.begin(), mPulseIds.end(), static_cast<std::int64_t>(id)) != mPulseIds.end();
 }
 
-void HostValueApplier::Apply(std::uint32_t tag, double value)
+void HostValueApplier::Apply(std::uint32_t tag, double value, bool loaded)
 {
     // A parameter the host automates is no longer driven by the controller
     // it was learned on: that controller's helper reads as unassigned.
@@ -53,6 +53,8 @@ void HostValueApplier::Apply(std::uint32_t tag, double value)
     // VstParam::QueuedApply).
     const bool held = param->getNormalized() == value && !pulse;
     param->setNormalized(value);
+    if (loaded && !pulse && mCalls.toEngine)
+        mCalls.toEngine(tag, value);
     if (held)
         return;
     ParamValue number(static_cast<float>(value));
@@ -93,11 +95,20 @@ void HostValueApplier::ApplyQueued()
     mCalls.onMessageThread(
         [this]
         {
-            ServeBlockProgramChanges();
+            // What the host set before the programs that wait goes first:
+            // their load stands over it.
+            if (const std::optional<std::uint64_t> before = mPrograms.StampBeforePrograms())
+                mQueue.DrainUpTo(*before, [this](std::uint32_t tag, double value) { Apply(tag, value); });
+            bool loaded = ServeBlockProgramChanges();
             const float program = mPrograms.TakePending();
             if (program >= 0.0f)
+            {
                 mPrograms.SelectProgram(program);
-            mQueue.Drain([this](std::uint32_t tag, double value) { Apply(tag, value); });
+                loaded = true;
+            }
+            // What the host set after the program lands over it, in the
+            // engine too.
+            mQueue.Drain([this, loaded](std::uint32_t tag, double value) { Apply(tag, value, loaded); });
         });
 }
 
@@ -120,13 +131,13 @@ void HostValueApplier::ReapplyKept(std::uint32_t tag, double value)
     const VstParam* param = FindHostParam(tag);
     if (param == nullptr || (param->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
         return;
-    Apply(tag, value);
+    Apply(tag, value, true);
 }
 
-void HostValueApplier::ServeBlockProgramChanges()
+bool HostValueApplier::ServeBlockProgramChanges()
 {
     if (!mPrograms.HasAudioRequests() || mCalls.busy())
-        return;
+        return false;
     std::optional<float> chosen;
     const std::uint64_t served = mPrograms.TakeAudioRequests(
         [&](std::uint32_t tag, float value)
@@ -153,11 +164,12 @@ void HostValueApplier::ServeBlockProgramChanges()
             chosen = pending;
     if (chosen)
     {
-        // A waiting offline block cannot play out the old sound: the load
-        // does not wait for it.
+        // The block asked for the program at its frame: the load does not
+        // wait for the audio to play out the old sound (a waiting offline
+        // block could never play it).
         PresetManager* presets = mPresets.get();
         const bool waits = presets != nullptr && presets->WaitsForAudio();
-        if (presets != nullptr && mPrograms.IsAudioWaiting())
+        if (presets != nullptr)
             presets->SetWaitForAudio(false);
         mPrograms.SelectProgram(*chosen);
         if (presets != nullptr)
@@ -167,6 +179,7 @@ void HostValueApplier::ServeBlockProgramChanges()
         mPrograms.TakeHostValues(served, [this](std::uint32_t tag, float value) { ReapplyKept(tag, value); });
     }
     mPrograms.MarkServed(served);
+    return chosen.has_value();
 }
 
 } // namespace Velkaro::WrapperLib

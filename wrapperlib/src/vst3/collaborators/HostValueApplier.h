@@ -43,6 +43,9 @@ public:
         // A preset is loading or a state is being applied: the blocks'
         // program changes wait for the next tick.
         std::function<bool()> busy;
+        // Hands a host value straight to the engine (a host value otherwise
+        // reaches it through the host's blocks only).
+        std::function<void(std::uint32_t, double)> toEngine;
     };
 
     // configs tells which controller a parameter was learned on; params sets
@@ -64,9 +67,13 @@ public:
     // Any thread: publishes value on param and queues it for the message
     // thread.
     void Queue(VstParam& param, std::uint32_t id, double value) { mQueue.Queue(param, id, value); }
+    // Any thread: the mark of the values queued so far.
+    std::uint64_t QueueStamp() const noexcept { return mQueue.Stamp(); }
 
-    // Message thread: what a host value does.
-    void Apply(std::uint32_t id, double value);
+    // Message thread: what a host value does. After a program load
+    // (`loaded`) the value also goes to the engine itself: the host's blocks
+    // brought it before the load replaced it there.
+    void Apply(std::uint32_t id, double value, bool loaded = false);
     // The process-data timer applies the waiting values (and a waiting
     // program change), and so does every host call that reads or replaces
     // the parameters (state, a later host value) first.
@@ -83,8 +90,9 @@ public:
 
 private:
     // Message thread: the blocks' program changes, the last one chosen
-    // loaded. Nothing while busy (the next tick serves them).
-    void ServeBlockProgramChanges();
+    // loaded. Nothing while busy (the next tick serves them). Whether a
+    // program loaded.
+    bool ServeBlockProgramChanges();
     // A host value kept for a program change, set again after its load.
     void ReapplyKept(std::uint32_t id, double value);
     bool IsPulse(std::uint32_t id) const noexcept;

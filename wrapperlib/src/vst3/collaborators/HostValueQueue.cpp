@@ -20,6 +20,7 @@ void HostValueQueue::Queue(VstParam& param, std::uint32_t id, double value)
     Entry& entry = mEntries[id];
     entry.mParam.store(&param, std::memory_order_release);
     entry.mValue.store(value, std::memory_order_release);
+    entry.mStamp.store(mStamps.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
     param.PublishQueuedHostValue(value);
     if (entry.mQueued.exchange(true, std::memory_order_acq_rel))
         return;

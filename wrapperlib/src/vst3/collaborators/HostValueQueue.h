@@ -2,6 +2,7 @@
 
 #include "wrapperlib/src/params/VstParam.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,59 @@ public:
     // the size given to Resize.
     void Queue(VstParam& param, std::uint32_t id, double value);
     bool HasPending() const { return mPending.load(std::memory_order_acquire); }
+    // Any thread, the audio thread included (an atomic read): the mark of
+    // the values queued so far, for DrainUpTo.
+    std::uint64_t Stamp() const noexcept { return mStamps.load(std::memory_order_acquire); }
+    // Message thread: applies, as Drain does, only the values queued up to
+    // the mark `stamp` (those queued before a program change, which go
+    // before its load); the later ones stay queued.
+    template <typename Apply> void DrainUpTo(std::uint64_t stamp, Apply&& apply)
+    {
+        if (mDraining || !mPending.load(std::memory_order_acquire))
+            return;
+        mDraining = true;
+        {
+            const std::lock_guard<std::mutex> guard(mLock);
+            std::swap(mIds, mDrain);
+            mPending.store(false, std::memory_order_release);
+        }
+        std::size_t next = 0;
+        std::size_t later = 0;
+        try
+        {
+            for (next = 0; next < mDrain.size();)
+            {
+                const std::uint32_t id = mDrain[next++];
+                Entry& entry = mEntries[id];
+                if (entry.mStamp.load(std::memory_order_acquire) > stamp)
+                {
+                    mDrain[later++] = id;
+                    continue;
+                }
+                entry.mQueued.exchange(false, std::memory_order_acq_rel);
+                const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire));
+                const double value = entry.mValue.load(std::memory_order_acquire);
+                apply(id, value);
+                // A newer value queued while this one was taken comes
+                // after the mark: it waits with the later ones.
+                if (entry.mStamp.load(std::memory_order_acquire) > stamp &&
+                    !entry.mQueued.exchange(true, std::memory_order_acq_rel))
+                    mDrain[later++] = id;
+            }
+        }
+        catch (...)
+        {
+            std::copy(mDrain.begin() + static_cast<std::ptrdiff_t>(next), mDrain.end(),
+                      mDrain.begin() + static_cast<std::ptrdiff_t>(later));
+            mDrain.resize(later + (mDrain.size() - next));
+            KeepUnapplied(0);
+            mDraining = false;
+            throw;
+        }
+        mDrain.resize(later);
+        KeepUnapplied(0);
+        mDraining = false;
+    }
     // Message thread: hands apply(id, value) every queued id's latest value,
     // in the order the ids were first queued, until none is left (what is
     // queued meanwhile included). A drain reached from inside apply returns
@@ -91,7 +145,10 @@ private:
         // The parameter the value was published on.
         std::atomic<VstParam*> mParam{nullptr};
         std::atomic<bool> mQueued{false};
+        // The mark of its latest value.
+        std::atomic<std::uint64_t> mStamp{0};
     };
+    std::atomic<std::uint64_t> mStamps{0};
 
     std::unique_ptr<Entry[]> mEntries;
     std::mutex mLock;

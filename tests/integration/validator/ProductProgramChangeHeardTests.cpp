@@ -1,0 +1,377 @@
+// A real-time host that changes the program as a host built on a common
+// hosting library does: its own message thread sets the program list's
+// parameter on the controller, and the next block carries the change to the
+// processor. The chord in that block plays the new program, the values the
+// host sets after the change are the ones that play, read back and are
+// saved, and a flood of changes ends on its last program.
+#include "BundleHost.h"
+#include "HeardNotes.h"
+#include "ParameterTitles.h"
+#include "StateText.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+using HeardNotes::kBlock;
+using HeardNotes::kRate;
+
+// A program without samples, whose chord stands well above the start-up
+// program's.
+constexpr int kLouderProgram = 8;
+const int kChordFrames = HeardNotes::Frame(0.3);
+
+struct SProgramParam
+{
+    Vst::ParamID mId = Vst::kNoParamId;
+    int32 mSteps = 0;
+    double ValueOf(int index) const { return static_cast<double>(index) / mSteps; }
+};
+
+SProgramParam ProgramParamOf(CVst3Instance& instance)
+{
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
+            return {info.id, info.stepCount};
+    return {};
+}
+
+// Runs fn on a thread of the host's own, as a host's message thread calls
+// the controller while its audio thread renders.
+void OnHostThread(const std::function<void()>& fn)
+{
+    std::thread thread(fn);
+    thread.join();
+}
+
+double Db(double level)
+{
+    return 20.0 * std::log10(std::max(level, 1e-12));
+}
+
+// The level of a chord struck at the start of the next block, in dB; the
+// chord is released and left to ring out afterwards.
+double ChordLevel(CVst3Instance& instance, const std::vector<CVst3Instance::SParamPoint>& points = {})
+{
+    std::vector<Vst::Event> on;
+    std::vector<Vst::Event> off;
+    for (const int note : HeardNotes::kNotes)
+    {
+        on.push_back(NoteOn(note, 0.8f, 0));
+        off.push_back(NoteOff(note, 0));
+    }
+    const SStereo out = instance.Render(kChordFrames, kBlock, on, points);
+    instance.Render(HeardNotes::Frame(0.5), kBlock, off);
+    return Db(Rms(out.mLeft));
+}
+
+// The level of the chord once it no longer changes from one chord to the
+// next (a program's samples and values have all arrived).
+double SettledChordLevel(CVst3Instance& instance)
+{
+    double last = -1000.0;
+    double level = 0.0;
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            level = ChordLevel(instance);
+            const bool settled = level > -200.0 && std::fabs(level - last) < 0.01;
+            last = level;
+            return settled;
+        }))
+        << "the chord never settles";
+    return level;
+}
+
+// The host's program change as the controller hears it, on the host's
+// thread; the case sends the change in the next block itself.
+void HostSetsProgram(CVst3Instance& instance, const SProgramParam& program, int index)
+{
+    const double value = program.ValueOf(index);
+    OnHostThread([&] { instance.Controller()->setParamNormalized(program.mId, value); });
+}
+
+// An instance that renders offline and loads program index in its first
+// block, which waits for the load.
+::testing::AssertionResult LoadOffline(CVst3Instance& instance, int index)
+{
+    if (!instance.Start(kRate, kBlock, Vst::kOffline))
+        return ::testing::AssertionFailure() << "the instance did not start";
+    const SProgramParam program = ProgramParamOf(instance);
+    if (program.mId == Vst::kNoParamId)
+        return ::testing::AssertionFailure() << "no program change";
+    instance.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(index)}});
+    if (std::fabs(instance.Controller()->getParamNormalized(program.mId) - program.ValueOf(index)) > 1e-6)
+        return ::testing::AssertionFailure() << "program " << index << " is not chosen";
+    return ::testing::AssertionSuccess();
+}
+
+// From the block after the change on, no chord plays the program the
+// instance had: a chord is the new program's, or silent while a sample the
+// new program plays is still on its way into memory.
+TEST(ProductProgramChangeHeard, NoChordAfterTheChangePlaysTheOldProgram)
+{
+    double settled = 0.0;
+    {
+        CVst3Instance reference;
+        ASSERT_TRUE(LoadOffline(reference, kLouderProgram));
+        settled = SettledChordLevel(reference);
+    }
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    const double before = SettledChordLevel(instance);
+    ASSERT_GT(std::fabs(settled - before), 2.0) << "the program does not change the chord's level";
+
+    HostSetsProgram(instance, program, kLouderProgram);
+    double level = ChordLevel(instance, {{program.mId, 0, program.ValueOf(kLouderProgram)}});
+    int chords = 1;
+    while (level < -200.0 && chords < 100)
+    {
+        level = ChordLevel(instance);
+        ++chords;
+    }
+    EXPECT_NEAR(level, settled, 0.5) << "chord " << chords << " after the change is " << level
+                                     << " dB: the program it had played " << before << " dB";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+// A host playing a MIDI program change tells the controller on its audio
+// thread and sends the change in the block: the program loads whatever the
+// instance played before, the program the parameter reads (the start-up
+// program of a fresh instance, since edited) included.
+TEST(ProductProgramChangeHeard, AMidiProgramChangeLoadsTheProgramTheParameterReadsToo)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    const Vst::ParamID cutoff = IdOfTitle(instance, "Global Filter Cutoff");
+    instance.Render(kBlock, kBlock, {});
+    const double read = instance.Controller()->getParamNormalized(program.mId);
+    const double programCutoff = instance.Controller()->getParamNormalized(cutoff);
+    const double edited = programCutoff > 0.5 ? 0.2 : 0.8;
+    instance.Controller()->setParamNormalized(cutoff, edited);
+    instance.Render(kBlock, kBlock, {}, {{cutoff, 0, edited}});
+    ASSERT_NEAR(instance.Controller()->getParamNormalized(cutoff), edited, 1e-6);
+
+    instance.Controller()->setParamNormalized(program.mId, read);
+    instance.Render(kBlock, kBlock, {}, {{program.mId, 0, read}});
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return std::fabs(instance.Controller()->getParamNormalized(cutoff) - programCutoff) < 1e-6;
+        }))
+        << "program " << read << " edited " << edited << " program cutoff " << programCutoff << " now "
+        << instance.Controller()->getParamNormalized(program.mId)
+        << " the program change to the program the parameter reads was ignored: the cutoff stays "
+        << instance.Controller()->getParamNormalized(cutoff);
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+// Values the host sets after a program change, in the same call as the
+// change or some blocks later.
+struct SValuesAfterRow
+{
+    const char* mLabel;
+    int mBlocksAfter;
+    // The host calls the controller from the thread that renders its
+    // blocks (as a host playing a MIDI program change may), not from a
+    // thread of its own.
+    bool mFromTheAudioThread = false;
+};
+
+void PrintTo(const SValuesAfterRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductValuesAfterProgramChange : public testing::TestWithParam<SValuesAfterRow>
+{
+};
+
+TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
+{
+    const SValuesAfterRow& row = GetParam();
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
+                                                               {"Global Filter Cutoff", 0.45},
+                                                               {"Global Amp Env Release", 0.6},
+                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35},
+                                                               {"Zone 1 Filter Resonance (Unlinked)", 0.4}};
+    std::vector<CVst3Instance::SParamPoint> points;
+    for (const auto& [title, value] : edits)
+        points.push_back({IdOfTitle(instance, title), 0, value});
+    const auto setValues = [&]
+    {
+        for (const CVst3Instance::SParamPoint& point : points)
+            instance.Controller()->setParamNormalized(point.mId, point.mValue);
+    };
+    const CVst3Instance::SParamPoint change{program.mId, 0, program.ValueOf(kLouderProgram)};
+
+    const auto onHost = [&](const std::function<void()>& fn)
+    {
+        if (row.mFromTheAudioThread)
+            fn();
+        else
+            OnHostThread(fn);
+    };
+    if (row.mBlocksAfter == 0)
+    {
+        onHost(
+            [&]
+            {
+                instance.Controller()->setParamNormalized(program.mId, change.mValue);
+                setValues();
+            });
+        std::vector<CVst3Instance::SParamPoint> block = points;
+        block.insert(block.begin(), change);
+        instance.Render(kBlock, kBlock, {}, block);
+    }
+    else
+    {
+        onHost([&] { instance.Controller()->setParamNormalized(program.mId, change.mValue); });
+        instance.Render(kBlock, kBlock, {}, {change});
+        instance.Render(row.mBlocksAfter * kBlock, kBlock, {});
+        onHost(setValues);
+        instance.Render(kBlock, kBlock, {}, points);
+    }
+    // Whatever the instance still does for the change, it does while the
+    // host plays on.
+    const auto readsAsSet = [&]
+    {
+        for (const CVst3Instance::SParamPoint& point : points)
+            if (std::fabs(instance.Controller()->getParamNormalized(point.mId) - point.mValue) > 1e-6)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return readsAsSet();
+        }));
+    instance.Render(HeardNotes::Frame(0.5), kBlock, {});
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
+            << title << " does not read back as set";
+
+    const std::vector<char> state = instance.GetState();
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.Start(kRate, kBlock));
+    ASSERT_EQ(restored.SetState(state), kResultOk);
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
+            << title << " is not saved as set";
+    const double heard = SettledChordLevel(instance);
+    const double restoredLevel = SettledChordLevel(restored);
+    EXPECT_NEAR(heard, restoredLevel, 0.5)
+        << "the instance plays " << heard << " dB, the state it saves " << restoredLevel << " dB";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductValuesAfterProgramChange,
+                         testing::Values(SValuesAfterRow{"InTheCallOfTheChange", 0},
+                                         SValuesAfterRow{"TwentyBlocksLater", 20},
+                                         SValuesAfterRow{"FromTheAudioThreadInTheCallOfTheChange", 0, true},
+                                         SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A host sends 100 program changes one block apart, to the controller and
+// in its blocks or in its blocks only (as sample-accurate points): the
+// instance ends on the last, its state as a fresh load of that program
+// writes it (the start-up program's: as a fresh instance writes it).
+struct SFloodRow
+{
+    const char* mLabel;
+    int mLast;
+    bool mToTheController;
+};
+
+void PrintTo(const SFloodRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramFlood : public testing::TestWithParam<SFloodRow>
+{
+};
+
+TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
+{
+    const SFloodRow& row = GetParam();
+    constexpr int kInit = 5;
+    std::map<std::string, std::string> fresh;
+    std::map<std::string, std::string> freshTexts;
+    {
+        CVst3Instance reference;
+        if (row.mLast == kInit)
+            ASSERT_TRUE(reference.Start(kRate, kBlock));
+        else
+            ASSERT_TRUE(LoadOffline(reference, row.mLast));
+        SettledChordLevel(reference);
+        const CStateText state(reference.GetState());
+        fresh = state.Numbers();
+        freshTexts = state.Texts();
+    }
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    for (int change = 0; change < 100; ++change)
+    {
+        const int index = change == 99 ? row.mLast : (change * 7) % (program.mSteps + 1);
+        if (row.mToTheController)
+            HostSetsProgram(instance, program, index);
+        instance.Render(kBlock, kBlock, {}, {{program.mId, 100, program.ValueOf(index)}});
+    }
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return std::fabs(instance.Controller()->getParamNormalized(program.mId) -
+                             program.ValueOf(row.mLast)) < 1e-6;
+        }))
+        << "the flood does not end on program " << row.mLast;
+    SettledChordLevel(instance);
+    const CStateText state(instance.GetState());
+    ASSERT_TRUE(state.IsValid());
+    std::vector<std::string> differing;
+    for (const auto& [name, value] : fresh)
+        if (state.Numbers().count(name) == 0 || state.Numbers().at(name) != value)
+            differing.push_back(name);
+    for (const auto& [name, value] : state.Numbers())
+        if (fresh.count(name) == 0)
+            differing.push_back(name);
+    for (const auto& [name, value] : freshTexts)
+        if (state.Texts().count(name) == 0 || state.Texts().at(name) != value)
+            differing.push_back(name);
+    for (const auto& [name, value] : state.Texts())
+        if (freshTexts.count(name) == 0)
+            differing.push_back(name);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " values differ from a fresh load, the first "
+                                   << (differing.empty() ? std::string() : differing.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramFlood,
+                         testing::Values(SFloodRow{"ToTheControllerAndInTheBlocks", kLouderProgram, true},
+                                         SFloodRow{"InTheBlocksEndingOnTheStartUpProgram", 5, false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+} // namespace
