@@ -402,6 +402,13 @@ public:
     static HostKind DetectHostApplication();
     // The host as behaviour keyed on it sees it: DetectHostApplication.
     HostKind GetHostKind() const override { return DetectHostApplication(); }
+    // Ardour holds the lock its restartComponent waits for through its own
+    // calls into the plug-in (a state, a program): told from inside one, it
+    // never returns.
+    bool IsArdourHost() const
+    {
+        return GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
+    }
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }

@@ -126,6 +126,18 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             // and what the host sets after the change lands over it.
             if (!HoldsMessageThread() && !BlockProgramChanges::IsRealTimeThread())
             {
+                // Ardour chooses a program holding the lock that the load's
+                // word to it (restartComponent) waits for: the load runs on
+                // the message thread once the call has returned.
+                if (IsArdourHost())
+                {
+                    if (mProgramChanges.TakeProgramValue(tag, value))
+                    {
+                        mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
+                        WakeEngineOutputTick(true);
+                    }
+                    return kResultOk;
+                }
                 tresult result = kResultOk;
                 if (!RunOnMessageThread([&] { result = SelectHostProgram(tag, value); }))
                     result = kResultFalse;

@@ -645,7 +645,7 @@ void BaseController::TellHostEngineMovedValues()
         return;
     // Ardour holds the lock its restartComponent waits for while it sets a
     // state, which waits for this thread: it is not told from here.
-    if (GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0)
+    if (IsArdourHost())
         return;
     componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }

@@ -104,8 +104,7 @@ void BaseController::StateRestartHost()
     // inside its own call, it never returns. It reads the values again
     // itself once the state is set; other hosts (a preset-file load of the
     // toolkit's hosts among them) learn the new values only from this call.
-    const bool ardour = GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
-    if (mInHostSetState && ardour)
+    if (mInHostSetState && IsArdourHost())
         return;
     componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
