@@ -243,7 +243,7 @@ void Connection::Resume()
             if (mLockFd >= 0)
             {
                 ::unlink(mSocketPath.c_str());
-                ::close(mLockFd);
+                ReleaseLockFile(mLockFd, mSocketPath + ".lock");
                 mLockFd = -1;
             }
             End();
@@ -335,7 +335,7 @@ void Connection::ListenLoop()
     ::unlink(mSocketPath.c_str());
     if (mLockFd >= 0)
     {
-        ::close(mLockFd);
+        ReleaseLockFile(mLockFd, mSocketPath + ".lock");
         mLockFd = -1;
     }
     End();
