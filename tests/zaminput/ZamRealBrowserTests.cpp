@@ -1829,6 +1829,76 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                                          SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// Return in the search bar loads the first preset of the list the search
+// shows, whether the suggestions are still offered or were closed with
+// Escape first.
+struct SSearchReturnCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    bool mEscapeFirst;
+};
+
+void PrintTo(const SSearchReturnCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealSearchReturn : public ZamRealSearch, public testing::WithParamInterface<SSearchReturnCase>
+{
+};
+
+TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
+{
+    const SSearchReturnCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = PresetCount();
+            return all >= 3;
+        }))
+        << "the preset list shows " << all << " presets";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", c.mTyped));
+    std::string first;
+    std::string current;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            const std::vector<std::string> names = ListedNames();
+            first = names.empty() ? std::string() : names.front();
+            current = CurrentPreset();
+            return box != nullptr && box->IsShown() && SearchText() == c.mTyped && !first.empty() &&
+                   PresetCount() < all;
+        }))
+        << "typing " << c.mTyped << " offered no suggestion or left the list whole; the field holds \""
+        << SearchText() << "\"";
+    ASSERT_NE(current, first) << "the first preset listed is loaded already";
+    if (c.mEscapeFirst)
+    {
+        mPointer->Type("\x1b");
+        ASSERT_TRUE(WaitFor([&] { return !Suggestions()->IsShown(); })) << "Escape left the suggestions open";
+    }
+    mPointer->Type("\n");
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            current = CurrentPreset();
+            return current == first;
+        }))
+        << "Return after " << c.mTyped << " loaded \"" << current << "\", not the first preset listed, \""
+        << first << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ZamRealSearchReturn,
+                         testing::Values(SSearchReturnCase{"PadWithTheSuggestionsOpen", "pad", false},
+                                         SSearchReturnCase{"LeadWithTheSuggestionsOpen", "lead", false},
+                                         SSearchReturnCase{"PadAfterEscape", "pad", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A search typed on, or taken back ----
 
 // A user preset the search finds by its name, its comment or a tag.
