@@ -393,7 +393,7 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     PresetLoader& loader = mPresetManager->GetPresetLoader();
     const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, InstrumentIds::kThisProduct, 0);
     if (mToolbarView != nullptr)
-        mToolbarView->OnPresetLoadResult(code);
+        mToolbarView->OnPresetLoadResult(code, mCurrentPresetPath);
     const bool loaded = code == PresetLoader::kLoadable && loader.LoadPendingPreset();
     if (mPlaylistController)
         mPlaylistController->SelectPreset(-1, false, false);
