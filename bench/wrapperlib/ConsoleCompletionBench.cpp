@@ -33,6 +33,11 @@ public:
                                i);
         return names;
     }
+    std::vector<std::pair<std::string, uint32_t>> FindConsoleParamsNamed(uint32_t,
+                                                                         const std::string&) const override
+    {
+        return {};
+    }
     void SetConsoleParamValue(uint32_t, float) override {}
     float GetConsoleParamValue(uint32_t) override { return 0.0f; }
     void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override

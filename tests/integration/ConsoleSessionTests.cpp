@@ -97,6 +97,11 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
          "Error: command 'nothing' not found. Type 'help' for a list of commands."},
         {"parameter names by their beginning", "help params MasterVo", "MasterVolume"},
         {"no parameter of that beginning", "help params Qqq", "Error: no parameter name begins with 'Qqq'."},
+        {"the name a knob shows", "set Cutoff 0.5n", "\"Cutoff\" -> 0.500000n"},
+        {"read by the name a knob shows", "get CUTOFF", "CUTOFF: ", true},
+        {"a name several controls show", "get Rate",
+         "Error: invalid parameter name: Rate\n    Rate may be any of these host names; give one: \"", true},
+        {"a name of no control", "get Nowhere", "Error: invalid parameter name: Nowhere"},
         {"set without a pair", "set",
          "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] "
          ":"},
@@ -107,6 +112,7 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
          "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
         {"load without a preset", "load",
          "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
+        {"every name, the user's first", "help params", "", true},
         {"import without a file", "import",
          "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :"},
     };
@@ -125,6 +131,15 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
         else
             EXPECT_EQ(reply, typed.mReply);
     }
+    // The host's report lines each start a line, whatever the plug-in wrote
+    // before them.
+    for (std::size_t at = run.mStdout.find("console \""); at != std::string::npos;
+         at = run.mStdout.find("console \"", at + 1))
+        EXPECT_TRUE(at == 0 || run.mStdout[at - 1] == '\n') << run.mStdout.substr(at > 40 ? at - 40 : 0, 80);
+    // The names a user sets come before the internal ones.
+    const std::string all = ReplyTo(run.mStdout, "help params");
+    EXPECT_NE(all.rfind("_", 0), 0u) << all.substr(0, 200);
+    EXPECT_NE(all.find("\nMasterVolume"), std::string::npos);
     // Every command of the list has its usage and description.
     const std::string list = ReplyTo(run.mStdout, "help");
     for (const char* usage :

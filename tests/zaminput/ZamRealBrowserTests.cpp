@@ -18,6 +18,7 @@
 #include "tests/zaminput/Watch.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
+#include "basictools/Resources.h"
 #include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
@@ -32,6 +33,7 @@
 #include "jucevelkarolib/src/presetbrowser/EditableButton.h"
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/presetbrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserViewNames.h"
@@ -1829,6 +1831,76 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                                          SSuggestionCase{"Escape", ESuggestionGesture::kEscape}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// Return in the search bar loads the first preset of the list the search
+// shows, whether the suggestions are still offered or were closed with
+// Escape first.
+struct SSearchReturnCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    bool mEscapeFirst;
+};
+
+void PrintTo(const SSearchReturnCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealSearchReturn : public ZamRealSearch, public testing::WithParamInterface<SSearchReturnCase>
+{
+};
+
+TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
+{
+    const SSearchReturnCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    std::size_t all = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            all = PresetCount();
+            return all >= 3;
+        }))
+        << "the preset list shows " << all << " presets";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", c.mTyped));
+    std::string first;
+    std::string current;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            const std::vector<std::string> names = ListedNames();
+            first = names.empty() ? std::string() : names.front();
+            current = CurrentPreset();
+            return box != nullptr && box->IsShown() && SearchText() == c.mTyped && !first.empty() &&
+                   PresetCount() < all;
+        }))
+        << "typing " << c.mTyped << " offered no suggestion or left the list whole; the field holds \""
+        << SearchText() << "\"";
+    ASSERT_NE(current, first) << "the first preset listed is loaded already";
+    if (c.mEscapeFirst)
+    {
+        mPointer->Type("\x1b");
+        ASSERT_TRUE(WaitFor([&] { return !Suggestions()->IsShown(); })) << "Escape left the suggestions open";
+    }
+    mPointer->Type("\n");
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            current = CurrentPreset();
+            return current == first;
+        }))
+        << "Return after " << c.mTyped << " loaded \"" << current << "\", not the first preset listed, \""
+        << first << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ZamRealSearchReturn,
+                         testing::Values(SSearchReturnCase{"PadWithTheSuggestionsOpen", "pad", false},
+                                         SSearchReturnCase{"LeadWithTheSuggestionsOpen", "lead", false},
+                                         SSearchReturnCase{"PadAfterEscape", "pad", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A search typed on, or taken back ----
 
 // A user preset the search finds by its name, its comment or a tag.
@@ -3006,6 +3078,145 @@ std::set<std::string> FilesBelow(const fs::path& folder)
             files.insert(fs::relative(item.path(), folder).string());
     return files;
 }
+
+// Every file below a folder with a checksum of its bytes.
+std::map<std::string, std::size_t> ChecksumsBelow(const fs::path& folder)
+{
+    std::map<std::string, std::size_t> sums;
+    std::error_code error;
+    for (const auto& item : fs::recursive_directory_iterator(folder, error))
+        if (item.is_regular_file())
+        {
+            std::ifstream in(item.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            sums[fs::relative(item.path(), folder).string()] = std::hash<std::string>()(bytes);
+        }
+    return sums;
+}
+
+// ---- Saving as a sound designer, or with the sound designer's switch off ----
+
+struct SSoundDesignSaveCase
+{
+    const char* mLabel;
+    const char* mMarker;  // the sound-design marker file's content
+    const char* mPreset;  // loaded, edited, then saved as...
+    const char* mSavedAs; // ...this name, in the pack the dialog proposes
+    const char* mTitle;   // the dialog's title
+    const char* mWritten; // the one file the save adds, below the presets root
+};
+
+void PrintTo(const SSoundDesignSaveCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealSoundDesignSave : public ZamRealBrowser, public testing::WithParamInterface<SSoundDesignSaveCase>
+{
+protected:
+    // The marker is read once, when the plug-in object is made.
+    void SetUp() override
+    {
+        fs::create_directories(MakerFolder());
+        std::ofstream(MakerFolder() / "sounddesignmode.txt") << GetParam().mMarker;
+        ZamRealBrowser::SetUp();
+    }
+    void TearDown() override
+    {
+        ZamRealBrowser::TearDown();
+        fs::remove(MakerFolder() / "sounddesignmode.txt");
+    }
+    static fs::path MakerFolder()
+    {
+        return fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    }
+};
+
+// Save As of an edited preset asks only what is true of the save, the
+// dialog says where the file goes, the save writes that one file and changes
+// no other, and the preset saved plays unmarked.
+TEST_P(ZamRealSoundDesignSave, SaveAsWritesOnlyWhereTheDialogSaysAndClearsTheModifiedMark)
+{
+    const SSoundDesignSaveCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", c.mPreset));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const std::vector<std::string> names = ListedNames();
+            return !names.empty() && names.front() == c.mPreset;
+        }))
+        << "the search did not list " << c.mPreset;
+    mPointer->Type("\x1b");
+    ASSERT_NO_FATAL_FAILURE(ClickRow(c.mPreset));
+    SeeLoaded(c.mPreset);
+    std::string loadedFile;
+    OnMessageThread(
+        [&]
+        {
+            auto* presets = mController->GetPresetManager();
+            loadedFile = presets->GetPresetBrowserController().GetPresetFilePath(
+                presets->GetCurrentPreset().mId, true);
+            WrapperLib::ParamValue edited(0.3f);
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("GlobalParams_FilterFreq"), edited));
+        });
+    ASSERT_FALSE(loadedFile.empty());
+    ASSERT_TRUE(WaitFor([&] { return mController->GetPresetManager()->IsModified(); }))
+        << "the edit did not mark the preset changed";
+    const std::map<std::string, std::size_t> before = ChecksumsBelow(mPresets);
+    const std::map<std::string, std::size_t> loadedBefore =
+        ChecksumsBelow(fs::path(loadedFile).parent_path());
+
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Save Preset As..."));
+    std::string title;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(Find("PresetSavePopup"));
+            title = dialog != nullptr && IsShownIn(dialog, *mRoot) ? dialog->GetTitle() : std::string();
+            return !title.empty();
+        }));
+    EXPECT_EQ(title, c.mTitle);
+    ASSERT_NO_FATAL_FAILURE(
+        TypeInto("PresetSavePopup", std::string(32, '\x7f') + std::string(32, '\b') + c.mSavedAs + "\n"));
+    const fs::path written = mPresets / c.mWritten;
+    std::string asked;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            asked = ShownMessage();
+            return fs::is_regular_file(written) && CurrentPreset() == c.mSavedAs;
+        }))
+        << "nothing was saved at " << written << "; the popup shows \"" << asked << "\"";
+    EXPECT_EQ(asked, "") << "the save asked a question";
+    bool modified = true;
+    OnMessageThread([&] { modified = mController->GetPresetManager()->IsModified(); });
+    EXPECT_FALSE(modified) << "the preset saved is still marked changed";
+    std::map<std::string, std::size_t> after = ChecksumsBelow(mPresets);
+    EXPECT_EQ(after.erase(c.mWritten), 1u);
+    // The index beside the presets changes with every save; the presets do not.
+    const auto presetsOnly = [](std::map<std::string, std::size_t> sums)
+    {
+        for (auto entry = sums.begin(); entry != sums.end();)
+            entry = entry->first.rfind("Tavorin/", 0) == 0 ? std::next(entry) : sums.erase(entry);
+        return sums;
+    };
+    EXPECT_EQ(presetsOnly(after), presetsOnly(before));
+    EXPECT_EQ(ChecksumsBelow(fs::path(loadedFile).parent_path()), loadedBefore)
+        << "the bank of the preset loaded changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ZamRealSoundDesignSave,
+    // With the switch off a factory preset is saved as a user preset, in
+    // the user bank the dialog proposes.
+    testing::Values(SSoundDesignSaveCase{"SwitchedOffFactoryPreset", "0", "Saw Bass", "Saw Bass", "Save As",
+                                         "Tavorin/User/User/Saw Bass"},
+                    SSoundDesignSaveCase{"SoundDesignIntoAUserBank", "1", "a lead", "a lead remade",
+                                         "Save As into Factory", "Tavorin/Factory/My Sounds/a lead remade"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 struct SDialogCancelCase
 {

@@ -271,7 +271,12 @@ public:
         return displayName;
     }
     virtual bool IsSoundDesignActive() const { return false; }
+    // Whether presets are made as factory presets now: the one answer every
+    // save, dialog and list goes by.
     virtual bool IsSoundDesignMode() const { return false; }
+    // The sound-design marker file is there, whether it switches the mode on
+    // or off: where the switch is offered.
+    virtual bool HasSoundDesignMarker() const { return IsSoundDesignMode(); }
     virtual bool IsPresetValidatorMode() const { return false; }
     // The sound-design tool's per-instrument check of one preset (the index
     // is its place in the checked list); findings go to errors. This

@@ -460,7 +460,12 @@ void BrowserToolbarPreset::OnPresetLoaded()
             c->setEnabled(true);
 }
 
-std::string BrowserToolbarPreset::LoadFailureText(int code)
+std::string BrowserToolbarPreset::LoadFailureText(int code, const std::string& path)
+{
+    return LoadFailureReason(code) + (path.empty() ? std::string() : "\n" + path);
+}
+
+std::string BrowserToolbarPreset::LoadFailureReason(int code)
 {
     switch (code)
     {
@@ -479,7 +484,7 @@ std::string BrowserToolbarPreset::LoadFailureText(int code)
     }
 }
 
-void BrowserToolbarPreset::OnPresetLoadResult(int code)
+void BrowserToolbarPreset::OnPresetLoadResult(int code, const std::string& path)
 {
     mLastLoadResult = code;
     if (code == PresetLoader::kLoadable)
@@ -494,12 +499,13 @@ void BrowserToolbarPreset::OnPresetLoadResult(int code)
             mStartLoadPreset();
         return;
     }
-    LogWarning("preset", "BrowserToolbarPreset: the preset load failed with code " + std::to_string(code));
+    LogWarning("preset", "BrowserToolbarPreset: the preset load failed with code " + std::to_string(code) +
+                             (path.empty() ? std::string() : ": " + path));
     if (mMessagePopup == nullptr || !isShowing())
         return;
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Error");
-    mMessagePopup->SetMessage(LoadFailureText(code));
+    mMessagePopup->SetMessage(LoadFailureText(code, path));
     mMessagePopup->Show("load result");
 }
 

@@ -168,10 +168,12 @@ public:
     // The name display after a change notification (see the .cpp).
     virtual void OnCurrentPresetChanged(const PresetDataId& id, int partIndex, int secondIndex);
     // The outcome of a preset load: 0 loaded, otherwise the preset loader's
-    // code, which is kept until the next load, logged and shown.
-    void OnPresetLoadResult(int code);
-    // What the popup of a failed load (a preset loader's code) says.
-    static std::string LoadFailureText(int code);
+    // code, which is kept until the next load, logged and shown with the
+    // file's path (when given).
+    void OnPresetLoadResult(int code, const std::string& path = {});
+    // What the popup of a failed load (a preset loader's code) says; the
+    // file's path on a line of its own after it, when given.
+    static std::string LoadFailureText(int code, const std::string& path = {});
     int GetLastLoadResult() const { return mLastLoadResult; }
     virtual void EmitCurrentPresetName();
     // The identity the toolbar shows: part n's for a part toolbar whose
@@ -402,6 +404,7 @@ protected:
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mPresetAddedToPlaylist;
 
 private:
+    static std::string LoadFailureReason(int code);
     bool IsPendingMultiWhole() const;
 };
 

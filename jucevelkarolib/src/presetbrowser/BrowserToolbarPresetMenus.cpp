@@ -397,12 +397,13 @@ void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<
     menu.addSeparator();
     // The switch is offered wherever its marker file is, also while it is
     // off: hiding it then would leave no way to switch it on again.
-    if (soundDesign)
+    const bool switchable = mManager.HasSoundDesignMarker();
+    if (switchable)
     {
         menu.addSeparator();
         menu.addItem(kItemSoundDesignMode, "Sound Designer Mode ", true, mManager.IsSoundDesignActive());
     }
-    if (soundDesign || mManager.IsPresetValidatorMode())
+    if (switchable || mManager.IsPresetValidatorMode())
         menu.addItem(kItemSoundDesignWindow, "Open Sound Design Window ");
     // The tutorial editor is an internal tool, offered where its marker
     // file is present.

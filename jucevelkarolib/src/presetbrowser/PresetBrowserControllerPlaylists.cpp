@@ -146,7 +146,7 @@ bool PresetBrowserController::LoadPresetFile(int slot, const std::string& path, 
         {
             LogError("preset", "LoadPresetFile: " + path + " is no preset file under the presets folder");
             if (mToolbarView != nullptr)
-                mToolbarView->OnPresetLoadResult(PresetLoader::kFileNotFound);
+                mToolbarView->OnPresetLoadResult(PresetLoader::kFileNotFound, path);
             return false;
         }
         file = resolved;
@@ -154,7 +154,7 @@ bool PresetBrowserController::LoadPresetFile(int slot, const std::string& path, 
     PresetLoader& loader = mPresetManager->GetPresetLoader();
     const int code = loader.InitPresetToLoad(slot, file, InstrumentIds::kThisProduct, option);
     if (mToolbarView != nullptr)
-        mToolbarView->OnPresetLoadResult(code);
+        mToolbarView->OnPresetLoadResult(code, file);
     return code == PresetLoader::kLoadable && loader.LoadPendingPreset();
 }
 

@@ -398,7 +398,7 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     PresetLoader& loader = mPresetManager->GetPresetLoader();
     const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, InstrumentIds::kThisProduct, 0);
     if (mToolbarView != nullptr)
-        mToolbarView->OnPresetLoadResult(code);
+        mToolbarView->OnPresetLoadResult(code, mCurrentPresetPath);
     return code == PresetLoader::kLoadable && loader.LoadPendingPreset();
 }
 

@@ -281,6 +281,9 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
         mTitleText = "Save As Brimsel Preset";
     else
         mTitleText = "Save As";
+    // A sound designer's save is a factory preset's: the dialog says so.
+    if (soundDesign)
+        mTitleText += " into Factory";
     if (mTitle != nullptr)
         mTitle->SetText(mTitleText);
     if (mAuthorBox != nullptr)

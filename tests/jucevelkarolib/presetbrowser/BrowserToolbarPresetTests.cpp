@@ -29,6 +29,7 @@
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "tests/support/LogCapture.h"
 #include "ziptool/src/DeflatedArchive.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -864,7 +865,40 @@ TEST(BrowserToolbarPresetLoadFailure, EveryCodeSaysWhy)
          "This preset can't be opened in this version of Tavorin.\nPlease update to the latest version."},
     };
     for (const auto& [code, message] : cases)
+    {
         EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(code), message) << code;
+        // The file the load was given follows on a line of its own.
+        EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(code, "/presets/User/Mine/Cut Short"),
+                  std::string(message) + "\n/presets/User/Mine/Cut Short")
+            << code;
+    }
+}
+
+// A preset file cut short does not load, and what says so names the file.
+TEST_F(BrowserToolbarPresetTest, ALoadOfADamagedFileNamesTheFile)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "Presets").string();
+    const fs::path file = mDataRoot.GetPath() / "Presets" / "Tavorin" / "User" / "Mine" / "Cut Short";
+    fs::create_directories(file.parent_path());
+    Velkaro::JuceVelkaroLib::PresetData preset;
+    preset.mId.mName = "Cut Short";
+    preset.mId.mPackName = "Mine";
+    preset.mId.mInstrumentId = 53;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    std::string whole;
+    {
+        std::ifstream in(file, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset debug\n");
+    EXPECT_FALSE(mController->LoadPresetFile(0, file.string(), 0));
+    EXPECT_NE(toolbar->GetLastLoadResult(), PresetLoader::kLoadable);
+    EXPECT_TRUE(log.Contains("preset", "warning",
+                             "the preset load failed with code " +
+                                 std::to_string(toolbar->GetLastLoadResult()) + ": " + file.string()));
 }
 
 TEST_F(BrowserToolbarPresetTest, EveryLoadsStopSignalMatchesItsStart)

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 
@@ -113,6 +115,33 @@ protected:
     fs::path mPresets = mRoot.GetPath() / "Presets";
     IPresetManager mManager;
 };
+
+// A file the scan cannot read is left out of the list, and the log names it:
+// random bytes, a preset cut short, and the stub the tree holds.
+TEST_F(PresetIndexTree, AFileThatDoesNotReadIsLeftOutAndNamedInTheLog)
+{
+    const fs::path mine = mPresets / GetInstrumentName(kOwnInstrument) / "User" / "Mine";
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xff);
+    std::ofstream(mine / "Noise", std::ios::binary) << noise;
+    std::string whole;
+    {
+        std::ifstream in(mine / "Alpha", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(mine / "Cut Short", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset debug\n");
+    const auto browser = MakeBrowser();
+    for (const char* name : {"Noise", "Cut Short", "Broken"})
+    {
+        EXPECT_FALSE(browser->PresetNameExists(name)) << name;
+        EXPECT_TRUE(log.Contains("preset", "error", (mine / name).string()))
+            << name << " is not named in the log";
+    }
+    EXPECT_TRUE(browser->PresetNameExists("Alpha"));
+}
 
 TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
 {

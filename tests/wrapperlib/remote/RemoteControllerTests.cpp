@@ -8,6 +8,7 @@
 #include "ipc/IPCClient.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/src/remote/RemoteController.h"
+#include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHost.h"
 
@@ -155,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"set1 \"Filter Cutoff\" 0.5n"},
                  "Error: invalid parameter name: Filter Cutoff\n"},
         LineCase{"HelpListsTheNames", {"help params fil"}, "Filter Cutoff"},
+        LineCase{
+            "GetByANameInAnotherCase", {"set Cutoff 0.5n", "get cutoff"}, "cutoff: 10010.000000(0.500000)\n"},
+        LineCase{
+            "SetByAShownNameInAnotherCase", {"set \"FILTER CUTOFF\" 0.5n"}, "\"FILTER CUTOFF\" -> 0.500000n"},
         LineCase{"HelpListsNoName", {"help params zz"}, "Error: no parameter name begins with 'zz'."},
         LineCase{"SetNormalised", {"set Cutoff 0.5n"}, "\"Cutoff\" -> 0.500000n"},
         LineCase{"TwoNormalisedPairsRunTogether",
@@ -384,11 +389,15 @@ const std::string kNoteUsage = "Error: incorrect number of arguments in command 
 INSTANTIATE_TEST_SUITE_P(
     Midi, ConsoleMidiTest,
     ::testing::Values(
-        MidiCase{"NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
-        MidiCase{"NoteNameLowestAndSharp", "note off 2 C-2 0 C#3 1", "", {"820000", "823d01"}},
+        MidiCase{
+            "NoteNamesAndNumbers", "note on 0 C3 100 60 100", "Sent 2 MIDI messages.", {"903c64", "903c64"}},
+        MidiCase{"NoteNameLowestAndSharp",
+                 "note off 2 C-2 0 C#3 1",
+                 "Sent 2 MIDI messages.",
+                 {"820000", "823d01"}},
         MidiCase{"LowerCaseIsNoName", "note on 0 c3 100", "Error: bad note/velo : stoi", {}},
         MidiCase{"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
-        MidiCase{"AllNotesOff", "note off 0 all", "", {"b07b00"}},
+        MidiCase{"AllNotesOff", "note off 0 all", "Sent 1 MIDI message.", {"b07b00"}},
         MidiCase{"AllWithOn", "note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
         MidiCase{
             "ChannelOutOfRange", "note on 16 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
@@ -397,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         MidiCase{"VelocityMissing", "note off 0 C3 0 E3", kNoteUsage, {}},
         MidiCase{"ThreeWords", "note on 0", kNoteUsage, {}},
         MidiCase{"NeitherOnNorOff", "note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
-        MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "", {"b14a40", "b14700"}},
+        MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "Sent 2 MIDI messages.", {"b14a40", "b14700"}},
         MidiCase{
             "ControlChannelOutOfRange", "cc 16 74 64", "Error: bad channel: must be between 0 and 15.", {}},
         MidiCase{
@@ -407,8 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: incorrect number of arguments in command 'cc'.\nusage:\n"
                  "cc channel number value [number value ...] :",
                  {}},
-        MidiCase{"RawNoteOn", "midi 90 3c 40", "", {"903c40"}},
-        MidiCase{"RawUpperCaseOneWord", "midi B0007F", "", {"b0007f"}},
+        MidiCase{"RawNoteOn", "midi 90 3c 40", "Sent 1 MIDI message.", {"903c40"}},
+        MidiCase{"RawUpperCaseOneWord", "midi B0007F", "Sent 1 MIDI message.", {"b0007f"}},
         MidiCase{
             "RawTooShort", "midi 90 3c", "Error: bad midi message: length does not match status byte.", {}},
         MidiCase{
@@ -425,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"c005", "b0077f"}},
         MidiCase{"RawSysexThenRealTime",
                  "midi f0 01 02 f7 f8 c0 05 f2 01 02",
-                 "",
+                 "Sent 4 MIDI messages.",
                  {"f00102f7", "f8", "c005", "f20102"}},
         MidiCase{"RawOddDigits", "midi 9", "Error: bad midi message size (should be even): 9", {}},
         MidiCase{"RawNotHex", "midi 0g", "Error: bad midi message: 0g", {}},
@@ -470,6 +479,30 @@ TEST_F(RemoteConsoleTest, ImportOpensOnlyFilesOfTheUsersFolders)
         EXPECT_EQ(mConsole->ExecuteCommand(c.mLine), c.mReply) << c.mLine;
 }
 
+// The names the editor shows on its controls, from its GUI files: every
+// element that binds a parameter and names it, nested or not, in any file
+// of the folder; other files and elements give nothing.
+TEST(ConsoleEditorNames, AreReadFromEveryControlThatNamesItsParameter)
+{
+    TempRoot root{"tavorin-editor-names"};
+    const std::string folder = root.File("gui_xml");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/a.xml")
+        << "<rootnode><panel><softknob param=\"Freq\" param-tooltip-name=\"CUTOFF\"/>"
+           "<label text=\"CUTOFF\"/></panel>"
+           "<softknob param=\"LfoRate\" param-tooltip-name=\"Rate\"/></rootnode>";
+    std::ofstream(folder + "/b.xml") << "<rootnode><button param=\"ArpRate\" param-tooltip-name=\"RATE\"/>"
+                                        "<button param-tooltip-name=\"ALONE\"/></rootnode>";
+    std::ofstream(folder + "/broken.xml") << "<rootnode><softknob param=";
+    std::ofstream(folder + "/c.txt")
+        << "<rootnode><softknob param=\"Txt\" param-tooltip-name=\"T\"/></rootnode>";
+    const std::multimap<std::string, std::string> names = WrapperLib::ReadEditorParamNames(folder);
+    const std::multimap<std::string, std::string> expected = {
+        {"cutoff", "Freq"}, {"rate", "LfoRate"}, {"rate", "ArpRate"}};
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(WrapperLib::ReadEditorParamNames(root.File("nowhere")).empty());
+}
+
 // One import stores the bundle's presets once.
 TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
 {
@@ -482,7 +515,7 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
     presets[0].mId.mPackName = "Console Pack";
     presets[0].mId.mName = "Imported Once";
     ASSERT_TRUE(JuceVelkaroLib::PresetBundle::Export(bundle, presets, nullptr));
-    EXPECT_EQ(mConsole->ExecuteCommand("import \"" + bundle + "\""), "");
+    EXPECT_EQ(mConsole->ExecuteCommand("import \"" + bundle + "\""), "Imported " + bundle);
     std::vector<std::string> stored;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(

@@ -5,6 +5,7 @@
 #include "tools/testhost/src/EditorSnapshot.h"
 #include "tools/testhost/src/HostError.h"
 #include "tools/testhost/src/HostOptions.h"
+#include "tools/testhost/src/LineStartTracker.h"
 #include "tools/testhost/src/NoteSequence.h"
 #include "tools/testhost/src/OfflineRenderer.h"
 #include "tools/testhost/src/PluginSession.h"
@@ -245,6 +246,8 @@ int main(int argc, char* argv[])
 
     CEditorSnapshot::PrepareXlib();
     EExitCode code = EExitCode::Ok;
+    // The plug-in shares the host's standard output.
+    const CLineStartTracker lines(std::cout);
     {
         juce::ScopedJuceInitialiser_GUI toolkit;
         try

@@ -1,5 +1,7 @@
 #include "tools/testhost/src/RemoteConsole.h"
 
+#include "tools/testhost/src/LineStartTracker.h"
+
 #include "tools/testhost/src/HostError.h"
 
 #include "ipc/IPCClient.h"
@@ -142,6 +144,8 @@ void CRemoteConsole::ExecuteAll(const std::vector<std::string>& lines, std::ostr
     for (const std::string& line : lines)
     {
         const std::string reply = Execute(line);
+        // The plug-in may have written part of a line meanwhile.
+        StartLine(out);
         out << "console \"" << Escaped(line) << "\" reply \"" << Escaped(reply) << "\"\n";
         out.flush();
     }

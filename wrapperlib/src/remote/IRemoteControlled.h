@@ -41,6 +41,12 @@ public:
     // the internal ones, each with its full id. Throws for a slot without
     // descriptors.
     virtual std::vector<std::pair<std::string, uint32_t>> GetConsoleParamNames(uint32_t slot) const = 0;
+    // The parameters of the slot a name that is no id or host name of it
+    // may mean: those whose id or host name it is in another letter case,
+    // and in the main slot those the editor shows under it on a control
+    // ("CUTOFF"). Each once, as {host name, full id}; empty when none.
+    virtual std::vector<std::pair<std::string, uint32_t>>
+    FindConsoleParamsNamed(uint32_t slot, const std::string& name) const = 0;
     // Sets a parameter as the console does: origin 2, a float value.
     virtual void SetConsoleParamValue(uint32_t id, float normalised) = 0;
     virtual float GetConsoleParamValue(uint32_t id) = 0;

@@ -115,6 +115,17 @@ private:
     // A parameter by its id or by the name the editor and the host show
     // ("MasterVolume" or "Master Volume").
     bool ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId);
+    // The same; a name the editor shows (or in another letter case) that
+    // means more than one parameter leaves them in candidates, as {host
+    // name, full id}, and answers false.
+    bool ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId,
+                      std::vector<std::pair<std::string, uint32_t>>& candidates);
+    // By the id or host name exactly.
+    bool ResolveExactParam(uint32_t slot, const std::string& name, uint32_t& fullId);
+    // The slot's names (table filled first) that begin with prefix, ignoring
+    // case, in the table's order, each with its full id.
+    std::vector<std::pair<std::string, uint32_t>> ParamNamesBeginningWith(int slot,
+                                                                          const std::string& prefix);
     // ResolveParam for a command that reads or writes a value: a name that
     // resolves to nothing or to a data parameter adds its error line to
     // reply and answers false.

@@ -3,6 +3,7 @@
 #include "basictools/NumberText.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -233,10 +234,21 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
     {
         // The main slot's names, ids and shown names, from their beginning.
         const std::string beginning = words.size() > 2 ? words[2] : std::string();
-        const std::string names = mController == nullptr ? std::string() : CompleteParamName(0, beginning);
+        std::vector<std::pair<std::string, uint32_t>> names;
+        if (mController != nullptr)
+            names = ParamNamesBeginningWith(0, beginning);
         if (names.empty())
             return "Error: no parameter name begins with '" + beginning + "'.";
-        return names;
+        // The names a user sets come first; the internal ones (internal
+        // parameters, ids beginning with "_") after them.
+        std::stable_partition(names.begin(), names.end(),
+                              [](const std::pair<std::string, uint32_t>& entry) {
+                                  return (entry.second & 0x80000000u) == 0 && entry.first.rfind("_", 0) != 0;
+                              });
+        std::string text;
+        for (const auto& [name, id] : names)
+            text += (text.empty() ? "" : "\n") + name;
+        return text;
     }
     if (words.size() > 1 && !words[1].empty())
     {
@@ -261,6 +273,26 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
 }
 
 bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId)
+{
+    std::vector<std::pair<std::string, uint32_t>> candidates;
+    return ResolveParam(slot, name, fullId, candidates);
+}
+
+bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId,
+                                    std::vector<std::pair<std::string, uint32_t>>& candidates)
+{
+    if (ResolveExactParam(slot, name, fullId))
+        return true;
+    // The name the editor shows, or a name in another letter case: taken
+    // when it means one parameter only.
+    candidates = mController->FindConsoleParamsNamed(slot, name);
+    if (candidates.size() != 1)
+        return false;
+    fullId = candidates.front().second;
+    return true;
+}
+
+bool RemoteController::ResolveExactParam(uint32_t slot, const std::string& name, uint32_t& fullId)
 {
     if (mController->ResolveConsoleParam(slot, name, fullId))
         return true;
@@ -289,9 +321,17 @@ bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint
 bool RemoteController::ResolveValueParam(uint32_t slot, const std::string& name, std::string& reply,
                                          uint32_t& fullId, ConsoleParamInfo& descriptor)
 {
-    if (!ResolveParam(slot, name, fullId))
+    std::vector<std::pair<std::string, uint32_t>> candidates;
+    if (!ResolveParam(slot, name, fullId, candidates))
     {
         reply += "Error: invalid parameter name: " + name + "\n";
+        if (!candidates.empty())
+        {
+            reply += "    " + name + " may be any of these host names; give one:";
+            for (const auto& [hostName, id] : candidates)
+                reply += " \"" + hostName + "\"";
+            reply += "\n";
+        }
         return false;
     }
     descriptor = mController->GetConsoleParamInfo(fullId);
@@ -330,13 +370,21 @@ void RemoteController::FillSlotTable(uint32_t slot)
 
 std::string RemoteController::CompleteParamName(int slot, const std::string& prefix)
 {
+    std::string joined;
+    for (const auto& [name, id] : ParamNamesBeginningWith(slot, prefix))
+        joined += (joined.empty() ? "" : "\n") + name;
+    return joined;
+}
+
+std::vector<std::pair<std::string, uint32_t>>
+RemoteController::ParamNamesBeginningWith(int slot, const std::string& prefix)
+{
+    std::vector<std::pair<std::string, uint32_t>> names;
     if (slot < 0 || slot >= static_cast<int>(kSlotCount) || mController == nullptr)
-        return {};
+        return names;
     NameTable& table = mParamNames[static_cast<std::size_t>(slot)];
     if (table.empty())
         FillSlotTable(static_cast<uint32_t>(slot));
-    std::string joined;
-    bool first = true;
     // The table is in case-insensitive order: the names beginning with the
     // prefix stand together from its lower bound on. The walk goes while the
     // prefix holds, so no name past them is listed, whatever its last
@@ -347,10 +395,9 @@ std::string RemoteController::CompleteParamName(int slot, const std::string& pre
         if (name.size() < prefix.size() || CaseInsensitiveLess()(name.substr(0, prefix.size()), prefix) ||
             CaseInsensitiveLess()(prefix, name.substr(0, prefix.size())))
             break;
-        joined += (first ? "" : "\n") + name;
-        first = false;
+        names.emplace_back(name, entry->second);
     }
-    return joined;
+    return names;
 }
 
 std::string RemoteController::ValueHint(uint32_t slot, const std::string& name)

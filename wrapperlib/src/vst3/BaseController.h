@@ -828,6 +828,8 @@ public:
     ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const override;
     std::vector<std::pair<std::string, std::uint32_t>>
     GetConsoleParamNames(std::uint32_t slot) const override;
+    std::vector<std::pair<std::string, std::uint32_t>>
+    FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const override;
     void SetConsoleParamValue(std::uint32_t id, float normalised) override;
     float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
     void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;

@@ -38,6 +38,12 @@ BaseController::GetConsoleParamNames(std::uint32_t slot) const
     return mConsoleParams.GetConsoleParamNames(slot);
 }
 
+std::vector<std::pair<std::string, std::uint32_t>>
+BaseController::FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const
+{
+    return mConsoleParams.FindConsoleParamsNamed(slot, name);
+}
+
 void BaseController::SetConsoleParamValue(std::uint32_t id, float normalised)
 {
     ParamValue value(normalised);

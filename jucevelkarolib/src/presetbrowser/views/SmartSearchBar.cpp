@@ -321,10 +321,16 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
         SearchPendingText();
         if (box.IsShown())
         {
+            // A suggestion highlighted is what Return takes; without one,
+            // Return loads from the list the search shows, as it does with
+            // the suggestions closed.
             if (SearchResultComponent* chosen = box.GetSuggestion(box.GetHighlight()))
+            {
                 ChooseSuggestion(*chosen);
-            KeepEditing();
-            return true;
+                KeepEditing();
+                return true;
+            }
+            CloseSuggestions();
         }
         mFilterValidated();
         if (!mController->GetResultRows().empty())

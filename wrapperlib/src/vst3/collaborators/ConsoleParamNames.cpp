@@ -5,8 +5,66 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 
+#include "basictools/Resources.h"
+#include "basictools/xml/XMLReader.h"
+#include "basictools/xml/XmlNodeIterator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
 namespace Velkaro::WrapperLib
 {
+namespace
+{
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string AttributeText(const xml_tools::Node& node, const char* name)
+{
+    const auto* attribute = node.first_attribute(name);
+    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
+}
+
+void CollectEditorNames(const xml_tools::Node& parent, std::multimap<std::string, std::string>& names)
+{
+    for (xml_tools::XmlNodeIterator child(&parent, ""); child; ++child)
+    {
+        const std::string param = AttributeText(*child, "param");
+        const std::string shown = AttributeText(*child, "param-tooltip-name");
+        if (!param.empty() && !shown.empty())
+            names.emplace(Lowered(shown), param);
+        CollectEditorNames(*child, names);
+    }
+}
+
+} // namespace
+
+std::multimap<std::string, std::string> ReadEditorParamNames(const std::string& folder)
+{
+    std::multimap<std::string, std::string> names;
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().extension() == ".xml" && entry->is_regular_file(error))
+            files.push_back(entry->path());
+    // In the same order wherever the folder lists them.
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files)
+    {
+        const XMLReader reader(file.string());
+        if (reader.IsOk())
+            CollectEditorNames(*reader.GetRootNode(), names);
+    }
+    return names;
+}
 
 bool ConsoleParamNames::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
                                             std::uint32_t& fullId) const
@@ -51,6 +109,60 @@ ConsoleParamNames::GetConsoleParamNames(std::uint32_t slot) const
     for (std::uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
         add(tables.GetDescriptor(0x80000000u | i), 0x80000000u | i);
     return names;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>>
+ConsoleParamNames::FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const
+{
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    if (name.empty() || (slot != 0 && !mDescriptors.IsSlotMapped(slot)))
+        return found;
+    const auto add = [&found, this](std::uint32_t fullId)
+    {
+        for (const auto& entry : found)
+            if (entry.second == fullId)
+                return;
+        const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(fullId);
+        found.emplace_back(descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName,
+                           fullId);
+    };
+    const std::string lowered = Lowered(name);
+    try
+    {
+        const ParameterDescriptors& tables = mDescriptors.GetInstrumentParamDesc(slot);
+        const auto consider = [&](std::uint32_t id)
+        {
+            const ParamDescriptor& descriptor = tables.GetDescriptor(id);
+            if (Lowered(descriptor.mName) == lowered || Lowered(descriptor.mDisplayName) == lowered)
+                add(slot * 1000000u + id);
+        };
+        for (std::uint32_t i = 0; i < tables.GetVstParamCount(); ++i)
+            consider(i);
+        for (std::uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
+            consider(0x80000000u | i);
+    }
+    catch (const std::exception&)
+    {
+        return found;
+    }
+    if (slot == 0)
+    {
+        // The editor shows the main instrument's controls.
+        if (!mEditorNames)
+        {
+            const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+            mEditorNames = resources.empty() ? std::multimap<std::string, std::string>()
+                                             : ReadEditorParamNames(resources + "gui_xml");
+        }
+        const auto [first, last] = mEditorNames->equal_range(lowered);
+        for (auto entry = first; entry != last; ++entry)
+        {
+            std::uint32_t fullId = 0;
+            if (mDescriptors.GetParamIdFromFullName(entry->second, fullId))
+                add(fullId);
+        }
+    }
+    return found;
 }
 
 } // namespace Velkaro::WrapperLib

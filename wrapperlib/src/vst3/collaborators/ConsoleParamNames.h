@@ -3,6 +3,8 @@
 #include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +31,19 @@ public:
     bool ResolveConsoleParam(std::uint32_t slot, const std::string& name, std::uint32_t& fullId) const;
     ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const;
     std::vector<std::pair<std::string, std::uint32_t>> GetConsoleParamNames(std::uint32_t slot) const;
+    std::vector<std::pair<std::string, std::uint32_t>> FindConsoleParamsNamed(std::uint32_t slot,
+                                                                              const std::string& name) const;
 
 private:
     const InstrumentParamDescProxy& mDescriptors;
+    // The editor's names, read from the GUI files on the first look-up.
+    mutable std::optional<std::multimap<std::string, std::string>> mEditorNames;
 };
+
+// The names the editor's GUI files (every ".xml" of folder) show for their
+// controls: each element that binds a parameter ("param") and names it
+// ("param-tooltip-name") gives {that name lowered, the parameter's name}.
+// Files that cannot be read give nothing.
+std::multimap<std::string, std::string> ReadEditorParamNames(const std::string& folder);
 
 } // namespace Velkaro::WrapperLib

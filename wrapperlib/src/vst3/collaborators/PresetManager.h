@@ -25,7 +25,9 @@ public:
     ~PresetManager() override;
 
     bool IsSoundDesignActive() const override { return mSoundDesignMode; }
-    bool IsSoundDesignMode() const override { return mSoundDesignMarker; }
+    // A marker file reading "0" leaves the mode off, for every question.
+    bool IsSoundDesignMode() const override { return mSoundDesignMode; }
+    bool HasSoundDesignMarker() const override { return mSoundDesignMarker; }
     bool IsPresetValidatorMode() const override { return mValidatorMode; }
     std::set<std::string> GetFactoryBankNames() const override;
     bool IsRestoringState() const override;
