@@ -142,8 +142,7 @@ TEST(PlaylistRestart, AnImportedPlaylistIsThereWithItsEntriesAfterTheHostRestart
     // The playlists and the preset database live in the scratch root only:
     // kept in the installed bundle, they would reach every later run.
     const std::set<std::string> installed = BundleContents();
-    const std::string accepted =
-        "console \"import " + bundle.string() + "\" reply \"Imported " + bundle.string() + "\"";
+    const std::string accepted = "console \"import " + bundle.string() + "\" reply \"\"";
 
     const SHostRun first = ImportInOneHostProcess(scratch, bundle);
     ASSERT_EQ(first.mExitCode, 0) << first.mStderr;

@@ -246,9 +246,8 @@ TEST(ProductBundle, ConsoleMidiCommandsPlayThroughTheTestHost)
         const SHostRun run = RunHost(scratch, args);
         ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
         for (const std::string& line : c.mLines)
-            EXPECT_NE(run.mStdout.find("console \"" + line + "\" reply \"Sent 1 MIDI message.\"\n"),
-                      std::string::npos)
-                << "the console does not say it sent \"" << line << "\"\n"
+            EXPECT_NE(run.mStdout.find("console \"" + line + "\" reply \"\"\n"), std::string::npos)
+                << "the console takes \"" << line << "\" without a word\n"
                 << run.mStdout;
         const SWavFile wav = ReadWavFile(scratch / "console.wav");
         ASSERT_GT(wav.GetFrames(), 0u);

@@ -186,8 +186,7 @@ public:
         ASSERT_TRUE(Velkaro::Testing::WaitUntil([&] { return EditorSettled(); }))
             << "the editor never settled: " << mUnsettled;
         const fs::path bundle = MakePlaylistBundle("Encore", {"Basses/Saw Bass", "Keys/Mallets"});
-        ASSERT_EQ(Console("import " + bundle.string()), "Imported " + bundle.string())
-            << "the console refused the playlist bundle";
+        ASSERT_EQ(Console("import " + bundle.string()), "") << "the console refused the playlist bundle";
     }
 
     void Turn(EControl encoder, int steps)
