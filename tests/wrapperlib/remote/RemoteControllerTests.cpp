@@ -390,14 +390,14 @@ INSTANTIATE_TEST_SUITE_P(
     Midi, ConsoleMidiTest,
     ::testing::Values(
         MidiCase{
-            "NoteNamesAndNumbers", "note on 0 C3 100 60 100", "Sent 2 MIDI messages.", {"903c64", "903c64"}},
+            "NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
         MidiCase{"NoteNameLowestAndSharp",
                  "note off 2 C-2 0 C#3 1",
-                 "Sent 2 MIDI messages.",
+                 "",
                  {"820000", "823d01"}},
         MidiCase{"LowerCaseIsNoName", "note on 0 c3 100", "Error: bad note/velo : stoi", {}},
         MidiCase{"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
-        MidiCase{"AllNotesOff", "note off 0 all", "Sent 1 MIDI message.", {"b07b00"}},
+        MidiCase{"AllNotesOff", "note off 0 all", "", {"b07b00"}},
         MidiCase{"AllWithOn", "note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
         MidiCase{
             "ChannelOutOfRange", "note on 16 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         MidiCase{"VelocityMissing", "note off 0 C3 0 E3", kNoteUsage, {}},
         MidiCase{"ThreeWords", "note on 0", kNoteUsage, {}},
         MidiCase{"NeitherOnNorOff", "note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
-        MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "Sent 2 MIDI messages.", {"b14a40", "b14700"}},
+        MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "", {"b14a40", "b14700"}},
         MidiCase{
             "ControlChannelOutOfRange", "cc 16 74 64", "Error: bad channel: must be between 0 and 15.", {}},
         MidiCase{
@@ -416,8 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: incorrect number of arguments in command 'cc'.\nusage:\n"
                  "cc channel number value [number value ...] :",
                  {}},
-        MidiCase{"RawNoteOn", "midi 90 3c 40", "Sent 1 MIDI message.", {"903c40"}},
-        MidiCase{"RawUpperCaseOneWord", "midi B0007F", "Sent 1 MIDI message.", {"b0007f"}},
+        MidiCase{"RawNoteOn", "midi 90 3c 40", "", {"903c40"}},
+        MidiCase{"RawUpperCaseOneWord", "midi B0007F", "", {"b0007f"}},
         MidiCase{
             "RawTooShort", "midi 90 3c", "Error: bad midi message: length does not match status byte.", {}},
         MidiCase{
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"c005", "b0077f"}},
         MidiCase{"RawSysexThenRealTime",
                  "midi f0 01 02 f7 f8 c0 05 f2 01 02",
-                 "Sent 4 MIDI messages.",
+                 "",
                  {"f00102f7", "f8", "c005", "f20102"}},
         MidiCase{"RawOddDigits", "midi 9", "Error: bad midi message size (should be even): 9", {}},
         MidiCase{"RawNotHex", "midi 0g", "Error: bad midi message: 0g", {}},
@@ -515,7 +515,7 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
     presets[0].mId.mPackName = "Console Pack";
     presets[0].mId.mName = "Imported Once";
     ASSERT_TRUE(JuceVelkaroLib::PresetBundle::Export(bundle, presets, nullptr));
-    EXPECT_EQ(mConsole->ExecuteCommand("import \"" + bundle + "\""), "Imported " + bundle);
+    EXPECT_EQ(mConsole->ExecuteCommand("import \"" + bundle + "\""), "");
     std::vector<std::string> stored;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(

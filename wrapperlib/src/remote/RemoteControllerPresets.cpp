@@ -111,7 +111,6 @@ std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes
     // Each message goes to the host as soon as it is cut out: the messages
     // before a fault in the list stay sent, as they would have been had
     // they been typed on a line of their own.
-    std::size_t sent = 0;
     for (std::size_t at = 0; at < bytes.size();)
     {
         const uint8_t status = bytes[at];
@@ -132,9 +131,8 @@ std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes
         const MidiRecord record{length, bytes.data() + at};
         mController->NotifyConsoleStandaloneHost(kMidiNotification, reinterpret_cast<const char*>(&record));
         at += length;
-        ++sent;
     }
-    return "Sent " + std::to_string(sent) + (sent == 1 ? " MIDI message." : " MIDI messages.");
+    return {};
 }
 
 std::string RemoteController::CheckMidiCommand(const std::string& command, bool countFits) const
@@ -363,7 +361,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
         presets->IncrementUsageStatistic("Preset", "Import Sysex");
         std::vector<JuceVelkaroLib::PresetData> imported;
         presets->ImportSysex(file, imported, "User");
-        return imported.empty() ? "Error: The Sysex file could not be converted." : "Imported " + path;
+        return imported.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
     if (extension == ".VPLST" || extension == ".BSCONCERT" || extension == ".BSPLAYLIST")
     {
@@ -372,7 +370,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
         JuceVelkaroLib::PresetBrowserController& browser = presets->GetPresetBrowserController();
         const bool ok = extension == ".BSPLAYLIST" ? browser.GetPlaylistController().ImportPlaylist(file)
                                                    : browser.GetProjectController().ImportProject(file);
-        return ok ? "Imported " + path : "Error: An error occured while importing " + path;
+        return ok ? std::string() : "Error: An error occured while importing " + path;
     }
     presets->IncrementUsageStatistic("Preset", "Import Files");
     std::vector<JuceVelkaroLib::PresetData> imported;
@@ -386,7 +384,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
     {
         ok = false;
     }
-    return ok ? "Imported " + path : "Error: An error occured while importing " + path;
+    return ok ? std::string() : "Error: An error occured while importing " + path;
 }
 
 } // namespace Velkaro::WrapperLib
