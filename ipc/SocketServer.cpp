@@ -323,10 +323,12 @@ void SocketServer::CloseSocket()
         ::close(fd);
     if (mLockFd >= 0)
     {
-        // Only the lock holder removes the socket file, and then its lock
-        // file: a clean end leaves neither behind.
+        // Only the lock holder's socket file is removed; the lock file stays
+        // so that the next server locks the same inode.
         ::unlink(mSocketPath.c_str());
-        Platform::ReleaseLockFile(mLockFd, mSocketPath + ".lock");
+        // The file names no holder once this server is gone.
+        (void)::ftruncate(mLockFd, 0);
+        ::close(mLockFd);
         mLockFd = -1;
     }
 }

@@ -245,7 +245,7 @@ void Connection::Resume()
             if (mLockFd >= 0)
             {
                 ::unlink(mSocketPath.c_str());
-                ReleaseLockFile(mLockFd, mSocketPath + ".lock");
+                ::close(mLockFd);
                 mLockFd = -1;
             }
             End();
@@ -349,7 +349,7 @@ void Connection::ListenLoop()
     ::unlink(mSocketPath.c_str());
     if (mLockFd >= 0)
     {
-        ReleaseLockFile(mLockFd, mSocketPath + ".lock");
+        ::close(mLockFd);
         mLockFd = -1;
     }
     End();
