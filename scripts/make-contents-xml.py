@@ -621,6 +621,31 @@ def read_table():
             rows.append(row)
     return rows
 
+# Where the engine's own starting value would leave a control silent or
+# cutting when a musician first turns it on (an effect picked on a zone, the
+# arpeggiator switched on), the contents start it where it is heard: the
+# zone effects by their name within the zone, the rest by their own name.
+# Each is the attribute that carries it and its text.
+HEARD_STARTS = {
+    "ArpSeq_RateUnSynced": ("defaultvalmapped", "8"),
+    "FX_BitCrusher_Bitdepth": ("defaultvalmapped", "8"),
+    "FX_BitCrusher_Downsample": ("defaultvalmapped", "4"),
+    "FX_Chorus_Depth": ("defaultvalmapped", "3"),
+    "FX_MultiModeBiquad_Freq": ("defaultvalnorm", "1"),
+    "FX_MultiModeBiquad_GaindB": ("defaultvalnorm", "0.5"),
+    "FX_MultiModeBiquad_Q": ("defaultvalnorm", "0.0376364"),
+    "FX_ParamEq_HFShelvGain": ("defaultvalnorm", "0.5"),
+    "FX_ParamEq_LFShelvGain": ("defaultvalnorm", "0.5"),
+    "FX_Phaser_LFOAmount": ("defaultvalnorm", "0.5"),
+    "FX_Phaser_LFO_RateUnSynced": ("defaultvalmapped", "0.5"),
+}
+HEARD_STARTS.update({"FX_ParamEq_PeakGain%s" % band: ("defaultvalnorm", "0.5")
+                     for band in ("1", "2", "3", "4", "5", "6", "7", "Last")})
+
+def heard_start(name):
+    zone, rest = zone_of(name)
+    return HEARD_STARTS.get(rest) if zone else HEARD_STARTS.get(name)
+
 def start_of(name, row, rows_by_name):
     """The normalised value a fresh instance plays."""
     if name in PLAY_DEFAULTS:
@@ -702,6 +727,9 @@ def param_element(row, rows_by_name, host_visible):
             attributes.append(("vstnoflag", "1"))
         else:
             attributes.append(("hostorder", str(order)))
+    start = heard_start(name)
+    if start is not None:
+        attributes = [start if key == "defaultvalnorm" else (key, value) for key, value in attributes]
     text = "<param " + " ".join("%s=%s" % (key, quoteattr(value)) for key, value in attributes)
     return text + (">" + children + "</param>" if children else "/>")
 
