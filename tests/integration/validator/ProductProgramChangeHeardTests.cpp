@@ -7,6 +7,7 @@
 #include "BundleHost.h"
 #include "HeardNotes.h"
 #include "ParameterTitles.h"
+#include "ProgramParam.h"
 #include "StateText.h"
 
 #include "tests/support/WaitUntil.h"
@@ -33,21 +34,6 @@ using HeardNotes::kRate;
 // program's.
 constexpr int kLouderProgram = 8;
 const int kChordFrames = HeardNotes::Frame(0.3);
-
-struct SProgramParam
-{
-    Vst::ParamID mId = Vst::kNoParamId;
-    int32 mSteps = 0;
-    double ValueOf(int index) const { return static_cast<double>(index) / mSteps; }
-};
-
-SProgramParam ProgramParamOf(CVst3Instance& instance)
-{
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
-            return {info.id, info.stepCount};
-    return {};
-}
 
 // Runs fn on a thread of the host's own, as a host's message thread calls
 // the controller while its audio thread renders.

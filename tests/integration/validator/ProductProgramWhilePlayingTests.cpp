@@ -4,6 +4,7 @@
 #include "BundleHost.h"
 #include "HeardNotes.h"
 #include "ParameterTitles.h"
+#include "ProgramParam.h"
 #include "RestartWatcher.h"
 
 #include "tests/support/WaitUntil.h"
@@ -25,24 +26,6 @@ using HeardNotes::kRate;
 bool Silent(const SStereo& out)
 {
     return Peak(out.mLeft) == 0.0f && Peak(out.mRight) == 0.0f;
-}
-
-// The instance's program parameter and the normalised value of its
-// program at `index`.
-struct SProgramParam
-{
-    Vst::ParamID mId = Vst::kNoParamId;
-    int32 mSteps = 0;
-    double ValueOf(int index) const { return static_cast<double>(index) / mSteps; }
-};
-
-SProgramParam ProgramParamOf(CVst3Instance& instance)
-{
-    SProgramParam program;
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
-            program = {info.id, info.stepCount};
-    return program;
 }
 
 // Strikes `note` until the instrument sounds it (a program's samples load

@@ -3,6 +3,7 @@
 // has settled.
 #include "BundleHost.h"
 #include "ParameterTitles.h"
+#include "ProgramParam.h"
 
 #include "tests/support/WaitUntil.h"
 
@@ -46,21 +47,6 @@ std::string TokenDifference(const std::vector<char>& a, const std::vector<char>&
             ++shown;
         }
     return out.str();
-}
-
-struct SProgramParam
-{
-    Vst::ParamID mId = Vst::kNoParamId;
-    int32 mSteps = 0;
-};
-
-SProgramParam ProgramParamOf(CVst3Instance& instance)
-{
-    SProgramParam program;
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
-            program = {info.id, info.stepCount};
-    return program;
 }
 
 TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
