@@ -389,12 +389,8 @@ const std::string kNoteUsage = "Error: incorrect number of arguments in command 
 INSTANTIATE_TEST_SUITE_P(
     Midi, ConsoleMidiTest,
     ::testing::Values(
-        MidiCase{
-            "NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
-        MidiCase{"NoteNameLowestAndSharp",
-                 "note off 2 C-2 0 C#3 1",
-                 "",
-                 {"820000", "823d01"}},
+        MidiCase{"NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
+        MidiCase{"NoteNameLowestAndSharp", "note off 2 C-2 0 C#3 1", "", {"820000", "823d01"}},
         MidiCase{"LowerCaseIsNoName", "note on 0 c3 100", "Error: bad note/velo : stoi", {}},
         MidiCase{"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
         MidiCase{"AllNotesOff", "note off 0 all", "", {"b07b00"}},
