@@ -1,8 +1,8 @@
 #pragma once
 // The host side of an edit controller's component handler, as far as the
 // cases ask of it: how often the plug-in asked the host to restart for a
-// reason (latency, parameter values), on whichever thread it asked, and
-// how many values it sent the host as edits (the parameter of the latest).
+// reason (latency, parameter values), on whichever thread it asked. Edits
+// are taken and forgotten.
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <atomic>
@@ -14,10 +14,8 @@ class CRestartWatcher final : public Steinberg::Vst::IComponentHandler
 {
 public:
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue) override
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
     {
-        mLastEdited.store(id);
-        ++mEdits;
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
@@ -41,8 +39,6 @@ public:
 
     std::atomic<int> mLatencyChanges{0};
     std::atomic<int> mValuesChanged{0};
-    std::atomic<int> mEdits{0};
-    std::atomic<Steinberg::Vst::ParamID> mLastEdited{Steinberg::Vst::kNoParamId};
 };
 
 } // namespace Velkaro::PluginChecks
