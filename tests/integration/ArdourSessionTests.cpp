@@ -518,6 +518,26 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
         << "the preset sounds as the default does";
 }
 
+// A factory preset chosen from Ardour's list stays unmodified once its
+// values have reached the host's controls: the host is told the values as
+// the program's, not as the musician's changes to it.
+TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListStaysUnmodifiedOnceItsValuesAreIn)
+{
+    constexpr const char* kPreset = "Eight-Bit Saw (Basics)";
+    const CScratchFolder& home = mHome;
+    int code = -1;
+    const fs::path session = home / "session";
+    const std::string output =
+        RunLuaStep(home,
+                   std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChoosePreset.lua' '" +
+                       session.string() + "' session '" + kPreset + "'",
+                   code, [&] { fs::remove_all(session); });
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find(std::string("preset loaded ") + kPreset), std::string::npos) << output;
+    ASSERT_NE(output.find("values moved"), std::string::npos) << output;
+    EXPECT_NE(output.find("preset unmodified"), std::string::npos) << output;
+}
+
 // A preset the musician saves from Ardour's preset menu (a VST3 preset file
 // in the user's preset folder) after choosing another sound, loaded by its
 // name into a new instance of a new session, plays as the instance it was

@@ -851,6 +851,9 @@ private:
     // every value again (not while a preset or state is applied, which tells
     // it itself, nor under Ardour).
     void TellHostEngineMovedValues();
+    // After a preset load's restart: the host is told which of its programs
+    // the loaded preset is, when it is the one the program parameter reads.
+    void TellHostProgramLoaded();
     // Initialize, once the engine has read back the values it sets itself:
     // those are the defaults the host is told of them.
     void ReportEngineValuesAsDefaults();

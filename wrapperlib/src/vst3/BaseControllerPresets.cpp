@@ -4,6 +4,8 @@
 // user's configuration folder.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -68,7 +71,37 @@ void BaseController::OnPresetLoaded(std::int32_t)
         mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
     mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);
     if (componentHandler != nullptr && IsInitialized() && !IsApplyingState())
+    {
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+        TellHostProgramLoaded();
+    }
+}
+
+void BaseController::TellHostProgramLoaded()
+{
+    // The values a program moved reach the host through the restart above;
+    // a host that reads every moved value as the user's edit of the program
+    // (Ardour marks its preset modified) learns here that they are the
+    // program's own. Only the program the program-change parameter reads is
+    // named, so a preset from outside the host's list is named as nothing.
+    const std::vector<FactoryProgram>& programs = mProgramChanges.GetPrograms();
+    const std::int32_t programParam = mProgramChanges.FirstProgramChangeParam();
+    if (programs.size() < 2 || programParam < 0)
+        return;
+    const JuceVelkaroLib::PresetDataId& current = GetCurrentPresetId();
+    const auto found =
+        std::find_if(programs.begin(), programs.end(),
+                     [&](const FactoryProgram& program)
+                     { return program.mName == current.mName && program.mPack == current.mPackName; });
+    if (found == programs.end())
+        return;
+    const auto index = static_cast<std::int32_t>(found - programs.begin());
+    const double shown = GetParamValue(static_cast<std::uint32_t>(programParam));
+    if (std::lround(shown * static_cast<double>(programs.size() - 1)) != index)
+        return;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitHandler> units(componentHandler);
+    if (units)
+        units->notifyProgramListChange(0, index);
 }
 
 void BaseController::CreatePresetSide()

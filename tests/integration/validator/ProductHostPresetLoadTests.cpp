@@ -1,0 +1,138 @@
+// A factory program the host chooses from its list is the host's unedited
+// sound: the plug-in tells the host its values moved as a restart of the
+// values, never as edits of the user's, and then names the program it
+// loaded, so a host that marks its preset modified on every value a
+// restart moves (Ardour does) takes the program as just loaded.
+#include "BundleHost.h"
+#include "HeardNotes.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <atomic>
+#include <string>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+using HeardNotes::kBlock;
+using HeardNotes::kRate;
+
+// The host's side: its edits, its restarts and the programs it is told of.
+class CProgramWatcher final : public Vst::IComponentHandler, public Vst::IUnitHandler
+{
+public:
+    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override
+    {
+        ++mEdits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        if ((flags & Vst::kParamValuesChanged) != 0)
+            ++mValuesChanged;
+        return kResultOk;
+    }
+    tresult PLUGIN_API notifyUnitSelection(Vst::UnitID) override { return kResultOk; }
+    tresult PLUGIN_API notifyProgramListChange(Vst::ProgramListID, int32 programIndex) override
+    {
+        // Told after the restart, as the values are in by then.
+        mProgramAfterRestart.store(mValuesChanged.load() > 0 ? programIndex : -2);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Vst::IUnitHandler::iid, Vst::IUnitHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::atomic<int> mEdits{0};
+    std::atomic<int> mValuesChanged{0};
+    // -1 before any notice; -2 for a notice that came before the restart.
+    std::atomic<int32> mProgramAfterRestart{-1};
+};
+
+// A host context that names itself as Ardour does.
+class CArdourNamedHost final : public Vst::IHostApplication
+{
+public:
+    tresult PLUGIN_API getName(Vst::String128 name) override
+    {
+        const std::string text = "Ardour";
+        for (size_t i = 0; i <= text.size(); ++i)
+            name[i] = static_cast<Vst::TChar>(text.c_str()[i]);
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IHostApplication)
+        QUERY_INTERFACE(iid, obj, Vst::IHostApplication::iid, Vst::IHostApplication)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+class ProductHostPresetLoad : public testing::TestWithParam<int>
+{
+};
+
+// The host chooses a factory program as Ardour does from its preset menu:
+// the program parameter's value to the controller and, in the next block,
+// to the processor. Once the program's values are in, the host has been
+// told so by a restart, then told the program's place in its list, and has
+// had no edit.
+TEST_P(ProductHostPresetLoad, AFactoryProgramLoadIsToldAsARestartAndTheProgramNotAsEdits)
+{
+    CArdourNamedHost host;
+    CVst3Instance instance(static_cast<Vst::IHostApplication*>(&host));
+    ASSERT_TRUE(instance.IsValid());
+    CProgramWatcher watcher;
+    instance.Controller()->setComponentHandler(&watcher);
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    Vst::ParamID programId = Vst::kNoParamId;
+    int32 steps = 0;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
+            programId = info.id, steps = info.stepCount;
+    ASSERT_NE(programId, Vst::kNoParamId) << "no program change";
+    ASSERT_LE(GetParam(), steps);
+
+    const double value = static_cast<double>(GetParam()) / steps;
+    instance.Controller()->setParamNormalized(programId, value);
+    instance.Render(kBlock, kBlock, {}, {{programId, 0, value}});
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return watcher.mProgramAfterRestart.load() != -1;
+        }))
+        << "the host is never told the program";
+    EXPECT_EQ(watcher.mProgramAfterRestart.load(), GetParam())
+        << "-1: told nothing; -2: told before the values' restart";
+    EXPECT_GT(watcher.mValuesChanged.load(), 0);
+    EXPECT_EQ(watcher.mEdits.load(), 0) << "the program's values were sent as edits";
+    instance.Controller()->setComponentHandler(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FactoryPrograms, ProductHostPresetLoad, testing::Values(1, 3, 33));
+
+} // namespace
