@@ -124,7 +124,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             // real-time blocks) loads the program before the call returns,
             // as the message thread would: the host's next block plays it,
             // and what the host sets after the change lands over it.
-            if (!HoldsMessageThread() && !BlockProgramChanges::IsRealTimeThread())
+            if (!HoldsMessageThread() && !mBlockPrograms.IsRealTimeThread())
             {
                 // Ardour chooses a program holding the lock that the load's
                 // word to it (restartComponent) waits for: the load runs on

@@ -301,7 +301,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         if (offline)
             mPostedMessages.Await();
         else
-            BlockProgramChanges::NoteRealTimeThread();
+            mBlockPrograms.NoteRealTimeThread();
         // A program change of this block reaches the message thread, which
         // loads it. Offline the block waits for the load, so that its notes
         // from the change's frame on play the new program (those before it

@@ -14,17 +14,23 @@ using namespace Steinberg;
 
 namespace
 {
-thread_local bool tRendersRealTime = false;
+// Its address tells the threads apart while they live.
+thread_local char tThreadToken = 0;
+
+std::uintptr_t ThisThreadToken() noexcept
+{
+    return reinterpret_cast<std::uintptr_t>(&tThreadToken);
 }
+} // namespace
 
 void BlockProgramChanges::NoteRealTimeThread() noexcept
 {
-    tRendersRealTime = true;
+    mRealTimeThread.store(ThisThreadToken(), std::memory_order_relaxed);
 }
 
-bool BlockProgramChanges::IsRealTimeThread() noexcept
+bool BlockProgramChanges::IsRealTimeThread() const noexcept
 {
-    return tRendersRealTime;
+    return mRealTimeThread.load(std::memory_order_relaxed) == ThisThreadToken();
 }
 
 BlockProgramChanges::Change BlockProgramChanges::Find(const HostProgramChanges& programs,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Steinberg::Vst
@@ -35,10 +36,13 @@ public:
     BlockProgramChanges(const BlockProgramChanges&) = delete;
     BlockProgramChanges& operator=(const BlockProgramChanges&) = delete;
 
-    // The thread that calls this renders real-time blocks: a program change
-    // it sends the controller cannot wait for the message thread.
-    static void NoteRealTimeThread() noexcept;
-    static bool IsRealTimeThread() noexcept;
+    // The thread that calls this renders this instance's real-time blocks:
+    // a program change it sends the controller cannot wait for the message
+    // thread. Kept per instance: a host thread that renders another
+    // instance, or rendered this one before and now restores its controls,
+    // is not taken for this one's audio thread until it renders it.
+    void NoteRealTimeThread() noexcept;
+    bool IsRealTimeThread() const noexcept;
 
     static Change Find(const HostProgramChanges& programs,
                        Steinberg::Vst::IParameterChanges* changes) noexcept;
@@ -53,6 +57,10 @@ public:
                                           const Change& change) noexcept;
 
 private:
+    // A token of the thread that last rendered a real-time block (the
+    // address of a thread-local of its own), 0 before any.
+    std::atomic<std::uintptr_t> mRealTimeThread{0};
+
     HostProgramChanges& mPrograms;
 };
 
