@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/FrameworkConstants.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
@@ -239,7 +240,12 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
         !descriptor.mSavedInPresetIfUserChangeMacro || mController.GetParamMappingMgr().IsMacroChanged();
     if (!descriptor.mDefaultValue.IsFloat())
     {
-        const std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+        std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+        // A sample is named relative to its root, never by where this
+        // installation keeps it.
+        if (SamplesManager* samples =
+                mController.GetSlotActions(ParameterIds::GetSlot(id)).mSamplesManager.get())
+            samples->MakePortablePresetValue(id, bytes);
         const std::string defaults(reinterpret_cast<const char*>(descriptor.mDefaultValue.GetData()),
                                    descriptor.mDefaultValue.GetSize());
         if ((descriptor.mOptimizeSave && bytes == defaults) || !macroEdited)
