@@ -240,12 +240,7 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
         !descriptor.mSavedInPresetIfUserChangeMacro || mController.GetParamMappingMgr().IsMacroChanged();
     if (!descriptor.mDefaultValue.IsFloat())
     {
-        std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
-        // A sample is named relative to its root, never by where this
-        // installation keeps it.
-        if (SamplesManager* samples =
-                mController.GetSlotActions(ParameterIds::GetSlot(id)).mSamplesManager.get())
-            samples->MakePortablePresetValue(id, bytes);
+        const std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
         const std::string defaults(reinterpret_cast<const char*>(descriptor.mDefaultValue.GetData()),
                                    descriptor.mDefaultValue.GetSize());
         if ((descriptor.mOptimizeSave && bytes == defaults) || !macroEdited)
@@ -261,6 +256,24 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
         preset.mParameterValues.erase(key);
     else
         preset.mParameterValues[key] = number;
+}
+
+void PresetParamWrapper::MakeSamplesPortable(JuceVelkaroLib::PresetData& preset)
+{
+    SamplesManager* samples = mController.GetSlotActions(0).mSamplesManager.get();
+    if (samples == nullptr)
+        return;
+    const auto convert = [&](uint32_t id)
+    {
+        const std::string key = GetKey(id);
+        const auto found = preset.mStringValues.find(key);
+        if (!key.empty() && found != preset.mStringValues.end())
+            samples->MakePortablePresetValue(id, found->second);
+    };
+    for (const uint32_t id : samples->GetSampleParamIds())
+        convert(id);
+    for (const uint32_t id : samples->GetProcessorParamIds())
+        convert(id);
 }
 
 std::string PresetParamWrapper::GetParameterDisplayName(uint32_t id)
