@@ -37,7 +37,8 @@ bool IPresetManager::SaveToFileFromFullPath(const PresetData& preset, unsigned s
     copy.RefreshPartInstruments();
     if (!keepVersions && mPresetParamWrapper)
         PresetData::RefreshVersions(*mPresetParamWrapper, copy);
-    if (mPresetParamWrapper)
+    // A part slot's values name their samples by that slot's folders.
+    if (mPresetParamWrapper && slot == 0)
         mPresetParamWrapper->MakeSamplesPortable(copy);
 
     std::string path;
