@@ -37,6 +37,9 @@ bool IPresetManager::SaveToFileFromFullPath(const PresetData& preset, unsigned s
     copy.RefreshPartInstruments();
     if (!keepVersions && mPresetParamWrapper)
         PresetData::RefreshVersions(*mPresetParamWrapper, copy);
+    // A part slot's values name their samples by that slot's folders.
+    if (mPresetParamWrapper && slot == 0)
+        mPresetParamWrapper->MakeSamplesPortable(copy);
 
     std::string path;
     bool refused = false;
@@ -100,6 +103,8 @@ bool IPresetManager::SaveToFileAtPath(const PresetData& preset, const std::strin
     PresetData copy = preset;
     PresetData::DeriveVariationIndex(copy, {});
     copy.RefreshPartInstruments();
+    if (mPresetParamWrapper)
+        mPresetParamWrapper->MakeSamplesPortable(copy);
     if (path.empty() || !HasPackAndName(copy.mId) || copy.mId.mPlaylistPreset != 0)
     {
         PresetSaveLog(CLog::Error, __LINE__, "PresetData", "SaveToFileAtPath",

@@ -36,6 +36,10 @@ public:
     // when the preset has none).
     virtual void ApplyPresetValue(PresetData& preset, uint32_t id) = 0;
     virtual void CapturePresetValue(PresetData& preset, uint32_t id) = 0;
+    // Rewrites the sample values of a preset about to be written to a file
+    // so that they name their samples wherever the product is installed
+    // (main slot); the values a snapshot in memory holds stay as captured.
+    virtual void MakeSamplesPortable(PresetData& /*preset*/) {}
 
     virtual std::string GetParameterDisplayName(uint32_t id) = 0;
     virtual std::string GetParameterName(uint32_t id) = 0;

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/samplebrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/samplebrowser/SampleBrowserItem.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
+#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
@@ -374,6 +375,100 @@ TEST_F(ZamZoneSample, TheKeyRangeRowsNameWhatEachZonesKeysPlay)
             });
     }
     view->release();
+}
+
+// A user preset saved from a factory sound names the shipped sample relative
+// to the resources' samples folder, never by where this installation lies:
+// it plays the sample of a copy of the resources installed elsewhere, and a
+// preset that still names the sample in an old bundle plays the current one.
+TEST_F(ZamZoneSample, AUserPresetOfAFactorySoundFindsItsSampleWhereverTheResourcesLie)
+{
+    namespace fs = std::filesystem;
+    auto* resources = CSingleton<Resources>::GetInstance();
+    const std::string original = resources->GetResourcesFolder();
+    ASSERT_FALSE(original.empty());
+    struct RestoreResources
+    {
+        Resources* mResources;
+        std::string mFolder;
+        ~RestoreResources() { mResources->SetResourcesFolder(mFolder); }
+    } restore{resources, original};
+    const std::string bank = "Samples/Factory/Basses/SawBass.wav";
+    const auto loadFile = [this](const fs::path& path)
+    {
+        JuceVelkaroLib::PresetData data;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path.string(), data, false, true)) << path;
+        OnMessageThread([&] { ASSERT_TRUE(mController->GetPresetManager()->Load(data, 0)); });
+    };
+
+    IndexPresetLibrary();
+    ASSERT_NO_FATAL_FAILURE(
+        loadFile(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory/Basses/Saw Bass"));
+    const std::string installed = fs::weakly_canonical(original + bank).string();
+    ASSERT_EQ(fs::weakly_canonical(SamplePathOf(1)).string(), installed);
+    OnMessageThread(
+        [&]
+        {
+            auto* presets = mController->GetPresetManager();
+            JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+            target.mId.mName = "My Saw";
+            target.mId.mPackName = "My Sounds";
+            target.mId.mIsFactory = false;
+            ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+        });
+    const fs::path saved = mPresets / "Tavorin" / "User" / "My Sounds" / "My Saw";
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(saved); })) << "the preset is saved";
+
+    JuceVelkaroLib::PresetData stored;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), stored, false, false));
+    const fs::path resourcesPath = fs::weakly_canonical(original);
+    for (const char* key : {"KeyboardZone1_UserSample", "KeyboardZone1_SamplePath"})
+    {
+        const auto found = stored.mStringValues.find(key);
+        if (found == stored.mStringValues.end())
+            continue;
+        const std::string text = std::string(key) == "KeyboardZone1_UserSample"
+                                     ? JuceVelkaroLib::ISamplesManager::AudioSample(found->second).GetPath()
+                                     : std::string(found->second.c_str());
+        EXPECT_EQ(text.find(resourcesPath.string()), std::string::npos)
+            << key << " names the installed place: " << text;
+        EXPECT_FALSE(!text.empty() && text.front() == '/') << key << " is absolute: " << text;
+    }
+    ASSERT_EQ(stored.mStringValues.count("KeyboardZone1_UserSample"), 1u) << "the zone's sample is named";
+
+    // The same resources installed elsewhere (the first installation stays
+    // in place).
+    const fs::path moved = mRoot.GetPath() / "elsewhere" / "Tavorin.vst3" / "Contents" / "Resources";
+    fs::create_directories(moved);
+    fs::copy(resourcesPath, moved, fs::copy_options::recursive);
+    // The slot's actions built again find the samples where the resources
+    // lie now, as a plug-in object loaded from there does.
+    resources->SetResourcesFolder(moved.string());
+    OnMessageThread([&] { mController->CreateAndAddAllParamActions(0, std::string()); });
+    const std::string movedSample = fs::weakly_canonical(moved / bank).string();
+    ASSERT_NO_FATAL_FAILURE(loadFile(saved));
+    EXPECT_EQ(fs::weakly_canonical(SamplePathOf(1)).string(), movedSample)
+        << "the saved preset plays the sample of the resources where they lie now";
+
+    // A preset saved with the sample's place in an older bundle, gone or
+    // still installed beside the current one.
+    const fs::path kept = mRoot.GetPath() / "kept" / "Tavorin.vst3" / "Contents" / "Resources";
+    fs::create_directories((kept / bank).parent_path());
+    fs::copy_file(resourcesPath / bank, kept / bank);
+    for (const fs::path& bundle : {fs::path("/opt/gone/Tavorin.vst3/Contents/Resources"), kept})
+    {
+        SCOPED_TRACE(bundle.string());
+        const std::string old = (bundle / bank).string();
+        JuceVelkaroLib::PresetData older = stored;
+        older.mStringValues["KeyboardZone1_SamplePath"] = old;
+        older.mStringValues["KeyboardZone1_UserSample"] =
+            JuceVelkaroLib::ISamplesManager::AudioSample(old, 0, -1).Serialize();
+        const fs::path olderFile = mPresets / "Older Saw";
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(olderFile.string(), older));
+        ASSERT_NO_FATAL_FAILURE(loadFile(olderFile));
+        EXPECT_EQ(fs::weakly_canonical(SamplePathOf(1)).string(), movedSample)
+            << "a preset naming an old bundle's sample plays the current bundle's";
+    }
 }
 
 } // namespace

@@ -373,6 +373,21 @@ std::string SamplesManager::FindOnThisMachine(const AudioSample& sample) const
     return {};
 }
 
+std::string SamplesManager::CurrentBundlePlaceOf(const std::string& path) const
+{
+    static const std::string shipped = "/Contents/Resources/Samples/";
+    const std::size_t at = path.rfind(shipped);
+    if (mFactoryRoot.empty() || path.empty() || path.front() != '/' || at == std::string::npos)
+        return {};
+    if (PathIsWithin(fs::path(mFactoryRoot), fs::path(FilePathIndexer::CanonicalPath(path)), true))
+        return {};
+    const fs::path tail = fs::path(path.substr(at + shipped.size())).lexically_normal();
+    if (tail.empty() || std::find(tail.begin(), tail.end(), fs::path("..")) != tail.end())
+        return {};
+    const std::string candidate = FilePathIndexer::JoinPaths(mFactoryRoot, tail.generic_string());
+    return SamplePathIsRegularFile(candidate) ? candidate : std::string();
+}
+
 int SamplesManager::CheckSampleFile(const std::string& full) const
 {
     if (!SamplePathExists(full))
@@ -394,7 +409,16 @@ int SamplesManager::ResolveRecordedPlace(const AudioSample& sample, std::string&
     // A whole path outside every root is taken as it is, whatever its
     // extension, as long as it names a file: a folder there is no sample.
     if (sample.mEntryIndex == -1 && SamplePathExists(name))
+    {
+        // A shipped sample is played from the current bundle, even while an
+        // older one is still installed.
+        if (const std::string current = CurrentBundlePlaceOf(name); !current.empty())
+        {
+            outPath = current;
+            return kFound;
+        }
         return SamplePathIsRegularFile(name) ? kFound : kNotAcceptedFile;
+    }
     const FilePathIndexer* table = FilePathIndexer::FindTable(mTables, sample.mIndexerId);
     if (table == nullptr)
         return kNoTable;
@@ -602,7 +626,9 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
                 // A path that names no file (an old state's, from a moved
                 // bundle or another machine) is looked for under this
                 // machine's roots, or reported missing: never left silent.
-                if (!path.empty() && !SamplePathIsRegularFile(path))
+                // One into another bundle's shipped samples plays the
+                // current bundle's.
+                if (!path.empty() && (!SamplePathIsRegularFile(path) || !CurrentBundlePlaceOf(path).empty()))
                 {
                     std::string found;
                     const int status = ApplyAudioSample(GetAudioSample(sample), sample, false, found);
@@ -759,6 +785,24 @@ bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& 
         return true;
     }
     return true;
+}
+
+void SamplesManager::MakePortablePresetValue(std::uint32_t paramId, std::string& value)
+{
+    if (std::find(mIndexerParamIds.begin(), mIndexerParamIds.end(), paramId) != mIndexerParamIds.end())
+        return;
+    if (ProcessorIndexOf(paramId) < 0)
+    {
+        MakePortableStateValue(paramId, value);
+        return;
+    }
+    const std::string path(value.c_str());
+    if (mFactoryRoot.empty() || path.empty() || path.front() != '/')
+        return;
+    const std::string canonical = InstalledPlaceOf(FilePathIndexer::CanonicalPath(path));
+    if (!PathIsWithin(fs::path(mFactoryRoot), fs::path(canonical), true))
+        return;
+    value = "Samples/" + fs::path(canonical).lexically_relative(mFactoryRoot).generic_string();
 }
 
 std::string SamplesManager::GetSamplesRoot()

@@ -92,6 +92,12 @@ public:
     // is left out (false), since the record alone rebuilds it on load. Any
     // other parameter keeps its value (true).
     bool MakePortableStateValue(std::uint32_t paramId, std::string& value);
+    // What a saved preset holds for one of the manager's parameters: a
+    // sample record as in a state; a processor path that names a shipped
+    // sample as the resources name it ("Samples/Factory/<bank>/<file>"),
+    // which a preset read resolves in the resources where they lie then.
+    // The folder tables and any other value are kept as they are.
+    void MakePortablePresetValue(std::uint32_t paramId, std::string& value);
     // The parameters a state may leave out for the reasons above (the folder
     // tables, the processor paths): a state that lacks them leaves them as
     // they are, never at their defaults.
@@ -152,6 +158,11 @@ private:
     // below a "Samples" folder (factory) or below the instrument's samples
     // folder (user, default). Empty when none exists.
     std::string FindOnThisMachine(const AudioSample& sample) const;
+    // The current bundle's copy of a shipped sample that a whole path names
+    // in another bundle (below its "/Contents/Resources/Samples/"): an old
+    // version or another installation. Empty when the path names no such
+    // sample or the current bundle lacks it.
+    std::string CurrentBundlePlaceOf(const std::string& path) const;
     int CheckSampleFile(const std::string& full) const;
     // The record's file at the place its table entry names.
     int ResolveRecordedPlace(const AudioSample& sample, std::string& outPath);

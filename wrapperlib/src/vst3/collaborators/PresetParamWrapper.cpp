@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/FrameworkConstants.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
@@ -255,6 +256,24 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
         preset.mParameterValues.erase(key);
     else
         preset.mParameterValues[key] = number;
+}
+
+void PresetParamWrapper::MakeSamplesPortable(JuceVelkaroLib::PresetData& preset)
+{
+    SamplesManager* samples = mController.GetSlotActions(0).mSamplesManager.get();
+    if (samples == nullptr)
+        return;
+    const auto convert = [&](uint32_t id)
+    {
+        const std::string key = GetKey(id);
+        const auto found = preset.mStringValues.find(key);
+        if (!key.empty() && found != preset.mStringValues.end())
+            samples->MakePortablePresetValue(id, found->second);
+    };
+    for (const uint32_t id : samples->GetSampleParamIds())
+        convert(id);
+    for (const uint32_t id : samples->GetProcessorParamIds())
+        convert(id);
 }
 
 std::string PresetParamWrapper::GetParameterDisplayName(uint32_t id)

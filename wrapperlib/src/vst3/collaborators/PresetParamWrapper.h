@@ -39,6 +39,7 @@ public:
     void ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
     void ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
     void CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+    void MakeSamplesPortable(JuceVelkaroLib::PresetData& preset) override;
 
     std::string GetParameterDisplayName(uint32_t id) override;
     std::string GetParameterName(uint32_t id) override;
