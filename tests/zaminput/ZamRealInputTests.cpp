@@ -199,7 +199,9 @@ enum class EExpect
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
-    kWellShows,      // the header's preset well shows the current preset's name followed by mText
+    // The header's preset well shows the current preset's name followed by mText,
+    // and the preset manager is marked modified when mText is not empty.
+    kWellShows,
     kTourNotStarted, // no tour runs, the warning is gone and the edited sound is kept, still marked
     kRestoredText,   // a plug-in object restored from the saved state holds mText in the data parameter mWhat
     // The first playlist's entries are, in order, the names in mText
@@ -1813,7 +1815,10 @@ protected:
                                          (row.mText != nullptr ? row.mText : "");
             seen = "\"" + shown + "\" (expected \"" + expected + "\")" +
                    (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified");
-            return shown == expected && (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
+            // The manager's flag is set at once; the well follows it later.
+            const bool marked = row.mText != nullptr && *row.mText != '\0';
+            return shown == expected && mController->GetPresetManager()->IsModified() == marked &&
+                   (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
         }
         case EExpect::kEditKept:
         {
@@ -2986,6 +2991,19 @@ const SRow kRows[] = {
      EExpect::kWellShows,
      nullptr,
      "*",
+     nullptr,
+     true},
+    // Choosing which zone the zones page shows changes no sound: a zone
+    // tile clicked after a load leaves the preset unmarked.
+    {"AZoneTileClickedAfterALoadLeavesThePresetUnmarked",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Sub Bass"},
+      {EAct::kClick, "Zone_3_Select"}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
      nullptr,
      true},
     // The same through the preset browser: a preset clicked there, the
