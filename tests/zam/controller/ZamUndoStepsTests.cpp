@@ -451,6 +451,55 @@ TEST_F(ZamUndoSteps, UndoingEveryEditSinceALoadClearsTheModifiedMark)
     }
 }
 
+// A preset saved over its file holds the edits saved: undoing one of them
+// leaves the preset modified, though the history goes back to where it was
+// saved under its name before.
+TEST_F(ZamUndoSteps, AnEditUndoneAfterASaveOverTheFileLeavesThePresetModified)
+{
+    auto& undo = mController->GetUndoSystem();
+    auto* presets = mController->GetPresetManager();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }));
+    const WrapperLib::LambdaUndoableChange probe([] { return true; }, [] { return true; }, "probe");
+    const auto settled = [&]
+    {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        return undo.WillStartNewTransaction() && !undo.IsEchoOfWalk(probe, now);
+    };
+    const auto save = [&](const char* name)
+    {
+        OnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+                if (name != nullptr)
+                {
+                    target.mId.mName = name;
+                    target.mId.mPackName = "My Sounds";
+                    target.mId.mIsFactory = false;
+                }
+                ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+            });
+        DrainMessages();
+    };
+    // Saved under a name of its own, then edited and saved over that file.
+    save("My Arp");
+    ASSERT_TRUE(Testing::WaitUntil(settled));
+    OnMessageThread([&] { undo.EndTransaction(false); });
+    Edit("MasterVolume", 0.35f);
+    DrainMessages();
+    ASSERT_TRUE(presets->IsModified());
+    save(nullptr);
+    ASSERT_FALSE(presets->IsModified()) << "the save left the preset modified";
+
+    ASSERT_TRUE(Testing::WaitUntil(settled));
+    OnMessageThread([&] { undo.Undo(); });
+    DrainMessages();
+    EXPECT_TRUE(presets->IsModified()) << "the sound undone to differs from the file saved";
+    EXPECT_TRUE(mController->IsPresetModified());
+}
+
 // A history line names each value as the host shows it: its unit once
 // ("5.00 st", not "5.00 st st") and a key as the strip names it (note 60
 // is "C3").

@@ -102,7 +102,7 @@ public:
     // state restored unmodified). A walk that ends at such a point calls the
     // clean-point handler, which clears the preset's modified mark. A step
     // recorded over a point's redo tail, or a clear, forgets the point.
-    void MarkCleanPoint(bool alone);
+    void MarkCleanPoint(bool alone) override;
     bool IsAtCleanPoint() const;
     void SetCleanPointHandler(std::function<void()> handler) { mOnCleanPoint = std::move(handler); }
 
