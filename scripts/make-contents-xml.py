@@ -659,6 +659,9 @@ def start_of(name, row, rows_by_name):
 def item_elements(texts):
     return "".join("<item text=%s/>" % quoteattr(text) for text in texts)
 
+# The engine's own records that only say what the editor shows.
+SELECTION_PARAMS = ("SelectedZone",)
+
 def param_element(row, rows_by_name, host_visible):
     name = row["name"]
     attributes = [("name", RENAMED.get(name, name))]
@@ -709,6 +712,13 @@ def param_element(row, rows_by_name, host_visible):
         unit = unit_of(row)
     if unit:
         attributes.append(("unit", unit))
+    if name in SELECTION_PARAMS:
+        # Which zone the editor shows is no change of the sound: kept with
+        # the preset and the host state as before, it never marks them
+        # modified.
+        attributes.append(("notsetmodified", "1"))
+        attributes.append(("savedinstate", "1"))
+        attributes.append(("savedinpreset", "1"))
     if is_meter(name):
         attributes.append(("notsetmodified", "1"))
         attributes.append(("enginelistener", "1"))

@@ -146,6 +146,9 @@ enum class EAct
     // wherever in it (a list or panel that a click before it selected in).
     kPressKeys,
     kClickLearnRow, // a click on the learn list's first row, on its parameter's name
+    // A click on the control while an open panel closes on a press beside
+    // it: the press must end short of the control.
+    kClickBeside,
     // The musician reads the control mControl: it waits until its text is
     // mText.
     kSeeText,
@@ -199,7 +202,9 @@ enum class EExpect
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
-    kWellShows,      // the header's preset well shows the current preset's name followed by mText
+    // The header's preset well shows the current preset's name followed by mText,
+    // and the preset manager is marked modified when mText is not empty.
+    kWellShows,
     kTourNotStarted, // no tour runs, the warning is gone and the edited sound is kept, still marked
     kRestoredText,   // a plug-in object restored from the saved state holds mText in the data parameter mWhat
     // The first playlist's entries are, in order, the names in mText
@@ -1291,6 +1296,34 @@ protected:
             Release(button);
             break;
         }
+        case EAct::kClickBeside:
+        {
+            // The pointer over the control meets the panel's catcher first,
+            // which lies over the editor: the editor sees none of it.
+            const juce::Point<int> screen = ScreenOf(at);
+            mPointer->MoveTo(screen.x + 3, screen.y + 3);
+            mPointer->MoveTo(screen.x, screen.y);
+            const auto pressed = [](bool down)
+            {
+                return Testing::WaitUntil(
+                    [down]
+                    {
+                        bool now = !down;
+                        OnMessageThread(
+                            [&] { now = juce::Desktop::getInstance().getMainMouseSource().isDragging(); });
+                        return now == down;
+                    });
+            };
+            mPointer->Button(1, true);
+            ASSERT_TRUE(pressed(true)) << "the toolkit never took the press beside the panel";
+            juce::Component* took = nullptr;
+            OnMessageThread(
+                [&] { took = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); });
+            EXPECT_FALSE(IsWithin(took, *control)) << "the press that closes the panel reaches " << name;
+            mPointer->Button(1, false);
+            ASSERT_TRUE(pressed(false)) << "the toolkit never took the release beside the panel";
+            break;
+        }
         case EAct::kDoubleClickPlaylistEntry:
         case EAct::kDoubleClick:
         {
@@ -1813,7 +1846,10 @@ protected:
                                          (row.mText != nullptr ? row.mText : "");
             seen = "\"" + shown + "\" (expected \"" + expected + "\")" +
                    (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified");
-            return shown == expected && (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
+            // The manager's flag is set at once; the well follows it later.
+            const bool marked = row.mText != nullptr && *row.mText != '\0';
+            return shown == expected && mController->GetPresetManager()->IsModified() == marked &&
+                   (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
         }
         case EExpect::kEditKept:
         {
@@ -2678,11 +2714,19 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
      EExpect::kHidden,
      "History"},
-    // A press beside the history closes it; UNDO leaves it open.
+    // A press beside the history closes it, and only closes it: the control
+    // pressed is left as it was. UNDO leaves it open.
     {"ClickBesideHistoryClosesIt",
-     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "Page_Voice_Tab"}},
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClickBeside, "Page_Voice_Tab"}},
      EExpect::kHidden,
      "History"},
+    {"ClickBesideHistoryLeavesTheControlPressed",
+     {{EAct::kNote, "ZoneSample_Loop", "loop"},
+      {EAct::kClick, "ShowHistory"},
+      {EAct::kClickBeside, "ZoneSample_Loop"}},
+     EExpect::kNoted,
+     "ZoneSample_Loop",
+     "loop"},
     {"UndoLeavesTheHistoryOpen",
      {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kClick, "ShowHistory"}, {EAct::kClick, "Undo"}},
      EExpect::kShown,
@@ -2986,6 +3030,19 @@ const SRow kRows[] = {
      EExpect::kWellShows,
      nullptr,
      "*",
+     nullptr,
+     true},
+    // Choosing which zone the zones page shows changes no sound: a zone
+    // tile clicked after a load leaves the preset unmarked.
+    {"AZoneTileClickedAfterALoadLeavesThePresetUnmarked",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Sub Bass"},
+      {EAct::kClick, "Zone_3_Select"}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
      nullptr,
      true},
     // The same through the preset browser: a preset clicked there, the

@@ -15,6 +15,8 @@
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "tests/support/OpenMenuItems.h"
 #include "tests/support/UndoClockAhead.h"
+#include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 
 #include <chrono>
@@ -333,6 +335,49 @@ TEST_P(ZamRealAmountReset, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModul
 }
 
 INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountReset, testing::ValuesIn(kAmountPlaces),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A source whose control drives another destination keeps it: dragging its
+// AMOUNT knob on FX1 MOD 1 takes velocity off CUTOFF neither silently nor at
+// all, the control's destination and amount stay as they were.
+class ZamRealAmountKeepsRoute : public ZamRealAmountReset
+{
+};
+
+TEST_P(ZamRealAmountKeepsRoute, ADragOnAnotherDestinationLeavesTheRouteItHas)
+{
+    const SAmountPlace& place = GetParam();
+    constexpr int kCutoffItem = 3;
+    constexpr float kRouted = 0.8f;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue dest(static_cast<float>(kCutoffItem) / (kDestItems - 1));
+            WrapperLib::ParamValue amount(kRouted);
+            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlDest"), dest);
+            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlAmount"), amount);
+        });
+    ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kCutoffItem; }));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+
+    juce::Point<int> centre;
+    ASSERT_NO_FATAL_FAILURE(RestOn(place.mKnob, centre));
+    mPointer->Button(1, true);
+    for (int step = 1; step <= 8; ++step)
+        mPointer->MoveTo(centre.x, centre.y - 5 * step);
+    mPointer->Button(1, false);
+    ASSERT_TRUE(
+        WaitOnMessageThread([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }))
+        << "the toolkit never took the release of the drag";
+
+    EXPECT_EQ(DestItem(), kCutoffItem) << "the drag moved velocity off CUTOFF";
+    EXPECT_NEAR(Amount(), kRouted, 1e-4f) << "the drag changed velocity's amount on CUTOFF";
+    EXPECT_NEAR(KnobValue(place.mKnob), 0.5f, 1e-4f) << "the knob shows a modulation FX1 MOD 1 does not get";
+}
+
+INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountKeepsRoute, testing::ValuesIn(kAmountPlaces),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

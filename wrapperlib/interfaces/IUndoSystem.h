@@ -45,6 +45,9 @@ public:
     virtual bool CanRedo() const = 0;
     virtual bool IsApplying() const = 0;
     virtual void ClearHistory() = 0;
+    // The history is now where the preset is as loaded (alone: as saved,
+    // every other such point forgotten).
+    virtual void MarkCleanPoint(bool /*alone*/) {}
     virtual void SetCurrentTransactionNumber(uint32_t number) = 0;
     virtual void BeginTransaction(const std::string& name, bool reverseUndo) = 0;
     virtual void EndTransaction(bool allowMerge) = 0;

@@ -156,6 +156,10 @@ bool IPresetManager::SavePresetAs(const PresetData& target, unsigned slot, bool 
     if (!changed)
     {
         LoadPresetOnSlot(saved, slot);
+        // The file now holds what is heard: the history's earlier points
+        // of an unmodified preset hold it no longer.
+        if (WrapperLib::IUndoSystem* undo = GetUndoSystem())
+            undo->MarkCleanPoint(true);
         return true;
     }
     // The switch to the new identity is one undoable change, closed on

@@ -135,6 +135,44 @@ TEST_F(UndoSystemTest, StartsEmptyWithRecordingOn)
     EXPECT_EQ(fresh.GetCurrentTransactionNumber(), 0);
 }
 
+// A walk that ends where the preset was loaded, or saved last, calls the
+// clean-point handler; a save forgets the loads before it, a clear every
+// point, and a step recorded over a point's redo tail that point.
+TEST_F(UndoSystemTest, AWalkBackToALoadOrSavePointCallsTheCleanPointHandler)
+{
+    int calls = 0;
+    mUndo.SetCleanPointHandler([&] { ++calls; });
+    mUndo.MarkCleanPoint(true); // the start, as loaded
+    Change(1, 0.0f, 0.5f, 500);
+    Change(2, 0.0f, 0.5f, 500);
+    mUndo.Undo();
+    EXPECT_EQ(calls, 0) << "an edit is still in effect";
+    mUndo.Undo();
+    EXPECT_EQ(calls, 1) << "back at the load";
+    mUndo.Redo();
+    mUndo.Redo();
+    mUndo.MarkCleanPoint(true); // saved with both edits
+    Change(3, 0.0f, 0.5f, 500);
+    mUndo.Undo();
+    EXPECT_EQ(calls, 2) << "back at the save";
+    mUndo.SetCurrentTransactionNumber(0);
+    EXPECT_EQ(calls, 2) << "the load before the save holds the saved file no longer";
+
+    mUndo.SetCurrentTransactionNumber(2);
+    EXPECT_EQ(calls, 3);
+    mUndo.Undo();
+    Change(4, 0.0f, 0.5f, 500); // over the save's redo tail, which goes with its point
+    mUndo.Redo();
+    mUndo.Undo();
+    mUndo.Redo();
+    EXPECT_EQ(calls, 3) << "the step in the save's place is not the save";
+    mUndo.ClearHistory();
+    Advance(3100);
+    Change(5, 0.0f, 0.5f, 500);
+    mUndo.Undo();
+    EXPECT_EQ(calls, 3) << "a clear forgets every point";
+}
+
 TEST_F(UndoSystemTest, CloseChangesOfOneParameterMergeAndUndoToTheFirstOldValue)
 {
     Change(1, 0.1f, 0.2f, 50);

@@ -157,8 +157,9 @@ TEST_F(ZamModMatrix, ASourceThenADestinationShowsThatCellsAmountOnTheSourcesKnob
 
 // A drag or a wheel step on a source's AMOUNT knob edits what the engine
 // makes the cell from: the source's control amount, and its destination,
-// routed to the destination shown when it went elsewhere. The edit is one
-// undo step, and a saved state gives it back.
+// routed to the destination shown when it went nowhere (a control that
+// drives another destination keeps it). The edit is one undo step, and a
+// saved state gives it back.
 struct AmountEditCase
 {
     const char* mKnobPrefix; // the modulation page's editor or the footer's dialog
@@ -250,14 +251,14 @@ TEST_P(ZamModMatrixAmountEdit, EditsTheSourcesControlAmountAndRoutesItToTheDesti
 }
 
 const AmountEditCase kAmountEdits[] = {
-    // Routed elsewhere (the filter's cutoff), dragged on FX2 MOD 1.
-    {"ModRouting", "ModRouting_Dest", 1, 3, 3, 0.8f, false},
+    // Routed nowhere with an amount left over, dragged on FX2 MOD 1.
+    {"ModRouting", "ModRouting_Dest", 1, 3, 0, 0.8f, false},
     // Routed nowhere, a wheel step on FX3 MOD 2.
     {"ModRouting", "ModRouting_Dest", 5, 6, 0, 0.5f, true},
     // Already routed here: only the amount moves.
     {"ModMatrix", "ModMatrix_Dest", 2, 1, kFirstFxDestItem, 0.6f, false},
-    // Routed to another FX MOD, a wheel step in the footer's dialog.
-    {"ModMatrix", "ModMatrix_Dest", 4, 2, kFirstFxDestItem + 4, 0.3f, true},
+    // Routed nowhere, a wheel step in the footer's dialog.
+    {"ModMatrix", "ModMatrix_Dest", 4, 2, 0, 0.3f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Knobs, ZamModMatrixAmountEdit, testing::ValuesIn(kAmountEdits),

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/actions/presets/ABComparison.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -366,6 +367,137 @@ TEST_F(ZamUndoSteps, TheStepOfAKeyChangeNamesTheKeysAsTheStripDoes)
         OnMessageThread([&] { step = undo.GetTransactionDescription(stepsBefore + 1); });
         EXPECT_EQ(step, c.mStep);
     }
+}
+
+// Undoing every edit since a load gives back the preset as loaded: its
+// modified mark goes (the manager's, the state's and the shown name's),
+// and comes back with a redo; an undo that leaves an edit keeps it.
+TEST_F(ZamUndoSteps, UndoingEveryEditSinceALoadClearsTheModifiedMark)
+{
+    auto& undo = mController->GetUndoSystem();
+    auto* presets = mController->GetPresetManager();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }));
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(presets->GetPresetBrowserController().LoadPresetFile(
+                0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
+        });
+    DrainMessages();
+    const WrapperLib::LambdaUndoableChange probe([] { return true; }, [] { return true; }, "probe");
+    const auto settled = [&]
+    {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        return undo.WillStartNewTransaction() && !undo.IsEchoOfWalk(probe, now);
+    };
+    const std::string name = presets->GetCurrentPreset().mId.mName;
+    const auto shown = [&]
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* well = dynamic_cast<JuceVelkaroLib::PresetLoaderComponent*>(
+                        mController->GetUIBuilder(0)->FindComponent("PresetArea_Loader")))
+                    text = well->GetShownText();
+            });
+        return text;
+    };
+    const auto marked = [&](bool modified)
+    {
+        return Testing::WaitUntil(
+            [&]
+            {
+                DrainMessages();
+                return presets->IsModified() == modified && mController->IsPresetModified() == modified &&
+                       shown() == name + (modified ? "*" : "");
+            });
+    };
+    ASSERT_TRUE(marked(false)) << "the load shows \"" << shown() << "\"";
+
+    const struct
+    {
+        const char* mParam;
+        float mValue;
+    } edits[] = {{"MasterVolume", 0.35f}, {"GlobalParams_FilterFreq", 0.25f}};
+    for (const auto& edit : edits)
+    {
+        ASSERT_TRUE(Testing::WaitUntil(settled));
+        OnMessageThread([&] { undo.EndTransaction(false); });
+        Edit(edit.mParam, edit.mValue);
+    }
+    EXPECT_TRUE(marked(true)) << "the edits show \"" << shown() << "\"";
+
+    const struct
+    {
+        const char* mWalk;
+        bool mUndo;
+        bool mModified;
+    } walks[] = {
+        {"an undo that leaves an edit", true, true},
+        {"the undo of the first edit", true, false},
+        {"a redo of it", false, true},
+        {"its undo again", true, false},
+    };
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE(walk.mWalk);
+        ASSERT_TRUE(Testing::WaitUntil(settled));
+        OnMessageThread([&] { walk.mUndo ? undo.Undo() : undo.Redo(); });
+        EXPECT_TRUE(marked(walk.mModified))
+            << "shows \"" << shown() << "\", " << (presets->IsModified() ? "modified" : "unmodified");
+    }
+}
+
+// A preset saved over its file holds the edits saved: undoing one of them
+// leaves the preset modified, though the history goes back to where it was
+// saved under its name before.
+TEST_F(ZamUndoSteps, AnEditUndoneAfterASaveOverTheFileLeavesThePresetModified)
+{
+    auto& undo = mController->GetUndoSystem();
+    auto* presets = mController->GetPresetManager();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }));
+    const WrapperLib::LambdaUndoableChange probe([] { return true; }, [] { return true; }, "probe");
+    const auto settled = [&]
+    {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        return undo.WillStartNewTransaction() && !undo.IsEchoOfWalk(probe, now);
+    };
+    const auto save = [&](const char* name)
+    {
+        OnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+                if (name != nullptr)
+                {
+                    target.mId.mName = name;
+                    target.mId.mPackName = "My Sounds";
+                    target.mId.mIsFactory = false;
+                }
+                ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+            });
+        DrainMessages();
+    };
+    // Saved under a name of its own, then edited and saved over that file.
+    save("My Arp");
+    ASSERT_TRUE(Testing::WaitUntil(settled));
+    OnMessageThread([&] { undo.EndTransaction(false); });
+    Edit("MasterVolume", 0.35f);
+    DrainMessages();
+    ASSERT_TRUE(presets->IsModified());
+    save(nullptr);
+    ASSERT_FALSE(presets->IsModified()) << "the save left the preset modified";
+
+    ASSERT_TRUE(Testing::WaitUntil(settled));
+    OnMessageThread([&] { undo.Undo(); });
+    DrainMessages();
+    EXPECT_TRUE(presets->IsModified()) << "the sound undone to differs from the file saved";
+    EXPECT_TRUE(mController->IsPresetModified());
 }
 
 // A history line names each value as the host shows it: its unit once

@@ -131,9 +131,25 @@ void UndoSystem::ClearHistory()
         mTransactions.pop_back();
     }
     mCurrent = 0;
+    mCleanSerials.clear();
     mClearTime = mClock();
     mApplying = false;
     NotifyListeners();
+}
+
+void UndoSystem::MarkCleanPoint(bool alone)
+{
+    if (alone)
+        mCleanSerials.clear();
+    mCleanSerials.insert(mCurrent == 0 ? 0 : mTransactions[static_cast<size_t>(mCurrent - 1)]->mSerial);
+}
+
+bool UndoSystem::IsAtCleanPoint() const
+{
+    if (mCurrent > static_cast<int32_t>(mTransactions.size()))
+        return false;
+    const uint64_t serial = mCurrent == 0 ? 0 : mTransactions[static_cast<size_t>(mCurrent - 1)]->mSerial;
+    return mCleanSerials.count(serial) != 0;
 }
 
 void UndoSystem::Close()
@@ -267,6 +283,7 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
     {
         mTransactions.resize(static_cast<size_t>(mCurrent));
         auto transaction = std::make_unique<UndoTransaction>(mNextName);
+        transaction->mSerial = ++mNextSerial;
         if (mTransactionOpen)
             transaction->mReverseUndo = mOpenReverseUndo;
         transaction->AddChange(std::move(change));
@@ -284,6 +301,9 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
 void UndoSystem::RemoveTransactionsBefore(std::size_t count)
 {
     count = std::min(count, mTransactions.size());
+    // The start of the history is no longer the state it was.
+    if (count > 0)
+        mCleanSerials.erase(0);
     mTransactions.erase(mTransactions.begin(), mTransactions.begin() + static_cast<std::ptrdiff_t>(count));
     mCurrent = std::max<int32_t>(0, mCurrent - static_cast<int32_t>(count));
 }
@@ -443,6 +463,10 @@ void UndoSystem::EndWalk()
 {
     ++mWalkGeneration;
     mApplying = false;
+    // Back where the preset was as loaded or saved: every edit since is
+    // undone, so the preset is no longer modified.
+    if (mOnCleanPoint && IsAtCleanPoint())
+        mOnCleanPoint();
     NotifyListeners();
 }
 

@@ -98,6 +98,14 @@ public:
         return transaction.Describe();
     }
 
+    // The history is now where the preset was loaded (alone: saved, or a
+    // state restored unmodified). A walk that ends at such a point calls the
+    // clean-point handler, which clears the preset's modified mark. A step
+    // recorded over a point's redo tail, or a clear, forgets the point.
+    void MarkCleanPoint(bool alone) override;
+    bool IsAtCleanPoint() const;
+    void SetCleanPointHandler(std::function<void()> handler) { mOnCleanPoint = std::move(handler); }
+
     // Whether a change offered now would be dropped as an echo of the last
     // walk step.
     bool IsEchoOfWalk(const UndoableChange& change, int64_t now) const;
@@ -143,6 +151,11 @@ private:
     // older walk then does nothing.
     uint64_t mWalkGeneration = 0;
     int mWalkRetries = 0;
+    // The serials of the transactions in effect where the preset was as
+    // loaded or saved; 0 is the start of the history.
+    std::set<uint64_t> mCleanSerials;
+    uint64_t mNextSerial = 0;
+    std::function<void()> mOnCleanPoint;
     // What the last walk step set, so that only its echoes are dropped.
     std::set<uint32_t> mWalkTouched;
     bool mWalkTouchedAll = false;

@@ -40,6 +40,9 @@ public:
     }
 
     int32_t mCursor = 0;
+    // Tells this transaction apart from every other of its history, also
+    // from one made later at the same place.
+    uint64_t mSerial = 0;
     std::string mName;
     // True: undo reverts the changes newest first.
     bool mReverseUndo = true;

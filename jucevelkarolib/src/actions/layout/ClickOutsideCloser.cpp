@@ -16,12 +16,50 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::SmartComponent;
 
+// Transparent over the whole window: it answers to the points where a press
+// would close the component (looking beneath itself for what would be
+// pressed), so the press ends there.
+class ClickOutsideCloser::Catcher final : public juce::Component
+{
+public:
+    explicit Catcher(ClickOutsideCloser& closer) : juce::Component("ClickOutsideCatcher"), mCloser(closer)
+    {
+        setOpaque(false);
+        setWantsKeyboardFocus(false);
+        setInterceptsMouseClicks(true, false);
+    }
+
+    bool hitTest(int x, int y) override
+    {
+        juce::Component* window = getParentComponent();
+        if (mLooking || window == nullptr)
+            return false;
+        mLooking = true;
+        const juce::Point<int> at = window->getLocalPoint(this, juce::Point<int>(x, y));
+        juce::Component* beneath = window->getComponentAt(at);
+        mLooking = false;
+        return mCloser.Consumes(beneath != nullptr ? beneath : window);
+    }
+
+    // The press closes the component through the closer's own listening.
+    void mouseDown(const juce::MouseEvent&) override {}
+
+private:
+    ClickOutsideCloser& mCloser;
+    bool mLooking = false;
+};
+
 ClickOutsideCloser::ClickOutsideCloser(const std::string& name, SmartComponent* target,
                                        std::vector<std::string> keep)
-    : ISmartComponentListener(name), mTarget(target), mKeep(std::move(keep))
+    : ISmartComponentListener(name), mTarget(target), mKeep(std::move(keep)),
+      mCatcher(std::make_unique<Catcher>(*this))
 {
     if (mTarget != nullptr)
+    {
         mTarget->AddListener(this);
+        mTarget->addComponentListener(this);
+        FollowTarget();
+    }
     juce::Desktop::getInstance().addGlobalMouseListener(this);
 }
 
@@ -29,7 +67,49 @@ ClickOutsideCloser::~ClickOutsideCloser()
 {
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     if (mTarget != nullptr)
+    {
+        mTarget->removeComponentListener(this);
         mTarget->RemoveListener(this);
+    }
+    if (auto* parent = mCatcher->getParentComponent())
+        parent->removeChildComponent(mCatcher.get());
+}
+
+juce::Component& ClickOutsideCloser::GetCatcher()
+{
+    return *mCatcher;
+}
+
+void ClickOutsideCloser::componentVisibilityChanged(juce::Component&)
+{
+    FollowTarget();
+}
+
+void ClickOutsideCloser::componentParentHierarchyChanged(juce::Component&)
+{
+    FollowTarget();
+}
+
+void ClickOutsideCloser::FollowTarget()
+{
+    juce::Component* window = mTarget != nullptr ? mTarget->getTopLevelComponent() : nullptr;
+    const bool shown = mTarget != nullptr && mTarget->isVisible() && window != mTarget;
+    juce::Component* parent = mCatcher->getParentComponent();
+    if (!shown)
+    {
+        if (parent != nullptr)
+            parent->removeChildComponent(mCatcher.get());
+        return;
+    }
+    if (parent != window)
+    {
+        if (parent != nullptr)
+            parent->removeChildComponent(mCatcher.get());
+        window->addChildComponent(mCatcher.get());
+    }
+    mCatcher->setBounds(window->getLocalBounds());
+    mCatcher->setVisible(true);
+    mCatcher->toFront(false);
 }
 
 std::unique_ptr<DeclarativeUI::ISmartComponentListener>
@@ -52,8 +132,11 @@ ClickOutsideCloser::Create(const Node* node, const std::string& name, SmartCompo
 
 void ClickOutsideCloser::ComponentBeingDeleted(SmartComponent* component)
 {
-    if (component == mTarget)
-        mTarget = nullptr;
+    if (component != mTarget)
+        return;
+    mTarget->removeComponentListener(this);
+    mTarget = nullptr;
+    FollowTarget();
 }
 
 bool ClickOutsideCloser::Closes(const juce::Component* pressed) const
@@ -75,12 +158,37 @@ bool ClickOutsideCloser::Closes(const juce::Component* pressed) const
     return true;
 }
 
+bool ClickOutsideCloser::Consumes(const juce::Component* pressed) const
+{
+    if (!Closes(pressed))
+        return false;
+    // A press on what lies over the component (or over one of its parents),
+    // a panel opened on it, is that panel's: it closes this one but goes
+    // through.
+    const juce::Component* window = mTarget->getTopLevelComponent();
+    for (const juce::Component* a = mTarget; a != nullptr && a != window; a = a->getParentComponent())
+    {
+        const juce::Component* parent = a->getParentComponent();
+        const juce::Component* c = pressed;
+        while (c != nullptr && c->getParentComponent() != parent)
+            c = c->getParentComponent();
+        if (c != nullptr && c != a && c->getBounds().intersects(a->getBounds()) &&
+            parent->getIndexOfChildComponent(c) > parent->getIndexOfChildComponent(a))
+            return false;
+    }
+    return true;
+}
+
 void ClickOutsideCloser::mouseDown(const juce::MouseEvent& event)
 {
+    // The catcher's presses are the component's closing ones too.
     DeclarativeUI::GuardGuiCallback("mouseDown", mTarget,
                                     [&]
                                     {
-                                        if (Closes(event.eventComponent))
+                                        const juce::Component* pressed = event.eventComponent;
+                                        if (pressed == mCatcher.get())
+                                            pressed = mCatcher->getParentComponent();
+                                        if (Closes(pressed))
                                             mTarget->Hide("click outside");
                                     });
 }

@@ -22,8 +22,14 @@ class SmartComponent;
 // down in the same window outside it, except on the components named in
 // "keep" (comma-separated names: a press on a component of one of those
 // names or inside one). Presses in other windows (menus,
-// choosers) never close it. GUI message thread only.
-class ClickOutsideCloser : public DeclarativeUI::ISmartComponentListener, private juce::MouseListener
+// choosers) never close it. A press that closes it is taken by a
+// transparent catcher laid over the window while the component shows, so
+// it does not also operate the control beneath; presses on the component,
+// on the kept components and on what lies in front of the component (a
+// panel opened over it) pass through. GUI message thread only.
+class ClickOutsideCloser : public DeclarativeUI::ISmartComponentListener,
+                           private juce::MouseListener,
+                           private juce::ComponentListener
 {
 public:
     using Node = rapidxml::xml_node<char>;
@@ -41,12 +47,24 @@ public:
 
     // Whether a press on pressed closes the component now.
     bool Closes(const juce::Component* pressed) const;
+    // Whether a press on pressed closes the component and ends there.
+    bool Consumes(const juce::Component* pressed) const;
+
+    // The component laid over the window that takes the closing presses;
+    // in a window only while the component shows.
+    juce::Component& GetCatcher();
 
 private:
+    class Catcher;
+
     void mouseDown(const juce::MouseEvent& event) override;
+    void componentVisibilityChanged(juce::Component& component) override;
+    void componentParentHierarchyChanged(juce::Component& component) override;
+    void FollowTarget();
 
     DeclarativeUI::SmartComponent* mTarget = nullptr;
     std::vector<std::string> mKeep;
+    std::unique_ptr<Catcher> mCatcher;
 };
 
 void RegisterClickOutsideCloserActionFactory(DeclarativeUI::ActionFactoryRegistry& registry);

@@ -94,6 +94,21 @@ ControllerUndoRecording::ControllerUndoRecording(UndoSystem& undo,
     : mUndoSystem(undo), mPresetManager(presets), mParams(params), mDescProxy(descriptors),
       mParamMappingMgr(macros), mState(state), mInstrumentId(instrumentId), mCalls(std::move(calls))
 {
+    mUndoSystem.SetCleanPointHandler(
+        [this]
+        {
+            mState.SetPresetModified(false);
+            if (!mPresetManager || !mPresetManager->IsModified())
+                return;
+            mPresetManager->SetModified(false);
+            // The shown name drops its mark as after a restore.
+            mPresetManager->PostMessage(JuceVelkaroLib::IPresetManager::kCurrentPresetRestored);
+        });
+}
+
+ControllerUndoRecording::~ControllerUndoRecording()
+{
+    mUndoSystem.SetCleanPointHandler(nullptr);
 }
 
 bool ControllerUndoRecording::IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const
@@ -232,6 +247,8 @@ void ControllerUndoRecording::EndPresetLoadRecord()
     if (mCalls.isApplyingState() || !mCalls.isInitialized())
     {
         mUndoSystem.ClearHistory();
+        if (mPresetManager && !mPresetManager->IsModified())
+            mUndoSystem.MarkCleanPoint(true);
         return;
     }
     if (!mPresetRecordPending || mUndoSystem.IsApplying() || !mPresetManager)
@@ -248,6 +265,10 @@ void ControllerUndoRecording::EndPresetLoadRecord()
     mUndoSystem.RecordChange(std::make_unique<PresetUndoableChange>(
         *mPresetManager, std::move(mPresetRecordBefore), mPresetManager->GetCurrentPreset(),
         mPresetRecordBeforeModified, part, mPresetRecordBeforePath, afterPath));
+    // A load the history took (a disabled one drops it) is a point to come
+    // back to unmodified.
+    if (mUndoSystem.IsEnabled() && !mPresetManager->IsModified())
+        mUndoSystem.MarkCleanPoint(false);
     mPresetRecordBefore = JuceVelkaroLib::PresetData();
     mPresetRecordBeforePath = std::move(afterPath);
 }
@@ -284,6 +305,8 @@ void ControllerUndoRecording::OnStateRestoredForPresets(const JuceVelkaroLib::Pr
         mPresetManager->SetModified(mState.IsPresetModified());
     }
     mUndoSystem.ClearHistory();
+    if (!mState.IsPresetModified())
+        mUndoSystem.MarkCleanPoint(true);
     // An open editor shows the restored preset as it shows a loaded one; a
     // notification of its own, since the followers of a load (the samples
     // managers) would change the state just restored.

@@ -50,6 +50,7 @@ public:
                             ParamMappingMgr& macros, ControllerState& state, std::int32_t instrumentId,
                             Calls calls);
 
+    ~ControllerUndoRecording();
     ControllerUndoRecording(const ControllerUndoRecording&) = delete;
     ControllerUndoRecording& operator=(const ControllerUndoRecording&) = delete;
 

@@ -214,6 +214,14 @@ void ZamMatrixCells::EditAmount(bool notify, float value, bool destGestureOpen, 
         // Unchanged, the control stays where it goes.
         if (destination < 0 || value == GetShownAmount())
             return;
+        // A control that drives another destination keeps it: routing it
+        // here would drop that route unasked. The knob goes back to what the
+        // cell gets.
+        if (Own(2)->GetItemIndex() != 0)
+        {
+            mView->OnParameterChanged(mView->GetBinding(0).paramId);
+            return;
+        }
         if (destGestureOpen && !destGestureBegun)
         {
             destGestureBegun = true;

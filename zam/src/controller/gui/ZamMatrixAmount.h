@@ -19,7 +19,8 @@ namespace Velkaro::Zam
 // amount while the control's destination is this cell's destination, else
 // no modulation. A drag, a wheel step or a double-click edits the control
 // amount, first routing the control to this destination when it goes
-// elsewhere: an ordinary edit of the control's parameters, saved, restored,
+// nowhere (a control that drives another destination keeps it, and the
+// knob then changes nothing): an ordinary edit of the control's parameters, saved, restored,
 // undone and heard. The read-out names the control amount with the value
 // shown.
 //
