@@ -26,6 +26,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::Database;
 using Velkaro::JuceVelkaroLib::PresetBrowserController;
 using Velkaro::JuceVelkaroLib::PresetDataId;
 using Velkaro::Testing::PresetDatabaseTree;
