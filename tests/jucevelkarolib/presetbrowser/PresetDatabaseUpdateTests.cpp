@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using Velkaro::JuceVelkaroLib::Database;
 using Velkaro::JuceVelkaroLib::PresetBrowserController;
 using Velkaro::JuceVelkaroLib::PresetDataId;
+using Velkaro::JuceVelkaroLib::PresetInfoFields;
 using Velkaro::Testing::PresetDatabaseTree;
 
 std::string Hex(const std::string& bytes)
