@@ -106,8 +106,8 @@ void HostSetsProgram(CVst3Instance& instance, const SProgramParam& program, int 
 }
 
 // From the block after the change on, no chord plays the program the
-// instance had: a chord is the new program's, or silent while a sample the
-// new program plays is still on its way into memory.
+// instance had: a chord is the new program's, or silent (wholly or in part)
+// while the load or a sample the new program plays is still on its way.
 TEST(ProductProgramChangeHeard, NoChordAfterTheChangePlaysTheOldProgram)
 {
     double settled = 0.0;
@@ -125,11 +125,16 @@ TEST(ProductProgramChangeHeard, NoChordAfterTheChangePlaysTheOldProgram)
     HostSetsProgram(instance, program, kLouderProgram);
     double level = ChordLevel(instance, {{program.mId, 0, program.ValueOf(kLouderProgram)}});
     int chords = 1;
-    while (level < -200.0 && chords < 100)
+    int oldProgramChord = std::fabs(level - before) <= 0.5 ? 1 : 0;
+    while (std::fabs(level - settled) > 0.5 && chords < 100)
     {
         level = ChordLevel(instance);
         ++chords;
+        if (oldProgramChord == 0 && std::fabs(level - before) <= 0.5)
+            oldProgramChord = chords;
     }
+    EXPECT_EQ(oldProgramChord, 0) << "chord " << oldProgramChord
+                                  << " after the change plays the program it had (" << before << " dB)";
     EXPECT_NEAR(level, settled, 0.5) << "chord " << chords << " after the change is " << level
                                      << " dB: the program it had played " << before << " dB";
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
