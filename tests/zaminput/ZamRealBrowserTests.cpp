@@ -1728,6 +1728,22 @@ protected:
         auto* bar = dynamic_cast<SmartComponent*>(Find("searchbar"));
         return bar != nullptr ? bar->GetText() : std::string();
     }
+
+    // Opens the preset browser, waits until it lists at least three presets
+    // (their number goes to `listed`) and types `text` into its search bar.
+    void OpenBrowserAndSearch(const std::string& text, std::size_t& listed)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                listed = PresetCount();
+                return listed >= 3;
+            }))
+            << "the preset list shows " << listed << " presets";
+        ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+        ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", text));
+    }
 };
 
 class ZamRealBrowserSuggestions : public ZamRealSearch, public testing::WithParamInterface<SSuggestionCase>
@@ -1740,17 +1756,8 @@ class ZamRealBrowserSuggestions : public ZamRealSearch, public testing::WithPara
 // the letters for more typing.
 TEST_P(ZamRealBrowserSuggestions, ASuggestionTakenFiltersTheListAndEscapeKeepsTheText)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::size_t all = 0;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            all = PresetCount();
-            return all >= 3;
-        }))
-        << "the preset list shows " << all << " presets";
-    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bas"));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowserAndSearch("bas", all));
     JuceVelkaroLib::SearchResultComponent* first = nullptr;
     std::string offered;
     ASSERT_TRUE(WaitFor(
@@ -1853,17 +1860,8 @@ class ZamRealSearchReturn : public ZamRealSearch, public testing::WithParamInter
 TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
 {
     const SSearchReturnCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::size_t all = 0;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            all = PresetCount();
-            return all >= 3;
-        }))
-        << "the preset list shows " << all << " presets";
-    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", c.mTyped));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowserAndSearch(c.mTyped, all));
     std::string first;
     std::string current;
     ASSERT_TRUE(WaitFor(
@@ -2086,17 +2084,8 @@ class ZamRealBrowserSuggestionArrows : public ZamRealSearch, public testing::Wit
 TEST_P(ZamRealBrowserSuggestionArrows, TheArrowKeysMoveTheHighlightAndReturnTakesIt)
 {
     const SArrowCase& param = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     std::size_t all = 0;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            all = PresetCount();
-            return all >= 3;
-        }))
-        << "the preset list shows " << all << " presets";
-    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
-    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "a"));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowserAndSearch("a", all));
     // The index each place stands for, once the suggestions show two
     // beside each other in the first row and a second row.
     int nextRowFirst = -1;
