@@ -216,9 +216,9 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
         // hears that the reading failed.
         const std::string reason = failure.what();
         if (reason.find("expected element name") != std::string::npos)
-            GetLogger().Log("gui", CLog::Error,
-                            " Error parsing the XML document, you might have too many closing brackets ",
-                            tutorial.mPath);
+            GetLogger().Log(
+                "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetTutosAndParams"),
+                " Error parsing the XML document, you might have too many closing brackets ", tutorial.mPath);
         GetLogger().Log("gui", CLog::Error, "[Tutorials] ", reason);
         throw std::exception();
     }

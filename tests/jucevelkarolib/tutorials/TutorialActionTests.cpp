@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/tutorials/TutorialTestSupport.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -298,6 +300,45 @@ TEST_F(TutorialFixture, AReadingErrorEndsTheReadingAndNoActionIsMade)
             logged = logged || (line.find(c.mError) != std::string::npos ||
                                 mBuilder->GetLastError().find(c.mError) != std::string::npos);
         EXPECT_TRUE(logged) << c.mWhat;
+    }
+}
+
+// The engine's own lines about a file, word for word: category, level and
+// the text after the source location where the line carries one.
+TEST_F(TutorialFixture, ReadingLogsItsLinesInTheirOwnWords)
+{
+    struct LogCase
+    {
+        const char* mWhat;
+        const char* mContent;
+        const char* mCategory;
+        const char* mLevel;
+        // A regular expression over the whole line.
+        const char* mLine;
+    };
+    const LogCase cases[] = {
+        {"one closing tag too many", "</rootnode></x>", "gui", "error",
+         R"(TutorialActionFiles\.cpp:[0-9]+ \[ GetTutosAndParams \]  Error parsing the XML document, )"
+         R"(you might have too many closing brackets .*02_Case\.xml)"},
+        {"no preset anywhere", R"(<screen cond="next"/>)", "Tutorials", "error",
+         R"(TutorialActionFiles\.cpp:[0-9]+ \[ GetTutosAndParams \]  Tutorials - A preset must be )"
+         R"(specified\. Please add a node  : <loadpreset path="your_preset_path" /> or use the Tuto )"
+         R"(Editor\.)"},
+        {"obsolete focus", R"(<loadpreset path="p"/><screen cond="next" focus="a"/>)", "gui", "notice",
+         R"(\[Tutorials\] use of deprecated focus attribute on 02_Case)"},
+    };
+    for (const LogCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\nTutorials debug\n");
+        BuildFolder({{"02_Case", c.mContent}});
+        const std::regex line(c.mLine);
+        bool found = false;
+        for (const std::string& text : log.GetLines())
+            found = found || (text.find(std::string(" | ") + c.mCategory + " ") != std::string::npos &&
+                              text.find(std::string(" | ") + c.mLevel + " ") != std::string::npos &&
+                              std::regex_search(text, line));
+        EXPECT_TRUE(found);
     }
 }
 
