@@ -483,4 +483,70 @@ TEST_F(PresetDatabasePass, ConsoleLookUpsFindByExactNameAndPrefix)
     EXPECT_EQ(browser->GetPresetFilePathByKey(999), "");
 }
 
+// The console's look-ups at their edges: packs without presets, the optional
+// pack and preset names, and a browser listing no instrument, which finds no
+// file and no instrument but leaves the name look-ups unrestricted.
+TEST_F(PresetDatabasePass, ConsoleLookUpsAtTheirEdges)
+{
+    Write(true, "Basics", "Init");
+    Write(true, "Basics", "it's");
+    Write(false, "Mine", "Init");
+    Write(false, "Mine", "In_tro");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    Shell("INSERT INTO Packs (name, factory) VALUES ('Mystery', 0);");
+    const auto unlisted =
+        std::make_unique<PresetBrowserController>(DatabasePath(), &mManager, std::vector<std::string>{});
+    ASSERT_TRUE(unlisted->GetModel().GetInstrumentKeys().empty());
+
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::function<Names()> got;
+        Names expected;
+    };
+    const auto paths = [](const std::vector<PresetBrowserController::PresetFileMatch>& matches)
+    {
+        Names texts;
+        for (const auto& match : matches)
+            texts.push_back(fs::path(match.mPath).filename().string() + "@" +
+                            fs::path(match.mPath).parent_path().filename().string() + ":" +
+                            std::to_string(match.mInstrumentId));
+        return texts;
+    };
+    const Case cases[] = {
+        {"a pack without presets is no pack", [&] { return browser->FindPackNamesByPrefix("m", "", 0); },
+         {"Mine"}},
+        {"packs of one preset name", [&] { return browser->FindPackNamesByPrefix("", "Init", 0); },
+         {"Basics", "Mine"}},
+        {"packs of an unknown instrument", [&] { return browser->FindPackNamesByPrefix("", "", 4); }, {}},
+        {"names in one pack", [&] { return browser->FindPresetNamesByPrefix("", "Basics", 53); },
+         {"Init", "it's"}},
+        {"names matching nothing", [&] { return browser->FindPresetNamesByPrefix("x", "", 0); }, {}},
+        {"names of an unknown instrument", [&] { return browser->FindPresetNamesByPrefix("", "", 4); }, {}},
+        {"the file in one pack", [&] { return paths(browser->FindPresetFiles("Init", "Basics", 0)); },
+         {"Init@Basics:53"}},
+        {"instruments of a preset", [&] { return browser->FindInstrumentNamesByPrefix("TAV", "Init", ""); },
+         {"Tavorin"}},
+        {"instruments of no preset",
+         [&] { return browser->FindInstrumentNamesByPrefix("tav", "Nothing", ""); },
+         {}},
+        {"instruments of no pack", [&] { return browser->FindInstrumentNamesByPrefix("", "", "Mystery"); },
+         {}},
+        {"no instrument listed: no instrument",
+         [&] { return unlisted->FindInstrumentNamesByPrefix("tav", "", ""); },
+         {}},
+        {"no instrument listed: no file", [&] { return paths(unlisted->FindPresetFiles("Init", "", 0)); }, {}},
+        {"no instrument listed: names unrestricted",
+         [&] { return unlisted->FindPresetNamesByPrefix("in", "", 0); },
+         {"In_tro", "Init"}},
+        {"no instrument listed: packs unrestricted",
+         [&] { return unlisted->FindPackNamesByPrefix("", "", 0); },
+         {"Basics", "Mine"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got(), c.expected) << c.what;
+}
+
 } // namespace
