@@ -109,6 +109,10 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
         {"Mine", " Spaced", "This bank name cannot start or end with a space."},
         {"Nowhere", "New", ""},
     };
+    // The protected names refuse even when the user has banks of them.
+    Write(false, "Factory", "Kept");
+    Write(false, PresetPlayerName() + " Factory", "Kept");
+    mBrowser->PopulateDatabase(true, false, false);
     const std::string packs = Packs();
     for (const Case& c : cases)
     {
@@ -221,7 +225,11 @@ TEST_F(PackEditTest, DeleteTakesFactoryBanksOnlyInSoundDesignModeAndReportsFileE
     EXPECT_TRUE(Column().DeletePack("Basics").mChanged);
     EXPECT_FALSE(fs::exists(FileOf(true, "Basics", "Init")));
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Packs WHERE name = 'Basics';"), "0");
-    EXPECT_FALSE(Column().DeletePack("Factory").mChanged);
+    Write(true, "Factory", "Grand");
+    mBrowser->PopulateDatabase(true, false, false);
+    EXPECT_FALSE(Column().DeletePack("Factory").mChanged) << "not even in sound-design mode";
+    EXPECT_TRUE(fs::exists(FileOf(true, "Factory", "Grand")));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Packs WHERE name = 'Factory';"), "1");
 }
 
 } // namespace

@@ -394,6 +394,8 @@ TEST_F(PresetDatabaseRepairs, AnEditIsCheckedBeforeAnythingIsWritten)
 {
     Write(false, "Mine", "Lead");
     Write(false, "Mine", "Other");
+    Write(true, "Mine", "Other");
+    Write(false, "Theirs", "Solo");
     SoundDesignManager manager;
     manager.mPresetsRootFolder = mPresets.string();
     const auto browser = MakeController(&manager);
@@ -403,6 +405,10 @@ TEST_F(PresetDatabaseRepairs, AnEditIsCheckedBeforeAnythingIsWritten)
     shown.mPack = "Mine";
     shown.mInstrumentId = "53";
     shown.mKeys = {Key("Lead")};
+    PresetInfoFields several = shown;
+    several.mName = "";
+    several.mPack = PresetInfoFields::kMultipleSelection;
+    several.mKeys = {Key("Lead"), Key("Solo")};
     struct Case
     {
         const char* name;
@@ -410,6 +416,8 @@ TEST_F(PresetDatabaseRepairs, AnEditIsCheckedBeforeAnythingIsWritten)
         bool soundDesign;
         bool accepted;
         const char* message;
+        // The shown record: one preset, or Lead and Solo of two banks.
+        bool severalShown = false;
     };
     const Case cases[] = {
         {"Lead", "Mine", false, true, ""},
@@ -418,15 +426,27 @@ TEST_F(PresetDatabaseRepairs, AnEditIsCheckedBeforeAnythingIsWritten)
         {"Lead", " Mine", false, false, "This bank name cannot start or end with a space."},
         {"", "Mine", false, false, "This preset name cannot be empty."},
         {"a/b", "Mine", false, false, "This preset name is not allowed."},
+        {"Other", "Mine", false, false,
+         "You are trying to update to an existing preset.\nOperation not permitted."},
+        {"Other", "Mine", true, false,
+         "You are trying to save a modified USER preset under a FACTORY preset with the SAME PRESET and "
+         "BANK name.\nOperation not permitted."},
+        {"", "Theirs", false, false,
+         "You are trying to move a multiple selection, but one of the preset is already existing.\n"
+         "Operation not permitted.",
+         true},
+        {"", "Elsewhere", false, true, "", true},
+        {"", PresetInfoFields::kMultipleSelection, false, true, "", true},
     };
     for (const Case& c : cases)
     {
         manager.mSoundDesign = c.soundDesign;
-        PresetInfoFields edit = shown;
+        const PresetInfoFields& original = c.severalShown ? several : shown;
+        PresetInfoFields edit = original;
         edit.mName = c.name;
         edit.mPack = c.pack;
         std::string message;
-        EXPECT_EQ(browser->UpdatePresetsInfo(edit, shown, message), c.accepted) << c.name << "/" << c.pack;
+        EXPECT_EQ(browser->UpdatePresetsInfo(edit, original, message), c.accepted) << c.name << "/" << c.pack;
         EXPECT_EQ(message, c.message) << c.name << "/" << c.pack;
     }
 }
@@ -479,6 +499,8 @@ TEST_F(PresetDatabaseRepairs, TheInformationPanelReadsAndStoresThroughItsLookup)
     const std::string hostile = "'); DROP TABLE Packs; --";
     EXPECT_FALSE(lookup.CommitTypedName("Mine", -1, "Packs", ""));
     EXPECT_TRUE(lookup.CommitTypedName(hostile, -1, "Packs", ""));
+    EXPECT_FALSE(lookup.CommitTypedName("Picked", 1, "Packs", ""))
+        << "a chosen entry after the first is no typed name";
     manager.mSoundDesign = true;
     EXPECT_TRUE(lookup.CommitTypedName("Designed", -1, "Packs", ""));
     EXPECT_FALSE(lookup.CommitTypedName("Soft", -1, "Types", ""));
