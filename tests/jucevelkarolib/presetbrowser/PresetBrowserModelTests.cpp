@@ -249,6 +249,46 @@ TEST_F(DatabaseOpening, CreatingTheTablesNeverCommitsATransactionItDidNotOpen)
     EXPECT_EQ(Shell("SELECT group_concat(value) FROM Booleans;"), "0,1");
 }
 
+// The creation's own lines, word for word and in order: each table with its
+// outcome, then the instruments. A second run finds every table but the
+// one created without IF NOT EXISTS.
+TEST_F(DatabaseOpening, CreationLogsEachTableAndItsOutcome)
+{
+    const auto creationLines = [](const Velkaro::Testing::LogCapture& log)
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : log.GetLines())
+        {
+            if (line.find(" | database ") == std::string::npos ||
+                line.find(" | notice ") == std::string::npos)
+                continue;
+            std::string text = line.substr(line.rfind(" | ") + 3);
+            text.erase(text.find_last_not_of("\r\n") + 1);
+            for (const char* start : {"Creating table ", "-> ", "Adding Instruments"})
+                if (text.rfind(start, 0) == 0)
+                    texts.push_back(text);
+        }
+        return texts;
+    };
+    std::vector<std::string> created;
+    std::vector<std::string> again;
+    for (const auto& table : Velkaro::JuceVelkaroLib::GetPresetDatabaseTables())
+    {
+        const std::string name = table.mName;
+        created.insert(created.end(), {"Creating table " + name + " : ", "-> success"});
+        again.insert(again.end(),
+                     {"Creating table " + name + " : ", name == "Preset_Tags" ? "-> fail" : "-> success"});
+    }
+    created.insert(created.end(), {"Adding Instruments : ", "-> success"});
+
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");
+    PresetBrowserModel model(Path(), kProductInstruments);
+    EXPECT_EQ(creationLines(log), created);
+    log.Clear();
+    model.CreateTables();
+    EXPECT_EQ(creationLines(log), again);
+}
+
 TEST_F(DatabaseOpening, InstrumentsAreWrittenOnceEachWithTheirNameUnchanged)
 {
     Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");
