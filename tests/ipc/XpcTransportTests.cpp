@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -138,6 +139,27 @@ TEST_F(XpcServerTest, ReplyAfterTheHandlerReturnedSendsNothing)
     EXPECT_FALSE(mLastSession->Reply("late"));
     EXPECT_EQ(mIds, std::vector<int64_t>{0});
     EXPECT_EQ(mLastSession->GetName(), "client");
+}
+
+// A time-out of 0 waits for the reply however long it takes: the handler
+// holds its answer until the client is waiting.
+TEST_F(XpcServerTest, ZeroTimeoutWaitsForTheReply)
+{
+    IPCServer server(mName, 0);
+    std::atomic<bool> waiting{false};
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body, bool)
+        {
+            EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }));
+            session->Reply("late:" + body);
+        });
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ServicePath(mName)); }));
+    IPCClient client("client", mName, 0, {}, 0, false, true);
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    std::string reply;
+    waiting = true;
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "late:x");
 }
 
 TEST_F(XpcServerTest, PeerThatChangesItsSourceIsCut)

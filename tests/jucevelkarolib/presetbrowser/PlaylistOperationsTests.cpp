@@ -659,6 +659,60 @@ TEST_F(PlaylistOperations, AnUnparsableFileIsBackedUpAndTheDatabaseKept)
     EXPECT_TRUE(fs::exists(first) && fs::exists(second));
 }
 
+// Reading the playlist file logs its failures in their own words: on "gui",
+// with the location and operation in front and the path right after the
+// text.
+TEST(PlaylistFileLog, ReadingFailuresAreLoggedInTheirOwnWords)
+{
+    Velkaro::Testing::TempRoot root("tavorin-concert-log");
+    struct Case
+    {
+        const char* mWhat;
+        // Absent: no file at all.
+        const char* mContent;
+        const char* mLevel;
+        // What follows the location, with "@" for the path.
+        const char* mText;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, "info", " File not found : @"},
+        {"an empty file", "", "error", " Error on opening playlist XML file : @"},
+        {"no rootnode", "<nothing/>", "error", " Error on opening playlist XML file : @"},
+        {"a playlist without its name", "<rootnode><playlist/></rootnode>", "error",
+         "[XML] Error on parse playlist file @ : "},
+        {"an entry without its path", "<rootnode><playlist name=\"p\"><preset/></playlist></rootnode>",
+         "error", "[XML] Error on parse playlist file @ : "},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::string path = root.File("concert" + std::to_string(++n) + ".xml");
+        if (c.mContent != nullptr)
+            std::ofstream(path) << c.mContent;
+        std::string text = c.mText;
+        text.replace(text.find('@'), 1, path);
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ngui debug\n");
+        std::vector<PlaylistInfo> playlists;
+        EXPECT_FALSE(PlaylistController::ParseFromFile(path, playlists));
+        const std::string prefix = "PlaylistControllerFile:";
+        const std::string operation = " [ ParseFromFile ] " + text;
+        bool found = false;
+        for (const std::string& line : log.GetLines())
+        {
+            const std::size_t at = line.find(prefix);
+            const std::size_t digits = at == std::string::npos ? at : at + prefix.size();
+            const std::size_t end =
+                digits == std::string::npos ? digits : line.find_first_not_of("0123456789", digits);
+            found = found ||
+                    (line.find(" | gui ") != std::string::npos &&
+                     line.find(std::string(" | ") + c.mLevel + " ") != std::string::npos && end != digits &&
+                     end != std::string::npos && line.compare(end, operation.size(), operation) == 0);
+        }
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
+    }
+}
+
 TEST_F(PlaylistOperations, InSinglePlaylistModeTheFilesPlaylistsMergeIntoTheFirst)
 {
     for (const char* name : {"A", "B", "C"})
