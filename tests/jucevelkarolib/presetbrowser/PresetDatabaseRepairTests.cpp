@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -295,6 +296,50 @@ TEST_F(PresetDatabaseRepairs, RequirePresetKeyFindsOnlyTheStoredPath)
     EXPECT_EQ(std::to_string(browser->RequirePresetKey(stored)), Key("it''s"));
     EXPECT_THROW(browser->RequirePresetKey(stored + "x"), std::invalid_argument);
     EXPECT_THROW(browser->RequirePresetKey("' OR '1'='1"), std::invalid_argument);
+}
+
+// The get-or-add keys: 0 for an empty name (or type) without a row, the
+// same key for the same name, and no subtype under a type the database
+// does not hold.
+TEST_F(PresetDatabaseRepairs, GetOrAddKeysAnswerZeroForNothingToStore)
+{
+    const auto browser = MakeController();
+    const auto rows = [&]
+    {
+        browser->GetModel().GetDatabase().Checkpoint(1);
+        return Shell(
+            "SELECT (SELECT COUNT(*) FROM Sound_Designers) || '/' || (SELECT COUNT(*) FROM Types_V2) || "
+            "'/' || (SELECT COUNT(*) FROM Subtypes_V2);");
+    };
+    const std::string before = rows();
+    struct Case
+    {
+        const char* what;
+        std::function<int64_t()> add;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"empty designer", [&] { return browser->GetOrAddSoundDesignerKey(""); }, false},
+        {"empty type", [&] { return browser->GetOrAddTypeKey(""); }, false},
+        {"subtype of an empty type", [&] { return browser->GetOrAddSubtypeKey("Soft", ""); }, false},
+        {"subtype of a type without a row", [&] { return browser->GetOrAddSubtypeKey("Soft", "Nowhere"); },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.add(), 0) << c.what;
+        EXPECT_EQ(rows(), before) << c.what << ": nothing is stored";
+    }
+
+    const int64_t designer = browser->GetOrAddSoundDesignerKey("Ada's");
+    const int64_t type = browser->GetOrAddTypeKey("Pads");
+    const int64_t subtype = browser->GetOrAddSubtypeKey("", "Pads");
+    EXPECT_GT(designer, 0);
+    EXPECT_GT(type, 0);
+    EXPECT_GT(subtype, 0) << "an empty subtype is stored under its type like any other";
+    EXPECT_EQ(browser->GetOrAddSoundDesignerKey("Ada's"), designer);
+    EXPECT_EQ(browser->GetOrAddTypeKey("Pads"), type);
+    EXPECT_EQ(browser->GetOrAddSubtypeKey("", "Pads"), subtype);
 }
 
 TEST_F(PresetDatabaseRepairs, TheIdentityOfARowReadsBackFromTheDatabase)
