@@ -861,6 +861,11 @@ TEST_F(TutorialFixture, AMissingTutorialWidgetFailsTheBuild)
         {"Tutorial_Focus", "TutoFocusComponent Tutorial_Focus not found ."},
         {"Tutorial_TextDisplay", "TutoTextDisplay Tutorial_TextDisplay not found."},
         {"Tutorial_Title", "TutoTitle Tutorial_Title not found."},
+        {"tuto_TextBox", "tuto_TextBox in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Steps", "tuto_TextBox_Steps in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Close", "mTuto_TextBox_Close in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Next", "mTuto_TextBox_Next in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Prev", "mTuto_TextBox_Prev in gui-tuto.xml not found ."},
     };
     const std::string full = mGui;
     for (const auto& [name, message] : cases)
