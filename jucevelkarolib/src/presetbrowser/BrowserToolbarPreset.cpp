@@ -221,9 +221,9 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     if (mPresetNameButton == nullptr || mSettingsButton == nullptr || mNextButton == nullptr ||
         mPreviousButton == nullptr)
     {
-        LogError("internal", "BrowserToolbarPreset [ IsMandatoryButtonsDefined ] Missing mandatory button in "
-                             "toolbar. " +
-                                 getName().toStdString());
+        const std::string location =
+            "BrowserToolbarPreset:" + std::to_string(__LINE__) + " [ IsMandatoryButtonsDefined ] ";
+        LogError("internal", location + "Missing mandatory button in toolbar. " + location);
         ThrowCException("Missing at least one mandatory button");
     }
     for (Button* b : {mPresetNameButton, mSettingsButton, mNextButton, mPreviousButton})

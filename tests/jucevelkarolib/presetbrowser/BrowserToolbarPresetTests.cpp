@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -109,11 +110,23 @@ TEST_F(BrowserToolbarPresetTest, BuildsWithoutTheBannerAndFailsWithoutAnyMandato
         for (const std::string& name : kAllToolbarButtons)
             if (name != missing)
                 buttons.push_back(name);
+        Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
         EXPECT_FALSE(
             BuildBody(std::string(kToolbarSavePopup) + ToolbarXml("browser_toolbar_preset", buttons)))
             << missing;
         EXPECT_NE(mBuilder->GetLastError().find("Missing at least one mandatory button"), std::string::npos)
             << missing << ": " << mBuilder->GetLastError();
+        // The location, the text, and the location again.
+        const std::regex line(R"((BrowserToolbarPreset:[0-9]+ \[ IsMandatoryButtonsDefined \] )Missing )"
+                              R"(mandatory button in toolbar\. \1$)");
+        bool logged = false;
+        for (std::string text : log.GetLines())
+        {
+            text.erase(text.find_last_not_of("\r\n") + 1);
+            logged = logged || (text.find(" | internal ") != std::string::npos &&
+                                text.find(" | error ") != std::string::npos && std::regex_search(text, line));
+        }
+        EXPECT_TRUE(logged) << missing << ": " << ::testing::PrintToString(log.GetLines());
     }
 }
 
