@@ -88,8 +88,8 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
     const auto importError = [&](const std::string& channel, const std::string& detail)
     {
         ShowError("An error occured while importing " + path);
-        LogError(channel,
-                 "BrowserToolbarPreset [ Import ] An error occured while importing " + path + detail);
+        LogError(channel, "BrowserToolbarPreset:" + std::to_string(__LINE__) +
+                              " [ Import ] An error occured while importing " + path + detail);
         return false;
     };
     PresetBrowserController& browser = RequireBrowser();

@@ -372,6 +372,30 @@ TEST(BrowserToolbarPresetExport, TheTimeStampRunsDateHoursAndMinutes)
     EXPECT_EQ(MakeExportTimeStamp(juce::Time(2024, 2, 5, 9, 7, 0, 0, true)), "20240305_09h07");
 }
 
+// Whether the log holds the import error line of channel for path: the
+// location, the operation, the text and the path, then what follows
+// (a regular expression; empty for nothing).
+bool HasImportErrorLine(const Velkaro::Testing::LogCapture& log, const std::string& channel,
+                        const std::string& path, const std::string& tail)
+{
+    const std::string text = "An error occured while importing " + path;
+    const std::regex location(R"(BrowserToolbarPreset:[0-9]+ \[ Import \] $)");
+    for (std::string line : log.GetLines())
+    {
+        line.erase(line.find_last_not_of("\r\n") + 1);
+        const std::size_t at = line.find(text);
+        if (line.find(" | " + channel + " ") == std::string::npos ||
+            line.find(" | error ") == std::string::npos || at == std::string::npos)
+            continue;
+        const std::string before = line.substr(0, at);
+        const std::size_t start = before.rfind("BrowserToolbarPreset:");
+        if (start != std::string::npos && std::regex_search(before.substr(start), location) &&
+            std::regex_match(line.substr(at + text.size()), std::regex(tail)))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(BrowserToolbarPresetTest, ImportReportsWhatCouldNotBeImported)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
@@ -390,7 +414,12 @@ TEST_F(BrowserToolbarPresetTest, ImportReportsWhatCouldNotBeImported)
     const std::string folder = mController->GetPlaylistController().GetPlaylistFolder();
     const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
     std::ofstream(bundle) << "no zip";
-    EXPECT_FALSE(toolbar->ImportFile(bundle.string()));
+    {
+        Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\nplaylist debug\n");
+        EXPECT_FALSE(toolbar->ImportFile(bundle.string()));
+        EXPECT_TRUE(HasImportErrorLine(log, "playlist", bundle.string(), ""))
+            << ::testing::PrintToString(log.GetLines());
+    }
     EXPECT_EQ(popup->GetMessageWidget()->GetText(), "An error occured while importing " + bundle.string());
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
@@ -743,9 +772,12 @@ TEST_F(BrowserToolbarPresetTest, AnImportNamesTheBundleEntriesItLeftOut)
               "Presets imported successfully.\nLeft out, not readable as presets: Mixed/Garbage");
     EXPECT_FALSE(mController->GetPresetFilePath(presets[0].mId, false).empty()) << "the good preset is in";
 
+    Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset debug\n");
     EXPECT_FALSE(toolbar->ImportFile(broken.string()));
     EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
               "An error occured while importing " + broken.string());
+    EXPECT_TRUE(HasImportErrorLine(log, "preset", broken.string(), " : .+"))
+        << ::testing::PrintToString(log.GetLines());
 }
 
 // A bank preset whose file cannot be read is left out of the bundle and
