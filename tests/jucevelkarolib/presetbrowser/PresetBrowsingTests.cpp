@@ -217,6 +217,10 @@ TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndGoRoundAtTheEnds)
          // The whole step is taken off the remainder: 0.6 leaves -0.4.
          {{0, 0.3f}, {0, 0.3f}, {1, 0}, {0, -0.3f}, {0, -0.3f}, {0, 0.5f}},
          {"Bravo", "Charlie", "Delta", "Charlie", "Charlie", "Charlie"}},
+        {"fractions add up to a whole step back at -0.55",
+         "Bravo",
+         {{0, -0.3f}, {0, -0.3f}},
+         {"Bravo", "Alpha"}},
         {"a fraction adds to the step it comes with",
          "Alpha",
          {{1, 0.6f}, {-1, -0.6f}},
