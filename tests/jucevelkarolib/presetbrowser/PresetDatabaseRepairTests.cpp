@@ -245,7 +245,16 @@ TEST_F(PresetDatabaseRepairs, FeaturedPresetsAreReplacedWholeAndMissingOnesSkipp
                              "<item path=\"/Tavorin/Factory/Basics/Three\"/>\n"
                              "<item path=\"Tavorin/Factory/Basics/it's\"/>\n");
     const auto browser = MakeController();
-    browser->PopulateDatabase(true, false, false);
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase debug\n");
+        browser->PopulateDatabase(true, false, false);
+        const std::string root = fs::canonical(mPresets).string();
+        EXPECT_TRUE(log.Contains("database", "error",
+                                 "Preset " + root +
+                                     "/Tavorin/Factory/Basics/Two from presets.featured.xml not "
+                                     "found in db."))
+            << ::testing::PrintToString(log.GetLines());
+    }
     EXPECT_EQ(
         Shell(
             "SELECT group_concat(x) FROM (SELECT pi.name || '=' || f.featured_idx AS x FROM Featured f JOIN "
@@ -722,7 +731,17 @@ TEST_F(PresetDatabaseRepairs, TheDatabaseTimerRepairsInstrumentsAndVariations)
     Shell("UPDATE Instruments SET category_id = NULL WHERE key_id = 53;"
           "INSERT INTO Variations (key_id, name, variation_idx, instrument_id) VALUES (99, 'Dual', 5, 53);"
           "UPDATE Preset_Id SET instrument_variation_key_id = 99;");
-    EXPECT_TRUE(browser->RunTimerRepairs());
+    {
+        // Each repair says what it found, in its own words.
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase debug\n");
+        EXPECT_TRUE(browser->RunTimerRepairs());
+        EXPECT_TRUE(
+            log.Contains("database", "warning", "Categories invalid, refresh instrument id on database."));
+        const std::string stored = Shell("SELECT file_path FROM Preset_Id;");
+        EXPECT_TRUE(
+            log.Contains("database", "warning", stored + " with variations invalid : update on database."))
+            << ::testing::PrintToString(log.GetLines());
+    }
     Flush(*browser);
     EXPECT_EQ(Shell("SELECT category_id IS NOT NULL FROM Instruments WHERE key_id = 53;"), "1");
     EXPECT_EQ(Shell("SELECT instrument_variation_key_id FROM Preset_Id;"), good);
