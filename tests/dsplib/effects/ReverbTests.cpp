@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -458,6 +460,249 @@ TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)
                 ADD_FAILURE() << "channel " << channel << " frame " << i << ": " << (*actual[channel])[i]
                               << ", expected " << expected[channel][i];
         EXPECT_EQ(wrong, 0) << "frames that differ on channel " << channel;
+    }
+}
+
+// The plate tank in double precision with settled lengths: base lengths at
+// 29761 Hz scaled by rate / 29761, integer reads, the two modulated
+// all-passes read with linear interpolation at their length plus the
+// modulator, a pre-delay, the damping c = 1 - (1 - D) / ((1 - D) + D r) and
+// the decay gliding one pole per sample.
+class PlateModel
+{
+public:
+    struct Settings
+    {
+        double rate, predelay, id1, id2, decay, dd1, dd2, damping, excursionMs, rateHz, detune;
+        double size = 1.0;
+    };
+
+    explicit PlateModel(const Settings& s) : mS(s)
+    {
+        const float b =
+            static_cast<float>(s.size) * (static_cast<float>(s.rate) / DattorroCore::kReferenceRate);
+        auto scaled = [b](float base) { return static_cast<int>(std::max(0.0f, base * b)); };
+        const float apBase[8] = {142, 407, 379, 277, 908, 2656, 672, 1800};
+        for (int i = 0; i < 8; ++i)
+            mAp[i] = static_cast<int>(std::max(1.0f, apBase[i] * b));
+        const float tankBase[4] = {4217, 3163, 4453, 3720};
+        for (int i = 0; i < 4; ++i)
+            mTank[i] = scaled(tankBase[i]);
+        const float tapBase[14] = {266, 2974, 1913, 1996, 1990, 187, 1066,
+                                   353, 3627, 1228, 2673, 2111, 335, 121};
+        for (int i = 0; i < 14; ++i)
+            mTap[i] = scaled(tapBase[i]);
+        const double r = s.rate / 29761.0;
+        mCu = 1.0 - (1.0 - s.damping) / ((1.0 - s.damping) + s.damping * r);
+        mIncrement1 = s.rateHz * 6.2831855 / s.rate;
+        mIncrement2 = (1.0 - s.detune) * mIncrement1;
+        mExcursion = s.excursionMs * 0.001 * s.rate;
+        mDecayCoefficient = 1.0 - std::exp(-1.0 / (0.2 * 0.05 * s.rate));
+        mDecay = s.decay;
+        mDecayTarget = s.decay;
+        mPredelay = static_cast<int>(s.predelay * s.rate);
+    }
+
+    void SetDecay(double decay) { mDecayTarget = decay; }
+
+    // One frame of input; answers the left and right outputs.
+    std::pair<double, double> Frame(double x)
+    {
+        mPhase1 = std::fmod(mPhase1 + mIncrement1, 6.2831855);
+        mPhase2 = std::fmod(mPhase2 + mIncrement2, 6.2831855);
+        mDecay += (mDecayTarget - mDecay) * mDecayCoefficient;
+        const double u = mDecay;
+
+        double d = mPredelay < 1 ? x : mLines[kPre].At(mPredelay);
+        mLines[kPre].Write(x);
+        d = Allpass(0, d, mS.id1);
+        d = Allpass(1, d, mS.id1);
+        d = Allpass(2, d, mS.id2);
+        d = Allpass(3, d, mS.id2);
+
+        const double a = d + u * mLines[kB2].At(mTank[3] - 1);
+        const double apA = ModulatedAllpass(4, a, std::sin(mPhase1) * mExcursion);
+        const double tA = mLines[kA1].At(mTank[0]);
+        mLines[kA1].Write(apA);
+        mDampA = mCu * mDampA + (1.0 - mCu) * tA;
+        mLines[kA2].Write(Allpass(5, mDampA, mS.dd2));
+
+        const double bIn = d + u * mLines[kA2].At(mTank[1] - 1);
+        const double apB = ModulatedAllpass(6, bIn, std::sin(mPhase2) * mExcursion);
+        const double tB = mLines[kB1].At(mTank[2]);
+        mLines[kB1].Write(apB);
+        mDampB = mCu * mDampB + (1.0 - mCu) * tB;
+        mLines[kB2].Write(Allpass(7, mDampB, mS.dd2));
+
+        const Line& a1 = mLines[kA1];
+        const Line& a2 = mLines[kA2];
+        const Line& b1 = mLines[kB1];
+        const Line& b2 = mLines[kB2];
+        const Line& aap = mLines[5];
+        const Line& bap = mLines[7];
+        const int* t = mTap;
+        const double left =
+            a1.At(t[0]) + a1.At(t[1]) - aap.At(t[2]) + a2.At(t[3]) - b1.At(t[4]) - bap.At(t[5]) - b2.At(t[6]);
+        const double right = b1.At(t[7]) + b1.At(t[8]) - bap.At(t[9]) + b2.At(t[10]) - a1.At(t[11]) -
+                             aap.At(t[12]) - a2.At(t[13]);
+        return {left, right};
+    }
+
+private:
+    // Length 1 is the value written last.
+    struct Line
+    {
+        std::vector<double> values;
+        void Write(double v) { values.push_back(v); }
+        // A length below 1 reads the value written last.
+        double At(int length) const
+        {
+            length = std::max(length, 1);
+            const long i = static_cast<long>(values.size()) - length;
+            return i >= 0 && i < static_cast<long>(values.size()) ? values[static_cast<size_t>(i)] : 0.0;
+        }
+    };
+    enum
+    {
+        kA1 = 8,
+        kA2,
+        kB1,
+        kB2,
+        kPre,
+        kLineCount
+    };
+
+    double Allpass(int i, double x, double g)
+    {
+        const double e = mLines[i].At(mAp[i]);
+        const double v = x - g * e;
+        mLines[i].Write(v);
+        return g * v + e;
+    }
+
+    double ModulatedAllpass(int i, double x, double modulation)
+    {
+        const double whole = std::floor(modulation);
+        const int length = mAp[i] + static_cast<int>(whole);
+        const double f = modulation - whole;
+        const double e =
+            length < 1 ? mLines[i].At(1) : (1.0 - f) * mLines[i].At(length) + f * mLines[i].At(length + 1);
+        const double g = -mS.dd1;
+        const double v = x - g * e;
+        mLines[i].Write(v);
+        return g * v + e;
+    }
+
+    Settings mS;
+    int mAp[8];
+    int mTank[4];
+    int mTap[14];
+    Line mLines[kLineCount];
+    double mCu, mIncrement1, mIncrement2, mExcursion, mDecayCoefficient, mDecay, mDecayTarget;
+    int mPredelay;
+    double mPhase1 = 0.0, mPhase2 = 1.0, mDampA = 0.0, mDampB = 0.0;
+};
+
+// Settled lengths at several rates, every gain, the damping, the modulation
+// and a decay changed half-way: the tail follows the model sample by sample.
+TEST(PlateCore, TailFollowsThePlateModel)
+{
+    const PlateModel::Settings cases[] = {
+        {48000.0, 0.01, 0.75, 0.625, 0.6, 0.7, 0.5, 0.3, 0.8, 1.0, 0.1},
+        {29761.0, 0.0, 0.5, 0.4, 0.8, 0.6, 0.3, 0.6, 0.5, 0.7, 0.3},
+        {44100.0, 0.0003, 0.7, 0.6, 0.5, 0.5, 0.6, 0.05, 1.0, 0.25, 0.02},
+        {29761.0, 1.5 / 29761.0, 0.6, 0.5, 0.7, 0.6, 0.5, 0.2, 0.1, 0.5, 0.1}, // one sample of pre-delay
+        {29761.0, 0.0, 0.6, 0.5, 0.5, 0.6, 0.5, 0.2, 0.2, 1.0, 0.0,
+         0.006}, // one-sample all-passes, reads at 0
+    };
+    for (const PlateModel::Settings& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "rate " << c.rate << ", pre-delay " << c.predelay << ", size " << c.size);
+        DattorroCore core;
+        core.SetParameterPlain(DattorroCore::kPredelay, static_cast<float>(c.predelay));
+        core.SetParameterPlain(DattorroCore::kId1, static_cast<float>(c.id1));
+        core.SetParameterPlain(DattorroCore::kId2, static_cast<float>(c.id2));
+        core.SetParameterPlain(DattorroCore::kDecay, static_cast<float>(c.decay));
+        core.SetParameterPlain(DattorroCore::kDd1, static_cast<float>(c.dd1));
+        core.SetParameterPlain(DattorroCore::kDd2, static_cast<float>(c.dd2));
+        core.SetParameterPlain(DattorroCore::kDamping, static_cast<float>(c.damping));
+        core.SetParameterPlain(DattorroCore::kExcursion, static_cast<float>(c.excursionMs));
+        core.SetParameterPlain(DattorroCore::kMKFosc, static_cast<float>(c.rateHz));
+        core.SetParameterPlain(DattorroCore::kMDFosc, static_cast<float>(c.detune));
+        core.SetParameterPlain(DattorroCore::kSize, static_cast<float>(c.size));
+        const float rate = static_cast<float>(c.rate);
+        core.SetSampleRate(rate);
+        EffectRig rig(DattorroCore::kNumInputs, rate);
+        const size_t half = rig.Frames() * static_cast<size_t>(c.rate / 4 / rig.Frames());
+        std::vector<float> burst = Noise(half, 0.5f);
+        std::fill(burst.begin() + 2000, burst.end(), 0.0f);
+        const Stereo first = rig.Run(core, burst);
+        core.SetParameterPlain(DattorroCore::kDecay, 0.9f);
+        // Quiet noise goes on, so the tank never runs dry while the
+        // modulators sweep.
+        const std::vector<float> quiet = Noise(half, 0.05f, 9);
+        const Stereo second = rig.Run(core, quiet);
+
+        PlateModel model(c);
+        double error = 0.0;
+        double peak = 0.0;
+        for (size_t i = 0; i < 2 * half; ++i)
+        {
+            if (i == half)
+                model.SetDecay(0.9);
+            const auto [left, right] = model.Frame(i < half ? burst[i] : quiet[i - half]);
+            const float outLeft = i < half ? first.left[i] : second.left[i - half];
+            const float outRight = i < half ? first.right[i] : second.right[i - half];
+            error = std::max({error, std::fabs(outLeft - left), std::fabs(outRight - right)});
+            peak = std::max({peak, std::fabs(left), std::fabs(right)});
+        }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LT(error, 1e-4 * peak);
+    }
+}
+
+// The size glides one pole per frame, k = 1 - exp(-1 / (0.2 "SmoothTimeDelay"
+// fs)), towards "E_Size" plus a tenth of the offset input's first sample.
+TEST(PlateCore, SizeGlidesPerFrameTowardsTheSizeAndItsOffset)
+{
+    const struct
+    {
+        float glideTime;
+        float offset; // NaN: the offset input not connected
+        double target;
+    } cases[] = {
+        {0.01f, std::nanf(""), 0.5}, {0.05f, std::nanf(""), 0.5}, {0.01f, 3.0f, 0.8}, {0.01f, -2.0f, 0.3}};
+    for (const auto& c : cases)
+    {
+        DattorroCore core;
+        core.SetParameterPlain(DattorroCore::kSmoothTimeDelay, c.glideTime);
+        core.SetSampleRate(kReverbRate);
+        EffectRig rig(DattorroCore::kNumInputs, kReverbRate);
+        rig.Run(core, std::vector<float>(rig.Frames(), 0.0f));
+        ASSERT_FLOAT_EQ(core.GetSizeValue(), 1.0f);
+        core.SetParameterPlain(DattorroCore::kSize, 0.5f);
+        if (!std::isnan(c.offset))
+            rig.Modulate(DattorroCore::kSizeOffsetInput, c.offset);
+        rig.Run(core, std::vector<float>(rig.Frames(), 0.0f));
+        const double k = 1.0 - std::exp(-1.0 / (0.2 * c.glideTime * kReverbRate));
+        const double expected = c.target + (1.0 - c.target) * std::pow(1.0 - k, rig.Frames());
+        EXPECT_NEAR(core.GetSizeValue(), expected, 1e-6) << c.glideTime << " " << c.offset;
+    }
+}
+
+// "Freeze" is on above a normalised 0.5.
+TEST(PlateCore, FreezeIsOnAboveOneHalf)
+{
+    for (const auto& [value, frozen] :
+         {std::pair{0.5f, false}, std::pair{0.55f, true}, std::pair{1.0f, true}})
+    {
+        DattorroCore core;
+        core.SetParameter(DattorroCore::kFreeze, value);
+        core.SetSampleRate(kReverbRate);
+        EffectRig rig(DattorroCore::kNumInputs, kReverbRate);
+        rig.Run(core, std::vector<float>(rig.Frames(), 0.0f));
+        EXPECT_EQ(core.IsFrozen(), frozen) << value;
     }
 }
 
