@@ -3,6 +3,7 @@
 #include "dsplib/effects/DattorroCore.h"
 
 #include "EffectTestRig.h"
+#include "dsplib/framework/Smoother.h"
 #include "tests/support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -386,6 +388,249 @@ TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
     EXPECT_TRUE(BitIdentical(runs.plain.left, runs.flushed.left));
     EXPECT_TRUE(BitIdentical(runs.plain.right, runs.flushed.right));
     EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
+}
+
+// Around the plate tank (run here as a core of its own on the same mono
+// sum): the input band filters, the early reflections with their taps, gains
+// and size glide, the early/tail mix, the width, the equal-power dry/wet law
+// and the output gain, with their glides, in double precision.
+struct ReverbSettings
+{
+    float lowPass, highPass, wet, earlySize, earlyMix, outputDb, msMix;
+    bool earlyOn, invert;
+    // After the first half:
+    float wetLater, earlySizeLater, earlyMixLater, outputDbLater, msMixLater;
+};
+
+class ReverbModel
+{
+public:
+    ReverbModel(const ReverbSettings& s, float rate, uint32_t n)
+        : mS(s), mFs(rate), mN(n), mRatio(rate * 3.360102e-05f), mWet(0.002),
+          mCoreRig(DattorroCore::kNumInputs, rate)
+    {
+        mCore.SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+        mCore.SetSampleRate(rate);
+        mWet.SetSampleRate(1, n, rate);
+        mWet.Jump(s.wet);
+        mWetTarget = s.wet;
+        mEarlyMix = s.earlyMix;
+        mEarlyMixTarget = s.earlyMix;
+        mSize = s.earlySize * 0.01;
+        mSizeTarget = mSize;
+        mGainDb = s.outputDb;
+        mGainTarget = s.outputDb;
+        mMs = s.msMix;
+        mMsTarget = s.msMix;
+        mSizeFactor = static_cast<float>(mSize);
+        Taps();
+        const double lowGains[8] = {1.0, 0.6, 0.5, 0.4, 0.3, 0.3, 0.1, 0.1};
+        for (int k = 0; k < 8; ++k)
+            mGains[k] = s.invert ? lowGains[7 - k] : lowGains[k];
+        const double g = std::tan(s.lowPass * std::numbers::pi / rate);
+        mLpB0 = g / (1.0 + g);
+        mLpA1 = (g - 1.0) / (g + 1.0);
+        const double d = rate / (std::numbers::pi * s.highPass);
+        mHpB0 = d / (d + 1.0);
+        mHpA1 = (1.0 - d) / (1.0 + d);
+    }
+
+    void Later()
+    {
+        mWetTarget = mS.wetLater;
+        mSizeTarget = mS.earlySizeLater * 0.01;
+        mEarlyMixTarget = mS.earlyMixLater;
+        mGainTarget = mS.outputDbLater;
+        mMsTarget = mS.msMixLater;
+    }
+
+    void Block(const float* inL, const float* inR, double* outL, double* outR)
+    {
+        auto perBlock = [this](double time)
+        { return 1.0 - std::exp(-static_cast<double>(mN) / (0.2 * time * mFs)); };
+        mMs += (mMsTarget - mMs) * perBlock(0.05);
+        mEarlyMix += (mEarlyMixTarget - mEarlyMix) * perBlock(0.002);
+        mGainDb += (mGainTarget - mGainDb) * perBlock(0.002);
+        const double h = mS.earlyOn ? mEarlyMix : 0.0;
+        const double gain = std::pow(10.0, 0.05 * mGainDb);
+
+        std::vector<float> wet(mN);
+        mWet.SetTarget(static_cast<float>(mWetTarget));
+        mWet.FillBlock(wet.data(), mN);
+        std::vector<float> mono(mN);
+        std::vector<double> early[2] = {std::vector<double>(mN, 0.0), std::vector<double>(mN, 0.0)};
+        for (uint32_t i = 0; i < mN; ++i)
+        {
+            double y[2];
+            const double x[2] = {inL[i], inR[i]};
+            for (int c = 0; c < 2; ++c)
+            {
+                const double lp = mLpB0 * x[c] + mLp[c];
+                mLp[c] = mLpB0 * x[c] - mLpA1 * lp;
+                const double hp = mHpB0 * lp + mHp[c];
+                mHp[c] = -mHpB0 * lp - mHpA1 * hp;
+                y[c] = hp;
+            }
+            mono[i] = static_cast<float>((y[0] + y[1]) * 0.5);
+            if (mS.earlyOn)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < 8; ++k)
+                        early[c][i] += mGains[k] * At(mLines[c], mTaps[c][k]);
+                mLines[0].push_back(0.5 * y[0] + 0.3 * y[1]);
+                mLines[1].push_back(0.3 * y[0] + 0.5 * y[1]);
+            }
+        }
+        if (mS.earlyOn)
+        {
+            const double k = 1.0 - std::exp(-1.0 / (0.2 * 0.4 * mFs));
+            for (uint32_t i = 0; i < mN; ++i)
+                mSize += (mSizeTarget - mSize) * k;
+            if (static_cast<float>(mSize) != mSizeFactor)
+            {
+                mSizeFactor = static_cast<float>(mSize);
+                Taps();
+            }
+        }
+        const Stereo tail = mCoreRig.Run(mCore, mono);
+        for (uint32_t i = 0; i < mN; ++i)
+        {
+            const double wl = h * early[0][i] + (1.0 - h) * tail.left[i];
+            const double wr = h * early[1][i] + (1.0 - h) * tail.right[i];
+            const double mid = (wl + wr) * (1.0 - mMs);
+            const double side = (wl - wr) * mMs;
+            const double a = wet[i] * 1.5707964;
+            outL[i] = (inL[i] * std::cos(a) + (mid + side) * 0.26801017 * std::sin(a)) * gain;
+            outR[i] = (inR[i] * std::cos(a) + (mid - side) * 0.26801017 * std::sin(a)) * gain;
+        }
+    }
+
+private:
+    static double At(const std::vector<double>& line, int length)
+    {
+        const long i = static_cast<long>(line.size()) - length;
+        return i >= 0 ? line[static_cast<size_t>(i)] : 0.0;
+    }
+
+    void Taps()
+    {
+        const float left[7] = {592, 652, 1054, 1158, 1232, 2059, 2649};
+        const float right[7] = {295, 327, 542, 562, 634, 1283, 2053};
+        const float scale = mRatio * mSizeFactor;
+        mTaps[0][0] = mTaps[1][0] = 1;
+        for (int k = 0; k < 7; ++k)
+        {
+            mTaps[0][k + 1] = std::max(1, static_cast<int>(left[k] * scale));
+            mTaps[1][k + 1] = std::max(1, static_cast<int>(right[k] * scale));
+        }
+    }
+
+    ReverbSettings mS;
+    double mFs;
+    uint32_t mN;
+    float mRatio;
+    SmootherInterpLPF mWet;
+    DattorroCore mCore;
+    EffectRig mCoreRig;
+    double mWetTarget, mEarlyMix, mEarlyMixTarget, mSize, mSizeTarget, mGainDb, mGainTarget, mMs, mMsTarget;
+    float mSizeFactor;
+    int mTaps[2][8];
+    double mGains[8];
+    double mLpB0, mLpA1, mHpB0, mHpA1;
+    double mLp[2] = {0.0, 0.0}, mHp[2] = {0.0, 0.0};
+    std::vector<double> mLines[2];
+};
+
+// Early reflections are on from a plain "EarlyON" of 0.5: with only them on
+// the wet path, the first block already answers (the tail needs far longer);
+// the reversed gains only above an "InvertEarly" of 0.5.
+TEST(ReverbEarly, SwitchesAtOneHalf)
+{
+    const struct
+    {
+        float earlyOn, invert;
+        bool answers;
+        float firstGain;
+    } cases[] = {{0.49f, 0.0f, false, 1.0f},
+                 {0.5f, 0.0f, true, 1.0f},
+                 {1.0f, 0.5f, true, 1.0f},
+                 {1.0f, 0.51f, true, 0.1f}};
+    for (const auto& c : cases)
+    {
+        Reverb reverb("Reverb");
+        reverb.SetParameterPlain(Reverb::kWet, 1.0f);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, 1.0f);
+        reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+        reverb.SetParameterPlain(Reverb::kEarlyON, c.earlyOn);
+        reverb.SetParameterPlain(Reverb::kInvertEarly, c.invert);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        const Stereo out = rig.Run(reverb, Impulse(rig.Frames()), Impulse(rig.Frames()));
+        const float loudest = *std::max_element(out.left.begin(), out.left.end(),
+                                                [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_EQ(std::fabs(loudest) > 1e-3f, c.answers) << c.earlyOn << " " << c.invert;
+        EXPECT_FLOAT_EQ(reverb.GetEarlyTapGain(0), c.firstGain) << c.earlyOn << " " << c.invert;
+    }
+}
+
+TEST(ReverbModel, OutputFollowsTheModelAroundTheTank)
+{
+    const ReverbSettings cases[] = {
+        {8000.0f, 200.0f, 0.6f, 100.0f, 0.4f, 3.0f, 0.3f, true, false, 0.9f, 150.0f, 0.7f, -2.0f, 0.1f},
+        {3000.0f, 60.0f, 1.0f, 80.0f, 0.8f, 0.0f, 0.5f, true, true, 0.3f, 60.0f, 0.2f, 6.0f, 0.5f},
+        {15000.0f, 500.0f, 0.5f, 100.0f, 0.5f, -6.0f, 0.2f, false, false, 0.8f, 100.0f, 0.9f, -6.0f, 0.4f},
+    };
+    for (const ReverbSettings& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "low-pass " << c.lowPass << ", early " << c.earlyOn);
+        Reverb reverb("Reverb");
+        reverb.SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+        reverb.SetParameterPlain(Reverb::kLPBandWith, c.lowPass);
+        reverb.SetParameterPlain(Reverb::kHPBandWith, c.highPass);
+        reverb.SetParameterPlain(Reverb::kWet, c.wet);
+        reverb.SetParameterPlain(Reverb::kEarlySize, c.earlySize);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, c.earlyMix);
+        reverb.SetParameterPlain(Reverb::kOutputGain, c.outputDb);
+        reverb.SetParameterPlain(Reverb::kMSMix, c.msMix);
+        reverb.SetParameterPlain(Reverb::kEarlyON, c.earlyOn ? 1.0f : 0.0f);
+        reverb.SetParameterPlain(Reverb::kInvertEarly, c.invert ? 1.0f : 0.0f);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        const uint32_t n = rig.Frames();
+        const size_t blocks = 300;
+        const std::vector<float> left = NoiseBurst(blocks * n, 3000, 0.5f);
+        std::vector<float> right = Noise(blocks * n, 0.2f, 21);
+        for (size_t i = 0; i < right.size(); ++i)
+            right[i] = 0.5f * left[i] + (i < 3000 ? right[i] : 0.0f);
+        ReverbModel model(c, kReverbRate, n);
+        std::vector<double> expectedL(n), expectedR(n);
+        double error = 0.0;
+        double peak = 0.0;
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            if (b == blocks / 2)
+            {
+                reverb.SetParameterPlain(Reverb::kWet, c.wetLater);
+                reverb.SetParameterPlain(Reverb::kEarlySize, c.earlySizeLater);
+                reverb.SetParameterPlain(Reverb::kEarlyMix, c.earlyMixLater);
+                reverb.SetParameterPlain(Reverb::kOutputGain, c.outputDbLater);
+                reverb.SetParameterPlain(Reverb::kMSMix, c.msMixLater);
+                model.Later();
+            }
+            const std::vector<float> inL(left.begin() + b * n, left.begin() + (b + 1) * n);
+            const std::vector<float> inR(right.begin() + b * n, right.begin() + (b + 1) * n);
+            const Stereo out = rig.Run(reverb, inL, inR);
+            model.Block(inL.data(), inR.data(), expectedL.data(), expectedR.data());
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                error = std::max(
+                    {error, std::fabs(out.left[j] - expectedL[j]), std::fabs(out.right[j] - expectedR[j])});
+                peak = std::max({peak, std::fabs(expectedL[j]), std::fabs(expectedR[j])});
+            }
+        }
+        EXPECT_GT(peak, 0.05);
+        EXPECT_LT(error, 1e-4 * peak);
+    }
 }
 
 // With every all-pass gain, the damping and the modulation at 0 each line
