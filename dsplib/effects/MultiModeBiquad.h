@@ -73,6 +73,8 @@ public:
     uint32_t GetStageCount() const noexcept { return mStages; }
     uint32_t GetChannelCount() const noexcept { return mChannels; }
     float GetCutoffInUse() const noexcept { return mCutoff; }
+    // The bell mode's amplitude A = 10^(gain / 40) for the gain in use.
+    float GetBellAmplitude() const noexcept { return mBellAmplitude; }
     // Linear level compensation of the state-variable modes for the Q in use.
     float CompensationGain() const noexcept;
 

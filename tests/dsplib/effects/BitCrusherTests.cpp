@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -104,6 +105,22 @@ TEST(BitCrusherQuantiser, OneBitGivesHalvesAndTheDeadZoneGivesSilence)
         const float amplitude = bits > 8.0f ? 0.9f * std::exp2(-bits) : 0.9f / 256.0f;
         const Stereo silent = rig.Run(quiet, Sine(441.0, kBitCrusherRate, amplitude, 4410));
         EXPECT_EQ(PeakOf(silent.left), 0.0f) << bits;
+    }
+}
+
+// The dead zone is 2^-bits above 8 bits and 1/256 at 8 bits and below.
+TEST(BitCrusherQuantiser, DeadZoneIsTwoToMinusBitsAboveEightBits)
+{
+    for (const auto& [bits, threshold] :
+         {std::pair{2.0f, 1.0f / 256.0f}, std::pair{8.0f, 1.0f / 256.0f}, std::pair{8.25f, std::exp2(-8.25f)},
+          std::pair{9.0f, 1.0f / 512.0f}, std::pair{12.5f, std::exp2(-12.5f)},
+          std::pair{16.0f, 1.0f / 65536.0f}})
+    {
+        BitCrusher crusher = MakeCrusher(1.0f, bits, 1.0f);
+        crusher.SetSampleRate(44100.0f);
+        EffectRig rig(BitCrusher::kNumInputs, 44100.0f);
+        rig.Run(crusher, std::vector<float>(rig.Frames(), 0.0f));
+        EXPECT_FLOAT_EQ(crusher.GetDeadZone(), threshold) << bits;
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "EffectTestRig.h"
 #include "ModulatedDelayAnalysis.h"
+#include "dsplib/framework/Smoother.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -313,7 +315,7 @@ TEST(ChorusFilters, VoiceFiltersMatchTheirFirstOrderDesigns)
         EffectRig rig(Chorus::kNumInputs, kChorusRate);
         rig.RemoveRightInput();
         const Stereo out = rig.Run(chorus, Impulse(16384));
-        for (double f : {50.0, 300.0, 1000.0, 2000.0, 5000.0, 12000.0})
+        for (double f : {20.0, 50.0, 300.0, 1000.0, 2000.0, 5000.0, 12000.0})
         {
             const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / kChorusRate);
             std::complex<double> h = 1.0;
@@ -327,10 +329,113 @@ TEST(ChorusFilters, VoiceFiltersMatchTheirFirstOrderDesigns)
                 const double k = kChorusRate / (std::numbers::pi * c.highCut);
                 h *= k / (1.0 + k) * (1.0 - z1) / (1.0 + (1.0 - k) / (1.0 + k) * z1);
             }
-            EXPECT_NEAR(MagnitudeAt(out.left, f, kChorusRate), std::abs(h), 2e-3 + 1e-3 * std::abs(h))
+            EXPECT_NEAR(MagnitudeAt(out.left, f, kChorusRate), std::abs(h), 2e-4 + 2e-4 * std::abs(h))
                 << f << " Hz";
         }
     }
+}
+
+// The delay and depth glide with 0.2 s smoothers, the signed feedback with a
+// 0.01 s one, each ticked per frame: one pole of 1 - exp(-1 / (0.2 t fs)).
+TEST(ChorusGlides, DelayDepthAndFeedbackGlidePerFrame)
+{
+    const struct
+    {
+        Chorus::Parameter parameter;
+        float from, to;    // plain values
+        double fromV, toV; // the glided quantity: samples, or the signed feedback
+        double time;       // s
+        float (Chorus::*read)() const noexcept;
+    } cases[] = {
+        {Chorus::kDelay, 5.0f, 10.0f, 240.0, 480.0, 0.2, &Chorus::GetDelaySamples},
+        {Chorus::kDepth, 2.0f, 4.0f, 96.0, 192.0, 0.2, &Chorus::GetDepthSamples},
+        {Chorus::kFeedback, 0.0f, 0.5f, 0.0, 0.5, 0.01, &Chorus::GetFeedback},
+    };
+    for (const auto& c : cases)
+    {
+        Chorus chorus("Chorus");
+        chorus.SetParameterPlain(Chorus::kDelay, 5.0f);
+        chorus.SetParameterPlain(Chorus::kDepth, 2.0f);
+        chorus.SetParameterPlain(c.parameter, c.from);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
+        rig.Run(chorus, std::vector<float>(rig.Frames(), 0.0f));
+        ASSERT_NEAR((chorus.*c.read)(), c.fromV, 1e-4);
+        chorus.SetParameterPlain(c.parameter, c.to);
+        rig.Run(chorus, std::vector<float>(rig.Frames(), 0.0f));
+        const double k = 1.0 - std::exp(-1.0 / (0.2 * c.time * kChorusRate));
+        const double expected = c.toV + (c.fromV - c.toV) * std::pow(1.0 - k, rig.Frames());
+        EXPECT_NEAR((chorus.*c.read)(), expected, 1e-4 * std::max(1.0, c.toV)) << c.parameter;
+    }
+}
+
+// "DryWet" glides through a 10 ms smoother behind a ramp of one block. While
+// the delayed signal has not arrived yet, the output of a constant 1 is the
+// dry gain cos(w pi / 2) of each frame's mix w.
+TEST(ChorusMix, DryWetGlidesThroughATenMillisecondSmoother)
+{
+    Chorus chorus("Chorus");
+    MakePlainDelay(chorus, 5.0f);
+    chorus.SetParameterPlain(Chorus::kDryWet, 0.0f);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
+    rig.RemoveRightInput();
+    rig.Run(chorus, std::vector<float>(rig.Frames() * 4, 0.0f));
+    chorus.SetParameterPlain(Chorus::kDryWet, 1.0f);
+    const size_t frames = 192; // within the 240-sample delay
+    const Stereo out = rig.Run(chorus, std::vector<float>(frames, 1.0f));
+
+    SmootherInterpLPF reference(0.01);
+    reference.SetSampleRate(1, rig.Frames(), kChorusRate);
+    reference.Jump(0.0f);
+    std::vector<float> mix(frames);
+    for (size_t start = 0; start < frames; start += rig.Frames())
+    {
+        reference.SetTarget(1.0f);
+        reference.FillBlock(mix.data() + start, rig.Frames());
+    }
+    for (size_t i = 0; i < frames; ++i)
+        ASSERT_NEAR(out.left[i], std::cos(mix[i] * std::numbers::pi / 2.0), 1e-5) << i;
+    EXPECT_LT(mix[frames - 1], 0.99f); // still moving
+}
+
+// The switches are read on their normalised value, on only above 0.5; the
+// feedback is positive only below 0.5.
+TEST(ChorusSwitches, AreOnOnlyAboveOneHalf)
+{
+    for (const float value : {0.49f, 0.5f, 0.51f})
+    {
+        Chorus chorus("Chorus");
+        MakePlainDelay(chorus, 5.0f);
+        chorus.SetParameterPlain(Chorus::kFeedback, 0.5f);
+        chorus.SetParameter(Chorus::kFBPolarity, value);
+        chorus.SetParameter(Chorus::kStereoMode, value);
+        chorus.SetSampleRate(kChorusRate);
+        EffectRig rig(Chorus::kNumInputs, kChorusRate);
+        rig.Run(chorus, std::vector<float>(rig.Frames(), 0.0f));
+        EXPECT_EQ(chorus.GetChannelCount(), value > 0.5f ? 2u : 1u) << value;
+        EXPECT_FLOAT_EQ(chorus.GetFeedback(), value < 0.5f ? 0.5f : -0.5f) << value;
+    }
+    // A 20 Hz low-pass keeps the delayed step far below its level; a 10 kHz
+    // high-pass takes it away.
+    const struct
+    {
+        Chorus::Parameter cutoff, on;
+        float frequency;
+    } filters[] = {{Chorus::kLPFfc, Chorus::kLPFOn, 20.0f}, {Chorus::kHPFfc, Chorus::kHPFOn, 10000.0f}};
+    for (const auto& f : filters)
+        for (const float value : {0.5f, 0.51f})
+        {
+            Chorus chorus("Chorus");
+            MakePlainDelay(chorus, 5.0f);
+            chorus.SetParameterPlain(f.cutoff, f.frequency);
+            chorus.SetParameter(f.on, value);
+            chorus.SetSampleRate(kChorusRate);
+            EffectRig rig(Chorus::kNumInputs, kChorusRate);
+            rig.RemoveRightInput();
+            const Stereo out = rig.Run(chorus, std::vector<float>(384, 1.0f));
+            EXPECT_EQ(std::fabs(out.left.back()) < 0.5f, value > 0.5f) << f.on << " " << value;
+        }
 }
 
 TEST(ChorusFilters, LowPassCutoffTakesATenthOfASecondToCrossItsRange)

@@ -1,11 +1,14 @@
 #include "dsplib/effects/Compressor.h"
 
 #include "EffectTestRig.h"
+#include "dsplib/framework/Smoother.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -86,6 +89,184 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressorCurveCase{-10.0f, 10.0f, 12.0f}, CompressorCurveCase{-30.0f, 1.0f, 0.0f},
                       CompressorCurveCase{-5.0f, 100.0f, 4.0f}));
 
+// The compressor frame by frame in double precision: the wet glide (10 ms
+// behind a ramp of one block), threshold and ratio gliding one pole per block
+// (0.05 s), the detector (peak or smoothed), the soft or hard knee, attack and
+// release of the gain in dB, the make-up gain and the meter.
+struct CompressorSettings
+{
+    const char* name;
+    float wet, wetLater, inCompensated, inputGain, outputGain, attackMs, releaseMs, threshold, thresholdLater,
+        ratio, knee;
+    bool makeup, linked, smoothDetector, stereo;
+};
+
+class CompressorModel
+{
+public:
+    CompressorModel(const CompressorSettings& s, double fs, uint32_t n)
+        : mS(s), mFs(fs), mN(n), mWet(0.01), mThreshold(s.threshold), mThresholdTarget(s.threshold)
+    {
+        mWet.SetSampleRate(1, n, fs);
+        mWet.Jump(s.wet);
+        mBlockCoefficient = 1.0 - std::exp(-static_cast<double>(n) / (0.01 * fs));
+        mInGain = std::pow(10.0, (s.inCompensated + s.inputGain) * 0.05);
+        mOutGain = std::pow(10.0, (s.outputGain - s.inCompensated) * 0.05);
+    }
+
+    double Coefficient(double ms) const { return 1.0 - std::exp(-1.0 / (ms * 0.001 * mFs)); }
+
+    void Later()
+    {
+        mThresholdTarget = mS.thresholdLater;
+        mWetTarget = mS.wetLater;
+    }
+
+    // One block of frames; writes the outputs.
+    void Block(const float* inL, const float* inR, double* outL, double* outR)
+    {
+        std::vector<float> wet(mN);
+        mWet.SetTarget(mWetTarget < 0.0 ? mS.wet : static_cast<float>(mWetTarget));
+        mWet.FillBlock(wet.data(), mN);
+        mThreshold += (mThresholdTarget - mThreshold) * mBlockCoefficient;
+        const double t = mThreshold;
+        const double ratio = mS.ratio;
+        const double slope = 1.0 / ratio - 1.0;
+        const double kAtt = Coefficient(mS.attackMs);
+        const double kRel = Coefficient(mS.releaseMs);
+        const double kMA = 1.0 - std::exp(-999999.875 / mFs);
+        const double kMR = 1.0 - std::exp(-1.0 / (mS.releaseMs * 3.33e-5 * mFs));
+        const double w = mS.knee;
+        double makeup = 1.0;
+        if (mS.makeup)
+        {
+            const double share = 0.70711 * (1.0 - 1.0 / ratio);
+            const double mk =
+                std::fabs(t) >= 0.5 * w ? -share * t : (0.5 * w - t) * (0.5 * w - t) * share / (2.0 * w);
+            makeup = std::pow(10.0, mk * 0.05);
+        }
+        const int detectors = mS.stereo && !mS.linked ? 2 : 1;
+        for (int k = 0; k < detectors; ++k)
+            for (uint32_t j = 0; j < mN; ++j)
+            {
+                const double xL = mInGain * inL[j];
+                const double xR = mS.stereo ? mInGain * inR[j] : 0.0;
+                const double s = mS.linked && mS.stereo ? std::max(std::fabs(xL), std::fabs(xR))
+                                                        : std::fabs(k == 0 ? xL : xR);
+                double level = s;
+                if (mS.smoothDetector)
+                {
+                    mEnvelope[k] += (s - mEnvelope[k]) * (s > mEnvelope[k] ? kMA : kMR);
+                    level = mEnvelope[k];
+                }
+                const double l = level < 1e-7 ? -140.0 : 8.685889 * std::log(level);
+                const double d = l - t;
+                double r = 0.0;
+                if (w == 0.0)
+                    r = d > 0.0 ? d * slope : 0.0;
+                else if (std::fabs(2.0 * d) <= w)
+                    r = (0.5 * w + d) * (0.5 * w + d) * slope / (2.0 * w);
+                else if (2.0 * d > w)
+                    r = d * slope;
+                double& g = mGainDb[k];
+                g += (r - g) * (std::fabs(r) > std::fabs(g) ? kAtt : kRel);
+                const double gain = std::pow(10.0, g * 0.05) * mOutGain * makeup;
+                if (k == 0)
+                    outL[j] = (1.0 - wet[j]) * inL[j] + xL * gain * wet[j];
+                if (mS.stereo && (mS.linked || k == 1))
+                    outR[j] = (1.0 - wet[j]) * inR[j] + xR * gain * wet[j];
+            }
+        double m = 0.0;
+        for (int k = 0; k < detectors; ++k)
+            m = std::max(m, -mGainDb[k]);
+        mMeter = std::clamp(((3.465e-6 * m - 5.11e-4) * m + 0.03486) * m, 0.0, 1.0);
+    }
+
+    double Meter() const { return mMeter; }
+
+private:
+    CompressorSettings mS;
+    double mFs;
+    uint32_t mN;
+    SmootherInterpLPF mWet;
+    double mWetTarget = -1.0;
+    double mThreshold, mThresholdTarget, mBlockCoefficient, mInGain, mOutGain;
+    double mEnvelope[2] = {0.0, 0.0};
+    double mGainDb[2] = {0.0, 0.0};
+    double mMeter = 0.0;
+};
+
+TEST(CompressorModel, OutputAndMeterFollowTheModelFrameByFrame)
+{
+    const CompressorSettings cases[] = {
+        {"soft knee, make-up, wet glide", 1.0f, 0.4f, 0.0f, 0.0f, 0.0f, 2.0f, 40.0f, -20.0f, -20.0f, 4.0f,
+         6.0f, true, false, false, true},
+        {"hard knee, linked, threshold glide", 0.8f, 0.8f, 0.0f, 6.0f, -3.0f, 5.0f, 80.0f, -12.0f, -30.0f,
+         8.0f, 0.0f, false, true, false, true},
+        {"smoothed detector", 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 30.0f, -24.0f, -24.0f, 3.0f, 10.0f, false,
+         false, true, true},
+        {"mono, compensated gain, knee wider than the threshold", 1.0f, 1.0f, 12.0f, -6.0f, 4.0f, 3.0f, 60.0f,
+         -5.0f, -5.0f, 2.5f, 16.0f, true, false, true, false},
+        {"linked and smoothed", 0.6f, 1.0f, 0.0f, 0.0f, 0.0f, 0.5f, 20.0f, -18.0f, -10.0f, 20.0f, 3.0f, true,
+         true, true, true},
+    };
+    for (const CompressorSettings& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Compressor compressor("Compressor");
+        compressor.SetParameterPlain(Compressor::kWet, c.wet);
+        compressor.SetParameterPlain(Compressor::kInGainCompensated, c.inCompensated);
+        compressor.SetParameterPlain(Compressor::kInputGain, c.inputGain);
+        compressor.SetParameterPlain(Compressor::kOutputGain, c.outputGain);
+        compressor.SetParameterPlain(Compressor::kAttack, c.attackMs);
+        compressor.SetParameterPlain(Compressor::kRelease, c.releaseMs);
+        compressor.SetParameterPlain(Compressor::kThreshold, c.threshold);
+        compressor.SetParameterPlain(Compressor::kRatio, c.ratio);
+        compressor.SetParameterPlain(Compressor::kKneeWidth, c.knee);
+        compressor.SetParameterPlain(Compressor::kMakeup, c.makeup ? 1.0f : 0.0f);
+        compressor.SetParameterPlain(Compressor::kStereoMode, c.linked ? 1.0f : 0.0f);
+        compressor.SetParameterPlain(Compressor::kLevelMeasureSmoothAR, c.smoothDetector ? 1.0f : 0.0f);
+        compressor.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        if (!c.stereo)
+            rig.RemoveRightInput();
+        const uint32_t n = rig.Frames();
+        const size_t blocks = 200;
+        std::vector<float> left = Sine(200.0, kCompressorRate, 0.7, blocks * n);
+        const std::vector<float> right = Noise(blocks * n, 0.3f, 8);
+        for (size_t i = blocks * n / 3; i < left.size(); ++i)
+            left[i] *= 0.05f; // the release
+        CompressorModel model(c, kCompressorRate, n);
+        double error = 0.0;
+        double meterError = 0.0;
+        std::vector<double> expectedL(n), expectedR(n);
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            if (b == blocks / 2)
+            {
+                compressor.SetParameterPlain(Compressor::kThreshold, c.thresholdLater);
+                compressor.SetParameterPlain(Compressor::kWet, c.wetLater);
+                model.Later();
+            }
+            const std::vector<float> inL(left.begin() + b * n, left.begin() + (b + 1) * n);
+            const std::vector<float> inR(right.begin() + b * n, right.begin() + (b + 1) * n);
+            const Stereo out = rig.Run(compressor, inL, inR);
+            model.Block(inL.data(), inR.data(), expectedL.data(), expectedR.data());
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                error = std::max(error, std::fabs(out.left[j] - expectedL[j]));
+                if (c.stereo)
+                    error = std::max(error, std::fabs(out.right[j] - expectedR[j]));
+            }
+            meterError =
+                std::max(meterError,
+                         std::fabs(compressor.GetParameter(Compressor::kOutGainReduction) - model.Meter()));
+        }
+        EXPECT_LT(error, 2e-5);
+        EXPECT_LT(meterError, 2e-5);
+    }
+}
+
 TEST(CompressorMakeup, RestoresSeventyPercentOfTheReductionAtZeroDb)
 {
     Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
@@ -95,6 +276,20 @@ TEST(CompressorMakeup, RestoresSeventyPercentOfTheReductionAtZeroDb)
     const Stereo out = rig.Run(comp, Constant(rig.Frames() * 4, 1.0f), Constant(rig.Frames() * 4, 1.0f));
     EXPECT_NEAR(comp.GetMakeupDb(), 0.70711 * 15.0, 1e-3);
     EXPECT_NEAR(ToDb(out.left.back()), -15.0 + 0.70711 * 15.0, 0.01);
+}
+
+// The automatic make-up is on from a stored "Makeup" of 0.5.
+TEST(CompressorMakeup, IsOnFromOneHalf)
+{
+    for (const auto& [value, makeupDb] : {std::pair{0.49f, 0.0}, std::pair{0.5f, 0.70711 * 15.0}})
+    {
+        Compressor comp = MakeCompressor(-20.0f, 4.0f, 0.0f);
+        comp.SetParameter(Compressor::kMakeup, value);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        rig.Run(comp, Constant(rig.Frames(), 1.0f), Constant(rig.Frames(), 1.0f));
+        EXPECT_NEAR(comp.GetMakeupDb(), makeupDb, 1e-3) << value;
+    }
 }
 
 // The gain in dB moves as a one-pole towards the computed reduction: with

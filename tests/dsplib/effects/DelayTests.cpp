@@ -1,9 +1,11 @@
 #include "dsplib/effects/Delay.h"
 
 #include "EffectTestRig.h"
+#include "dsplib/framework/Smoother.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -321,6 +323,36 @@ TEST(DelayMix, WetLawGivesDryOnlyBothOrEchoOnly)
         EXPECT_NEAR(Rms(out.left, 0, 480) / source, c.dry, 1e-3);
         EXPECT_NEAR(Rms(out.left, 480, 480) / source, c.echo, 0.01);
     }
+}
+
+// The smoother runs on 2 x "Wet" (2 ms behind a ramp of one block) and the
+// dry gain is clamp(2 - w, 0, 1): from "Wet" 1 to 0.5, before any echo of
+// the input arrives, the output of a constant 1 is that dry gain frame by
+// frame.
+TEST(DelayMix, WetGlidesThroughATwoMillisecondSmoother)
+{
+    constexpr float kRate = 48000.0f;
+    Delay delay("FX2_Delay");
+    MakeEchoOnly(delay, 500.0f);
+    delay.SetSampleRate(kRate);
+    EffectRig rig(Delay::kNumInputs, kRate);
+    rig.Run(delay, std::vector<float>(rig.Frames() * 4, 0.0f));
+    delay.SetParameterPlain(Delay::kWet, 0.5f);
+    const size_t frames = 480;
+    const Stereo out = rig.Run(delay, std::vector<float>(frames, 1.0f), std::vector<float>(frames, 1.0f));
+
+    SmootherInterpLPF reference(0.002);
+    reference.SetSampleRate(1, rig.Frames(), kRate);
+    reference.Jump(2.0f);
+    std::vector<float> w(frames);
+    for (size_t start = 0; start < frames; start += rig.Frames())
+    {
+        reference.SetTarget(1.0f);
+        reference.FillBlock(w.data() + start, rig.Frames());
+    }
+    for (size_t i = 0; i < frames; i += 4)
+        ASSERT_NEAR(out.left[i], std::clamp(2.0f - w[i], 0.0f, 1.0f), 1e-5) << i;
+    EXPECT_GT(w[24], 1.2f); // still moving half-way through the first block
 }
 
 TEST(DelayGlide, TimeChangeGlidesWithAFortyMillisecondTimeConstantAndResetJumps)

@@ -89,6 +89,32 @@ TEST(FlangerDelay, OwnRecordsSetTheChorusDelayAndDepth)
     }
 }
 
+// Either own record changed alone while playing derives the chorus's delay
+// and depth again; the chorus glides to them.
+TEST(FlangerDelay, EitherOwnRecordChangedWhilePlayingMovesTheChorus)
+{
+    Flanger flanger;
+    flanger.SetParameterPlain(Flanger::kMinDelay, 1.0f);
+    flanger.SetParameterPlain(Flanger::kDepthFlanger, 2.0f);
+    flanger.SetSampleRate(48000.0f);
+    EffectRig rig(Chorus::kNumInputs, 48000.0f);
+    const std::vector<float> silence(static_cast<size_t>(3 * 48000), 0.0f);
+    rig.Run(flanger, silence);
+    const struct
+    {
+        uint32_t parameter;
+        float value;
+        float delaySamples, depthSamples;
+    } steps[] = {{Flanger::kMinDelay, 2.0f, 192.0f, 96.0f}, {Flanger::kDepthFlanger, 1.0f, 144.0f, 48.0f}};
+    for (const auto& step : steps)
+    {
+        flanger.SetParameterPlain(step.parameter, step.value);
+        rig.Run(flanger, silence);
+        EXPECT_NEAR(flanger.GetChorus().GetDelaySamples(), step.delaySamples, 1e-2f) << step.parameter;
+        EXPECT_NEAR(flanger.GetChorus().GetDepthSamples(), step.depthSamples, 1e-2f) << step.parameter;
+    }
+}
+
 TEST(FlangerModulation, DelaySweepsFromTheMinimumToTheMinimumPlusTwiceTheDepth)
 {
     constexpr float kFlangerRate = 48000.0f;

@@ -1,6 +1,7 @@
 #include "dsplib/effects/MultiModeBiquad.h"
 
 #include "EffectTestRig.h"
+#include "dsplib/framework/Smoother.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(MultiModeBiquadOnePole, LowHighAndBandModesMatchTheFirstOrderDesigns)
             for (double f : {50.0, 300.0, 1000.0, 2000.0, 8000.0, 20000.0})
             {
                 const double expected = ToDb(c.magnitude(f, cutoff, kMultiModeBiquadRate));
-                EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kMultiModeBiquadRate)), expected, 0.05)
+                EXPECT_NEAR(ToDb(MagnitudeAt(out.left, f, kMultiModeBiquadRate)), expected, 0.005)
                     << "mode " << c.mode << " cutoff " << cutoff << " at " << f;
             }
         }
@@ -199,6 +200,86 @@ TEST(MultiModeBiquadBell, ZeroGainPassesTheSignalUnchanged)
     const Stereo out = rig.Run(filter, left, right);
     EXPECT_EQ(out.left, left);
     EXPECT_EQ(out.right, right);
+}
+
+// The bell's gain at its centre is A^2 = 10^(gain / 20), at any Q.
+TEST(MultiModeBiquadBell, CentreGainIsTheGainInDecibels)
+{
+    for (const float gainDb : {-15.0f, -6.0f, 9.0f, 15.0f})
+        for (const float q : {1.0f, 4.0f})
+        {
+            MultiModeBiquad filter = MakeFilter(14, 1000.0f, q, gainDb);
+            filter.SetSampleRate(kMultiModeBiquadRate);
+            EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
+            const Stereo out = rig.Run(filter, Impulse(16384));
+            EXPECT_NEAR(ToDb(MagnitudeAt(out.left, 1000.0, kMultiModeBiquadRate)), gainDb, 2e-3)
+                << "gain " << gainDb << " dB, Q " << q;
+        }
+}
+
+// The bell's gain glides through a 4 ms smoother ticked once per block; the
+// first sample of the gain input offsets the normalised "GaindB" (held to
+// -1..1); switching into the bell mode starts at the gain set, not from the
+// gain of the mode before.
+TEST(MultiModeBiquadBell, GainGlidesOncePerBlockFromWhereTheBellStarts)
+{
+    const double share = 1.0 - std::exp(-48.0 / (0.0008 * kMultiModeBiquadRate));
+    const auto amplitude = [](double gainDb) { return std::pow(10.0, gainDb / 40.0); };
+    const struct
+    {
+        const char* name;
+        float startMode;   // the mode set before the rate
+        float inputOffset; // on the gain input; NaN: not connected
+        float newGain;     // "GaindB" (and "Mode" 14) set after the first block
+        double expected;   // gain in dB after the second block
+    } cases[] = {
+        {"glide", 14, std::nanf(""), 15.0f, -15.0 + 30.0 * share},
+        {"input", 14, 0.5f, -15.0f, -15.0 + 15.0 * share},
+        {"input held to one", 14, 3.0f, -15.0f, -15.0 + 30.0 * share},
+        {"into the bell", 1, std::nanf(""), 12.0f, 12.0},
+    };
+    for (const auto& c : cases)
+    {
+        MultiModeBiquad filter = MakeFilter(c.startMode, 1000.0f, 2.0f, -15.0f);
+        filter.SetSampleRate(kMultiModeBiquadRate);
+        EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
+        const std::vector<float> silence(rig.Frames(), 0.0f);
+        rig.Run(filter, silence);
+        filter.SetParameterPlain(MultiModeBiquad::kGaindB, c.newGain);
+        filter.SetParameterPlain(MultiModeBiquad::kMode, 14.0f);
+        if (!std::isnan(c.inputOffset))
+            rig.Modulate(MultiModeBiquad::kGaindBInput, c.inputOffset);
+        rig.Run(filter, silence);
+        EXPECT_NEAR(filter.GetBellAmplitude(), amplitude(c.expected), 1e-5) << c.name;
+    }
+}
+
+// A new Q moves the level compensation through a 10 ms smoother behind a
+// ramp of one block. A settled constant input stays the low-pass's output
+// whatever its coefficients, so the output shows the gain frame by frame.
+TEST(MultiModeBiquadCompensation, GlidesThroughATenMillisecondSmoother)
+{
+    MultiModeBiquad filter = MakeFilter(1, 1000.0f, 0.5f);
+    filter.SetSampleRate(kMultiModeBiquadRate);
+    EffectRig rig(MultiModeBiquad::kNumInputs, kMultiModeBiquadRate);
+    rig.Run(filter, std::vector<float>(9600, 1.0f));
+    filter.SetParameterPlain(MultiModeBiquad::kQ, 15.0f);
+    const size_t frames = 1920;
+    const Stereo out = rig.Run(filter, std::vector<float>(frames, 1.0f));
+
+    SmootherInterpLPF reference(0.01);
+    reference.SetSampleRate(1, rig.Frames(), kMultiModeBiquadRate);
+    reference.Jump(1.0f);
+    const float target = std::pow(10.0f, -6.0f / 20.0f); // one stage at Q 15
+    std::vector<float> expected(frames);
+    for (size_t start = 0; start < frames; start += rig.Frames())
+    {
+        reference.SetTarget(target);
+        reference.FillBlock(expected.data() + start, rig.Frames());
+    }
+    for (size_t i = 0; i < frames; i += 8)
+        ASSERT_NEAR(out.left[i], expected[i], 1e-5) << i;
+    EXPECT_GT(expected[96], target + 0.1f); // still moving after two blocks
 }
 
 TEST(MultiModeBiquadModulation, FrequencyModulationMovesTheCutoffInOctavesWithinTheRange)

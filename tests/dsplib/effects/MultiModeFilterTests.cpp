@@ -1,6 +1,7 @@
 #include "dsplib/effects/MultiModeFilter.h"
 
 #include "EffectTestRig.h"
+#include "dsplib/framework/Smoother.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,126 @@ INSTANTIATE_TEST_SUITE_P(
                       CombCase{"FeedbackHalf", 3, 0.5f, 0.495, FeedbackPolynomial(0.495)},
                       CombCase{"FeedbackMaximumQ", 3, 1.0f, 0.99, FeedbackPolynomial(0.99)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The level compensation in dB at each Q point of its table and between
+// two points (linear in dB), for every mode and stage count.
+TEST(MultiModeFilterCompensation, FollowsTheTableOverQ)
+{
+    const struct
+    {
+        int32_t mode;
+        uint32_t stages;
+        float db[6]; // at Q 0.5, 1.25, 2.5, 5, 10, 15
+    } rows[] = {
+        {MultiModeFilter::kLowPass, 1, {0, -1, -2, -3, -5, -6}},
+        {MultiModeFilter::kHighPass, 2, {0, -1.5f, -3, -11, -22, -28}},
+        {MultiModeFilter::kLowPass, 3, {0, -3, -10, -22, -36, -48}},
+        {MultiModeFilter::kBandPass, 1, {6, 4, 2, -2, -6, -8}},
+        {MultiModeFilter::kBandPass, 2, {12, 6, 0, -12, -22, -24}},
+        {MultiModeFilter::kBandPass, 3, {20, 10, -3, -18, -36, -48}},
+        {MultiModeFilter::kFeedbackComb, 1, {0, -1, -2, -4, -7, -14}},
+        {MultiModeFilter::kFeedbackComb, 3, {0, -1, -2, -4, -7, -14}},
+        {MultiModeFilter::kFeedForwardComb, 2, {0, 0, 0, 0, 0, 0}},
+    };
+    const float q[6] = {0.5f, 1.25f, 2.5f, 5.0f, 10.0f, 15.0f};
+    const auto db = [](float linear) { return 20.0 * std::log10(static_cast<double>(linear)); };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.mode << ", stages " << row.stages);
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_NEAR(db(MultiModeFilter::ComputeGainCompensation(row.mode, row.stages, q[i])), row.db[i],
+                        1e-4)
+                << "Q " << q[i];
+            if (i < 5)
+            {
+                const float between = 0.5f * (q[i] + q[i + 1]);
+                EXPECT_NEAR(db(MultiModeFilter::ComputeGainCompensation(row.mode, row.stages, between)),
+                            0.5 * (row.db[i] + row.db[i + 1]), 1e-4)
+                    << "Q " << between;
+            }
+        }
+        EXPECT_NEAR(db(MultiModeFilter::ComputeGainCompensation(row.mode, row.stages, 0.1f)), row.db[0],
+                    1e-4);
+        EXPECT_NEAR(db(MultiModeFilter::ComputeGainCompensation(row.mode, row.stages, 40.0f)), row.db[5],
+                    1e-4);
+    }
+}
+
+// In the comb modes the first sample of the "Q" modulation input is added to
+// the normalised "Q" before the sum is held to 0..1 and scaled by 0.99.
+TEST(MultiModeFilterComb, QModulationAddsToTheCombGain)
+{
+    const struct
+    {
+        float qNormalized;
+        float modulation;
+        double gain;
+    } cases[] = {
+        {0.25f, 0.5f, 0.99 * 0.75}, {0.5f, 0.9f, 0.99}, {0.5f, -0.8f, 0.0}, {0.0f, 0.3f, 0.99 * 0.3}};
+    for (const auto& c : cases)
+    {
+        for (const int mode : {MultiModeFilter::kFeedbackComb, MultiModeFilter::kFeedForwardComb})
+        {
+            MultiModeFilter filter = MakeFilter(1.0f, mode, 12.0f, 1000.0f, 0.5f);
+            filter.SetParameter(MultiModeFilter::kQ, c.qNormalized);
+            filter.SetSampleRate(48000.0f);
+            EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+            rig.Modulate(MultiModeFilter::kQInput, c.modulation);
+            rig.Run(filter, std::vector<float>(48, 0.0f));
+            EXPECT_NEAR(filter.GetCombGain(), c.gain, 1e-6)
+                << "mode " << mode << ", Q " << c.qNormalized << ", modulation " << c.modulation;
+        }
+    }
+}
+
+// The lowest "CombFreq", 20 Hz, is a comb of fs / 20 samples: the longest the
+// lines must hold.
+TEST(MultiModeFilterComb, LowestCombFreqDelaysByAFullLine)
+{
+    for (const float rate : {44100.0f, 48000.0f})
+    {
+        MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kFeedForwardComb, 12.0f, 1000.0f, 0.5f);
+        filter.SetParameter(MultiModeFilter::kQ, 1.0f);
+        filter.SetParameterPlain(MultiModeFilter::kCombFreq, 20.0f);
+        filter.SetSampleRate(rate);
+        EffectRig rig(MultiModeFilter::kNumInputs, rate);
+        const size_t delay = static_cast<size_t>(rate / 20.0f);
+        const Stereo out = rig.Run(filter, Impulse(delay + 100));
+        EXPECT_NEAR(out.left[delay], 0.99, 1e-6) << rate;
+        EXPECT_NEAR(out.left[delay - 1], 0.0, 1e-6) << rate;
+    }
+}
+
+// A jump of "Wet" glides through a 10 ms smoother. With comb gain 0 the
+// feedback comb's wet path is the input times 1.00086, so the output's excess
+// over a constant input of 1 shows the wet weight sample by sample.
+TEST(MultiModeFilterMix, WetGlidesThroughATenMillisecondSmoother)
+{
+    constexpr float kRate = 48000.0f;
+    MultiModeFilter filter = MakeFilter(0.0f, MultiModeFilter::kFeedbackComb, 12.0f, 1000.0f, 0.5f);
+    filter.SetParameter(MultiModeFilter::kQ, 0.0f);
+    filter.SetSampleRate(kRate);
+    EffectRig rig(MultiModeFilter::kNumInputs, kRate);
+    rig.Run(filter, std::vector<float>(4800, 1.0f)); // the compensation settles on 1.00086
+    filter.SetParameterPlain(MultiModeFilter::kWet, 1.0f);
+    const size_t frames = 1920;
+    const Stereo out = rig.Run(filter, std::vector<float>(frames, 1.0f));
+
+    SmootherInterpLPF reference(0.01);
+    reference.SetSampleRate(1, rig.Frames(), kRate);
+    reference.Jump(0.0f);
+    std::vector<float> expected(frames);
+    for (size_t start = 0; start < frames; start += rig.Frames())
+    {
+        reference.SetTarget(1.0f);
+        reference.FillBlock(expected.data() + start, rig.Frames());
+    }
+    const double excess = 1.00086 - 1.0;
+    for (size_t i = 0; i < frames; i += 16)
+        ASSERT_NEAR((out.left[i] - 1.0) / excess, expected[i], 2e-3) << i;
+    EXPECT_LT(expected[48], 0.5); // still moving after one block
+}
 
 // A jump of the comb tuning glides at 1.65 samples per sample.
 TEST(MultiModeFilterComb, DelayGlidesAtTheSlewLimit)

@@ -3,6 +3,7 @@
 #include "EffectTestRig.h"
 #include "ModulatedDelayAnalysis.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "dsplib/framework/Smoother.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,78 @@ TEST(PhaserCompensation, TableIsInterpolatedAndHeldToItsEnds)
     EXPECT_FLOAT_EQ(table[100], 0.0f);
     for (const auto& c : cases)
         EXPECT_NEAR(Phaser::Compensation(c.feedback), c.expected, 2e-5f) << c.feedback;
+}
+
+// The compensation at every whole percent of feedback is the table's entry.
+TEST(PhaserCompensation, HoldsTheTableAtEveryPercent)
+{
+    const float expected[101] = {
+        1.05925f, 1.05844f, 1.05763f, 1.05682f, 1.05601f, 1.0552f,  1.05439f, 1.05358f, 1.05277f, 1.05196f,
+        1.05115f, 1.05035f, 1.04954f, 1.04874f, 1.04793f, 1.04713f, 1.04633f, 1.04552f, 1.04472f, 1.04392f,
+        1.04312f, 1.04232f, 1.04152f, 1.04072f, 1.03992f, 1.03912f, 1.03648f, 1.03384f, 1.03121f, 1.02858f,
+        1.02597f, 1.02336f, 1.02075f, 1.01815f, 1.01556f, 1.01298f, 1.0104f,  1.00783f, 1.00526f, 1.00271f,
+        1.00015f, 0.99761f, 0.99507f, 0.99254f, 0.99001f, 0.98749f, 0.98498f, 0.98247f, 0.97997f, 0.97748f,
+        0.97499f, 0.96924f, 0.96353f, 0.95786f, 0.95221f, 0.9466f,  0.94102f, 0.93548f, 0.92997f, 0.92449f,
+        0.91904f, 0.91271f, 0.90643f, 0.90019f, 0.89399f, 0.88784f, 0.88173f, 0.87566f, 0.86963f, 0.86364f,
+        0.8577f,  0.84853f, 0.83946f, 0.83049f, 0.82161f, 0.81283f, 0.80291f, 0.79311f, 0.78343f, 0.77387f,
+        0.76442f, 0.75278f, 0.74131f, 0.72778f, 0.71231f, 0.69716f, 0.68444f, 0.67194f, 0.65564f, 0.63582f,
+        0.6166f,  0.59452f, 0.57324f, 0.54639f, 0.52079f, 0.49166f, 0.45709f, 0.41687f, 0.36308f, 0.2873f,
+        0.0f};
+    const auto& table = Phaser::CompensationTable();
+    for (int k = 0; k <= 100; ++k)
+    {
+        EXPECT_FLOAT_EQ(table[k], expected[k]) << k;
+        EXPECT_NEAR(Phaser::Compensation(static_cast<float>(k) / 100.0f), expected[k], 2e-5f) << k;
+    }
+}
+
+// A new "Freq" reaches the all-pass coefficient through a slew limiter of at
+// most 100 / fs per sample.
+TEST(PhaserSweep, ANewFreqSlewsAtOneHundredPerSecond)
+{
+    Phaser phaser;
+    phaser.SetParameterPlain(Own(Phaser::kFreq), 200.0f);
+    phaser.SetSampleRate(kPhaserRate);
+    EffectRig rig(Phaser::kNumInputs, kPhaserRate);
+    rig.Run(phaser, Noise(rig.Frames(), 0.5f), Noise(rig.Frames(), 0.5f));
+    const float start = phaser.GetCoefficient(0);
+    phaser.SetParameterPlain(Own(Phaser::kFreq), 5000.0f);
+    rig.Run(phaser, Noise(rig.Frames(), 0.5f), Noise(rig.Frames(), 0.5f));
+    const double step = 100.0 / kPhaserRate * rig.Frames();
+    EXPECT_NEAR(phaser.GetCoefficient(0), start - step, 1e-5);
+    EXPECT_NEAR(phaser.GetCoefficient(1), start - step, 1e-5);
+}
+
+// "Gain" glides through a 10 ms smoother behind a ramp of one block. A
+// settled constant input passes the all-pass chain unchanged, so without
+// feedback the output is (1 + 1.05925 g) / (1 + g) of it, and shows g frame by
+// frame.
+TEST(PhaserMix, GainGlidesThroughATenMillisecondSmoother)
+{
+    Phaser phaser;
+    phaser.SetParameterPlain(Own(Phaser::kFreq), 1000.0f);
+    phaser.SetSampleRate(kPhaserRate);
+    EffectRig rig(Phaser::kNumInputs, kPhaserRate);
+    rig.Run(phaser, std::vector<float>(9600, 1.0f), std::vector<float>(9600, 1.0f));
+    phaser.SetParameterPlain(Own(Phaser::kGain), 1.0f);
+    const size_t frames = 960;
+    const Stereo out = rig.Run(phaser, std::vector<float>(frames, 1.0f), std::vector<float>(frames, 1.0f));
+
+    SmootherInterpLPF reference(0.01);
+    reference.SetSampleRate(1, rig.Frames(), kPhaserRate);
+    reference.Jump(0.0f);
+    std::vector<float> gain(frames);
+    for (size_t start = 0; start < frames; start += rig.Frames())
+    {
+        reference.SetTarget(1.0f);
+        reference.FillBlock(gain.data() + start, rig.Frames());
+    }
+    for (size_t i = 0; i < frames; i += 8)
+    {
+        const double g = gain[i];
+        ASSERT_NEAR(out.left[i], (1.0 + 1.05925 * g) / (1.0 + g), 2e-6) << i;
+    }
+    EXPECT_LT(gain[96], 0.9f); // still moving after two blocks
 }
 
 TEST(PhaserResponse, ZeroGainPassesTheInputUnchanged)

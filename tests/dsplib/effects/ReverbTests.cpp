@@ -3,15 +3,19 @@
 #include "dsplib/effects/DattorroCore.h"
 
 #include "EffectTestRig.h"
+#include "dsplib/framework/Smoother.h"
 #include "tests/support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::dsp
@@ -386,6 +390,249 @@ TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
     EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
+// Around the plate tank (run here as a core of its own on the same mono
+// sum): the input band filters, the early reflections with their taps, gains
+// and size glide, the early/tail mix, the width, the equal-power dry/wet law
+// and the output gain, with their glides, in double precision.
+struct ReverbSettings
+{
+    float lowPass, highPass, wet, earlySize, earlyMix, outputDb, msMix;
+    bool earlyOn, invert;
+    // After the first half:
+    float wetLater, earlySizeLater, earlyMixLater, outputDbLater, msMixLater;
+};
+
+class ReverbModel
+{
+public:
+    ReverbModel(const ReverbSettings& s, float rate, uint32_t n)
+        : mS(s), mFs(rate), mN(n), mRatio(rate * 3.360102e-05f), mWet(0.002),
+          mCoreRig(DattorroCore::kNumInputs, rate)
+    {
+        mCore.SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+        mCore.SetSampleRate(rate);
+        mWet.SetSampleRate(1, n, rate);
+        mWet.Jump(s.wet);
+        mWetTarget = s.wet;
+        mEarlyMix = s.earlyMix;
+        mEarlyMixTarget = s.earlyMix;
+        mSize = s.earlySize * 0.01;
+        mSizeTarget = mSize;
+        mGainDb = s.outputDb;
+        mGainTarget = s.outputDb;
+        mMs = s.msMix;
+        mMsTarget = s.msMix;
+        mSizeFactor = static_cast<float>(mSize);
+        Taps();
+        const double lowGains[8] = {1.0, 0.6, 0.5, 0.4, 0.3, 0.3, 0.1, 0.1};
+        for (int k = 0; k < 8; ++k)
+            mGains[k] = s.invert ? lowGains[7 - k] : lowGains[k];
+        const double g = std::tan(s.lowPass * std::numbers::pi / rate);
+        mLpB0 = g / (1.0 + g);
+        mLpA1 = (g - 1.0) / (g + 1.0);
+        const double d = rate / (std::numbers::pi * s.highPass);
+        mHpB0 = d / (d + 1.0);
+        mHpA1 = (1.0 - d) / (1.0 + d);
+    }
+
+    void Later()
+    {
+        mWetTarget = mS.wetLater;
+        mSizeTarget = mS.earlySizeLater * 0.01;
+        mEarlyMixTarget = mS.earlyMixLater;
+        mGainTarget = mS.outputDbLater;
+        mMsTarget = mS.msMixLater;
+    }
+
+    void Block(const float* inL, const float* inR, double* outL, double* outR)
+    {
+        auto perBlock = [this](double time)
+        { return 1.0 - std::exp(-static_cast<double>(mN) / (0.2 * time * mFs)); };
+        mMs += (mMsTarget - mMs) * perBlock(0.05);
+        mEarlyMix += (mEarlyMixTarget - mEarlyMix) * perBlock(0.002);
+        mGainDb += (mGainTarget - mGainDb) * perBlock(0.002);
+        const double h = mS.earlyOn ? mEarlyMix : 0.0;
+        const double gain = std::pow(10.0, 0.05 * mGainDb);
+
+        std::vector<float> wet(mN);
+        mWet.SetTarget(static_cast<float>(mWetTarget));
+        mWet.FillBlock(wet.data(), mN);
+        std::vector<float> mono(mN);
+        std::vector<double> early[2] = {std::vector<double>(mN, 0.0), std::vector<double>(mN, 0.0)};
+        for (uint32_t i = 0; i < mN; ++i)
+        {
+            double y[2];
+            const double x[2] = {inL[i], inR[i]};
+            for (int c = 0; c < 2; ++c)
+            {
+                const double lp = mLpB0 * x[c] + mLp[c];
+                mLp[c] = mLpB0 * x[c] - mLpA1 * lp;
+                const double hp = mHpB0 * lp + mHp[c];
+                mHp[c] = -mHpB0 * lp - mHpA1 * hp;
+                y[c] = hp;
+            }
+            mono[i] = static_cast<float>((y[0] + y[1]) * 0.5);
+            if (mS.earlyOn)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < 8; ++k)
+                        early[c][i] += mGains[k] * At(mLines[c], mTaps[c][k]);
+                mLines[0].push_back(0.5 * y[0] + 0.3 * y[1]);
+                mLines[1].push_back(0.3 * y[0] + 0.5 * y[1]);
+            }
+        }
+        if (mS.earlyOn)
+        {
+            const double k = 1.0 - std::exp(-1.0 / (0.2 * 0.4 * mFs));
+            for (uint32_t i = 0; i < mN; ++i)
+                mSize += (mSizeTarget - mSize) * k;
+            if (static_cast<float>(mSize) != mSizeFactor)
+            {
+                mSizeFactor = static_cast<float>(mSize);
+                Taps();
+            }
+        }
+        const Stereo tail = mCoreRig.Run(mCore, mono);
+        for (uint32_t i = 0; i < mN; ++i)
+        {
+            const double wl = h * early[0][i] + (1.0 - h) * tail.left[i];
+            const double wr = h * early[1][i] + (1.0 - h) * tail.right[i];
+            const double mid = (wl + wr) * (1.0 - mMs);
+            const double side = (wl - wr) * mMs;
+            const double a = wet[i] * 1.5707964;
+            outL[i] = (inL[i] * std::cos(a) + (mid + side) * 0.26801017 * std::sin(a)) * gain;
+            outR[i] = (inR[i] * std::cos(a) + (mid - side) * 0.26801017 * std::sin(a)) * gain;
+        }
+    }
+
+private:
+    static double At(const std::vector<double>& line, int length)
+    {
+        const long i = static_cast<long>(line.size()) - length;
+        return i >= 0 ? line[static_cast<size_t>(i)] : 0.0;
+    }
+
+    void Taps()
+    {
+        const float left[7] = {592, 652, 1054, 1158, 1232, 2059, 2649};
+        const float right[7] = {295, 327, 542, 562, 634, 1283, 2053};
+        const float scale = mRatio * mSizeFactor;
+        mTaps[0][0] = mTaps[1][0] = 1;
+        for (int k = 0; k < 7; ++k)
+        {
+            mTaps[0][k + 1] = std::max(1, static_cast<int>(left[k] * scale));
+            mTaps[1][k + 1] = std::max(1, static_cast<int>(right[k] * scale));
+        }
+    }
+
+    ReverbSettings mS;
+    double mFs;
+    uint32_t mN;
+    float mRatio;
+    SmootherInterpLPF mWet;
+    DattorroCore mCore;
+    EffectRig mCoreRig;
+    double mWetTarget, mEarlyMix, mEarlyMixTarget, mSize, mSizeTarget, mGainDb, mGainTarget, mMs, mMsTarget;
+    float mSizeFactor;
+    int mTaps[2][8];
+    double mGains[8];
+    double mLpB0, mLpA1, mHpB0, mHpA1;
+    double mLp[2] = {0.0, 0.0}, mHp[2] = {0.0, 0.0};
+    std::vector<double> mLines[2];
+};
+
+// Early reflections are on from a plain "EarlyON" of 0.5: with only them on
+// the wet path, the first block already answers (the tail needs far longer);
+// the reversed gains only above an "InvertEarly" of 0.5.
+TEST(ReverbEarly, SwitchesAtOneHalf)
+{
+    const struct
+    {
+        float earlyOn, invert;
+        bool answers;
+        float firstGain;
+    } cases[] = {{0.49f, 0.0f, false, 1.0f},
+                 {0.5f, 0.0f, true, 1.0f},
+                 {1.0f, 0.5f, true, 1.0f},
+                 {1.0f, 0.51f, true, 0.1f}};
+    for (const auto& c : cases)
+    {
+        Reverb reverb("Reverb");
+        reverb.SetParameterPlain(Reverb::kWet, 1.0f);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, 1.0f);
+        reverb.SetParameterPlain(Reverb::kEarlySize, 100.0f);
+        reverb.SetParameterPlain(Reverb::kEarlyON, c.earlyOn);
+        reverb.SetParameterPlain(Reverb::kInvertEarly, c.invert);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        const Stereo out = rig.Run(reverb, Impulse(rig.Frames()), Impulse(rig.Frames()));
+        const float loudest = *std::max_element(out.left.begin(), out.left.end(),
+                                                [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_EQ(std::fabs(loudest) > 1e-3f, c.answers) << c.earlyOn << " " << c.invert;
+        EXPECT_FLOAT_EQ(reverb.GetEarlyTapGain(0), c.firstGain) << c.earlyOn << " " << c.invert;
+    }
+}
+
+TEST(ReverbModel, OutputFollowsTheModelAroundTheTank)
+{
+    const ReverbSettings cases[] = {
+        {8000.0f, 200.0f, 0.6f, 100.0f, 0.4f, 3.0f, 0.3f, true, false, 0.9f, 150.0f, 0.7f, -2.0f, 0.1f},
+        {3000.0f, 60.0f, 1.0f, 80.0f, 0.8f, 0.0f, 0.5f, true, true, 0.3f, 60.0f, 0.2f, 6.0f, 0.5f},
+        {15000.0f, 500.0f, 0.5f, 100.0f, 0.5f, -6.0f, 0.2f, false, false, 0.8f, 100.0f, 0.9f, -6.0f, 0.4f},
+    };
+    for (const ReverbSettings& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "low-pass " << c.lowPass << ", early " << c.earlyOn);
+        Reverb reverb("Reverb");
+        reverb.SetParameterPlain(DattorroCore::kPredelay, 0.0f);
+        reverb.SetParameterPlain(Reverb::kLPBandWith, c.lowPass);
+        reverb.SetParameterPlain(Reverb::kHPBandWith, c.highPass);
+        reverb.SetParameterPlain(Reverb::kWet, c.wet);
+        reverb.SetParameterPlain(Reverb::kEarlySize, c.earlySize);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, c.earlyMix);
+        reverb.SetParameterPlain(Reverb::kOutputGain, c.outputDb);
+        reverb.SetParameterPlain(Reverb::kMSMix, c.msMix);
+        reverb.SetParameterPlain(Reverb::kEarlyON, c.earlyOn ? 1.0f : 0.0f);
+        reverb.SetParameterPlain(Reverb::kInvertEarly, c.invert ? 1.0f : 0.0f);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        const uint32_t n = rig.Frames();
+        const size_t blocks = 300;
+        const std::vector<float> left = NoiseBurst(blocks * n, 3000, 0.5f);
+        std::vector<float> right = Noise(blocks * n, 0.2f, 21);
+        for (size_t i = 0; i < right.size(); ++i)
+            right[i] = 0.5f * left[i] + (i < 3000 ? right[i] : 0.0f);
+        ReverbModel model(c, kReverbRate, n);
+        std::vector<double> expectedL(n), expectedR(n);
+        double error = 0.0;
+        double peak = 0.0;
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            if (b == blocks / 2)
+            {
+                reverb.SetParameterPlain(Reverb::kWet, c.wetLater);
+                reverb.SetParameterPlain(Reverb::kEarlySize, c.earlySizeLater);
+                reverb.SetParameterPlain(Reverb::kEarlyMix, c.earlyMixLater);
+                reverb.SetParameterPlain(Reverb::kOutputGain, c.outputDbLater);
+                reverb.SetParameterPlain(Reverb::kMSMix, c.msMixLater);
+                model.Later();
+            }
+            const std::vector<float> inL(left.begin() + b * n, left.begin() + (b + 1) * n);
+            const std::vector<float> inR(right.begin() + b * n, right.begin() + (b + 1) * n);
+            const Stereo out = rig.Run(reverb, inL, inR);
+            model.Block(inL.data(), inR.data(), expectedL.data(), expectedR.data());
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                error = std::max(
+                    {error, std::fabs(out.left[j] - expectedL[j]), std::fabs(out.right[j] - expectedR[j])});
+                peak = std::max({peak, std::fabs(expectedL[j]), std::fabs(expectedR[j])});
+            }
+        }
+        EXPECT_GT(peak, 0.05);
+        EXPECT_LT(error, 1e-4 * peak);
+    }
+}
+
 // With every all-pass gain, the damping and the modulation at 0 each line
 // is a plain delay of its length, so an impulse reaches each output tap once,
 // with the tap's sign, at the sum of the lengths on its path; a read of a
@@ -458,6 +705,249 @@ TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)
                 ADD_FAILURE() << "channel " << channel << " frame " << i << ": " << (*actual[channel])[i]
                               << ", expected " << expected[channel][i];
         EXPECT_EQ(wrong, 0) << "frames that differ on channel " << channel;
+    }
+}
+
+// The plate tank in double precision with settled lengths: base lengths at
+// 29761 Hz scaled by rate / 29761, integer reads, the two modulated
+// all-passes read with linear interpolation at their length plus the
+// modulator, a pre-delay, the damping c = 1 - (1 - D) / ((1 - D) + D r) and
+// the decay gliding one pole per sample.
+class PlateModel
+{
+public:
+    struct Settings
+    {
+        double rate, predelay, id1, id2, decay, dd1, dd2, damping, excursionMs, rateHz, detune;
+        double size = 1.0;
+    };
+
+    explicit PlateModel(const Settings& s) : mS(s)
+    {
+        const float b =
+            static_cast<float>(s.size) * (static_cast<float>(s.rate) / DattorroCore::kReferenceRate);
+        auto scaled = [b](float base) { return static_cast<int>(std::max(0.0f, base * b)); };
+        const float apBase[8] = {142, 407, 379, 277, 908, 2656, 672, 1800};
+        for (int i = 0; i < 8; ++i)
+            mAp[i] = static_cast<int>(std::max(1.0f, apBase[i] * b));
+        const float tankBase[4] = {4217, 3163, 4453, 3720};
+        for (int i = 0; i < 4; ++i)
+            mTank[i] = scaled(tankBase[i]);
+        const float tapBase[14] = {266, 2974, 1913, 1996, 1990, 187, 1066,
+                                   353, 3627, 1228, 2673, 2111, 335, 121};
+        for (int i = 0; i < 14; ++i)
+            mTap[i] = scaled(tapBase[i]);
+        const double r = s.rate / 29761.0;
+        mCu = 1.0 - (1.0 - s.damping) / ((1.0 - s.damping) + s.damping * r);
+        mIncrement1 = s.rateHz * 6.2831855 / s.rate;
+        mIncrement2 = (1.0 - s.detune) * mIncrement1;
+        mExcursion = s.excursionMs * 0.001 * s.rate;
+        mDecayCoefficient = 1.0 - std::exp(-1.0 / (0.2 * 0.05 * s.rate));
+        mDecay = s.decay;
+        mDecayTarget = s.decay;
+        mPredelay = static_cast<int>(s.predelay * s.rate);
+    }
+
+    void SetDecay(double decay) { mDecayTarget = decay; }
+
+    // One frame of input; answers the left and right outputs.
+    std::pair<double, double> Frame(double x)
+    {
+        mPhase1 = std::fmod(mPhase1 + mIncrement1, 6.2831855);
+        mPhase2 = std::fmod(mPhase2 + mIncrement2, 6.2831855);
+        mDecay += (mDecayTarget - mDecay) * mDecayCoefficient;
+        const double u = mDecay;
+
+        double d = mPredelay < 1 ? x : mLines[kPre].At(mPredelay);
+        mLines[kPre].Write(x);
+        d = Allpass(0, d, mS.id1);
+        d = Allpass(1, d, mS.id1);
+        d = Allpass(2, d, mS.id2);
+        d = Allpass(3, d, mS.id2);
+
+        const double a = d + u * mLines[kB2].At(mTank[3] - 1);
+        const double apA = ModulatedAllpass(4, a, std::sin(mPhase1) * mExcursion);
+        const double tA = mLines[kA1].At(mTank[0]);
+        mLines[kA1].Write(apA);
+        mDampA = mCu * mDampA + (1.0 - mCu) * tA;
+        mLines[kA2].Write(Allpass(5, mDampA, mS.dd2));
+
+        const double bIn = d + u * mLines[kA2].At(mTank[1] - 1);
+        const double apB = ModulatedAllpass(6, bIn, std::sin(mPhase2) * mExcursion);
+        const double tB = mLines[kB1].At(mTank[2]);
+        mLines[kB1].Write(apB);
+        mDampB = mCu * mDampB + (1.0 - mCu) * tB;
+        mLines[kB2].Write(Allpass(7, mDampB, mS.dd2));
+
+        const Line& a1 = mLines[kA1];
+        const Line& a2 = mLines[kA2];
+        const Line& b1 = mLines[kB1];
+        const Line& b2 = mLines[kB2];
+        const Line& aap = mLines[5];
+        const Line& bap = mLines[7];
+        const int* t = mTap;
+        const double left =
+            a1.At(t[0]) + a1.At(t[1]) - aap.At(t[2]) + a2.At(t[3]) - b1.At(t[4]) - bap.At(t[5]) - b2.At(t[6]);
+        const double right = b1.At(t[7]) + b1.At(t[8]) - bap.At(t[9]) + b2.At(t[10]) - a1.At(t[11]) -
+                             aap.At(t[12]) - a2.At(t[13]);
+        return {left, right};
+    }
+
+private:
+    // Length 1 is the value written last.
+    struct Line
+    {
+        std::vector<double> values;
+        void Write(double v) { values.push_back(v); }
+        // A length below 1 reads the value written last.
+        double At(int length) const
+        {
+            length = std::max(length, 1);
+            const long i = static_cast<long>(values.size()) - length;
+            return i >= 0 && i < static_cast<long>(values.size()) ? values[static_cast<size_t>(i)] : 0.0;
+        }
+    };
+    enum
+    {
+        kA1 = 8,
+        kA2,
+        kB1,
+        kB2,
+        kPre,
+        kLineCount
+    };
+
+    double Allpass(int i, double x, double g)
+    {
+        const double e = mLines[i].At(mAp[i]);
+        const double v = x - g * e;
+        mLines[i].Write(v);
+        return g * v + e;
+    }
+
+    double ModulatedAllpass(int i, double x, double modulation)
+    {
+        const double whole = std::floor(modulation);
+        const int length = mAp[i] + static_cast<int>(whole);
+        const double f = modulation - whole;
+        const double e =
+            length < 1 ? mLines[i].At(1) : (1.0 - f) * mLines[i].At(length) + f * mLines[i].At(length + 1);
+        const double g = -mS.dd1;
+        const double v = x - g * e;
+        mLines[i].Write(v);
+        return g * v + e;
+    }
+
+    Settings mS;
+    int mAp[8];
+    int mTank[4];
+    int mTap[14];
+    Line mLines[kLineCount];
+    double mCu, mIncrement1, mIncrement2, mExcursion, mDecayCoefficient, mDecay, mDecayTarget;
+    int mPredelay;
+    double mPhase1 = 0.0, mPhase2 = 1.0, mDampA = 0.0, mDampB = 0.0;
+};
+
+// Settled lengths at several rates, every gain, the damping, the modulation
+// and a decay changed half-way: the tail follows the model sample by sample.
+TEST(PlateCore, TailFollowsThePlateModel)
+{
+    const PlateModel::Settings cases[] = {
+        {48000.0, 0.01, 0.75, 0.625, 0.6, 0.7, 0.5, 0.3, 0.8, 1.0, 0.1},
+        {29761.0, 0.0, 0.5, 0.4, 0.8, 0.6, 0.3, 0.6, 0.5, 0.7, 0.3},
+        {44100.0, 0.0003, 0.7, 0.6, 0.5, 0.5, 0.6, 0.05, 1.0, 0.25, 0.02},
+        {29761.0, 1.5 / 29761.0, 0.6, 0.5, 0.7, 0.6, 0.5, 0.2, 0.1, 0.5, 0.1}, // one sample of pre-delay
+        {29761.0, 0.0, 0.6, 0.5, 0.5, 0.6, 0.5, 0.2, 0.2, 1.0, 0.0,
+         0.006}, // one-sample all-passes, reads at 0
+    };
+    for (const PlateModel::Settings& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "rate " << c.rate << ", pre-delay " << c.predelay << ", size " << c.size);
+        DattorroCore core;
+        core.SetParameterPlain(DattorroCore::kPredelay, static_cast<float>(c.predelay));
+        core.SetParameterPlain(DattorroCore::kId1, static_cast<float>(c.id1));
+        core.SetParameterPlain(DattorroCore::kId2, static_cast<float>(c.id2));
+        core.SetParameterPlain(DattorroCore::kDecay, static_cast<float>(c.decay));
+        core.SetParameterPlain(DattorroCore::kDd1, static_cast<float>(c.dd1));
+        core.SetParameterPlain(DattorroCore::kDd2, static_cast<float>(c.dd2));
+        core.SetParameterPlain(DattorroCore::kDamping, static_cast<float>(c.damping));
+        core.SetParameterPlain(DattorroCore::kExcursion, static_cast<float>(c.excursionMs));
+        core.SetParameterPlain(DattorroCore::kMKFosc, static_cast<float>(c.rateHz));
+        core.SetParameterPlain(DattorroCore::kMDFosc, static_cast<float>(c.detune));
+        core.SetParameterPlain(DattorroCore::kSize, static_cast<float>(c.size));
+        const float rate = static_cast<float>(c.rate);
+        core.SetSampleRate(rate);
+        EffectRig rig(DattorroCore::kNumInputs, rate);
+        const size_t half = rig.Frames() * static_cast<size_t>(c.rate / 4 / rig.Frames());
+        std::vector<float> burst = Noise(half, 0.5f);
+        std::fill(burst.begin() + 2000, burst.end(), 0.0f);
+        const Stereo first = rig.Run(core, burst);
+        core.SetParameterPlain(DattorroCore::kDecay, 0.9f);
+        // Quiet noise goes on, so the tank never runs dry while the
+        // modulators sweep.
+        const std::vector<float> quiet = Noise(half, 0.05f, 9);
+        const Stereo second = rig.Run(core, quiet);
+
+        PlateModel model(c);
+        double error = 0.0;
+        double peak = 0.0;
+        for (size_t i = 0; i < 2 * half; ++i)
+        {
+            if (i == half)
+                model.SetDecay(0.9);
+            const auto [left, right] = model.Frame(i < half ? burst[i] : quiet[i - half]);
+            const float outLeft = i < half ? first.left[i] : second.left[i - half];
+            const float outRight = i < half ? first.right[i] : second.right[i - half];
+            error = std::max({error, std::fabs(outLeft - left), std::fabs(outRight - right)});
+            peak = std::max({peak, std::fabs(left), std::fabs(right)});
+        }
+        EXPECT_GT(peak, 0.1);
+        EXPECT_LT(error, 1e-4 * peak);
+    }
+}
+
+// The size glides one pole per frame, k = 1 - exp(-1 / (0.2 "SmoothTimeDelay"
+// fs)), towards "E_Size" plus a tenth of the offset input's first sample.
+TEST(PlateCore, SizeGlidesPerFrameTowardsTheSizeAndItsOffset)
+{
+    const struct
+    {
+        float glideTime;
+        float offset; // NaN: the offset input not connected
+        double target;
+    } cases[] = {
+        {0.01f, std::nanf(""), 0.5}, {0.05f, std::nanf(""), 0.5}, {0.01f, 3.0f, 0.8}, {0.01f, -2.0f, 0.3}};
+    for (const auto& c : cases)
+    {
+        DattorroCore core;
+        core.SetParameterPlain(DattorroCore::kSmoothTimeDelay, c.glideTime);
+        core.SetSampleRate(kReverbRate);
+        EffectRig rig(DattorroCore::kNumInputs, kReverbRate);
+        rig.Run(core, std::vector<float>(rig.Frames(), 0.0f));
+        ASSERT_FLOAT_EQ(core.GetSizeValue(), 1.0f);
+        core.SetParameterPlain(DattorroCore::kSize, 0.5f);
+        if (!std::isnan(c.offset))
+            rig.Modulate(DattorroCore::kSizeOffsetInput, c.offset);
+        rig.Run(core, std::vector<float>(rig.Frames(), 0.0f));
+        const double k = 1.0 - std::exp(-1.0 / (0.2 * c.glideTime * kReverbRate));
+        const double expected = c.target + (1.0 - c.target) * std::pow(1.0 - k, rig.Frames());
+        EXPECT_NEAR(core.GetSizeValue(), expected, 1e-6) << c.glideTime << " " << c.offset;
+    }
+}
+
+// "Freeze" is on above a normalised 0.5.
+TEST(PlateCore, FreezeIsOnAboveOneHalf)
+{
+    for (const auto& [value, frozen] :
+         {std::pair{0.5f, false}, std::pair{0.55f, true}, std::pair{1.0f, true}})
+    {
+        DattorroCore core;
+        core.SetParameter(DattorroCore::kFreeze, value);
+        core.SetSampleRate(kReverbRate);
+        EffectRig rig(DattorroCore::kNumInputs, kReverbRate);
+        rig.Run(core, std::vector<float>(rig.Frames(), 0.0f));
+        EXPECT_EQ(core.IsFrozen(), frozen) << value;
     }
 }
 

@@ -162,6 +162,26 @@ INSTANTIATE_TEST_SUITE_P(Bands, StereoPanLoMono,
                                            BandCase{1000.0, 1.0, 0.0, 0.01},
                                            BandCase{3000.0, 1.0, 0.0, 0.005}));
 
+// A new "LoMonoCutoff" glides through a 50 ms smoother ticked once per block:
+// 1 - exp(-100 n / fs) of the way per block.
+TEST(StereoPanLoMono, CrossoverGlidesOncePerBlock)
+{
+    StereoPan pan;
+    pan.SetSampleRate(kStereoPanRate);
+    EffectRig rig(StereoPan::kNumInputs, kStereoPanRate);
+    rig.Run(pan, std::vector<float>(rig.Frames(), 0.0f));
+    ASSERT_NEAR(pan.GetCutoffInUse(), 150.0f, 1e-3f);
+    pan.SetParameterPlain(StereoPan::kOwnOffset + StereoPan::kLoMonoCutoff, 200.0f);
+    const double share = 1.0 - std::exp(-100.0 * rig.Frames() / kStereoPanRate);
+    double expected = 150.0;
+    for (int block = 1; block <= 3; ++block)
+    {
+        rig.Run(pan, std::vector<float>(rig.Frames(), 0.0f));
+        expected += share * (200.0 - expected);
+        EXPECT_NEAR(pan.GetCutoffInUse(), expected, 1e-3) << "block " << block;
+    }
+}
+
 // The panned signal is read from the block being processed: after the owner
 // hands over other input buffers (here another rig), the output follows
 // them, not the buffers of the block in which "LoMono" last changed.

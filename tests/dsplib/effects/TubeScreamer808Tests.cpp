@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -82,6 +83,166 @@ TEST(TubeScreamer808Parameters, NamesOrderAndConstructionValues)
     EXPECT_FLOAT_EQ(pedal.GetParameter(TubeScreamer808::kClippingLED), 0.0f);
     pedal.SetParameter(TubeScreamer808::kInGainCompensated, 0.0f);
     EXPECT_FLOAT_EQ(pedal.GetParamValue(TubeScreamer808::kInGainCompensated), -40.0f);
+}
+
+// The circuit stage by stage in double precision, from the pedal's design
+// figures: the input high-pass, the coupling network, the 47 nF branch, the
+// diode pair against the 51 pF capacitor and the drive resistance, the tone
+// stage and the level. The diodes' 2 Is Rq term is taken from the same fit of
+// the Wright omega function as the reflected wave, so the curve is
+// continuous at 0.
+class PedalModel
+{
+public:
+    PedalModel(double fs, double drive, double tone, double level, double inGainDb)
+    {
+        const double k = 2.0 * fs;
+        const double c = 0.027594 * fs;
+        mBIn = 0.02754 * fs / (1.0 + c);
+        mAIn = (1.0 - c) / (1.0 + c);
+        const double r51 = 9803921408.0 / fs;
+        const double r1 = 500000.0 / fs;
+        const double r47 = 10638298.0 / fs;
+        mG1 = r1 / (r1 + 10000.0);
+        mG2 = (21276596.0 / fs) / (4700.0 + r47);
+        mH = 0.5 * fs / 10638298.0;
+
+        mRd = 51000.0 + 500000.0 * drive;
+        mGd = mRd / (r51 + mRd);
+        const double rp = mGd * r51;
+        const double rq = 0.568 + rp;
+        mKOut = 0.5 * rp / rq;
+        mKW = std::log(5.5620887e-8 * rq) + 5.5620887e-8 * rq;
+        mKIs = 0.09061344 * Omega(mKW);
+
+        const double p0 = (4.9324 + 0.00021296 * fs) * k + 11000.0;
+        const double p1 = (58.3 + 0.0242 * fs) * k;
+        const double p2 = (-60.5 - 0.0242 * fs) * k;
+        const double q0 = 0.968 * fs + 10000.0;
+        const double q1 = 114.4 * fs;
+        const double q2 = -110.0 * fs;
+        const double r0 = 10000.0 - 0.968 * fs;
+        const double u0 = 22000.0 - 0.00021296 * k * k;
+        const double u1 = 0.0242 * k * k;
+        const double m0 = (0.00021296 * fs - 4.9324) * k + 11000.0;
+        const double m1 = (0.0242 * fs - 58.3) * k;
+        const double m2 = (60.5 - 0.0242 * fs) * k;
+        const double t = tone;
+        const double a0 = (p2 * t + p1) * t + p0;
+        const double a = (q2 * t + q1) * t;
+        const double l = 1.0 / a0;
+        mB0 = (q0 + a) * l;
+        mB1 = 20000.0 * l;
+        mB2 = (r0 - a) * l;
+        mA1 = ((u1 * t - u1) * t + u0) * l;
+        mA2 = ((m2 * t + m1) * t + m0) * l;
+
+        mGain = std::pow(10.0, inGainDb / 20.0);
+        mLev = 0.9783966 * level;
+        mLedCoefficient = 1.0 - std::exp(-5.0 / fs);
+    }
+
+    static double Omega(double x)
+    {
+        if (x > 20.0)
+            return x - std::log(x);
+        if (x > 0.0)
+            return ((((-1.6799623e-6 * x + 1.4539552e-4) * x - 0.004629406) * x + 0.07086761) * x +
+                    0.36189625) *
+                       x +
+                   0.56714326;
+        if (x >= -7.0)
+            return ((((-1.7108663e-5 * x + 1.1650704e-4) * x + 0.008224752) * x + 0.08612126) * x +
+                    0.36189625) *
+                       x +
+                   0.56714326;
+        return 0.0;
+    }
+
+    double Wet(double x)
+    {
+        mEnvelope += (std::fabs(x) - mEnvelope) * mLedCoefficient;
+        const double in0 = mBIn * mGain * x;
+        const double u = mHp + in0;
+        mHp = -(mAIn * u + in0);
+        const double t1 = u + mS1;
+        const double p = mG1 * t1;
+        const double vc = t1 - p;
+        mS1 -= 2.0 * p;
+        const double w = mG2 * (mS2 + vc);
+        mS2 -= w;
+        const double e = mH * w * mRd;
+        const double a = mGd * (e - mS3) - e;
+        const double b = a >= 0.0 ? a + mKIs - 0.09061344 * Omega(22.071781 * a + mKW)
+                                  : a - mKIs + 0.09061344 * Omega(-22.071781 * a + mKW);
+        const double vf = mKOut * (a - b) - a;
+        mS3 = 2.0 * vf - mS3;
+        const double c = vf + vc;
+        const double y = mB0 * c + mZ1;
+        mZ1 = mB1 * c + mZ2 - mA1 * y;
+        mZ2 = mB2 * c - mA2 * y;
+        return mLev * y / mGain;
+    }
+
+    double Indicator(double storedDrive) const
+    {
+        return std::clamp(mEnvelope * 3.1565657 * storedDrive - 0.010101011, 0.0, 1.0);
+    }
+
+private:
+    double mBIn, mAIn, mG1, mG2, mH, mRd, mGd, mKOut, mKW, mKIs;
+    double mB0, mB1, mB2, mA1, mA2, mGain, mLev, mLedCoefficient;
+    double mHp = 0, mS1 = 0, mS2 = 0, mS3 = 0, mZ1 = 0, mZ2 = 0, mEnvelope = 0;
+};
+
+// Settled knobs (a reset jumps the glides to them), a quiet and a clipping
+// input: the output and the indicator follow the model sample by sample.
+TEST(TubeScreamer808Circuit, FollowsTheCircuitModelSampleBySample)
+{
+    const struct
+    {
+        float rate, drive, tone, level, inGainDb, dryWet;
+        double amplitude;
+    } cases[] = {
+        {48000.0f, 0.6f, 0.4f, 0.8f, 0.0f, 1.0f, 0.4},   // clipping
+        {48000.0f, 0.0f, 0.9f, 1.0f, 0.0f, 1.0f, 0.02},  // below the knee
+        {44100.0f, 1.0f, 0.1f, 0.5f, 12.0f, 0.7f, 0.1},  // input gain and mix
+        {96000.0f, 0.3f, 0.0f, 1.0f, -12.0f, 1.0f, 0.8}, // tone at its end
+        {48000.0f, 1.0f, 0.5f, 1.0f, 24.0f, 1.0f, 0.9},  // the diodes far into conduction
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "rate " << c.rate << ", drive " << c.drive << ", tone " << c.tone
+                                          << ", in-gain " << c.inGainDb);
+        TubeScreamer808 pedal = MakePedal(c.drive, c.tone, c.level, c.dryWet);
+        pedal.SetParameterPlain(TubeScreamer808::kInGainCompensated, c.inGainDb);
+        pedal.SetSampleRate(c.rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, c.rate);
+        const size_t count = static_cast<size_t>(c.rate / 10);
+        std::vector<float> x = Sine(220.0, c.rate, c.amplitude, count);
+        const std::vector<float> noise = Noise(count, static_cast<float>(c.amplitude) * 0.2f, 4);
+        for (size_t i = 0; i < count; ++i)
+            x[i] += noise[i];
+        const Stereo out = rig.Run(pedal, x, x);
+
+        PedalModel model(c.rate, c.drive, c.tone, c.level, c.inGainDb);
+        std::vector<double> expected(count);
+        double peak = 0.0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            expected[i] = (1.0 - c.dryWet) * x[i] + c.dryWet * model.Wet(x[i]);
+            peak = std::max(peak, std::fabs(expected[i]));
+        }
+        double error = 0.0;
+        for (size_t i = 0; i < count; ++i)
+            error = std::max(
+                {error, std::fabs(out.left[i] - expected[i]), std::fabs(out.right[i] - expected[i])});
+        EXPECT_LT(error, 2e-4 * peak);
+        // The indicator's envelope runs in single precision with a coefficient
+        // near 1e-4: good to a few parts in a thousand.
+        const double led = model.Indicator(c.drive);
+        EXPECT_NEAR(pedal.GetParameter(TubeScreamer808::kClippingLED), led, 5e-3 * (led + 0.010101011));
+    }
 }
 
 TEST(TubeScreamer808Mix, DryOnlyReturnsTheInputWhateverTheInputGain)
@@ -235,6 +396,21 @@ TEST(TubeScreamer808Channels, MonoWritesTheLeftResultToTheRightOutput)
         const Stereo out = rig.Run(pedal, Noise(480, 0.5f, 1), Noise(480, 0.5f, 2));
         EXPECT_EQ(pedal.GetChannelCount(), 1u);
         EXPECT_EQ(out.right, out.left) << stereo;
+    }
+}
+
+// "Stereo" at 0.5 and above processes both channels.
+TEST(TubeScreamer808Channels, StereoFromOneHalfProcessesBothChannels)
+{
+    for (float stereo : {0.5f, 1.0f})
+    {
+        TubeScreamer808 pedal = MakePedal(0.6f, 0.4f, 0.8f, 0.7f);
+        pedal.SetParameter(TubeScreamer808::kStereo, stereo);
+        pedal.SetSampleRate(kTubeScreamer808Rate);
+        EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+        const Stereo out = rig.Run(pedal, Noise(480, 0.5f, 1), Noise(480, 0.5f, 2));
+        EXPECT_EQ(pedal.GetChannelCount(), 2u) << stereo;
+        EXPECT_NE(out.right, out.left) << stereo;
     }
 }
 

@@ -108,10 +108,50 @@ TEST_P(TubeCurve, SilenceStaysSilentAndTheWorkPointGivesOneOverDrive)
                 1.0f / d + tube.GetOffset(), 1e-6f);
 }
 
+// A "Thresh" of exactly 0 works as 0.000001 (0 would make the offset 0 / 0):
+// far below the work point the output is that offset, close to -1/D.
+TEST(TubeWorkPoint, ZeroThreshWorksAsOneMillionth)
+{
+    for (const float d : {1.0f, 40.0f, 1000.0f})
+    {
+        const std::vector<float> x = {-8.0f, -1.0f, -0.01f, 0.0f, 0.01f, 2.0f};
+        const std::vector<float> y = Shape(0.0f, d, std::vector<float>(x.begin(), x.end()));
+        for (size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(y[i], Reference(x[i], 1e-6, d), 1e-6) << "drive " << d << ", x " << x[i];
+    }
+}
+
+// Either parameter changed alone between blocks reshapes the curve.
+TEST(TubeWorkPoint, EitherParameterChangedAloneReshapesTheCurve)
+{
+    const struct
+    {
+        Tube::Parameter parameter;
+        float value;
+        float q, d; // the curve after the change
+    } cases[] = {{Tube::kDrive, 50.0f, -0.2f, 50.0f}, {Tube::kThresh, 0.4f, 0.4f, 5.0f}};
+    for (const auto& c : cases)
+    {
+        Tube tube;
+        tube.SetParameterPlain(Tube::kThresh, -0.2f);
+        tube.SetParameterPlain(Tube::kDrive, 5.0f);
+        tube.SetSampleRate(48000.0f);
+        MonoRig rig;
+        const std::vector<float> x = Ramp(-2.0f, 2.0f, rig.Frames());
+        rig.Run(tube, x);
+        tube.SetParameterPlain(c.parameter, c.value);
+        const std::vector<float> y = rig.Run(tube, x).left;
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_NEAR(y[i], Reference(x[i], c.q, c.d), 1e-5 * std::max(1.0f, std::fabs(y[i])))
+                << "parameter " << c.parameter << ", x " << x[i];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tube, TubeCurve,
                          ::testing::Values(TubeCurveCase{-1.0f, 1.0f}, TubeCurveCase{-0.2f, 5.0f},
                                            TubeCurveCase{0.0f, 2.0f}, TubeCurveCase{0.3f, 10.0f},
-                                           TubeCurveCase{1.0f, 1.0f}, TubeCurveCase{-0.5f, 50.0f}));
+                                           TubeCurveCase{1.0f, 1.0f}, TubeCurveCase{-0.5f, 50.0f},
+                                           TubeCurveCase{0.0f, 1000.0f}));
 
 TEST(TubeClipping, PositiveSidePassesNegativeSideFlattensAndDriveSharpensTheKnee)
 {

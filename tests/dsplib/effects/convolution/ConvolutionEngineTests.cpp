@@ -325,6 +325,31 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{480000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 3, 1}}, {6, 4, 4, 10}},
         LayoutCase{4800000, 2048, {{1024, 4, 0}, {4096, 8, 0}, {32768, 8, 1}, {65536, 69, 1}}, {}}));
 
+// Past 2048 samples the head is max(2048, 2 b) long; an impulse the head
+// covers gets no stages.
+TEST(ConvolutionEngine, HeadIsTwiceTheBlockWhenThatIsLonger)
+{
+    const struct
+    {
+        std::size_t impulseLength;
+        uint64_t blockLength;
+        uint64_t head;
+        std::vector<Stage> stages;
+    } cases[] = {
+        {5000, 1024, 2048, {{1024, 3, 0}}},
+        {5000, 1500, 3000, {{1024, 2, 0}}},
+        {5000, 2500, 5000, {}},
+        {5000, 4096, 8192, {}},
+        {2048, 4096, 2048, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const ConvoEngineConfig config = ConvoEngineConfig::MakeDefault(c.impulseLength, c.blockLength);
+        EXPECT_EQ(config.mHeadLength, c.head) << c.impulseLength << " " << c.blockLength;
+        EXPECT_EQ(config.mStages, c.stages) << c.impulseLength << " " << c.blockLength;
+    }
+}
+
 TEST(ConvolutionEngine, HeadOnlyImpulseHasNoWorkers)
 {
     const std::vector<float> h = DecayingImpulse(2048, 81);

@@ -237,6 +237,31 @@ TEST_F(ConvolutionReverbFixture, DefaultWetPassesTheInputUnchanged)
     }
 }
 
+// Without an impulse the wet path is the (pre-delayed) input. The dry and wet
+// gains glide to cos and sin of "Wet" x pi/2 through one-pole smoothers of
+// 2 ms ticked per sample, so the output of a constant 1 is their sum.
+TEST_F(ConvolutionReverbFixture, DryAndWetGainsGlideThroughTwoMillisecondSmoothers)
+{
+    Make();
+    mReverb->SetSampleRate(mRate);
+    ReverbRig rig(*mReverb, mRate, true, true);
+    const std::size_t before = rig.Frames() * 4;
+    const std::size_t frames = rig.Frames() * 6;
+    rig.Run(std::vector<float>(before, 1.0f), std::vector<float>(before, 1.0f));
+    mReverb->SetParameter(Reverb::kWet, 0.5f);
+    rig.Run(std::vector<float>(before + frames, 1.0f), std::vector<float>(before + frames, 1.0f));
+    const double dry = std::cos(0.5 * 1.5707964);
+    const double wet = std::sin(0.5 * 1.5707964);
+    const double keep = std::exp(-1.0 / (0.2 * 0.002 * mRate));
+    for (std::size_t j = 0; j < frames; ++j)
+    {
+        const double left = std::pow(keep, static_cast<double>(j + 1));
+        const double expected = dry + (1.0 - dry) * left + wet * (1.0 - left);
+        ASSERT_NEAR(rig.Left()[before + j], expected, 1e-5) << j;
+        ASSERT_NEAR(rig.Right()[before + j], expected, 1e-5) << j;
+    }
+}
+
 enum class Layout
 {
     Stereo,

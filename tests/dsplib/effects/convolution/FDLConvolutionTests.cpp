@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -144,6 +145,40 @@ TEST(FDLConvolution, ResetForgetsTheInputHistoryButKeepsTheImpulse)
     EXPECT_LT(MaxError(out, expected), 1e-5);
 }
 
+// Input fed in pieces that straddle the block boundaries: the samples past
+// a completed block start the next one, so the output is the same as with
+// whole partitions.
+TEST(FDLConvolution, PiecesThatStraddleBlocksConvolveLikeWholePartitions)
+{
+    constexpr uint64_t kN = 8;
+    const FdlCase c{kN, 3, 0, 3 * kN};
+    const std::vector<float> h = DecayingImpulse(c.impulseLength, 19);
+    for (const uint64_t piece : {uint64_t{3}, uint64_t{5}, uint64_t{7}})
+    {
+        SCOPED_TRACE(piece);
+        FDLConvolution fdl;
+        fdl.Init(h.size(), h.data(), c.partitionSize, c.partitionCount, c.offset);
+        const std::size_t total = 10 * kN;
+        const std::vector<float> x = NoiseSignal(total, 0.5f, 23);
+        std::vector<float> y(total, 0.0f);
+        std::size_t produced = 0;
+        for (std::size_t fed = 0; fed < total; fed += piece)
+        {
+            const uint64_t count = std::min<uint64_t>(piece, total - fed);
+            fdl.Process(count, x.data() + fed);
+            if (fdl.GetAvailableOutput() != kN)
+                continue;
+            ASSERT_EQ(fdl.GetOutputTime(), static_cast<int64_t>(produced));
+            ASSERT_TRUE(fdl.ReadOutput(y.data() + produced, kN));
+            produced += kN;
+        }
+        EXPECT_EQ(produced, total);
+        EXPECT_EQ(fdl.GetConsumed(), total);
+        const std::vector<double> expected = DirectConvolution(x, h, total);
+        EXPECT_LT(MaxError(y, expected), 1e-4 * Peak(expected) + 1e-6);
+    }
+}
+
 TEST(FDLConvolution, IgnoresOversizedInputAndShortReads)
 {
     constexpr uint64_t kN = 8;
@@ -151,8 +186,11 @@ TEST(FDLConvolution, IgnoresOversizedInputAndShortReads)
     FDLConvolution fdl;
     fdl.Init(h.size(), h.data(), kN, 1, 0);
     const std::vector<float> x(2 * kN, 1.0f);
-    fdl.Process(2 * kN, x.data());
-    EXPECT_EQ(fdl.GetConsumed(), 0u);
+    for (const uint64_t count : {kN + 1, 2 * kN})
+    {
+        fdl.Process(count, x.data());
+        EXPECT_EQ(fdl.GetConsumed(), 0u) << count;
+    }
     std::vector<float> out(kN);
     EXPECT_FALSE(fdl.ReadOutput(out.data(), 1)); // no block completed yet
     fdl.Process(kN, x.data());
