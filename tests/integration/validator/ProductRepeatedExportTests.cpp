@@ -161,6 +161,7 @@ enum class EPath
     kIdleReactivated,            // idle, processing and activation off and on, offline by block
     kIdleWhileMessageThreadRuns, // idle until the message thread served a state load
     kSecondExportAfterIdle,      // exported once, idle, exported again
+    kRealTimeRoll,               // idle real-time blocks, then the export in real time
     kStateSetWhileIdle,          // the state set while real-time blocks run
 };
 
@@ -182,6 +183,9 @@ const SWait kWaits[] = {
     {"37 idle blocks, processing switched off and on", EPath::kIdleProcessingToggled, 37},
     {"211 idle blocks, switched off and on as a locate flushes", EPath::kIdleReactivated, 211},
     {"idle while the message thread serves the state", EPath::kIdleWhileMessageThreadRuns, 20},
+    {"in real time from the set-up", EPath::kRealTimeRoll, 0}, // the real-time reference
+    {"300 idle real-time blocks, then rolling in real time", EPath::kRealTimeRoll, 300},
+    {"2000 idle real-time blocks, then rolling in real time", EPath::kRealTimeRoll, 2000},
     {"a second export after 113 idle blocks", EPath::kSecondExportAfterIdle, 113},
     {"the state set while 150 idle blocks run", EPath::kStateSetWhileIdle, 150},
 };
@@ -267,6 +271,11 @@ public:
             instance.SetProcessMode(Vst::kRealtime);
             Idle(instance, wait.mIdleBlocks);
             instance.SetProcessMode(Vst::kOffline);
+            break;
+        case EPath::kRealTimeRoll:
+            EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
+            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            Idle(instance, wait.mIdleBlocks);
             break;
         case EPath::kStateSetWhileIdle:
             EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
@@ -389,20 +398,20 @@ const std::vector<int> kChord = {57, 64, 69};
 
 SSession Sessions(const std::string& name)
 {
-    if (name == "ChorusInAGlobalSlot")
-        return {"a chorus in the first global slot",
-                "",
-                {{"FX1 Effect Type", 0.0, "Chorus"},
-                 {"Global FX Dry/Wet", 1.0, nullptr},
-                 {"FX1 Dry/Wet", 0.7, nullptr}},
-                kChord,
-                {}};
-    if (name == "ChorusInAZoneSlot")
-        return {"a chorus in the first zone's slot",
-                "",
-                {{"Zone 1 FX Effect Type", 0.0, "Chorus"}, {"Zone 1 FX Chorus Dry/Wet", 0.7, nullptr}},
-                kChord,
-                {}};
+    // An effect in the first global slot, or in the first zone's slot.
+    for (const char* effect :
+         {"Reverb", "Delay", "Chorus", "Flanger", "Phaser", "Drive", "Compressor", "Crusher"})
+        if (name == std::string("Global") + effect)
+            return {effect,
+                    "",
+                    {{"FX1 Effect Type", 0.0, effect},
+                     {"Global FX Dry/Wet", 1.0, nullptr},
+                     {"FX1 Dry/Wet", 0.7, nullptr}},
+                    kChord,
+                    {}};
+    for (const char* effect : {"Reverb", "Delay", "Chorus", "Phaser", "Drive", "Crusher"})
+        if (name == std::string("Zone") + effect)
+            return {effect, "", {{"Zone 1 FX Effect Type", 0.0, effect}}, kChord, {}};
     if (name == "ChorusStrings")
         return {"Chorus Strings", "Chorus Strings", {}, kChord, {}};
     if (name == "HallPad")
@@ -444,20 +453,37 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
     const SStereo reference = exporter.Run(kWaits[0]);
     ASSERT_GT(Rms(reference.mLeft, exporter.Frame(0.1), exporter.Frame(1.2)), 1e-3)
         << "the session is silent";
+    // An export in real time is held to the first real-time one: its values
+    // glide from the state's as a performance's do, where an offline run
+    // starts on them.
+    SStereo realTimeReference;
     for (size_t k = 1; k < std::size(kWaits); ++k)
     {
         SCOPED_TRACE(kWaits[k].mName);
-        const SDifference difference = Compare(reference, exporter.Run(kWaits[k]));
+        SStereo render = exporter.Run(kWaits[k]);
+        const bool realTime = kWaits[k].mPath == EPath::kRealTimeRoll;
+        if (realTime && realTimeReference.mLeft.empty())
+        {
+            realTimeReference = std::move(render);
+            continue;
+        }
+        const SDifference difference = Compare(realTime ? realTimeReference : reference, render);
         EXPECT_EQ(difference.mFirst, -1) << "differs from frame " << difference.mFirst << " by up to "
                                          << difference.mDb << " dB re the peak";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProductRepeatedExport, ProductRepeatedExport,
-                         testing::Values("ChorusInAGlobalSlot", "ChorusInAZoneSlot", "ChorusStrings",
-                                         "HallPad", "Automation", "ArpeggioAt44100", "ArpeggioAt48000",
-                                         "ArpeggioAt96000"),
+                         testing::Values("GlobalReverb", "GlobalDelay", "GlobalChorus", "GlobalFlanger",
+                                         "GlobalPhaser", "GlobalDrive", "GlobalCompressor", "GlobalCrusher",
+                                         "ZoneReverb", "ZoneDelay", "ZoneChorus", "ZonePhaser", "ZoneDrive",
+                                         "ZoneCrusher", "ChorusStrings", "HallPad", "Automation",
+                                         "ArpeggioAt44100", "ArpeggioAt48000", "ArpeggioAt96000"),
                          [](const testing::TestParamInfo<const char*>& info)
-                         { return std::string(info.param); });
+                         {
+                             std::string n(info.param);
+                             n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+                             return n;
+                         });
 
 } // namespace
