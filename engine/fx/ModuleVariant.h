@@ -273,6 +273,11 @@ protected:
                 WriteSilence(block);
                 return true;
             }
+            // Waking: what was set while the slot rested holds from the
+            // first frame, its smoothers' included, as in a type reset here
+            // (the slot wrote silence, so nothing steps).
+            if (mAtRest)
+                ResetType(mActiveType, true);
             mAtRest = false;
             const bool result = ProcessActiveType(block);
             if (result)

@@ -162,6 +162,7 @@ enum class EPath
     kIdleWhileMessageThreadRuns, // idle until the message thread served a state load
     kSecondExportAfterIdle,      // exported once, idle, exported again
     kRealTimeRoll,               // idle real-time blocks, then the export in real time
+    kSecondRealTimeExport,       // exported in real time, idle, exported again
     kStateSetWhileIdle,          // the state set while real-time blocks run
 };
 
@@ -186,6 +187,7 @@ const SWait kWaits[] = {
     {"in real time from the set-up", EPath::kRealTimeRoll, 0}, // the real-time reference
     {"300 idle real-time blocks, then rolling in real time", EPath::kRealTimeRoll, 300},
     {"2000 idle real-time blocks, then rolling in real time", EPath::kRealTimeRoll, 2000},
+    {"a second real-time export 2000 idle blocks after the first", EPath::kSecondRealTimeExport, 2000},
     {"a second export after 113 idle blocks", EPath::kSecondExportAfterIdle, 113},
     {"the state set while 150 idle blocks run", EPath::kStateSetWhileIdle, 150},
 };
@@ -271,6 +273,12 @@ public:
             instance.SetProcessMode(Vst::kRealtime);
             Idle(instance, wait.mIdleBlocks);
             instance.SetProcessMode(Vst::kOffline);
+            break;
+        case EPath::kSecondRealTimeExport:
+            EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
+            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            Export(instance, 0);
+            Idle(instance, wait.mIdleBlocks);
             break;
         case EPath::kRealTimeRoll:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
@@ -461,7 +469,8 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
     {
         SCOPED_TRACE(kWaits[k].mName);
         SStereo render = exporter.Run(kWaits[k]);
-        const bool realTime = kWaits[k].mPath == EPath::kRealTimeRoll;
+        const bool realTime =
+            kWaits[k].mPath == EPath::kRealTimeRoll || kWaits[k].mPath == EPath::kSecondRealTimeExport;
         if (realTime && realTimeReference.mLeft.empty())
         {
             realTimeReference = std::move(render);
