@@ -34,7 +34,8 @@ inline float Frac(float x) noexcept
 } // namespace
 
 LFO::LFO(const std::string& name)
-    : IGenerator(name, 2, 2, LfoParameterNames()), mSmoothers{SmootherLPF(1.0), SmootherLPF(1.0)}, mRandom(0)
+    : IGenerator(name, 2, 2, LfoParameterNames()), mSmoothers{SmootherLPF(1.0), SmootherLPF(1.0)},
+      mRandom(kDefaultRandomSeed)
 {
     using namespace MappingTools;
     SetParameterDiscrete(kWaveform, 6u, 0.0f, 1.0f);
@@ -70,6 +71,7 @@ void LFO::ResetImpl(bool full) noexcept
     IGenerator::ResetImpl(full);
     for (SmootherLPF& smoother : mSmoothers)
         smoother.Jump(0.0f);
+    mRandom.SetSeed(mRandomSeed);
     DrawHeldValues();
     mSnHCopied = false;
 }

@@ -51,10 +51,15 @@ public:
     explicit LFO(const std::string& name);
     ~LFO() override;
 
-    // Test hook: restarts the sample-and-hold random sequence from a fixed
-    // seed. Behaviour is otherwise unchanged (the constructor seeds from the
-    // system clock).
-    void SetRandomSeed(uint32_t seed) noexcept { mRandom.SetSeed(seed); }
+    // The sample-and-hold sequence restarts from this seed now and at every
+    // reset, so a render from a reset draws the same values whenever it
+    // runs. Every LFO starts with kDefaultRandomSeed.
+    static constexpr uint32_t kDefaultRandomSeed = 0x5EED1F0Bu;
+    void SetRandomSeed(uint32_t seed) noexcept
+    {
+        mRandomSeed = seed != 0 ? seed : kDefaultRandomSeed;
+        mRandom.SetSeed(mRandomSeed);
+    }
 
     int32_t GetChannelCount() const noexcept { return mChannelCount; }
 
@@ -75,6 +80,7 @@ private:
     int32_t mWaveform = kSine;
     int32_t mChannelCount = 1;
     int32_t mSnHStereoMode = 0;
+    uint32_t mRandomSeed = kDefaultRandomSeed;
     RandomGenerator mRandom;
     float mFadeIncrement = 0.0f; // progress per sample
     float mFadeProgress = 1.0f;  // 1 or more: the fade is over

@@ -146,6 +146,11 @@ public:
         if (full)
             for (uint32_t own = 0; own < this->GetOwnParameterCount(); ++own)
                 this->MarkOwnParameterChanged(own);
+        // A full reset leaves the type as a rest does, so the slot rests
+        // until sound reaches it: the silent blocks a host plays first never
+        // move its modulation, and the first sound finds the phases the
+        // reset set, however long the host waited.
+        mRestsFromReset = full && mRestAllowed;
     }
 
 protected:
@@ -240,6 +245,13 @@ protected:
         else if (crossfadeChanged && !crossfade)
             mBypassGain.Jump(0.0f);
         mBypassApplied = bypassed;
+        // The own records a full reset marked woke the slot above; it rests
+        // all the same until sound reaches it.
+        if (mRestsFromReset)
+        {
+            mRestsFromReset = false;
+            mAtRest = true;
+        }
         return true;
     }
 
@@ -261,6 +273,11 @@ protected:
                 WriteSilence(block);
                 return true;
             }
+            // Waking: what was set while the slot rested holds from the
+            // first frame, its smoothers' included, as in a type reset here
+            // (the slot wrote silence, so nothing steps).
+            if (mAtRest)
+                ResetType(mActiveType, true);
             mAtRest = false;
             const bool result = ProcessActiveType(block);
             if (result)
@@ -530,6 +547,7 @@ private:
     uint32_t mQuietFrames = 0;
     uint32_t mRestHoldFrames = 0;
     bool mAtRest = false;
+    bool mRestsFromReset = false;
     bool mRestAllowed = true;
     bool mRanType = true;
     // Bypass gains in the first mBlockLength floats, type-change gains in the next.

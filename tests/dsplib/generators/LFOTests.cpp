@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -133,6 +134,38 @@ TEST(LFOTest, SampleAndHoldStepsAtEachCycleStartThroughTheRandomSequence)
     ASSERT_LT(first, draws.size()) << "first held value is not one of the seeded draws";
     for (size_t k = 1; k < held.size() && first + k < draws.size(); ++k)
         EXPECT_EQ(held[k], draws[first + k]) << "cycle " << k;
+}
+
+// Sample and hold draws the same values in every render from a reset: in a
+// second instance made later, and in one instance reset again after it ran.
+TEST(LFOTest, SampleAndHoldDrawsTheSameValuesAfterEveryReset)
+{
+    const uint32_t frames = GetEngineBlockSize(kLFORate);
+    const auto render = [frames](LFO& lfo)
+    {
+        lfo.Reset(true);
+        BlockHarness h(2, 1, frames);
+        std::vector<float> out;
+        for (int block = 0; block < 16; ++block)
+        {
+            EXPECT_TRUE(lfo.Process(h.Block()));
+            out.insert(out.end(), h.Output(0), h.Output(0) + frames);
+        }
+        return out;
+    };
+    const auto make = []
+    {
+        auto lfo = std::make_unique<LFO>("LFO");
+        lfo->SetParameterPlain(IGenerator::kRateUnSynced, kExactHz);
+        lfo->SetParameterPlain(LFO::kWaveform, 5.0f);
+        lfo->SetSampleRate(kLFORate);
+        return lfo;
+    };
+    const auto first = make();
+    const std::vector<float> reference = render(*first);
+    EXPECT_EQ(render(*first), reference) << "the same instance reset again";
+    const auto second = make();
+    EXPECT_EQ(render(*second), reference) << "another instance";
 }
 
 TEST(LFOTest, StereoSampleAndHoldInvertsOrDelaysChannelZero)

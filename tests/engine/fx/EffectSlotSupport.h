@@ -436,6 +436,50 @@ template <class Slot> RestMeasure MeasureRest(const TypeCase& c, const char* nam
     return m;
 }
 
+// Two slots of one type reset alike: one hears `silence` seconds of
+// silence first (shorter than the rest hold), the other nothing; then both
+// play the same phrase for 0.3 s. The first sample of the phrase at which
+// they differ; kNoDifference when none does.
+inline constexpr std::size_t kNoDifference = static_cast<std::size_t>(-1);
+
+template <class Slot>
+std::size_t FirstDifferenceAfterSilenceFromReset(const TypeCase& c, const char* name, double silence)
+{
+    constexpr float kRate = 44100.0f;
+    const SignalFunction quiet = [](uint32_t, uint64_t, float) { return 0.0f; };
+    auto waited = MakeSlot<Slot>(name, kRate, c.settings);
+    auto prompt = MakeSlot<Slot>(name, kRate, c.settings);
+    SelectType(*waited, c.type);
+    SelectType(*prompt, c.type);
+    BlockDriver a(*waited, Slot::kNumInputs, kRate);
+    BlockDriver b(*prompt, Slot::kNumInputs, kRate);
+    const SignalFunction phrase = a.mSignal;
+    a.mSignal = quiet;
+    b.mSignal = quiet;
+    a.RunSeconds(0.05);
+    b.RunSeconds(0.05);
+    waited->Reset(true);
+    prompt->Reset(true);
+    a.RunSeconds(silence);
+    const std::size_t startA = a.Size();
+    const std::size_t startB = b.Size();
+    a.mSignal = phrase;
+    b.mSignal = phrase;
+    b.mFrame = a.mFrame;
+    a.RunSeconds(0.3);
+    b.RunSeconds(0.3);
+    const std::size_t length = std::min(a.Size() - startA, b.Size() - startB);
+    std::size_t first = kNoDifference;
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = 0; i < length; ++i)
+            if (a.mOut[ch][startA + i] != b.mOut[ch][startB + i])
+            {
+                first = std::min(first, i);
+                break;
+            }
+    return first;
+}
+
 // Largest sample-to-sample step of the settled output (either side of a
 // change), of the type's own start from a cleared state (a delay line that
 // fills starts its echo at once, whatever the slot does) and during the
@@ -703,6 +747,18 @@ void ExpectEqualiserCutsAtTheKnobsFrequency(const char* name, uint32_t eqType,
         EXPECT_LT(m.leftOut, 1.0e-6f);                                                                       \
         EXPECT_TRUE(m.silentWhileResting);                                                                   \
         EXPECT_TRUE(m.WakeMatches()) << "first difference at " << m.wakeFirstDifference;                     \
+    }                                                                                                        \
+                                                                                                             \
+    /* A reset slot rests until sound reaches it: silence a host plays after                                 \
+       the reset (a session sitting open before its export) moves none of its                                \
+       modulation, so the first phrase sounds the same however long it came. */                              \
+    TEST_P(Prefix##Type, SilenceAfterAResetLeavesTheFirstPhraseAsItWas)                                      \
+    {                                                                                                        \
+        for (const double silence : {0.5, 3.0})                                                              \
+            EXPECT_EQ(::Velkaro::Testing::FirstDifferenceAfterSilenceFromReset<SlotClass>(                   \
+                          GetParam(), slotName, silence),                                                    \
+                      ::Velkaro::Testing::kNoDifference)                                                     \
+                << silence << " s of silence first";                                                         \
     }                                                                                                        \
                                                                                                              \
     INSTANTIATE_TEST_SUITE_P(EveryEffect, Prefix##Type, ::testing::ValuesIn(typeCases),                      \
