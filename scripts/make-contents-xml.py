@@ -752,10 +752,11 @@ def param_element(row, rows_by_name, host_visible):
     if name in SELECTION_PARAMS:
         # Which zone the editor shows is no change of the sound: kept with
         # the preset and the host state as before, it never marks them
-        # modified.
+        # modified, and choosing another zone is no step of the edit history.
         attributes.append(("notsetmodified", "1"))
         attributes.append(("savedinstate", "1"))
         attributes.append(("savedinpreset", "1"))
+        attributes.append(("historyignorefromUI", "1"))
     if is_meter(name):
         attributes.append(("notsetmodified", "1"))
         attributes.append(("enginelistener", "1"))
