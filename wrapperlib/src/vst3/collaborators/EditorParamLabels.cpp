@@ -120,7 +120,8 @@ std::string EditorParamLabels::NameOf(const ParamDescriptor& descriptor) const
     if (const std::string* label = LabelOf(name))
         return NamesAZone(*label) ? *label : zoneText + *label;
     if (zone > 1)
-        if (const std::string* label = LabelOf(kZonePrefix + std::string("1") + rest); label && !NamesAZone(*label))
+        if (const std::string* label = LabelOf(kZonePrefix + std::string("1") + rest);
+            label && !NamesAZone(*label))
             return zoneText + *label;
     if (zone != 0 && (EndsWith(rest, "_SamplePath") || EndsWith(rest, "_UserSample")))
         return zoneText + "Sample";
