@@ -656,6 +656,34 @@ def start_of(name, row, rows_by_name):
         return PLAY_DEFAULTS.get(source, rows_by_name[source]["initial"])
     return row["initial"]
 
+# Switches the engine keeps as a plain 0..1 value and reads as off or on:
+# the host and the editor show them as the two items, and a value between
+# reaches the engine as the item it reads.
+SWITCH_ENDINGS = ("MidiSync", "Freeze", "Unipolar", "LPOn", "HPOn", "LFShelvOn", "HFShelvOn", "SmoothOn",
+                  "LoopOn", "Reverse", "KeyTrack", "LoMono", "Invert", "HardRetrig", "SppHardFollow",
+                  "KbTracking")
+CONTROL_ENABLE = re.compile(r"(Velocity|Keyboard|AfterTouch|PitchWheel|ModWheel)ControlEnableZone\d")
+
+def is_switch(row):
+    if row["kind"] not in (0, 1) or row.get("at0") != 0.0 or row.get("at1") != 1.0:
+        return False
+    name = row["name"]
+    return name.split("_")[-1] in SWITCH_ENDINGS or CONTROL_ENABLE.fullmatch(name) is not None
+
+# Continuous in the engine, played in whole steps: a zone's transposition in
+# semitones. The host steps it as the editor's knob does, and a value between
+# two steps reaches the engine as the step it shows.
+WHOLE_SEMITONES = ("Simpler_Coarse",)
+
+def semitone_steps(row):
+    zone, rest = zone_of(row["name"])
+    if not zone or rest not in WHOLE_SEMITONES or row["kind"] != 1:
+        return None
+    low, high = int(row["at0"]), int(row["at1"])
+    if low != row["at0"] or high != row["at1"] or high <= low:
+        return None
+    return ["%+d st" % k if k != 0 else "0 st" for k in range(low, high + 1)]
+
 def item_elements(texts):
     return "".join("<item text=%s/>" % quoteattr(text) for text in texts)
 
@@ -693,6 +721,15 @@ def param_element(row, rows_by_name, host_visible):
         else:
             step = (high - low) / (steps - 1) if steps > 1 else 1.0
             children = '<item from="%s" nb="%d" step="%s"/>' % (number(low), steps, number(step))
+    elif is_switch(row):
+        attributes.append(("default_item", str(min(int(initial * 2), 1))))
+        children = item_elements(["Off", "On"])
+    elif semitone_steps(row) is not None:
+        texts = semitone_steps(row)
+        attributes.append(("mapping-min", number(row["at0"])))
+        attributes.append(("mapping-max", number(row["at1"])))
+        attributes.append(("default_item", str(min(int(initial * len(texts)), len(texts) - 1))))
+        children = item_elements(texts)
     elif row["kind"] in CURVE_TAGS:
         kind = row["kind"]
         low, high = (row["at1"], row["at0"]) if kind == 13 else (row["at0"], row["at1"])
@@ -715,10 +752,11 @@ def param_element(row, rows_by_name, host_visible):
     if name in SELECTION_PARAMS:
         # Which zone the editor shows is no change of the sound: kept with
         # the preset and the host state as before, it never marks them
-        # modified.
+        # modified, and choosing another zone is no step of the edit history.
         attributes.append(("notsetmodified", "1"))
         attributes.append(("savedinstate", "1"))
         attributes.append(("savedinpreset", "1"))
+        attributes.append(("historyignorefromUI", "1"))
     if is_meter(name):
         attributes.append(("notsetmodified", "1"))
         attributes.append(("enginelistener", "1"))

@@ -34,6 +34,7 @@
 #include "jucevelkarolib/src/presetbrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/presetbrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/samplebrowser/SampleList.h"
+#include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
@@ -174,6 +175,9 @@ enum class EAct
     // The host moves the first parameter of the control mControl to the
     // normalised value mText, as automation does (no step of the history).
     kHostSets,
+    // The musician reads the open history panel: it waits until the list's
+    // row of the step in effect starts with mText.
+    kSeeHistoryLine,
 };
 
 enum class EExpect
@@ -1160,6 +1164,27 @@ protected:
                 << "...\"; the history: " << HistoryText(*mController);
             return;
         }
+        if (step.mAct == EAct::kSeeHistoryLine)
+        {
+            std::string row;
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    OnMessageThread(
+                        [&]
+                        {
+                            auto* list =
+                                dynamic_cast<JuceVelkaroLib::UndoSystemDisplayList*>(Find("History_List"));
+                            const int current = mController->GetUndoSystem().GetCurrentTransactionNumber();
+                            row = list != nullptr && list->isShowing() ? list->GetText(current, 0)
+                                                                       : std::string();
+                        });
+                    return row.rfind(step.mText, 0) == 0;
+                }))
+                << "the history panel's current row reads \"" << row << "\", not \"" << step.mText
+                << "...\"; the history: " << HistoryText(*mController);
+            return;
+        }
         if (step.mAct == EAct::kHostSets)
         {
             const std::vector<std::uint32_t> ids = BoundParams(step.mControl);
@@ -1384,6 +1409,7 @@ protected:
         case EAct::kSeeMovedFrom:
         case EAct::kHostSets:
         case EAct::kSeeStep:
+        case EAct::kSeeHistoryLine:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -2681,6 +2707,14 @@ const SRow kRows[] = {
      nullptr,
      true},
     {"OpenHistory", {{EAct::kClick, "ShowHistory"}}, EExpect::kShown, "History"},
+    // The history names a knob's step by the knob's label, its zone first,
+    // with the values as the knob's read-out shows them.
+    {"AKnobDraggedReadsInTheHistoryByItsLabel",
+     {{EAct::kDrag, "ZoneTone_Transpose_Knob"},
+      {EAct::kClick, "ShowHistory"},
+      {EAct::kSeeHistoryLine, nullptr, "Zone 1 TRANSPOSE : 0 st > "}},
+     EExpect::kShown,
+     "History"},
     {"OpenMatrix", {{EAct::kClick, "ShowModMatrix"}}, EExpect::kShown, "ModMatrix"},
     {"OpenMacros", {{EAct::kClick, "ShowMacros"}}, EExpect::kShown, "macroPanel"},
     {"OpenLearn", {{EAct::kClick, "ShowMidiLearn"}}, EExpect::kShown, "MidiLearn"},
@@ -2935,7 +2969,7 @@ const SRow kRows[] = {
      {{EAct::kClick, "Page_Fx_Tab"},
       {EAct::kClick, "FxZone_1_Type"},
       {EAct::kChooseMenuItem, nullptr, "Phaser"},
-      {EAct::kSeeStep, nullptr, "Zone 1 FX Effect Type"},
+      {EAct::kSeeStep, nullptr, "ZONE 1 EFFECT : Chorus > Phaser"},
       {EAct::kClick, "Undo"},
       {EAct::kSeeStep, nullptr, "Initial State"}},
      EExpect::kEffectPage,

@@ -336,9 +336,11 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
     }
 }
 
-// The step a key's change makes names the keys as the strip does (note 60
-// is "C3"), before and after.
-TEST_F(ZamUndoSteps, TheStepOfAKeyChangeNamesTheKeysAsTheStripDoes)
+// The step an edit makes names the control as the editor labels it, after
+// its zone ("Zone 2 TRANSPOSE"; a control no label names keeps the name the
+// host shows), and the values before and after as the editor shows them (a
+// key as the strip names it: note 60 is "C3").
+TEST_F(ZamUndoSteps, TheStepOfAnEditNamesTheControlAndItsValuesAsTheEditorShowsThem)
 {
     auto& undo = mController->GetUndoSystem();
     ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }))
@@ -350,9 +352,19 @@ TEST_F(ZamUndoSteps, TheStepOfAKeyChangeNamesTheKeysAsTheStripDoes)
         float mTo;
         const char* mStep;
     } cases[] = {
-        {"KeyboardZone1_RootNote", 69.5f / 128.0f, 60.5f / 128.0f, "Zone 1 Root Key : A3 > C3"},
+        {"KeyboardZone1_RootNote", 69.5f / 128.0f, 60.5f / 128.0f, "Zone 1 ROOT NOTE : A3 > C3"},
         {"KeyboardZone1_LowNote", 0.0f, 60.5f / 128.0f, "Zone 1 Low Note : C-2 > C3"},
         {"KeyboardZone3_HighNote", 1.0f, 61.5f / 128.0f, "Zone 3 High Note : G8 > C#3"},
+        {"KeyboardZone1_Simpler_Coarse", 0.5f, 30.0f / 48.0f, "Zone 1 TRANSPOSE : 0 st > +6 st"},
+        {"KeyboardZone2_Simpler_Coarse", 0.5f, 0.25f, "Zone 2 TRANSPOSE : 0 st > -12 st"},
+        {"GlobalParams_FilterFreq", 1.0f, 0.5f, "CUTOFF : 20000 Hz > 3210 Hz"},
+        {"MasterVolume", 1.0f, 0.8f, "VOLUME : 0.00 dB > -2.58 dB"},
+        {"KeyboardZone2_FX_Delay_DelayTimeMs", 0.75f, 0.5f, "Zone 2 TIME : 891 ms > 366 ms"},
+        {"VelocityControlEnableZone1", 0.0f, 1.0f, "VELOCITY ZONE 1 : Off > On"},
+        // The effect chosen resets the zone's mix in the same step.
+        {"KeyboardZone1_FX_ModuleType", 1.0f / 8.0f, 2.0f / 8.0f,
+         "ZONE 1 EFFECT : Chorus > Phaser | DRY/WET : 0.00 % > 50.0 %"},
+        {"KeyboardZone3_FX_ModuleType", 0.0f, 2.0f / 8.0f, "ZONE 3 EFFECT : None > Phaser"},
     };
     for (const auto& c : cases)
     {
@@ -367,6 +379,26 @@ TEST_F(ZamUndoSteps, TheStepOfAKeyChangeNamesTheKeysAsTheStripDoes)
         OnMessageThread([&] { step = undo.GetTransactionDescription(stepsBefore + 1); });
         EXPECT_EQ(step, c.mStep);
     }
+}
+
+// Choosing which zone the editor shows edits no sound: no step of the
+// history. A sample chosen for a zone is that zone's sample in the history.
+TEST_F(ZamUndoSteps, AZoneChosenIsNoStepAndASampleChosenNamesItsZone)
+{
+    auto& undo = mController->GetUndoSystem();
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }))
+        << "the history takes changes after the start's preset load";
+    const std::uint32_t stepsBefore = undo.GetTransactionCount();
+    Edit("SelectedZone", 2.0f / 8.0f);
+    DrainMessages();
+    EXPECT_EQ(undo.GetTransactionCount(), stepsBefore) << "choosing a zone made a step";
+
+    EditData("KeyboardZone2_SamplePath", RootedWav(60));
+    DrainMessages();
+    ASSERT_GT(undo.GetTransactionCount(), stepsBefore) << "the sample chosen made no step";
+    std::string step;
+    OnMessageThread([&] { step = undo.GetTransactionDescription(undo.GetTransactionCount()); });
+    EXPECT_EQ(step.rfind("Zone 2 Sample modified", 0), 0u) << step;
 }
 
 // Undoing every edit since a load gives back the preset as loaded: its
@@ -500,41 +532,38 @@ TEST_F(ZamUndoSteps, AnEditUndoneAfterASaveOverTheFileLeavesThePresetModified)
     EXPECT_TRUE(mController->IsPresetModified());
 }
 
-// A history line names each value as the host shows it: its unit once
-// ("5.00 st", not "5.00 st st") and a key as the strip names it (note 60
-// is "C3").
-TEST_F(ZamControllerFixture, TheHistoryNamesAValueAsTheHostShowsIt)
+// A history line names each value as the editor's read-out shows it: its
+// unit once ("+5 st", not "5.00 st st"), the decimals its magnitude calls
+// for ("-3.00 dB" where the host's list reads "-3.0 dB"), a key as the strip
+// names it (note 60 is "C3") and a switch by its state.
+TEST_F(ZamControllerFixture, TheHistoryNamesAValueAsTheEditorShowsIt)
 {
     const struct
     {
         const char* mParam;
         float mValue;
-        const char* mShown; // what the line shows, where the case pins it
+        const char* mShown;
     } cases[] = {
-        {"KeyboardZone1_Simpler_Coarse", 29.0f / 48.0f, "5.00 st"},
-        {"MasterVolume", 0.8f, nullptr},
-        {"GlobalParams_FilterFreq", 0.3f, nullptr},
+        {"KeyboardZone1_Simpler_Coarse", 29.0f / 48.0f, "+5 st"},
+        {"KeyboardZone1_Simpler_Coarse", 0.5f, "0 st"},
+        {"MasterVolume", 0.8f, "-2.58 dB"},
+        {"GlobalParams_FilterFreq", 0.3f, "1320 Hz"},
         {"KeyboardZone1_Simpler_Fine", 0.75f, "25.0 ct"},
         {"KeyboardZone1_RootNote", 60.5f / 128.0f, "C3"},
         {"KeyboardZone1_LowNote", 69.5f / 128.0f, "A3"},
         {"KeyboardZone1_VCA_Pan", 0.25f, "L 50"},
         {"KeyboardZone1_VCA_Pan", 0.5f, "C"},
         {"GlobalParams_VCAEnvS", 0.5f, "50.0 %"},
+        {"VelocityControlEnableZone1", 1.0f, "On"},
+        {"KeyboardZone1_VCA_Amp", 0.5f, "-4.78 dB"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mParam);
         const std::uint32_t id = IdOf(c.mParam);
-        const std::string line = WrapperLib::ParameterUndoableChange::DescribeValue(
-            *mController, id, mController->GetDescriptorProxy().GetDescriptor(id), c.mValue);
-        Steinberg::Vst::String128 text{};
-        ASSERT_EQ(mController->getParamStringByValue(id, c.mValue, text), Steinberg::kResultOk);
-        std::string host;
-        for (std::size_t i = 0; i < 128 && text[i] != 0; ++i)
-            host.push_back(static_cast<char>(text[i]));
-        EXPECT_EQ(line, host);
-        if (c.mShown != nullptr)
-            EXPECT_EQ(line, c.mShown);
+        EXPECT_EQ(WrapperLib::ParameterUndoableChange::DescribeValue(
+                      mController->GetDescriptorProxy().GetDescriptor(id), c.mValue),
+                  c.mShown);
     }
 }
 

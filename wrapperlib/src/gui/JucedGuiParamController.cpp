@@ -8,6 +8,7 @@
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
+#include "wrapperlib/src/params/ShownValueText.h"
 #include "wrapperlib/src/params/VstParam.h"
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -20,46 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iomanip>
-#include <sstream>
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
-std::string FixedText(double value, int precision)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::fixed << std::setprecision(precision) << value;
-    return out.str();
-}
-
-bool ReadNumber(const std::string& text, double& value)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    in >> value;
-    return !in.fail();
-}
-
-// The precisions a time unit may carry: "s-ms prec-S-M" (seconds S,
-// milliseconds M digits). A position without a digit keeps the default.
-void TimeUnitPrecisions(const std::string& unit, int& seconds, int& milliseconds)
-{
-    seconds = 3;
-    milliseconds = 0;
-    if (unit.size() < 11 || unit.compare(5, 5, "prec-") != 0)
-        return;
-    if (std::isdigit(static_cast<unsigned char>(unit[10])))
-        seconds = unit[10] - '0';
-    if (unit.size() > 12 && unit[11] == '-' && std::isdigit(static_cast<unsigned char>(unit[12])))
-        milliseconds = unit[12] - '0';
-}
-
-} // namespace
-
 static_assert(MidiTakeoverOrigin == GuiParamController::kSpecialChangeSource,
               "a takeover display reaches the widget as the special change");
 
@@ -241,70 +205,34 @@ MappingTools::ParamMapping JucedGuiParamController::GetMapping()
 
 std::string JucedGuiParamController::GetUnit()
 {
-    const std::string& unit = Descriptor().mUnit;
-    return unit == "noUnit" ? std::string() : unit;
+    return DescriptorUnit(Descriptor());
 }
 
 std::string JucedGuiParamController::FormatWithUnit(const std::string& viewText, const std::string& unit)
 {
-    const bool secondsFirst = unit.rfind("s-ms", 0) == 0;
-    const bool millisecondsFirst = unit.rfind("ms-s", 0) == 0;
-    if (secondsFirst || millisecondsFirst)
-    {
-        double value = 0.0;
-        if (!ReadNumber(viewText, value))
-            return viewText;
-        int secondsPrecision = 3;
-        int millisecondsPrecision = 0;
-        TimeUnitPrecisions(unit, secondsPrecision, millisecondsPrecision);
-        const double seconds = secondsFirst ? value : value * 0.001;
-        if (seconds >= 1.0)
-            return FixedText(seconds, secondsPrecision) + " s";
-        return FixedText(seconds * 1000.0, millisecondsPrecision) + " ms";
-    }
-    const std::string shown = VstParam::ShownUnitText(unit);
-    if (shown.empty())
-        return viewText;
-    return viewText + " " + shown;
+    return TextWithUnit(viewText, unit);
 }
 
 std::string JucedGuiParamController::GetValueTextAt(float value)
 {
     if (GetItemCount() > 0)
         return {};
-    const float plain = Descriptor().mMapping.NormalizedToPlain(value);
-    const std::string unit = GetUnit();
-    if (std::string scaled = VstParam::ScaledValueText(plain, unit, Descriptor().mMapping); !scaled.empty())
-        return scaled;
-    return FormatWithUnit(FloatToString(plain, -1), unit);
+    return ShownValueText(Descriptor(), value);
 }
 
 std::string JucedGuiParamController::GetValueText()
 {
-    const std::string unit = GetUnit();
-    const int count = GetItemCount();
-    if (count > 0)
+    // A view may write the number itself; one that writes none shows the
+    // value as the editor shows every value.
+    if (GetItemCount() == 0 && mView != nullptr)
     {
-        const int index = GetItemIndex();
-        if (index < count)
-        {
-            const std::string& item = GetItemNames()[static_cast<std::size_t>(index)];
-            const std::string shownUnit = VstParam::ShownUnitText(unit);
-            return shownUnit.empty() ? item : item + " " + shownUnit;
-        }
+        const std::string unit = GetUnit();
+        const float plain = Descriptor().mMapping.NormalizedToPlain(GetValue());
+        if (VstParam::ScaledValueText(plain, unit, Descriptor().mMapping).empty())
+            if (const std::string own = mView->GetOwnValueText(GetBoundParamId()); !own.empty())
+                return TextWithUnit(own, unit);
     }
-    // A value shown in another unit than it is kept in reads as the host
-    // shows it.
-    const std::string scaled = VstParam::ScaledValueText(Descriptor().mMapping.NormalizedToPlain(GetValue()),
-                                                         unit, Descriptor().mMapping);
-    if (!scaled.empty())
-        return scaled;
-    // A view may write the number itself; one that writes none leaves the
-    // plain value, with the decimals its magnitude calls for.
-    std::string text = mView != nullptr ? mView->GetOwnValueText(GetBoundParamId()) : std::string();
-    if (text.empty())
-        text = FloatToString(Descriptor().mMapping.NormalizedToPlain(GetValue()), -1);
-    return FormatWithUnit(text, unit);
+    return ShownValueText(Descriptor(), GetValue());
 }
 
 void JucedGuiParamController::SetValue(bool notify, float value)

@@ -23,9 +23,11 @@ public:
     // Called after each replay: the current preset is then modified.
     using MarkModified = std::function<void()>;
 
+    // shownName: the parameter as the editor names it; empty for the
+    // parameter's own name.
     ParameterUndoableChange(IParamManager& manager, uint32_t paramId, ParamValue oldValue,
-                            ParamValue newValue, const ParamDescriptor& descriptor,
-                            MarkModified markModified);
+                            ParamValue newValue, const ParamDescriptor& descriptor, MarkModified markModified,
+                            std::string shownName = {});
 
     bool Redo() override;
     bool Undo() override;
@@ -40,9 +42,8 @@ public:
     // Two values the history counts as the same: floats equal (an unordered
     // comparison counts as equal), data of equal size and bytes.
     static bool AreSameValues(const ParamValue& a, const ParamValue& b);
-    // The text a value is shown with in the history.
-    static std::string DescribeValue(IParamManager& manager, uint32_t paramId,
-                                     const ParamDescriptor& descriptor, float value);
+    // The text a value is shown with in the history: the editor's own.
+    static std::string DescribeValue(const ParamDescriptor& descriptor, float value);
 
     const ParamValue& GetOldValue() const { return mOld; }
     const ParamValue& GetNewValue() const { return mNew; }
@@ -56,6 +57,7 @@ private:
     ParamValue mNew;
     const ParamDescriptor& mDescriptor;
     MarkModified mMarkModified;
+    std::string mShownName;
 };
 
 } // namespace Velkaro::WrapperLib

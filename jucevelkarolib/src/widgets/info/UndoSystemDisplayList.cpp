@@ -24,7 +24,9 @@ UndoSystemDisplayList::UndoSystemDisplayList(const std::string& name, WrapperLib
     SetExtraRows(0);
     // Every click jumps at once: the history does not wait for a double click.
     SetDeferSingleClick(false);
-    // A long description is cut at the cell's edge, not shortened to "...".
+    // A long description ends at a word's end, never inside a name; a
+    // single word wider than the list is cut at its edge.
+    SetRowTextAtWords(true);
     SetRowTextEllipsis(false);
     OnUndoSystemChanged();
 }

@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/widgets/lists/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/RowTextFit.h"
 
 #include <algorithm>
 #include <climits>
@@ -740,6 +741,16 @@ void ResultList::Paint(juce::Graphics& g)
                 g.drawText(cell, c.textX + offset, row * h, std::max(0, width - offset), h,
                            juce::Justification(c.justification), false);
             }
+            else if (mRowTextAtWords)
+                g.drawText(juce::String::fromUTF8(
+                               FitRowTextAtWords(mRowSource.GetText(row, column), static_cast<float>(width),
+                                                 [&font](const std::string& text) {
+                                                     return font.getStringWidthFloat(
+                                                         juce::String::fromUTF8(text.c_str()));
+                                                 })
+                                   .c_str()),
+                           c.textX, row * h, std::max(0, width), h, juce::Justification(c.justification),
+                           false);
             else
                 g.drawText(cell, c.textX, row * h, std::max(0, width), h,
                            juce::Justification(c.justification), mRowTextEllipsis);

@@ -121,6 +121,10 @@ public:
     // Row texts too wide for their cell end in "..." (the default) or are cut.
     void SetRowTextEllipsis(bool on) noexcept { mRowTextEllipsis = on; }
     bool GetRowTextEllipsis() const noexcept { return mRowTextEllipsis; }
+    // Row texts too wide for their cell end at a word's end, then "...",
+    // never inside a word.
+    void SetRowTextAtWords(bool on) noexcept { mRowTextAtWords = on; }
+    bool GetRowTextAtWords() const noexcept { return mRowTextAtWords; }
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -161,6 +165,7 @@ private:
     bool mBuilt = false;
     int mExtraRows = 1;
     bool mRowTextEllipsis = true;
+    bool mRowTextAtWords = false;
     juce::Colour mTextHoverColour;
     juce::Colour mTextActiveColour;
     juce::Colour mTextGreyColour;

@@ -259,6 +259,7 @@ TEST_F(UndoHistoryTest, ListShowsEveryStateAndJumpsToTheChosenOne)
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(list->GetText(0, 0), "Initial State");
     EXPECT_FALSE(list->GetRowTextEllipsis()) << "long descriptions are cut, not shortened to dots";
+    EXPECT_TRUE(list->GetRowTextAtWords()) << "long descriptions are cut inside a word";
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
 
     for (const char* step : {"A", "B", "C"})

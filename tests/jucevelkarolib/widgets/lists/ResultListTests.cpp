@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/lists/ResultList.h"
 #include "jucevelkarolib/src/widgets/lists/ResultListHeader.h"
+#include "jucevelkarolib/src/widgets/lists/RowTextFit.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -479,6 +480,39 @@ TEST_F(ResultListTest, HeaderSortsSelectsAndChooses)
     header->SetSortDirection(0, true);
     EXPECT_EQ(header->GetSelectedColumn(), 0);
     EXPECT_EQ(header->log, (std::vector<std::string>{"sort 0 0 up"}));
+}
+
+} // namespace
+
+namespace
+{
+
+// A row too wide for its cell ends at a word's end, never inside a name:
+// one unit of width a character.
+TEST(RowTextFit, ALongRowEndsAtAWordsEnd)
+{
+    const auto measure = [](const std::string& text) { return static_cast<float>(text.size()); };
+    const struct
+    {
+        const char* mText;
+        float mWidth;
+        const char* mShown;
+    } cases[] = {
+        {"VOLUME : 0.00 dB > -2.58 dB", 40.0f, "VOLUME : 0.00 dB > -2.58 dB"},
+        {"VOLUME : 0.00 dB > -2.58 dB", 27.0f, "VOLUME : 0.00 dB > -2.58 dB"},
+        // A separator never ends the shown part.
+        {"VOLUME : 0.00 dB > -2.58 dB", 22.0f, "VOLUME : 0.00 dB..."},
+        {"Zone 2 Sample modified", 16.0f, "Zone 2 Sample..."},
+        {"Zone 2 Sample modified", 15.0f, "Zone 2..."},
+        // A first word wider than the cell stays whole for the cell to cut.
+        {"KeyboardZone2_UserSample modified", 10.0f, "KeyboardZone2_UserSample..."},
+        {"KeyboardZone2_UserSample", 10.0f, "KeyboardZone2_UserSample"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mText) + " in " + std::to_string(c.mWidth));
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::FitRowTextAtWords(c.mText, c.mWidth, measure), c.mShown);
+    }
 }
 
 } // namespace

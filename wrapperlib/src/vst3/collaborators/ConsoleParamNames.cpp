@@ -1,18 +1,16 @@
 // The parameters as the remote console names them.
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 
+#include "wrapperlib/src/vst3/collaborators/EditorParamLabels.h"
+
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 
 #include "basictools/Resources.h"
-#include "basictools/xml/XMLReader.h"
-#include "basictools/xml/XmlNodeIterator.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace Velkaro::WrapperLib
 {
@@ -26,43 +24,13 @@ std::string Lowered(std::string text)
     return text;
 }
 
-std::string AttributeText(const xml_tools::Node& node, const char* name)
-{
-    const auto* attribute = node.first_attribute(name);
-    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
-}
-
-void CollectEditorNames(const xml_tools::Node& parent, std::multimap<std::string, std::string>& names)
-{
-    for (xml_tools::XmlNodeIterator child(&parent, ""); child; ++child)
-    {
-        const std::string param = AttributeText(*child, "param");
-        const std::string shown = AttributeText(*child, "param-tooltip-name");
-        if (!param.empty() && !shown.empty())
-            names.emplace(Lowered(shown), param);
-        CollectEditorNames(*child, names);
-    }
-}
-
 } // namespace
 
 std::multimap<std::string, std::string> ReadEditorParamNames(const std::string& folder)
 {
     std::multimap<std::string, std::string> names;
-    std::error_code error;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error))
-        if (entry->path().extension() == ".xml" && entry->is_regular_file(error))
-            files.push_back(entry->path());
-    // In the same order wherever the folder lists them.
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files)
-    {
-        const XMLReader reader(file.string());
-        if (reader.IsOk())
-            CollectEditorNames(*reader.GetRootNode(), names);
-    }
+    for (auto& [param, label] : ReadEditorParamLabels(folder))
+        names.emplace(Lowered(label), std::move(param));
     return names;
 }
 

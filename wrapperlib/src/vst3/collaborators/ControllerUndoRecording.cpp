@@ -183,7 +183,8 @@ void ControllerUndoRecording::ApplyParamChange(std::int32_t controllerId, std::u
             if (mPresetManager)
                 mPresetManager->MarkPresetModified(paramId, static_cast<int>(slot), -1);
             mState.SetPresetModified(true);
-        }));
+        },
+        mLabels.NameOf(descriptor)));
     mCalls.recorded(controllerId, paramId, newValue);
 }
 

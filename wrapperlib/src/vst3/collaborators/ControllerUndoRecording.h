@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/vst3/collaborators/EditorParamLabels.h"
 
 #include "jucevelkarolib/src/preset/PresetData.h"
 
@@ -82,6 +83,8 @@ private:
     ControllerState& mState;
     std::int32_t mInstrumentId;
     Calls mCalls;
+    // How the history's lines name the parameters.
+    EditorParamLabels mLabels;
 
     JuceVelkaroLib::PresetData mUndoCurrentPreset;
     std::set<std::uint32_t> mHostDrivenTargets;

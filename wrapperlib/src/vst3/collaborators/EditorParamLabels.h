@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class ParamDescriptor;
+
+// The labels the editor's GUI files (every ".xml" of folder, in name order)
+// show for their controls: each element that binds a parameter ("param") and
+// names it ("param-tooltip-name") gives {the parameter's name, that label},
+// in the order the files hold them. Files that cannot be read give nothing.
+std::vector<std::pair<std::string, std::string>> ReadEditorParamLabels(const std::string& folder);
+
+// A parameter as the musician knows it from the editor, for the lines of
+// the edit history: the label its control shows ("TRANSPOSE"), after the
+// zone it belongs to ("Zone 2 TRANSPOSE"; the editor shows a zone's controls
+// under zone 1's names). A parameter no control labels keeps the name the
+// host shows, a zone's sample is that zone's "Sample", and the rest keep
+// their own name. The labels are read from the GUI files on the first
+// look-up. Message thread.
+class EditorParamLabels
+{
+public:
+    // folder: where the GUI files are; empty for the product's own.
+    explicit EditorParamLabels(std::string folder = {}) : mFolder(std::move(folder)) {}
+
+    std::string NameOf(const ParamDescriptor& descriptor) const;
+
+private:
+    const std::string* LabelOf(const std::string& name) const;
+
+    std::string mFolder;
+    mutable std::optional<std::map<std::string, std::string>> mLabels;
+};
+
+} // namespace Velkaro::WrapperLib
