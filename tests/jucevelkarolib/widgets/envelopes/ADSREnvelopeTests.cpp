@@ -131,6 +131,11 @@ TEST_F(AdsrTest, RatesPlateauAndTheEditedPoint)
     three.mouseDown(MouseAt(three, 32, 32));
     EXPECT_EQ(mTable.log.front(), "set 63 0.667");
     three.mouseUp(MouseAt(three, 32, 32));
+    // Handle 0, never shown, edits nothing.
+    mTable.log.clear();
+    DraggablePoint& zero = *adsr->GetHandle(0);
+    adsr->PointPressed(&zero, 0, zero.GetCentre(), MouseAt(zero, 32, 32));
+    EXPECT_TRUE(mTable.log.empty());
 
     // Rates: further right is a smaller value.
     const float before = mTable.parameters[50].value;

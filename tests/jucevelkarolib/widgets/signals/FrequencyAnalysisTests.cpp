@@ -59,6 +59,7 @@ TEST(SpectrumAnalysisTest, WindowHopAndSmoothingFromTheSettings)
         {"follows at 48 kHz", follows, 48000.0f, 16384, 8192, 0.99531697f},
         {"follows at 96 kHz", follows, 96000.0f, 32768, 16384, 0.99531697f},
         {"follows at 22.05 kHz", follows, 22050.0f, 16384, 8192, 0.99999151f},
+        {"follows at 66.15 kHz: 1.5 times rounds to 2", follows, 66150.0f, 32768, 16384, 0.99958375f},
         {"overlap 4", overlap4, 48000.0f, 16384, 4096, 0.93156732f},
         {"hop 10 ms", hop10, 48000.0f, 16384, 480, 0.26968968f},
         {"overlap 0 keeps a whole hop", overlap0, 48000.0f, 16384, 16384, 0.99997807f},
