@@ -111,6 +111,8 @@ TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
     };
     const Case cases[] = {
         {Element({file, file, file}), "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
+        {Element({file, file, file, file, file}),
+         "[XMLDataLoader] Number of child:  5 != Numbers of param values: 4"},
         {Element({file, file, file, "/no/such/file.xml"}),
          "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
         {R"(<rootnode><xml_data_loader src="Volume" dest="SamplePath"/></rootnode>)",
@@ -177,6 +179,13 @@ TEST_F(XMLDataLoaderTest, LogsEachFailedLoadWithItsSourceAndFile)
     Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(bytes, sizeof bytes),
                                    2);
     EXPECT_TRUE(Logged("internal", "error", "GetFloat called on a ParamValue containing data."));
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+
+    // The value the data stood for is the last value: the same value again
+    // reads nothing.
+    WriteFile("e0.xml", R"(<rootnode><dest id="0"><src id="3"/></dest></rootnode>)");
+    Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(0.0f), 2);
     EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
               LoaderBytes({0x02, 0, 0, 0, 0, 0}));
 }
