@@ -188,6 +188,10 @@ TEST_F(XMLDataLoaderTest, LogsEachFailedLoadWithItsSourceAndFile)
     Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(0.0f), 2);
     EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
               LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+    // Another parameter's change is none of the loader's business.
+    Actions().back()->ParamChanged(FixtureIds::kVolume, Velkaro::WrapperLib::ParamValue(0.1f), 2);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x02, 0, 0, 0, 0, 0}));
 }
 
 } // namespace
