@@ -93,6 +93,14 @@ TEST_F(BaseControllerProcessTest, ASlotWaitingForItsSwitchSettlesAfterFiftyMilli
     auto& slot = plugin->GetSlot(0);
     slot.mSwitchWaitState.store(1);
     slot.mSwitchWaitSamples.store(0);
+    auto& idle = plugin->GetSlot(1);
+    idle.mSwitchWaitState.store(0);
+    idle.mSwitchWaitSamples.store(0);
+    // A parameter flush carries no audio.
+    ControllerHostBlock flush(512, true);
+    flush.data.numOutputs = 0;
+    plugin->process(flush.data);
+    EXPECT_EQ(slot.mSwitchWaitSamples.load(), 0);
     // 2400 frames at 48 kHz: the fifth block of 512 reaches them.
     for (int i = 1; i <= 4; ++i)
     {
@@ -105,6 +113,8 @@ TEST_F(BaseControllerProcessTest, ASlotWaitingForItsSwitchSettlesAfterFiftyMilli
     plugin->process(last.data);
     EXPECT_EQ(slot.mSwitchWaitState.load(), 2);
     EXPECT_EQ(slot.mSwitchWaitSamples.load(), 0);
+    EXPECT_EQ(idle.mSwitchWaitState.load(), 0) << "a slot that waits for nothing counts nothing";
+    EXPECT_EQ(idle.mSwitchWaitSamples.load(), 0);
     plugin->setActive(false);
 }
 
