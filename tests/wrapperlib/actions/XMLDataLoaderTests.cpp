@@ -194,4 +194,25 @@ TEST_F(XMLDataLoaderTest, LogsEachFailedLoadWithItsSourceAndFile)
               LoaderBytes({0x02, 0, 0, 0, 0, 0}));
 }
 
+// A value below 0, or one whose product with the item count leaves the 32-bit
+// range, selects the first item, not the last.
+TEST_F(XMLDataLoaderTest, ValuesOutsideTheItemsChooseTheFirst)
+{
+    const std::vector<std::string> files = {
+        WriteFile("f0.xml", R"(<rootnode><dest id="0"><src id="1"/></dest></rootnode>)"),
+        WriteFile("f1.xml", "<rootnode/>"),
+        WriteFile("f2.xml", "<rootnode/>"),
+        WriteFile("f3.xml", R"(<rootnode><dest id="7"><src id="6"/></dest></rootnode>)"),
+    };
+    Build(Element(files));
+    ASSERT_FALSE(Actions().empty());
+    for (const float value : {-0.3f, 1.0f, 1e10f, 1.0f, -1e10f})
+    {
+        Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(value), 2);
+        const std::string expected =
+            value == 1.0f ? LoaderBytes({0, 0, 0, 0, 0, 0x80}) : LoaderBytes({0x01, 0, 0, 0, 0, 0});
+        EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), expected) << value;
+    }
+}
+
 } // namespace
