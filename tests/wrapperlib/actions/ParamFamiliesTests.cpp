@@ -303,6 +303,12 @@ TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
     Set(FixtureIds::kCpu, 0.1f);
     Set(FixtureIds::kVolume, 0.9f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.1f) << "0.6 to 0.9 is no change of the switch";
+    // A member changed behind the link's back keeps its value while the
+    // switch stays on.
+    Controller().FindParameter(FixtureIds::kSlotActive2)->StoreValue(Velkaro::WrapperLib::ParamValue(0.4f));
+    Set(FixtureIds::kVolume, 0.95f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.4f)
+        << "still on: the first member is not copied again";
 }
 
 TEST_F(ActionFamiliesTest, LinkedParametersRefuseBadElements)
