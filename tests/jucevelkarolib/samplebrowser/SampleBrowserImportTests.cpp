@@ -98,6 +98,14 @@ TEST_F(SampleBrowserImport, ASampleGoesIntoTheBrowsedUserBankUnderAFreeName)
     EXPECT_EQ(ReadBytes(mSamples / "User/Default/kick(2).wav"), ReadBytes(mOutside / "kick.wav"));
     // No temporary file is left beside the copies.
     EXPECT_EQ(Files("User/Default"), (std::vector<std::string>{"kick(1).wav", "kick(2).wav", "kick.wav"}));
+
+    // A path that names no file is refused before anything is copied.
+    Velkaro::Testing::LogCapture log(mOutside, "LogInRelease 1\nsample error\n");
+    const std::string folder = mSource.string() + "/";
+    mBrowser->ImportSample(folder, true, true);
+    EXPECT_TRUE(log.Contains("sample", "error", folder + " is not a sample file path."));
+    EXPECT_EQ(Files("User/Default"), (std::vector<std::string>{"kick(1).wav", "kick(2).wav", "kick.wav"}));
+    EXPECT_EQ(SamplePath(), Path("User/Default/kick(2).wav"));
 }
 
 TEST_F(SampleBrowserImport, FactoryBanksAreWrittenOnlyWhileFactoryContentMayBeEdited)

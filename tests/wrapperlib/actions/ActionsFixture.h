@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace Velkaro::Testing
@@ -88,6 +89,16 @@ public:
     bool Logged(const std::string& category, const std::string& level, const std::string& piece) const
     {
         return mLog.Contains(category, level, piece);
+    }
+    // A line of the category and level (by name) whose text matches pattern.
+    bool LoggedMatching(const std::string& category, const std::string& level,
+                        const std::regex& pattern) const
+    {
+        for (const std::string& line : mLog.GetLines())
+            if (line.find(" | " + category + " ") != std::string::npos &&
+                line.find(" | " + level + " ") != std::string::npos && std::regex_search(line, pattern))
+                return true;
+        return false;
     }
     std::size_t ListenerCount(std::uint32_t id)
     {

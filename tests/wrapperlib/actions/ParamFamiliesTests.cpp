@@ -182,15 +182,76 @@ TEST_F(ActionFamiliesTest, MatrixDrivesEnginePairsFromTheCellsThatShowThem)
     EXPECT_FLOAT_EQ(Value(amount(2, 2)), 0.7f);
 }
 
+// An engine pair's amount lies source + destination x sources after the
+// first amount; a pair outside the engine matrix is refused, the source
+// checked first.
+TEST_F(ActionFamiliesTest, MatrixAmountIdsStayInsideTheEngineMatrix)
+{
+    Build(kMatrix);
+    ASSERT_EQ(Actions().size(), 1u);
+    const auto* matrix = dynamic_cast<const Velkaro::WrapperLib::ModMatrixManager*>(Actions().front().get());
+    ASSERT_NE(matrix, nullptr);
+    const std::uint32_t first = FixtureIds::kFirstHelper + 10;
+    EXPECT_EQ(matrix->GetAmountParamId(0, 0), first);
+    EXPECT_EQ(matrix->GetAmountParamId(3, 2), first + 11);
+    struct Case
+    {
+        int source;
+        int destination;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {-1, 0, "[ModMatrixManager] out of range src index."},
+        {4, 0, "[ModMatrixManager] out of range src index."},
+        {0, -1, "[ModMatrixManager] out of range dest index."},
+        {0, 3, "[ModMatrixManager] out of range dest index."},
+        {4, 3, "[ModMatrixManager] out of range src index."},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        try
+        {
+            matrix->GetAmountParamId(c.source, c.destination);
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+        }
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.source << ", " << c.destination << " gave: " << error;
+    }
+}
+
 TEST_F(ActionFamiliesTest, MatrixRefusesMissingPiecesAndNegativeCounts)
 {
-    ExpectError(R"(<modmatrixmanager nb-cols="1" engine-src="1" engine-dest="1"/>)",
-                "[ModMatrixManager] attribute nb-rows missing");
-    ExpectError(R"(<modmatrixmanager nb-rows="-2" nb-cols="1" engine-src="1" engine-dest="1"/>)",
-                "[ModMatrixManager] attribute nb-rows out of range: -2");
-    ExpectError(
-        R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1"><first_amount param="Volume"/></modmatrixmanager>)",
-        "[ModMatrixManager] node first_gui_src missing");
+    // Attributes are checked before the child elements, each in this order.
+    const std::string counts = R"(nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1")";
+    const std::string amount = R"(<first_amount param="Volume"/>)";
+    const std::string source = R"(<first_gui_src param="MIDI CC helper 0"/>)";
+    const std::string destination = R"(<first_gui_dest param="MIDI CC helper 2"/>)";
+    struct Case
+    {
+        std::string body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<modmatrixmanager/>", "[ModMatrixManager] attribute nb-rows missing"},
+        {R"(<modmatrixmanager nb-rows="1"/>)", "[ModMatrixManager] attribute nb-cols missing"},
+        {R"(<modmatrixmanager nb-rows="1" nb-cols="1"/>)", "[ModMatrixManager] attribute engine-src missing"},
+        {R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1"/>)",
+         "[ModMatrixManager] attribute engine-dest missing"},
+        {R"(<modmatrixmanager nb-rows="-2" nb-cols="1" engine-src="1" engine-dest="1"/>)",
+         "[ModMatrixManager] attribute nb-rows out of range: -2"},
+        {"<modmatrixmanager " + counts + "/>", "[ModMatrixManager] node first_amount missing"},
+        {"<modmatrixmanager " + counts + ">" + amount + "</modmatrixmanager>",
+         "[ModMatrixManager] node first_gui_src missing"},
+        {"<modmatrixmanager " + counts + ">" + amount + source + "</modmatrixmanager>",
+         "[ModMatrixManager] node first_gui_dest missing"},
+        {"<modmatrixmanager " + counts + ">" + amount + source + destination + "</modmatrixmanager>",
+         "[ModMatrixManager] node first_gui_amount missing"},
+    };
+    for (const Case& c : cases)
+        ExpectError(c.body, c.expected);
     // Written only, never listened to: without the check the amounts would
     // land on the slot's first parameters.
     ExpectError(R"(<modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">
@@ -242,6 +303,12 @@ TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
     Set(FixtureIds::kCpu, 0.1f);
     Set(FixtureIds::kVolume, 0.9f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.1f) << "0.6 to 0.9 is no change of the switch";
+    // A member changed behind the link's back keeps its value while the
+    // switch stays on.
+    Controller().FindParameter(FixtureIds::kSlotActive2)->StoreValue(Velkaro::WrapperLib::ParamValue(0.4f));
+    Set(FixtureIds::kVolume, 0.95f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.4f)
+        << "still on: the first member is not copied again";
 }
 
 TEST_F(ActionFamiliesTest, LinkedParametersRefuseBadElements)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+
 namespace
 {
 
@@ -108,6 +111,8 @@ TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
     };
     const Case cases[] = {
         {Element({file, file, file}), "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
+        {Element({file, file, file, file, file}),
+         "[XMLDataLoader] Number of child:  5 != Numbers of param values: 4"},
         {Element({file, file, file, "/no/such/file.xml"}),
          "[XMLDataLoader] Number of child:  3 != Numbers of param values: 4"},
         {R"(<rootnode><xml_data_loader src="Volume" dest="SamplePath"/></rootnode>)",
@@ -122,6 +127,91 @@ TEST_F(XMLDataLoaderTest, RefusesElementsThatDoNotFitTheSource)
         ActionsFixture fixture;
         const std::string error = fixture.BuildError(c.body);
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.body << "\n gave: " << error;
+    }
+}
+
+// Every failure of a load is logged with the loader's source line and the
+// notification it happened in, the file's path, and the category the kind of
+// failure goes to; a data value on the source reads as 0.
+TEST_F(XMLDataLoaderTest, LogsEachFailedLoadWithItsSourceAndFile)
+{
+    const std::vector<std::string> files = {
+        WriteFile("e0.xml", R"(<rootnode><dest id="0"><src id="1"/></dest></rootnode>)"),
+        WriteFile("e1.xml", "<notroot/>"),
+        WriteFile("e2.xml", R"(<rootnode><dest id="x"><src id="1"/></dest></rootnode>)"),
+        WriteFile("e3.xml", "<rootnode/>"),
+    };
+    Build(Element(files));
+    const std::string before = Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath);
+    std::filesystem::remove(files[3]);
+    auto escaped = [](const std::string& text)
+    { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); };
+    const std::string prefix = R"(XMLDataLoader:[0-9]+ \[ ParamChangedNotification \] )";
+    struct Case
+    {
+        float value;
+        const char* category;
+        std::string pattern;
+    };
+    const Case cases[] = {
+        {1.0f, "description",
+         prefix + R"(\[XML\] Error on parse algorithm file )" + escaped(files[3]) + "\\s*$"},
+        {1.0f / 3.0f, "midi",
+         prefix + " Error on opening XML file : algorithm = " + escaped(files[1]) + "\\s*$"},
+        {2.0f / 3.0f, "description",
+         prefix + R"(\[XML\] Error on parse XML data file )" + escaped(files[2]) + " : .+"},
+    };
+    for (const auto& c : cases)
+    {
+        Set(FixtureIds::kWave, c.value);
+        EXPECT_TRUE(LoggedMatching(c.category, "error", std::regex(c.pattern))) << c.pattern;
+    }
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), before);
+
+    // A data value reads as 0 and is not compared with the last value: after
+    // item 0 was loaded, it loads item 0 again.
+    Set(FixtureIds::kWave, 0.0f);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x01, 0, 0, 0, 0, 0}));
+    WriteFile("e0.xml", R"(<rootnode><dest id="0"><src id="2"/></dest></rootnode>)");
+    ASSERT_FALSE(Actions().empty());
+    const std::uint8_t bytes[] = {1, 2, 3};
+    Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(bytes, sizeof bytes),
+                                   2);
+    EXPECT_TRUE(Logged("internal", "error", "GetFloat called on a ParamValue containing data."));
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+
+    // The value the data stood for is the last value: the same value again
+    // reads nothing.
+    WriteFile("e0.xml", R"(<rootnode><dest id="0"><src id="3"/></dest></rootnode>)");
+    Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(0.0f), 2);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+    // Another parameter's change is none of the loader's business.
+    Actions().back()->ParamChanged(FixtureIds::kVolume, Velkaro::WrapperLib::ParamValue(0.1f), 2);
+    EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath),
+              LoaderBytes({0x02, 0, 0, 0, 0, 0}));
+}
+
+// A value below 0, or one whose product with the item count leaves the 32-bit
+// range, selects the first item, not the last.
+TEST_F(XMLDataLoaderTest, ValuesOutsideTheItemsChooseTheFirst)
+{
+    const std::vector<std::string> files = {
+        WriteFile("f0.xml", R"(<rootnode><dest id="0"><src id="1"/></dest></rootnode>)"),
+        WriteFile("f1.xml", "<rootnode/>"),
+        WriteFile("f2.xml", "<rootnode/>"),
+        WriteFile("f3.xml", R"(<rootnode><dest id="7"><src id="6"/></dest></rootnode>)"),
+    };
+    Build(Element(files));
+    ASSERT_FALSE(Actions().empty());
+    for (const float value : {-0.3f, 1.0f, 1e10f, 1.0f, -1e10f})
+    {
+        Actions().back()->ParamChanged(FixtureIds::kWave, Velkaro::WrapperLib::ParamValue(value), 2);
+        const std::string expected =
+            value == 1.0f ? LoaderBytes({0, 0, 0, 0, 0, 0x80}) : LoaderBytes({0x01, 0, 0, 0, 0, 0});
+        EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kSamplePath), expected) << value;
     }
 }
 

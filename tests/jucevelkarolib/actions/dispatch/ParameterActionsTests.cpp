@@ -479,6 +479,14 @@ TEST_F(CopierTest, CopyAndPasteWriteTheBlocksAsOneUndoStep)
     EXPECT_EQ(TakeJournal(), (Journal{"p.Void"}));
     EXPECT_FLOAT_EQ(P(108).value, 0.08f);
 
+    // One block copied, pasted at block 0: the block after it is left alone.
+    P(3).value = 0.5f; // item 1: block 0
+    CallSlot<e_void_void>(Copier(), "Paste");
+    EXPECT_EQ(TakeJournal(), (Journal{"p.Int 0", "p.Void"}));
+    for (std::uint32_t k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(P(108 + k).value, 0.08f + static_cast<float>(k) / 100.0f) << k;
+    mTable.log.clear();
+
     P(3).value = 0.9f; // item 2: block 1
     CallSlot<e_void_void>(Copier(), "PasteFirst");
     CallSlot<e_void_void>(Copier(), "PasteLast");
@@ -503,13 +511,17 @@ TEST_F(CopierTest, ResetCopiesPasteIntoSelectedAndGuardedIndices)
 {
     ASSERT_TRUE(BuildCopier(R"(paste-in-selected="1")")) << mBuilder->GetLastError();
     CallSlot<e_void_int>(Copier(), "PasteAtIndex", 0);
+    CallSlot<e_void_void>(Copier(), "Paste");
     EXPECT_FLOAT_EQ(P(100).value, 0.0f) << "untouched: nothing was copied yet";
-    EXPECT_TRUE(TakeJournal().empty());
+    EXPECT_TRUE(TakeJournal().empty()) << "no paste is announced before a copy";
 
     CallSlot<e_void_int>(Copier(), "CopyAtIndexAsReset", 1);
     EXPECT_EQ(TakeJournal(), (Journal{"p.Int 1", "p.Void"}));
-    CallSlot<e_void_int>(Copier(), "CopyAtIndex", 5); // no such block: copies nothing
-    EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), 0);
+    for (const int beyond : {2, 5}) // no such block: copies nothing
+    {
+        CallSlot<e_void_int>(Copier(), "CopyAtIndex", beyond);
+        EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), 0) << beyond;
+    }
     P(109).resetable = false;
     CallSlot<e_void_int>(Copier(), "CopyAtIndexAsReset", 1);
     P(2).value = 0.0f;

@@ -173,6 +173,7 @@ TEST_F(LayoutActionsTest, ARelativePositionnerDocksAgainstTheFirstGuardedReferen
         {R"(direction="top" adapt_size="1")", {10, 160, 300, 40}},
         {R"(direction="top")", {5, 160, 100, 40}},
         {R"(direction="bottom" offset="0.25")", {5, 260, 100, 40}},
+        {R"(direction="bottom" offset="0.0125")", {5, 251, 100, 40}}, // half a pixel rounds up
         {R"(direction="left" offset="-0.5" adapt_size="1")", {-140, 200, 100, 50}},
         {R"(direction="right")", {310, 7, 100, 40}},
     };

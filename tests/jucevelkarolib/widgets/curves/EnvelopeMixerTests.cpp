@@ -171,6 +171,50 @@ TEST_F(EnvelopeMixerTest, APressAwayFromEveryPointChangesNothing)
     EXPECT_TRUE(mTable.log.empty());
 }
 
+// A press reaches a point within a squared distance of 0.013 (about 0.114 in
+// mixing units); of two points equally near the earlier one is taken; a
+// disabled mixer takes nothing.
+TEST_F(EnvelopeMixerTest, APressTakesTheNearestPointWithinReach)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at;
+        int expected;
+        bool enabled = true;
+        bool twoPointsTogether = false;
+    };
+    const Case cases[] = {
+        {"on the middle point", {0.5f, 0.5f}, 3},
+        {"0.1 from the middle point", {0.5f, 0.6f}, 3},
+        {"0.15 from the middle point", {0.5f, 0.65f}, -1},
+        {"0.15 from the middle point, the other side", {0.35f, 0.5f}, -1},
+        {"on the right corner", {1.0f, 1.0f}, 4},
+        {"points 1 and 2 on the same spot", {1.0f, 0.0f}, 2, true, true},
+        {"disabled", {0.5f, 0.5f}, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Restart();
+        if (c.twoPointsTogether)
+        {
+            mTable.parameters[124].value = 1.0f;
+            mTable.parameters[125].value = 0.0f;
+        }
+        EnvelopeMixer* mixer = BuildMixer();
+        ASSERT_NE(mixer, nullptr);
+        mixer->setEnabled(c.enabled);
+        mTable.log.clear();
+        const juce::Point<float> at = mixer->PointToPixel(c.at).toFloat();
+        mixer->mouseDown(MouseAt(*mixer, at.x, at.y));
+        EXPECT_EQ(mixer->GetSelectedPoint(), c.expected) << c.what;
+        EXPECT_EQ(mTable.log.empty(), c.expected == -1) << c.what;
+        mixer->mouseUp(MouseAt(*mixer, at.x, at.y));
+        mTable.parameters[124].value = 0.5f;
+        mTable.parameters[125].value = 0.5f;
+    }
+}
+
 TEST_F(EnvelopeMixerTest, TheFirstHighlightedSegmentIsDrawnInTheHighlightColour)
 {
     EnvelopeMixer* mixer = BuildMixer();
@@ -196,6 +240,7 @@ TEST_F(EnvelopeMixerTest, TheFirstHighlightedSegmentIsDrawnInTheHighlightColour)
     }
     EXPECT_EQ(image.getPixelAt(150, 100).getRed(), 255);
     EXPECT_EQ(image.getPixelAt(150, 100).getGreen(), 0) << "highlighted";
+    EXPECT_EQ(image.getPixelAt(150, 104).getAlpha(), 0) << "lines are 0.007 of the height thick";
     EXPECT_EQ(image.getPixelAt(100, 100).getGreen(), 128) << "a point's On picture on top";
 }
 
@@ -206,19 +251,24 @@ TEST_F(EnvelopeMixerTest, BadElementsAreRefused)
         int ids;
         std::string attributes;
         const char* message;
+        int unbound = -1; // this point coordinate's binding names no parameter
     };
     const Case cases[] = {
         {10, R"(compute-coeff="1")", "needs 14 parameters"},
         {9, "", "needs 10 parameters"},
         {10, R"(mouse-precision="0")", "must not be 0"},
         {10, R"(img-path="gui/none")", "Can't find image gui/none0Off.png for envelopemixer mix"},
+        {10, "", "EnvelopeMixer::Create : unable to find parameter attached to X0", 0},
+        {10, "", "EnvelopeMixer::Create : unable to find parameter attached to Y2", 5},
+        {10, "", "EnvelopeMixer::Create : unable to find parameter attached to Y4", 9},
     };
     for (const Case& c : cases)
     {
         Restart();
         std::string children;
         for (int i = 0; i < c.ids; ++i)
-            children += R"(<multiple_params param=")" + std::to_string(120 + i) + R"("/>)";
+            children +=
+                R"(<multiple_params param=")" + (i == c.unbound ? "-1" : std::to_string(120 + i)) + R"("/>)";
         EXPECT_FALSE(Build(R"(<envelopemixer title="mix" x="0" y="0" w="20" h="20" )" + c.attributes + ">" +
                            children + "</envelopemixer>"))
             << c.message;

@@ -131,6 +131,11 @@ TEST_F(AdsrTest, RatesPlateauAndTheEditedPoint)
     three.mouseDown(MouseAt(three, 32, 32));
     EXPECT_EQ(mTable.log.front(), "set 63 0.667");
     three.mouseUp(MouseAt(three, 32, 32));
+    // Handle 0, never shown, edits nothing.
+    mTable.log.clear();
+    DraggablePoint& zero = *adsr->GetHandle(0);
+    adsr->PointPressed(&zero, 0, zero.GetCentre(), MouseAt(zero, 32, 32));
+    EXPECT_TRUE(mTable.log.empty());
 
     // Rates: further right is a smaller value.
     const float before = mTable.parameters[50].value;
@@ -181,6 +186,61 @@ TEST_F(AdsrTest, LinearTimeAndTheOrderOfAHandlesWrites)
     mTable.log.clear();
     Drag(*adsr->GetHandle(3), 10, -10);
     EXPECT_EQ(announced, (std::vector<std::string>{"51 after sustain", "52 after sustain"}));
+}
+
+// Each case starts from attack, decay and release at 0.5 (300 x 100, three
+// stages of 100 px) with the values given changed.
+TEST_F(AdsrTest, ADraggedHandleKeepsWithinItsNeighboursAndItsStage)
+{
+    const auto shift =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto plain = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    struct Case
+    {
+        const char* what;
+        std::string attributes;
+        std::uint32_t changed;
+        float changedTo;
+        int handle;
+        int dx;
+        juce::ModifierKeys mods;
+        std::uint32_t read;
+        float expected;
+        int scrollX = -1;
+    };
+    const Case cases[] = {
+        // Handle 3 at 150: the shifted handle 2 stops one stage after handle 1,
+        // at 100, leaving half a stage of decay.
+        {"shifted, at most one stage after the previous handle", R"(shift-drag-enable="1")", 51, 1.0f, 2, 80,
+         shift, 51, 0.5f},
+        // Handle 3 at 60: the shifted handle 2 stops on it.
+        {"shifted, not past the next handle", R"(shift-drag-enable="1")", 51, 0.1f, 2, 40, shift, 50, 0.6f},
+        // 80 px of a 100 px stage; the scroll mark lies a quarter width times that on.
+        {"unshifted, the scroll mark", "", 51, 0.5f, 2, 30, plain, 50, 0.8f, 60},
+        // A 100 px plateau leaves 200 px for three stages; handle 4 lies half a
+        // stage after the plateau.
+        {"the release after the plateau", R"(sustain-style="line")", 53, 0.5f, 4, 0, plain, 53, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        for (const std::uint32_t id : {50u, 51u, 53u})
+            mTable.parameters[id].value = 0.5f;
+        mTable.parameters[c.changed].value = c.changedTo;
+        ADSREnvelope* adsr = BuildAdsr(c.attributes);
+        ASSERT_NE(adsr, nullptr) << c.what;
+        Drag(*adsr->GetHandle(c.handle), c.dx, 0, c.mods);
+        EXPECT_NEAR(mTable.parameters[c.read].value, c.expected, 0.02f) << c.what;
+        if (c.scrollX >= 0)
+        {
+            EXPECT_EQ(adsr->mDraggedPointX, c.scrollX) << c.what;
+            EXPECT_EQ(adsr->mDraggedPointIndex, c.handle) << c.what;
+        }
+    }
 }
 
 TEST_F(AdsrTest, StatusesDecideWhoTakesClicks)

@@ -97,6 +97,14 @@ TEST_F(NoteCurveTest, TheStoredBlockBuildsTheCurveAndACorruptCountIsRepairedInAC
     mTable.parameters[2128].data.resize(100);
     mBuilder->Notify(2128);
     EXPECT_EQ(editor->GetPointCount(), 8) << "a block of another size changes nothing";
+    NoteCurveEditor::CurveData two;
+    two.count = 2;
+    two.x[1] = 1.0f;
+    std::vector<std::uint8_t> longer = BlockBytes(two);
+    longer.resize(longer.size() + 4);
+    mTable.parameters[2128].data = longer;
+    mBuilder->Notify(2128);
+    EXPECT_EQ(editor->GetPointCount(), 8) << "nor does a longer one";
 }
 
 TEST_F(NoteCurveTest, EditsWriteTheBlockAndANoteTableOfTheDrawnCurve)
@@ -141,6 +149,10 @@ TEST_F(NoteCurveTest, TheNoteTableFollowsTheStoredBend)
     mTable.parameters[2128].data = BlockBytes(bent);
     NoteCurveEditor* editor = BuildEditor();
     ASSERT_NE(editor, nullptr);
+    // (max + tension) / (2 max) for the 31 segments a block holds; 0 outside.
+    EXPECT_FLOAT_EQ(editor->GetSegmentCurve(0), 0.65f);
+    for (const int outside : {-1, NoteCurveEditor::kMaxBlockPoints - 1})
+        EXPECT_EQ(editor->GetSegmentCurve(outside), 0.0f) << outside;
     const auto table = editor->ComputeNoteTable();
     // Centres at (0, 156) and (254, 8).
     for (int n = 0; n < 127; ++n)

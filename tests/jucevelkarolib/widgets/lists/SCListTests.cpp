@@ -1,4 +1,5 @@
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/lists/SCList.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -147,6 +149,43 @@ TEST_F(SCListTest, KeysMoveTheActiveItem)
         empty->NavigateWithKey(key);
         EXPECT_EQ(empty->GetActiveIndex(), -1) << "an empty list selects nothing";
     }
+}
+
+// Each navigation key logs the list and the active index it left the list at;
+// a fit from an item that does not exist logs where it was asked for.
+TEST_F(SCListTest, KeysAndABadFitAreLogged)
+{
+    declarativeui_test::LogCapture log;
+    SCList* list = BuildList(25);
+    ASSERT_NE(list, nullptr);
+    list->ClearSelection();
+    list->SelectItem(20, false);
+    struct Step
+    {
+        int key;
+        const char* message;
+    };
+    const Step steps[] = {
+        {juce::KeyPress::pageDownKey, "pageDownKey pressed on SCList l, current idx = 23"},
+        {juce::KeyPress::downKey, "Downkey pressed on SCList l, current idx = 24"},
+        {juce::KeyPress::upKey, "Upkey pressed on SCList l, current idx = 23"},
+        {juce::KeyPress::pageUpKey, "pageUpKey pressed on SCList l, current idx = 20"},
+    };
+    for (const Step& s : steps)
+    {
+        list->NavigateWithKey(s.key);
+        EXPECT_EQ(log.Count("gui", "notice", s.message), 1u) << s.message;
+        EXPECT_EQ(log.MessageOf(s.message), s.message);
+    }
+
+    list->ReorganizeToFit(30);
+    const std::string bad = log.MessageOf("ReorganizeToFit called");
+    EXPECT_TRUE(std::regex_match(
+        bad,
+        std::regex(
+            R"(SCList:[0-9]+ \[ ReorganizeToFit \] SCList: ReorganizeToFit called with invalid index 30 \(size = 25\))")))
+        << bad;
+    EXPECT_EQ(log.Count("gui", "error", "ReorganizeToFit called"), 1u);
 }
 
 TEST_F(SCListTest, FitModeStacksTheVisibleItems)

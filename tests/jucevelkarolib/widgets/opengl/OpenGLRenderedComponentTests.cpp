@@ -56,16 +56,20 @@ TEST_F(OpenGLRenderedTest, TextureIsUploadedOnlyWhenTheImageChanged)
     host.RunOnGL([&] { component->DrawOpenGL(); });
     EXPECT_EQ(component->GetUploadCount(), 1) << "an unchanged image uploads nothing";
 
+    component->UpdateChildBounds();
+    host.RunOnGL([&] { component->DrawOpenGL(); });
+    EXPECT_EQ(component->GetUploadCount(), 2) << "a new layout draws the whole image again";
+
     component->setSize(40, 40);
     host.RunOnGL([&] { component->DrawOpenGL(); });
-    EXPECT_EQ(component->GetUploadCount(), 2) << "a resize renders and uploads again";
+    EXPECT_EQ(component->GetUploadCount(), 3) << "a resize renders and uploads again";
 
     host.RunOnGL([&] { component->OpenGLContextClosing(); });
     EXPECT_EQ(component->GetCachedImage(), nullptr);
     EXPECT_FALSE(component->HasTexture());
     component->OpenGLContextCreated();
     host.RunOnGL([&] { component->DrawOpenGL(); });
-    EXPECT_EQ(component->GetUploadCount(), 3) << "a reopened context gets a new image and texture";
+    EXPECT_EQ(component->GetUploadCount(), 4) << "a reopened context gets a new image and texture";
     host.RunOnGL([&] { component.reset(); });
 }
 

@@ -55,6 +55,10 @@ TEST_F(BlurableComponentTest, BlurringSnapshotsAndHidesTheChildrenUntilSwitchedO
     EXPECT_TRUE(blur->IsRedrawNeeded());
     blur->SetBlur(BlurableComponent::kVertical, 4.0f);
     EXPECT_FALSE(blur->IsRedrawNeeded());
+    blur->SetBlur(BlurableComponent::kVertical, 6.0f);
+    EXPECT_TRUE(blur->IsRedrawNeeded()) << "a new size while blurring is drawn";
+    EXPECT_EQ(blur->GetBlurSize(), 6.0f);
+    EXPECT_FALSE(blur->IsSnapshotPending());
 
     blur->SetBlur(BlurableComponent::kOff, 0.0f);
     EXPECT_TRUE(inside->isVisible());

@@ -37,6 +37,9 @@ TEST(SpectrumAnalysisTest, WindowHopAndSmoothingFromTheSettings)
         float rate;
         std::size_t n;
         std::size_t hop;
+        // 1 - exp(-2.2 / (averaging time x frames per second)): the averaging
+        // time is the 10 % to 90 % rise.
+        float smoothing;
     };
     SpectrumAnalysis::Settings follows;
     follows.windowFollowsSampleRate = true;
@@ -49,16 +52,20 @@ TEST(SpectrumAnalysisTest, WindowHopAndSmoothingFromTheSettings)
     SpectrumAnalysis::Settings tinyHop;
     tinyHop.hopMs = 0.001f;
     SpectrumAnalysis::Settings oddWindow = WithWindow(1000);
+    SpectrumAnalysis::Settings noAverage;
+    noAverage.timeAverageMs = 0.0f;
     const Case cases[] = {
-        {"default", {}, 48000.0f, 16384, 8192},
-        {"follows at 48 kHz", follows, 48000.0f, 16384, 8192},
-        {"follows at 96 kHz", follows, 96000.0f, 32768, 16384},
-        {"follows at 22.05 kHz", follows, 22050.0f, 16384, 8192},
-        {"overlap 4", overlap4, 48000.0f, 16384, 4096},
-        {"hop 10 ms", hop10, 48000.0f, 16384, 480},
-        {"overlap 0 keeps a whole hop", overlap0, 48000.0f, 16384, 16384},
-        {"a hop under one sample is one sample", tinyHop, 48000.0f, 16384, 1},
-        {"a window that is no power of two", oddWindow, 48000.0f, 16384, 8192},
+        {"default", {}, 48000.0f, 16384, 8192, 0.99531697f},
+        {"follows at 48 kHz", follows, 48000.0f, 16384, 8192, 0.99531697f},
+        {"follows at 96 kHz", follows, 96000.0f, 32768, 16384, 0.99531697f},
+        {"follows at 22.05 kHz", follows, 22050.0f, 16384, 8192, 0.99999151f},
+        {"follows at 66.15 kHz: 1.5 times rounds to 2", follows, 66150.0f, 32768, 16384, 0.99958375f},
+        {"overlap 4", overlap4, 48000.0f, 16384, 4096, 0.93156732f},
+        {"hop 10 ms", hop10, 48000.0f, 16384, 480, 0.26968968f},
+        {"overlap 0 keeps a whole hop", overlap0, 48000.0f, 16384, 16384, 0.99997807f},
+        {"a hop under one sample is one sample", tinyHop, 48000.0f, 16384, 1, 3.1428079e-05f},
+        {"a window that is no power of two", oddWindow, 48000.0f, 16384, 8192, 0.99531697f},
+        {"no averaging time: no smoothing", noAverage, 48000.0f, 16384, 8192, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -67,8 +74,8 @@ TEST(SpectrumAnalysisTest, WindowHopAndSmoothingFromTheSettings)
         EXPECT_EQ(analysis.GetFftSize(), c.n) << c.name;
         EXPECT_EQ(analysis.GetHop(), c.hop) << c.name;
         EXPECT_EQ(analysis.GetOverlapSize(), c.n - c.hop) << c.name;
-        EXPECT_GT(analysis.GetSmoothing(), 0.0f) << c.name;
-        EXPECT_LE(analysis.GetSmoothing(), 1.0f) << c.name;
+        // Single precision: 1 - exp(-x) of a small x keeps only a few digits.
+        EXPECT_NEAR(analysis.GetSmoothing(), c.smoothing, std::max(c.smoothing * 1e-3f, 1e-7f)) << c.name;
     }
     SpectrumAnalysis none({}, 1);
     none.PrepareAnalysis(0.0f, 100);

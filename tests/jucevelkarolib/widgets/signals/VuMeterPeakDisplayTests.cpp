@@ -72,6 +72,11 @@ TEST_F(VuMeterPeakDisplayTest, HoldShowsTheMaximumWhenItExpires)
     mBuilder->Change(2, 1.0f);
     EXPECT_EQ(display->GetText(), "CLIP");
     EXPECT_FALSE(display->isTimerRunning());
+    mBuilder->Change(2, 0.1f);
+    ASSERT_TRUE(display->isTimerRunning());
+    mBuilder->Change(1, 0.999f);
+    EXPECT_EQ(display->GetText(), "-0.0 dB\n") << "0.999 counts as full scale";
+    EXPECT_FALSE(display->isTimerRunning());
 
     // Index 1 lets a running hold expire and starts no new one; 0 stops it.
     mBuilder->Change(2, 0.2f);
