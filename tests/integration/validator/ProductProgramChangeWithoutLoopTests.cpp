@@ -4,8 +4,8 @@
 // never runs. The host renders on an audio thread of its own, and a program
 // change it sends in a block (the program list's parameter, a MIDI program
 // change mapped to it) or tells the controller from that thread is heard
-// all the same, in the blocks that follow it; no chord after the change
-// plays the program the instance had.
+// all the same, in the blocks that follow it (offline, in the very next
+// one); no chord after the change plays the program the instance had.
 #include "BundleHost.h"
 #include "HeardNotes.h"
 #include "ProgramParam.h"
@@ -95,6 +95,9 @@ struct SWithoutLoopRow
 {
     const char* mLabel;
     Sent mSent;
+    // The host renders offline: the change's block waits (bounded) for the
+    // load.
+    bool mOffline = false;
 };
 
 void PrintTo(const SWithoutLoopRow& row, std::ostream* os)
@@ -122,15 +125,15 @@ TEST_P(ProductProgramChangeWithoutLoop, IsHeardInTheBlocksAfterIt)
     CVst3Instance instance(static_cast<Vst::IHostApplication*>(&host));
     ASSERT_TRUE(instance.IsValid());
     ASSERT_TRUE(host.Drives()) << "the plug-in took no part of the host's run loop";
-    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    ASSERT_TRUE(instance.Start(kRate, kBlock, row.mOffline ? Vst::kOffline : Vst::kRealtime));
     const SProgramParam program = ProgramParamOf(instance);
     ASSERT_NE(program.mId, Vst::kNoParamId);
     Vst::ParamID sentId = program.mId;
     if (row.mSent == Sent::kMidiProgramChange)
     {
         FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
-        ASSERT_TRUE(mapping && mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlProgramChange, sentId) ==
-                                   kResultOk)
+        ASSERT_TRUE(mapping &&
+                    mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlProgramChange, sentId) == kResultOk)
             << "a MIDI program change reaches no parameter";
     }
     const double value = program.ValueOf(kLouderProgram);
@@ -164,10 +167,14 @@ TEST_P(ProductProgramChangeWithoutLoop, IsHeardInTheBlocksAfterIt)
                 });
         });
     ASSERT_GT(std::fabs(settled - before), 2.0) << "the program does not change the chord's level";
-    EXPECT_TRUE(heard) << "after " << chords << " chords the instance plays " << level << " dB, the new program "
-                       << settled << " dB, the program it had " << before << " dB";
-    EXPECT_EQ(oldProgramChord, 0) << "chord " << oldProgramChord << " after the change plays the program it had ("
-                                  << before << " dB)";
+    EXPECT_TRUE(heard) << "after " << chords << " chords the instance plays " << level
+                       << " dB, the new program " << settled << " dB, the program it had " << before << " dB";
+    if (row.mOffline)
+    {
+        EXPECT_EQ(chords, 1) << "the chord after an offline change is not the new program's";
+    }
+    EXPECT_EQ(oldProgramChord, 0) << "chord " << oldProgramChord
+                                  << " after the change plays the program it had (" << before << " dB)";
     EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), value, 1e-6)
         << "the host reads another program";
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
@@ -176,7 +183,9 @@ TEST_P(ProductProgramChangeWithoutLoop, IsHeardInTheBlocksAfterIt)
 INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChangeWithoutLoop,
                          testing::Values(SWithoutLoopRow{"ABlockPoint", Sent::kBlockPoint},
                                          SWithoutLoopRow{"AMidiProgramChange", Sent::kMidiProgramChange},
-                                         SWithoutLoopRow{"ASetFromTheAudioThread", Sent::kSetFromTheAudioThread}),
+                                         SWithoutLoopRow{"ASetFromTheAudioThread",
+                                                         Sent::kSetFromTheAudioThread},
+                                         SWithoutLoopRow{"ABlockPointOffline", Sent::kBlockPoint, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

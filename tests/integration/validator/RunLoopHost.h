@@ -15,17 +15,26 @@ namespace Velkaro::PluginChecks
 class CRunLoopHost final : public Steinberg::Vst::IHostApplication, public Steinberg::Linux::IRunLoop
 {
 public:
-    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override { return mNames.getName(name); }
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
+    {
+        return mNames.getName(name);
+    }
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid,
+                                                 void** obj) override
     {
         return mNames.createInstance(cid, iid, obj);
     }
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor) override
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*,
+                                                       Steinberg::Linux::FileDescriptor) override
     {
         return Steinberg::kResultOk;
     }
-    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler, Steinberg::Linux::TimerInterval) override
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval) override
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         mTimer = handler;
