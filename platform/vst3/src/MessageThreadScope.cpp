@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -33,6 +35,27 @@ constexpr int kMaxDispatchesPerTick = 64;
 // How long the static teardown at process exit waits for a message thread
 // nobody shut down; past it the thread is abandoned, never waited for.
 constexpr int kStaticTeardownWaitMs = 1000;
+
+// A host loop that has not turned for this long runs no message loop.
+constexpr std::chrono::milliseconds kHostLoopIdle {1000};
+
+// When the attached host loop last turned (steady-clock ticks; 0: never
+// since it was attached).
+std::atomic<std::int64_t> gLastHostTurn {0};
+
+// Held by a host loop's turn and by a thread standing in for the loop.
+std::recursive_mutex& standInMutex ()
+{
+	static std::recursive_mutex mutex;
+	return mutex;
+}
+
+thread_local int tStandIn = 0;
+
+void noteHostTurn ()
+{
+	gLastHostTurn.store (std::chrono::steady_clock::now ().time_since_epoch ().count (), std::memory_order_release);
+}
 
 void logException (const char* where, const char* what)
 {
@@ -106,12 +129,16 @@ class HostLoopHandler final : public Steinberg::Linux::IEventHandler, public Ste
 public:
 	void PLUGIN_API onFDIsSet (Steinberg::Linux::FileDescriptor fd) override
 	{
+		noteHostTurn ();
+		const std::lock_guard<std::recursive_mutex> turn (standInMutex ());
 		adoptCallingThread ();
 		guarded ("an fd callback", [fd] { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd); });
 	}
 
 	void PLUGIN_API onTimer () override
 	{
+		noteHostTurn ();
+		const std::lock_guard<std::recursive_mutex> turn (standInMutex ());
 		adoptCallingThread ();
 		guarded ("the run-loop timer", [] {
 			for (int i = 0; i < kMaxDispatchesPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
@@ -327,6 +354,9 @@ private:
 			mRegisteredLoop->unregisterEventHandler (mHandler);
 			mRegisteredLoop->unregisterTimer (mHandler);
 		}
+		// Another loop runs no message loop until it turns.
+		if (loop != mRegisteredLoop)
+			gLastHostTurn.store (0, std::memory_order_release);
 		mRegisteredLoop = loop;
 		if (loop == nullptr)
 			return;
@@ -396,7 +426,7 @@ bool MessageThreadScope::runWithMessageLock (const std::function<void ()>& fn)
 	{
 		auto* mm = juce::MessageManager::getInstanceWithoutCreating ();
 		if (mm == nullptr || mm->isThisTheMessageThread () ||
-		    mm->currentThreadHasLockedMessageManager ())
+		    mm->currentThreadHasLockedMessageManager () || tStandIn > 0)
 		{
 			// No message thread to hold, or it is already ours.
 			fn ();
@@ -435,6 +465,38 @@ bool MessageThreadScope::runWithMessageLock (const std::function<void ()>& fn)
 		logException ("a message-thread call", "unknown exception");
 	}
 	return false;
+}
+
+bool MessageThreadScope::isLoopRunning ()
+{
+	auto& hub = MessageThreadHub::get ();
+	if (! hub.isHostDriven ())
+		return hub.isPrivateThreadRunning ();
+	const std::int64_t last = gLastHostTurn.load (std::memory_order_acquire);
+	if (last == 0)
+		return false;
+	const auto since = std::chrono::steady_clock::now ().time_since_epoch () -
+	                   std::chrono::steady_clock::duration (last);
+	return since < kHostLoopIdle;
+}
+
+MessageThreadScope::LoopStandIn::LoopStandIn () : mHolds (standInMutex ().try_lock ())
+{
+	if (mHolds)
+		++tStandIn;
+}
+
+MessageThreadScope::LoopStandIn::~LoopStandIn ()
+{
+	if (! mHolds)
+		return;
+	--tStandIn;
+	standInMutex ().unlock ();
+}
+
+bool MessageThreadScope::isStandingIn ()
+{
+	return tStandIn > 0;
 }
 
 bool MessageThreadScope::isPrivateThreadRunning ()

@@ -46,6 +46,30 @@ public:
 	// used afterwards gets a new thread.
 	static void shutdownForModuleExit ();
 
+	// Whether a message loop turns: the private thread runs, or a host loop
+	// is attached and has turned within the last second. A host that offers
+	// its run loop and never pumps it (or has stopped pumping) runs none.
+	static bool isLoopRunning ();
+
+	// Held by a thread that does the message thread's work while no message
+	// loop runs: runWithMessageLock runs its function at once there, and the
+	// host loop's turns wait until it is let go (they never run beside it).
+	// It is taken only when no turn runs (holds() tells); it never waits.
+	class LoopStandIn
+	{
+	public:
+		LoopStandIn ();
+		~LoopStandIn ();
+		LoopStandIn (const LoopStandIn&) = delete;
+		LoopStandIn& operator= (const LoopStandIn&) = delete;
+		bool holds () const { return mHolds; }
+
+	private:
+		bool mHolds {false};
+	};
+	// Whether the calling thread holds a LoopStandIn.
+	static bool isStandingIn ();
+
 	// Introspection for tests and diagnostics.
 	static bool isPrivateThreadRunning ();
 	static bool isHostDriven ();

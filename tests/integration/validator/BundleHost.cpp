@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/TempRoot.h"
 
@@ -16,6 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+// The run loop's id (RunLoopHost.h): the SDK part the checks link holds none
+// of the view interfaces' ids.
+namespace Steinberg::Linux
+{
+DEF_CLASS_IID(IRunLoop)
+} // namespace Steinberg::Linux
 
 namespace Velkaro::PluginChecks
 {

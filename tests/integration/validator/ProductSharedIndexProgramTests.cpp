@@ -12,6 +12,7 @@
 #include "BundleHost.h"
 #include "KeyboardHost.h"
 #include "OlderVersionPlaylist.h"
+#include "RunLoopHost.h"
 
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
 #include "tests/support/WaitUntil.h"
@@ -26,13 +27,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-// The run loop's id: the SDK part the checks link holds none of the view
-// interfaces' ids.
-namespace Steinberg::Linux
-{
-DEF_CLASS_IID(IRunLoop)
-} // namespace Steinberg::Linux
 
 namespace
 {
@@ -83,69 +77,6 @@ std::string ReleaseTheUpdate(const fs::path& index)
                         "PRAGMA wal_checkpoint(PASSIVE);");
     return output.substr(0, output.find('\n'));
 }
-
-// A host context with the run loop of the host's UI thread: the plug-in
-// registers its toolkit's files and a timer with it, and they are served
-// only when this thread pumps.
-class CRunLoopHost final : public Vst::IHostApplication, public Linux::IRunLoop
-{
-public:
-    tresult PLUGIN_API getName(Vst::String128 name) override { return mNames.getName(name); }
-    tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override
-    {
-        return mNames.createInstance(cid, iid, obj);
-    }
-    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
-    {
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mTimer = handler;
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        if (handler == mTimer)
-            mTimer = nullptr;
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IHostApplication)
-        QUERY_INTERFACE(iid, obj, Vst::IHostApplication::iid, Vst::IHostApplication)
-        QUERY_INTERFACE(iid, obj, Linux::IRunLoop::iid, Linux::IRunLoop)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    bool Drives()
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        return mTimer != nullptr;
-    }
-    // One turn of the loop: the timer's handler serves what is queued.
-    void Pump()
-    {
-        Linux::ITimerHandler* timer = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            timer = mTimer;
-        }
-        if (timer != nullptr)
-            timer->onTimer();
-    }
-
-private:
-    CHostContext mNames;
-    std::mutex mMutex;
-    Linux::ITimerHandler* mTimer = nullptr;
-};
 
 // The instance starts while another process's pass holds the update, so it
 // waits; that process releases it, and the host's next step is a program

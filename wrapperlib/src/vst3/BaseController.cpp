@@ -296,6 +296,7 @@ BaseController::~BaseController()
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
                     " ] ", static_cast<const void*>(this), " FirstCtorLastDtor::Id ",
                     basictools::GetInstanceCount());
+    ProgramLoadWorker::Instance().Detach(mProgramWorker);
     // The view holds a reference on the object, so a view still registered
     // here means terminate never reset it; it is reported, not released.
     if (GetPlugView() != nullptr)
@@ -357,7 +358,7 @@ bool BaseController::HoldsMessageThread()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     return manager == nullptr || manager->isThisTheMessageThread() ||
-           manager->currentThreadHasLockedMessageManager();
+           manager->currentThreadHasLockedMessageManager() || Vst3::MessageThreadScope::isStandingIn();
 }
 
 void BaseController::PrepareUserFolders()
@@ -524,6 +525,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // The host may initialise off the message thread, whose timer hands
         // over the engine's output: it does so only from here on.
         mEngineOutputOpen.store(true, std::memory_order_release);
+        // The blocks' program changes load on the worker whenever no message
+        // loop runs to load them.
+        ProgramLoadWorker::Instance().Attach(mProgramWorker);
         GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
                         " ] ");
         return kResultOk;
@@ -549,6 +553,8 @@ tresult PLUGIN_API BaseController::terminate()
                         " ] ");
         mTerminated.store(true, std::memory_order_release);
         mEngineOutputOpen.store(false, std::memory_order_release);
+        // No program loads on the worker once the teardown starts.
+        ProgramLoadWorker::Instance().Detach(mProgramWorker);
         // Work still queued for the object is dropped from here on.
         ReleaseMessageListener();
         mOutputHWDisplay.SendDisplayText(std::string());

@@ -50,6 +50,7 @@
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
+#include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
@@ -1020,6 +1021,20 @@ private:
     // What a host value does on the message thread, the values waiting for
     // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
+    // The blocks' program changes (and one the audio thread told the
+    // controller) loaded on the process's program worker while no message
+    // loop runs: what the message thread's tick does for them, done there
+    // with the worker standing in for the loop. True when work is left.
+    bool ServeProgramsWithoutLoop();
+    ProgramLoadWorker::Client mProgramWorker{[this] { return ServeProgramsWithoutLoop(); }};
+    // A real-time block plays silence while a program change the host sent
+    // waits for its load (one told the controller off the message thread,
+    // or a block's that chose another program, up to its request), never
+    // the program it replaces. Audio thread.
+    bool ProgramChangeWaits() const noexcept;
+    std::atomic<std::uint64_t> mSilentUntilServed{0};
+    // Wakes the worker for a program change that waits (any thread).
+    void WakeProgramWorker() noexcept { ProgramLoadWorker::Instance().Wake(mProgramWorker); }
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };

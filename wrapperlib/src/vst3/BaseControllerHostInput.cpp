@@ -8,6 +8,8 @@
 #include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
+#include "platform/vst3/src/MessageThreadScope.h"
+
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 
@@ -156,6 +158,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
                 mProgramChanges.TakeProgramValue(tag, value);
                 mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
                 WakeEngineOutputTick(true);
+                WakeProgramWorker();
                 return kResultOk;
             }
             return SelectHostProgram(tag, value);
@@ -206,10 +209,41 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
 {
     if (!change)
         return 0;
+    const bool changes = mProgramChanges.ChangesProgram(change.mTag, change.mValue);
     const std::uint64_t request =
         mProgramChanges.RequestFromAudio(change.mTag, change.mValue, mHostValues.QueueStamp());
+    if (changes)
+        mSilentUntilServed.store(request, std::memory_order_release);
     WakeEngineOutputTick(true);
+    WakeProgramWorker();
     return request;
+}
+
+bool BaseController::ProgramChangeWaits() const noexcept
+{
+    return mProgramChanges.HasPending() ||
+           mProgramChanges.ServedCount() < mSilentUntilServed.load(std::memory_order_acquire);
+}
+
+bool BaseController::ServeProgramsWithoutLoop()
+{
+    const auto waiting = [this]
+    { return mProgramChanges.HasAudioRequests() || mProgramChanges.HasPending(); };
+    if (mTerminated.load(std::memory_order_acquire) || !IsInitialized() || !waiting())
+        return false;
+    // Ardour's loop runs, and the load's word to Ardour must never come
+    // while Ardour holds its lock: its message thread loads.
+    if (IsArdourHost())
+        return false;
+    // A loop that runs loads them at its tick, woken at once; the worker
+    // looks again until it has (the loop may stop meanwhile).
+    if (Vst3::MessageThreadScope::isLoopRunning())
+        return true;
+    const Vst3::MessageThreadScope::LoopStandIn standIn;
+    if (!standIn.holds())
+        return true;
+    mHostValues.ApplyQueued();
+    return waiting();
 }
 
 void BaseController::WakeEngineOutputTick(bool now) noexcept

@@ -2,6 +2,8 @@
 // parameter changes posted from other threads.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "platform/vst3/src/MessageThreadScope.h"
+
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -50,8 +52,10 @@ bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t va
                         " dropped: the plug-in object is not initialised");
         return false;
     }
+    // A thread standing in for a message loop that does not run handles
+    // the message itself: posted, it would never be handled.
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager != nullptr && !manager->isThisTheMessageThread())
+    if (manager != nullptr && !manager->isThisTheMessageThread() && !Vst3::MessageThreadScope::isStandingIn())
     {
         mPostedMessages.Posted();
         mMessageListener->postMessage(

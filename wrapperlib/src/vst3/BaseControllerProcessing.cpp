@@ -309,6 +309,9 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // has rendered, so that it never sounds before its frame.
         const BlockProgramChange change =
             BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
+        // The block plays its frames before a change of its own; one that
+        // came before it and is not loaded yet leaves it silent.
+        const bool programWaits = !offline && ProgramChangeWaits();
         // A value the host sets while a real-time change waits for its load
         // is set again after it.
         mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
@@ -361,7 +364,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             RequestBlockProgramChange(change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
-        if (!processed || !IsInitialized() || IsApplyingState())
+        if (!processed || !IsInitialized() || IsApplyingState() || programWaits)
             ClearOutputs(data);
 
         return kResultOk;

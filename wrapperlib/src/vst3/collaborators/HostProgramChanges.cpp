@@ -126,6 +126,16 @@ std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float valu
     return mRequested.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
+bool HostProgramChanges::ChangesProgram(std::uint32_t tag, float value) const noexcept
+{
+    const VstParam* program = FindHostParam(tag);
+    if (program == nullptr || mBankSelected.load(std::memory_order_acquire))
+        return true;
+    const std::size_t count = mPrograms.size();
+    return ProgramNumberOfValue(program->GetPublishedNormalized(), count) !=
+           ProgramNumberOfValue(value, count);
+}
+
 void HostProgramChanges::MarkServed(std::uint64_t upTo) noexcept
 {
     std::uint64_t served = mServed.load(std::memory_order_acquire);

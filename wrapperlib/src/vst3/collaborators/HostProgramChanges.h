@@ -132,6 +132,11 @@ public:
     // requests made so far, this one included. Never allocates or locks.
     std::uint64_t RequestFromAudio(std::uint32_t tag, float value, std::uint64_t stamp = kNoStamp) noexcept;
     std::uint64_t RequestedCount() const noexcept { return mRequested.load(std::memory_order_acquire); }
+    // Audio thread: whether a block's value on tag chooses another program
+    // than the parameter reads (or comes after a bank select), so that the
+    // blocks until its load play silence rather than the program it
+    // replaces. Never allocates or locks.
+    bool ChangesProgram(std::uint32_t tag, float value) const noexcept;
     std::uint64_t ServedCount() const noexcept { return mServed.load(std::memory_order_acquire); }
     bool HasAudioRequests() const noexcept { return ServedCount() < RequestedCount(); }
     // The audio thread of an offline render waits for its requests to be
