@@ -863,6 +863,12 @@ TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)
         {"ElseDisplayNameFollowsTheDisplayName",
          R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown" else_param="Q"/></dest>)",
          1, [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, "Shown"); }},
+        {"NoElseParamNoElseDisplayName",
+         R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown"/></dest>)", 1,
+         [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, ""); }},
+        {"GivenElseDisplayNameWins",
+         R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown" else_param="Q" else_display_name="Other"/></dest>)",
+         1, [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, "Other"); }},
         {"AConditionAddsItsStepsToTheDestinations",
          R"(<dest name="D" env_step1="0" env_step2="1" min="0.1"><condition if="1" param="P" env_step1="0.5" max="0.9"/></dest>)",
          1,
@@ -914,6 +920,21 @@ TEST(MappingDestinationLists, LoopsReplaceTheSecondIndexFirst)
     ASSERT_EQ(entry.mConditions.size(), 1u);
     EXPECT_EQ(entry.mConditions[0].mParam, "Kept_2");
     EXPECT_TRUE(Logged(log, "[XML] Mapping : For Node bad formed (from and to are mandatory)"));
+
+    // A loop ending at the largest int runs its last index once and stops.
+    const auto last = OneDestination(R"(<dest name="D"><for from="2147483646" to="2147483647">
+        <condition if="1" param="P_IDX"/></for></dest>)");
+    ASSERT_EQ(last.mConditions.size(), 2u);
+    EXPECT_EQ(last.mConditions[1].mParam, "P_2147483647");
+    const auto bipolar = LoadMapping(R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/>
+        <for from="2147483647" to="2147483647"><bipolar name="Pan_IDX"/></for></param></rootnode>)");
+    EXPECT_EQ(bipolar->GetInstrumentData(0).mBipolarNames, (std::vector<std::string>{"Pan_2147483647"}));
+    // A second index beyond what an int holds is refused, not wrapped.
+    EXPECT_NE(
+        LoadFailure(R"(<rootnode><param name="P" dest_slot="0"><dest name="A"><for from="1" to="1")"
+                    R"( idx2="IDX+3000000000"><condition if="1" param="Y"/></for></dest></param></rootnode>)")
+            .find("Invalid idx2 IDX+3000000000 in mapping file"),
+        std::string::npos);
 }
 
 TEST(MappingDestinationLists, EnvelopeStepsEndAtTheFirstGap)
