@@ -260,6 +260,33 @@ TEST_F(ParamBlockSelectorTest, EachParameterMovesByItsOwnStrideForwardAndBack)
     }
 }
 
+// One view bound to a parameter of each pattern moves each binding by the
+// stride of its own pattern.
+TEST_F(ParamBlockSelectorTest, AViewOfTwoPatternsMovesEachBindingByItsOwnStride)
+{
+    ASSERT_TRUE(
+        BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+                  R"(block-start-param="1BLOCK_IDX00"><smartcomponent title="two"/></param_block_selector>)",
+                  R"(<softbar title="two" x="0" y="120" w="20" h="20" param="10" type="double">)"
+                  R"(<multiple_params param="1100" title="secondary"/></softbar>)"))
+        << mBuilder->GetLastError();
+    auto* two = dynamic_cast<UI::IViewControlled*>(Component("two"));
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->GetBindingCount(), 2u);
+    const struct
+    {
+        int item;
+        std::uint32_t first;
+        std::uint32_t second;
+    } moves[] = {{2, 30, 1300}, {3, 40, 1400}, {1, 20, 1200}};
+    for (const auto& m : moves)
+    {
+        Choose(m.item);
+        EXPECT_EQ(two->GetBinding(0).paramId, m.first) << m.item;
+        EXPECT_EQ(two->GetBinding(1).paramId, m.second) << m.item;
+    }
+}
+
 TEST_F(ParamBlockSelectorTest, BadParameterListsEveryTargetRangeOnALineOfItsOwn)
 {
     EXPECT_FALSE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
