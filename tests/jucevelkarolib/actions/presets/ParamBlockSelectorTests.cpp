@@ -101,6 +101,11 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
          "s: action nobody not found."},
         {start + R"(block-start-param="BLOCK_IDX0" block-start-param="1BLOCK_IDX"/>)",
          "s: blocks managed by the same param_block_selector can't overlap !"},
+        {start + R"(block-start-param="BLOCK_IDX000000000"/>)",
+         "s: Block size is way too big, there must be a problem in the parameters you gave."},
+        {R"(<param_block_selector title="s2" param="1" block-start-param="BLOCK_IDX0"/>)" + start +
+             R"(block-start-param="BLOCK_IDX0"><action title="s2" include-children="1"/></param_block_selector>)",
+         "s: include-children is not accepted on actions."},
         {start + R"(block-start-param="BLOCK_IDX0"><smartcomponent title="stray"/></param_block_selector>)",
          "ParamBlockSelector 's': Bad parameter in target \"stray\":\n  Got param outside (id 5).\n  But "
          "expected a "
@@ -135,8 +140,18 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
             << error.what();
     }
     constants["BLOCK_IDX"] = "x";
-    EXPECT_THROW(ParamBlockSelector::Block::Read("BLOCK_IDX0", "s", 1, mBuilder->GetShared(), "here"),
-                 Velkaro::CException);
+    try
+    {
+        ParamBlockSelector::Block::Read("BLOCK_IDX0", "s", 1, mBuilder->GetShared(), "here");
+        ADD_FAILURE() << "a macro that is already a constant is refused";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_NE(std::string(error.what())
+                      .find("s: macro BLOCK_IDX is already defined. Can't use param_block_selector :("),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 TEST_F(ParamBlockSelectorTest, BlockNumbersAreDecimalAndIdsAreCheckedIn64Bits)
