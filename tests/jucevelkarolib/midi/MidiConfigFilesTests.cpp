@@ -443,6 +443,7 @@ TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
 {
     const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
 <midiconfig name="Default"/><midiconfig name="User1"/></rootnode>)");
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nmidi debug\n");
     MidiConfigManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path));
     manager.OnCurrentConfigEdited(true);
@@ -454,6 +455,9 @@ TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
     manager.CommitCurrentConfig();
     EXPECT_FALSE(manager.IsCurrentConfigModified());
     EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Default", "User1", "Empty", "User2"}));
+    EXPECT_TRUE(log.Contains("midi", "info", "MidiConfigManager::SetMIDICCAssigned [CC 10,Ch0]"));
+    EXPECT_TRUE(log.Contains("midi", "warning",
+                             "Cannot find current midi config in list. A new one will be created."));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
     EXPECT_EQ(AssignedTo(manager, 10, 0), -1);
     ASSERT_TRUE(manager.SetCurrentConfig("User2"));
