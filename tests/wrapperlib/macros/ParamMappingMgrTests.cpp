@@ -380,6 +380,49 @@ int32_t MacroRowsInstrument(const std::vector<std::pair<std::string, int>>& inte
     return static_cast<int32_t>(at);
 }
 
+// A slot whose macros and macro-name parameters do not pair up, and whose
+// mappables name no family, is told so word by word.
+TEST(ParamMappingMgr, MacroCountsAndUnknownFamiliesAreTold)
+{
+    auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+    array->Resize(at + 1);
+    for (const char* name : {"MacroA", "MacroB", "MacroC"})
+    {
+        Velkaro::WrapperLib::ParamDescriptor macro;
+        macro.mName = name;
+        macro.mMappable = true;
+        macro.mMappingParamName = "Nowhere_Mapped1";
+        macro.mNbMapping = 2;
+        array->GetAt(at).AddVstDescriptor(macro, false);
+    }
+    Velkaro::WrapperLib::ParamDescriptor names;
+    names.mName = "MacroNames";
+    names.mIsMacroNameParam = true;
+    array->GetAt(at).AddInternalDescriptor(names);
+    Velkaro::WrapperLib::InstrumentParamDescProxy proxy;
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(0, static_cast<int32_t>(at)));
+
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    ParamMappingMgr manager(nullptr, nullptr, &proxy);
+    EXPECT_FALSE(manager.CheckMacroCount(0));
+    EXPECT_TRUE(
+        log.Contains("parameters", "error",
+                     "There is 3 macro parameters, but there is 1 parameters to give the name of these "
+                     "macros. These numbers should be equal."));
+    EXPECT_TRUE(
+        log.Contains("parameters", "error",
+                     "The parameter Macro Edited has 0 macros, but there are actually 3 macro parameters "
+                     "defined in the XML.\n[LOG] ## (A macro is a param with mappable=\"1\" and "
+                     "nb_mapping=\"X\", X > 1)"));
+    manager.InitMappableParameters(0);
+    EXPECT_TRUE(log.Contains("parameters", "error",
+                             "Couldn't find parameter Nowhere_Mapped in the list of mapped parameters."));
+    EXPECT_TRUE(log.Contains("parameters", "error",
+                             "InitMappableParameters : Couldn't find any mappable parameters."));
+}
+
 TEST(ParamMappingMgr, APartsOldMacroTargetsMoveToItsCurrentMacros)
 {
     auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
