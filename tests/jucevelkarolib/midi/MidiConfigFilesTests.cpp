@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -442,6 +443,7 @@ TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
 {
     const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
 <midiconfig name="Default"/><midiconfig name="User1"/></rootnode>)");
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nmidi debug\n");
     MidiConfigManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path));
     manager.OnCurrentConfigEdited(true);
@@ -453,6 +455,9 @@ TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
     manager.CommitCurrentConfig();
     EXPECT_FALSE(manager.IsCurrentConfigModified());
     EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Default", "User1", "Empty", "User2"}));
+    EXPECT_TRUE(log.Contains("midi", "info", "MidiConfigManager::SetMIDICCAssigned [CC 10,Ch0]"));
+    EXPECT_TRUE(log.Contains("midi", "warning",
+                             "Cannot find current midi config in list. A new one will be created."));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
     EXPECT_EQ(AssignedTo(manager, 10, 0), -1);
     ASSERT_TRUE(manager.SetCurrentConfig("User2"));
@@ -475,6 +480,135 @@ TEST_F(MidiConfigFilesTest, AControllerLearnedOnTheDefaultConfigurationIsSavedAn
     ASSERT_TRUE(restarted.LoadMIDIConfigs(saved));
     EXPECT_EQ(restarted.GetCurrentConfigName(), "User1");
     EXPECT_EQ(AssignedTo(restarted, 74, 0), 12);
+}
+
+// Flags read as their leading integer: only 1 makes a relative controller,
+// any other number than 0 sends an RPN by action.
+TEST_F(MidiConfigFilesTest, FlagsReadAsTheirLeadingInteger)
+{
+    const struct
+    {
+        const char* mText;
+        bool mRelative;
+        bool mByAction;
+    } cases[] = {
+        {"1", true, true},   {"01", true, true},  {" 1x", true, true}, {"2", false, true},
+        {"-1", false, true}, {"0", false, false}, {"x", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path =
+            Write("flags.prefmidi.xml",
+                  std::string(R"(<rootnode><defaultmidiconfig name="F"/><midiconfig name="F">)") +
+                      R"(<assignment controller="5" channel="0" paramid="1" isrelative=")" + c.mText +
+                      R"("/><assignment rpn="7" channel="2" paramid="2" sendrpnbyaction=")" + c.mText +
+                      R"("/></midiconfig></rootnode>)");
+        MidiConfigManager manager;
+        ASSERT_TRUE(manager.LoadMIDIConfigs(path)) << c.mText;
+        const auto config = manager.GetConfig(false);
+        EXPECT_EQ(config.mAssignments[5].mRelative, c.mRelative) << c.mText;
+        const auto rpn =
+            config.mRpnAssignments.find(2 * Velkaro::JuceVelkaroLib::MidiAssignmentConfig::kRpnNumbers + 7);
+        ASSERT_NE(rpn, config.mRpnAssignments.end()) << c.mText;
+        EXPECT_EQ(rpn->second.mSendByAction, c.mByAction) << c.mText;
+    }
+}
+
+// "_1" is appended only to names of at most 99 characters; a longer held
+// name takes a numbered suffix instead.
+TEST_F(MidiConfigFilesTest, ImportSuffixesOnlyNamesUpToNinetyNineCharacters)
+{
+    const std::string limit(99, 'N');
+    const std::string over(100, 'O');
+    const std::string held = Write(
+        "held.prefmidi.xml", "<rootnode><defaultmidiconfig name=\"" + limit + "\"/><midiconfig name=\"" +
+                                 limit + "\"/><midiconfig name=\"" + limit + "_1\"/><midiconfig name=\"" +
+                                 over + "\"/><midiconfig name=\"" + over + "_1\"/></rootnode>");
+    const std::string again =
+        Write("again.prefmidi.xml",
+              "<rootnode><midiconfig name=\"" + limit + "\"/><midiconfig name=\"" + over + "\"/></rootnode>");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(held));
+    ASSERT_TRUE(manager.ImportMIDIConfigFromFile(again));
+    const std::vector<std::string> names = manager.GetConfigNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], limit + "_1_1");
+    EXPECT_EQ(names.back(), over + "_2");
+}
+
+// What the files' readers and writers tell, word by word, each as a line
+// "IMidiAssignmentManager:" line " [ " operation " ] " text on "midi".
+TEST_F(MidiConfigFilesTest, RefusalsAndFailuresAreToldInTheManagersLocatedForm)
+{
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nmidi debug\ndescription debug\n");
+    const std::string rules = Write("told.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="A"/>
+<midiconfig name="A">
+  <assignment controller="11" channel="0" paramid="2" param="Cutoff"/>
+  <assignment controller="12" channel="0" param="Cutoff"/>
+  <assignment controller="13" channel="0" paramid="3" takeover="sideways"/>
+  <assignment controller="10" rpn="20" channel="0" paramid="1"/>
+</midiconfig></rootnode>)");
+    const std::string named = Write("named.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="B"/>
+<midiconfig name="B"><assignment controller="1" channel="0" param="Nothing"/></midiconfig></rootnode>)");
+    const std::string missing = mRoot.GetPath().string() + "/none.prefmidi.xml";
+    const std::string unwritable = mRoot.GetPath().string() + "/no/such/dir/x.prefmidi.xml";
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(rules));
+    ASSERT_TRUE(
+        manager.LoadMIDIConfigs(named, true, [](const std::string&) -> uint32_t { return 0xFFFFFFFFu; }));
+    EXPECT_FALSE(manager.LoadMIDIConfigs(missing));
+    EXPECT_FALSE(manager.ImportMIDIConfigFromFile(missing));
+    EXPECT_FALSE(manager.ExportCurrentMIDIConfigOnFile(unwritable, "X"));
+    EXPECT_FALSE(manager.SaveMIDIConfigs(unwritable));
+
+    const struct
+    {
+        const char* mOperation;
+        std::string mText;
+    } told[] = {
+        {"GetMidiConfigsFromXmlDocument", " Can't have both 'param' and 'paramid' attributes."},
+        {"GetMidiConfigsFromXmlDocument",
+         "Can't use a param name in that context. Please use paramid instead."},
+        {"GetMidiConfigsFromXmlDocument", " Unknown takeover mode : sideways"},
+        {"GetMidiConfigsFromXmlDocument",
+         " Error : We cannot have CC and RPN/NRPN assigned to the same param"},
+        {"GetMidiConfigsFromXmlDocument", "Can't load param name Nothing"},
+        {"LoadMIDIConfigs", " Error on opening XML file : filename_plug_prefmidi = " + missing},
+        {"ImportMIDIConfigFromFile", " Error on opening XML file : filename_plug_prefmidi = " + missing},
+        {"ExportCurrentMIDIConfigOnFile", " Failed to save midi config pref on file " + unwritable},
+        {"SaveMIDIConfigs", " Failed to save midi config pref on file " + unwritable},
+    };
+    const auto lines = log.GetLines();
+    for (const auto& c : told)
+    {
+        const std::string tail = std::string(" [ ") + c.mOperation + " ] " + c.mText + "\n";
+        const bool found =
+            std::any_of(lines.begin(), lines.end(),
+                        [&tail](const std::string& line)
+                        {
+                            const std::size_t at = line.find("| IMidiAssignmentManager:");
+                            return line.find(" | midi ") != std::string::npos && at != std::string::npos &&
+                                   line.size() >= tail.size() &&
+                                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+                        });
+        EXPECT_TRUE(found) << c.mOperation << c.mText;
+    }
+
+    // The controllers file that does not load fails loudly, naming it.
+    try
+    {
+        manager.LoadControllerConfigs(missing, nullptr);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("Failed to load controller MIDI Config on file " + missing +
+                                 "(jucevelkarolib/src/Midi/IMidiAssignmentManager:",
+                             0),
+                  0u)
+            << error.what();
+    }
 }
 
 TEST_F(MidiConfigFilesTest, AResolverThatThrowsSomethingElseFailsTheLoadWithALogLine)

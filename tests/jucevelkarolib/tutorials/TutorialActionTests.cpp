@@ -342,6 +342,75 @@ TEST_F(TutorialFixture, ReadingLogsItsLinesInTheirOwnWords)
     }
 }
 
+// The reader's failures word by word; the step counts from 0.
+TEST_F(TutorialFixture, ReadingErrorsSayWhichStepOfWhichTutorialFailedAndWhy)
+{
+    const struct
+    {
+        const char* mContent;
+        const char* mText;
+    } cases[] = {
+        {R"(<screen cond="mouseclick" listeners="a"/>)",
+         "Step 0 fail in tuto 02_Case.\nThe specified condition is unknown\n"},
+        {R"(<screen cond="next"/><set/><screen cond="mouseUp"/>)",
+         "Step 1 fail in tuto 02_Case.\nA condition has been specified to go to the next step but no "
+         "listeners.\nChange components to listeners."},
+        {R"(<screen cond="next"><zone/></screen>)",
+         "[Tutorial] Mandatory Attribute x not found in zone node."},
+        {R"(<screen cond="next"><zone x="1"/></screen>)",
+         "[Tutorial] Mandatory Attribute y not found in zone node."},
+        {R"(<screen cond="next"><zone x="1" y="1"/></screen>)",
+         "[Tutorial] Mandatory Attribute w not found in zone node."},
+        {R"(<screen cond="next"><zone x="1" y="1" w="1"/></screen>)",
+         "[Tutorial] Mandatory Attribute h not found in zone node."},
+        {R"(<screen cond="next"><body text="x"/></screen>)", "unordered_map::at: key not found"},
+        {R"(<screen cond="next" title="Intro"><body style="image"/></screen>)",
+         "Intro: Attribute (path) required not defined"},
+        {R"(<screen cond="next"><signal dest="probe"/></screen>)",
+         "set: Attribute (slot) required not defined"},
+        {R"(<set><signal slot="Void"/></set><screen cond="next"/>)",
+         "set: Attribute (dest) required not defined"},
+    };
+    for (const auto& c : cases)
+    {
+        declarativeui_test::LogCapture log;
+        EXPECT_FALSE(BuildFolder({{"01_Good", "<screen cond=\"next\"/>"}, {"02_Case", c.mContent}}))
+            << c.mContent;
+        bool said = mBuilder->GetLastError().find(c.mText) != std::string::npos;
+        for (const std::string& line : log.Lines())
+            said = said || line.find(c.mText) != std::string::npos;
+        EXPECT_TRUE(said) << c.mContent << "\n" << mBuilder->GetLastError();
+    }
+
+    // A tutorial without preset is told in the reader's located form and
+    // still read; a screen's focus attribute is told as deprecated.
+    declarativeui_test::LogCapture log;
+    ASSERT_TRUE(BuildFolder({{"01_Bare", R"(<screen cond="next" focus="a"/>)"}})) << mBuilder->GetLastError();
+    EXPECT_EQ(Tuto().GetTutorialNames(), (std::vector<std::string>{"01_Bare"}));
+    const std::string missing = log.MessageOf("A preset must be specified");
+    EXPECT_EQ(
+        missing.substr(missing.find(" [ ")),
+        " [ GetTutosAndParams ]  Tutorials - A preset must be specified. Please add a node  : <loadpreset "
+        "path=\"your_preset_path\" /> or use the Tuto Editor.");
+    EXPECT_EQ(missing.rfind("TutorialActionFiles.cpp:", 0), 0u) << missing;
+    EXPECT_NE(log.Count("Tutorials", "error", "A preset must be specified"), 0u);
+    EXPECT_NE(log.Count("gui", "notice", "[Tutorials] use of deprecated focus attribute on 01_Bare"), 0u);
+
+    // A screen's preset is enough; a negative hide keeps a body but drops a zone.
+    log.Clear();
+    ASSERT_TRUE(BuildFolder({{"01_Zones", R"(<screen cond="next" preset="P">
+        <zone hide="-1" x="1" y="2" w="3" h="4"/><zone x="5" y="6" w="7" h="8"/>
+        <body style="body" hide="-1" text="shown"/></screen>)"}}))
+        << mBuilder->GetLastError();
+    EXPECT_EQ(log.Count("Tutorials", "error", "A preset must be specified"), 0u);
+    const Tutorial* zones = Tuto().GetTutorial(0);
+    ASSERT_NE(zones, nullptr);
+    ASSERT_FALSE(zones->mSteps.empty());
+    EXPECT_EQ(zones->mSteps[0].mZones, (std::vector<TutorialZone>{{5, 6, 7, 8}}));
+    ASSERT_EQ(zones->mSteps[0].mTexts.size(), 1u);
+    EXPECT_EQ(zones->mSteps[0].mTexts[0].mText, "shown");
+}
+
 TEST_F(TutorialFixture, AReloadStopsAtABrokenFileAndKeepsWhatCameBefore)
 {
     ASSERT_TRUE(BuildFolder({{"01_A", "<screen cond=\"next\"/>"}, {"03_C", "<screen cond=\"next\"/>"}}))

@@ -130,6 +130,14 @@ TEST(LinuxDeviceManager, WatchingAnAbsentDeviceReportsNothingUntilItArrives)
     watcher.mBus->PlugIn(Keys());
     ASSERT_TRUE(watcher.mBus->Drained());
     EXPECT_EQ(watcher.mListener.Take(), (std::vector<Heard>{{"arrived", kVendor, kProduct, false, false}}));
+
+    // Vendor and product ids are told apart whole: the device one vendor id
+    // below an odd one, with the product's top bit set, is another device.
+    constexpr std::uint16_t kOddVendor = 0x1AB3;
+    watcher.mManager->Watch(kOddVendor, kProduct, true);
+    watcher.mBus->PlugIn({{kOddVendor - 1, kProduct | 0x8000}, "Other", "Other"});
+    ASSERT_TRUE(watcher.mBus->Drained());
+    EXPECT_TRUE(watcher.mListener.Take().empty());
 }
 
 TEST(LinuxDeviceManager, PairsTheDevicesPortsByItsProductName)

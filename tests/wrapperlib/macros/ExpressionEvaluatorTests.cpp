@@ -80,6 +80,10 @@ TEST(ExpressionEvaluator, ReadsPointThreeAsRepeatedTenthsNotAsTheNearestDouble)
 {
     EXPECT_EQ(Evaluate("0.3"), 0.30000000000000004);
     EXPECT_NE(Evaluate("0.3"), 0.3);
+    // Each further weight is the previous one times 0.1, not a fresh power
+    // of ten: by the fourth digit the two differ in the last place.
+    EXPECT_EQ(Evaluate("0.0007"), 0.0007000000000000002);
+    EXPECT_EQ(Evaluate("2.375"), 2.3749999999999996);
 }
 
 struct SpecialCase

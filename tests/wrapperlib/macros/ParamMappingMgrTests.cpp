@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -377,6 +378,49 @@ int32_t MacroRowsInstrument(const std::vector<std::pair<std::string, int>>& inte
         tables.AddInternalDescriptor(d);
     }
     return static_cast<int32_t>(at);
+}
+
+// A slot whose macros and macro-name parameters do not pair up, and whose
+// mappables name no family, is told so word by word.
+TEST(ParamMappingMgr, MacroCountsAndUnknownFamiliesAreTold)
+{
+    auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+    array->Resize(at + 1);
+    for (const char* name : {"MacroA", "MacroB", "MacroC"})
+    {
+        Velkaro::WrapperLib::ParamDescriptor macro;
+        macro.mName = name;
+        macro.mMappable = true;
+        macro.mMappingParamName = "Nowhere_Mapped1";
+        macro.mNbMapping = 2;
+        array->GetAt(at).AddVstDescriptor(macro, false);
+    }
+    Velkaro::WrapperLib::ParamDescriptor names;
+    names.mName = "MacroNames";
+    names.mIsMacroNameParam = true;
+    array->GetAt(at).AddInternalDescriptor(names);
+    Velkaro::WrapperLib::InstrumentParamDescProxy proxy;
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(0, static_cast<int32_t>(at)));
+
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    ParamMappingMgr manager(nullptr, nullptr, &proxy);
+    EXPECT_FALSE(manager.CheckMacroCount(0));
+    EXPECT_TRUE(
+        log.Contains("parameters", "error",
+                     "There is 3 macro parameters, but there is 1 parameters to give the name of these "
+                     "macros. These numbers should be equal."));
+    EXPECT_TRUE(
+        log.Contains("parameters", "error",
+                     "The parameter Macro Edited has 0 macros, but there are actually 3 macro parameters "
+                     "defined in the XML.\n[LOG] ## (A macro is a param with mappable=\"1\" and "
+                     "nb_mapping=\"X\", X > 1)"));
+    manager.InitMappableParameters(0);
+    EXPECT_TRUE(log.Contains("parameters", "error",
+                             "Couldn't find parameter Nowhere_Mapped in the list of mapped parameters."));
+    EXPECT_TRUE(log.Contains("parameters", "error",
+                             "InitMappableParameters : Couldn't find any mappable parameters."));
 }
 
 TEST(ParamMappingMgr, APartsOldMacroTargetsMoveToItsCurrentMacros)
@@ -862,6 +906,12 @@ TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)
         {"ElseDisplayNameFollowsTheDisplayName",
          R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown" else_param="Q"/></dest>)",
          1, [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, "Shown"); }},
+        {"NoElseParamNoElseDisplayName",
+         R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown"/></dest>)", 1,
+         [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, ""); }},
+        {"GivenElseDisplayNameWins",
+         R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown" else_param="Q" else_display_name="Other"/></dest>)",
+         1, [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, "Other"); }},
         {"AConditionAddsItsStepsToTheDestinations",
          R"(<dest name="D" env_step1="0" env_step2="1" min="0.1"><condition if="1" param="P" env_step1="0.5" max="0.9"/></dest>)",
          1,
@@ -913,6 +963,21 @@ TEST(MappingDestinationLists, LoopsReplaceTheSecondIndexFirst)
     ASSERT_EQ(entry.mConditions.size(), 1u);
     EXPECT_EQ(entry.mConditions[0].mParam, "Kept_2");
     EXPECT_TRUE(Logged(log, "[XML] Mapping : For Node bad formed (from and to are mandatory)"));
+
+    // A loop ending at the largest int runs its last index once and stops.
+    const auto last = OneDestination(R"(<dest name="D"><for from="2147483646" to="2147483647">
+        <condition if="1" param="P_IDX"/></for></dest>)");
+    ASSERT_EQ(last.mConditions.size(), 2u);
+    EXPECT_EQ(last.mConditions[1].mParam, "P_2147483647");
+    const auto bipolar = LoadMapping(R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/>
+        <for from="2147483647" to="2147483647"><bipolar name="Pan_IDX"/></for></param></rootnode>)");
+    EXPECT_EQ(bipolar->GetInstrumentData(0).mBipolarNames, (std::vector<std::string>{"Pan_2147483647"}));
+    // A second index beyond what an int holds is refused, not wrapped.
+    EXPECT_NE(
+        LoadFailure(R"(<rootnode><param name="P" dest_slot="0"><dest name="A"><for from="1" to="1")"
+                    R"( idx2="IDX+3000000000"><condition if="1" param="Y"/></for></dest></param></rootnode>)")
+            .find("Invalid idx2 IDX+3000000000 in mapping file"),
+        std::string::npos);
 }
 
 TEST(MappingDestinationLists, EnvelopeStepsEndAtTheFirstGap)
@@ -1014,6 +1079,76 @@ TEST(MappingFileSections, FamiliesFollowTheirElements)
     EXPECT_EQ(FamilyNamed(*skipping, "P").mPages.at(53).at(0).mName, "B");
 }
 
+TEST(MappingFileSections, BlocksNameTheirParamsAndPagesFollowTheirIds)
+{
+    const struct
+    {
+        const char* mText;
+        std::vector<std::pair<std::string, int32_t>> mFamilies; // name, block index
+    } blocks[] = {
+        {R"(<block name="Filter" nbblock="2"><param name="Cutoff" dest_slot="0"><dest name="A"/></param></block>)",
+         {{"Filter1_Cutoff", 0}, {"Filter2_Cutoff", 1}}},
+        {R"(<block name="Filter" nbblock="1"><param name="Cutoff" dest_slot="0"><dest name="A"/></param></block>)",
+         {{"Filter_Cutoff", 0}}},
+        {R"(<block name="Filter" nbblock="0"><param name="Cutoff" dest_slot="0"><dest name="A"/></param></block>)",
+         {}},
+        // A nameless param takes the block's prefix alone.
+        {R"(<block name="Filter" nbblock="1"><param name="" dest_slot="0"><dest name="A"/></param></block>)",
+         {{"Filter", 0}}},
+        {R"(<block name="Osc" nbblock="2"><block name="Env" nbblock="1"><param name="Attack" dest_slot="0"><dest name="A"/></param></block></block>)",
+         {{"Osc1_Env_Attack", 0}, {"Osc2_Env_Attack", 0}}},
+    };
+    for (const auto& c : blocks)
+    {
+        SCOPED_TRACE(c.mText);
+        const auto manager = LoadMapping(std::string("<rootnode>") + c.mText + "</rootnode>");
+        std::vector<std::pair<std::string, int32_t>> families;
+        for (const MappingFamily& family : manager->GetFamilies())
+            if (family.mKind != MappingFamily::kSinglePage || !family.mPages[0].empty())
+                families.emplace_back(family.mName, family.mBlockIndex);
+        EXPECT_EQ(families, c.mFamilies);
+    }
+
+    // Slot ids 0 and 2 give three pages, the one between staying empty.
+    const auto slots = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+        <slot id="2"><dest name="C"/></slot><slot id="0"><dest name="A"/></slot></param></rootnode>)");
+    const MappingFamily& paged = FamilyNamed(*slots, "P");
+    ASSERT_EQ(paged.mPages.size(), 3u);
+    EXPECT_EQ(paged.mPages[0].at(0).mName, "A");
+    EXPECT_TRUE(paged.mPages[1].empty());
+    EXPECT_EQ(paged.mPages[2].at(0).mName, "C");
+    // A slot id no slot can have is refused rather than grown into.
+    EXPECT_NO_THROW(LoadMapping(
+        R"(<rootnode><param name="P" dest_slot="0"><slot id="999"><dest name="A"/></slot></param></rootnode>)"));
+    EXPECT_NE(
+        LoadFailure(
+            R"(<rootnode><param name="P" dest_slot="0"><slot id="1000"><dest name="A"/></slot></param></rootnode>)")
+            .find("Invalid slot id 1000 in mapping family P"),
+        std::string::npos);
+
+    // The second preset player (its names are the first one's, so it goes
+    // by its id) without destinations ends the family's instruments and the
+    // load goes on.
+    const auto stopped = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+        <instrument name="60"><link name="A" linked_param="B" linked_value="1"/></instrument>
+        <instrument name="Tavorin"><dest name="B"/></instrument></param>
+        <param name="Q" dest_slot="0"><dest name="A"/></param></rootnode>)");
+    EXPECT_TRUE(FamilyNamed(*stopped, "P").mPages.at(53).empty());
+    EXPECT_EQ(FamilyNamed(*stopped, "Q").mPages.at(0).at(0).mName, "A");
+
+    // Default macros at the root are those of the instrument being loaded,
+    // and a later element for it replaces the earlier one's list.
+    const auto macros = LoadMapping(R"(<rootnode>
+        <defaultmappingmacro name="D"><macro name="First"><dest name="X"/></macro></defaultmappingmacro>
+        <defaultmappingmacro name="D"><macro name="Second" display_param_name="N"><dest name="Y"/></macro></defaultmappingmacro>
+        <ignored name="any"/></rootnode>)");
+    const auto& defaults = macros->GetMacroDefaults(53);
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults[0].mName, "Second");
+    EXPECT_EQ(defaults[0].mDisplayParamName, "N");
+    EXPECT_EQ(defaults[0].mEntries.at(0).mName, "Y");
+}
+
 TEST(MappingFileSections, BrokenSectionsFailTheLoad)
 {
     Velkaro::Testing::TempRoot logRoot;
@@ -1046,6 +1181,14 @@ TEST(MappingFileSections, BrokenSectionsFailTheLoad)
         if (*c.mLogged != '\0')
             EXPECT_TRUE(Logged(log, c.mLogged));
     }
+    // The manager tells a param of no single kind in its located form.
+    const std::regex located(
+        R"(\| ParamMappingMgr:[0-9]+ \[ LoadMappedParams \] mapping file: 'param' node must )"
+        R"(have either 'instrument' or 'slot' or 'default_param_name' as children\n?$)");
+    const auto lines = log.GetLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&located](const std::string& line)
+                            { return std::regex_search(line, located); }));
 }
 
 } // namespace

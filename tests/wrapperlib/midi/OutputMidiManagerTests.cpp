@@ -17,6 +17,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,6 +93,7 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
     const Case cases[] = {
         {R"(<controller name="KB" midiname="KB"/>)", "Node (defaultcontroller) required not defined"},
         {ok + R"(<controller midiname="KB"/>)", "Attribute (name) required not defined"},
+        {ok + R"(<controller name="KB" inputname="A"/>)", "Attribute (midiname) required not defined"},
         {ok + R"(<controller name="KB" midiname="A" substr="1" inputname="A"/>)",
          "if you're using substr attribute, you can't use inputname."},
         {ok + R"(<controller name="KB" midiname="A" midiname="B" inputname="A"/>)",
@@ -241,6 +243,60 @@ TEST_F(OutputMidiManagerTest, FilesWithoutControllersAndFaultyFilesLeaveNoDescri
     EXPECT_FALSE(mManager.LoadControllersFile("/no/such/folder/controllers.prefmidi.xml", &FixtureNameToId));
     EXPECT_TRUE(mManager.GetControllers().empty());
     EXPECT_TRUE(OutputMidiManager::ParseControllerNames("/no/such/folder/controllers.prefmidi.xml").empty());
+}
+
+// The loader's and the names reader's own lines, in the manager's located
+// form; a file that fails is told and thrown again, leaving no description.
+TEST_F(OutputMidiManagerTest, FilesThatReadNothingAreToldInTheManagersLocatedForm)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmidi debug\n");
+    const std::string empty = (root.GetPath() / "empty.prefmidi.xml").string();
+    const std::string broken = (root.GetPath() / "broken.prefmidi.xml").string();
+    const std::string twice = (root.GetPath() / "twice.prefmidi.xml").string();
+    std::ofstream(empty) << R"(<rootnode><defaultcontroller name="KB"/></rootnode>)";
+    std::ofstream(broken) << R"(<rootnode><controller name="KB")";
+    std::ofstream(twice) << R"(<rootnode><defaultcontroller name="KB"/><controller name="KB" midiname="A"/>
+        <controller name="Pad" midiname="B"/></rootnode>)";
+
+    EXPECT_FALSE(mManager.LoadControllersFile(empty, &FixtureNameToId));
+    EXPECT_FALSE(mManager.LoadMIDIControllers(nullptr, "/none", &FixtureNameToId));
+    EXPECT_TRUE(OutputMidiManager::ParseControllerNames(empty).empty());
+    EXPECT_TRUE(OutputMidiManager::ParseControllerNames("/none").empty());
+    ASSERT_TRUE(Load(R"(<defaultcontroller name="KB"/><controller name="KB" midiname="A"/>)"));
+    EXPECT_THROW(mManager.LoadControllersFile(broken, &FixtureNameToId), Velkaro::CException);
+    EXPECT_TRUE(mManager.GetControllers().empty());
+    // The default controller comes first, and again among the controllers.
+    EXPECT_EQ(OutputMidiManager::ParseControllerNames(twice), (std::vector<std::string>{"KB", "KB", "Pad"}));
+
+    const struct
+    {
+        const char* mLevel;
+        std::string mText; // after "OutputMidiManager:" and the line
+    } told[] = {
+        {"info", " [ LoadMIDIControllers ] " + empty + ": no output midi config."},
+        {"error", " [ LoadMIDIControllers ]  Error on opening XML file : /none"},
+        {"info", " [ ParseControllerNames ] " + empty + ": no MIDI controller."},
+        {"error", " [ ParseControllerNames ]  Error on opening XML file : /none"},
+        {"error", " [ LoadMIDIControllers ]  Error on opening XML file : " + broken},
+    };
+    const auto lines = log.GetLines();
+    const auto located = [&lines](const std::string& level, const std::string& text)
+    {
+        return std::any_of(
+            lines.begin(), lines.end(),
+            [&](const std::string& line)
+            {
+                const std::size_t at = line.find("| OutputMidiManager:");
+                if (at == std::string::npos || line.find(" | " + level + " ") == std::string::npos)
+                    return false;
+                const std::size_t digits = line.find_first_not_of("0123456789", at + 20);
+                return digits > at + 20 && line.compare(digits, std::string::npos, text + "\n") == 0;
+            });
+    };
+    for (const auto& c : told)
+        EXPECT_TRUE(located(c.mLevel, c.mText)) << c.mText;
+    EXPECT_TRUE(log.Contains("midi", "error", "Error when parsing xml file: ")) << broken;
 }
 
 TEST_F(OutputMidiManagerTest, SelectionOpensTheMatchingPortAndSendsInitActions)

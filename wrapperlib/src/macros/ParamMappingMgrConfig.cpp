@@ -551,7 +551,8 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     const bool slots = param->first_node("slot") != nullptr;
     if (int(dests) + int(instruments) + int(slots) != 1)
     {
-        GetLogger().Log("parameters", CLog::Error, __FILE__, ":", __LINE__, " [ ", "LoadMappedParams", " ] ",
+        GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ",
+                        "LoadMappedParams", " ] ",
                         "mapping file: 'param' node must have either 'instrument' or 'slot' or "
                         "'default_param_name' as children");
         return false;

@@ -680,6 +680,7 @@ TEST_F(ModulationManagerTest, EmptyPiecesAndEmptyElementsKeepTheIndicesInOrder)
     EXPECT_EQ(srcs[0].button, nullptr);
     EXPECT_EQ(srcs[0].amount, Component("amt0"));
     EXPECT_EQ(srcs[0].group, -2) << "a source group is a signed expression";
+    EXPECT_EQ(srcs[0].scAmountParamIndex, 0) << "the sidechain amount's parameter index defaults to 0";
     EXPECT_EQ(srcs[1].index, 2u) << "the empty source still took index 1";
     EXPECT_EQ(srcs[1].button, Component("src2"));
 

@@ -338,6 +338,43 @@ TEST_F(LocalPresetManagerTest, EveryFaultOfAFileIsLoggedUnderItsOperation)
     }
 }
 
+// The count of "param" elements must equal nb-params exactly, read as a
+// leading integer; an unfinished Base64 group still applies the whole groups.
+TEST_F(LocalPresetManagerTest, TheParamCountMustMatchAndDataKeepsItsWholeGroups)
+{
+    LocalPresetManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    const std::string two = R"(<param id="0" value="0.4"/><param id="1" value="0.6"/>)";
+    const struct
+    {
+        std::string mCount;
+        bool mLoads;
+    } cases[] = {{"2", true}, {" +2", true}, {"2 params", true}, {"3", false}, {"1", false}, {"", false}};
+    for (const auto& c : cases)
+    {
+        Write("User/Case.xml", "<rootnode><protection flag=\"User\"/><size nb-params=\"" + c.mCount + "\"/>" +
+                                   two + "</rootnode>");
+        manager->ScanPresets();
+        EXPECT_EQ(manager->LoadPreset(0, 0), c.mLoads) << "nb-params=" << c.mCount;
+        EXPECT_EQ(manager->GetErrorCode(), c.mLoads ? 0 : 4) << "nb-params=" << c.mCount;
+    }
+
+    for (const char* text : {"QUJDR", "QUJDRE", "QUJDREV"})
+    {
+        Write("User/Case.xml",
+              LpmPresetFile("User", 2,
+                            std::string(R"(<param id="0" value="0.5"/><param id="1" value=")") + text +
+                                R"("/>)"));
+        manager->ScanPresets();
+        mTable.parameters[4].data.assign(8, 9);
+        declarativeui_test::LogCapture log;
+        EXPECT_TRUE(manager->LoadPreset(0, 1)) << text;
+        EXPECT_EQ(mTable.parameters[4].data, (std::vector<std::uint8_t>{'A', 'B', 'C', 0, 0, 0, 0, 0}))
+            << text;
+        EXPECT_EQ(log.Count("Local Preset Manager", "error", "bad data for param index 1"), 1u) << text;
+    }
+}
+
 TEST_F(LocalPresetManagerTest, RemovesUserPresetsWhateverTheirUnknownFlag)
 {
     Write("User/Old.xml", LpmPresetFile("factory", 0, ""));

@@ -101,6 +101,11 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
          "s: action nobody not found."},
         {start + R"(block-start-param="BLOCK_IDX0" block-start-param="1BLOCK_IDX"/>)",
          "s: blocks managed by the same param_block_selector can't overlap !"},
+        {start + R"(block-start-param="BLOCK_IDX000000000"/>)",
+         "s: Block size is way too big, there must be a problem in the parameters you gave."},
+        {R"(<param_block_selector title="s2" param="1" block-start-param="BLOCK_IDX0"/>)" + start +
+             R"(block-start-param="BLOCK_IDX0"><action title="s2" include-children="1"/></param_block_selector>)",
+         "s: include-children is not accepted on actions."},
         {start + R"(block-start-param="BLOCK_IDX0"><smartcomponent title="stray"/></param_block_selector>)",
          "ParamBlockSelector 's': Bad parameter in target \"stray\":\n  Got param outside (id 5).\n  But "
          "expected a "
@@ -135,8 +140,18 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
             << error.what();
     }
     constants["BLOCK_IDX"] = "x";
-    EXPECT_THROW(ParamBlockSelector::Block::Read("BLOCK_IDX0", "s", 1, mBuilder->GetShared(), "here"),
-                 Velkaro::CException);
+    try
+    {
+        ParamBlockSelector::Block::Read("BLOCK_IDX0", "s", 1, mBuilder->GetShared(), "here");
+        ADD_FAILURE() << "a macro that is already a constant is refused";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_NE(std::string(error.what())
+                      .find("s: macro BLOCK_IDX is already defined. Can't use param_block_selector :("),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 TEST_F(ParamBlockSelectorTest, BlockNumbersAreDecimalAndIdsAreCheckedIn64Bits)
@@ -257,6 +272,33 @@ TEST_F(ParamBlockSelectorTest, EachParameterMovesByItsOwnStrideForwardAndBack)
         EXPECT_EQ(Selector()->GetCurrentIndex(), m.item);
         EXPECT_EQ(IdOf("a"), m.a) << m.item;
         EXPECT_EQ(IdOf("e"), m.e) << m.item;
+    }
+}
+
+// One view bound to a parameter of each pattern moves each binding by the
+// stride of its own pattern.
+TEST_F(ParamBlockSelectorTest, AViewOfTwoPatternsMovesEachBindingByItsOwnStride)
+{
+    ASSERT_TRUE(
+        BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+                  R"(block-start-param="1BLOCK_IDX00"><smartcomponent title="two"/></param_block_selector>)",
+                  R"(<softbar title="two" x="0" y="120" w="20" h="20" param="10" type="double">)"
+                  R"(<multiple_params param="1100" title="secondary"/></softbar>)"))
+        << mBuilder->GetLastError();
+    auto* two = dynamic_cast<UI::IViewControlled*>(Component("two"));
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->GetBindingCount(), 2u);
+    const struct
+    {
+        int item;
+        std::uint32_t first;
+        std::uint32_t second;
+    } moves[] = {{2, 30, 1300}, {3, 40, 1400}, {1, 20, 1200}};
+    for (const auto& m : moves)
+    {
+        Choose(m.item);
+        EXPECT_EQ(two->GetBinding(0).paramId, m.first) << m.item;
+        EXPECT_EQ(two->GetBinding(1).paramId, m.second) << m.item;
     }
 }
 
