@@ -3530,8 +3530,8 @@ INSTANTIATE_TEST_SUITE_P(Places, ZamRealRefusedExport, testing::ValuesIn(kRefuse
 
 // The playing preset exported with the MENU's Export Preset... and the file
 // imported again with its Import...: a preset of that name is stored, so
-// the copy goes into a bank of its own, which the browser then shows; the
-// copy keeps the sound and plays from its row.
+// the copy goes into a bank of its own, which the import names and the
+// browser then shows; the copy keeps the sound and plays from its row.
 TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
 {
     const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Pad Echo Exchange" / "pad echo.bundle";
@@ -3557,14 +3557,19 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
     ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
+    // The musician is told the file's presets did not replace the stored
+    // ones and where the copies went.
+    const std::string copies = std::string(kUserBank) + "_1";
     ASSERT_TRUE(WaitFor(
         [&]
         {
             shown = ShownMessage();
-            return shown == "Import: Presets imported successfully.";
+            return shown == "Import: Presets imported successfully.\nThe bank " + std::string(kUserBank) +
+                                " already holds presets of these names: the copies are in the bank " +
+                                copies + ".";
         }))
         << "the import says \"" << shown << "\"";
-    const fs::path copy = mPresets / "Tavorin" / "User" / (std::string(kUserBank) + "_1") / "a pad";
+    const fs::path copy = mPresets / "Tavorin" / "User" / copies / "a pad";
     ASSERT_TRUE(fs::is_regular_file(copy)) << "no copy at " << copy;
     EXPECT_EQ(StoredCutoff(copy), 0.75f) << "the copy lost the sound exported";
     EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"})) << "the import changed the bank";

@@ -157,9 +157,11 @@ public:
     // failed; what could be imported is imported. With dropped given, an
     // entry that is no readable preset, or whose carried files cannot be
     // read, is named there (its name in the bundle) instead of failing the
-    // import.
+    // import. With movedFrom given, it holds the bank the presets came in
+    // when they were saved into another one (presets of their names were
+    // stored there already), empty otherwise.
     bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
-                std::vector<std::string>* dropped = nullptr);
+                std::vector<std::string>* dropped = nullptr, std::string* movedFrom = nullptr);
     // Writes a bundle of the presets and the files AddFilesToExport names.
     bool Export(const std::string& bundlePath, std::vector<PresetData>& presets);
     // The folder under which imported carried files may be written; empty
