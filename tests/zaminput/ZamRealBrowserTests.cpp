@@ -3593,6 +3593,39 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
         << "the row plays \"" << CurrentPreset() << "\" of \"" << pack << "\"";
 }
 
+// ---- A damaged preset file in a user bank ----
+
+// A user preset whose file was cut short on its way: the list still shows
+// it (its description reads), and clicking its row says it cannot be read
+// and names the preset and the bank it lies in, in the words the browser
+// uses for them; the preset playing before plays on.
+TEST_F(ZamRealBrowser, ACutShortPresetSaysWhichFileIsDamaged)
+{
+    constexpr const char* kTorn = "a torn pad";
+    CloseEditor();
+    ASSERT_NO_FATAL_FAILURE(WriteUserPreset(kTorn, 0.5f));
+    const fs::path file = UserBank() / kTorn;
+    const std::string whole = ReadWhole(file);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << whole.substr(0, whole.size() * 3 / 5);
+    }
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    ASSERT_NO_FATAL_FAILURE(ClickRow(kTorn));
+    EXPECT_TRUE(SeesMessage(std::string("Error: The preset can't be read: its file is damaged.\n\"") + kTorn +
+                                "\" in the user bank \"" + kUserBank + "\"",
+                            "the click on the cut-short preset says"));
+    EXPECT_EQ(CurrentPreset(), "a lead") << "the damaged preset replaced the one playing";
+}
+
 // ---- A bundle with a damaged entry ----
 
 // Three presets of a bank of their own, each playing a sample of the user's

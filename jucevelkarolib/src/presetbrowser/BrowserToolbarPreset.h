@@ -172,8 +172,11 @@ public:
     // file's path (when given).
     void OnPresetLoadResult(int code, const std::string& path = {});
     // What the popup of a failed load (a preset loader's code) says; the
-    // file's path on a line of its own after it, when given.
-    static std::string LoadFailureText(int code, const std::string& path = {});
+    // file on a line of its own after it, when given: a preset file of the
+    // presets root as its name and bank ("Lead" in the user bank "Mine"),
+    // any other by its path.
+    static std::string LoadFailureText(int code, const std::string& path = {},
+                                       const std::string& presetsRoot = {});
     int GetLastLoadResult() const { return mLastLoadResult; }
     virtual void EmitCurrentPresetName();
     // The identity the toolbar shows: part n's for a part toolbar whose
