@@ -5979,12 +5979,18 @@ float StoredVolume(const std::string& file)
     return found != preset.mParameterValues.end() ? found->second : 1.0f;
 }
 
+// What a switch that drops an entry's edit says of the demo's first entry.
+constexpr const char* kEditsNotKept = "Edits not kept: The edits to \"Layered Organ\" were not kept: "
+                                      "\"Revert changes when switching Preset\" is "
+                                      "ticked.";
+
 struct SSwitchCase
 {
     const char* mLabel;
     bool mUntickRevert; // the concert menu's "Revert changes when switching Preset" unticked first
     bool mUpdate;       // the concert menu's "Update Preset" chosen before the switch
     bool mKept;         // the entry's file, and the entry played again, hold the edit
+    bool mToldDropped;  // the switch says the edit was not kept
 };
 
 void PrintTo(const SSwitchCase& row, std::ostream* os)
@@ -5999,9 +6005,9 @@ class ZamRealPlaylistSwitch : public ZamRealProjects, public testing::WithParamI
 // An entry's sound edited (a wheel turn of the volume knob) and another
 // entry clicked: with the concert menu's "Revert changes when switching
 // Preset" ticked, as it is at first, the edit goes and the entry's file
-// stays as it was, unless "Update Preset" wrote it there; unticked, the
-// switch writes the edit into the entry's file. Played again, the entry
-// sounds as its file says.
+// stays as it was, unless "Update Preset" wrote it there, and the switch
+// says so; unticked, the switch writes the edit into the entry's file.
+// Played again, the entry sounds as its file says.
 TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
 {
     const SSwitchCase& row = GetParam();
@@ -6035,6 +6041,13 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
     }
     ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
     SeeLoaded("Split Bass Lead");
+    if (row.mToldDropped)
+    {
+        EXPECT_TRUE(SeesMessage(kEditsNotKept, "the switch says"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    }
+    else
+        EXPECT_EQ(ShownMessage(), "") << "a switch that kept the edit, or had none to keep, says something";
     const float expected = row.mKept ? edited : stored;
     float inFile = -1.0f;
     EXPECT_TRUE(WaitFor(
@@ -6060,9 +6073,9 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
 }
 
 const SSwitchCase kSwitchRows[] = {
-    {"ASwitchDropsTheEditAtFirst", false, false, false},
-    {"UpdatePresetWritesTheEditFirst", false, true, true},
-    {"ASwitchWithRevertUntickedWritesTheEdit", true, false, true},
+    {"ASwitchDropsTheEditAtFirst", false, false, false, true},
+    {"UpdatePresetWritesTheEditFirst", false, true, true, false},
+    {"ASwitchWithRevertUntickedWritesTheEdit", true, false, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),

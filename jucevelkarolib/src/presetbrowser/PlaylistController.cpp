@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
@@ -26,6 +28,26 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// Whether the sound playing holds parameter values its file does not: the
+// modified flag outlives a save in place, the file says what was kept.
+// The data parameters are left out: their text is the capture's own form,
+// which need not be the file's for the same data.
+bool PlaysOtherThanItsFile(IPresetManager& presets, const std::string& file)
+{
+    PresetData stored;
+    if (!IPresetManager::ReadPresetFile(file, stored, false, true))
+        return true;
+    const PresetData playing = presets.GetCurrentPresetData();
+    constexpr float kSameValue = 1e-5f;
+    for (const auto& [name, value] : playing.mParameterValues)
+    {
+        const auto found = stored.mParameterValues.find(name);
+        if (found == stored.mParameterValues.end() || std::abs(found->second - value) > kSameValue)
+            return true;
+    }
+    return false;
+}
+
 // An empty list of playlists, written beside the target and renamed over it.
 bool WriteEmptyConcertFile(const std::string& path)
 {
@@ -203,8 +225,16 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     // before a load replaces it (an entry only highlighted, then asked for,
     // leaves the playing one at the load).
     const bool leaves = !header && mSelectedEntry != -1 && mSelectedEntry != entry;
-    if (!skipAutosave && (leaves || otherFile) && !IsPlaylistPresetAutosaveBypassed())
+    const bool bypassed = IsPlaylistPresetAutosaveBypassed();
+    if (!skipAutosave && (leaves || otherFile) && !bypassed)
         AutosaveCurrentPreset();
+    // The playing entry's edits that the load below replaces unsaved.
+    std::string droppedEntry;
+    if (!skipAutosave && otherFile && bypassed && mPresetManager != nullptr && mPresetManager->IsModified() &&
+        mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0)
+        if (const int32_t playing = FindPresetIndex(GetPlayingPresetPath());
+            playing >= 0 && PlaysOtherThanItsFile(*mPresetManager, mPlayingFile))
+            droppedEntry = mEntries[static_cast<size_t>(playing)].mName;
     if (entry == -1)
     {
         // Whatever plays next is no entry's until an entry is loaded again.
@@ -231,6 +261,8 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
             // and its file the one a save writes into.
             if (mLastLoadSucceeded)
                 mPlayingFile = chosen->mFilePath;
+            if (!mLastLoadSucceeded)
+                droppedEntry.clear();
         }
         else
             mLastLoadSucceeded = true;
@@ -248,6 +280,8 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         NotifyViews([](IListener& view) { view.OnHighlightChanged(-1); });
     if (entry != -1 && mPresetManager != nullptr)
         mPresetManager->SetBrowsingParameter(current);
+    if (!droppedEntry.empty())
+        NotifyViews([&droppedEntry](IListener& view) { view.OnEditsDropped(droppedEntry); });
     return true;
 }
 
