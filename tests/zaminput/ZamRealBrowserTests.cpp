@@ -3593,6 +3593,47 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
         << "the row plays \"" << CurrentPreset() << "\" of \"" << pack << "\"";
 }
 
+// ---- A click on another row over an edited preset ----
+
+// A preset edited and another row clicked: nothing asks first, so the
+// popup says the edits were not kept, and UNDO brings the edited preset
+// back; a click over a preset without edits says nothing.
+TEST_F(ZamRealBrowser, ARowClickedOverAnEditedPresetSaysTheEditsWentAndUndoBringsThemBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    EXPECT_EQ(ShownMessage(), "") << "a click over a preset without edits says something";
+
+    const std::uint32_t cutoff = FullIdOf("GlobalParams_FilterFreq");
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue edited(0.3f);
+            ASSERT_TRUE(mController->SetParamValue(2, cutoff, edited));
+        });
+    ASSERT_TRUE(WaitFor([&] { return mController->GetPresetManager()->IsModified(); }))
+        << "the edit did not mark the preset changed";
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    EXPECT_TRUE(SeesMessage("Edits not kept: The edits to \"a lead\" were not kept. UNDO brings them back.",
+                            "the click over the edited preset says"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    SeeLoaded("a lead");
+    float heard = -1.0f;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            heard = mController->GetParamValue(cutoff);
+            return std::abs(heard - 0.3f) < 1e-4f;
+        }))
+        << "after UNDO the cutoff is " << heard << ", not the edit's 0.3";
+}
+
 // ---- A damaged preset file in a user bank ----
 
 // A user preset whose file was cut short on its way: the list still shows

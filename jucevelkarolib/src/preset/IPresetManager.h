@@ -132,6 +132,12 @@ public:
     bool IsCurrentPresetLiked() const { return mCurrentPreset.mId.mIsFavorite; }
     bool IsModified() const { return mModified; }
     void SetModified(bool modified) { mModified = modified; }
+    // Whether the sound playing holds parameter values the preset file does
+    // not (or the file does not read): the modified flag outlives a save in
+    // place, the file says what was kept. The data parameters are left out:
+    // their text is the capture's own form, which need not be the file's
+    // for the same data.
+    bool PlaysOtherThanFile(const std::string& path);
     bool IsLoading() const { return mLoading; }
     int32_t GetCurrentSlot() const { return mCurrentSlot; }
     const PresetData& GetCurrentPreset() const { return mCurrentPreset; }

@@ -534,6 +534,16 @@ void BrowserToolbarPreset::OnPresetLoadResult(int code, const std::string& path)
     mMessagePopup->Show("load result");
 }
 
+void BrowserToolbarPreset::ShowEditsNotKept(const std::string& presetName)
+{
+    if (mMessagePopup == nullptr || !isShowing())
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Edits not kept");
+    mMessagePopup->SetMessage("The edits to \"" + presetName + "\" were not kept. UNDO brings them back.");
+    mMessagePopup->Show("edits not kept");
+}
+
 // --- previous and next ----------------------------------------------------------
 
 void BrowserToolbarPreset::StepPreset(bool next)

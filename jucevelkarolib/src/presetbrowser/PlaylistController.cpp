@@ -1,7 +1,6 @@
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,6 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
-#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
@@ -28,26 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Whether the sound playing holds parameter values its file does not: the
-// modified flag outlives a save in place, the file says what was kept.
-// The data parameters are left out: their text is the capture's own form,
-// which need not be the file's for the same data.
-bool PlaysOtherThanItsFile(IPresetManager& presets, const std::string& file)
-{
-    PresetData stored;
-    if (!IPresetManager::ReadPresetFile(file, stored, false, true))
-        return true;
-    const PresetData playing = presets.GetCurrentPresetData();
-    constexpr float kSameValue = 1e-5f;
-    for (const auto& [name, value] : playing.mParameterValues)
-    {
-        const auto found = stored.mParameterValues.find(name);
-        if (found == stored.mParameterValues.end() || std::abs(found->second - value) > kSameValue)
-            return true;
-    }
-    return false;
-}
-
 // An empty list of playlists, written beside the target and renamed over it.
 bool WriteEmptyConcertFile(const std::string& path)
 {
@@ -233,7 +211,7 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     if (!skipAutosave && otherFile && bypassed && mPresetManager != nullptr && mPresetManager->IsModified() &&
         mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0)
         if (const int32_t playing = FindPresetIndex(GetPlayingPresetPath());
-            playing >= 0 && PlaysOtherThanItsFile(*mPresetManager, mPlayingFile))
+            playing >= 0 && mPresetManager->PlaysOtherThanFile(mPlayingFile))
             droppedEntry = mEntries[static_cast<size_t>(playing)].mName;
     if (entry == -1)
     {
