@@ -3530,8 +3530,8 @@ INSTANTIATE_TEST_SUITE_P(Places, ZamRealRefusedExport, testing::ValuesIn(kRefuse
 
 // The playing preset exported with the MENU's Export Preset... and the file
 // imported again with its Import...: a preset of that name is stored, so
-// the copy goes into a bank of its own, which the browser then shows; the
-// copy keeps the sound and plays from its row.
+// the copy goes into a bank of its own, which the import names and the
+// browser then shows; the copy keeps the sound and plays from its row.
 TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
 {
     const fs::path bundle = ZamControllerFixture::mRoot.GetPath() / "Pad Echo Exchange" / "pad echo.bundle";
@@ -3557,14 +3557,19 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
     ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
     ASSERT_NO_FATAL_FAILURE(MenuItem("Import..."));
     ASSERT_NO_FATAL_FAILURE(AnswerTheToolkitDialog("Open", bundle));
+    // The musician is told the file's presets did not replace the stored
+    // ones and where the copies went.
+    const std::string copies = std::string(kUserBank) + "_1";
     ASSERT_TRUE(WaitFor(
         [&]
         {
             shown = ShownMessage();
-            return shown == "Import: Presets imported successfully.";
+            return shown == "Import: Presets imported successfully.\nThe bank " + std::string(kUserBank) +
+                                " already holds presets of these names: the copies are in the bank " +
+                                copies + ".";
         }))
         << "the import says \"" << shown << "\"";
-    const fs::path copy = mPresets / "Tavorin" / "User" / (std::string(kUserBank) + "_1") / "a pad";
+    const fs::path copy = mPresets / "Tavorin" / "User" / copies / "a pad";
     ASSERT_TRUE(fs::is_regular_file(copy)) << "no copy at " << copy;
     EXPECT_EQ(StoredCutoff(copy), 0.75f) << "the copy lost the sound exported";
     EXPECT_EQ(UserBankFiles(), (std::set<std::string>{"a lead", "a pad"})) << "the import changed the bank";
@@ -3586,6 +3591,80 @@ TEST_F(ZamRealBrowser, APresetExportedFromTheMenuImportsBackIntoABankOfItsOwn)
             return pack == std::string(kUserBank) + "_1" && CurrentPreset() == "a pad";
         }))
         << "the row plays \"" << CurrentPreset() << "\" of \"" << pack << "\"";
+}
+
+// ---- A click on another row over an edited preset ----
+
+// A preset edited and another row clicked: nothing asks first, so the
+// popup says the edits were not kept, and UNDO brings the edited preset
+// back; a click over a preset without edits says nothing.
+TEST_F(ZamRealBrowser, ARowClickedOverAnEditedPresetSaysTheEditsWentAndUndoBringsThemBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    EXPECT_EQ(ShownMessage(), "") << "a click over a preset without edits says something";
+
+    const std::uint32_t cutoff = FullIdOf("GlobalParams_FilterFreq");
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue edited(0.3f);
+            ASSERT_TRUE(mController->SetParamValue(2, cutoff, edited));
+        });
+    ASSERT_TRUE(WaitFor([&] { return mController->GetPresetManager()->IsModified(); }))
+        << "the edit did not mark the preset changed";
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
+    SeeLoaded("a pad");
+    EXPECT_TRUE(SeesMessage("Edits not kept: The edits to \"a lead\" were not kept. UNDO brings them back.",
+                            "the click over the edited preset says"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    SeeLoaded("a lead");
+    float heard = -1.0f;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            heard = mController->GetParamValue(cutoff);
+            return std::abs(heard - 0.3f) < 1e-4f;
+        }))
+        << "after UNDO the cutoff is " << heard << ", not the edit's 0.3";
+}
+
+// ---- A damaged preset file in a user bank ----
+
+// A user preset whose file was cut short on its way: the list still shows
+// it (its description reads), and clicking its row says it cannot be read
+// and names the preset and the bank it lies in, in the words the browser
+// uses for them; the preset playing before plays on.
+TEST_F(ZamRealBrowser, ACutShortPresetSaysWhichFileIsDamaged)
+{
+    constexpr const char* kTorn = "a torn pad";
+    CloseEditor();
+    ASSERT_NO_FATAL_FAILURE(WriteUserPreset(kTorn, 0.5f));
+    const fs::path file = UserBank() / kTorn;
+    const std::string whole = ReadWhole(file);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << whole.substr(0, whole.size() * 3 / 5);
+    }
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(ShowThreeOrMoreListed(names));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("a lead"));
+    SeeLoaded("a lead");
+    ASSERT_NO_FATAL_FAILURE(ClickRow(kTorn));
+    EXPECT_TRUE(SeesMessage(std::string("Error: The preset can't be read: its file is damaged.\n\"") + kTorn +
+                                "\" in the user bank \"" + kUserBank + "\"",
+                            "the click on the cut-short preset says"));
+    EXPECT_EQ(CurrentPreset(), "a lead") << "the damaged preset replaced the one playing";
 }
 
 // ---- A bundle with a damaged entry ----
@@ -5941,12 +6020,18 @@ float StoredVolume(const std::string& file)
     return found != preset.mParameterValues.end() ? found->second : 1.0f;
 }
 
+// What a switch that drops an entry's edit says of the demo's first entry.
+constexpr const char* kEditsNotKept = "Edits not kept: The edits to \"Layered Organ\" were not kept: "
+                                      "\"Revert changes when switching Preset\" is "
+                                      "ticked.";
+
 struct SSwitchCase
 {
     const char* mLabel;
     bool mUntickRevert; // the concert menu's "Revert changes when switching Preset" unticked first
     bool mUpdate;       // the concert menu's "Update Preset" chosen before the switch
     bool mKept;         // the entry's file, and the entry played again, hold the edit
+    bool mToldDropped;  // the switch says the edit was not kept
 };
 
 void PrintTo(const SSwitchCase& row, std::ostream* os)
@@ -5961,9 +6046,9 @@ class ZamRealPlaylistSwitch : public ZamRealProjects, public testing::WithParamI
 // An entry's sound edited (a wheel turn of the volume knob) and another
 // entry clicked: with the concert menu's "Revert changes when switching
 // Preset" ticked, as it is at first, the edit goes and the entry's file
-// stays as it was, unless "Update Preset" wrote it there; unticked, the
-// switch writes the edit into the entry's file. Played again, the entry
-// sounds as its file says.
+// stays as it was, unless "Update Preset" wrote it there, and the switch
+// says so; unticked, the switch writes the edit into the entry's file.
+// Played again, the entry sounds as its file says.
 TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
 {
     const SSwitchCase& row = GetParam();
@@ -5997,6 +6082,13 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
     }
     ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
     SeeLoaded("Split Bass Lead");
+    if (row.mToldDropped)
+    {
+        EXPECT_TRUE(SeesMessage(kEditsNotKept, "the switch says"));
+        ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+    }
+    else
+        EXPECT_EQ(ShownMessage(), "") << "a switch that kept the edit, or had none to keep, says something";
     const float expected = row.mKept ? edited : stored;
     float inFile = -1.0f;
     EXPECT_TRUE(WaitFor(
@@ -6022,9 +6114,9 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
 }
 
 const SSwitchCase kSwitchRows[] = {
-    {"ASwitchDropsTheEditAtFirst", false, false, false},
-    {"UpdatePresetWritesTheEditFirst", false, true, true},
-    {"ASwitchWithRevertUntickedWritesTheEdit", true, false, true},
+    {"ASwitchDropsTheEditAtFirst", false, false, false, true},
+    {"UpdatePresetWritesTheEditFirst", false, true, true, false},
+    {"ASwitchWithRevertUntickedWritesTheEdit", true, false, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),

@@ -2982,6 +2982,9 @@ const SRow kRows[] = {
       {EAct::kClick, "ShowPresetBrowser"},
       {EAct::kClickOtherPreset, nullptr},
       {EAct::kSeeLoaded, nullptr},
+      // The effect type chosen was an edit the load did not keep.
+      {EAct::kSeeText, "MessagePopup Title", "Edits not kept"},
+      {EAct::kClick, "MessagePopup Buttons 1"},
       {EAct::kClick, "ShowPresetBrowser"}},
      EExpect::kEffectPage,
      nullptr,

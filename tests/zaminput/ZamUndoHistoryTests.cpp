@@ -8,6 +8,7 @@
 #include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
@@ -75,6 +76,24 @@ protected:
             [&] { return mController->GetPresetManager()->GetCurrentPreset().mId.mName == mPicked; }))
             << "the click on \"" << mPicked
             << "\" loaded no preset; the history: " << HistoryText(*mController);
+        // The volume typed before was an unsaved edit that the load
+        // replaced: the popup says so, and its Ok closes it.
+        auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
+        ASSERT_NE(popup, nullptr);
+        std::string said;
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                said = popup->isShowing() && popup->GetTitleWidget() != nullptr
+                           ? popup->GetTitleWidget()->GetText()
+                           : std::string();
+                return said == "Edits not kept";
+            }))
+            << "the load over the edited volume says \"" << said << "\"";
+        auto* ok = Find<juce::Component>("MessagePopup Buttons 1");
+        ASSERT_NE(ok, nullptr);
+        ClickOnScreen(*ok);
+        ASSERT_TRUE(WaitOnMessageThread([&] { return !popup->isShowing(); })) << "Ok left the popup open";
         ClickOnScreen(*show);
         ASSERT_TRUE(WaitOnMessageThread([&] { return !results->isShowing(); }))
             << "PRESETS left the browser open";

@@ -132,6 +132,12 @@ public:
     bool IsCurrentPresetLiked() const { return mCurrentPreset.mId.mIsFavorite; }
     bool IsModified() const { return mModified; }
     void SetModified(bool modified) { mModified = modified; }
+    // Whether the sound playing holds parameter values the preset file does
+    // not (or the file does not read): the modified flag outlives a save in
+    // place, the file says what was kept. The data parameters are left out:
+    // their text is the capture's own form, which need not be the file's
+    // for the same data.
+    bool PlaysOtherThanFile(const std::string& path);
     bool IsLoading() const { return mLoading; }
     int32_t GetCurrentSlot() const { return mCurrentSlot; }
     const PresetData& GetCurrentPreset() const { return mCurrentPreset; }
@@ -157,9 +163,11 @@ public:
     // failed; what could be imported is imported. With dropped given, an
     // entry that is no readable preset, or whose carried files cannot be
     // read, is named there (its name in the bundle) instead of failing the
-    // import.
+    // import. With movedFrom given, it holds the bank the presets came in
+    // when they were saved into another one (presets of their names were
+    // stored there already), empty otherwise.
     bool Import(const std::string& bundlePath, std::vector<PresetData>& presets,
-                std::vector<std::string>* dropped = nullptr);
+                std::vector<std::string>* dropped = nullptr, std::string* movedFrom = nullptr);
     // Writes a bundle of the presets and the files AddFilesToExport names.
     bool Export(const std::string& bundlePath, std::vector<PresetData>& presets);
     // The folder under which imported carried files may be written; empty

@@ -37,14 +37,17 @@ bool IPresetManager::Export(const std::string& bundlePath, std::vector<PresetDat
 }
 
 bool IPresetManager::Import(const std::string& bundlePath, std::vector<PresetData>& presets,
-                            std::vector<std::string>* dropped)
+                            std::vector<std::string>* dropped, std::string* movedFrom)
 {
     const bool whole = PresetBundle::Import(
         bundlePath, presets,
         [this](PresetData& preset, std::vector<FileToImport>& files)
         { PrepareImportedFiles(preset, files, false); },
         GetImportedFilesFolder(), dropped);
+    const std::string bank = presets.empty() ? std::string() : presets.front().mId.mPackName;
     const bool saved = AddPresetsToDataBase(presets, true);
+    if (movedFrom != nullptr)
+        *movedFrom = !presets.empty() && presets.front().mId.mPackName != bank ? bank : std::string();
     // A preset that could not be saved is a failed import too.
     return whole && saved;
 }

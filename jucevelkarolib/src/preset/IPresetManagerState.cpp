@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include <juce_events/juce_events.h>
@@ -405,6 +406,22 @@ bool IPresetManager::Load(PresetData& preset, int slot)
     }
     LoadPresetOnSlot(preset, static_cast<unsigned>(slot));
     return true;
+}
+
+bool IPresetManager::PlaysOtherThanFile(const std::string& path)
+{
+    PresetData stored;
+    if (!ReadPresetFile(path, stored, false, true))
+        return true;
+    const PresetData playing = GetCurrentPresetData();
+    constexpr float kSameValue = 1e-5f;
+    for (const auto& [name, value] : playing.mParameterValues)
+    {
+        const auto found = stored.mParameterValues.find(name);
+        if (found == stored.mParameterValues.end() || std::abs(found->second - value) > kSameValue)
+            return true;
+    }
+    return false;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

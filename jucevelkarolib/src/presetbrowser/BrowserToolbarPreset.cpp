@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/algorithm/string/predicate.hpp>
 
@@ -460,9 +462,32 @@ void BrowserToolbarPreset::OnPresetLoaded()
             c->setEnabled(true);
 }
 
-std::string BrowserToolbarPreset::LoadFailureText(int code, const std::string& path)
+namespace
 {
-    return LoadFailureReason(code) + (path.empty() ? std::string() : "\n" + path);
+// A preset file as the browser shows it: its name and its bank, when it
+// lies in a bank folder of the presets root (<instrument>/<User or
+// Factory>/<bank>/<name>); its path otherwise.
+std::string PresetFileInWords(const std::string& path, const std::string& presetsRoot)
+{
+    if (presetsRoot.empty())
+        return path;
+    const std::filesystem::path relative = std::filesystem::path(path).lexically_normal().lexically_relative(
+        std::filesystem::path(presetsRoot).lexically_normal());
+    std::vector<std::string> parts;
+    for (const auto& part : relative)
+        parts.push_back(part.string());
+    if (parts.size() != 4 || parts[0] == ".." || (parts[1] != "User" && parts[1] != "Factory"))
+        return path;
+    return "\"" + parts[3] + "\" in the " + (parts[1] == "User" ? "user" : "factory") + " bank \"" +
+           parts[2] + "\"";
+}
+} // namespace
+
+std::string BrowserToolbarPreset::LoadFailureText(int code, const std::string& path,
+                                                  const std::string& presetsRoot)
+{
+    return LoadFailureReason(code) +
+           (path.empty() ? std::string() : "\n" + PresetFileInWords(path, presetsRoot));
 }
 
 std::string BrowserToolbarPreset::LoadFailureReason(int code)
@@ -505,8 +530,18 @@ void BrowserToolbarPreset::OnPresetLoadResult(int code, const std::string& path)
         return;
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Error");
-    mMessagePopup->SetMessage(LoadFailureText(code, path));
+    mMessagePopup->SetMessage(LoadFailureText(code, path, mManager.mPresetsRootFolder));
     mMessagePopup->Show("load result");
+}
+
+void BrowserToolbarPreset::ShowEditsNotKept(const std::string& presetName)
+{
+    if (mMessagePopup == nullptr || !isShowing())
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Edits not kept");
+    mMessagePopup->SetMessage("The edits to \"" + presetName + "\" were not kept. UNDO brings them back.");
+    mMessagePopup->Show("edits not kept");
 }
 
 // --- previous and next ----------------------------------------------------------

@@ -171,9 +171,15 @@ public:
     // code, which is kept until the next load, logged and shown with the
     // file's path (when given).
     void OnPresetLoadResult(int code, const std::string& path = {});
+    // Says that a load replaced the unsaved edits of the preset named, and
+    // that UNDO brings them back (only while the toolbar is visible).
+    void ShowEditsNotKept(const std::string& presetName);
     // What the popup of a failed load (a preset loader's code) says; the
-    // file's path on a line of its own after it, when given.
-    static std::string LoadFailureText(int code, const std::string& path = {});
+    // file on a line of its own after it, when given: a preset file of the
+    // presets root as its name and bank ("Lead" in the user bank "Mine"),
+    // any other by its path.
+    static std::string LoadFailureText(int code, const std::string& path = {},
+                                       const std::string& presetsRoot = {});
     int GetLastLoadResult() const { return mLastLoadResult; }
     virtual void EmitCurrentPresetName();
     // The identity the toolbar shows: part n's for a part toolbar whose

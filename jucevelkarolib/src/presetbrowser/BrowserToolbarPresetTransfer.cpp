@@ -85,6 +85,10 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
     const juce::File file = juce::File::createFileWithoutCheckingPath(path);
     mLastFolder = file.getParentDirectory();
     std::vector<std::string> leftOut;
+    // The bank the presets came in, when they went into a bank of their own
+    // because presets of their names were stored there already.
+    std::string movedFrom;
+    std::string storedIn;
     const auto importError = [&](const std::string& channel, const std::string& detail)
     {
         ShowError("An error occured while importing " + path);
@@ -126,8 +130,11 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
         {
             // The bundle import stores what it read; entries that are no
             // readable preset are named to the user once the rest is in.
-            if (!mManager.Import(path, presets, &leftOut) || (presets.empty() && !leftOut.empty()))
+            if (!mManager.Import(path, presets, &leftOut, &movedFrom) ||
+                (presets.empty() && !leftOut.empty()))
                 throw std::runtime_error("the file holds no preset that could be imported");
+            if (!movedFrom.empty())
+                storedIn = presets.front().mId.mPackName;
             if (!presets.empty() && mSelectAfterImport)
             {
                 std::vector<std::string> packs;
@@ -152,6 +159,9 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
         std::string message = "Presets imported successfully.";
         for (std::size_t i = 0; i < leftOut.size(); ++i)
             message += (i == 0 ? "\nLeft out, not readable as presets: " : ", ") + leftOut[i];
+        if (!storedIn.empty())
+            message += "\nThe bank " + movedFrom +
+                       " already holds presets of these names: the copies are in the bank " + storedIn + ".";
         mMessagePopup->SetMessage(message);
         juce::Component::SafePointer<BrowserToolbarPreset> self(this);
         mMessagePopup->SetButton(

@@ -203,8 +203,16 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
     // before a load replaces it (an entry only highlighted, then asked for,
     // leaves the playing one at the load).
     const bool leaves = !header && mSelectedEntry != -1 && mSelectedEntry != entry;
-    if (!skipAutosave && (leaves || otherFile) && !IsPlaylistPresetAutosaveBypassed())
+    const bool bypassed = IsPlaylistPresetAutosaveBypassed();
+    if (!skipAutosave && (leaves || otherFile) && !bypassed)
         AutosaveCurrentPreset();
+    // The playing entry's edits that the load below replaces unsaved.
+    std::string droppedEntry;
+    if (!skipAutosave && otherFile && bypassed && mPresetManager != nullptr && mPresetManager->IsModified() &&
+        mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0)
+        if (const int32_t playing = FindPresetIndex(GetPlayingPresetPath());
+            playing >= 0 && mPresetManager->PlaysOtherThanFile(mPlayingFile))
+            droppedEntry = mEntries[static_cast<size_t>(playing)].mName;
     if (entry == -1)
     {
         // Whatever plays next is no entry's until an entry is loaded again.
@@ -231,6 +239,8 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
             // and its file the one a save writes into.
             if (mLastLoadSucceeded)
                 mPlayingFile = chosen->mFilePath;
+            if (!mLastLoadSucceeded)
+                droppedEntry.clear();
         }
         else
             mLastLoadSucceeded = true;
@@ -248,6 +258,8 @@ bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         NotifyViews([](IListener& view) { view.OnHighlightChanged(-1); });
     if (entry != -1 && mPresetManager != nullptr)
         mPresetManager->SetBrowsingParameter(current);
+    if (!droppedEntry.empty())
+        NotifyViews([&droppedEntry](IListener& view) { view.OnEditsDropped(droppedEntry); });
     return true;
 }
 

@@ -96,6 +96,10 @@ public:
         // The highlight moved without a selection; -1 after a selection of
         // -1 took it away with the selected row.
         virtual void OnHighlightChanged(int32_t /*row*/) {}
+        // A selection loaded another entry over the playing one's unsaved
+        // edits, which the bypassed autosave did not keep; entryName is the
+        // entry left.
+        virtual void OnEditsDropped(const std::string& /*entryName*/) {}
     };
     using IView = IListener;
 

@@ -385,6 +385,16 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
         LogError("preset", "LoadResultRow: the row of " + row.mPath + " has no instrument: nothing loaded");
         return false;
     }
+    // The file of the preset playing, whose unsaved edits this load
+    // replaces: the musician is told, since nothing asks first.
+    std::string playingFile;
+    if (mPresetManager != nullptr && mPresetManager->IsModified())
+    {
+        const PresetDataId& playing = mPresetManager->GetCurrentPreset().mId;
+        playingFile = playing.mPlaylistPreset != 0 && mPlaylistController
+                          ? mPlaylistController->GetPlayingPresetPath()
+                          : GetPresetFilePath(playing, true);
+    }
     mCurrentIndex = index;
     mCurrentPresetPath = row.mPath;
     mPendingIndex = -1;
@@ -395,11 +405,19 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     // while they still play, never the preset loaded here.
     if (mPlaylistController)
         mPlaylistController->SelectPreset(-1, false, false);
+    // Asked once the playlist's own save ran: what it saved is kept.
+    const std::string droppedEdits = !playingFile.empty() && playingFile != mCurrentPresetPath &&
+                                             mPresetManager->PlaysOtherThanFile(playingFile)
+                                         ? mPresetManager->GetCurrentPreset().mId.mName
+                                         : std::string();
     PresetLoader& loader = mPresetManager->GetPresetLoader();
     const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, InstrumentIds::kThisProduct, 0);
     if (mToolbarView != nullptr)
         mToolbarView->OnPresetLoadResult(code, mCurrentPresetPath);
-    return code == PresetLoader::kLoadable && loader.LoadPendingPreset();
+    const bool loaded = code == PresetLoader::kLoadable && loader.LoadPendingPreset();
+    if (loaded && !droppedEdits.empty() && mToolbarView != nullptr)
+        mToolbarView->ShowEditsNotKept(droppedEdits);
+    return loaded;
 }
 
 void PresetBrowserController::SetFavoritesFirst(bool on, bool update)

@@ -919,6 +919,29 @@ TEST(BrowserToolbarPresetLoadFailure, EveryCodeSaysWhy)
     }
 }
 
+// The file of a failed load is named as the browser shows it when it is a
+// bank's preset of the presets root; any other file keeps its path.
+TEST(BrowserToolbarPresetLoadFailure, APresetOfABankIsNamedByItsNameAndBank)
+{
+    const char* damaged = "The preset can't be read: its file is damaged.\n";
+    const struct
+    {
+        const char* mPath;
+        const char* mNamed;
+    } cases[] = {
+        {"/presets/Tavorin/User/Mine/Cut Short", "\"Cut Short\" in the user bank \"Mine\""},
+        {"/presets/Tavorin/Factory/Basics/Init", "\"Init\" in the factory bank \"Basics\""},
+        {"/presets/./Tavorin/User/Mine/Cut Short", "\"Cut Short\" in the user bank \"Mine\""},
+        {"/presets/Tavorin/Other/Mine/Cut Short", "/presets/Tavorin/Other/Mine/Cut Short"},
+        {"/presets/Tavorin/User/Mine", "/presets/Tavorin/User/Mine"},
+        {"/playlists/Set/Cut Short", "/playlists/Set/Cut Short"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(PresetLoader::kUnreadable, row.mPath, "/presets"),
+                  std::string(damaged) + row.mNamed)
+            << row.mPath;
+}
+
 // A preset file cut short does not load, and what says so names the file.
 TEST_F(BrowserToolbarPresetTest, ALoadOfADamagedFileNamesTheFile)
 {

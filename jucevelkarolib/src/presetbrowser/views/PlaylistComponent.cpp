@@ -475,6 +475,13 @@ void PlaylistComponent::OnHighlightChanged(int row)
     UpdateChildBounds();
 }
 
+void PlaylistComponent::OnEditsDropped(const std::string& entryName)
+{
+    ShowMessage("Edits not kept",
+                "The edits to \"" + entryName +
+                    "\" were not kept: \"Revert changes when switching Preset\" is ticked.");
+}
+
 // ---------------------------------------------------------------- list hooks
 
 void PlaylistComponent::Clear()

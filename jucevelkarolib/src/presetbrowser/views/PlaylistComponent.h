@@ -132,6 +132,8 @@ public:
     void OnCurrentRowChanged(int32_t row) override;
     void AutoScrollToIndex(int32_t row) override;
     void OnHighlightChanged(int32_t row) override;
+    // Says that the entry left lost its edits, and why.
+    void OnEditsDropped(const std::string& entryName) override;
 
     // ---- List hooks.
     void Clear() override;
