@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,57 @@ TEST(ProductArpeggioChord, AChordAtTheSongPositionJumpedBackToStartsItsFirstStep
         const SStereo out =
             instance.Render(Frame(6 * kStep), kBlock, {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)});
         EXPECT_EQ(StepsHeard(out.mLeft, 6), (std::vector<int>{kLow, kHigh, kLow, kHigh, kLow, kHigh}));
+    }
+}
+
+// A host that compensates the latency the plug-in reports runs it that many
+// frames ahead of what is heard: the transport position it gives a block is
+// the song position its output is heard at, while the notes it sends are the
+// song's a latency later. The chord held from the song's start starts its
+// first step where a plain note pressed there starts, at every rate and in
+// real time as offline.
+TEST(ProductArpeggioChord, TheFirstStepStartsWithAPlainNoteInAHostThatCompensatesTheLatency)
+{
+    struct SCase
+    {
+        double mRate;
+        int32 mMode;
+    };
+    const SCase cases[] = {
+        {44100.0, Vst::kOffline},  {48000.0, Vst::kOffline},  {96000.0, Vst::kOffline},
+        {44100.0, Vst::kRealtime}, {48000.0, Vst::kRealtime}, {96000.0, Vst::kRealtime},
+    };
+    // The first frame of the heard song (the output after the latency) that
+    // sounds, with the chord held from the song's start.
+    const auto heardOnset = [](const SCase& c, bool arpeggiated)
+    {
+        CVst3Instance instance;
+        EXPECT_TRUE(instance.IsValid());
+        if (!instance.IsValid() || !instance.Start(c.mRate, kBlock, c.mMode))
+            return -1;
+        const int latency = static_cast<int>(instance.Processor()->getLatencySamples());
+        EXPECT_GT(latency, 0);
+        instance.SeekTo(-latency);
+        std::vector<CVst3Instance::SParamPoint> points;
+        if (arpeggiated)
+            points = ArpeggiateEighths(instance);
+        const SStereo out = instance.Render(static_cast<int>(0.2 * c.mRate), kBlock,
+                                            {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)}, points);
+        for (size_t i = static_cast<size_t>(latency); i < out.mLeft.size(); ++i)
+            if (std::fabs(out.mLeft[i]) > 1e-6f)
+                return static_cast<int>(i) - latency;
+        return -1;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mRate)) + " Hz, " +
+                     (c.mMode == Vst::kOffline ? "offline" : "real time"));
+        const int plain = heardOnset(c, false);
+        const int stepped = heardOnset(c, true);
+        ASSERT_GE(plain, 0) << "the plain chord is silent";
+        ASSERT_GE(stepped, 0) << "the arpeggiated chord is silent";
+        EXPECT_LE(std::abs(stepped - plain), 4) << "the first step starts at frame " << stepped
+                                                << " of the heard song, a plain note at " << plain;
     }
 }
 
