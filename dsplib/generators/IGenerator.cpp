@@ -562,6 +562,19 @@ void IGenerator::PlaceRetrigger(BlockTiming& timing) noexcept
             mStartPosition = (mHardFollow && playing) ? 0.0 : beatThen;
             timing.held = held;
             Clock() = beatNow - stepBeats;
+            if (mStartsOnPassedBoundary && mHardFollow && playing && mMode != kOneShot)
+            {
+                const double cyclesPerBeat = keyboard / (4.0 * r0);
+                double x = beatThen * cyclesPerBeat;
+                if (mSwingOn)
+                    x = SwingWarp(x, static_cast<double>(mSwing));
+                const double passed = x - Floor(x);
+                // A frame more than the block, for the rounding of the
+                // host's position.
+                const double tolerance =
+                    static_cast<double>(mBlockSize + 1) * timing.beatsPerSample * cyclesPerBeat;
+                timing.startNow = passed > 0.0 && passed < tolerance;
+            }
             if (mMode == kOneShot && mOneShotDone)
                 mSyncedPhase = std::fmod(offset - kBelowStart + 1.0, 1.0);
             else
@@ -682,6 +695,7 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
     double previousBeat = Clock();
     double beat = timing.beatNow;
     const uint32_t held = timing.held;
+    const bool startNow = timing.startNow;
     for (uint32_t i = 0; i < steps; ++i, beat += bps)
     {
         if (i < held)
@@ -765,7 +779,7 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
             }
             const double cycle1 = Floor(x1);
             cycleOut[i] = static_cast<float>(cycle1);
-            if (cycle1 == Floor(x0))
+            if (cycle1 == Floor(x0) && !(startNow && i == held))
                 syncedPhase = Frac(syncedPhase + stepScale / (4.0 * rate) * bps);
             else
             {

@@ -134,6 +134,12 @@ protected:
     // subclass whose output is the frame a cycle starts at, which one step
     // per block would move to the block's start.
     void SetStepsEveryFrame(bool everyFrame) noexcept { mStepsEveryFrame = everyFrame; }
+    // A retrigger while the phase follows a playing host's position hard
+    // starts its first cycle at its own frame when that frame lies less than
+    // one engine block past a cycle's start, instead of waiting for the
+    // next: a host that runs the plug-in ahead by its latency and one that
+    // does not place a note pressed on a boundary that far apart.
+    void SetStartsOnBoundaryJustPassed(bool on) noexcept { mStartsOnPassedBoundary = on; }
 
     // The subclass's output from the buffers; block.frame count is the number
     // of steps (1 under control rate).
@@ -210,6 +216,7 @@ private:
         double beatNow = 0.0;  // the beat the block's first step lands on
         double keyboard = 1.0; // the keyboard-tracking factor of the rate
         uint32_t held = 0;     // steps that hold still ahead of a retrigger inside the block
+        bool startNow = false; // the retrigger's step starts a cycle although it crosses no boundary
     };
     // The steps of ProcessImpl, in the order it runs them.
     void ClearStepOutputs(ProcessBlock& block, const BlockTiming& timing) noexcept;
@@ -273,6 +280,7 @@ private:
     bool mStepsEveryFrame = false;
     uint32_t mRetriggerFrame = 0; // the frame of the next block a pending retrigger starts at
     bool mHardFollow = false;
+    bool mStartsOnPassedBoundary = false;
     PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
     SkippedSteps mSkipped;
     PendingClock mPendingClock;

@@ -76,6 +76,12 @@ Arpeggiator::Arpeggiator(const std::string& name) : IGenerator(name, 1u, 0u, Own
     // A step starts its note at the frame its time gives, so the clock steps
     // every frame even under "ControlRate".
     SetStepsEveryFrame(true);
+    // The host's position is the one the output is heard at when it
+    // compensates the latency, and the notes' own when it does not: a chord
+    // pressed on a step's boundary in the one reaches the clock up to one
+    // engine block past it in the other, and starts its step there all the
+    // same.
+    SetStartsOnBoundaryJustPassed(true);
     SetParameterPlain(kMode, 1.0f);
     SetParameterPlain(kSppHardFollow, 1.0f);
     SetParameter(kAllowDuplicatedNotes, 0.0f);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,74 @@ TEST(ProductArpeggioChord, AChordAtTheSongPositionJumpedBackToStartsItsFirstStep
         const SStereo out =
             instance.Render(Frame(6 * kStep), kBlock, {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)});
         EXPECT_EQ(StepsHeard(out.mLeft, 6), (std::vector<int>{kLow, kHigh, kLow, kHigh, kLow, kHigh}));
+    }
+}
+
+// A host that compensates the latency the plug-in reports runs it that many
+// frames ahead of what is heard: the transport position it gives a block is
+// the song position its output is heard at, while the notes it sends are the
+// song's a latency later. The chord held from the song's start starts its
+// first step where a plain note pressed there starts, and the next step a
+// step's length later, at every rate and in real time as offline.
+TEST(ProductArpeggioChord, TheStepsStartWithAPlainNoteInAHostThatCompensatesTheLatency)
+{
+    struct SCase
+    {
+        double mRate;
+        int32 mMode;
+    };
+    const SCase cases[] = {
+        {44100.0, Vst::kOffline},  {48000.0, Vst::kOffline},  {96000.0, Vst::kOffline},
+        {44100.0, Vst::kRealtime}, {48000.0, Vst::kRealtime}, {96000.0, Vst::kRealtime},
+    };
+    // The heard song (the output after the latency) with the keys held from
+    // its start.
+    const auto heard = [](const SCase& c, bool arpeggiated, const std::vector<Vst::Event>& keys)
+    {
+        std::vector<float> song;
+        CVst3Instance instance;
+        EXPECT_TRUE(instance.IsValid());
+        if (!instance.IsValid() || !instance.Start(c.mRate, kBlock, c.mMode))
+            return song;
+        const int latency = static_cast<int>(instance.Processor()->getLatencySamples());
+        EXPECT_GT(latency, 0);
+        instance.SeekTo(-latency);
+        std::vector<CVst3Instance::SParamPoint> points;
+        if (arpeggiated)
+            points = ArpeggiateEighths(instance);
+        const SStereo out = instance.Render(static_cast<int>(0.3 * c.mRate), kBlock, keys, points);
+        song.assign(out.mLeft.begin() + latency, out.mLeft.end());
+        return song;
+    };
+    const auto firstSounding = [](const std::vector<float>& x)
+    {
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::fabs(x[i]) > 1e-6f)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const std::vector<Vst::Event> chord = {NoteOn(kLow, 0.8f, 0), NoteOn(kHigh, 0.8f, 0)};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mRate)) + " Hz, " +
+                     (c.mMode == Vst::kOffline ? "offline" : "real time"));
+        const int plain = firstSounding(heard(c, false, chord));
+        const std::vector<float> arpeggio = heard(c, true, chord);
+        const int stepped = firstSounding(arpeggio);
+        ASSERT_GE(plain, 0) << "the plain chord is silent";
+        ASSERT_GE(stepped, 0) << "the arpeggiated chord is silent";
+        EXPECT_LE(std::abs(stepped - plain), 4) << "the first step starts at frame " << stepped
+                                                << " of the heard song, a plain note at " << plain;
+        // The lower key alone plays what the chord plays up to the second
+        // step, which the chord gives to its upper key.
+        const std::vector<float> lowerOnly = heard(c, true, {NoteOn(kLow, 0.8f, 0)});
+        int second = -1;
+        for (size_t i = 0; i < std::min(arpeggio.size(), lowerOnly.size()) && second < 0; ++i)
+            if (std::fabs(arpeggio[i] - lowerOnly[i]) > 1e-6f)
+                second = static_cast<int>(i);
+        const int due = static_cast<int>(std::lround(kStep * c.mRate)) + plain;
+        EXPECT_LE(std::abs(second - due), 4)
+            << "the second step starts at frame " << second << " of the heard song, due at " << due;
     }
 }
 

@@ -167,11 +167,17 @@ void SlotRun::SetTransport(const Steinberg::Vst::ProcessData& host, float sample
         const bool musicValid = (transport->state & ProcessContext::kProjectTimeMusicValid) != 0;
         tempo = tempoValid && transport->tempo > 0.0 ? static_cast<float>(transport->tempo) : 120.0f;
         playing = (transport->state & ProcessContext::kPlaying) != 0 ? 1 : 0;
-        if (playing && (!tempoValid || !musicValid))
-            position = static_cast<float>(static_cast<double>(transport->projectTimeSamples) * tempo /
-                                          (rate * 60.0));
-        else
-            position = static_cast<float>(transport->projectTimeMusic);
+        const double quartersPerFrame = static_cast<double>(tempo) / (static_cast<double>(rate) * 60.0);
+        double quarters = playing && (!tempoValid || !musicValid)
+                              ? static_cast<double>(transport->projectTimeSamples) * quartersPerFrame
+                              : transport->projectTimeMusic;
+        // A host that compensates the latency hands over the position this
+        // block's output is heard at, and its notes a latency ahead of it:
+        // the engine renders the frames of the notes, so its clock is the
+        // one they are at.
+        if (playing)
+            quarters += static_cast<double>(mContext.mHandler->GetLatency()) * quartersPerFrame;
+        position = static_cast<float>(quarters);
     }
     // Only a host rendering offline lets the engine wait for its loaders: a
     // prefetching host still plays what it fetched in real time.
