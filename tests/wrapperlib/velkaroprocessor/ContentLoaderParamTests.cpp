@@ -509,6 +509,19 @@ TEST(ContentLoaderParamIds, AHostListMayMixAutomatableAndNotAndKeepsItsIdsAndRan
     EXPECT_EQ(fixture.Param("D").mVstFlags, ParamDescriptor::kVstCanAutomate);
 }
 
+TEST(ContentLoaderLog, EachWalkedListNamesItsElementAndNamePrefix)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load("<vst><block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"1\"><param "
+                           "name=\"L\"/></block></block></vst><internal/>"),
+              MultiThreadLoader::kRead);
+    for (const char* line : {"ReadAndInsertParamsTags vst, inBlockNodeName:\n",
+                             "ReadAndInsertParamsTags block, inBlockNodeName:Osc1\n",
+                             "ReadAndInsertParamsTags block, inBlockNodeName:Osc2_Env\n",
+                             "ReadAndInsertParamsTags internal, inBlockNodeName:\n"})
+        EXPECT_TRUE(fixture.Log().Contains("description", "info", line)) << line;
+}
+
 TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)
 {
     ContentFixture fixture;
