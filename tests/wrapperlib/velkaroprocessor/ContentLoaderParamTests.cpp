@@ -549,6 +549,23 @@ TEST(ContentLoaderMappingRoles, EachRoleIsReadFromItsOwnAttribute)
                 << r.attribute << " read as " << other.attribute;
 }
 
+TEST(ContentLoaderLog, TheStagesOfAReadAreLogged)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"A\"/>")), MultiThreadLoader::kRead);
+    const struct
+    {
+        const char* level;
+        const char* line;
+    } lines[] = {
+        {"info", "| [XML] Init Vst Reserved parameters.\n"},
+        {"info", "| [XML] Init Vst Reserved parameters done.\n"},
+        {"info", "| [XML] Check Internal Params Mandatory.\n"},
+    };
+    for (const auto& l : lines)
+        EXPECT_TRUE(fixture.Log().Contains("description", l.level, l.line)) << l.line;
+}
+
 TEST(ContentLoaderLog, EachWalkedListNamesItsElementAndNamePrefix)
 {
     ContentFixture fixture;
