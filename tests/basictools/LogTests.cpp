@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"CommentsOnlyInTheFirstColumn",
                     "LogInRelease 1\n#gui info\n//midi info\n  # notice\n",
                     true,
-                    {{"gui", 3}, {"midi", 3}, {"#", 2}},
+                    {{"gui", 3}, {"midi", 3}, {"#gui", 3}, {"//midi", 3}, {"#", 2}},
                     {},
                     {"not well-formed"}},
         GrammarCase{"TabsBlanksAndCarriageReturns",

@@ -67,6 +67,32 @@ TEST(Resources, SearchFoldersFromTheBundleLayout)
     EXPECT_EQ(shortPath[6], "/data/resources/");
 }
 
+TEST(Resources, StartUpAndSearchFoldersAreLoggedUnderDescription)
+{
+    TempRoot root;
+    CoutCapture quiet;
+    ScopedGlobalLog log(root, "LogInRelease 1\ndescription debug\n");
+    Resources resources;
+    Resources::MakeSearchFolders("/h/plugins/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", "/pd", "Tavorin",
+                                 true);
+    resources.AddNewResourcesPath("/extra/");
+    const std::string lines[] = {
+        "| info   | [CONF] ProgramData Path : " + root.Path() + "/.local/share/\n",
+        "| notice | [CONF] GetDyLibFullPath filename:" + GetDyLibFullPath() + "\n",
+        "| notice | [CONF] productname:basictools_tests\n",
+        "| notice | [CONF] Get Current Binary Folder absolute "
+        "path:/h/plugins/Tavorin.vst3/Contents/x86_64-linux/\n",
+        "| notice | [CONF] Get Current Bundle absolute path:/h/plugins/\n",
+        "| notice | [CONF] Get Current Bundle Resources path:/h/plugins/Tavorin.vst3/Contents/Resources/\n",
+        "| notice | [CONF] Get Working copy resources folder:/data/resources/\n",
+        "| notice | [CONF] Get Working copy resources folder:/h/plugins/Tavorin.vst3/data/resources/\n",
+        "| notice | [CONF] Get Program Data Product Absolute path:/pd/Velkaro/Tavorin/\n",
+        "| info   | AddNewResourcesPath : /extra/\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_TRUE(Contains(log.Output().Lines(), "| description     " + line)) << line;
+}
+
 TEST(Resources, BundleDataAndSiblingFolders)
 {
     struct BundleCase

@@ -75,6 +75,8 @@ const EscapeCase kEscapeCases[] = {
     {"lone lead before ASCII", "caf\xE9s", 0, "caf&#xfffd;s"},
     {"cut 4-byte sequence", "a\xF0\x9F\x8E", 0, "a&#xfffd;"},
     {"overlong form", "\xC0\x80x", 0, "&#xfffd;x"},
+    {"overlong 4-byte form is one broken sequence", "\xF0\x80\x80\x80y", 0, "&#xfffd;y"},
+    {"overlong 3-byte form is one broken sequence", "\xE0\x80\x80y", 0, "&#xfffd;y"},
     {"surrogate", "\xED\xA0\x80z", 0, "&#xfffd;z"},
     {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, "&#xfffd;"},
     {"stray continuation bytes", "\x80\xBF", 0, "&#xfffd;&#xfffd;"},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/params/IParametersModifier.h"
 
@@ -65,7 +66,7 @@ protected:
 TEST_F(DefaultPreset, TheFeaturedFileChoosesByPackAndFallsBackToThePacksFactoryFolder)
 {
     WriteFeatured("<item path=\"Tavorin/Factory/Mono/A\"/><item path=\"/Tavorin//Factory/Stereo/B\"/>"
-                  "<item path=\"Tavorin/Factory/Escape/../../../C\"/>");
+                  "<item path=\"Tavorin/Factory/Escape/../../../C\"/><item path=\"Tavorin/Factory/Solo\"/>");
     WritePreset("Bass", "Init");
     const struct
     {
@@ -76,6 +77,8 @@ TEST_F(DefaultPreset, TheFeaturedFileChoosesByPackAndFallsBackToThePacksFactoryF
         {"", "Tavorin/Factory/Mono/A"},
         {"Bass", "Tavorin/Factory/Bass/Init"},
         {"Escape", ""},
+        // Three pieces are enough when the third names the pack.
+        {"Solo", "Tavorin/Factory/Solo"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Find(c.pack), c.found) << c.pack;
@@ -96,6 +99,8 @@ TEST_F(DefaultPreset, HiddenFilesAndFoldersInTheFactoryFolderArePassedOver)
     const fs::path pack = mFolder / "Tavorin" / "Factory" / "Keys";
     fs::create_directories(pack / "Sub");
     EXPECT_EQ(Find("Keys"), "") << "a folder holding only a subfolder";
+    std::ofstream(pack / ".x") << "x";
+    EXPECT_EQ(Find("Keys"), "") << "a hidden file of two characters";
     std::ofstream(pack / ".DS_Store") << "x";
     WritePreset("Keys", "Init");
     EXPECT_EQ(Find("Keys"), "Tavorin/Factory/Keys/Init");
@@ -117,6 +122,42 @@ TEST_F(DefaultPreset, ALoadReadsAndNormalisesAndAFailureKeepsTheRecord)
     EXPECT_FALSE(modifier.LoadDefaultPreset("Broken", mFolder.string()));
     EXPECT_FALSE(modifier.LoadDefaultPreset("Missing", mFolder.string()));
     EXPECT_EQ(modifier.GetDefaultPresetRecord().mId.mName, "Init") << "a failed read leaves the record";
+}
+
+TEST_F(DefaultPreset, AFailedLoadLogsWhatWasLookedForAndWhere)
+{
+    ReadingModifier modifier;
+    fs::create_directories(mFolder / "Tavorin" / "Factory" / "Broken");
+    std::ofstream(mFolder / "Tavorin" / "Factory" / "Broken" / "Init")
+        << "22 serialization::archive 19 garbage";
+    WriteFeatured("<item path=\"Tavorin/Factory/Broken/Init\"/>");
+    const std::string folder = mFolder.string();
+    const struct
+    {
+        const char* pack;
+        std::string first;
+        std::string rest;
+    } cases[] = {
+        // Nothing found: the preset path is the presets folder and a slash.
+        {"Missing", "Load preset failed [File not found] ",
+         "\n[LOG] ## initPresetPath = \n[LOG] ## path = " + folder + "/\n"},
+        {"Broken", "Read preset failed : ",
+         " \n[LOG] ## initPresetPath = Tavorin/Factory/Broken/Init\n[LOG] ## path = " + folder +
+             "/Tavorin/Factory/Broken/Init\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\ninit error\n");
+        EXPECT_FALSE(modifier.LoadDefaultPreset(c.pack, folder)) << c.pack;
+        bool logged = false;
+        for (const std::string& line : log.GetLines())
+        {
+            const std::size_t first = line.find(" | error  | " + c.first);
+            logged = logged || (first != std::string::npos && line.size() >= c.rest.size() &&
+                                line.compare(line.size() - c.rest.size(), c.rest.size(), c.rest) == 0);
+        }
+        EXPECT_TRUE(logged) << c.pack;
+    }
 }
 
 } // namespace

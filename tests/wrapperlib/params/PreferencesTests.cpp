@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/params/Preferences.h"
 
@@ -154,6 +155,47 @@ TEST_F(PreferencesTest, DamagedFilesAnswerFalseAndKeepWhatWasReadBefore)
     ASSERT_TRUE(mPrefs.Load());
     EXPECT_EQ(mPrefs.mParamData[0].second, (std::vector<uint8_t>{0, 1}))
         << "the bytes decoded before the bad character";
+}
+
+TEST_F(PreferencesTest, EachFailureIsLoggedWithThePath)
+{
+    const std::string path = mPrefs.GetFilePath();
+    struct Case
+    {
+        const char* mLabel;
+        const char* mText; // null: no file at all
+        const char* mCategory;
+        const char* mLevel;
+        std::string mLine;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", nullptr, "gui", "notice", " xml pref file not found : " + path + "\n"},
+        {"no rootnode", "<other/>", "gui", "error",
+         " Error on opening preferences XML file : " + path + "\n"},
+        {"entry without a name", "<rootnode><param value=\"2\"/></rootnode>", "gui", "error",
+         "[XML] Error on parse preferences file " + path + " : Attribute (name) required not defined"},
+        {"bad base64", "<rootnode><param name=\"D\" data=\"AA*A\"/></rootnode>", "Preferences ", "error",
+         " Error while reading preference (bad data for data pref D)\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        if (c.mText != nullptr)
+            WriteRaw(c.mText);
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+        mPrefs.Load();
+        EXPECT_TRUE(log.Contains(c.mCategory, c.mLevel, c.mLine));
+    }
+
+    // A folder that cannot be made: its parent is a file.
+    std::ofstream(mRoot.GetPath() / "plain") << "x";
+    Preferences blocked;
+    ASSERT_TRUE(blocked.SetPrefFilePath((mRoot.GetPath() / "plain" / "resources").string()));
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    EXPECT_FALSE(blocked.Save());
+    EXPECT_TRUE(log.Contains("gui", "error", " Failed to save preferences on file " + blocked.GetFilePath()));
 }
 
 TEST_F(PreferencesTest, AMissingFileOrPathLeavesAnEmptyStore)

@@ -121,6 +121,22 @@ protected:
     UndoSystem mUndo;
 };
 
+TEST(UndoTransactionDescription, ItsNameElseAnEmptyMarkElseItsChangesJoined)
+{
+    Values values;
+    const auto make = [&values](const std::string& name, std::initializer_list<uint32_t> ids)
+    {
+        Velkaro::WrapperLib::UndoTransaction transaction(name);
+        for (uint32_t id : ids)
+            transaction.AddChange(std::make_unique<ValueChange>(values, id, 0.0f, 0.5f));
+        return transaction.Describe();
+    };
+    EXPECT_EQ(make("Load", {1}), "Load");
+    EXPECT_EQ(make("", {}), "<Empty Transaction>");
+    EXPECT_EQ(make("Named", {}), "Named");
+    EXPECT_EQ(make("", {1, 2}), "p1 : 0.500000 | p2 : 0.500000");
+}
+
 TEST_F(UndoSystemTest, StartsEmptyWithRecordingOn)
 {
     UndoSystem fresh;

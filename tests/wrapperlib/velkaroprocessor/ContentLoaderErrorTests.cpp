@@ -72,6 +72,27 @@ const FailureCase kFailureCases[] = {
      "<constants><double name=\"X\" value=\"1\"/><double name=\"X\" value=\"2\"/></constants>" +
          ContentLoaderErrorVst(""),
      "Conflict in constant names (one is a substring of the other): X vs X "},
+    {"skip asked by true",
+     "<constants><double name=\"X\" value=\"1\"/><double name=\"X\" value=\"2\" ignore-if-exists=\"true\"/>"
+     "</constants>" +
+         ContentLoaderErrorVst(""),
+     "Conflict in constant names (one is a substring of the other): X vs X "},
+    {"skip asked by 01",
+     "<constants><string name=\"Y\" value=\"1\"/><string name=\"Y\" value=\"2\" ignore-if-exists=\"01\"/>"
+     "</constants>" +
+         ContentLoaderErrorVst(""),
+     "Conflict in constant names (one is a substring of the other): Y vs Y "},
+    {"text constant declared twice",
+     "<constants><string name=\"S\" value=\"a\"/><string name=\"S\" value=\"b\"/></constants>" +
+         ContentLoaderErrorVst(""),
+     "Conflict in constant names (one is a substring of the other): S vs S "},
+    {"text constant without value", "<constants><string name=\"S\"/></constants>" + ContentLoaderErrorVst(""),
+     "Attribute (value) required not defined"},
+    {"constant without name", "<constants><double value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
+     "Attribute (name) required not defined"},
+    {"constant with an empty name",
+     "<constants><double name=\"\" value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
+     "Constants can't begin with a '-' or a number: "},
     {"constant without value", "<constants><double name=\"X\"/></constants>" + ContentLoaderErrorVst(""),
      "Attribute (value) required not defined"},
     {"constant of another kind",
@@ -115,6 +136,12 @@ const FailureCase kFailureCases[] = {
     {"range of a negative count",
      "<item_list name=\"L\"><item from=\"0\" nb=\"-3\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'from', 'step' and 'nb' must give a finite range"},
+    {"range of one item too many by count",
+     "<item_list name=\"L\"><item from=\"0\" nb=\"100001\"/></item_list>" + ContentLoaderErrorVst(""),
+     "L: 'from', 'step' and 'nb' must give a finite range of at most 100000 items."},
+    {"range of one item too many by end",
+     "<item_list name=\"L\"><item from=\"0\" to=\"100000\"/></item_list>" + ContentLoaderErrorVst(""),
+     "L: range of items too large."},
     {"range beyond an int",
      "<item_list name=\"L\"><item from=\"0\" to=\"99999999999\"/></item_list>" + ContentLoaderErrorVst(""),
      "L: 'to': value out of range"},
@@ -335,6 +362,10 @@ const FailureCase kFailureCases[] = {
      ContentLoaderErrorVst(
          "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" display_name=\"IDX_Env\"/></block>"),
      "Couldn't find idx in block Env for parameter Osc1_L"},
+    {"block index beyond an int",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"2\" underscore=\"0\"><param name=\"99999999999\" "
+                           "display_name=\"IDX_Osc\"/></block>"),
+     "Bad block index for parameter Osc199999999999: 199999999999"},
     // Included files.
     {"included file missing", ContentLoaderErrorVst("<xmlfile_parameters filename=\"nowhere.xml\"/>"),
      "xml file 'nowhere.xml' not found."},

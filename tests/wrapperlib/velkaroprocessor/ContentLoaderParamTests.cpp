@@ -331,6 +331,20 @@ const ParamCase kParamCases[] = {
          EXPECT_EQ(d.GetFlagsWord(), ParamDescriptor::kSavedInPrefFile | ParamDescriptor::kNotSetModified |
                                          ParamDescriptor::kMidiAssignable);
      }},
+    {"not set modified", ContentLoaderParamVst("<param name=\"A\" notsetmodified=\"1\"/>"), "A",
+     [](const ParamDescriptor& d)
+     {
+         EXPECT_EQ(d.mNotSetModified, 1u);
+         EXPECT_EQ(d.mSavedInState, 0u);
+         EXPECT_EQ(d.mSavedInPreset, 0u);
+     }},
+    {"map assignable refused",
+     ContentLoaderParamVst("<param name=\"A\" mappable=\"1\" mapping_param=\"M\" "
+                           "map_assignable=\"0\"/>"),
+     "A", [](const ParamDescriptor& d) { EXPECT_FALSE(d.mMapAssignable); }},
+    {"processor name same as the parameter's",
+     ContentLoaderParamVst("<param name=\"A\" processor_paramname=\"SAME_AS_VST_NAME\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mProcessorParamName, "A"); }},
     {"later flag wins",
      "<constants><double name=\"ON\" value=\"0.9\"/></constants>" +
          ContentLoaderParamVst("<param name=\"A\" savedinpreffile=\"1\" savedinstate=\"ON\"/>"),
@@ -507,6 +521,62 @@ TEST(ContentLoaderParamIds, AHostListMayMixAutomatableAndNotAndKeepsItsIdsAndRan
     EXPECT_EQ(fixture.Param("B").mHostOrder, 3);
     EXPECT_EQ(fixture.Param("D").mHostOrder, 0);
     EXPECT_EQ(fixture.Param("D").mVstFlags, ParamDescriptor::kVstCanAutomate);
+}
+
+TEST(ContentLoaderMappingRoles, EachRoleIsReadFromItsOwnAttribute)
+{
+    const struct
+    {
+        const char* attribute;
+        bool ParamDescriptor::*role;
+    } roles[] = {
+        {"is_mapping_amount_param", &ParamDescriptor::mIsMappingAmountParam},
+        {"is_mapping_amount_env_param", &ParamDescriptor::mIsMappingAmountEnvParam},
+        {"is_mapping_basevalue_param", &ParamDescriptor::mIsMappingBaseValueParam},
+        {"is_mapping_totalvalue_param", &ParamDescriptor::mIsMappingTotalValueParam},
+        {"is_mapping_minvalue_param", &ParamDescriptor::mIsMappingMinValueParam},
+        {"is_mapping_maxvalue_param", &ParamDescriptor::mIsMappingMaxValueParam},
+    };
+    std::string params;
+    for (const auto& r : roles)
+        params += std::string("<param name=\"") + r.attribute + "\" " + r.attribute +
+                  "=\"1\" mappable_param=\"B\" mapping_index=\"0\"/>";
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst(params)), MultiThreadLoader::kRead);
+    for (const auto& r : roles)
+        for (const auto& other : roles)
+            EXPECT_EQ(fixture.Param(r.attribute).*other.role, other.role == r.role)
+                << r.attribute << " read as " << other.attribute;
+}
+
+TEST(ContentLoaderLog, TheStagesOfAReadAreLogged)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load(ContentLoaderParamVst("<param name=\"A\"/>")), MultiThreadLoader::kRead);
+    const struct
+    {
+        const char* level;
+        const char* line;
+    } lines[] = {
+        {"info", "| [XML] Init Vst Reserved parameters.\n"},
+        {"info", "| [XML] Init Vst Reserved parameters done.\n"},
+        {"info", "| [XML] Check Internal Params Mandatory.\n"},
+    };
+    for (const auto& l : lines)
+        EXPECT_TRUE(fixture.Log().Contains("description", l.level, l.line)) << l.line;
+}
+
+TEST(ContentLoaderLog, EachWalkedListNamesItsElementAndNamePrefix)
+{
+    ContentFixture fixture;
+    ASSERT_EQ(fixture.Load("<vst><block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"1\"><param "
+                           "name=\"L\"/></block></block></vst><internal/>"),
+              MultiThreadLoader::kRead);
+    for (const char* line : {"ReadAndInsertParamsTags vst, inBlockNodeName:\n",
+                             "ReadAndInsertParamsTags block, inBlockNodeName:Osc1\n",
+                             "ReadAndInsertParamsTags block, inBlockNodeName:Osc2_Env\n",
+                             "ReadAndInsertParamsTags internal, inBlockNodeName:\n"})
+        EXPECT_TRUE(fixture.Log().Contains("description", "info", line)) << line;
 }
 
 TEST(ContentLoaderLog, DeprecatedParametersAreReadWithAWarning)

@@ -1,3 +1,4 @@
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,12 @@ TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
                            "datasize=\"B\"/></internal>"),
               MultiThreadLoader::kFailed)
         << "an unsupported child ends the main file's constants";
+    const std::regex unsupported("ContentLoader:[0-9]+ \\[ ParseConstants \\] \\[XML\\] Constants Node not "
+                                 "supported in param xml: int title = Z");
+    bool logged = false;
+    for (const std::string& line : fixture.Log().GetLines())
+        logged = logged || std::regex_search(line, unsupported);
+    EXPECT_TRUE(logged) << "the unsupported child is named after the loader's location";
     ContentFixture second;
     ASSERT_EQ(
         second.Load(

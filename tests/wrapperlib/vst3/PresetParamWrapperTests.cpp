@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/preset/PresetData.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
@@ -54,6 +56,24 @@ TEST(PresetParamWrapper, VersionedMappingsGiveTheSamePlainValueTodaysPosition)
         WrapperLib::PresetParamWrapper::ConvertVersionedMapping(preset, descriptor, c.version, stored);
         EXPECT_NEAR(stored, c.expected, 1e-6f);
     }
+}
+
+TEST(PresetParamWrapper, AVersionNoEntryCoversIsLoggedAndKept)
+{
+    JuceVelkaroLib::PresetData preset;
+    preset.mId.mName = "Old";
+    WrapperLib::ParamDescriptor descriptor;
+    descriptor.mName = "Cutoff";
+    descriptor.mVersionedItemLists = {Entry(1, 0, 100), Entry(2, 0, 200)};
+    Testing::TempRoot root("tavorin-presetwrapper");
+    Testing::LogCapture log(root.GetPath(), "LogInRelease 1\npreset debug\n");
+    float stored = 0.3f;
+    WrapperLib::PresetParamWrapper::ConvertVersionedMapping(preset, descriptor, "0.9.0", stored);
+    EXPECT_EQ(stored, 0.3f);
+    EXPECT_TRUE(
+        log.Contains("preset", "error",
+                     "| Preset [Old] was saved with version '0.9.0', which is not found in versionned "
+                     "descriptor for param Cutoff\n"));
 }
 
 } // namespace

@@ -111,7 +111,9 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
         }
         else
         {
-            LogCheck("gui", CLog::Error, __FILE__, __LINE__, "ParseConstants",
+            // The loader's lines name the loader itself, whichever of its
+            // sources writes them.
+            LogCheck("gui", CLog::Error, "ContentLoader", __LINE__, "ParseConstants",
                      "[XML] Constants Node not supported in param xml: " + kind + " title = " + name);
             return false;
         }
