@@ -34,7 +34,6 @@
 #include "wrapperlib/src/velkaroprocessor/SlotHandlerLookup.h"
 
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <boost/lockfree/spsc_queue.hpp>
 
