@@ -22,7 +22,7 @@
 #include "engine/processor/ProcessorRecords.h"
 #include "platform/toolkit/MessageTimer.h"
 #include "platform/toolkit/ToolkitScope.h"
-#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/interfaces/IRuntimeMappingQueries.h"
 #include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/KeptHostNotes.h"
@@ -293,7 +293,7 @@ private:
     {
         uint32_t mFirstCC = 0;
         JuceVelkaroLib::MidiConfigManager* mMidi = nullptr;
-        ParamMappingMgr* mMapping = nullptr;
+        IRuntimeMappingQueries* mMapping = nullptr;
         bool mFanOut = false;
     };
     // A MIDI controller helper's assignment, as the MIDI configuration
@@ -366,9 +366,9 @@ private:
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
     void MirrorSingleMappingTarget(uint32_t id, const HostingParamInfo& info, float value) noexcept;
     // The pairs of a macro value that reach this slot's engine, in mKeptValues.
-    void KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
+    void KeepMappedValuesOfSlot(const IRuntimeMappingQueries& mapping, uint32_t source, float value,
                                 uint32_t slot) noexcept;
-    void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
+    void FanOutToMappedParams(const IRuntimeMappingQueries& mapping, Processor::VelkaroProcessData& record,
                               const HeldSlot& held, uint32_t source) noexcept;
     // One slot's share of a timer tick: released payloads freed, engine
     // notifications and values handed to the plug-in object.
@@ -404,9 +404,9 @@ private:
         int32_t mOffset;
     };
     std::vector<CollectedPoint> mCollected;
-    std::vector<ParamMappingMgr::BaseValue> mBaseValues;
-    std::vector<ParamMappingMgr::MappedValue> mMappedValues;
-    std::vector<ParamMappingMgr::MappedValue> mKeptValues;
+    std::vector<MappingBaseValue> mBaseValues;
+    std::vector<MappedParamValue> mMappedValues;
+    std::vector<MappedParamValue> mKeptValues;
     // Looked up again whenever a slot's mirror is rebuilt, while blocks run.
     std::atomic<int64_t> mAllSoundsOffId{-1};
     std::atomic<int64_t> mAllNotesOffId{-1};

@@ -104,19 +104,19 @@ void ProcessDataManager::MirrorSingleMappingTarget(uint32_t id, const HostingPar
     // target's mirrored value follows even though no fan-out takes place.
     if (!info.mappable || info.mappingCount != 1 || mOwner == nullptr)
         return;
-    const ParamMappingMgr* mapping = mOwner->GetMappingManager();
+    const IRuntimeMappingQueries* mapping = mOwner->GetMappingManager();
     uint32_t target = kNoParamId;
     if (mapping != nullptr && mapping->FindMappingTarget(id, target, 0) && HostingSlotOfParam(target) <= 2)
         SetCachedParamValue(target, value);
 }
 
-void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
-                                                uint32_t slot) noexcept
+void ProcessDataManager::KeepMappedValuesOfSlot(const IRuntimeMappingQueries& mapping, uint32_t source,
+                                                float value, uint32_t slot) noexcept
 {
     mMappedValues.clear();
     mKeptValues.clear();
     mapping.ComputeMappedValues(source, value, mMappedValues);
-    for (const ParamMappingMgr::MappedValue& pair : mMappedValues)
+    for (const MappedParamValue& pair : mMappedValues)
     {
         HostingParamInfo target;
         if (!mParams->Describe(pair.paramId, target))
@@ -133,8 +133,9 @@ void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32
     }
 }
 
-void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroProcessData& record,
-                                              const HeldSlot& held, uint32_t source) noexcept
+void ProcessDataManager::FanOutToMappedParams(const IRuntimeMappingQueries& mapping,
+                                              VelkaroProcessData& record, const HeldSlot& held,
+                                              uint32_t source) noexcept
 {
     const uint32_t slot = held.mSlot;
     mBaseValues.clear();
