@@ -23,6 +23,7 @@
 #include "platform/toolkit/MessageTimer.h"
 #include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/interfaces/IRuntimeMappingQueries.h"
+#include "wrapperlib/interfaces/IRuntimeMidiAssignments.h"
 #include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/KeptHostNotes.h"
@@ -51,11 +52,6 @@ class IEventList;
 class IParameterChanges;
 class IParamValueQueue;
 } // namespace Steinberg::Vst
-
-namespace Velkaro::JuceVelkaroLib
-{
-class MidiConfigManager;
-} // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::WrapperLib
 {
@@ -292,7 +288,7 @@ private:
     struct HostChangeContext
     {
         uint32_t mFirstCC = 0;
-        JuceVelkaroLib::MidiConfigManager* mMidi = nullptr;
+        IRuntimeMidiAssignments* mMidi = nullptr;
         IRuntimeMappingQueries* mMapping = nullptr;
         bool mFanOut = false;
     };
@@ -319,8 +315,8 @@ private:
     bool ResolveMidiAssignment(uint32_t& id, const HostChangeContext& context,
                                const Processor::VelkaroProcessData& record,
                                MidiAssignment& assignment) noexcept;
-    bool AssignedValue(MidiAssignment& assignment, JuceVelkaroLib::MidiConfigManager* midi, uint32_t id,
-                       float incoming, float& value) noexcept;
+    bool AssignedValue(MidiAssignment& assignment, IRuntimeMidiAssignments* midi, uint32_t id, float incoming,
+                       float& value) noexcept;
     bool TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, int32_t points,
                        const HostChangeContext& context, Processor::VelkaroProcessData& record,
                        const HeldSlot& held) noexcept;
