@@ -1,5 +1,5 @@
 // ctest-labels: tsan
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
+#include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 
 #include "tests/support/AllocationCounter.h"
 

@@ -5,10 +5,10 @@
 #include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
 
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"

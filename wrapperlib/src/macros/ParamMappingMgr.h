@@ -14,6 +14,7 @@
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
 #include "wrapperlib/interfaces/IParamListener.h"
+#include "wrapperlib/interfaces/IRuntimeMappingQueries.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/macros/MacroDefault.h"
 #include "wrapperlib/src/macros/MappableAmount.h"
@@ -56,7 +57,7 @@ class ParamDescriptor;
 // Split by concern: ParamMappingMgrConfig.cpp reads the mapping file,
 // ParamMappingMgrSlots.cpp builds and re-applies the slot tables,
 // ParamMappingMgrQueries.cpp resolves mappables to their targets.
-class ParamMappingMgr : public IParamListener
+class ParamMappingMgr : public IParamListener, public IRuntimeMappingQueries
 {
 public:
     static constexpr uint32_t kSlotCount = 3;
@@ -180,8 +181,8 @@ public:
 
     // Per-slot "a mapping is being edited" flags, read on the audio thread.
     void SetMappingEdit(uint32_t slot, bool editing);
-    bool IsMappingEdit(uint32_t slot) const;
-    bool IsAnyMappingEdit() const;
+    bool IsMappingEdit(uint32_t slot) const override;
+    bool IsAnyMappingEdit() const override;
 
     // The reserved parameters it follows (LoadConfig registers it, Shutdown
     // takes it off): the controller's name re-reads the macros; map-assign
@@ -250,7 +251,8 @@ public:
     bool FindMappingFamily(uint32_t paramId, uint32_t& mappedId) const;
     // The target of row mappingIndex of a mappable, from the copy published
     // for the audio thread: safe on any thread, allocates nothing.
-    bool FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const noexcept;
+    bool FindMappingTarget(uint32_t paramId, uint32_t& targetId,
+                           uint32_t mappingIndex) const noexcept override;
     // The same resolution on the live tables (message thread).
     bool ResolveMappingLine(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const;
     // The same for the mappable of that name whose rows are the main slot's
@@ -272,12 +274,12 @@ public:
     // Audio-thread safe, from the published copy of the mappings; neither
     // grows its list beyond the capacity the caller reserved.
     // Appends the base values of the macro targets.
-    void CopyBaseValues(std::vector<BaseValue>& out) const noexcept;
+    void CopyBaseValues(std::vector<BaseValue>& out) const noexcept override;
     // Fills out (cleared first) with every parameter the source's new value
     // moves: its targets (base plus every row's contribution, within 0..1)
     // and the proxies that mirror those targets.
     void ComputeMappedValues(uint32_t sourceId, float sourceValue,
-                             std::vector<MappedValue>& out) const noexcept;
+                             std::vector<MappedValue>& out) const noexcept override;
     // Publishes the mapping tables and the values they read again (message
     // thread, after one of them changed).
     void RefreshPublished() { PublishTargets(); }

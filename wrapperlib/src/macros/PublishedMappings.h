@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "wrapperlib/interfaces/IRuntimeMappingQueries.h"
+
 namespace Velkaro::WrapperLib
 {
 
@@ -53,11 +55,7 @@ public:
         float value;
         bool mappable;
     };
-    struct BaseValue
-    {
-        uint32_t paramId;
-        float value;
-    };
+    using BaseValue = MappingBaseValue;
     struct Table
     {
         std::vector<Line> lines;
@@ -66,11 +64,7 @@ public:
         std::vector<TargetInfo> targets;
         std::vector<BaseValue> baseValues;
     };
-    struct Output
-    {
-        uint32_t paramId;
-        float value;
-    };
+    using Output = MappedParamValue;
 
     PublishedMappings();
     ~PublishedMappings();

@@ -11,7 +11,7 @@
 #include "wrapperlib/src/params/CheckLog.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-#include "wrapperlib/src/vst3/BaseController.h"
+#include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 
 #include <filesystem>
 #include <system_error>
@@ -124,7 +124,7 @@ bool ContentLoader::IsFrameworkTestHost() const
 
 HostKind ContentLoader::GetHostKind() const
 {
-    return BaseController::DetectHostApplication();
+    return HostApplicationDetector::Detect();
 }
 
 bool ContentLoader::IsStudioOneHost() const

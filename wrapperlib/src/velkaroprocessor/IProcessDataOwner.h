@@ -16,7 +16,7 @@ namespace Velkaro::WrapperLib
 {
 
 class IParametersModifier;
-class ParamMappingMgr;
+class IRuntimeMappingQueries;
 
 class IProcessDataOwner
 {
@@ -35,7 +35,7 @@ public:
     virtual JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() = 0;
     // The macro mapping manager (null: no macro fan-out). Audio thread: its
     // mapping queries must not allocate beyond the lists they are given.
-    virtual ParamMappingMgr* GetMappingManager() { return nullptr; }
+    virtual IRuntimeMappingQueries* GetMappingManager() { return nullptr; }
     // Audio thread (no lock, no allocation): a process call took the host's
     // value `value` of `id` from its parameter changes.
     virtual void NoteHostValueTaken(uint32_t /*id*/, float /*value*/) noexcept {}

@@ -3,7 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/MidiBytes.h"
-#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/params/IParametersModifier.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
@@ -231,7 +231,7 @@ void ProcessDataManager::ResetTakeoverState() noexcept
 {
     if (mOwner != nullptr)
         if (JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager())
-            midi->ResetTakeoverState();
+            MidiConfigAssignments(*midi).ResetTakeoverState();
 }
 
 bool ProcessDataManager::GetTakeoverJumpOption() const noexcept
@@ -239,14 +239,14 @@ bool ProcessDataManager::GetTakeoverJumpOption() const noexcept
     if (mOwner == nullptr)
         return false;
     JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager();
-    return midi != nullptr && midi->GetTakeoverJumpOption();
+    return midi != nullptr && MidiConfigAssignments(*midi).GetTakeoverJumpOption();
 }
 
 void ProcessDataManager::SetTakeoverJumpOption(bool jump) noexcept
 {
     if (mOwner != nullptr)
         if (JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager())
-            midi->SetTakeoverJumpOption(jump);
+            MidiConfigAssignments(*midi).SetTakeoverJumpOption(jump);
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t slot)

@@ -22,8 +22,9 @@
 #include "engine/processor/ProcessorRecords.h"
 #include "platform/toolkit/MessageTimer.h"
 #include "platform/toolkit/ToolkitScope.h"
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
-#include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/interfaces/IRuntimeMappingQueries.h"
+#include "wrapperlib/interfaces/IRuntimeMidiAssignments.h"
+#include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/KeptHostNotes.h"
 #include "wrapperlib/src/velkaroprocessor/LargePayloadPool.h"
@@ -34,7 +35,6 @@
 #include "wrapperlib/src/velkaroprocessor/SlotHandlerLookup.h"
 
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <boost/lockfree/spsc_queue.hpp>
 
@@ -52,11 +52,6 @@ class IEventList;
 class IParameterChanges;
 class IParamValueQueue;
 } // namespace Steinberg::Vst
-
-namespace Velkaro::JuceVelkaroLib
-{
-class MidiConfigManager;
-} // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::WrapperLib
 {
@@ -293,8 +288,8 @@ private:
     struct HostChangeContext
     {
         uint32_t mFirstCC = 0;
-        JuceVelkaroLib::MidiConfigManager* mMidi = nullptr;
-        ParamMappingMgr* mMapping = nullptr;
+        IRuntimeMidiAssignments* mMidi = nullptr;
+        IRuntimeMappingQueries* mMapping = nullptr;
         bool mFanOut = false;
     };
     // A MIDI controller helper's assignment, as the MIDI configuration
@@ -320,8 +315,8 @@ private:
     bool ResolveMidiAssignment(uint32_t& id, const HostChangeContext& context,
                                const Processor::VelkaroProcessData& record,
                                MidiAssignment& assignment) noexcept;
-    bool AssignedValue(MidiAssignment& assignment, JuceVelkaroLib::MidiConfigManager* midi, uint32_t id,
-                       float incoming, float& value) noexcept;
+    bool AssignedValue(MidiAssignment& assignment, IRuntimeMidiAssignments* midi, uint32_t id, float incoming,
+                       float& value) noexcept;
     bool TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, int32_t points,
                        const HostChangeContext& context, Processor::VelkaroProcessData& record,
                        const HeldSlot& held) noexcept;
@@ -367,9 +362,9 @@ private:
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
     void MirrorSingleMappingTarget(uint32_t id, const HostingParamInfo& info, float value) noexcept;
     // The pairs of a macro value that reach this slot's engine, in mKeptValues.
-    void KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
+    void KeepMappedValuesOfSlot(const IRuntimeMappingQueries& mapping, uint32_t source, float value,
                                 uint32_t slot) noexcept;
-    void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
+    void FanOutToMappedParams(const IRuntimeMappingQueries& mapping, Processor::VelkaroProcessData& record,
                               const HeldSlot& held, uint32_t source) noexcept;
     // One slot's share of a timer tick: released payloads freed, engine
     // notifications and values handed to the plug-in object.
@@ -405,9 +400,9 @@ private:
         int32_t mOffset;
     };
     std::vector<CollectedPoint> mCollected;
-    std::vector<ParamMappingMgr::BaseValue> mBaseValues;
-    std::vector<ParamMappingMgr::MappedValue> mMappedValues;
-    std::vector<ParamMappingMgr::MappedValue> mKeptValues;
+    std::vector<MappingBaseValue> mBaseValues;
+    std::vector<MappedParamValue> mMappedValues;
+    std::vector<MappedParamValue> mKeptValues;
     // Looked up again whenever a slot's mirror is rebuilt, while blocks run.
     std::atomic<int64_t> mAllSoundsOffId{-1};
     std::atomic<int64_t> mAllNotesOffId{-1};

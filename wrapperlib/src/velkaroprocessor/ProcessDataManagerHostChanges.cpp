@@ -4,7 +4,7 @@
 
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 
-#include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Velkaro::WrapperLib
 {
@@ -104,19 +105,19 @@ void ProcessDataManager::MirrorSingleMappingTarget(uint32_t id, const HostingPar
     // target's mirrored value follows even though no fan-out takes place.
     if (!info.mappable || info.mappingCount != 1 || mOwner == nullptr)
         return;
-    const ParamMappingMgr* mapping = mOwner->GetMappingManager();
+    const IRuntimeMappingQueries* mapping = mOwner->GetMappingManager();
     uint32_t target = kNoParamId;
     if (mapping != nullptr && mapping->FindMappingTarget(id, target, 0) && HostingSlotOfParam(target) <= 2)
         SetCachedParamValue(target, value);
 }
 
-void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
-                                                uint32_t slot) noexcept
+void ProcessDataManager::KeepMappedValuesOfSlot(const IRuntimeMappingQueries& mapping, uint32_t source,
+                                                float value, uint32_t slot) noexcept
 {
     mMappedValues.clear();
     mKeptValues.clear();
     mapping.ComputeMappedValues(source, value, mMappedValues);
-    for (const ParamMappingMgr::MappedValue& pair : mMappedValues)
+    for (const MappedParamValue& pair : mMappedValues)
     {
         HostingParamInfo target;
         if (!mParams->Describe(pair.paramId, target))
@@ -133,8 +134,9 @@ void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32
     }
 }
 
-void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroProcessData& record,
-                                              const HeldSlot& held, uint32_t source) noexcept
+void ProcessDataManager::FanOutToMappedParams(const IRuntimeMappingQueries& mapping,
+                                              VelkaroProcessData& record, const HeldSlot& held,
+                                              uint32_t source) noexcept
 {
     const uint32_t slot = held.mSlot;
     mBaseValues.clear();
@@ -240,7 +242,10 @@ bool ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges* chan
 
     HostChangeContext context;
     context.mFirstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
-    context.mMidi = mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr;
+    std::optional<MidiConfigAssignments> midi;
+    if (JuceVelkaroLib::MidiConfigManager* config =
+            mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr)
+        context.mMidi = &midi.emplace(*config);
     context.mMapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
     context.mFanOut =
         mOwner != nullptr && (context.mMapping == nullptr || !context.mMapping->IsAnyMappingEdit());
@@ -291,13 +296,16 @@ bool ProcessDataManager::ResolveMidiAssignment(uint32_t& id, const HostChangeCon
 {
     assignment.mController = static_cast<int32_t>((id - context.mFirstCC) % kMidiControllersPerChannel);
     assignment.mChannel = static_cast<int32_t>((id - context.mFirstCC) / kMidiControllersPerChannel);
-    int32_t target = -1;
+    MidiControllerAssignment found;
     if (context.mMidi == nullptr ||
-        !context.mMidi->GetAssignment(assignment.mController, assignment.mChannel, target,
-                                      assignment.mMinimum, assignment.mMaximum, assignment.mRelative,
-                                      assignment.mMode, 1) ||
-        target < 0)
+        !context.mMidi->GetAssignment(assignment.mController, assignment.mChannel, found) ||
+        found.paramId < 0)
         return false;
+    const int32_t target = found.paramId;
+    assignment.mMinimum = found.minimum;
+    assignment.mMaximum = found.maximum;
+    assignment.mRelative = found.relative;
+    assignment.mMode = found.takeoverMode;
     if (record.mOffline != 0 && (assignment.mMode == 1 || assignment.mMode == 2))
         assignment.mMode = 0;
     id = static_cast<uint32_t>(target);
@@ -307,8 +315,8 @@ bool ProcessDataManager::ResolveMidiAssignment(uint32_t& id, const HostChangeCon
 
 // An assigned controller's point in its target's range; false when the
 // takeover mode holds the value back.
-bool ProcessDataManager::AssignedValue(MidiAssignment& assignment, JuceVelkaroLib::MidiConfigManager* midi,
-                                       uint32_t id, float incoming, float& value) noexcept
+bool ProcessDataManager::AssignedValue(MidiAssignment& assignment, IRuntimeMidiAssignments* midi, uint32_t id,
+                                       float incoming, float& value) noexcept
 {
     const float minimum = assignment.mMinimum;
     const float maximum = assignment.mMaximum;
@@ -318,7 +326,7 @@ bool ProcessDataManager::AssignedValue(MidiAssignment& assignment, JuceVelkaroLi
     value = minimum + (maximum - minimum) * incoming;
     if (mode == 3)
     {
-        midi->ApplyTakeover(1, controller, channel, mode, value, incoming);
+        midi->ApplyTakeover(controller, channel, mode, value, incoming);
     }
     else if (assignment.mRelative)
     {
@@ -328,7 +336,7 @@ bool ProcessDataManager::AssignedValue(MidiAssignment& assignment, JuceVelkaroLi
     else
     {
         float current = GetCachedParamValue(id);
-        if (!midi->ApplyTakeover(1, controller, channel, mode, current, value))
+        if (!midi->ApplyTakeover(controller, channel, mode, current, value))
             return false;
         value = current;
     }

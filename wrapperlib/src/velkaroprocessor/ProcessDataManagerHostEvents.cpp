@@ -69,7 +69,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     const bool noteOn = Midi::IsNoteOn(status, velocity);
     // While slot 0's mappings are edited the parts start no note; what ends
     // a note still passes, so none is left hanging.
-    const ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
+    const IRuntimeMappingQueries* mapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
     if (noteOn && mapping != nullptr && mapping->IsMappingEdit(0))
         return;
     if (noteOn && (key < low || key > high))

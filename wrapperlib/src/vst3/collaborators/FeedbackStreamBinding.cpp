@@ -2,12 +2,12 @@
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerProcessingObjects.h"
 

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
+#include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 
 #include <chrono>
 #include <cmath>
