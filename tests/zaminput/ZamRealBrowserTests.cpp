@@ -1964,7 +1964,7 @@ TEST_P(ZamRealSearchEnd, TheSearchBarKeepsItsPlaceAndLeavesTheColumnsFree)
     // Return loads the first preset listed: the browser shown anew after it
     // must not bring the suggestions back.
     if (c.mLoads)
-        ASSERT_TRUE(WaitFor([&] { return CurrentPreset() != before; })) << "Return loaded no preset";
+        EXPECT_TRUE(WaitFor([&] { return CurrentPreset() != before; })) << "Return loaded no preset";
     ASSERT_TRUE(WaitFor([&] { return !Searching(); }))
         << c.mLabel << " left the suggestions over the columns";
     EXPECT_EQ(BarBounds(), laidOut) << c.mLabel << " left the search bar moved or grown";
