@@ -1899,6 +1899,86 @@ INSTANTIATE_TEST_SUITE_P(Typed, ZamRealSearchReturn,
                                          SSearchReturnCase{"PadAfterEscape", "pad", true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// The search bar keeps its laid-out place while letters are typed into it
+// and once Return or Escape ends the search: the suggestions open below it
+// and, once the search is ended, nothing is left over the filter columns.
+struct SSearchEndCase
+{
+    const char* mLabel;
+    const char* mKey;
+    bool mLoads;
+};
+
+void PrintTo(const SSearchEndCase& c, std::ostream* os)
+{
+    *os << c.mLabel;
+}
+
+class ZamRealSearchEnd : public ZamRealSearch, public testing::WithParamInterface<SSearchEndCase>
+{
+protected:
+    juce::Rectangle<int> BarBounds()
+    {
+        juce::Rectangle<int> bounds;
+        OnMessageThread(
+            [&]
+            {
+                if (juce::Component* bar = Find("searchbar"))
+                    bounds = mRoot->getLocalArea(bar, bar->getLocalBounds());
+            });
+        return bounds;
+    }
+
+    bool Searching()
+    {
+        bool searching = true;
+        OnMessageThread(
+            [&]
+            {
+                auto* bar = dynamic_cast<JuceVelkaroLib::SmartSearchBar*>(Find("searchbar"));
+                JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+                searching = bar == nullptr || box == nullptr || bar->isTimerRunning() || box->isVisible();
+            });
+        return searching;
+    }
+};
+
+TEST_P(ZamRealSearchEnd, TheSearchBarKeepsItsPlaceAndLeavesTheColumnsFree)
+{
+    const SSearchEndCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    const juce::Rectangle<int> laidOut = BarBounds();
+    ASSERT_FALSE(laidOut.isEmpty()) << "the search bar is not laid out";
+    ASSERT_NO_FATAL_FAILURE(Click("searchbar"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto("searchbar", "bas"));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+            return box != nullptr && box->IsShown() && SearchText() == "bas";
+        }))
+        << "typing offered no suggestion; the field holds \"" << SearchText() << "\"";
+    EXPECT_EQ(BarBounds(), laidOut) << "typing moved or grew the search bar";
+    const std::string before = CurrentPreset();
+    mPointer->Type(c.mKey);
+    // Return loads the first preset listed: the browser shown anew after it
+    // must not bring the suggestions back.
+    if (c.mLoads)
+        EXPECT_TRUE(WaitFor([&] { return CurrentPreset() != before; })) << "Return loaded no preset";
+    ASSERT_TRUE(WaitFor([&] { return !Searching(); }))
+        << c.mLabel << " left the suggestions over the columns";
+    EXPECT_EQ(BarBounds(), laidOut) << c.mLabel << " left the search bar moved or grown";
+    for (const char* column : {"Types Filter", "Packs Filter", "Designers Filter"})
+        ASSERT_NO_FATAL_FAILURE(Click(column, column == std::string("Types Filter") ? 1 : 0)) << column;
+    EXPECT_FALSE(Searching()) << "the suggestions came back over the columns";
+    EXPECT_EQ(BarBounds(), laidOut) << "the search bar moved or grew after " << c.mLabel;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZamRealSearchEnd,
+                         testing::Values(SSearchEndCase{"Return", "\n", true},
+                                         SSearchEndCase{"Escape", "\x1b", false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // ---- A search typed on, or taken back ----
 
 // A user preset the search finds by its name, its comment or a tag.

@@ -2673,7 +2673,7 @@ const SRow kRows[] = {
      EExpect::kMacroLeaves,
      "Master_Volume_Knob"},
     // The undo leaves the assign mode over: a control clicked after it is
-    // no destination.
+    // no destination (the press only closes the panel, which opens again).
     {"AControlClickedAfterAnAssignmentUndoneIsNoDestination",
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
@@ -2681,7 +2681,8 @@ const SRow kRows[] = {
       {EAct::kSeeText, "Macro Container 2", "Master Volume"},
       {EAct::kClick, "Undo"},
       {EAct::kSeeStep, nullptr, "Initial State"},
-      {EAct::kClick, "Master_Tune_Knob"},
+      {EAct::kClickBeside, "Master_Tune_Knob"},
+      {EAct::kClick, "ShowMacros"},
       {EAct::kDrag, "Macro 1 Knob"}},
      EExpect::kMacroLeaves,
      "Master_Tune_Knob"},
@@ -3345,6 +3346,46 @@ std::vector<SRow> UndoRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Undo, ZamRealInput, testing::ValuesIn(UndoRows()),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The footer's panels that close on a press beside them, one rule for all:
+// the press on a page's tab beside the open panel closes it and only closes
+// it (the page it would show stays hidden); a press on the panel itself
+// leaves it open.
+std::vector<SRow> FooterPanelBesideRows()
+{
+    struct SPanel
+    {
+        const char* mShow;
+        const char* mPanel;
+        const char* mInside;
+        const char* mClosesLabel;
+        const char* mOnlyClosesLabel;
+        const char* mStaysLabel;
+    };
+    const SPanel panels[] = {
+        {"ShowHistory", "History", "History_Caption", "PressBesideHistoryClosesIt",
+         "PressBesideHistoryLeavesThePageBeneath", "PressInsideHistoryLeavesItOpen"},
+        {"ShowModMatrix", "ModMatrix", "ModMatrix_Caption", "PressBesideMatrixClosesIt",
+         "PressBesideMatrixLeavesThePageBeneath", "PressInsideMatrixLeavesItOpen"},
+        {"ShowMacros", "macroPanel", "MacroPanel_Caption", "PressBesideMacrosClosesThem",
+         "PressBesideMacrosLeavesThePageBeneath", "PressInsideMacrosLeavesThemOpen"},
+    };
+    std::vector<SRow> rows;
+    for (const SPanel& panel : panels)
+    {
+        const std::vector<SStep> beside{{EAct::kClick, panel.mShow}, {EAct::kClickBeside, "Page_Voice_Tab"}};
+        rows.push_back({panel.mClosesLabel, beside, EExpect::kHidden, panel.mPanel});
+        rows.push_back({panel.mOnlyClosesLabel, beside, EExpect::kHidden, "Page_Voice"});
+        rows.push_back({panel.mStaysLabel,
+                        {{EAct::kClick, panel.mShow}, {EAct::kClick, panel.mInside}},
+                        EExpect::kShown,
+                        panel.mPanel});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(FooterPanels, ZamRealInput, testing::ValuesIn(FooterPanelBesideRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // Each column of the preset browser, at the editor's first size and at each

@@ -7,6 +7,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/declarativeui/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
@@ -38,6 +39,7 @@ public:
         const juce::Point<int> at = window->getLocalPoint(this, juce::Point<int>(x, y));
         juce::Component* beneath = window->getComponentAt(at);
         mLooking = false;
+        mCloser.LookedAt(beneath);
         return mCloser.Consumes(beneath != nullptr ? beneath : window);
     }
 
@@ -48,6 +50,20 @@ private:
     ClickOutsideCloser& mCloser;
     bool mLooking = false;
 };
+
+namespace
+{
+bool IsPickedForAssignment(const juce::Component& component)
+{
+    const auto* controlled = dynamic_cast<const DeclarativeUI::IViewControlled*>(&component);
+    if (controlled == nullptr)
+        return false;
+    for (std::size_t i = 0; i < controlled->GetBindingCount(); ++i)
+        if (controlled->GetBinding(i).midi.IsLearnDisplayActive())
+            return true;
+    return false;
+}
+} // namespace
 
 ClickOutsideCloser::ClickOutsideCloser(const std::string& name, SmartComponent* target,
                                        std::vector<std::string> keep)
@@ -155,7 +171,26 @@ bool ClickOutsideCloser::Closes(const juce::Component* pressed) const
         for (const std::string& name : mKeep)
             if (c->getName().toStdString() == name)
                 return false;
+    // A press on a control showing its learn or assign display picks that
+    // control for the panel's assignment: it is the panel's own work. The
+    // control may end that display as it takes the press, before the
+    // closer hears of it: the look at the press point decides.
+    for (const juce::Component* c = pressed; c != nullptr && c != window; c = c->getParentComponent())
+        if (IsPickedForAssignment(*c) || c == mPicked.getComponent())
+            return false;
     return true;
+}
+
+void ClickOutsideCloser::LookedAt(juce::Component* beneath)
+{
+    mPicked = nullptr;
+    const juce::Component* window = mTarget != nullptr ? mTarget->getTopLevelComponent() : nullptr;
+    for (juce::Component* c = beneath; c != nullptr && c != window; c = c->getParentComponent())
+        if (IsPickedForAssignment(*c))
+        {
+            mPicked = c;
+            return;
+        }
 }
 
 bool ClickOutsideCloser::Consumes(const juce::Component* pressed) const

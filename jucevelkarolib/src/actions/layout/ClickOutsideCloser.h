@@ -21,8 +21,9 @@ class SmartComponent;
 // "close-on-click-outside": hides its "component" when a mouse button goes
 // down in the same window outside it, except on the components named in
 // "keep" (comma-separated names: a press on a component of one of those
-// names or inside one). Presses in other windows (menus,
-// choosers) never close it. A press that closes it is taken by a
+// names or inside one), nor on a control that shows its learn or assign
+// display (a press that picks it for an assignment). Presses in other
+// windows (menus, choosers) never close it. A press that closes it is taken by a
 // transparent catcher laid over the window while the component shows, so
 // it does not also operate the control beneath; presses on the component,
 // on the kept components and on what lies in front of the component (a
@@ -61,10 +62,14 @@ private:
     void componentVisibilityChanged(juce::Component& component) override;
     void componentParentHierarchyChanged(juce::Component& component) override;
     void FollowTarget();
+    // The catcher looked beneath itself at beneath: a control showing its
+    // learn or assign display there is remembered as picked.
+    void LookedAt(juce::Component* beneath);
 
     DeclarativeUI::SmartComponent* mTarget = nullptr;
     std::vector<std::string> mKeep;
     std::unique_ptr<Catcher> mCatcher;
+    juce::Component::SafePointer<juce::Component> mPicked;
 };
 
 void RegisterClickOutsideCloserActionFactory(DeclarativeUI::ActionFactoryRegistry& registry);
