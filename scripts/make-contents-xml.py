@@ -825,8 +825,8 @@ def editor_params():
             routing_param("current-mod-src", MOD_SOURCES),
             routing_param("current-mod-dest", MOD_DESTINATIONS)] + zone_copy_params()
 
-# The macro side, which the engine never sees either: four macro knobs of
-# eight lines each (target, amount, range, shown base and result, and a
+# The macro side, which the engine never sees either: four macro knobs (read
+# in percent) of eight lines each (target, amount, range, shown base and result, and a
 # three-point amount envelope per line), the four assignable controls and the
 # eight knobs of a controller keyboard, each pointing at one parameter, and
 # the editor's state of the macro panel. The names of the mapping families
@@ -842,7 +842,7 @@ def macro_params():
     for n in range(1, MACRO_COUNT + 1):
         macro = "Macro%d" % n
         params.append('<param name="%s" display_name="Macro %d" mappable="1" mapping_param="%s_Mapped1" '
-                      'nb_mapping="%d" defaultvalnorm="0" %s/>' % (macro, n, macro, MACRO_LINES, PLUGIN_SIDE))
+                      'nb_mapping="%d" defaultvalnorm="0" unit="%%" %s/>' % (macro, n, macro, MACRO_LINES, PLUGIN_SIDE))
     for n in range(1, MACRO_COUNT + 1):
         macro = "Macro%d" % n
         params.append('<param name="%s_Name" datasize="32" is_macro_name_param="1" notsetmodified="1" savedinstate="1" %s/>'

@@ -10,11 +10,17 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "wrapperlib/src/macros/MacroContentPanel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Velkaro::ZamInputTests
 {
@@ -126,6 +132,82 @@ TEST_F(ZamMacroLearn, AMacroKnobClickedInLearnModeIsNotLearntAndStoresNoInternal
     for (const auto& assignment : config.mAssignments)
         EXPECT_GE(assignment.mParamId, -1) << "an internal id in the configuration";
     EXPECT_EQ(mController->GetParamValue(static_cast<std::uint32_t>(macro)), macroBefore);
+}
+
+// ADD DESTINATION with the server's pointer, twice: each add takes the
+// control clicked next, names its row as the editor labels that control,
+// and puts the button back to its resting text for the next add. Rows
+// without a target show no knobs to turn.
+TEST_F(ZamMacroLearn, EachAddDestinationTakesTheNextControlClicked)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    ASSERT_NO_FATAL_FAILURE(Click("ShowMacros"));
+    const auto buttonText = [&]
+    {
+        std::string text;
+        OnMessageThread(
+            [&] {
+                text = mController->GetUIBuilder(0)->FindComponent("Panel Macro Add Destination")->GetText();
+            });
+        return text;
+    };
+    // The rows' texts, and whether any row without a target shows a knob.
+    const auto rows = [&](bool& liveEmptyRow)
+    {
+        std::vector<std::string> texts;
+        OnMessageThread(
+            [&]
+            {
+                auto* panel = dynamic_cast<WrapperLib::MacroContentPanel*>(
+                    mController->GetUIBuilder(0)->FindComponent("MacroContent"));
+                liveEmptyRow = false;
+                if (panel == nullptr)
+                    return;
+                for (const auto& row : panel->GetRows())
+                {
+                    texts.push_back(row.container->GetText());
+                    if (row.container->GetText().empty())
+                        for (juce::Component* c : {static_cast<juce::Component*>(row.minKnob),
+                                                   static_cast<juce::Component*>(row.maxKnob),
+                                                   static_cast<juce::Component*>(row.macroView),
+                                                   static_cast<juce::Component*>(row.envelopeEditor)})
+                            liveEmptyRow = liveEmptyRow || (c->isShowing() && c->isEnabled());
+                }
+            });
+        return texts;
+    };
+    bool liveEmptyRow = false;
+    const std::vector<std::string> before = rows(liveEmptyRow);
+    ASSERT_EQ(before.size(), 8u);
+    EXPECT_FALSE(liveEmptyRow) << "a row without a target shows live knobs";
+    const auto used = [](const std::vector<std::string>& texts)
+    { return std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); }); };
+
+    const struct
+    {
+        const char* mControl;
+        const char* mRow; // the row's text, as the editor labels the control
+    } adds[] = {{"Master_Volume_Knob", "VOLUME"}, {"Master_Tune_Knob", "TUNE"}};
+    long expected = used(before);
+    for (const auto& add : adds)
+    {
+        SCOPED_TRACE(add.mControl);
+        ASSERT_EQ(buttonText(), "ADD DESTINATION");
+        ASSERT_NO_FATAL_FAILURE(Click("Panel Macro Add Destination"));
+        EXPECT_TRUE(WaitOnMessageThread([&] { return buttonText() == "CLICK A CONTROL"; }))
+            << "the button reads \"" << buttonText() << "\"";
+        ASSERT_NO_FATAL_FAILURE(Click(add.mControl));
+        ++expected;
+        bool live = false;
+        EXPECT_TRUE(WaitOnMessageThread([&] { return used(rows(live)) == expected; }))
+            << "the click added no destination";
+        const std::vector<std::string> after = rows(live);
+        EXPECT_NE(std::find(after.begin(), after.end(), add.mRow), after.end())
+            << "no row reads \"" << add.mRow << "\"";
+        EXPECT_FALSE(live) << "a row without a target shows live knobs";
+        EXPECT_TRUE(WaitOnMessageThread([&] { return buttonText() == "ADD DESTINATION"; }))
+            << "after the add the button reads \"" << buttonText() << "\"";
+    }
 }
 
 } // namespace

@@ -344,7 +344,7 @@ protected:
                 for (const auto& row : content->GetRows())
                 {
                     ++n;
-                    if (row.container != nullptr && row.container->GetText() == "Master Volume" &&
+                    if (row.container != nullptr && row.container->GetText() == "VOLUME" &&
                         row.envelopeEditor != nullptr && row.envelopeEditor->isShowing())
                     {
                         editor = row.envelopeEditor;

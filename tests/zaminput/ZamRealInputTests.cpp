@@ -39,6 +39,7 @@
 #include "wrapperlib/src/macros/MacroContentPanel.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 
@@ -1484,6 +1485,16 @@ protected:
         return ids;
     }
 
+    // What the macro panel's row of a target reads: the label the editor
+    // gives its control, else the name the mapping shows.
+    std::string RowNameOf(std::uint32_t id)
+    {
+        if (std::optional<std::string> labelled = WrapperLib::EditorParamLabels().LabelledNameOf(
+                mController->GetDescriptorProxy().GetDescriptor(id)))
+            return *labelled;
+        return mController->GetParamMappingMgr().GetParamDisplayText(static_cast<std::int32_t>(id), false);
+    }
+
     std::map<std::uint32_t, float> ValuesOf(const std::vector<std::uint32_t>& ids)
     {
         std::map<std::uint32_t, float> values;
@@ -2002,8 +2013,7 @@ protected:
         case EExpect::kMacroDrives:
         {
             auto& macros = mController->GetParamMappingMgr();
-            const std::string target =
-                macros.GetParamDisplayText(static_cast<std::int32_t>(mIds.front()), false);
+            const std::string target = RowNameOf(mIds.front());
             bool named = false;
             std::string rows;
             OnMessageThread(
@@ -2057,9 +2067,7 @@ protected:
         }
         case EExpect::kMacroLeaves:
         {
-            auto& macros = mController->GetParamMappingMgr();
-            const std::string target =
-                macros.GetParamDisplayText(static_cast<std::int32_t>(mIds.front()), false);
+            const std::string target = RowNameOf(mIds.front());
             bool named = false;
             std::string rows;
             OnMessageThread(
@@ -2587,7 +2595,7 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
       {EAct::kClick, "Master_Volume_Knob"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kDrag, "Macro Max 2 Knob"}},
      EExpect::kParamMoves,
      "Master_Volume_Knob",
@@ -2604,7 +2612,7 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
       {EAct::kClick, "Master_Volume_Knob"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kRightClick, "Macro Container 2"},
       {EAct::kChooseMenuItem, nullptr, "Delete"},
       {EAct::kDrag, "Macro 1 Knob"}},
@@ -2616,7 +2624,7 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
       {EAct::kClick, "Master_Volume_Knob"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kClick, "Macro Container 2"},
       {EAct::kPressKeys, nullptr, "\x7f"},
       {EAct::kDrag, "Macro 1 Knob"}},
@@ -2666,7 +2674,7 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
       {EAct::kClick, "Master_Volume_Knob"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kClick, "Undo"},
       {EAct::kSeeStep, nullptr, "Initial State"},
       {EAct::kDrag, "Macro 1 Knob"}},
@@ -2678,7 +2686,7 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
       {EAct::kClick, "Master_Volume_Knob"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kClick, "Undo"},
       {EAct::kSeeStep, nullptr, "Initial State"},
       {EAct::kClickBeside, "Master_Tune_Knob"},
@@ -2690,11 +2698,11 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMacros"},
       {EAct::kClick, "Panel Macro Add Destination"},
       {EAct::kClick, "Master_Volume_Knob"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kClick, "Undo"},
       {EAct::kSeeStep, nullptr, "Initial State"},
       {EAct::kClick, "Redo"},
-      {EAct::kSeeText, "Macro Container 2", "Master Volume"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
       {EAct::kDrag, "Macro 1 Knob"}},
      EExpect::kMacroDrives,
      "Master_Volume_Knob"},

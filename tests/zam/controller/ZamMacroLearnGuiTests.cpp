@@ -100,10 +100,9 @@ TEST_F(ZamMacroLearnGui, TheMacroKnobMovesItsTargetsThroughTheirLines)
             Set("Macro1_Amount2", 0.75f);
             content->RefreshContent();
             const auto& rows = content->GetRows();
-            EXPECT_EQ(rows[0].container->GetText(),
-                      mapping.GetParamDisplayText(static_cast<std::int32_t>(cutoff), false));
-            EXPECT_EQ(rows[1].container->GetText(),
-                      mapping.GetParamDisplayText(static_cast<std::int32_t>(delay), false));
+            // Named as the editor's controls label them.
+            EXPECT_EQ(rows[0].container->GetText(), "CUTOFF");
+            EXPECT_EQ(rows[1].container->GetText(), "DELAY");
             EXPECT_FALSE(rows[2].container->isEnabled()) << "a line without a target";
             EXPECT_EQ(rows[1].minKnob->GetParamIdFromIdx(0), FullIdOf("Macro1_Min2"));
             EXPECT_EQ(rows[1].macroView->GetParamIdFromIdx(0), FullIdOf("Macro1"));
@@ -158,19 +157,14 @@ TEST_F(ZamMacroLearnGui, ARenamedMacroShowsItsNameAndItsSelectorShowsItsRows)
 
             // Macro 3 drives the filter envelope's decay and the release by
             // default: its selector shows those on the rows.
-            auto& mapping = mController->GetParamMappingMgr();
             auto* third = Find<WrapperLib::ParamSelector>("MacroPanel_Macro3_Select");
             ASSERT_NE(third, nullptr);
             third->mouseDown(ZamMouseAt(*third, 4.0f, 4.0f));
             third->mouseUp(ZamMouseAt(*third, 4.0f, 4.0f));
             EXPECT_NEAR(Value("Macro Edited"), 2.0f / 3.0f, 1e-5f) << "the third of four macros is edited";
             const auto& rows = content->GetRows();
-            EXPECT_EQ(rows[0].container->GetText(),
-                      mapping.GetParamDisplayText(
-                          static_cast<std::int32_t>(FullIdOf("GlobalParams_FilterEnvD")), false));
-            EXPECT_EQ(rows[1].container->GetText(),
-                      mapping.GetParamDisplayText(static_cast<std::int32_t>(FullIdOf("GlobalParams_VCAEnvR")),
-                                                  false));
+            EXPECT_EQ(rows[0].container->GetText(), "DECAY");
+            EXPECT_EQ(rows[1].container->GetText(), "RELEASE");
             EXPECT_EQ(rows[0].maxKnob->GetParamIdFromIdx(0), FullIdOf("Macro3_Max1"));
             EXPECT_EQ(rows[0].macroView->GetParamIdFromIdx(0), FullIdOf("Macro3"));
             EXPECT_EQ(content->GetMacroControls()[2].nameBox,

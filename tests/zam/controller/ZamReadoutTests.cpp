@@ -286,6 +286,50 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
         });
 }
 
+// The macro panel's controls, hovered: a destination's range by its column
+// and row ("MIN 1"), a macro's knob by the macro's name in percent; the name
+// box is text, with no value to read.
+TEST_F(ZamReadout, TheMacroPanelsControlsReadAsThePanelLabelsThem)
+{
+    const struct
+    {
+        const char* mControl;
+        const char* mLine; // the whole line's form, empty for no read-out
+    } cases[] = {{"Macro Min 1 Knob", "MIN 1: [0-9.]+"},
+                 {"Macro Max 1 Knob", "MAX 1: [0-9.]+"},
+                 {"Macro 1 Knob", "Brightness: [0-9.]+ %"},
+                 {"Macro 2 Knob", "Timbre: [0-9.]+ %"},
+                 {"Macro 1 Name", ""}};
+    OnMessageThread(
+        [&]
+        {
+            auto* manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager"));
+            SmartComponent* open = Find("ShowMacros");
+            ASSERT_TRUE(manager && open);
+            ZamClick(*open);
+            open->mouseExit(ZamMouseAt(*open));
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.mControl);
+                SmartComponent* control = Find(c.mControl);
+                ASSERT_NE(control, nullptr);
+                ASSERT_TRUE(ReadoutShownUpTo(*control, *control->getTopLevelComponent()));
+                const std::string before = manager->GetNotificationLine().GetText();
+                const auto centre =
+                    ZamMouseAt(*control, control->getWidth() / 2.0f, control->getHeight() / 2.0f);
+                control->mouseEnter(centre);
+                control->mouseMove(centre);
+                const std::string line = manager->GetNotificationLine().GetText();
+                control->mouseExit(centre);
+                if (*c.mLine == 0)
+                    EXPECT_EQ(line, before) << "a text box reads \"" << line << "\"";
+                else
+                    EXPECT_TRUE(std::regex_match(line, std::regex(c.mLine)))
+                        << "\"" << line << "\" does not read as \"" << c.mLine << "\"";
+            }
+        });
+}
+
 // The footer's panels open beside the read-out's well, never over it: the
 // line stays readable while the macros, the matrix or MIDI learn are edited.
 TEST_F(ZamReadout, NoFooterPanelCoversTheReadout)

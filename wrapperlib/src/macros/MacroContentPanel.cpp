@@ -1,6 +1,7 @@
 #include "wrapperlib/src/macros/MacroContentPanel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "basictools/Exception.h"
 #include "basictools/Logger.h"
@@ -290,8 +291,22 @@ bool MacroContentPanel::keyPressed(const juce::KeyPress& key)
 
 void MacroContentPanel::RepaintAddDestinationButton()
 {
-    if (mAddDestinationButton != nullptr)
-        mAddDestinationButton->repaint();
+    if (mAddDestinationButton == nullptr)
+        return;
+    // Back to its resting text once the mode ends, an add included, so that
+    // the next click starts a new add.
+    mAddDestinationButton->SetToggleState(mManager.IsMappingMode());
+    mAddDestinationButton->repaint();
+}
+
+void MacroContentPanel::ShowRowControls(const DestinationRow& row, bool shown)
+{
+    // A line without a target has no range, macro or envelope to edit.
+    for (juce::Component* control :
+         {static_cast<juce::Component*>(row.minKnob), static_cast<juce::Component*>(row.maxKnob),
+          static_cast<juce::Component*>(row.macroView), static_cast<juce::Component*>(row.envelopeEditor)})
+        if (control != nullptr)
+            control->setVisible(shown);
 }
 
 void MacroContentPanel::RefreshContent()
@@ -311,6 +326,8 @@ void MacroContentPanel::RefreshContent()
                 row.container->SetToggleState(false);
                 row.container->repaint();
             }
+        for (const DestinationRow& row : mRows)
+            ShowRowControls(row, false);
         return;
     }
     const uint32_t part = mManager.GetCurrentTab();
@@ -347,6 +364,11 @@ void MacroContentPanel::RefreshContent()
         {
             const uint32_t targetSlot = ParameterIds::GetSlot(target);
             text = mManager.GetParamDisplayText(static_cast<int32_t>(target), false);
+            // Named as the editor labels its control, where one does.
+            if (descriptors != nullptr && descriptors->IsSlotMapped(targetSlot))
+                if (std::optional<std::string> labelled =
+                        mLabels.LabelledNameOf(descriptors->GetDescriptor(target)))
+                    text = *std::move(labelled);
             if (targetSlot == 1 || targetSlot == 2)
             {
                 // A part's macro shows the name its part gave it.
@@ -372,6 +394,7 @@ void MacroContentPanel::RefreshContent()
             row.container->SetToggleState(resolved && static_cast<int32_t>(target) == current);
             row.container->repaint();
         }
+        ShowRowControls(row, resolved);
         if (resolved)
         {
             mManager.SetMacroAssignedParamIdChanged(static_cast<int32_t>(target), true);

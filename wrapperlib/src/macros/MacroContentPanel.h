@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/declarativeui/ISmartComponentListener.h"
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -95,6 +96,8 @@ public:
     void DeleteLine(std::size_t line);
     // The add-destination button shows the assign mode.
     void RepaintAddDestinationButton();
+    // Shows or hides a row's range knobs, macro view and envelope editor.
+    static void ShowRowControls(const DestinationRow& row, bool shown);
 
     void EmitOpenMacroPanel() { mOpenMacroPanel(); }
     void EmitCloseMacroPanel() { mCloseMacroPanel(); }
@@ -118,6 +121,8 @@ private:
     JuceVelkaroLib::Button* mAddDestinationButton = nullptr;
     std::vector<DestinationRow> mRows;
     std::vector<MacroControls> mMacros;
+    // The rows name their targets as the editor's controls label them.
+    EditorParamLabels mLabels;
     JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_void> mOpenMacroPanel;
     JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_void> mCloseMacroPanel;
     JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_int> mOpenEditViewPanel;

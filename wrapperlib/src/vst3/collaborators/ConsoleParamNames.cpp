@@ -1,7 +1,7 @@
 // The parameters as the remote console names them.
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 
-#include "wrapperlib/src/vst3/collaborators/EditorParamLabels.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"

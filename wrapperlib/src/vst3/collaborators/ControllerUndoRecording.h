@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/IParamManager.h"
-#include "wrapperlib/src/vst3/collaborators/EditorParamLabels.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 
 #include "jucevelkarolib/src/preset/PresetData.h"
 

@@ -31,6 +31,9 @@ public:
     explicit EditorParamLabels(std::string folder = {}) : mFolder(std::move(folder)) {}
 
     std::string NameOf(const ParamDescriptor& descriptor) const;
+    // As NameOf, when a control of the editor labels the parameter (its
+    // zone's sample included); nothing otherwise.
+    std::optional<std::string> LabelledNameOf(const ParamDescriptor& descriptor) const;
 
 private:
     const std::string* LabelOf(const std::string& name) const;

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/vst3/collaborators/EditorParamLabels.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 
 #include "wrapperlib/src/params/ParamDescriptor.h"
 
@@ -111,6 +111,15 @@ const std::string* EditorParamLabels::LabelOf(const std::string& name) const
 
 std::string EditorParamLabels::NameOf(const ParamDescriptor& descriptor) const
 {
+    if (std::optional<std::string> labelled = LabelledNameOf(descriptor))
+        return *std::move(labelled);
+    if (!descriptor.mDisplayName.empty())
+        return descriptor.mDisplayName;
+    return descriptor.mName;
+}
+
+std::optional<std::string> EditorParamLabels::LabelledNameOf(const ParamDescriptor& descriptor) const
+{
     const std::string& name = descriptor.mName;
     std::string rest;
     const int zone = ZoneOf(name, rest);
@@ -125,9 +134,7 @@ std::string EditorParamLabels::NameOf(const ParamDescriptor& descriptor) const
             return zoneText + *label;
     if (zone != 0 && (EndsWith(rest, "_SamplePath") || EndsWith(rest, "_UserSample")))
         return zoneText + "Sample";
-    if (!descriptor.mDisplayName.empty())
-        return descriptor.mDisplayName;
-    return name;
+    return std::nullopt;
 }
 
 } // namespace Velkaro::WrapperLib
