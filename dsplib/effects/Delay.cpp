@@ -187,6 +187,7 @@ void Delay::ResetImpl(bool) noexcept
     for (DelayLine& line : mLines)
         line.Clear();
     mSynchronised = GetParameter(kMidiSync) > 0.5f;
+    mNoteType = PlainToIndex(GetParamValue(kRateSyncedType), 2);
     // Held to the lines like every later length: a length past them would
     // read around the ring.
     mLengthCurrent = ClampLength(BaseLength(nullptr));
@@ -199,6 +200,7 @@ void Delay::ResetImpl(bool) noexcept
     mHighPassLimiter.Jump(HoldCutoff(GetParamValue(kHPFreq), kHPFreq));
     mHighPassState.fill({});
     mLowPassState.fill({});
+    mLengthFromReset = true;
 }
 
 bool Delay::Prepare(ProcessBlock&) noexcept
@@ -246,6 +248,15 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
     // (a synced time divides by it).
     if (std::isfinite(block.mTempo) && block.mTempo > 0.0f)
         mTempo = block.mTempo;
+    // A reset knows no tempo: the first block after it sets the length
+    // again at the tempo it brings. The lines are still empty, so the echo
+    // starts at its length instead of gliding from the tempo heard before.
+    if (mLengthFromReset)
+    {
+        mLengthFromReset = false;
+        mLengthCurrent = ClampLength(BaseLength(nullptr));
+        mLengthTarget = mLengthCurrent;
+    }
 
     const bool vibrato = block.mNumInputs >= kNumInputs && IsInputConnected(block, kVibratoInput);
     FillLengthRow(TargetLength(block, vibrato), frames);

@@ -153,7 +153,8 @@ private:
     double mCoefficient = 0.0;
     double mWidthCurrent = 0.0;
     double mWidthTarget = 0.0;
-    bool mWidthMoved = false; // the width still moved at the end of the last block
+    bool mWidthMoved = false;      // the width still moved at the end of the last block
+    bool mLengthFromReset = false; // no block since the last reset
 
     SmootherInterpLPF mWetSmoother;
     SmootherInterpLPF mPingPongSmoother;

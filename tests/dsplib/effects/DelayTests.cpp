@@ -143,6 +143,50 @@ TEST(DelayTime, SyncedEchoFollowsTheTempoAndStepsDownPastFourSeconds)
     }
 }
 
+// A reset knows no tempo: the first block after it brings one, and the
+// synced echo takes it and its note-value type at once, whatever tempo and
+// type the delay heard before the reset. A length left from the old ones
+// would glide to the new, a pitch sweep through the first echoes.
+TEST(DelayTime, SyncedEchoAfterAResetTakesTheFirstBlocksTempoAtOnce)
+{
+    constexpr float kRate = 48000.0f;
+    const struct
+    {
+        float tempoBefore;
+        float typeBefore;
+        float tempoAfter;
+        float typeAfter;
+        double seconds;
+    } cases[] = {
+        {120.0f, 0.0f, 60.0f, 0.0f, 1.0},   // a quarter at 60 BPM, heard at 120 before
+        {60.0f, 0.0f, 120.0f, 0.0f, 0.5},   // and the other way
+        {120.0f, 0.0f, 120.0f, 2.0f, 0.75}, // dotted, set while the delay did not run
+        {120.0f, 0.0f, 120.0f, 0.0f, 0.5},  // nothing new: as the reset left it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.tempoBefore << " to " << c.tempoAfter << " BPM, type "
+                                          << c.typeBefore << " to " << c.typeAfter);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameter(Delay::kMidiSync, 1.0f);
+        delay.SetParameterPlain(Delay::kDelayTimeSynced, 3.0f);
+        delay.SetParameterPlain(Delay::kRateSyncedType, c.typeBefore);
+        delay.SetSampleRate(kRate);
+        EffectRig rig(Delay::kNumInputs, kRate);
+        rig.Block().mTempo = c.tempoBefore;
+        rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+        delay.SetParameterPlain(Delay::kRateSyncedType, c.typeAfter);
+        delay.Reset(true);
+        rig.Block().mTempo = c.tempoAfter;
+        const double expected = c.seconds * kRate;
+        rig.Run(delay, Impulse(rig.Frames()));
+        EXPECT_DOUBLE_EQ(delay.GetEchoLength(), expected) << "after the first block";
+        const Stereo out = rig.Run(delay, std::vector<float>(static_cast<size_t>(expected) + 200, 0.0f));
+        EXPECT_NEAR(static_cast<double>(Onset(out.left) + rig.Frames()), expected, 1.0);
+    }
+}
+
 TEST(DelayTime, SyncedSecondsNeverDivideByABadTempo)
 {
     const struct

@@ -404,10 +404,15 @@ TEST_P(FactoryLibraryPreset, AnswersVelocityTheWheelsAndPressure)
         // note has faded.
         const auto from = static_cast<std::size_t>(0.07 * kRate);
         const auto to = static_cast<std::size_t>(0.17 * kRate);
-        const Stereo plain = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2);
+        // The bent note is measured against the note two keys up, not
+        // against the unbent one: a chorus's wet voice beats against the
+        // dry one by an amount that depends on the pitch, which moves a
+        // single channel's estimate by several cents either way, but two
+        // notes at the same pitch through the same effects beat alike.
+        const Stereo up = PlayPreset(c.mPreset, {{62, 0.05, 1.0}}, 1.2);
         const Stereo bent = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
-        cents = CentsBetween(EstimateFundamental(plain.mLeft, from, to),
-                             EstimateFundamental(bent.mLeft, from, to));
+        cents = 200.0 + CentsBetween(EstimateFundamental(up.mLeft, from, to),
+                                     EstimateFundamental(bent.mLeft, from, to));
         EXPECT_GE(cents, 200.0 - kCentsTolerance) << "full bend is less than two semitones";
     }
 
