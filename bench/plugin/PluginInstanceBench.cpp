@@ -882,6 +882,79 @@ void BM_InstanceIdleProcess(benchmark::State& state)
 }
 BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
+// Idle process calls as a host plays them, one per period of
+// state.range(0) frames on an audio thread of the row's own, while the
+// instance's own threads run their timers: the blocks a message-thread
+// tick or a refresh sets work for show in the mean and the worst.
+void BM_InstancePacedIdleProcess(benchmark::State& state)
+{
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    {
+        InstanceHostBlock block(instance);
+        for (int i = 0; i < 500; ++i)
+            block.Run(kInstanceMaxBlock);
+    }
+    const auto frames = static_cast<int>(state.range(0));
+    const std::chrono::duration<double> period(static_cast<double>(frames) / kInstanceRate);
+    constexpr int kBlocks = 600;
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve(kBlocks);
+    for (auto _ : state)
+    {
+        blockSeconds.clear();
+        std::thread audio(
+            [&]
+            {
+                InstanceHostBlock block(instance);
+                auto due = std::chrono::steady_clock::now();
+                for (int n = 0; n < kBlocks; ++n)
+                {
+                    const double before = ThreadCpuSeconds();
+                    benchmark::DoNotOptimize(block.Run(frames));
+                    blockSeconds.push_back(ThreadCpuSeconds() - before);
+                    due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+                    std::this_thread::sleep_until(due);
+                }
+            });
+        audio.join();
+        double total = 0.0;
+        for (const double seconds : blockSeconds)
+            total += seconds;
+        state.SetIterationTime(total);
+    }
+    if (blockSeconds.empty())
+        return;
+    double total = 0.0;
+    for (const double seconds : blockSeconds)
+        total += seconds;
+    state.counters["thread_mean_us"] = total * 1e6 / static_cast<double>(blockSeconds.size());
+    state.counters["thread_worst_us"] = *std::max_element(blockSeconds.begin(), blockSeconds.end()) * 1e6;
+    state.counters["thread_median_us"] = MedianSeconds(blockSeconds) * 1e6;
+    state.counters["blocks_over_50us"] = static_cast<double>(std::count_if(
+        blockSeconds.begin(), blockSeconds.end(), [](double seconds) { return seconds > 50e-6; }));
+    state.counters["blocks"] = static_cast<double>(blockSeconds.size());
+    // How the cost is spread: blocks over twice and over four times the
+    // median. Costly blocks at a steady spacing are a periodic task; a run of
+    // them together is more often the machine's other work.
+    const double median = MedianSeconds(blockSeconds);
+    state.counters["blocks_over_2x_median"] =
+        static_cast<double>(std::count_if(blockSeconds.begin(), blockSeconds.end(),
+                                          [median](double seconds) { return seconds > 2.0 * median; }));
+    state.counters["blocks_over_4x_median"] =
+        static_cast<double>(std::count_if(blockSeconds.begin(), blockSeconds.end(),
+                                          [median](double seconds) { return seconds > 4.0 * median; }));
+}
+BENCHMARK(BM_InstancePacedIdleProcess)
+    ->Arg(512)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Sixteen idle instances in one process, one process call each at block
 // size state.range(0): the time is for all sixteen,
 // sixteenth ("per_instance"). Each instance has sounded its probe note and been left long
