@@ -196,14 +196,31 @@ TEST_F(ZamMacroLearn, EachAddDestinationTakesTheNextControlClicked)
         ASSERT_NO_FATAL_FAILURE(Click("Panel Macro Add Destination"));
         EXPECT_TRUE(WaitOnMessageThread([&] { return buttonText() == "CLICK A CONTROL"; }))
             << "the button reads \"" << buttonText() << "\"";
+        // The control is clicked once it shows that it can be picked, as a
+        // musician sees it: the mode reaches the controls through their
+        // parameter notifications, after the button's text.
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                const auto* view =
+                    dynamic_cast<IViewControlled*>(mController->GetUIBuilder(0)->FindComponent(add.mControl));
+                return view != nullptr && view->GetBindingCount() > 0 &&
+                       view->GetBinding(0).midi.IsLearnDisplayActive();
+            }))
+            << "the control never showed it can be picked";
         ASSERT_NO_FATAL_FAILURE(Click(add.mControl));
         ++expected;
         bool live = false;
         EXPECT_TRUE(WaitOnMessageThread([&] { return used(rows(live)) == expected; }))
             << "the click added no destination";
-        const std::vector<std::string> after = rows(live);
-        EXPECT_NE(std::find(after.begin(), after.end(), add.mRow), after.end())
-            << "no row reads \"" << add.mRow << "\"";
+        std::vector<std::string> after;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                after = rows(live);
+                return std::find(after.begin(), after.end(), add.mRow) != after.end();
+            }))
+            << "no row reads \"" << add.mRow << "\": " << ::testing::PrintToString(after);
         EXPECT_FALSE(live) << "a row without a target shows live knobs";
         EXPECT_TRUE(WaitOnMessageThread([&] { return buttonText() == "ADD DESTINATION"; }))
             << "after the add the button reads \"" << buttonText() << "\"";
