@@ -831,6 +831,22 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The counters of the calling thread's CPU time per block: a few costly
+// blocks among cheap ones show in the worst and the mean, not the median.
+void ReportBlockSeconds(benchmark::State& state, const std::vector<double>& blockSeconds)
+{
+    if (blockSeconds.empty())
+        return;
+    double total = 0.0;
+    for (const double seconds : blockSeconds)
+        total += seconds;
+    state.counters["thread_mean_us"] = total * 1e6 / static_cast<double>(blockSeconds.size());
+    state.counters["thread_worst_us"] = *std::max_element(blockSeconds.begin(), blockSeconds.end()) * 1e6;
+    state.counters["thread_median_us"] = MedianSeconds(blockSeconds) * 1e6;
+    state.counters["blocks_over_50us"] = static_cast<double>(std::count_if(
+        blockSeconds.begin(), blockSeconds.end(), [](double seconds) { return seconds > 50e-6; }));
+}
+
 // An idle process call: no note sounding, no change, every effect's tail
 // rung out, at block size state.range(0).
 void BM_InstanceIdleProcess(benchmark::State& state)
@@ -868,17 +884,7 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     state.counters["peak"] = peak;
     // Every thread of the process, the message-thread work included.
     state.counters["process_us"] = calls > 0 ? processSeconds * 1e6 / calls : 0.0;
-    if (!blockSeconds.empty())
-    {
-        double total = 0.0;
-        for (const double seconds : blockSeconds)
-            total += seconds;
-        state.counters["thread_mean_us"] = total * 1e6 / static_cast<double>(blockSeconds.size());
-        state.counters["thread_worst_us"] = *std::max_element(blockSeconds.begin(), blockSeconds.end()) * 1e6;
-        state.counters["thread_median_us"] = MedianSeconds(blockSeconds) * 1e6;
-        state.counters["blocks_over_50us"] = static_cast<double>(std::count_if(
-            blockSeconds.begin(), blockSeconds.end(), [](double seconds) { return seconds > 50e-6; }));
-    }
+    ReportBlockSeconds(state, blockSeconds);
 }
 BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
@@ -929,14 +935,7 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     }
     if (blockSeconds.empty())
         return;
-    double total = 0.0;
-    for (const double seconds : blockSeconds)
-        total += seconds;
-    state.counters["thread_mean_us"] = total * 1e6 / static_cast<double>(blockSeconds.size());
-    state.counters["thread_worst_us"] = *std::max_element(blockSeconds.begin(), blockSeconds.end()) * 1e6;
-    state.counters["thread_median_us"] = MedianSeconds(blockSeconds) * 1e6;
-    state.counters["blocks_over_50us"] = static_cast<double>(std::count_if(
-        blockSeconds.begin(), blockSeconds.end(), [](double seconds) { return seconds > 50e-6; }));
+    ReportBlockSeconds(state, blockSeconds);
     state.counters["blocks"] = static_cast<double>(blockSeconds.size());
     // How the cost is spread: blocks over twice and over four times the
     // median. Costly blocks at a steady spacing are a periodic task; a run of
