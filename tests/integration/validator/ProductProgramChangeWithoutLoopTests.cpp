@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -42,9 +43,18 @@ double Db(double level)
     return 20.0 * std::log10(std::max(level, 1e-12));
 }
 
-// The level of a chord struck at the start of the next block, in dB; the
-// chord is released and left to ring out afterwards.
-double ChordLevel(CVst3Instance& instance)
+struct SChord
+{
+    double mDb = -1000.0;
+    // Its first block is silent: it was struck while a program change was
+    // loading, and what it plays after the wait is no whole chord of either
+    // program.
+    bool mStruckInSilence = false;
+};
+
+// A chord struck at the start of the next block: its level in dB. The chord
+// is released and left to ring out afterwards.
+SChord Chord(CVst3Instance& instance)
 {
     std::vector<Vst::Event> on;
     std::vector<Vst::Event> off;
@@ -55,7 +65,15 @@ double ChordLevel(CVst3Instance& instance)
     }
     const SStereo out = instance.Render(kChordFrames, kBlock, on);
     instance.Render(HeardNotes::Frame(0.5), kBlock, off);
-    return Db(Rms(out.mLeft));
+    const auto firstBlock = out.mLeft.begin() + std::min<std::size_t>(kBlock, out.mLeft.size());
+    const bool silentStart =
+        std::all_of(out.mLeft.begin(), firstBlock, [](float sample) { return sample == 0.0f; });
+    return {Db(Rms(out.mLeft)), silentStart};
+}
+
+double ChordLevel(CVst3Instance& instance)
+{
+    return Chord(instance).mDb;
 }
 
 // The level of the chord once it no longer changes from one chord to the
@@ -159,9 +177,10 @@ TEST_P(ProductProgramChangeWithoutLoop, IsHeardInTheBlocksAfterIt)
             heard = Velkaro::Testing::WaitUntil(
                 [&]
                 {
-                    level = ChordLevel(instance);
+                    const SChord chord = Chord(instance);
+                    level = chord.mDb;
                     ++chords;
-                    if (oldProgramChord == 0 && std::fabs(level - before) <= 0.5)
+                    if (oldProgramChord == 0 && !chord.mStruckInSilence && std::fabs(level - before) <= 0.5)
                         oldProgramChord = chords;
                     return std::fabs(level - settled) <= 0.5;
                 });

@@ -221,7 +221,7 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
 
 bool BaseController::ProgramChangeWaits() const noexcept
 {
-    return mProgramChanges.HasPending() ||
+    return mProgramChanges.PendingWaitsForLoad() ||
            mProgramChanges.ServedCount() < mSilentUntilServed.load(std::memory_order_acquire);
 }
 

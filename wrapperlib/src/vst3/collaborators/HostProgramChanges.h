@@ -106,7 +106,33 @@ public:
         return stamp;
     }
     bool HasPending() const { return mPending.load(std::memory_order_acquire) >= 0.0f; }
-    float TakePending() { return mPending.exchange(-1.0f, std::memory_order_acq_rel); }
+    // The waiting change, taken for its load: until the load is done (the
+    // scope ends) it still counts as waiting for the blocks, which play
+    // silence rather than the program it replaces. Message thread.
+    class TakenPending
+    {
+    public:
+        explicit TakenPending(HostProgramChanges& programs) noexcept : mPrograms(programs)
+        {
+            mPrograms.mLoadingPending.fetch_add(1, std::memory_order_acq_rel);
+            mValue = mPrograms.mPending.exchange(-1.0f, std::memory_order_acq_rel);
+        }
+        ~TakenPending() { mPrograms.mLoadingPending.fetch_sub(1, std::memory_order_acq_rel); }
+        TakenPending(const TakenPending&) = delete;
+        TakenPending& operator=(const TakenPending&) = delete;
+        // The program value, negative when none waited.
+        float Value() const noexcept { return mValue; }
+
+    private:
+        HostProgramChanges& mPrograms;
+        float mValue = -1.0f;
+    };
+    // Any thread: a change sent off the message thread waits, or is being
+    // loaded.
+    bool PendingWaitsForLoad() const noexcept
+    {
+        return HasPending() || mLoadingPending.load(std::memory_order_acquire) > 0;
+    }
     void DropPending() { mPending.store(-1.0f, std::memory_order_release); }
     // The waiting change itself, for the state, which drops it when it
     // replaces the parameters.
@@ -274,6 +300,8 @@ private:
     std::atomic<bool> mAudioWaiting{false};
     std::deque<std::pair<std::int32_t, std::chrono::steady_clock::time_point>> mEchoes;
     std::atomic<float> mPending{-1.0f};
+    // Loads of a taken waiting change still under way.
+    std::atomic<int> mLoadingPending{0};
     std::atomic<std::uint64_t> mPendingStamp{0};
     // The mark of the host values queued before the oldest request not yet
     // taken (kNoStamp: none).

@@ -100,10 +100,9 @@ void HostValueApplier::ApplyQueued()
             if (const std::optional<std::uint64_t> before = mPrograms.StampBeforePrograms())
                 mQueue.DrainUpTo(*before, [this](std::uint32_t tag, double value) { Apply(tag, value); });
             bool loaded = ServeBlockProgramChanges();
-            const float program = mPrograms.TakePending();
-            if (program >= 0.0f)
+            if (const HostProgramChanges::TakenPending program(mPrograms); program.Value() >= 0.0f)
             {
-                mPrograms.SelectProgram(program);
+                mPrograms.SelectProgram(program.Value());
                 loaded = true;
             }
             // What the host set after the program lands over it, in the
@@ -139,6 +138,7 @@ bool HostValueApplier::ServeBlockProgramChanges()
     if (!mPrograms.HasAudioRequests() || mCalls.busy())
         return false;
     std::optional<float> chosen;
+    std::optional<HostProgramChanges::TakenPending> pending;
     const std::uint64_t served = mPrograms.TakeAudioRequests(
         [&](std::uint32_t tag, float value)
         {
@@ -158,10 +158,10 @@ bool HostValueApplier::ServeBlockProgramChanges()
     // The host told the controller side first (off the message thread), so
     // the block's change reads as the program already chosen: the load
     // waiting for the message thread is the one the block asked for, and
-    // it loads now, before the block is told it may go on.
-    if (!chosen)
-        if (const float pending = mPrograms.TakePending(); pending >= 0.0f)
-            chosen = pending;
+    // it loads now, before the block is told it may go on (and waits until
+    // it has loaded).
+    if (!chosen && pending.emplace(mPrograms).Value() >= 0.0f)
+        chosen = pending->Value();
     if (chosen)
     {
         // The block asked for the program at its frame: the load does not
