@@ -6159,6 +6159,19 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
                 return std::abs(written - edited) < 1e-4f && Projects().IsProjectModified();
             }))
             << "Update Preset left the file's volume at " << written << ", not " << edited;
+        // The file holds what plays: the name no longer says it is edited.
+        std::string shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::BrowserToolbarPreset* toolbar =
+                    mController->GetPresetManager()->GetPresetBrowserController().GetToolbarBrowser();
+                shown = toolbar != nullptr && toolbar->GetPresetNameButton() != nullptr
+                            ? toolbar->GetPresetNameButton()->GetText()
+                            : std::string();
+                return shown == "Layered Organ" && !mController->GetPresetManager()->IsModified();
+            }))
+            << "after Update Preset the toolbar shows \"" << shown << "\"";
     }
     ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
     SeeLoaded("Split Bass Lead");

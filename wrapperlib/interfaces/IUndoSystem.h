@@ -48,6 +48,9 @@ public:
     // The history is now where the preset is as loaded (alone: as saved,
     // every other such point forgotten).
     virtual void MarkCleanPoint(bool /*alone*/) {}
+    // The preset was saved where it is: the history's only clean point is
+    // here, and the preset is no longer modified.
+    virtual void MarkSavedPoint() { MarkCleanPoint(true); }
     virtual void SetCurrentTransactionNumber(uint32_t number) = 0;
     virtual void BeginTransaction(const std::string& name, bool reverseUndo) = 0;
     virtual void EndTransaction(bool allowMerge) = 0;

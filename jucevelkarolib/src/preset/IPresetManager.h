@@ -202,6 +202,10 @@ public:
     // change when its name, pack or instrument differs). Throws without a
     // parameter wrapper.
     virtual bool SavePresetAs(const PresetData& target, unsigned slot, bool makeCurrent);
+    // The current preset was just saved into its own file (a playlist
+    // entry's): it is no longer modified, and the history's clean point is
+    // here.
+    void MarkCurrentPresetSaved();
     // Temporary preset files in the database folder's "tmp" folder, named
     // after the preset; path is set before the write, whatever its result.
     virtual bool SaveCurrentPresetToTmp(std::string& path);

@@ -188,6 +188,17 @@ bool IPresetManager::SavePresetAs(const PresetData& target, unsigned slot, bool 
     return true;
 }
 
+void IPresetManager::MarkCurrentPresetSaved()
+{
+    if (WrapperLib::IUndoSystem* undo = GetUndoSystem())
+        undo->MarkSavedPoint();
+    if (!IsModified())
+        return;
+    SetModified(false);
+    // The shown name drops its mark as after a restore.
+    PostMessage(kCurrentPresetRestored);
+}
+
 std::string IPresetManager::GetTmpPresetPath(const PresetData& preset) const
 {
     // The name comes from a preset: it stays one file inside "tmp".

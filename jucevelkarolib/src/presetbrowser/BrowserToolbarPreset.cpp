@@ -710,6 +710,8 @@ void BrowserToolbarPreset::OnSaveValidated(const PresetDataId& id)
                 }
                 if (!playlistPreset)
                     mSaveDone();
+                else if (mSavedPartIndex == 0 && id.mPlaylistPreset != 0)
+                    mManager.MarkCurrentPresetSaved();
             });
 }
 

@@ -144,6 +144,14 @@ void UndoSystem::MarkCleanPoint(bool alone)
     mCleanSerials.insert(mCurrent == 0 ? 0 : mTransactions[static_cast<size_t>(mCurrent - 1)]->mSerial);
 }
 
+void UndoSystem::MarkSavedPoint()
+{
+    MarkCleanPoint(true);
+    if (mOnCleanPoint)
+        mOnCleanPoint();
+    NotifyListeners();
+}
+
 bool UndoSystem::IsAtCleanPoint() const
 {
     if (mCurrent > static_cast<int32_t>(mTransactions.size()))

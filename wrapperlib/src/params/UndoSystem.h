@@ -103,6 +103,7 @@ public:
     // clean-point handler, which clears the preset's modified mark. A step
     // recorded over a point's redo tail, or a clear, forgets the point.
     void MarkCleanPoint(bool alone) override;
+    void MarkSavedPoint() override;
     bool IsAtCleanPoint() const;
     void SetCleanPointHandler(std::function<void()> handler) { mOnCleanPoint = std::move(handler); }
 
