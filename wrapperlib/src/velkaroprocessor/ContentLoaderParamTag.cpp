@@ -8,11 +8,10 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
 #include "basictools/xml/XmlTools.h"
+#include "wrapperlib/interfaces/AudioSampleRecord.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 #include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
-
-#include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -833,7 +832,7 @@ void ContentLoader::ParamTagReader::ReadRecordKind()
                     ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"",
                 {ContentLoader::kSource});
         // No sample yet: an empty path in no table.
-        const std::string empty = JuceVelkaroLib::ISamplesManager::AudioSample().Serialize();
+        const std::string empty = AudioSampleRecord().Serialize();
         mDescriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
     else if (samplePath != nullptr && xml_tools::GetBool(samplePath, mName))
