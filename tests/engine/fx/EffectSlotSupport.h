@@ -650,6 +650,24 @@ template <class Slot> void ExpectRecord(Slot& slot, const RecordCase& c)
         << record.NormalizedToPlain(normalized) << " vs " << plain;
 }
 
+// An exponential curve of the slot, as its Part of the chain gives it: halfway
+// along the knob a curve of shape s over low..high stands at
+// low + (high - low) * (e^(s/2) - 1) / (e^s - 1).
+struct CurveCase
+{
+    uint32_t index;
+    float low;
+    float high;
+    double shape;
+};
+
+template <class Slot> void ExpectHalfwayOnCurve(Slot& slot, const CurveCase& c)
+{
+    const double expected = c.low + (c.high - c.low) * std::expm1(c.shape / 2.0) / std::expm1(c.shape);
+    const float plain = SlotRecord(slot, c.index).NormalizedToPlain(0.5f);
+    EXPECT_NEAR(plain, expected, 1e-4 * std::max(1.0, std::fabs(expected))) << "local index " << c.index;
+}
+
 // The equaliser's low and high cuts, each alone, at the ends and the middle
 // of their knobs: a sine at the frequency the knob shows comes out 3 dB down
 // (a flat corner), two octaves into the stop band about 24 dB down, two

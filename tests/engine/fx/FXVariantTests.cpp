@@ -179,6 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
                       RateTypeCase{0.0f, true, 0.0f, 0.0f}, RateTypeCase{2.0f, true, 1.0f, 1.0f},
                       RateTypeCase{3.0f, true, 1.0f, 2.0f}, RateTypeCase{9.0f, true, 1.0f, 2.0f}));
 
+// The slot's exponential curves bend as their shapes say (negative shapes
+// the other way).
+TEST(FXVariant, ExponentialCurvesBendAsTheirShapesSay)
+{
+    const CurveCase cases[] = {
+        {1, 0.0f, 0.2f, 3.0},         {15, 100.0f, 20000.0f, 6.0}, {16, 30.0f, 10000.0f, 6.0},
+        {25, 2.0f, 2000.0f, 3.0},     {28, 20.0f, 10000.0f, 6.0},  {29, 250.0f, 20000.0f, 6.0},
+        {41, 0.1f, 5.0f, 1.0},        {57, 0.005f, 10.0f, 3.0},    {58, 0.0f, 0.99f, -1.0},
+        {66, 1000.0f, 20000.0f, 4.0}, {67, 30.0f, 800.0f, 4.0},    {74, 0.05f, 10.0f, 6.0},
+        {95, 30.0f, 15000.0f, 6.0},   {98, 0.0f, 1.0f, 2.6},       {112, 0.01f, 1000.0f, 10.0},
+        {113, 1.0f, 2000.0f, 3.0},    {115, 1.0f, 100.0f, 9.0},    {126, 1.0f, 80.0f, 3.0},
+        {131, 20.0f, 20000.0f, 6.0},  {132, 0.5f, 15.0f, 5.0},     {134, 20.0f, 2000.0f, 6.0},
+        {143, 50.0f, 500.0f, 6.0},
+    };
+    auto slot = FXVariantNewSlot();
+    for (const CurveCase& c : cases)
+        ExpectHalfwayOnCurve(*slot, c);
+}
+
 // ---------------------------------------------------------------------------
 // Ranges the slot imposes
 

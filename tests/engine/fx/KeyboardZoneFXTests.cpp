@@ -103,6 +103,22 @@ TEST(KeyboardZoneFX, DryWetReachesTheMixOfEveryTypeWithOneAndNothingElse)
     EXPECT_FLOAT_EQ(slot->GetParameter(kKeyboardZoneFXDryWet), 0.3f);
 }
 
+// The slot's exponential curves bend as their shapes say.
+TEST(KeyboardZoneFX, ExponentialCurvesBendAsTheirShapesSay)
+{
+    const CurveCase cases[] = {
+        {58, 0.0f, 0.2f, 3.0},       {19, 0.05f, 10.0f, 6.0},       {40, 30.0f, 15000.0f, 6.0},
+        {43, 0.0f, 1.0f, 2.6},       {82, 2.0f, 2000.0f, 3.0},      {85, 20.0f, 10000.0f, 6.0},
+        {86, 250.0f, 20000.0f, 6.0}, {4, 0.1f, 5.0f, 1.0},          {55, 1.0f, 80.0f, 3.0},
+        {103, 50.0f, 500.0f, 6.0},   {139, 1000.0f, 10000.0f, 6.0}, {114, 40.0f, 20000.0f, 6.0},
+        {121, 40.0f, 20000.0f, 6.0}, {130, 0.1f, 15.0f, 5.0},       {137, 0.1f, 15.0f, 5.0},
+        {145, 20.0f, 20000.0f, 6.0},
+    };
+    auto slot = KeyboardZoneFXNewSlot();
+    for (const CurveCase& c : cases)
+        ExpectHalfwayOnCurve(*slot, c);
+}
+
 // ---------------------------------------------------------------------------
 // Ranges and starting values the slot imposes
 

@@ -75,6 +75,11 @@ TEST(ParameterDisplayText, DivisionNamesFollowThirteenEqualSlicesOfTheKnob)
     EXPECT_STREQ(Text::GetBarDivisionName(3), "1 bar");
     EXPECT_STREQ(Text::GetBarDivisionName(-4), "4 bars");
     EXPECT_STREQ(Text::GetBarDivisionName(99), "1/32 bar");
+    const char* const names[] = {"4 bars",   "3 bars",   "2 bars",  "1 bar",   "1/2 bar",
+                                 "1/3 bar",  "1/4 bar",  "1/6 bar", "1/8 bar", "1/12 bar",
+                                 "1/16 bar", "1/24 bar", "1/32 bar"};
+    for (int32_t i = 0; i < 13; ++i)
+        EXPECT_STREQ(Text::GetBarDivisionName(i), names[i]) << i;
 }
 
 TEST(ParameterDisplayText, SelectedZoneZeroAndOneBothShowTheFirstZone)
@@ -180,6 +185,13 @@ TEST(ParameterDisplayText, FormatsTheVoiceParametersAndZoneLfoRates)
              s.mGlobal.SetParameter(17, 0.5f);
          },
          17, "0.94"},
+        {"keyboard amount scaled at its top",
+         [](FakeSource& s)
+         {
+             s.mOpenMode = true;
+             s.mGlobal.SetParameter(17, 1.0f);
+         },
+         17, "1.87"},
         {"resonance",
          [](FakeSource& s)
          {

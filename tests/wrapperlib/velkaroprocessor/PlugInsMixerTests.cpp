@@ -300,6 +300,33 @@ TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioInEveryMode)
     }
 }
 
+// The values are read back once more than a whole period (1323 frames at
+// 44.1 kHz) has been played, not as soon as the period is reached.
+TEST(PlugInsMixer, EngineValuesAreReadBackOnceMoreThanAPeriodHasPlayed)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    HostingParamInfo listener;
+    listener.engineListener = true;
+    hosting.params.Add(0, false, "Gain", "Gain", listener);
+    ASSERT_TRUE(hosting.slots.BindParameters(0, 0));
+    hosting.mixer.SetUpProcessing(44100.0f);
+    ASSERT_EQ(hosting.mixer.GetReadoutPeriod(), 1323u);
+    hosting.mixer.SetProcessing(true);
+    hosting.slots.SwapReadoutLists();
+    ASSERT_TRUE(hosting.slots.GetHandler(0)->SetParameter(0, 0.875f));
+    for (int block = 0; block < 3; ++block)
+    {
+        HostAudio audio(441);
+        ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+    }
+    EXPECT_FALSE(hosting.slots.HasNewReadouts()) << "read back after exactly one period";
+    HostAudio audio(4);
+    ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+    EXPECT_TRUE(hosting.slots.HasNewReadouts());
+    hosting.mixer.SetProcessing(false);
+}
+
 TEST(PlugInsMixer, EmptySlotRendersNothingAndSaysSo)
 {
     Hosting hosting(TAVORIN_TEST_ENGINE_DIR, "libnotThere.so");

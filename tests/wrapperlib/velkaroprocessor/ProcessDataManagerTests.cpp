@@ -232,6 +232,9 @@ TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdi
     };
     const Step steps[] = {
         {"note on above the range", 0x90, 62, false, -1, -1},
+        {"note on below the range", 0x90, 47, false, -1, -1},
+        {"note on at the lowest key", 0x90, 48, false, -1, 50},
+        {"note on at the highest key", 0x90, 60, false, -1, 62},
         {"note off above the range", 0x80, 62, false, -1, 64},
         {"note on in the range", 0x90, 50, false, -1, 52},
         {"pressure after the transposition changed", 0xA0, 50, false, 12, 52},
@@ -520,6 +523,41 @@ TEST(ProcessDataManager, AssignedControllerScalesIntoItsRange)
     ASSERT_EQ(q.record.mParamChangeCount, 1u);
     EXPECT_EQ(q.record.mParamChanges[0].mId, 0u);
     EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.2f + 0.4f * 0.5f, 0.01f);
+}
+
+// A controller that must first catch the parameter (hook or scale) waits
+// for it in real time; a host rendering offline moves no controller by hand,
+// so there its values apply at once.
+TEST(ProcessDataManager, CatchingControllersApplyAtOnceOffline)
+{
+    struct Case
+    {
+        int32_t mode;
+        int32_t offline;
+        bool applies;
+    };
+    const Case cases[] = {{1, 0, false}, {2, 0, false}, {1, 1, true}, {2, 1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " offline " << c.offline);
+        Queues q;
+        q.params.mFirstCC = 100;
+        for (int i = 0; i < 3000; ++i)
+            q.params.Add(0, false, "CC" + std::to_string(i), "", HostingParamInfo{});
+        ASSERT_TRUE(q.store.mMidi.SetMIDICCAssigned(q.gain, 7, 1, false));
+        q.store.mMidi.SetGlobalTakeoverMode(c.mode);
+        q.store.mValues[q.gain] = 0.25f; // far from where the controller stands
+        q.processData.InitSlotParameterCache(0);
+        q.record.mOffline = c.offline;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        changes.Add(100 + 7 + 130 * 1, {{0, 0.9}});
+        audio.data.inputParameterChanges = &changes;
+        q.Block(audio);
+        ASSERT_EQ(q.record.mParamChangeCount, c.applies ? 1u : 0u);
+        if (c.applies)
+            EXPECT_NEAR(q.record.mParamChanges[0].mValue, 0.9f, 1e-6f);
+    }
 }
 
 // A relative controller steps from the value the engine last heard, also
