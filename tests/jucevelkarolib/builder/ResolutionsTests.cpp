@@ -1,6 +1,11 @@
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace BuilderTest
 {
@@ -130,6 +135,21 @@ TEST_F(Resolutions, UnknownNameFallsBackToTheLastSizeAndStopsStepping)
     EXPECT_EQ(mRoot.getWidth(), 1500);
     EXPECT_FALSE(builder.SetNextResolution());
     EXPECT_FALSE(builder.SetPreviousResolution());
+}
+
+TEST_F(Resolutions, UnknownNameIsLoggedWithWhereItWasRefusedAnEmptyOneIsNot)
+{
+    TestBuilder builder(&mRoot);
+    Read(builder, kThree);
+    declarativeui_test::LogCapture log;
+    builder.SetResolution("300%");
+    builder.SetResolution("");
+    const std::vector<std::string> errors = log.Messages("gui", "error");
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(std::regex_match(
+        errors[0], std::regex("UIBuilder:[0-9]+ \\[ SetResolution \\] Resolution 300% not found in "
+                              "UIBuilder")))
+        << errors[0];
 }
 
 TEST_F(Resolutions, StepsToNeighboursWithinTheList)
