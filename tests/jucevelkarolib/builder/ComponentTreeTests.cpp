@@ -1,12 +1,14 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <regex>
 #include <stdexcept>
 
 #include "jucevelkarolib/src/declarativeui/FunctionType.h"
 #include "jucevelkarolib/src/declarativeui/MandatoryComponent.h"
 #include "jucevelkarolib/src/declarativeui/SignalSlotEntry.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace BuilderTest
 {
@@ -451,6 +453,118 @@ INSTANTIATE_TEST_SUITE_P(
                         "<components x='0' y='0' w='1' h='1'><bogus title='z'/></components></rootnode>",
                         "[XML] (0) Node not existing bogus title = z"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Log lines of a build ----
+
+std::string Escaped(const std::string& text)
+{
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+struct ExpectedLine
+{
+    const char* category;
+    const char* level;
+    std::string message; // a regular expression
+};
+
+// Each expected line is among those of its category and level.
+void ExpectLines(const declarativeui_test::LogCapture& log, const std::vector<ExpectedLine>& expected)
+{
+    for (const ExpectedLine& line : expected)
+    {
+        const std::vector<std::string> messages = log.Messages(line.category, line.level);
+        const std::regex pattern(line.message);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const std::string& message)
+                                { return std::regex_match(message, pattern); }))
+            << line.category << " " << line.level << ": " << line.message << "\namong "
+            << ::testing::PrintToString(messages);
+    }
+}
+
+TEST_F(ComponentTreeTest, BuildLogsWhatItParsedAndItsTimes)
+{
+    declarativeui_test::LogCapture log("timing debug\n");
+    ASSERT_TRUE(Build()) << mBuilder->GetLastError();
+    const std::string count = std::to_string(mBuilder->GetShared().mComponents.size());
+    ExpectLines(log, {
+                         {"gui", "notice", "\\[XML\\] Parse file " + Escaped(GuiPath())},
+                         {"timing", "info", "\\[smartcomponent\\] BuildUI Loading time : [0-9]+ ms\\."},
+                         {"timing", "info", "\\[CONSTANTS\\] BuildUI Loading time : [0-9]+ ms\\."},
+                         {"timing", "info", "\\[COMPONENTS\\+ACTIONS\\] BuildUI Loading time : [0-9]+ ms\\."},
+                         {"timing", "notice", "\\[IMAGES\\] BuildUI Loading time : [0-9]+ ms\\."},
+                         {"timing", "notice", "\\[XML\\] Parse file OK\\. \\(" + count + " Components\\)"},
+                         {"timing", "notice", "BuildUI : [0-9]+ ms"},
+                         {"timing", "notice", "BuildSharedComponentsNode : [0-9]+ ms"},
+                         {"timing", "notice", "BuildComponentsNode : [0-9]+ ms"},
+                         {"timing", "notice", "InitAfterAllGUILoaded : [0-9]+ ms"},
+                         {"timing", "notice",
+                          "InitAsynchronouslyAtTheEnd \\(not asynchronous for now\\) : [0-9]+ ms"},
+                     });
+    EXPECT_TRUE(log.Messages("gui", "error").empty())
+        << ::testing::PrintToString(log.Messages("gui", "error"));
+}
+
+TEST_F(ComponentTreeTest, FailedBuildLogsItsErrorsWithWhereTheBuildStopped)
+{
+    struct Case
+    {
+        const char* text;                // null: no file at all
+        std::vector<std::string> errors; // after the location, in order
+    };
+    const std::string path = Escaped(GuiPath("logged_gui.xml"));
+    const Case cases[] = {
+        {nullptr, {"\\[XML\\] File not existing " + path}},
+        {"<other/>",
+         {" Error on opening XML document " + path,
+          "\\[XML\\] Error on parse file " + path + " : Node \\(rootnode\\) required not defined [\\s\\S]*"}},
+        {"<rootnode><components></components></a></rootnode>",
+         {" Error parsing the XML document, you might have too many closing brackets " + path,
+          "\\[XML\\] Error on parse file " + path + " : [\\s\\S]*\"expected element name\"[\\s\\S]*"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "no file");
+        fs::remove(mResources / "logged_gui.xml");
+        if (c.text != nullptr)
+            WriteGui("logged_gui.xml", c.text);
+        declarativeui_test::LogCapture log;
+        EXPECT_FALSE(Build("logged_gui.xml"));
+        const std::vector<std::string> errors = log.Messages("gui", "error");
+        ASSERT_EQ(errors.size(), c.errors.size()) << ::testing::PrintToString(errors);
+        for (std::size_t i = 0; i < errors.size(); ++i)
+            EXPECT_TRUE(
+                std::regex_match(errors[i], std::regex("UIBuilder:[0-9]+ \\[ BuildUI \\] " + c.errors[i])))
+                << errors[i];
+    }
+}
+
+// With an instrument folder the build adds two resource folders beside the
+// GUI's: the instrument's folder in the tree above the GUI's own (found
+// first), then the one beside the tree's parent.
+TEST_F(ComponentTreeTest, InstrumentFolderAddsItsResourceFoldersAndSaysWhich)
+{
+    const fs::path gui = mResources / "tree" / "gui" / "xml" / "instrument_gui.xml";
+    WriteFile(gui, "<rootnode><components x='0' y='0' w='1' h='1'/></rootnode>");
+    const fs::path near = mResources / "tree" / "strings" / "resources";
+    const fs::path far = mResources.parent_path() / "strings" / "resources";
+    WriteFile(near / "instrument_marker.txt", "near");
+    WriteFile(far / "instrument_marker.txt", "far");
+    WriteFile(far / "instrument_far_only.txt", "far");
+
+    declarativeui_test::LogCapture log("init debug\n");
+    ASSERT_TRUE(mBuilder->BuildUI(gui.string(), "strings", true)) << mBuilder->GetLastError();
+    ExpectLines(log, {{"init", "notice",
+                       "\\[BuildUI Slot\\] Brimsel : instrument_resources_path : " + Escaped(far.string())}});
+    auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
+    std::string found;
+    ASSERT_TRUE(resources->FindFile("instrument_marker.txt", found));
+    EXPECT_EQ(fs::weakly_canonical(found), fs::weakly_canonical(near / "instrument_marker.txt"));
+    ASSERT_TRUE(resources->FindFile("instrument_far_only.txt", found));
+    EXPECT_EQ(fs::weakly_canonical(found), fs::weakly_canonical(far / "instrument_far_only.txt"));
+}
 
 // A widget whose factory or hooks fail in the ways a real widget might.
 class FailingWidget : public SmartComponent

@@ -1,6 +1,11 @@
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 #include "basictools/xml/XmlTools.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace BuilderTest
 {
@@ -206,6 +211,37 @@ TEST_F(Constants, MissingIncludedFileIsNoError)
 {
     EXPECT_TRUE(Read("<xmlfile filename='gui_xml/none.xml'/><double name='A' value='1'/>"));
     EXPECT_EQ(mBuilder.GetShared().mNumericConstants.count("A"), 1u);
+}
+
+TEST_F(Constants, LogsWhatItRefusesSetsAndReads)
+{
+    WriteFile(mResources / "gui_xml" / "logged.xml", "<rootnode><constants/></rootnode>");
+    struct Case
+    {
+        const char* children;
+        const char* level;
+        std::string message; // a regular expression
+    };
+    const Case cases[] = {
+        {"<double name='A' value='1'/><integer name='B' value='2'/>", "error",
+         "UIBuilder:[0-9]+ \\[ BuildConstantsAndMacrosNode \\] \\[XML\\] Constants Node not existing integer "
+         "title = B"},
+        {"<string name='__SKIN__' value='dark'/>", "notice", "\\[XML\\] Set Current skin to dark"},
+        {"<xmlfile filename='gui_xml/logged.xml'/>", "info",
+         "Read xmlfilecomponent /.*/gui_xml/logged\\.xml"},
+        {"<xmlfile filename='gui_xml/none.xml'/>", "info", "Read xmlfilecomponent "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.children);
+        declarativeui_test::LogCapture log;
+        TestBuilder builder;
+        Xml xml(std::string("<constants>") + c.children + "</constants>");
+        builder.BuildConstantsAndMacrosNode(xml.Root(), true);
+        const std::vector<std::string> lines = log.Messages("gui", c.level);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.message))) << lines[0];
+    }
 }
 
 // The messages of an included constants file name fixed lines.

@@ -1,6 +1,11 @@
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace BuilderTest
 {
@@ -112,6 +117,9 @@ TEST_F(Resolutions, SetResolutionScalesAgainstTheLargestAndKeepsTheSizeParameter
     EXPECT_EQ(mRoot.getWidth(), 1000);
     EXPECT_EQ(mRoot.getHeight(), 600);
     EXPECT_FLOAT_EQ(builder.mParameters[7].value, 0.5f);
+    auto* lookAndFeel = CSingleton<Velkaro::JuceVelkaroLib::VLookAndFeel>::GetInstance();
+    EXPECT_FLOAT_EQ(lookAndFeel->getPopupMenuFont().getHeight(),
+                    lookAndFeel->GetDefaultPopupMenuFont().getHeight() * 100.0f / 150.0f);
 
     // Another slot's builder switches the name and the parameter only.
     SmartComponent other("other");
@@ -122,6 +130,44 @@ TEST_F(Resolutions, SetResolutionScalesAgainstTheLargestAndKeepsTheSizeParameter
     EXPECT_EQ(other.getWidth(), 0);
 }
 
+// The size parameter's value is the resolution's index over the last index:
+// with two resolutions the second is 1; a single one is 0, never 0 / 0.
+TEST_F(Resolutions, SizeParameterValueIsTheIndexOverTheLastIndex)
+{
+    struct Case
+    {
+        std::vector<std::string> items;
+        const char* children;
+        const char* chosen;
+        float value;
+        int setValueCalls;
+    };
+    const Case cases[] = {
+        {{"100%", "200%"},
+         "<r name='100%' w='100' h='100'/><r name='200%' w='200' h='200'/>",
+         "200%",
+         1.0f,
+         1},
+        {{"100%", "200%"},
+         "<r name='100%' w='100' h='100'/><r name='200%' w='200' h='200'/>",
+         "100%",
+         0.0f,
+         0},
+        {{"100%"}, "<r name='100%' w='100' h='100'/>", "100%", 0.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen + std::string(" of ") + std::to_string(c.items.size()));
+        TestBuilder builder(&mRoot);
+        builder.mParameters[7] = {"Size", c.items, 0.0f, c.items.front()};
+        builder.GetShared().mSizeParamId = 7;
+        Read(builder, c.children);
+        builder.SetResolution(c.chosen);
+        EXPECT_FLOAT_EQ(builder.mParameters[7].value, c.value);
+        EXPECT_EQ(builder.mParameters[7].setValueCalls, c.setValueCalls);
+    }
+}
+
 TEST_F(Resolutions, UnknownNameFallsBackToTheLastSizeAndStopsStepping)
 {
     TestBuilder builder(&mRoot);
@@ -130,6 +176,21 @@ TEST_F(Resolutions, UnknownNameFallsBackToTheLastSizeAndStopsStepping)
     EXPECT_EQ(mRoot.getWidth(), 1500);
     EXPECT_FALSE(builder.SetNextResolution());
     EXPECT_FALSE(builder.SetPreviousResolution());
+}
+
+TEST_F(Resolutions, UnknownNameIsLoggedWithWhereItWasRefusedAnEmptyOneIsNot)
+{
+    TestBuilder builder(&mRoot);
+    Read(builder, kThree);
+    declarativeui_test::LogCapture log;
+    builder.SetResolution("300%");
+    builder.SetResolution("");
+    const std::vector<std::string> errors = log.Messages("gui", "error");
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(std::regex_match(
+        errors[0], std::regex("UIBuilder:[0-9]+ \\[ SetResolution \\] Resolution 300% not found in "
+                              "UIBuilder")))
+        << errors[0];
 }
 
 TEST_F(Resolutions, StepsToNeighboursWithinTheList)
@@ -155,10 +216,10 @@ TEST_F(Resolutions, SelectsTheLargestThatFitsTheScreen)
         float scale;
         const char* expected;
     } const cases[] = {
-        {1400, 900, 1.0f, "100%"},
-        {700, 400, 1.0f, "75%"},   // nothing fits: the first
+        {1400, 900, 1.0f, "100%"}, {700, 400, 1.0f, "75%"}, // nothing fits: the first
         {900, 1100, 2.0f, "150%"}, // widths against the scaled width, heights unscaled
-        {800, 900, 2.0f, "100%"},
+        {800, 900, 2.0f, "100%"},  {1400, 800, 1.0f, "75%"}, // a height equal to the screen's does not fit
+        {1300, 900, 1.0f, "75%"},                            // nor does an equal width
     };
     for (const Case& c : cases)
     {
@@ -177,6 +238,12 @@ TEST_F(Resolutions, SelectsTheLargestThatFitsTheScreen)
     Read(builder, "<r name='75%' w='1000' h='600'/><r name='100%' w='1300' h='800'/>"
                   "<r name='150%' w='1600' h='1000'/>");
     builder.SelectFittingResolution(1400, 900, 1.0f);
+    EXPECT_EQ(builder.GetCurrentResolution(), "75%");
+
+    // An item as wide as the screen does not fit: the largest that does is
+    // chosen instead.
+    builder.mParameters[7].value = 0.5f;
+    builder.SelectFittingResolution(1300, 900, 1.0f);
     EXPECT_EQ(builder.GetCurrentResolution(), "75%");
 }
 

@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
 #include "platform/display/OpenGLDisplayProbe.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/IgnoreXErrors.h"
 
@@ -224,6 +225,28 @@ TEST_F(RootViewsTest, SaveButtonWritesThePickedComponentsPositionIntoTheUsersCop
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(element->first_attribute("x")->value(), "30");
     EXPECT_STREQ(element->first_attribute("y")->value(), "22");
+}
+
+TEST_F(RootViewsTest, BaseViewLogsItsLifeAndASaveWithNothingPicked)
+{
+    ASSERT_TRUE(Build()) << mBuilder->GetLastError();
+    declarativeui_test::LogCapture log;
+    MakeBaseViewWithDebugToolbar();
+    SmartComponent save("Save_Button");
+    mBase->OnClick(&save);
+    mBase.reset();
+
+    struct Expected
+    {
+        const char* level;
+        std::vector<std::string> messages;
+    };
+    const Expected expected[] = {
+        {"notice", {"CTOR BaseView", "DTOR BaseView"}},
+        {"error", {"Could not save the current component's position since no current component is set"}},
+    };
+    for (const Expected& e : expected)
+        EXPECT_EQ(log.Messages("gui", e.level), e.messages) << e.level;
 }
 
 TEST_F(RootViewsTest, TearDownLeavesNoListenerOnTheBuiltTree)

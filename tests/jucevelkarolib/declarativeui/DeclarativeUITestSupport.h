@@ -23,9 +23,13 @@ namespace declarativeui_test
 class LogCapture : public CLog::Output
 {
 public:
-    LogCapture()
+    LogCapture() : LogCapture("") {}
+
+    // `moreCategories`: further "category level" lines of the configuration
+    // (the build's "timing" and "init" lines, say).
+    explicit LogCapture(const std::string& moreCategories)
         : mConfiguration("tavorin-declarativeui",
-                         "LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n")
+                         "LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n" + moreCategories)
     {
         GetLogger().SetOutput(this);
     }
@@ -64,6 +68,19 @@ public:
                               return fields.size() == 5 && fields[2] == category && fields[3] == level &&
                                      fields[4].find(text) != std::string::npos;
                           }));
+    }
+
+    // The messages of every line of a category and level name, in order.
+    std::vector<std::string> Messages(const std::string& category, const std::string& level) const
+    {
+        std::vector<std::string> messages;
+        for (const auto& line : Lines())
+        {
+            const std::vector<std::string> fields = Fields(line);
+            if (fields.size() == 5 && fields[2] == category && fields[3] == level)
+                messages.push_back(fields[4]);
+        }
+        return messages;
     }
 
     // The message part of the only line that contains text; empty when none.
