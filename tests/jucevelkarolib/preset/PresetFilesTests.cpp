@@ -296,6 +296,17 @@ TEST_F(PresetFiles, ReadingDerivesVariationAndRefreshesPartInstruments)
     ASSERT_TRUE(IPresetManager::ReadPresetFile(first.string(), read, true));
     EXPECT_EQ(read.mId.mVariationIndex, 0);
 
+    // An instrument with variations takes its index from the instruments'
+    // own table: two variations, a selector at 0.6, the second one.
+    PresetData ensemble = MakeFilePreset("E", "Keys");
+    ensemble.mId.mInstrumentId = 12;
+    ensemble.mId.mVariationIndex = -1;
+    ensemble.mParameterValues["Ensemble Mode"] = 0.6f;
+    const fs::path withVariations = PresetPath("Keys", "E");
+    ASSERT_TRUE(IPresetManager::WritePresetFile(withVariations.string(), ensemble));
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(withVariations.string(), read, true));
+    EXPECT_EQ(read.mId.mVariationIndex, 1);
+
     PresetData kept = MakeFilePreset("W", "Keys");
     kept.mId.mVariationIndex = 3;
     const fs::path second = PresetPath("Keys", "W");
