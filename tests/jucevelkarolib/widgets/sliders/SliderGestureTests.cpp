@@ -186,6 +186,35 @@ TEST_F(SliderGestureTest, TheWheelMovesByItemsOrPassesTheEventOn)
     SetUp();
 }
 
+TEST_F(SliderGestureTest, TheWheelAndReverseSlotsSwitchOnlyAbovePositiveZero)
+{
+    ISlider* slider = Knob("use-wheel='0'");
+    ASSERT_NE(slider, nullptr);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("DisableWheel", entry));
+    const auto disableWheel = boost::any_cast<std::function<void(int)>>(entry.value);
+    ASSERT_TRUE(slider->GetSlot("Reverse", entry));
+    const auto reverse = boost::any_cast<std::function<void(int)>>(entry.value);
+    struct Case
+    {
+        int argument;
+        bool wheel;
+        bool reversed;
+    };
+    for (const Case& c :
+         {Case{1, false, true}, Case{0, true, false}, Case{2, false, true}, Case{-1, true, false}})
+    {
+        slider->mDragParamId = 1;
+        slider->mWheelAccumulator = 7.0f;
+        disableWheel(c.argument);
+        reverse(c.argument);
+        EXPECT_EQ(slider->mUseWheel, c.wheel) << c.argument;
+        EXPECT_EQ(slider->mReverse, c.reversed) << c.argument;
+        EXPECT_EQ(slider->mWheelAccumulator, 0.0f) << c.argument;
+        EXPECT_EQ(slider->mDragParamId, c.wheel ? 0xFFFFFFFFu : 1u) << c.argument;
+    }
+}
+
 TEST_F(SliderGestureTest, ADisabledSliderStillEndsTheGestureItBegan)
 {
     ISlider* slider = Knob();
