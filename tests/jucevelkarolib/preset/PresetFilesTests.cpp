@@ -247,6 +247,25 @@ TEST_F(PresetFiles, ThePlaceOnDiskNamesThePresetWithoutRewritingTheFile)
     EXPECT_EQ(ReadPresetFileBytes(path), before);
 }
 
+TEST(PresetPlaceOnDisk, EitherANewNameOrANewPackFolderRenamesTheIdentity)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pack;
+    };
+    // The file is Keys/Strings 2; nothing is read when the place agrees.
+    for (const Case& c : {Case{"Strings 2", "Keys"}, Case{"Strings 2", "Pads"}, Case{"Strings", "Keys"}})
+    {
+        PresetDataId id;
+        id.mName = c.name;
+        id.mPackName = c.pack;
+        IPresetManager::CheckPresetDataAgainstFileSystem("/presets/Tavorin/User/Keys/Strings 2", id);
+        EXPECT_EQ(id.mName, "Strings 2") << c.name << " in " << c.pack;
+        EXPECT_EQ(id.mPackName, "Keys") << c.name << " in " << c.pack;
+    }
+}
+
 TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
 {
     for (const bool factory : {true, false})
