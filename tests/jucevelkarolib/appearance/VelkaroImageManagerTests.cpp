@@ -279,6 +279,8 @@ TEST_F(ImageManagerTest, ReadsImageSizesFromFileHeaders)
         {"progressive jpeg", Jpeg(0xC2, 12, 34), true, 12, 34},
         {"differential jpeg only", Jpeg(0xC5, 12, 34), false, 0, 0},
         {"20-byte png", PngHeader(1, 1).substr(0, 20), false, 0, 0},
+        {"png ending with its height", PngHeader(7, 9).substr(0, 24), true, 7, 9},
+        {"png one byte short of its height", PngHeader(7, 9).substr(0, 23), false, 0, 0},
         {"unknown header", std::string(40, 'x'), false, 0, 0},
         {"jpeg running past its end", std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6) + std::string(30, '\0'),
          false, 0, 0},

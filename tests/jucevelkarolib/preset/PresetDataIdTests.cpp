@@ -263,8 +263,9 @@ TEST(PresetData, VariationIndexFromTheVariationParameter)
         int32_t mode;
     };
     const Case cases[] = {
-        {20, true, 0.6f, 1, 5}, {20, true, 2.0f, 2, 5}, {20, true, -0.5f, 0, 5}, {20, true, 1e30f, 0, 5},
-        {7, true, 0.6f, 1, 1},  {7, true, 0.0f, 0, 0},  {7, false, 0.6f, 0, 5},  {53, true, 0.9f, 0, 5},
+        {20, true, 0.6f, 1, 5},  {20, true, 2.0f, 2, 5},  {20, true, 1.0f, 2, 5},
+        {20, true, -0.5f, 0, 5}, {20, true, 1e30f, 0, 5}, {7, true, 0.6f, 1, 1},
+        {7, true, 0.0f, 0, 0},   {7, false, 0.6f, 0, 5},  {53, true, 0.9f, 0, 5},
     };
     for (const Case& c : cases)
     {

@@ -300,7 +300,16 @@ TEST(PresetDataMacros, RemovalCoversTheChosenMacrosAndKeepsMappedSlotsOnRequest)
     EXPECT_EQ(one.mParameterValues.count("__Macro4"), 0u);
     EXPECT_EQ(one.mParameterValues.count("__Macro3"), 1u);
     EXPECT_EQ(one.mStringValues.count("__HW_Mapped__0"), 1u) << "single macros leave the mapped tables";
-    EXPECT_FALSE(one.RemoveMacrosParameters(0, false, 4, true));
+    {
+        // Macros count to four: a fifth is refused whatever the preset holds.
+        Velkaro::Testing::TempRoot folder("tavorin-macro-log");
+        Velkaro::Testing::LogCapture log(folder.GetPath(), "LogInRelease 1\npreset debug\n");
+        one.mParameterValues["__Macro5"] = 0.5f;
+        EXPECT_FALSE(one.RemoveMacrosParameters(0, false, 4, true));
+        EXPECT_EQ(one.mParameterValues.count("__Macro5"), 1u);
+        EXPECT_TRUE(
+            log.Contains("preset", "error", "[ RemoveMacrosParameters ] Cannot remove macro at index 4"));
+    }
 
     PresetData kept = MacroPreset("");
     EXPECT_TRUE(kept.RemoveMacrosParameters(0, true, 0, false));

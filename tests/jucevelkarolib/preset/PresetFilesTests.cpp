@@ -247,6 +247,25 @@ TEST_F(PresetFiles, ThePlaceOnDiskNamesThePresetWithoutRewritingTheFile)
     EXPECT_EQ(ReadPresetFileBytes(path), before);
 }
 
+TEST(PresetPlaceOnDisk, EitherANewNameOrANewPackFolderRenamesTheIdentity)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pack;
+    };
+    // The file is Keys/Strings 2; nothing is read when the place agrees.
+    for (const Case& c : {Case{"Strings 2", "Keys"}, Case{"Strings 2", "Pads"}, Case{"Strings", "Keys"}})
+    {
+        PresetDataId id;
+        id.mName = c.name;
+        id.mPackName = c.pack;
+        IPresetManager::CheckPresetDataAgainstFileSystem("/presets/Tavorin/User/Keys/Strings 2", id);
+        EXPECT_EQ(id.mName, "Strings 2") << c.name << " in " << c.pack;
+        EXPECT_EQ(id.mPackName, "Keys") << c.name << " in " << c.pack;
+    }
+}
+
 TEST_F(PresetFiles, SideFilesCarryTheFavouriteOfFactoryPresetsOnly)
 {
     for (const bool factory : {true, false})
@@ -295,6 +314,17 @@ TEST_F(PresetFiles, ReadingDerivesVariationAndRefreshesPartInstruments)
     PresetData read;
     ASSERT_TRUE(IPresetManager::ReadPresetFile(first.string(), read, true));
     EXPECT_EQ(read.mId.mVariationIndex, 0);
+
+    // An instrument with variations takes its index from the instruments'
+    // own table: two variations, a selector at 0.6, the second one.
+    PresetData ensemble = MakeFilePreset("E", "Keys");
+    ensemble.mId.mInstrumentId = 12;
+    ensemble.mId.mVariationIndex = -1;
+    ensemble.mParameterValues["Ensemble Mode"] = 0.6f;
+    const fs::path withVariations = PresetPath("Keys", "E");
+    ASSERT_TRUE(IPresetManager::WritePresetFile(withVariations.string(), ensemble));
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(withVariations.string(), read, true));
+    EXPECT_EQ(read.mId.mVariationIndex, 1);
 
     PresetData kept = MakeFilePreset("W", "Keys");
     kept.mId.mVariationIndex = 3;

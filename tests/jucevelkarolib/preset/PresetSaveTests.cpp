@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
+#include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
@@ -124,6 +125,17 @@ TEST_F(PresetSave, AUserSaveLandsUnderUserAndASoundDesignSaveUnderFactory)
     const fs::path factory = mFolder / "Presets" / "Tavorin" / "Factory" / "My Pack" / "Brass 1";
     EXPECT_TRUE(ReadBack(factory).mId.mIsFactory);
     EXPECT_FALSE(preset.mId.mIsFactory) << "the preset given is never changed";
+}
+
+TEST_F(PresetSave, ASaveDerivesTheVariationFromTheInstrumentsTableWhateverThePresetCarries)
+{
+    PresetData preset = MakePreset("Duo", "My Pack");
+    preset.mId.mInstrumentId = 12;
+    preset.mId.mVariationIndex = 0;
+    preset.mParameterValues["Ensemble Mode"] = 0.75f;
+    ASSERT_TRUE(mManager.SaveToFileFromFullPath(preset, 0, true, false));
+    const fs::path saved = mFolder / "Presets" / GetInstrumentName(12) / "User" / "My Pack" / "Duo";
+    EXPECT_EQ(ReadBack(saved).mId.mVariationIndex, 1);
 }
 
 TEST_F(PresetSave, APresetWithoutNameOrPackIsRefusedAndNothingIsWrittenOrRecorded)

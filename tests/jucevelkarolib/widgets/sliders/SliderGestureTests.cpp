@@ -58,13 +58,161 @@ TEST_F(SliderGestureTest, DragsMoveByTheStepPerPixelInsideOneGesture)
 
 TEST_F(SliderGestureTest, ADiscreteParameterStepsByItsItemSpacing)
 {
-    mTable.params[1].items = {"a", "b", "c"};
-    ISlider* slider = Knob();
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        std::size_t items;
+        int mods;
+        float step;
+    };
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    const Case cases[] = {
+        {"3 items", "", 3, 0, 0.01f},
+        {"3 items, a coarser sensitivity wins", "sensitivity='0.02'", 3, 0, 0.02f},
+        {"3 items, fine", "", 3, ctrl, 0.0025f},
+        {"3 items, a coarser fine sensitivity wins", "fine-sensitivity='0.004'", 3, ctrl, 0.004f},
+        {"30 items", "", 30, 0, 0.06666667f / 29.0f},
+        {"30 items ignore the sensitivity", "sensitivity='0.02'", 30, 0, 0.06666667f / 29.0f},
+        {"30 items, fine", "", 30, ctrl, 0.00025f},
+        {"one item is not discrete", "", 1, 0, 0.004f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].items.assign(c.items, "x");
+        ISlider* slider = Knob(c.extra);
+        ASSERT_NE(slider, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(slider->GetDragStep(MouseAt(*slider, 50, 50, c.mods), 1), c.step) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SliderGestureTest, ADragWritesFineDecimalsUnlessItsStepIsBelowTheFineSensitivity)
+{
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        float expected;
+    };
+    // 3 pixels of 0.004 on 0..10: 0.12, kept at 3 decimals, 0.1 at 1.
+    const Case cases[] = {
+        {"the normal step", "", 0.012f},
+        {"a step below the fine sensitivity", "fine-sensitivity='0.01'", 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].value = 0.0f;
+        mTable.params[1].mapping.mMin = 0.0f;
+        mTable.params[1].mapping.mMax = 10.0f;
+        ISlider* slider = Knob("mapping-precision='1' mapping-precision-finetune='3' mapping='linear' "
+                               "mapping-min='0' mapping-max='10' " +
+                               c.extra);
+        ASSERT_NE(slider, nullptr) << c.name;
+        Drag(*slider, 60.0f, 57.0f);
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SliderGestureTest, AWrappingSliderComesRoundPastEitherEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        float start;
+        float pixels;
+        float expected;
+    };
+    const Case cases[] = {
+        {"up past the top", "value-wrap='1'", 0.9f, 75.0f, 0.2f},
+        {"down past the bottom", "value-wrap='1'", 0.1f, -75.0f, 0.8f},
+        {"without wrapping the top holds", "", 0.9f, 75.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].value = c.start;
+        ISlider* slider = Knob(c.extra);
+        ASSERT_NE(slider, nullptr) << c.name;
+        Drag(*slider, 100.0f, 100.0f - c.pixels);
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SliderGestureTest, TheWheelMovesByItemsOrPassesTheEventOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        int mods;
+        float deltaY;
+        bool inertial;
+        float expected;
+    };
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const Case cases[] = {
+        {"one item up", "use-wheel='1' discrete-wheel='1'", 0, 1.0f, false, 0.75f},
+        {"one item down", "use-wheel='1' discrete-wheel='1'", 0, -1.0f, false, 0.25f},
+        {"no wheel by default", "discrete-wheel='1'", 0, 1.0f, false, 0.5f},
+        {"shift on a vertical slider is the parent's", "use-wheel='1' discrete-wheel='1'", shift, 1.0f, false,
+         0.5f},
+        {"inertial travel is ignored", "use-wheel='1' discrete-wheel='1'", 0, 1.0f, true, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].items = {"a", "b", "c", "d", "e"};
+        mTable.params[1].value = 0.5f;
+        ISlider* slider = Knob(c.extra);
+        ASSERT_NE(slider, nullptr) << c.name;
+        juce::MouseWheelDetails wheel{};
+        wheel.deltaY = c.deltaY;
+        wheel.isInertial = c.inertial;
+        slider->mouseEnter(MouseAt(*slider, 50, 50));
+        slider->mouseWheelMove(MouseAt(*slider, 50, 50, c.mods), wheel);
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
+        EXPECT_TRUE(mTable.Balanced()) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(SliderGestureTest, TheWheelAndReverseSlotsSwitchOnlyAbovePositiveZero)
+{
+    ISlider* slider = Knob("use-wheel='0'");
     ASSERT_NE(slider, nullptr);
-    const juce::MouseEvent event = MouseAt(*slider, 50, 50);
-    EXPECT_FLOAT_EQ(slider->GetDragStep(event, 1), 0.01f);
-    mTable.params[1].items.assign(30, "x");
-    EXPECT_FLOAT_EQ(slider->GetDragStep(event, 1), 0.06666667f / 29.0f);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("DisableWheel", entry));
+    const auto disableWheel = boost::any_cast<std::function<void(int)>>(entry.value);
+    ASSERT_TRUE(slider->GetSlot("Reverse", entry));
+    const auto reverse = boost::any_cast<std::function<void(int)>>(entry.value);
+    struct Case
+    {
+        int argument;
+        bool wheel;
+        bool reversed;
+    };
+    for (const Case& c :
+         {Case{1, false, true}, Case{0, true, false}, Case{2, false, true}, Case{-1, true, false}})
+    {
+        slider->mDragParamId = 1;
+        slider->mWheelAccumulator = 7.0f;
+        disableWheel(c.argument);
+        reverse(c.argument);
+        EXPECT_EQ(slider->mUseWheel, c.wheel) << c.argument;
+        EXPECT_EQ(slider->mReverse, c.reversed) << c.argument;
+        EXPECT_EQ(slider->mWheelAccumulator, 0.0f) << c.argument;
+        EXPECT_EQ(slider->mDragParamId, c.wheel ? 0xFFFFFFFFu : 1u) << c.argument;
+    }
 }
 
 TEST_F(SliderGestureTest, ADisabledSliderStillEndsTheGestureItBegan)
@@ -102,6 +250,51 @@ TEST_F(SliderGestureTest, WheelDoubleClickAndResetGlideWriteInsideGestures)
         slider->mResetTimer.timerCallback();
     EXPECT_FLOAT_EQ(mTable.params[1].value, 0.5f);
     EXPECT_TRUE(mTable.Balanced());
+}
+
+TEST_F(SliderGestureTest, TheResetGlideStepsLinearlyToTheDefaultAndShortensItsFirstTicks)
+{
+    mTable.params[1].value = 0.8f;
+    ISlider* slider = Knob("automatic-reset-ms='105'");
+    ASSERT_NE(slider, nullptr);
+    slider->mouseDown(MouseAt(*slider, 50, 50, juce::ModifierKeys::leftButtonModifier));
+    slider->mouseUp(MouseAt(*slider, 50, 50));
+    EXPECT_EQ(slider->mResetTimer.getTimerInterval(), 10);
+    // 105 ms make 11 ticks; the remainder of the duration shortens the
+    // first intervals (at least 1 ms), the last tick stops the glide.
+    const int intervals[] = {1, 5, 10, 10, 10, 10, 10, 10, 10, 10, 0};
+    for (int tick = 1; tick <= 11; ++tick)
+    {
+        slider->mResetTimer.timerCallback();
+        EXPECT_NEAR(mTable.params[1].value, static_cast<float>(11 - tick) * 0.3f / 11.0f + 0.5f, 1e-5f)
+            << "tick " << tick;
+        const int interval =
+            slider->mResetTimer.isTimerRunning() ? slider->mResetTimer.getTimerInterval() : 0;
+        EXPECT_EQ(interval, intervals[tick - 1]) << "tick " << tick;
+    }
+    EXPECT_TRUE(mTable.Balanced());
+}
+
+TEST_F(SliderGestureTest, TheHoverLevelFadesInAndOutInStepsOfTheFadeTimer)
+{
+    ISlider* slider = Knob("hover-animation='1'");
+    ASSERT_NE(slider, nullptr);
+    slider->mouseEnter(MouseAt(*slider, 50, 50));
+    EXPECT_EQ(slider->mHoverTimer.getTimerInterval(), 20);
+    for (int tick = 1; tick <= 6; ++tick)
+    {
+        slider->mHoverTimer.timerCallback();
+        EXPECT_NEAR(slider->mHoverLevel, 0.16f * static_cast<float>(tick), 1e-5f) << "tick " << tick;
+        EXPECT_TRUE(slider->mHoverTimer.isTimerRunning()) << "tick " << tick;
+    }
+    slider->mHoverTimer.timerCallback();
+    EXPECT_FLOAT_EQ(slider->mHoverLevel, 1.0f);
+    EXPECT_FALSE(slider->mHoverTimer.isTimerRunning());
+
+    slider->mouseExit(MouseAt(*slider, 150, 50));
+    slider->mHoverTimer.timerCallback();
+    EXPECT_NEAR(slider->mHoverLevel, 0.84f, 1e-5f);
+    EXPECT_TRUE(slider->mHoverTimer.isTimerRunning());
 }
 
 TEST_F(SliderGestureTest, AFaderJumpIsTheFirstWriteOfThePressGesture)
