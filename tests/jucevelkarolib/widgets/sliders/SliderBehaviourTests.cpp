@@ -188,6 +188,8 @@ TEST_F(SliderBehaviourTest, DiscretizationSnapsToAGridFromTheRangeBottom)
     // The same grid with the range mirrored.
     mTable.params[1].mapping.mInverted = true;
     EXPECT_NEAR(slider->ComputeDragValue(1, 0.0f, 0.3f).value, 0.5f, 1e-5f);
+    // 0.2 of a mirrored range is 2.6 in plain, which snaps to 3: the position 0.
+    EXPECT_NEAR(slider->ComputeDragValue(1, 0.0f, 0.2f).value, 0.0f, 1e-5f);
 }
 
 TEST_F(SliderBehaviourTest, FeedbackStatisticsOfAHistory)
