@@ -133,9 +133,21 @@ TEST_F(KeyboardTest, BadFoldersFailTheBuild)
     std::vector<KeyBitmap> eleven = Octave();
     eleven.pop_back();
     const std::vector<Case> cases = {
-        {"left", {"key_left_60_bounds_0_10.png"}, 12, "not well formed"},
-        {"keys", {"keys_up_60_bounds_0_10.png"}, 12, "not well formed"},
-        {"eleven", {}, 12, "Nb keys in xml (12) is different of nb resources files (11)"},
+        {"left",
+         {"key_left_60_bounds_0_10.png"},
+         12,
+         "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND "},
+        {"left", {}, 12, "key_left_60_bounds_0_10.png(jucevelkarolib/src/widgets/Keyboard:221)"},
+        {"keys",
+         {"keys_up_60_bounds_0_10.png"},
+         12,
+         "Keyboard bitmap name not well formed : key_up_MIDI_bounds_POSXSTART_POSXEND "},
+        {"keys", {}, 12, "keys_up_60_bounds_0_10.png(jucevelkarolib/src/widgets/Keyboard:227)"},
+        {"eleven",
+         {},
+         12,
+         "Nb keys in xml (12) is different of nb resources files "
+         "(11)(jucevelkarolib/src/widgets/Keyboard:94)"},
     };
     for (const Case& c : cases)
     {
@@ -245,25 +257,73 @@ TEST_F(KeyboardTest, AdjustSpacingEqualisesWhiteGaps)
     // White gaps of 3 (C-D), 1 (D-E) and 2 (E-F) pixels.
     const std::vector<KeyBitmap> keys = {{60, 0}, {61, 15}, {62, 23}, {63, 38}, {64, 44}, {65, 66}};
     WriteKeyFolder("spaced", keys);
+    // White gaps of 3, 2 and 2 pixels: the smallest gap is above one.
+    WriteKeyFolder("wide", {{60, 0}, {61, 15}, {62, 23}, {63, 38}, {64, 45}, {65, 67}});
     struct Case
     {
+        const char* folder;
         int minimal;
         int c;
         int d;
         int e;
     };
-    for (const Case& s : {Case{0, 22, 20, 21}, Case{2, 21, 19, 20}})
+    for (const Case& s :
+         {Case{"spaced", 0, 22, 20, 21}, Case{"spaced", 2, 21, 19, 20}, Case{"wide", 0, 21, 20, 20}})
     {
         mRoot->RemoveAllAttachedComponents();
         for (std::uint32_t id = 100; id < 106; ++id)
             mTable.parameters[id] = WidgetParam{"k"};
         Keyboard* keyboard = BuildKeyboard(
-            "spaced", 6, R"(adjust-spacing="1" minimal-spacing=")" + std::to_string(s.minimal) + "\"");
+            s.folder, 6, R"(adjust-spacing="1" minimal-spacing=")" + std::to_string(s.minimal) + "\"");
         ASSERT_NE(keyboard, nullptr) << mLastError;
-        EXPECT_EQ(keyboard->GetKey(60)->getWidth(), s.c) << s.minimal;
-        EXPECT_EQ(keyboard->GetKey(62)->getWidth(), s.d) << s.minimal;
-        EXPECT_EQ(keyboard->GetKey(64)->getWidth(), s.e) << s.minimal;
-        EXPECT_EQ(keyboard->GetKey(65)->getWidth(), 20) << s.minimal;
+        EXPECT_EQ(keyboard->GetKey(60)->getWidth(), s.c) << s.folder << " " << s.minimal;
+        EXPECT_EQ(keyboard->GetKey(62)->getWidth(), s.d) << s.folder << " " << s.minimal;
+        EXPECT_EQ(keyboard->GetKey(64)->getWidth(), s.e) << s.folder << " " << s.minimal;
+        EXPECT_EQ(keyboard->GetKey(65)->getWidth(), 20) << s.folder << " " << s.minimal;
+    }
+}
+
+// A bitmap name of five fields (no end position) names a key.
+TEST_F(KeyboardTest, ABitmapNameWithoutItsEndPositionNamesAKey)
+{
+    const std::filesystem::path dir = mResources / "gui" / "five";
+    std::filesystem::create_directories(dir);
+    ToolkitTest::WriteFile(dir / "info.txt", "keys\n");
+    WritePng(dir / "key_up_60_bounds_0.png", 20, 80, juce::Colours::white);
+    WritePng(dir / "key_down_60_bounds_0.png", 20, 80, juce::Colours::grey);
+    Keyboard* keyboard = BuildKeyboard("five", 1);
+    ASSERT_NE(keyboard, nullptr) << mLastError;
+    EXPECT_NE(keyboard->GetKey(60), nullptr);
+}
+
+// Front to back: the lowest key first, or with transparency the key below
+// the middle first, down to the lowest, then the upper half upwards.
+TEST_F(KeyboardTest, TransparencyPutsTheLowerHalfInFrontFromTheMiddleDown)
+{
+    WriteKeyFolder("kbd", Octave());
+    struct Case
+    {
+        const char* extra;
+        std::vector<int> frontToBack;
+    };
+    const Case cases[] = {
+        {"", {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71}},
+        {R"(transparency="1")", {65, 64, 63, 62, 61, 60, 66, 67, 68, 69, 70, 71}},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        Keyboard* keyboard = BuildKeyboard("kbd", 12, c.extra);
+        ASSERT_NE(keyboard, nullptr) << mLastError;
+        for (std::size_t i = 1; i < c.frontToBack.size(); ++i)
+        {
+            const int front = keyboard->getIndexOfChildComponent(
+                keyboard->GetKey(static_cast<std::uint32_t>(c.frontToBack[i - 1])));
+            const int back = keyboard->getIndexOfChildComponent(
+                keyboard->GetKey(static_cast<std::uint32_t>(c.frontToBack[i])));
+            EXPECT_GT(front, back) << c.extra << ": " << c.frontToBack[i - 1] << " before "
+                                   << c.frontToBack[i];
+        }
     }
 }
 

@@ -188,6 +188,8 @@ TEST_F(SliderBehaviourTest, DiscretizationSnapsToAGridFromTheRangeBottom)
     // The same grid with the range mirrored.
     mTable.params[1].mapping.mInverted = true;
     EXPECT_NEAR(slider->ComputeDragValue(1, 0.0f, 0.3f).value, 0.5f, 1e-5f);
+    // 0.2 of a mirrored range is 2.6 in plain, which snaps to 3: the position 0.
+    EXPECT_NEAR(slider->ComputeDragValue(1, 0.0f, 0.2f).value, 0.0f, 1e-5f);
 }
 
 TEST_F(SliderBehaviourTest, FeedbackStatisticsOfAHistory)
@@ -297,6 +299,46 @@ TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAShrunkenParamete
     EXPECT_TRUE(drawnRed()) << "the shrunken data's last byte";
     mTable.params[4].bytes.clear();
     EXPECT_FALSE(drawnRed());
+}
+
+TEST_F(SliderBehaviourTest, FeedbackElementsAreRefusedWithTheirTexts)
+{
+    mTable.params[4].data = true;
+    mTable.params[4].bytes.assign(10, 0);
+    struct Case
+    {
+        const char* attributes;
+        const char* message; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"feedback-data-type='double'", "s: feedback-data-type unknown: double"},
+        {"feedback-data-size='6'",
+         "s: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes."},
+        {"feedback-data-size='6' feedback-data-type='byte'", nullptr},
+        {"feedback-data-offset='4' feedback-data-size='8' feedback-data-type='byte'",
+         "s: bad data size. Param has size 10, feedback-data-offset is 4, feedback-data-size is 8(total: "
+         "12)."},
+        {"feedback-data-offset='4' feedback-data-size='6' feedback-data-type='byte'", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        const std::string element = std::string("<softknob title='s' x='0' y='0' w='48' h='48' param='1' "
+                                                "type='feedback' ") +
+                                    c.attributes +
+                                    "><multiple_params param='1'/><multiple_params param='4' "
+                                    "title='feedback'/></softknob>";
+        try
+        {
+            EXPECT_NE(Build(element), nullptr) << c.attributes;
+            EXPECT_EQ(c.message, nullptr) << c.attributes << " was accepted";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            ASSERT_NE(c.message, nullptr) << c.attributes << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
 }
 
 TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)

@@ -124,6 +124,49 @@ TEST_F(SliderFaderTest, APressOnTheCapKeepsTheValueAndBesideItJumps)
     }
 }
 
+// The jump seen from the feature itself: only a press, only with jumping on,
+// and only outside the cap, whose far edge is outside; a horizontal fader
+// jumps along its width.
+TEST_F(SliderFaderTest, OnlyAPressBesideTheCapJumpsAlongTheFadersLength)
+{
+    using Velkaro::JuceVelkaroLib::kSliderMouseDown;
+    using Velkaro::JuceVelkaroLib::kSliderMouseDrag;
+    struct Case
+    {
+        const char* label;
+        std::string extra;
+        int kind;
+        float x;
+        float y;
+        float expected;
+    };
+    const Case cases[] = {
+        {"on the cap's top edge", "", kSliderMouseDown, 10.0f, 45.0f, 0.5f},
+        {"just below the cap", "", kSliderMouseDown, 10.0f, 55.0f, 0.45f},
+        {"a drag", "", kSliderMouseDrag, 10.0f, 80.0f, 0.5f},
+        {"jumping off", "jump-to-mouse='0'", kSliderMouseDown, 10.0f, 80.0f, 0.5f},
+        {"horizontal, beside the cap", "horizontal='1'", kSliderMouseDown, 80.0f, 10.0f, 0.8f},
+        {"horizontal, on the cap", "horizontal='1'", kSliderMouseDown, 50.0f, 10.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        const bool horizontal = c.extra.find("horizontal") != std::string::npos;
+        ISlider* slider =
+            Build(std::string("<softbar title='s' x='0' y='0' ") +
+                  (horizontal ? "w='100' h='20'" : "w='20' h='100'") +
+                  " param='1' unbounded-drag='0' type='fader' fader-size='10' " + c.extra + "/>");
+        auto* fader = dynamic_cast<WithFader*>(slider);
+        ASSERT_NE(fader, nullptr);
+        int id = 1;
+        fader->OnMouseEventFeature(c.kind, MouseAt(*slider, c.x, c.y), id);
+        EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f);
+        EXPECT_EQ(id, 1);
+    }
+}
+
 TEST_F(SliderFaderTest, AnUnsetColourDrawsNoCapUntilTheSlotGivesOne)
 {
     mTable.params[1].value = 0.5f;

@@ -39,6 +39,15 @@ TEST_F(SliderModulationTest, AmountDragsHoldAtTheCentreAndAtTheRangesEnd)
         {"the end meets the top", 0.9f, 0.5f, 0.06f, 0.55f, true},
         {"held at the top", 0.9f, 0.55f, 0.05f, 0.55f, false},
         {"past the hold", 0.9f, 0.55f, 0.1f, 0.575f, true},
+        {"up into the dead zone", 0.5f, 0.4f, 0.12f, 0.5f, false},
+        {"up past the dead zone", 0.5f, 0.4f, 0.2f, 0.525f, true},
+        // A base at the end of its range leaves only the centre hold.
+        {"from the centre on a base at the bottom", 0.01f, 0.5f, -0.1f, 0.4f, true},
+        {"the end meets the bottom", 0.1f, 0.48f, -0.06f, 0.45f, false},
+        {"past the bottom hold", 0.1f, 0.48f, -0.14f, 0.415f, true},
+        {"below the bottom", 0.1f, 0.4f, 0.04f, 0.44f, false},
+        {"back up to the bottom", 0.1f, 0.4f, 0.08f, 0.45f, false},
+        {"back down to the top", 0.9f, 0.6f, -0.08f, 0.55f, false},
     };
     for (const Case& c : cases)
     {
