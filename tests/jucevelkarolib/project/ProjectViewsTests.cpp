@@ -180,6 +180,15 @@ TEST_F(ProjectViews, APanelWithoutTheListStopsTheBuild)
         << mBuilder->GetLastError();
 }
 
+TEST_F(ProjectViews, APlaylistsFilterThatIsNoPlaylistViewStopsTheBuild)
+{
+    EXPECT_FALSE(BuildProjects(R"(<label title="Playlists Filter" x="0" y="300" w="100" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find(
+                  "Mandatory component Playlists Filter not found  in BrowserToolbarPreset"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
 TEST(ProjectSavePopupNames, ValidateNameChecksLengthThenEmptinessThenCharacters)
 {
     const std::string badCharacters = "Please use alphanumeric characters or any of ' _-.&(){}[]'";
