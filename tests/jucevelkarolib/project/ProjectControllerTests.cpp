@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -721,6 +722,86 @@ TEST_F(ProjectStore, EachOperationLogsItsOutcomeInItsOwnWords)
         EXPECT_TRUE(LogsLine(log, "internal", c.mLevel, text)) << text << "\n"
                                                                << ::testing::PrintToString(log.GetLines());
     }
+}
+
+TEST_F(ProjectStore, RefusalsAndMissingAnswersChangeNothing)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    const std::string info = Projects().GetProjectInfoPath();
+    const std::string saved = ReadAll(Projects().GetProjectFilePath("Set"));
+    const fs::path archive = mRoot.GetPath() / "Set.vplst";
+    fs::copy_file(Projects().GetProjectFilePath("Set"), archive);
+    for (const char* other : {"Set.zip", "Set.VPLST", "Set.vplst.bak"})
+        fs::copy_file(archive, mRoot.GetPath() / other);
+    const struct
+    {
+        const char* mWhat;
+        std::function<bool()> mCall;
+    } refusals[] = {
+        {"deleting a project that is not there", [&] { return Projects().DeleteProject("Gone"); }},
+        {"deleting no name", [&] { return Projects().DeleteProject(""); }},
+        {"exporting a project that is not there",
+         [&] { return Projects().ExportProject("Gone", (mRoot.GetPath() / "Gone.vplst").string(), true); }},
+        {"exporting into a folder that is not there", [&]
+         { return Projects().ExportProject("Set", (mRoot.GetPath() / "no" / "Set.vplst").string(), true); }},
+        {"importing another extension",
+         [&] { return Projects().ImportProject((mRoot.GetPath() / "Set.zip").string()); }},
+        {"importing the extension in capitals",
+         [&] { return Projects().ImportProject((mRoot.GetPath() / "Set.VPLST").string()); }},
+        {"importing a name whose last extension is another",
+         [&] { return Projects().ImportProject((mRoot.GetPath() / "Set.vplst.bak").string()); }},
+        {"importing a folder path", [&] { return Projects().ImportProject(mRoot.GetPath().string() + "/"); }},
+        {"loading the current project without reload",
+         [&] { return Projects().LoadProject("Set", false, true, false); }},
+        {"saving as a taken name in other letters", [&] { return Projects().SaveProjectAs("SET"); }},
+        {"creating a name the check refuses",
+         [&] { return Projects().CreateNewProject(" Set", true, true); }},
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.mWhat);
+        EXPECT_FALSE(refusal.mCall());
+        EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
+        EXPECT_EQ(Projects().GetCurrentProjectName(), "Set");
+        EXPECT_TRUE(ReadAll(Projects().GetProjectFilePath("Set")) == saved);
+    }
+    EXPECT_FALSE(fs::exists(mRoot.GetPath() / "Gone.vplst"));
+
+    // The stored current project and its date are empty without a file, a
+    // root or a current element.
+    const struct
+    {
+        const char* mWhat;
+        const char* mText; // null: no file
+    } files[] = {
+        {"no file", nullptr},
+        {"no root", "<other><current name=\"Set\" set-as-changed=\"0\"/></other>"},
+        {"no current element", "<rootnode><project name=\"Set\" date=\"12\"/></rootnode>"},
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.mWhat);
+        fs::remove(info);
+        if (file.mText != nullptr)
+            std::ofstream(info) << file.mText;
+        EXPECT_EQ(Projects().GetStoredCurrentProjectName(), "");
+        EXPECT_FALSE(Projects().IsStoredProjectModified());
+    }
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), "12") << "the entry of the current project";
+    fs::remove(info);
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), "") << "no entry for the current project";
+
+    // The mark is written once per change, and not at all without a file.
+    ASSERT_TRUE(Projects().SaveProject());
+    Projects().SetProjectModified(true);
+    const auto written = fs::last_write_time(info);
+    fs::last_write_time(info, written - std::chrono::hours(1));
+    Projects().SetProjectModified(true);
+    EXPECT_EQ(fs::last_write_time(info), written - std::chrono::hours(1)) << "the same mark again";
+    fs::remove(info);
+    Projects().SetProjectModified(false);
+    EXPECT_FALSE(fs::exists(info)) << "the mark alone makes no file";
 }
 
 } // namespace
