@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -548,9 +549,13 @@ TEST_F(ProjectStore, NamesAreComparedWithoutLetterCaseAndListedInTheFilesOrder)
     fs::copy_file(Projects().GetProjectFilePath("My Set"), Projects().GetProjectFilePath("Found"));
     fs::create_directory(fs::path(Projects().GetProjectsFolder()) / "Folder.vplst");
     std::ofstream(fs::path(Projects().GetProjectsFolder()) / "Upper.VPLST") << "x";
+    // One letter is a name; the extension alone is none.
+    fs::copy_file(Projects().GetProjectFilePath("My Set"), Projects().GetProjectFilePath("A"));
+    std::ofstream(fs::path(Projects().GetProjectsFolder()) / ".vplst") << "x";
     const std::vector<std::string> names = Projects().GetProjectList();
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[0], "My Set");
+    EXPECT_NE(std::find(names.begin(), names.end(), "A"), names.end());
     EXPECT_FALSE(Projects().DeleteProject("my set")) << "deleting compares exactly";
 }
 
