@@ -111,9 +111,12 @@ void ProjectComponent::InitAfterAllGUILoaded(juce::Component* rootView)
         throw std::runtime_error("Mandatory component Project List not found  in BrowserToolbarPreset");
     // The playlist view is optional here: the menu's playlist-preset entry
     // is offered only with it. The view's class lives above this layer; its
-    // preset operations are reached through the interface it implements.
+    // preset operations are reached through the interface it implements. A
+    // component of that name that is no playlist view is a broken GUI.
     mPlaylistsFilter = find("Playlists Filter");
     mPlaylistEditor = dynamic_cast<IPlaylistPresetEditor*>(mPlaylistsFilter);
+    if (mPlaylistsFilter != nullptr && mPlaylistEditor == nullptr)
+        throw std::runtime_error("Mandatory component Playlists Filter not found  in BrowserToolbarPreset");
     mController->SetProjectComponent(this);
     const std::string stored = mController->GetStoredCurrentProjectName();
     UpdateProjectName(stored.empty() ? kUnsavedName : stored);

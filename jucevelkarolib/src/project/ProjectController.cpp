@@ -673,7 +673,10 @@ bool ProjectController::LoadNow(const std::string& name, bool openView)
             // from a folder with stale content could mix two projects.
             fs::remove_all(loadRoot, error);
             if (error)
+            {
+                LogWarning(kLog, "Cannot remove folder " + loadRoot.string() + ": " + error.message());
                 throw fs::filesystem_error("Cannot remove folder " + loadRoot.string(), loadRoot, error);
+            }
             const fs::path unpacked = fs::path(MakeScratchFolder(loadRoot, "load")) / "unpacked";
             if (!DeflatedArchive::Extract(path, unpacked.string()))
                 throw std::runtime_error("the archive " + path + " cannot be unpacked");
@@ -687,7 +690,10 @@ bool ProjectController::LoadNow(const std::string& name, bool openView)
                 {
                     fs::rename(entry, projectFolder, error);
                     if (error)
-                        throw std::runtime_error("Cannot rename imported project folder: " + error.message());
+                    {
+                        LogWarning(kLog, "Cannot rename imported project folder: " + error.message());
+                        throw fs::filesystem_error("Cannot rename imported project folder", entry, error);
+                    }
                 }
             }
             if (!fs::is_directory(fs::symlink_status(projectFolder)))

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "tests/jucevelkarolib/preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
 #include "tests/jucevelkarolib/presetbrowser/SourcePreset.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -39,6 +43,25 @@ std::string ReadAll(const fs::path& path)
 }
 
 using Velkaro::Testing::SourcePreset;
+
+// Whether the capture holds a line of the category and level whose message
+// (the column after the level) begins with text.
+bool LogsLine(const Velkaro::Testing::LogCapture& log, const std::string& category, const std::string& level,
+              const std::string& text)
+{
+    for (const std::string& line : log.GetLines())
+    {
+        if (line.find(" | " + category + " ") == std::string::npos ||
+            line.find(" | " + level + " ") == std::string::npos)
+            continue;
+        size_t at = 0;
+        for (int column = 0; column < 4 && at != std::string::npos; ++column)
+            at = line.find(" | ", at == 0 ? 0 : at + 3);
+        if (at != std::string::npos && line.compare(at + 3, text.size(), text) == 0)
+            return true;
+    }
+    return false;
+}
 
 class ProjectStore : public Velkaro::Testing::PresetDatabaseTree
 {
@@ -459,7 +482,10 @@ TEST_F(ProjectStore, ALoadFolderThatCannotBeEmptiedFailsTheLoad)
     std::ofstream(load / "stale") << "x";
     if (RunCommand("chattr +i " + ShellQuote((load / "stale").string()) + " 2>&1; echo $?") != "0")
         GTEST_SKIP() << "no immutable files here";
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
     EXPECT_FALSE(Projects().LoadProject("First", false, true, false));
+    EXPECT_TRUE(LogsLine(log, "internal", "warning", "Cannot remove folder " + load.string() + ": "))
+        << ::testing::PrintToString(log.GetLines());
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Second");
     EXPECT_EQ(Shown(), second);
 }
@@ -523,9 +549,13 @@ TEST_F(ProjectStore, NamesAreComparedWithoutLetterCaseAndListedInTheFilesOrder)
     fs::copy_file(Projects().GetProjectFilePath("My Set"), Projects().GetProjectFilePath("Found"));
     fs::create_directory(fs::path(Projects().GetProjectsFolder()) / "Folder.vplst");
     std::ofstream(fs::path(Projects().GetProjectsFolder()) / "Upper.VPLST") << "x";
+    // One letter is a name; the extension alone is none.
+    fs::copy_file(Projects().GetProjectFilePath("My Set"), Projects().GetProjectFilePath("A"));
+    std::ofstream(fs::path(Projects().GetProjectsFolder()) / ".vplst") << "x";
     const std::vector<std::string> names = Projects().GetProjectList();
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[0], "My Set");
+    EXPECT_NE(std::find(names.begin(), names.end(), "A"), names.end());
     EXPECT_FALSE(Projects().DeleteProject("my set")) << "deleting compares exactly";
 }
 
@@ -584,6 +614,199 @@ TEST_F(ProjectStore, TheDemoReplacesTheCurrentProjectAndTheUsersOwnComesBack)
     ASSERT_TRUE(Projects().LoadProject("Demo Playlist", false, true, false));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Mine: Bell"})) << "the user's project is back";
     EXPECT_TRUE(fs::exists(reserved / "Demo Playlist.vplst")) << "the demo itself stays";
+}
+
+TEST_F(ProjectStore, EachOperationLogsItsOutcomeInItsOwnWords)
+{
+    const std::string projects = Projects().GetProjectsFolder();
+    const auto bareArchive = [&](const std::string& path, const std::string& inner)
+    {
+        return Python("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                      "if sys.argv[2]:\n    z.writestr(sys.argv[2], b'')\nz.close()",
+                      {path, inner});
+    };
+    const struct
+    {
+        const char* mWhat;
+        const char* mLevel;
+        std::function<std::string()> mAct; // does it and answers the line's text
+    } cases[] = {
+        {"a save", "notice",
+         [&]
+         {
+             EXPECT_TRUE(Projects().CreateNewProject("Set", true, true));
+             return std::string("Project Set successfully saved");
+         }},
+        {"a load", "notice",
+         [&]
+         {
+             EXPECT_TRUE(Projects().CreateNewProject("Other", true, true));
+             EXPECT_TRUE(Projects().LoadProject("Set", false, true, false));
+             return std::string("Project Set successfully loaded");
+         }},
+        {"a missing archive", "error",
+         [&]
+         {
+             EXPECT_FALSE(Projects().LoadProject("Gone", false, true, false));
+             return "Impossible to load project Gone. File not found: " +
+                    Projects().GetProjectFilePath("Gone");
+         }},
+        {"an archive without the playlists, loaded", "warning",
+         [&]
+         {
+             EXPECT_EQ(bareArchive(Projects().GetProjectFilePath("Bare"), "Bare.vplst/"), "");
+             Projects().LoadProject("Bare", false, true, false);
+             return std::string("Error in project openning:  not found in archive.");
+         }},
+        {"the same, as the module reports it", "warning",
+         [&]
+         {
+             Projects().LoadProject("Bare", true, true, false);
+             return std::string("Error while restoring project file. The project is corupted.");
+         }},
+        {"the same, exported", "warning",
+         [&]
+         {
+             EXPECT_TRUE(Projects().ExportProject("Bare", (mRoot.GetPath() / "Bare.vplst").string(), true));
+             return std::string(
+                 "PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in ");
+         }},
+        {"the same, imported", "warning",
+         [&]
+         {
+             EXPECT_TRUE(Projects().ImportProject((mRoot.GetPath() / "Bare.vplst").string()));
+             return std::string(
+                 "PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in ");
+         }},
+        {"an empty archive, exported", "warning",
+         [&]
+         {
+             EXPECT_EQ(bareArchive(Projects().GetProjectFilePath("Empty"), ""), "");
+             const std::string to = (mRoot.GetPath() / "Empty.vplst").string();
+             EXPECT_FALSE(Projects().ExportProject("Empty", to, true));
+             return "Cannot prepare and export project Empty to " + to + ": ";
+         }},
+        {"an empty archive, imported", "warning",
+         [&]
+         {
+             const std::string from = (mRoot.GetPath() / "Empty.vplst").string();
+             EXPECT_EQ(bareArchive(from, ""), "");
+             EXPECT_FALSE(Projects().ImportProject(from));
+             return "Cannot prepare and import project " + from + " to " +
+                    Projects().GetProjectFilePath("Empty (1)") + ": ";
+         }},
+        {"an unreadable information file, at start", "error",
+         [&]
+         {
+             std::ofstream(Projects().GetProjectInfoPath(), std::ios::trunc) << "<rootnode><current name=";
+             ProjectController again("Playlist", Projects().GetResourcesFolder());
+             again.Init();
+             return std::string("Cannot parse project_info.xml file. File is corrupted.");
+         }},
+        {"an unreadable information file, when the mark changes", "error",
+         [&]
+         {
+             Projects().SetProjectModified(!Projects().IsProjectModified());
+             return std::string("Cannot parse project_info.xml file. File is corupted.");
+         }},
+        {"no projects folder", "warning",
+         [&]
+         {
+             fs::remove_all(projects);
+             EXPECT_TRUE(Projects().GetProjectList().empty());
+             EXPECT_TRUE(fs::is_directory(projects));
+             return "Project folder does not exist, a new one will be created : " + projects;
+         }},
+    };
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        log.Clear();
+        const std::string text = c.mAct();
+        EXPECT_TRUE(LogsLine(log, "internal", c.mLevel, text)) << text << "\n"
+                                                               << ::testing::PrintToString(log.GetLines());
+    }
+}
+
+TEST_F(ProjectStore, RefusalsAndMissingAnswersChangeNothing)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    const std::string info = Projects().GetProjectInfoPath();
+    const std::string saved = ReadAll(Projects().GetProjectFilePath("Set"));
+    const fs::path archive = mRoot.GetPath() / "Set.vplst";
+    fs::copy_file(Projects().GetProjectFilePath("Set"), archive);
+    for (const char* other : {"Set.zip", "Set.VPLST", "Set.vplst.bak"})
+        fs::copy_file(archive, mRoot.GetPath() / other);
+    const struct
+    {
+        const char* mWhat;
+        std::function<bool()> mCall;
+    } refusals[] = {
+        {"deleting a project that is not there", [&] { return Projects().DeleteProject("Gone"); }},
+        {"deleting no name", [&] { return Projects().DeleteProject(""); }},
+        {"exporting a project that is not there",
+         [&] { return Projects().ExportProject("Gone", (mRoot.GetPath() / "Gone.vplst").string(), true); }},
+        {"exporting into a folder that is not there", [&]
+         { return Projects().ExportProject("Set", (mRoot.GetPath() / "no" / "Set.vplst").string(), true); }},
+        {"importing another extension",
+         [&] { return Projects().ImportProject((mRoot.GetPath() / "Set.zip").string()); }},
+        {"importing the extension in capitals",
+         [&] { return Projects().ImportProject((mRoot.GetPath() / "Set.VPLST").string()); }},
+        {"importing a name whose last extension is another",
+         [&] { return Projects().ImportProject((mRoot.GetPath() / "Set.vplst.bak").string()); }},
+        {"importing a folder path", [&] { return Projects().ImportProject(mRoot.GetPath().string() + "/"); }},
+        {"loading the current project without reload",
+         [&] { return Projects().LoadProject("Set", false, true, false); }},
+        {"saving as a taken name in other letters", [&] { return Projects().SaveProjectAs("SET"); }},
+        {"creating a name the check refuses",
+         [&] { return Projects().CreateNewProject(" Set", true, true); }},
+    };
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.mWhat);
+        EXPECT_FALSE(refusal.mCall());
+        EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
+        EXPECT_EQ(Projects().GetCurrentProjectName(), "Set");
+        EXPECT_TRUE(ReadAll(Projects().GetProjectFilePath("Set")) == saved);
+    }
+    EXPECT_FALSE(fs::exists(mRoot.GetPath() / "Gone.vplst"));
+
+    // The stored current project and its date are empty without a file, a
+    // root or a current element.
+    const struct
+    {
+        const char* mWhat;
+        const char* mText; // null: no file
+    } files[] = {
+        {"no file", nullptr},
+        {"no root", "<other><current name=\"Set\" set-as-changed=\"0\"/></other>"},
+        {"no current element", "<rootnode><project name=\"Set\" date=\"12\"/></rootnode>"},
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.mWhat);
+        fs::remove(info);
+        if (file.mText != nullptr)
+            std::ofstream(info) << file.mText;
+        EXPECT_EQ(Projects().GetStoredCurrentProjectName(), "");
+        EXPECT_FALSE(Projects().IsStoredProjectModified());
+    }
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), "12") << "the entry of the current project";
+    fs::remove(info);
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), "") << "no entry for the current project";
+
+    // The mark is written once per change, and not at all without a file.
+    ASSERT_TRUE(Projects().SaveProject());
+    Projects().SetProjectModified(true);
+    const auto written = fs::last_write_time(info);
+    fs::last_write_time(info, written - std::chrono::hours(1));
+    Projects().SetProjectModified(true);
+    EXPECT_EQ(fs::last_write_time(info), written - std::chrono::hours(1)) << "the same mark again";
+    fs::remove(info);
+    Projects().SetProjectModified(false);
+    EXPECT_FALSE(fs::exists(info)) << "the mark alone makes no file";
 }
 
 } // namespace

@@ -180,6 +180,15 @@ TEST_F(ProjectViews, APanelWithoutTheListStopsTheBuild)
         << mBuilder->GetLastError();
 }
 
+TEST_F(ProjectViews, APlaylistsFilterThatIsNoPlaylistViewStopsTheBuild)
+{
+    EXPECT_FALSE(BuildProjects(R"(<label title="Playlists Filter" x="0" y="300" w="100" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find(
+                  "Mandatory component Playlists Filter not found  in BrowserToolbarPreset"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
 TEST(ProjectSavePopupNames, ValidateNameChecksLengthThenEmptinessThenCharacters)
 {
     const std::string badCharacters = "Please use alphanumeric characters or any of ' _-.&(){}[]'";
@@ -331,6 +340,39 @@ TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
                          "1 Save Playlist As", "2 Rename Playlist", "3 Revert changes on Playlist",
                          "4 Import Preset", "5 Export Playlist", "6 Delete Playlist",
                          "9+ Revert changes when switching Preset", "10 Update Preset"}));
+
+    // Entry 9 toggles the preference; "Update Preset" follows its tick.
+    const struct
+    {
+        float mWritten;
+        std::vector<std::string> mLast;
+    } toggles[] = {
+        {0.0f, {"9 Revert changes when switching Preset"}},
+        {1.0f, {"9+ Revert changes when switching Preset", "10 Update Preset"}},
+    };
+    for (const auto& toggle : toggles)
+    {
+        Panel()->HandleMenuResult(9);
+        EXPECT_EQ(mManager.mPreferences[PlaylistController::kAutosaveBypassPreference], toggle.mWritten);
+        std::vector<std::string> last;
+        for (const auto& entry : Panel()->BuildMenuEntries())
+            if (entry.mId >= 9)
+                last.push_back(std::to_string(entry.mId) + (entry.mTicked ? "+ " : " ") + entry.mText);
+        EXPECT_EQ(last, toggle.mLast) << toggle.mWritten;
+    }
+}
+
+TEST_F(ProjectViews, AnImportedProjectIsSelectedInTheList)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("Evening", {"Live"});
+    const std::string archive = (mDataRoot.GetPath() / "Morning.vplst").string();
+    ASSERT_TRUE(Projects().ExportProject("Evening", archive, true));
+    ASSERT_TRUE(Projects().ImportProject(archive));
+    EXPECT_EQ(List()->GetItems(), (std::vector<std::string>{"Evening", "Morning"}));
+    EXPECT_EQ(List()->GetSelectedIndices(), std::vector<std::int32_t>{1});
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Evening") << "an import loads nothing";
 }
 
 TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
