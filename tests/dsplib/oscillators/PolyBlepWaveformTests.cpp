@@ -168,6 +168,35 @@ std::string Name(Wave w)
     }
 }
 
+TEST(PolyBlepKernels, StepAndRampKernelsMeetTheirEnds)
+{
+    using polyblep::RampResidual;
+    using polyblep::StepResidual;
+    EXPECT_FLOAT_EQ(StepResidual(0.0f), -1.0f);
+    EXPECT_NEAR(StepResidual(2.0f), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(RampResidual(0.0f), -0.49667034f);
+    EXPECT_NEAR(RampResidual(2.0f), 0.0f, 1e-4f);
+    // The ramp kernel is the integral of the step kernel from tau to 2.
+    for (const float tau : {0.25f, 0.5f, 1.0f, 1.5f, 1.75f})
+    {
+        const float h = 1e-3f;
+        const float slope = (RampResidual(tau + h) - RampResidual(tau - h)) / (2.0f * h);
+        EXPECT_NEAR(slope, -StepResidual(tau), 2e-3f) << tau;
+        EXPECT_LT(StepResidual(tau), 0.0f) << tau;
+    }
+}
+
+TEST(PolyBlepKernels, WrapKeepsAPhaseJustBelowZeroInsideTheCycle)
+{
+    for (const float y : {-1e-9f, -1e-30f, -3.0f, 0.0f, 2.25f, -0.75f})
+    {
+        const float w = polyblep::Wrap(y);
+        EXPECT_GE(w, 0.0f) << y;
+        EXPECT_LT(w, 1.0f) << y;
+    }
+    EXPECT_FLOAT_EQ(polyblep::Wrap(-0.75f), 0.25f);
+}
+
 TEST(PolyBlepWaveforms, FundamentalIsTheGeneratorFrequency)
 {
     for (const Wave w : {Wave::Sine, Wave::Saw, Wave::Square, Wave::Triangle})
@@ -529,6 +558,20 @@ TEST(PolyBlepPostFilterTest, ImpulseResponseIsTheNineTapsAndGainsAreAsDesigned)
     // Symmetric: linear phase with its centre four samples late.
     for (size_t k = 0; k < 4; ++k)
         EXPECT_FLOAT_EQ(h[k], h[8 - k]);
+}
+
+TEST(PolyBlepPostFilterTest, TurnedOnAgainForgetsWhatItHeardBeforeItWasOff)
+{
+    PostFilterRig p;
+    const std::vector<float> ones(8, 1.0f);
+    p.Run(ones); // the history is full of ones now
+    p.filter.SetParameter(PolyBlepPostFilter::kOn, 0.0f);
+    p.Run(std::vector<float>(8, 0.5f));
+    p.filter.SetParameter(PolyBlepPostFilter::kOn, 1.0f);
+    const std::vector<float> impulse = p.Run({1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    const auto& taps = PolyBlepPostFilter::Coefficients();
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_NEAR(impulse[k], taps[k], 1e-6f) << k;
 }
 
 TEST(PolyBlepPostFilterTest, TurnedOnMidStreamStartsFromSilence)

@@ -186,6 +186,17 @@ TEST_F(SubOscFixture, FirstBlockStartsAtTheZeroCrossing)
         // delay is the saw near 0 (2 x (0.5 + k inc) - 1).
         EXPECT_NEAR(r.Out(0)[8], (saw == 3 ? 1.0f : -1.0f) * 2.0f * 5.0f * inc, 2e-3f) << saw;
     }
+
+    // The triangle of width 0.5 rises through 0 at a quarter of its cycle.
+    SubOsc tri("Sub");
+    tri.SetParameter(SubOsc::kVolume, 70.0f / 82.0f);
+    tri.SetParameter(SubOsc::kCoarse, CoarseNormalized(-12));
+    tri.SetParameter(SubOsc::kFine, 0.5f);
+    tri.SetParameterPlain(SubOsc::kWaveform, 1.0f);
+    tri.SetSampleRate(kSubOscRate);
+    ChannelRig r(4, 1, kSubOscFrames);
+    ASSERT_TRUE(tri.Process(r.Block()));
+    EXPECT_NEAR(r.Out(0)[8], 4.0f * 5.0f * inc, 2e-3f);
 }
 
 TEST_F(SubOscFixture, WidthModulationDrivesTheSquarePerSample)
