@@ -1,5 +1,6 @@
 // ctest-labels: tsan
 #include "HostingFixtures.h"
+#include "LoggedMessage.h"
 
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace
@@ -128,6 +130,91 @@ TEST(PlugInsManager, RefusesBadProcessorDescriptions)
     {
         PlugInsManager manager;
         EXPECT_FALSE(manager.Init(&store, processors));
+    }
+}
+
+// What goes wrong while the engines are described, loaded and put into
+// slots says so in its own words.
+TEST(PlugInsManager, LoadingFailuresSayWhyInTheirOwnWords)
+{
+    const std::string good = TestEngineFile("good");
+    struct Case
+    {
+        const char* what;
+        std::vector<ProcessorEntry> processors;
+        // What the case does once the manager is set up; its result.
+        std::function<bool(PlugInsManager&)> act;
+        bool result;
+        const char* category;
+        const char* head; // the message, or how it begins
+        const char* tail; // how it ends; the whole message when head is empty
+    };
+    const auto load = [](PlugInsManager& manager) { return manager.LoadPlugInsFactories(); };
+    const Case cases[] = {
+        {"unnamed processor",
+         {{good, "", 0, true}},
+         nullptr,
+         false,
+         "description",
+         "",
+         "one of the processor is bad"},
+        {"described again after loading", OneProcessor(good),
+         [](PlugInsManager& manager)
+         {
+             ParameterStore store;
+             return manager.LoadPlugInsFactories() &&
+                    manager.Init(&store, OneProcessor(TestEngineFile("good")));
+         },
+         false, "description",
+         "twice the same \n[LOG] ## desc.mProcessorId = 0\n[LOG] ## desc.mProcessorInstanceName = engine\n "
+         "ProcessorDescriptor state:\n ProcessorDescriptor idx0 Type:",
+         ""},
+        {"loaded twice", OneProcessor(good),
+         [](PlugInsManager& manager)
+         { return manager.LoadPlugInsFactories() && manager.LoadPlugInsFactories(); },
+         true, "internal", "", "Plugins already loaded, no need to reload"},
+        {"library not there", OneProcessor("libnotThere.so"), load, false, "process", "",
+         "unable to find lib: libnotThere.so"},
+        {"library not there", OneProcessor("libnotThere.so"), load, false, "internal", "",
+         "could not load the engine \n[LOG] ## processor_name.c_str() = engine"},
+        {"no factory entry", OneProcessor(TestEngineFile("nosymbol")), load, false, "process",
+         "Factory Create Error : ", ""},
+        {"no factory", OneProcessor(TestEngineFile("nullfactory")), load, false, "process", "",
+         "ERROR : Factory could not be created"},
+        {"no factory, put into a slot", OneProcessor(TestEngineFile("nullfactory")),
+         [](PlugInsManager& manager)
+         {
+             manager.LoadPlugInsFactories();
+             return manager.InitPlugin(0, 0, 53);
+         },
+         false, "process", "", "invalid handler 0 for mPlugInFactories"},
+        {"slot 3", OneProcessor(good),
+         [](PlugInsManager& manager)
+         { return manager.LoadPlugInsFactories() && manager.InitPlugin(0, 3, 53); },
+         false, "process", "", "invalid processor slot id:3"},
+        {"slot beyond the slots", OneProcessor(good),
+         [](PlugInsManager& manager)
+         { return manager.LoadPlugInsFactories() && manager.InitPlugin(0, 1, 53); },
+         false, "process", "", "invalid processor slot id:1 (mSlotIdToProcessorIdCache Size:1)"},
+        {"unknown processor", OneProcessor(good),
+         [](PlugInsManager& manager)
+         { return manager.LoadPlugInsFactories() && manager.InitPlugin(5, 0, 53); },
+         false, "process", "", "invalid processorid 5 for mPlugInFactories"},
+    };
+    Velkaro::Testing::TempRoot root("tavorin-slots");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::LogCapture log(
+            root.GetPath(), "LogInRelease 1\nprocess debug\ninternal debug\ndescription debug\n");
+        ParameterStore store;
+        TableHostingParams params;
+        PlugInsManager manager;
+        manager.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
+        const bool described = manager.Init(&store, c.processors);
+        manager.SetHostingParams(&params);
+        EXPECT_EQ(c.act ? c.act(manager) : described, c.result);
+        EXPECT_TRUE(LoggedError(log, c.category, c.head, c.tail));
     }
 }
 

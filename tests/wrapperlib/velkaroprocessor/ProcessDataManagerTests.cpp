@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -194,6 +196,14 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
         EXPECT_EQ(q.record.mEvents[0].mData[0], c.status);
         EXPECT_EQ(q.record.mEvents[0].mData[1], 60);
         EXPECT_EQ(q.record.mEvents[0].mData[2], c.velocity);
+        // The part slots play slot 0's keyboard too.
+        q.params.mHasInstrument[1] = true;
+        VelkaroProcessData part{};
+        q.processData.SetUpVelkaroProcessData(audio.data, part,
+                                              HeldSlot{1, q.slots.GetHandler(0), 0, &q.slots});
+        ASSERT_EQ(part.mEventCount, 1u);
+        EXPECT_EQ(part.mEvents[0].mData[0], c.status);
+        EXPECT_EQ(part.mEvents[0].mData[1], 60);
     }
 }
 
@@ -1143,6 +1153,47 @@ TEST(ProcessDataManager, EngineNotesReachTheHostAndLightTheKeyboard)
     EXPECT_FLOAT_EQ(q.store.mFromEngine[0].second, 100.0f / 127.0f);
     EXPECT_EQ(q.store.mFromEngine[1].first, first + 61);
     EXPECT_EQ(q.store.mFromEngine[1].second, 0.0f);
+}
+
+// A part slot's notes light its keyboard at the key that was pressed, not
+// at the transposed note it plays, and slot 0's keyboard at that key too.
+TEST(ProcessDataManager, PartSlotNotesLightTheKeysThatWerePressed)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
+    {
+        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
+        q.params.mVst[0].back().processorValues.assign(items, 0);
+        q.params.mReserved[{0, reserved}] = id;
+        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
+    };
+    setting(32, 25, 14); // slot 1 two semitones up
+    HostingParamInfo key;
+    key.processorIndex = -1;
+    for (int k = 0; k < 128; ++k)
+    {
+        const uint32_t id = q.params.Add(1, true, "KeyboardNote" + std::to_string(k + 1), "", key);
+        if (k == 0)
+            q.params.mReserved[{1, 0}] = id;
+    }
+    std::vector<VelkaroMIDIPacket> list(4);
+    VelkaroProcessData record{};
+    record.mEvents = list.data();
+    q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(0x90, 50, 100),
+                                          false);
+    ASSERT_EQ(record.mEventCount, 1u);
+    ASSERT_EQ(list[0].mData[1], 52);
+    HostAudio audio(64);
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(1, record, audio.data, *q.slots.GetHandler(0)));
+    q.processData.timerCallback();
+    const uint32_t first0 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]);
+    const uint32_t first1 = static_cast<uint32_t>(q.params.mReserved[{1, 0}]);
+    std::vector<std::pair<uint32_t, float>> lit = q.store.mFromEngine;
+    std::sort(lit.begin(), lit.end());
+    const std::vector<std::pair<uint32_t, float>> expected = {{first0 + 50, 100.0f / 127.0f},
+                                                              {first1 + 50, 100.0f / 127.0f}};
+    EXPECT_EQ(lit, expected);
 }
 
 TEST(PayloadRing, AllocatesInOrderAndRefusesWhatItCannotHold)
