@@ -678,8 +678,8 @@ TEST(ArpeggiatorHold, ReleasedKeysKeepPlayingAndANewChordReplacesThem)
 TEST(ArpeggiatorHold, ANewChordUnderTheDescendingNoteStepsBackToItsTop)
 {
     // Up and down over C E G, stopped on the way down at E; a new latched
-    // chord E B puts the sounding E first, and the step back from the first
-    // entry lands on the last one.
+    // chord E A B puts the sounding E first, and the step back from the
+    // first entry lands on the last one.
     ArpRig rig;
     rig.SetUpSynced(Arpeggiator::kUpDown, 7.0f);
     rig.Plain(Arpeggiator::kHold, 1.0f);
@@ -699,12 +699,13 @@ TEST(ArpeggiatorHold, ANewChordUnderTheDescendingNoteStepsBackToItsTop)
     rig.NoteOff(kG4);
     rig.Run();
     rig.NoteOn(kE4);
+    rig.NoteOn(69);
     rig.NoteOn(71);
     const std::vector<uint8_t> next = NoteOnNotes(rig.RunNoteOns(3, 3000));
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next.front(), 71);
     for (const uint8_t note : next)
-        EXPECT_TRUE(note == kE4 || note == 71) << int(note);
+        EXPECT_TRUE(note == kE4 || note == 69 || note == 71) << int(note);
 }
 
 TEST(ArpeggiatorHold, HoldOffStopsTheLatchedRunWithItsNoteOff)

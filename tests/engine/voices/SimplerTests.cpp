@@ -260,7 +260,7 @@ TEST_F(SimplerTest, OneShotEndsAtTheRegionEndWithAFadeAndStaysSilent)
             ++blocks;
         } while (!mPlayer.IsEnded() && blocks < 1000);
         EXPECT_EQ(blocks, (c.framesToEnd + kBlock - 1) / kBlock);
-        // The last 2 ms before the end are faded towards 0; nothing after it
+        // The last 10 ms before the end are faded towards 0; nothing after it
         // but the filters' decay.
         if (c.framesToEnd > 1000)
         {
