@@ -212,6 +212,12 @@ TEST(ModOsc, ModulationMovesSemitonesOnceABlock)
     rig.Modulate(0, 5.0f); // clamped to normalised 1
     ASSERT_TRUE(osc.Process(rig.block));
     EXPECT_NEAR(osc.GetRenderedFrequency(), 440.0f * std::exp2((1.0f + 0.5f) / 12.0f), 1e-2f);
+
+    // Input 1 alone moves the fine tune; the semitones keep their plain value.
+    ModOscRig fineOnly;
+    fineOnly.Modulate(1, 0.25f);
+    ASSERT_TRUE(osc.Process(fineOnly.block));
+    EXPECT_NEAR(osc.GetRenderedFrequency(), 440.0f * std::exp2((0.25f + 0.75f) / 12.0f), 1e-2f);
 }
 
 TEST(ModOsc, PhaseChangeRestartsTheCycleButFrequencyChangeDoesNot)

@@ -222,6 +222,15 @@ TEST(NoiseGeneratorTest, CoefficientsFollowTheSampleRate)
         noise.SetSampleRate(c.sampleRate);
         EXPECT_NEAR(noise.GetRisingGain(), c.risingGain, 1e-6);
         EXPECT_EQ(noise.GetPinkStageCount(), c.pinkStages);
+        // The pink level rises 3.5 dB per octave of rate up to 88200 Hz and
+        // 1 dB per octave above; the weights fall 6 dB per stage.
+        const double fs = c.sampleRate;
+        const double levelDb = fs <= 88200.0 ? 3.5 * std::log2(fs / 44100.0) : std::log2(fs / 88200.0) + 3.5;
+        double weights = 0.0;
+        for (uint32_t k = 0; k < c.pinkStages; ++k)
+            weights += std::pow(10.0, -0.3 * k);
+        const double pinkGain = std::pow(10.0, levelDb / 20.0) * 14.125375 / weights;
+        EXPECT_NEAR(noise.GetPinkGain(), pinkGain, pinkGain * 1e-5);
     }
 }
 

@@ -60,6 +60,21 @@ TEST(PolyBlepPhaseGen, OffWritesZeroPhaseAndNoEvents)
     }
 }
 
+TEST(PolyBlepPhaseGen, NormalisedFrequencySpansPointZeroOneTo40000Hz)
+{
+    for (const float normalised : {0.0f, 0.5f, 1.0f})
+    {
+        Gen gen;
+        gen.SetParameter(Gen::kOn, 1.0f);
+        gen.SetSampleRate(96000.0f);
+        gen.SetParameter(Gen::kFrequency, normalised);
+        ChannelRig rig(4, 5, 48);
+        ASSERT_TRUE(gen.Process(rig.Block()));
+        const float hz = 0.01f + (40000.0f - 0.01f) * normalised;
+        EXPECT_NEAR(rig.Out(1)[0], hz / 96000.0f, 1e-6f) << normalised;
+    }
+}
+
 TEST(PolyBlepPhaseGen, MasterPublishesWrapWithDistances)
 {
     // inc = 0.25 from phase 0.875: the first sample wraps to 0.125.

@@ -372,6 +372,21 @@ TEST(PolyBlepWaveforms, SyncedTriangleScalesItsSlopeBreaksByEachSamplesIncrement
         EXPECT_NEAR(out[i], -0.8f - 4.0f * increments[i] * polyblep::RampResidual(0.5f), 1e-5f) << "at " << i;
 }
 
+TEST(PolyBlepWaveforms, OwnWrapBeyondTheComingResetIsNotCorrected)
+{
+    // The saw's wrap lies 1.67 samples ahead, but the reset one sample
+    // ahead comes first: only the reset's step from y(0.98) to y(0.5) is
+    // corrected.
+    AnyWave saw(Wave::Saw, {.slave = true, .syncPhase = 0.5f});
+    const std::vector<std::array<float, 5>> bundle = {{0.95f, 0.03f, 0.0f, 1.0f, 2.0f},
+                                                      {0.5f, 0.03f, 1.0f, 2.0f, 0.0f},
+                                                      {0.53f, 0.03f, 0.0f, 2.0f, 1.0f},
+                                                      {0.56f, 0.03f, 0.0f, 2.0f, 2.0f}};
+    const std::vector<float> out = RunOnBundle(saw, bundle);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_NEAR(out[0], 0.9f + 0.48f * polyblep::StepResidual(1.0f), 1e-5f);
+}
+
 TEST(PolyBlepWaveforms, SawResetOnASampleGivesTheMidpointOfTheStep)
 {
     // Coming reset from phase 0.6 half way; then the reset lands exactly on a

@@ -259,6 +259,42 @@ TEST_F(UnisonFixture, GainsSpreadVoicesAcrossTheStereoField)
     }
 }
 
+TEST_F(UnisonFixture, FullWidthPlacesEveryCountsVoicesAtTheirSpreadPositions)
+{
+    // 0 left, 0.5 centre, 1 right; at full width a voice at p takes 2(1 - p)
+    // and 2p before each side is scaled to constant power.
+    const std::vector<std::vector<double>> positions = {
+        {0.5, 0, 1},
+        {0.666666, 0.3333333, 1, 0},
+        {0.25, 0.25, 0.75, 0, 1},
+        {0.6, 0.4, 0.8, 0.2, 1, 0},
+        {0.5, 0.5, 0.6666667, 0.1666667, 0.8333333, 0, 1},
+        {0.5714286, 0.4285714, 0.7142857, 0.2857143, 0.8571429, 0.1428571, 1, 0},
+    };
+    for (const std::vector<double>& places : positions)
+    {
+        const size_t count = places.size();
+        SCOPED_TRACE(count);
+        unison.SetParameter(Unison::kVoices, VoicesNormalized(static_cast<float>(count)));
+        unison.SetParameter(Unison::kStereo, 1.0f);
+        unison.Reset(true);
+        Run();
+        ASSERT_EQ(unison.GetActiveVoiceCount(), count);
+        double sumLeft = 0.0;
+        double sumRight = 0.0;
+        for (const double p : places)
+        {
+            sumLeft += 2.0 * (1.0 - p);
+            sumRight += 2.0 * p;
+        }
+        for (size_t k = 0; k < count; ++k)
+        {
+            EXPECT_NEAR(unison.GetLeftGains()[k][0], 2.0 * (1.0 - places[k]) / std::sqrt(sumLeft), 1e-4) << k;
+            EXPECT_NEAR(unison.GetRightGains()[k][0], 2.0 * places[k] / std::sqrt(sumRight), 1e-4) << k;
+        }
+    }
+}
+
 TEST_F(UnisonFixture, NewVoicesFadeInAtOneUnitPerFifthOfASecond)
 {
     unison.SetParameter(Unison::kVoices, VoicesNormalized(3));

@@ -675,6 +675,39 @@ TEST(ArpeggiatorHold, ReleasedKeysKeepPlayingAndANewChordReplacesThem)
         EXPECT_TRUE(note == 72 || note == 74) << int(note);
 }
 
+TEST(ArpeggiatorHold, ANewChordUnderTheDescendingNoteStepsBackToItsTop)
+{
+    // Up and down over C E G, stopped on the way down at E; a new latched
+    // chord E A B puts the sounding E first, and the step back from the
+    // first entry lands on the last one.
+    ArpRig rig;
+    rig.SetUpSynced(Arpeggiator::kUpDown, 7.0f);
+    rig.Plain(Arpeggiator::kHold, 1.0f);
+    rig.NoteOn(kC4);
+    rig.NoteOn(kE4);
+    rig.NoteOn(kG4);
+    std::vector<uint8_t> played;
+    for (int step = 0;
+         step < 8 && !(played.size() >= 2 && played[played.size() - 2] == kG4 && played.back() == kE4);
+         ++step)
+        for (const uint8_t note : NoteOnNotes(rig.RunNoteOns(1, 1000)))
+            played.push_back(note);
+    ASSERT_GE(played.size(), 2u);
+    ASSERT_EQ(played.back(), kE4);
+    rig.NoteOff(kC4);
+    rig.NoteOff(kE4);
+    rig.NoteOff(kG4);
+    rig.Run();
+    rig.NoteOn(kE4);
+    rig.NoteOn(69);
+    rig.NoteOn(71);
+    const std::vector<uint8_t> next = NoteOnNotes(rig.RunNoteOns(3, 3000));
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next.front(), 71);
+    for (const uint8_t note : next)
+        EXPECT_TRUE(note == kE4 || note == 69 || note == 71) << int(note);
+}
+
 TEST(ArpeggiatorHold, HoldOffStopsTheLatchedRunWithItsNoteOff)
 {
     ArpRig rig;

@@ -410,6 +410,7 @@ TEST(GlobalModsTest, ParametersReadBackWhatWasSet)
     }
     EXPECT_TRUE(mods.SetParameter(120, 0.7f)) << "an index beyond the blocks is ignored but answered";
     EXPECT_EQ(mods.GetParameter(120), 0.0f);
+    EXPECT_EQ(mods.GetParameter(90), 0.0f) << "the first index past the blocks reaches no entry";
 }
 
 TEST(GlobalModsTest, NanNeverChangesASetting)

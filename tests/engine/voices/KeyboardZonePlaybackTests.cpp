@@ -633,6 +633,24 @@ TEST(KeyboardZonePlayback, SustainHoldsReleasedKeysUntilThePedalIsLifted)
     EXPECT_EQ(rig.mZone->GetActiveCount(), 0u);
 }
 
+TEST(KeyboardZonePlayback, PedalValueSixtyFourAlreadyHolds)
+{
+    // The pedal is down from the middle of its range on, 63 is still up.
+    for (const uint8_t value : {uint8_t{64}, uint8_t{63}})
+    {
+        ZonePlayback rig(44100.0f);
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.Event(0xB0, 64, value);
+        rig.NoteOn(60);
+        rig.Block();
+        rig.NoteOff(60);
+        rig.Block();
+        ASSERT_EQ(rig.mZone->GetActiveCount(), 1u) << int(value);
+        EXPECT_EQ(rig.mZone->GetVoiceInfo(rig.mZone->GetActiveVoice(0)).mReleased, value >= 64 ? 0 : 1)
+            << int(value);
+    }
+}
+
 TEST(KeyboardZonePlayback, MuteSilencesTheZoneUnlessSoloed)
 {
     struct Case

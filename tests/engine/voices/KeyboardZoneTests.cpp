@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -133,6 +134,22 @@ INSTANTIATE_TEST_SUITE_P(KeyboardZoneStructure, ZoneParameterSetters,
                                            SetterCase{1415, true}, SetterCase{1419, true},
                                            SetterCase{1420, true}, SetterCase{1461, true},
                                            SetterCase{1462, false}, SetterCase{0xFFFFFFFFu, false}));
+
+TEST_F(KeyboardZoneFixture, RefusesBlocksItsFourSampleGroupsCannotCover)
+{
+    std::vector<float> left(48, 7.0f);
+    std::vector<float> right(48, 7.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    mBlock.mOutputs = outputs;
+    mBlock.mNumOutputs = 2;
+    for (const uint32_t frames : {42u, 43u, 45u})
+    {
+        mBlock.mNumFrames = frames;
+        EXPECT_FALSE(mZone->Process(mBlock)) << frames;
+    }
+    mBlock.mNumFrames = 44;
+    EXPECT_TRUE(mZone->Process(mBlock));
+}
 
 TEST_F(KeyboardZoneFixture, LocalIndicesReachTheMemberAtTheRightLocalIndex)
 {

@@ -294,6 +294,16 @@ TEST(MachineSampleCodec, TooSmallCapacitiesAreRefusedOrRespected)
         EXPECT_EQ(out[i], 7.0f);
     EXPECT_EQ(codec.Decode(bytes.data(), 0, out.data(), 100), 0);
     EXPECT_EQ(codec.Encode(source.data(), 0, bytes.data(), 4000, 44100.0f), 0);
+
+    // One byte short of the encoded length is refused, the exact length is
+    // enough.
+    std::vector<std::uint8_t> exact(static_cast<std::size_t>(n) + 4, 0xEEu);
+    EXPECT_EQ(MachineSampleCodec(5).Encode(source.data(), 4410, exact.data(), n - 1, 44100.0f), -1);
+    EXPECT_EQ(exact[static_cast<std::size_t>(n) - 1], 0xEEu);
+    EXPECT_EQ(MachineSampleCodec(5).Encode(source.data(), 4410, exact.data(), n, 44100.0f), n);
+    // A missing input with samples to read is refused.
+    EXPECT_EQ(codec.Decode(nullptr, n, out.data(), 100), -1);
+    EXPECT_EQ(codec.Encode(nullptr, 4410, bytes.data(), 4000, 44100.0f), -1);
 }
 
 TEST(MachineSampleCodec, RawBytesDecodeToTheOutputRate)

@@ -591,6 +591,9 @@ TEST_F(SampleManagerTest, OverlongPathIsRefusedWithoutTouchingTheRequest)
     const std::vector<char> longPath(300, 'x');
     EXPECT_FALSE(manager.RequestLoad(longPath));
     EXPECT_EQ(manager.GetRequestState(), 0);
+    // So is a missing path that claims to have characters.
+    EXPECT_FALSE(manager.RequestLoad(nullptr, 5));
+    EXPECT_EQ(manager.GetRequestState(), 0);
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST_F(SimplerTest, OneShotEndsAtTheRegionEndWithAFadeAndStaysSilent)
             ++blocks;
         } while (!mPlayer.IsEnded() && blocks < 1000);
         EXPECT_EQ(blocks, (c.framesToEnd + kBlock - 1) / kBlock);
-        // The last 2 ms before the end are faded towards 0; nothing after it
+        // The last 10 ms before the end are faded towards 0; nothing after it
         // but the filters' decay.
         if (c.framesToEnd > 1000)
         {
@@ -275,6 +275,34 @@ TEST_F(SimplerTest, OneShotEndsAtTheRegionEndWithAFadeAndStaysSilent)
         EXPECT_LT(MaxAbs(after), 1e-3);
         EXPECT_TRUE(mPlayer.IsEnded());
     }
+}
+
+TEST_F(SimplerTest, EndFadeRampsTheLastTenMillisecondsToSilence)
+{
+    // A 1 kHz sine read at one frame per frame: 10 ms before the region's
+    // end its level starts falling linearly, halfway down at 5 ms. Levels are
+    // measured over whole cycles centred on the frame.
+    constexpr size_t kFrames = 4800;
+    constexpr size_t kRegion = kFrames - 2;
+    const size_t fade = static_cast<size_t>(kRate * 0.01f);
+    Set(Player::kKeyTrack, 0.0f);
+    SetSlot(Player::kSlotRootNote, kMiddleC);
+    Load(SineFrames(1000.0, kRate, kFrames, 0.5));
+    Start();
+    std::vector<float> y;
+    Render(kFrames, y);
+    const auto rms = [&y](size_t centre)
+    {
+        double sum = 0.0;
+        for (size_t i = centre - 24; i < centre + 24; ++i)
+            sum += static_cast<double>(y[i]) * y[i];
+        return std::sqrt(sum / 48.0);
+    };
+    const double body = rms(kRegion / 2);
+    ASSERT_GT(body, 0.1);
+    EXPECT_NEAR(rms(kRegion - fade - 48) / body, 1.0, 0.01);
+    EXPECT_NEAR(rms(kRegion - fade / 2) / body, 0.5, 0.01);
+    EXPECT_NEAR(rms(kRegion - fade / 4) / body, 0.25, 0.01);
 }
 
 TEST_F(SimplerTest, RepeatOncePlaysTheRegionASecondTimeAsTheLoopTypeSays)

@@ -178,6 +178,24 @@ TEST(ZamDACEQ, ChannelsRunIndependently)
     EXPECT_NE(left[1], 0.0f);
 }
 
+TEST(ZamDACEQ, MissingInputChannelGivesSilenceOnItsOutput)
+{
+    ZamDACEQ eq("DACEQ");
+    eq.SetSampleRate(48000.0f);
+    VoiceStageHarness harness(2, 2, 48);
+    std::fill_n(harness.Input(0), 48, 1.0f);
+    std::fill_n(harness.Output(1), 48, 7.0f);
+    dsp::ProcessBlock& block = harness.Block(48);
+    float* inputs[2] = {harness.Input(0), nullptr};
+    block.mInputs = inputs;
+    eq.Process(block);
+    for (uint32_t i = 0; i < 48; ++i)
+    {
+        EXPECT_EQ(harness.Output(1)[i], 0.0f) << i;
+        EXPECT_TRUE(std::isfinite(harness.Output(0)[i])) << i;
+    }
+}
+
 // Each channel is the cookbook shelf's recurrence on its own input, whether
 // the outputs are separate buffers or the inputs themselves (the tolerance
 // allows for the single-precision coefficients).
