@@ -8,9 +8,12 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/TestEngineSetLog.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -141,6 +144,75 @@ TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueue
     uint32_t size = sizeof(back);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
     EXPECT_STREQ(back, "newest");
+}
+
+// The test engine's record of the values set on it, emptied.
+TestEngineSetLog& EmptiedEngineSetLog()
+{
+    const std::string path = std::string(TAVORIN_TEST_ENGINE_DIR) + "/" + TestEngineFile("good");
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr) << dlerror();
+    auto* entry = reinterpret_cast<TestEngineSetLogEntry>(dlsym(library, "GetTestEngineSetLog"));
+    EXPECT_NE(entry, nullptr);
+    TestEngineSetLog& log = *entry();
+    if (library != nullptr)
+        dlclose(library); // the manager keeps its own reference
+    log.mCount.store(0);
+    return log;
+}
+
+// A restored state hands the engine only the numbers it changes: one the
+// engine was last sent, by the message thread or by the host's block, is not
+// queued again and costs the audio thread nothing; a number the host moved
+// since, a changed one and every data value are queued as any value is.
+TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
+{
+    struct Case
+    {
+        const char* what;
+        float queued;   // sent by the message thread
+        float fromHost; // then by the host's block (negative: none)
+        float state;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the value the message thread sent", 0.25f, -1.0f, 0.25f, false},
+        {"the value the host's block sent", 0.25f, 0.75f, 0.75f, false},
+        {"a value the host moved since", 0.25f, 0.75f, 0.25f, true},
+        {"another value", 0.25f, -1.0f, 0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        Queues q;
+        HostAudio audio(64);
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &c.queued, 4, q.slots)) << c.what;
+        q.Block(audio);
+        HostParameterChanges changes;
+        if (c.fromHost >= 0.0f)
+        {
+            changes.Add(q.gain, {{0, static_cast<double>(c.fromHost)}});
+            audio.data.inputParameterChanges = &changes;
+            q.Block(audio);
+            audio.data.inputParameterChanges = nullptr;
+        }
+        TestEngineSetLog& log = EmptiedEngineSetLog();
+        EXPECT_TRUE(q.processData.QueueChangedSlotValueToEngine(q.gain, &c.state, 4, q.slots)) << c.what;
+        q.Block(audio);
+        ASSERT_EQ(log.mCount.load(), c.sent ? 1u : 0u) << c.what;
+        if (c.sent)
+            EXPECT_EQ(log.mCalls[0].mValue, c.state) << c.what;
+    }
+
+    Queues q;
+    const char text[] = "same";
+    HostAudio audio(64);
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(q.processData.QueueChangedSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
+        q.Block(audio);
+        EXPECT_EQ(q.record.mDataChangeCount, 1u) << "data value " << i;
+        q.processData.ReleaseDataChanges(0, q.record);
+    }
 }
 
 TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)

@@ -402,6 +402,31 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     return true;
 }
 
+bool ProcessDataManager::QueueChangedSlotValueToEngine(uint32_t id, const void* data, uint32_t size,
+                                                       PlugInsManager& slots)
+{
+    const uint32_t slot = HostingSlotOfParam(id);
+    HostingParamInfo info;
+    const SlotStorage::Mirror* mirror =
+        slot < kProcessorSlotCount ? mStorage[slot].mMirror.load(std::memory_order_acquire) : nullptr;
+    if (mirror != nullptr && mParams != nullptr && data != nullptr && size == 4 &&
+        mParams->Describe(id, info) && info.floatValue && info.transmittedToProcessor && !info.shownOnly)
+    {
+        const std::vector<std::atomic<float>>& entries =
+            HostingIsInternalParam(id) ? mirror->mInternal : mirror->mVst;
+        const uint32_t index = HostingIndexOfParam(id);
+        if (index < entries.size())
+        {
+            // Compared bit for bit: what the engine was sent, not a number
+            // equal to it (-0 and 0 are two values to send).
+            const float held = entries[index].load(std::memory_order_relaxed);
+            if (std::memcmp(&held, data, 4) == 0)
+                return true;
+        }
+    }
+    return QueueSlotValueToEngine(id, data, size, slots);
+}
+
 // A queue towards the engine is full: the host has not processed for a while
 // (it restores states before it plays, say). This thread then does the audio
 // thread's part under the slot's lock: everything queued reaches the engine

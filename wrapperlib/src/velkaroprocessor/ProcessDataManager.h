@@ -132,6 +132,11 @@ public:
     // parameter's slot, through the queues (or directly before the host has
     // started processing). False when it cannot be delivered.
     bool QueueSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
+    // The same for a value of a restored state: a number the engine was
+    // last sent already is not sent again (the state's reset of the engine
+    // has every module take its records again), so a state hands the audio
+    // thread only what it changes.
+    bool QueueChangedSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
     // Queues "all sounds off" and "all notes off" pulses for a slot.
     void SendAllNotesOff(uint32_t slot, PlugInsManager& slots);
 

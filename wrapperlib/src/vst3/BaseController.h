@@ -328,8 +328,9 @@ public:
     bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
     bool IsOptimizeSaveParam(const std::string& name, float* defaultValue) const override;
     bool IsResetOnLoadParam(const std::string& name) const override;
-    // Queues a value for the engine of the parameter's slot.
-    bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value);
+    // Queues a value for the engine of the parameter's slot; a state's
+    // (changedOnly) only when the engine was last sent another.
+    bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly = false);
 
     // IParamListener: the object listens to its own reserved parameters and
     // reacts at its own level: GUI settings, takeover and MPE modes, the

@@ -258,7 +258,7 @@ void BaseController::SetUpEngineRate(double sampleRate)
                         "No plugin mixer at this stage ");
 }
 
-bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value)
+bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
 {
     if (!GetPlugInsManager() || !GetProcessDataManager())
     {
@@ -267,8 +267,12 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
                         ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
-    if (!GetProcessDataManager()->QueueSlotValueToEngine(
-            paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *GetPlugInsManager()))
+    ProcessDataManager& processData = *GetProcessDataManager();
+    const auto size = static_cast<std::uint32_t>(value.GetSize());
+    if (!(changedOnly
+              ? processData.QueueChangedSlotValueToEngine(paramId, value.GetData(), size,
+                                                          *GetPlugInsManager())
+              : processData.QueueSlotValueToEngine(paramId, value.GetData(), size, *GetPlugInsManager())))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");

@@ -47,8 +47,8 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     // A single-component plug-in has no host round trip for values it
-    // sets itself: the engine gets them from here.
-    PushParamToProcessor(id, value);
+    // sets itself: the engine gets them from here, those the state changes.
+    PushParamToProcessor(id, value, true);
 }
 
 void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept

@@ -37,50 +37,35 @@ bool IsUndoRecordable(const ParamDescriptor& descriptor, std::int32_t controller
     return controllerId >= kFirstUndoableEditOrigin && !descriptor.mHistoryIgnoreFromUI;
 }
 
-// A state of the same instrument names the same parameters as the one
-// before it: its values then replace the old ones in place, without
-// rebuilding every name of the map. Other maps are copied whole. One walk
-// checks each name and takes its value; a name that differs part-way has the
-// whole map copied, over the values already taken.
+// A state of the same instrument names nearly the same parameters as the one
+// before it (a host state leaves out what sits at its default): its values
+// replace the old ones in place, in one walk over both maps in name order,
+// and only the names one map has and the other lacks are added or removed,
+// instead of the whole map being built anew.
 template <typename Map> void AssignMapOfSameNames(Map& to, const Map& from)
 {
-    if (to.size() == from.size())
+    auto at = to.begin();
+    for (const auto& [name, value] : from)
     {
-        auto at = to.begin();
-        auto source = from.begin();
-        for (; source != from.end(); ++at, ++source)
+        int order = 1;
+        while (at != to.end() && (order = at->first.compare(name)) < 0)
+            at = to.erase(at);
+        if (at != to.end() && order == 0)
         {
-            if (at->first != source->first)
-                break;
-            at->second = source->second;
+            at->second = value;
+            ++at;
         }
-        if (source == from.end())
-            return;
+        else
+            to.emplace_hint(at, name, value);
     }
-    to = from;
+    to.erase(at, to.end());
 }
 
-// The same for two maps that take one source's values: while all three
-// name the same parameters, one walk fills both.
+// The same for two maps that take one source's values.
 template <typename Map> void AssignMapsOfSameNames(Map& first, Map& second, const Map& from)
 {
-    if (first.size() == from.size() && second.size() == from.size())
-    {
-        auto at = first.begin();
-        auto also = second.begin();
-        auto source = from.begin();
-        for (; source != from.end(); ++at, ++also, ++source)
-        {
-            if (at->first != source->first || also->first != source->first)
-                break;
-            at->second = source->second;
-            also->second = source->second;
-        }
-        if (source == from.end())
-            return;
-    }
     AssignMapOfSameNames(first, from);
-    AssignMapOfSameNames(second, first);
+    AssignMapOfSameNames(second, from);
 }
 
 } // namespace
