@@ -229,7 +229,6 @@ bool IPresetManager::StagePresetText(const std::string& path, const std::string&
     const std::string parent = GetParentFolder(path);
     if (!parent.empty() && !fs::exists(parent))
         CreateFolders(parent);
-    PresetLog(CLog::Notice, "save preset to file : " + path);
     if (const std::string failure = staged.Stage(path, text, sync); !failure.empty())
     {
         PresetLog(CLog::Error,
@@ -239,6 +238,8 @@ bool IPresetManager::StagePresetText(const std::string& path, const std::string&
                                    QuotedPresetPath(path) + " with error : " + failure);
         return false;
     }
+    // Announced once the file is open and written, never for a refused one.
+    PresetLog(CLog::Notice, "save preset to file : " + path);
 
     try
     {

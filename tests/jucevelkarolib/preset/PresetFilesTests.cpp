@@ -116,6 +116,7 @@ TEST_F(PresetFiles, OverwritingLogsAndReplacesTheFile)
     ASSERT_TRUE(IPresetManager::WritePresetFile(path.string(), second));
     EXPECT_TRUE(log.Contains("preset", "info",
                              "Writing preset to a file that already exists.\"" + path.string() + "\""));
+    EXPECT_TRUE(log.Contains("preset", "notice", "save preset to file : " + path.string()));
     EXPECT_EQ(PresetFileMode(path), 0640u) << "an existing file keeps its permissions";
 
     PresetData read;
@@ -165,9 +166,15 @@ TEST_F(PresetFiles, WritesThatCannotHappenReportFalseOrThrowAndLeaveNoTrace)
                      (mFolder / "Tavorin" / "User" / "NotAFolder" / "Pack" / "p").string(), preset),
                  fs::filesystem_error);
 
-    // Paths relative to whatever the host's working folder is are refused.
+    // Paths relative to whatever the host's working folder is are refused:
+    // the file is never opened, so no save is announced.
+    Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
     EXPECT_FALSE(IPresetManager::WritePresetFile("relative/preset", preset));
     EXPECT_FALSE(fs::exists("relative/preset"));
+    EXPECT_TRUE(
+        log.Contains("preset", "error",
+                     "could not reopen preset for save for error checking permissions: relative/preset"));
+    EXPECT_FALSE(log.Contains("preset", "notice", "save preset to file : relative/preset"));
 }
 
 TEST_F(PresetFiles, FailedReadsReportFalseAndChangeNothing)

@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
@@ -69,9 +70,37 @@ public:
         mLoadingLog.push_back((loading ? "on " : "off ") + std::to_string(slot));
     }
     Velkaro::WrapperLib::IUndoSystem* GetUndoSystem() const override { return &mUndo; }
+    void AttachBrowser(std::unique_ptr<Velkaro::JuceVelkaroLib::PresetBrowserController> browser)
+    {
+        mPresetBrowserController = std::move(browser);
+    }
 
     std::vector<std::string> mLoadingLog;
     mutable PresetTestSupport::RecordingUndoSystem mUndo;
+};
+
+// The presets a voice's menu offers, in every pack alike.
+class VoicePresetsBrowser : public Velkaro::JuceVelkaroLib::PresetBrowserController
+{
+public:
+    VoicePresetsBrowser(IPresetManager* manager, std::vector<PresetDataId> presets)
+        : PresetBrowserController("", manager, {"Tavorin"}), mPresets(std::move(presets))
+    {
+    }
+    ~VoicePresetsBrowser() override { StopBackgroundWork(); }
+    std::vector<std::string> QueryPackNames(int32_t, int32_t, uint32_t) const override { return {"Pack"}; }
+    std::vector<std::string> QueryTypesOfPack(int32_t, const std::string&, int32_t, uint32_t) const override
+    {
+        return {};
+    }
+    std::vector<PresetDataId> QueryPresetsOfPack(int32_t, const std::string&, int32_t, const std::string&,
+                                                 uint32_t) const override
+    {
+        return mPresets;
+    }
+    std::vector<PresetDataId> GetPresetsOfInstrument(int32_t, uint32_t) const override { return mPresets; }
+
+    std::vector<PresetDataId> mPresets;
 };
 
 // One voice row: its loader, and the buttons and group label asked for.
@@ -503,6 +532,35 @@ TEST_F(PresetMultiLoaderTest, AVoicesSaveButtonOpensTheSaveDialogWhoseSaveWrites
     EXPECT_FALSE(popup->isVisible());
     EXPECT_TRUE(fs::exists(root / "Velkaro Voices" / "User" / "Pack" / "Saved"));
     EXPECT_EQ(mManager.GetCurrentPreset().mSlots[1].mName, "Saved");
+}
+
+TEST_F(PresetMultiLoaderTest, StepButtonsLeaveAMultiPresetPastItsLastPartOrEnterItAtItsFirst)
+{
+    PresetDataId ensemble = Voice("Ensemble");
+    ensemble.mMode = 1;
+    mManager.AttachBrowser(std::make_unique<VoicePresetsBrowser>(
+        &mManager, std::vector<PresetDataId>{Voice("Before"), ensemble, Voice("After")}));
+    SetVoices({"A", "B", "C"});
+    PresetMultiLoaderComponent* loader = BuildLoader(LabelledRows(3));
+    ASSERT_NE(loader, nullptr) << mBuilder->GetLastError();
+    const auto& first = loader->GetVoices()[0];
+    ASSERT_NE(first.mNext, nullptr);
+    ASSERT_NE(first.mPrevious, nullptr);
+    const auto click = [&](SmartComponent* button) {
+        loader->ComponentClicked(button, smartcomponent_test::MakeMouseEvent(*button, {1.0f, 1.0f}));
+    };
+
+    // The voices' instrument gives its multi presets twelve parts: the
+    // step goes from the last of them to the next preset.
+    first.mLoader->SetPreset(ensemble, false);
+    click(first.mNext);
+    EXPECT_EQ(first.mLoader->GetShownText(), "After");
+    first.mLoader->SetPreset(ensemble, false);
+    click(first.mPrevious);
+    EXPECT_EQ(first.mLoader->GetShownText(), "Before");
+    click(first.mNext);
+    EXPECT_EQ(first.mLoader->GetShownText(), "Ensemble");
+    EXPECT_EQ(first.mLoader->GetPopupMenu().GetCurrentEntry().mPartIndex, 0);
 }
 
 TEST_F(PresetMultiLoaderTest, AWholeMultiPresetIsNeverLoadedIntoOneVoiceButItsPartsAre)

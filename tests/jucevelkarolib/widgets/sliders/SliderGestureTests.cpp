@@ -459,6 +459,20 @@ TEST_F(SliderGestureTest, AnUnorderedItemListCommitsOnlyAnExactItem)
     slider->mTextEditor->setText("4", false);
     EXPECT_TRUE(slider->Commit());
     EXPECT_FLOAT_EQ(mTable.params[1].value, 1.0f);
+
+    // Only strictly rising (1) or falling (2) values make an ordered list.
+    const std::vector<std::pair<std::vector<std::string>, int>> orders = {
+        {{"2", "4", "8"}, 1},
+        {{"8", "4", "2"}, 2},
+        {{"2", "4", "4", "8"}, 0},
+        {{"8", "4", "4", "2"}, 0},
+    };
+    for (const auto& [items, order] : orders)
+    {
+        mTable.params[1].items = items;
+        slider->AnalyseItemList();
+        EXPECT_EQ(slider->mItemOrder, order) << items.front() << " .. " << items.back();
+    }
 }
 
 // Ctrl double-clicks write the current value again (dropping a fine-tuned
