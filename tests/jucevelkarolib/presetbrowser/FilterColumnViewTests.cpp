@@ -295,10 +295,18 @@ TEST_F(FilterColumnViewTest, PagingKeepsAnItemInViewAndSaysWhichWayIsLeft)
              {Views::kScrollPrevious, 1, {"n1", "n2"}, {"DisablePrevious(0)", "DisableNext(0)"}},
          }},
     };
-    std::string body;
+    std::string body = Column(Views::kSimpleFilledElement, "unpaged", R"(item-h="20" elem-by-row="3")");
     for (const auto& c : cases)
         body += Column(Views::kSimpleFilledElement, c.mColumn, c.mAttributes);
     ASSERT_TRUE(BuildBody(body)) << mBuilder->GetLastError();
+    {
+        SimpleFilledComponent* unpaged = Plain("unpaged");
+        ASSERT_NE(unpaged, nullptr);
+        Listen(*unpaged, Views::kDisablePrevious);
+        Listen(*unpaged, Views::kDisableNext);
+        unpaged->InitAfterAllGUILoaded(mRoot.get());
+        EXPECT_TRUE(mHeard.empty()) << "a column that does not page says nothing";
+    }
     for (const auto& c : cases)
     {
         SimpleFilledComponent* column = Plain(c.mColumn);
@@ -310,6 +318,10 @@ TEST_F(FilterColumnViewTest, PagingKeepsAnItemInViewAndSaysWhichWayIsLeft)
             names.push_back("n" + std::to_string(i));
         column->SetItems(names, false, true);
         EXPECT_EQ(Shown(*column), c.mFirstShown) << c.mColumn;
+        // A finished GUI tells a paged column's buttons where the window is.
+        mHeard.clear();
+        column->InitAfterAllGUILoaded(mRoot.get());
+        EXPECT_EQ(mHeard, (NamesList{"DisablePrevious(1)", "DisableNext(0)"})) << c.mColumn;
         for (const Step& step : c.mSteps)
         {
             SCOPED_TRACE(std::string(c.mColumn) + ": " + step.mSlot + " to " + std::to_string(step.mStart));

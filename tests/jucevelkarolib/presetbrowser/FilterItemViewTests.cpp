@@ -142,6 +142,26 @@ TEST_F(FilterItemViewTest, ANarrowItemRoundsByHalfItsInnerWidth)
     EXPECT_LT(FilterItemPixel(frame, 9, 27) >> 24, 0x80u);
 }
 
+TEST_F(FilterItemViewTest, ALargeCornerBendsThroughTheMiddleOfItsCurve)
+{
+    // 200 square with corner size 60: r = 59.5. The top-right corner runs
+    // from (right - r, y0) to (right, y0 + r) with its control points 0.45 r
+    // from the corner point, so halfway it passes 0.29375 r inside the
+    // corner point on both axes.
+    FilterItem item("fi large", false);
+    const juce::Image frame = FrameOf(item, 200, 200, 60.0f);
+    const float r = 59.5f;
+    const float halfway = (0.125f + 0.375f * 0.45f) * r;
+    const int x = static_cast<int>(199.5f - halfway);
+    const int y = static_cast<int>(0.5f + halfway);
+    juce::uint32 strongest = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            strongest = std::max(strongest, frame.getPixelAt(x + dx, y + dy).getARGB() >> 24);
+    EXPECT_GE(strongest, 0x80u) << "the curve passes near " << x << ", " << y;
+    EXPECT_EQ(frame.getPixelAt(x - 3, y + 3).getARGB() >> 24, 0u) << "and not further inside";
+}
+
 TEST_F(FilterItemViewTest, ADisabledItemOrColumnShowsNoFrame)
 {
     juce::Component column;

@@ -596,6 +596,15 @@ TEST_F(PresetBrowserResultListHeaderTest, TwoOrThreeColumnsWithTheirLabels)
             two ? std::vector<TextList>{{"NAME"}, {"TYPE"}}
                 : std::vector<TextList>{{"NAME"}, {"TYPE"}, {"DESIGNER", "BANK"}};
         EXPECT_EQ(labels, expected);
+        // Width and padding of each column, as shares of the usable width;
+        // the header's paddings are not the list's.
+        std::vector<std::pair<float, float>> shares;
+        for (const auto& column : header->GetColumns())
+            shares.emplace_back(column.widthFraction, column.marginFraction);
+        const std::vector<std::pair<float, float>> expectedShares =
+            two ? std::vector<std::pair<float, float>>{{0.61f, 0.07f}, {0.35f, 0.0f}}
+                : std::vector<std::pair<float, float>>{{0.36f, 0.067f}, {0.30f, 0.021f}, {0.30f, 0.046f}};
+        EXPECT_EQ(shares, expectedShares);
         // Over the list's favourite marker: the middle of the space before
         // the names, less half the button.
         const auto& first = header->GetColumns()[0];

@@ -172,6 +172,48 @@ TEST_F(PresetInfoViewerTest, OnePresetShowsTheLoadedPresetWithItsKeyAndAnEnabled
     EXPECT_TRUE(Box(Views::kCommentsEditor).isEnabled());
 }
 
+// What typing can put into each field: its length limit, the name
+// characters, and the comment characters where a field takes them.
+TEST_F(PresetInfoViewerTest, EachFieldTakesOnlyItsOwnLengthAndCharacters)
+{
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+    mPanel->UpdateEditState();
+    const auto typed = [&](const char* field, const std::string& text)
+    {
+        juce::TextEditor& editor = Box(field).GetEditor();
+        editor.setText({}, false);
+        editor.insertTextAtCaret(juce::String(text));
+        return editor.getText().toStdString();
+    };
+    const std::string many(300, 'a');
+    const struct
+    {
+        const char* mField;
+        size_t mLimit;
+        bool mCommentCharacters;
+    } fields[] = {
+        {Views::kNameEditor, 32, false},     {Views::kSoundDesignerEditor, 21, false},
+        {Views::kCommentsEditor, 250, true}, {Views::kTypeSelector, 20, true},
+        {Views::kPackSelector, 22, false},
+    };
+    for (const auto& field : fields)
+    {
+        SCOPED_TRACE(field.mField);
+        EXPECT_EQ(typed(field.mField, many).size(), field.mLimit);
+        EXPECT_EQ(typed(field.mField, "A (1) & {x}.[y]_-'"), "A (1) & {x}.[y]_-'");
+        EXPECT_EQ(typed(field.mField, "a,;:!?=<>#/\\\"b"),
+                  field.mCommentCharacters ? "a,;:!?=<>#/\\\"b" : "ab");
+        EXPECT_EQ(typed(field.mField, "x*\xC3\xA9"), "x") << "no star, nothing beyond ASCII";
+    }
+    // The loaded preset's name, as the manager reports it, may carry the
+    // modified mark: one character more, and the star.
+    mPanel->PresetManagerChanged();
+    EXPECT_EQ(typed(Views::kNameEditor, many).size(), 33u);
+    EXPECT_EQ(typed(Views::kNameEditor, "Delta*"), "Delta*");
+}
+
 // A single preset of a multi-capable instrument is shown under its first
 // part's instrument; every multi mode (any mode but 0) keeps its own id.
 TEST_F(PresetInfoViewerTest, ASinglePresetOfAMultiCapableInstrumentShowsItsPartsInstrument)

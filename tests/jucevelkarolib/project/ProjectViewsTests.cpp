@@ -582,6 +582,7 @@ TEST_F(ProjectViews, DroppedPresetsReachOnlyTheProjectTheyWereDroppedOn)
     fs::remove(Projects().GetProjectFilePath("Alpha"), ignored);
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return list.GetPendingPresets().empty(); }));
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Beta");
+    EXPECT_EQ(entries(), 1u) << "nor are they added to the project left open";
 
     // A drop whose load succeeds adds them to that project.
     Saved("Delta", {"D"});
