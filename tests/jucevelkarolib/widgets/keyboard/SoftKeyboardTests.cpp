@@ -39,10 +39,12 @@ protected:
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
 
-    SoftKeyboard* BuildKeyboard(const std::string& extra)
+    SoftKeyboard* BuildKeyboard(const std::string& extra, int whiteMargin = 0)
     {
         const bool built = Build("<soft-keyboard title=\"kb\" param=\"100\" nb-keys=\"12\" "
-                                 "first-midi-note=\"60\" white-margin=\"0\" "
+                                 "first-midi-note=\"60\" white-margin=\"" +
+                                 std::to_string(whiteMargin) +
+                                 "\" "
                                  "white-pressed=\"keys/white_down.png\" white-released=\"keys/white_up.png\" "
                                  "black-pressed=\"keys/black_down.png\" black-released=\"keys/black_up.png\" "
                                  "x=\"0\" y=\"0\" w=\"560\" "
@@ -86,6 +88,13 @@ TEST_F(SoftKeyboardTest, LayoutGivesSevenWhiteKeysAndPlacesTheBlackOnes)
             EXPECT_EQ(mTable.parameters[id].value > 0.0f, id == c.played) << c.y << " " << id;
         kb->mouseUp(MouseAt(*kb, 70, c.y));
     }
+
+    // A white margin is cut from the right of every white key.
+    mRoot->RemoveAllAttachedComponents();
+    SoftKeyboard* spaced = BuildKeyboard("", 4);
+    ASSERT_NE(spaced, nullptr) << mError;
+    EXPECT_EQ(spaced->GetSpans()[0], std::make_pair(0, 76));
+    EXPECT_EQ(spaced->GetSpans()[2], std::make_pair(80, 156));
 }
 
 TEST_F(SoftKeyboardTest, VelocityComesFromTheClickHeight)
