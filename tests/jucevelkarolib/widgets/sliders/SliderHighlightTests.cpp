@@ -171,6 +171,9 @@ TEST_F(SliderHighlightTest, TheSwitchesAreReadTheWayTheSliderShowsThem)
         {true, 1.0f, 1.0f, 0.0f, true, false, true},
         // Any non-zero hover value hovers, but only above a half shows.
         {false, 0.0f, 0.0f, 0.3f, false, false, true},
+        // A switch exactly at a half is not above it.
+        {false, 0.5f, 1.0f, 0.0f, false, false, false},
+        {false, 0.0f, 1.0f, 0.5f, false, false, true},
     };
     for (const Case& c : cases)
     {
