@@ -362,6 +362,9 @@ TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
     EXPECT_FALSE(button->GetToggleState()) << "item 3 is not item 2";
     mBuilder->Change(4, 0.6f);
     EXPECT_TRUE(button->GetToggleState());
+    // Choosing the on item by index answers the last index.
+    EXPECT_EQ(button->SetOnDiscreteIndex(1), 3);
+    EXPECT_FLOAT_EQ(button->GetOnValue(), 1.0f / 3.0f);
 
     struct Case
     {

@@ -104,6 +104,43 @@ TEST_F(ComboboxTest, ItemOutsideTheOrderShowsNoEntryAndNextSelectsTheFirst)
     ExpectBalancedGestures(mTable.log);
 }
 
+TEST_F(ComboboxTest, PreviousFromTheFirstEntryWrapsToTheLast)
+{
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    combobox->SelectPrevious();
+    EXPECT_EQ(combobox->GetDisplayValue(), 4);
+    EXPECT_FLOAT_EQ(mTable.parameters[6].value, 1.0f) << "Noise";
+    combobox->SelectNext();
+    EXPECT_FLOAT_EQ(mTable.parameters[6].value, 0.0f) << "Saw";
+    ExpectBalancedGestures(mTable.log);
+}
+
+// The shown text keeps at most nb-char-max bytes; -1 and other negative
+// limits keep it whole, 0 shows nothing.
+TEST_F(ComboboxTest, TheCharacterLimitCutsTheShownText)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", "Triangle"},
+        {R"(nb-char-max="3")", "Tri"},
+        {R"(nb-char-max="0")", ""},
+        {R"(nb-char-max="-2")", "Triangle"},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[6].value = 0.5f;
+        Combobox* combobox = BuildOne(c.attributes);
+        ASSERT_NE(combobox, nullptr) << mLastError;
+        combobox->UpdateViewFromModel();
+        EXPECT_EQ(combobox->GetText(), c.shown) << c.attributes;
+    }
+}
+
 TEST_F(ComboboxTest, EmptyMainListStepsNowhere)
 {
     Combobox* combobox = BuildOne(R"(exclude-elements="Saw,Square,Triangle,Sine,Noise")");

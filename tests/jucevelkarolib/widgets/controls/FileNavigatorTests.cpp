@@ -121,6 +121,23 @@ TEST_F(FileNavigatorTest, RejectedChoicesWriteAndSignalNothing)
     EXPECT_TRUE(mTable.log.empty());
 }
 
+// A choice with an empty path is refused; for one file or a folder it also
+// forgets the current path, several files leave it alone.
+TEST_F(FileNavigatorTest, AnEmptyChosenPathForgetsTheCurrentPathExceptForSeveralFiles)
+{
+    FileNavigator* navigator = BuildNavigator(R"(param="60")");
+    ASSERT_NE(navigator, nullptr);
+    using Mode = FileNavigator::Mode;
+    for (const Mode mode : {Mode::kMultiFile, Mode::kFile, Mode::kFolder})
+    {
+        ASSERT_TRUE(navigator->OnChosen(Mode::kFile, {juce::File(Path("kick.wav"))}, false));
+        EXPECT_FALSE(navigator->OnChosen(mode, {juce::File()}, true));
+        EXPECT_EQ(navigator->GetCurrentPath(), mode == Mode::kMultiFile ? Path("kick.wav") : std::string())
+            << static_cast<int>(mode);
+    }
+    EXPECT_TRUE(mSignals.empty());
+}
+
 TEST_F(FileNavigatorTest, WithoutParamNothingIsWritten)
 {
     FileNavigator* navigator = BuildNavigator("");

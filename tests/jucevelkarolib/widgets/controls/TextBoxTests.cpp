@@ -266,7 +266,7 @@ TEST_F(TextBoxControlledTest, UnsuitableParametersFailTheBuildAndAnOpenEditClose
 {
     mTable.parameters[4] = WidgetParam{"Cutoff"};
     EXPECT_FALSE(Build(R"(<textbox title="t" param="4" data-type="dec" x="0" y="0" w="60" h="20"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("t: TextBox parameter must be data or discrete."),
+    EXPECT_NE(mBuilder->GetLastError().find("t: TextBox parameter must be data or discrete.(TextBox:642)"),
               std::string::npos);
 
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
@@ -274,7 +274,8 @@ TEST_F(TextBoxControlledTest, UnsuitableParametersFailTheBuildAndAnOpenEditClose
     mRoot->RemoveAllAttachedComponents();
     mTable.parameters[5] = WidgetParam{"Mode", {"a", "b"}};
     EXPECT_FALSE(Build(R"(<textbox title="t" param="5" x="0" y="0" w="60" h="20"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("must have data-type=\"dec\" or data-type=\"hex\"."),
+    EXPECT_NE(mBuilder->GetLastError().find("t: TextBox with discrete param must have data-type=\"dec\" or "
+                                            "data-type=\"hex\".(TextBox:644)"),
               std::string::npos);
 
     mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);

@@ -39,10 +39,12 @@ protected:
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
 
-    SoftKeyboard* BuildKeyboard(const std::string& extra)
+    SoftKeyboard* BuildKeyboard(const std::string& extra, int whiteMargin = 0)
     {
         const bool built = Build("<soft-keyboard title=\"kb\" param=\"100\" nb-keys=\"12\" "
-                                 "first-midi-note=\"60\" white-margin=\"0\" "
+                                 "first-midi-note=\"60\" white-margin=\"" +
+                                 std::to_string(whiteMargin) +
+                                 "\" "
                                  "white-pressed=\"keys/white_down.png\" white-released=\"keys/white_up.png\" "
                                  "black-pressed=\"keys/black_down.png\" black-released=\"keys/black_up.png\" "
                                  "x=\"0\" y=\"0\" w=\"560\" "
@@ -66,6 +68,33 @@ TEST_F(SoftKeyboardTest, LayoutGivesSevenWhiteKeysAndPlacesTheBlackOnes)
     const int b = static_cast<int>(12.0f * 80.0f / 20.0f); // 48
     EXPECT_EQ(spans[1], std::make_pair(80 - static_cast<int>(0.6f * b), 80 - static_cast<int>(0.6f * b) + b));
     EXPECT_EQ(kb->GetBlackHeight(), 60);
+    // Each black key sits before its white neighbour by its own share of
+    // its width: 0.6 before D and G, 0.4 before E and B, 0.5 before A.
+    EXPECT_EQ(spans[3], std::make_pair(141, 189));
+    EXPECT_EQ(spans[6], std::make_pair(292, 340));
+    EXPECT_EQ(spans[8], std::make_pair(376, 424));
+    EXPECT_EQ(spans[10], std::make_pair(461, 509));
+
+    // Over a black key its upper part plays it, the part below the white key.
+    struct Case
+    {
+        float y;
+        std::uint32_t played;
+    };
+    for (const Case c : {Case{30.0f, 101u}, Case{61.0f, 100u}})
+    {
+        kb->mouseDown(MouseAt(*kb, 70, c.y));
+        for (std::uint32_t id = 100; id < 103; ++id)
+            EXPECT_EQ(mTable.parameters[id].value > 0.0f, id == c.played) << c.y << " " << id;
+        kb->mouseUp(MouseAt(*kb, 70, c.y));
+    }
+
+    // A white margin is cut from the right of every white key.
+    mRoot->RemoveAllAttachedComponents();
+    SoftKeyboard* spaced = BuildKeyboard("", 4);
+    ASSERT_NE(spaced, nullptr) << mError;
+    EXPECT_EQ(spaced->GetSpans()[0], std::make_pair(0, 76));
+    EXPECT_EQ(spaced->GetSpans()[2], std::make_pair(80, 156));
 }
 
 TEST_F(SoftKeyboardTest, VelocityComesFromTheClickHeight)

@@ -1,6 +1,7 @@
 // The value rules of the slider base, the views and the features.
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "jucevelkarolib/src/declarativeui/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/declarativeui/Slots.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderViews.h"
@@ -338,6 +339,29 @@ TEST_F(SliderBehaviourTest, FeedbackElementsAreRefusedWithTheirTexts)
             ASSERT_NE(c.message, nullptr) << c.attributes << ": " << error.what();
             EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
         }
+    }
+}
+
+// The feedback is shown for a positive value of its slot only.
+TEST_F(SliderBehaviourTest, TheFeedbackSlotShowsItForPositiveValuesOnly)
+{
+    ISlider* slider =
+        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback'>"
+              "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
+    ASSERT_NE(slider, nullptr);
+    auto* feedback = dynamic_cast<WithFeedback*>(slider);
+    ASSERT_NE(feedback, nullptr);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("ShowHideFeedback", entry));
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_int;
+    const auto slot =
+        boost::any_cast<Velkaro::JuceVelkaroLib::DeclarativeUI::SlotFunctionOf<e_void_int>>(entry.value);
+    EXPECT_TRUE(feedback->mFeedbackShown);
+    for (const auto& [value, shown] :
+         {std::pair{0, false}, std::pair{2, true}, std::pair{-1, false}, std::pair{1, true}})
+    {
+        slot(value);
+        EXPECT_EQ(feedback->mFeedbackShown, shown) << value;
     }
 }
 

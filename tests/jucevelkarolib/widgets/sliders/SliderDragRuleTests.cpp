@@ -60,6 +60,8 @@ TEST_F(SliderDragRuleTest, MappedSensitivityFollowsTheValueOrItsDistanceFromTheD
     const Case cases[] = {
         {"defaults", "", 0.5f, true, 0.3f, 0, 0.004f},
         {"defaults, fine", "", 0.5f, true, 0.3f, ctrl, 0.00025f},
+        {"defaults, fine with the right button", "", 0.5f, true, 0.3f,
+         juce::ModifierKeys::rightButtonModifier, 0.00025f},
         {"range at 0", range, 0.5f, true, 0.0f, 0, 0.001f},
         {"range at 0.5", range, 0.5f, true, 0.5f, 0, 0.0055f},
         {"range at 1", range, 0.5f, true, 1.0f, 0, 0.01f},
@@ -206,6 +208,14 @@ TEST_F(SliderDragRuleTest, ACustomResetValueReplacesTheDefaultWhileSwitchedOn)
         EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f);
         EXPECT_TRUE(mTable.Balanced());
     }
+    // Left out, the custom value is the middle, whatever the parameter's default.
+    ResetTree();
+    mTable.params[1].value = 0.9f;
+    mTable.params[1].defaultValue = 0.2f;
+    ISlider* slider = Knob("customreset", "");
+    ASSERT_NE(slider, nullptr);
+    slider->mouseDoubleClick(MouseAt(*slider, 50, 50));
+    EXPECT_NEAR(mTable.params[1].value, 0.5f, 1e-5f);
 }
 
 TEST_F(SliderDragRuleTest, DiscretizationSnapsOnlyFromTwoStepsAndFollowsItsSlot)

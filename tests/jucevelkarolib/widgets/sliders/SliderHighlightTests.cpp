@@ -109,6 +109,9 @@ TEST_F(SliderHighlightTest, DraggedEndsKeepTheRegionWideEnoughInsideTheTravel)
         {"end down to 0.32", {0.3f, 0.6f}, 0, -70.0f, {0.27f, 0.32f}},
         {"end on down to 0.02", {0.3f, 0.6f}, 0, -145.0f, {0.0f, 0.05f}},
         {"start up to 0.99", {0.3f, 0.5f}, shift, 172.5f, {0.95f, 1.0f}},
+        {"start pushes the end", {0.3f, 0.5f}, shift, 50.0f, {0.5f, 0.55f}},
+        {"control moves the start", {0.3f, 0.6f}, juce::ModifierKeys::ctrlModifier, 25.0f, {0.4f, 0.6f}},
+        {"alt moves the end", {0.3f, 0.6f}, juce::ModifierKeys::altModifier, 25.0f, {0.3f, 0.7f}},
     };
     for (const Case& c : cases)
     {
@@ -168,6 +171,9 @@ TEST_F(SliderHighlightTest, TheSwitchesAreReadTheWayTheSliderShowsThem)
         {true, 1.0f, 1.0f, 0.0f, true, false, true},
         // Any non-zero hover value hovers, but only above a half shows.
         {false, 0.0f, 0.0f, 0.3f, false, false, true},
+        // A switch exactly at a half is not above it.
+        {false, 0.5f, 1.0f, 0.0f, false, false, false},
+        {false, 0.0f, 1.0f, 0.5f, false, false, true},
     };
     for (const Case& c : cases)
     {

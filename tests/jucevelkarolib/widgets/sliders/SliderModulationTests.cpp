@@ -48,6 +48,7 @@ TEST_F(SliderModulationTest, AmountDragsHoldAtTheCentreAndAtTheRangesEnd)
         {"below the bottom", 0.1f, 0.4f, 0.04f, 0.44f, false},
         {"back up to the bottom", 0.1f, 0.4f, 0.08f, 0.45f, false},
         {"back down to the top", 0.9f, 0.6f, -0.08f, 0.55f, false},
+        {"down from beyond the top, not yet at it", 0.6f, 0.95f, -0.35f, 0.675f, true},
     };
     for (const Case& c : cases)
     {
@@ -154,6 +155,47 @@ TEST_F(SliderModulationTest, ModifiersChooseBetweenAmountAndBase)
         int id = 1;
         slider->HandleMouseEvent(0, MouseAt(*slider, 48, 48, c.mods | left), id);
         EXPECT_EQ(id, c.expected);
+    }
+}
+
+// An assigned amount crosses its range over 375 pixels (backwards when
+// reversed); fine-tuning, the base and an unassigned amount keep the
+// slider's own step.
+TEST_F(SliderModulationTest, AnAssignedAmountHasItsOwnDragStep)
+{
+    using Velkaro::JuceVelkaroLib::WithModulationDisplay;
+    struct Case
+    {
+        const char* extra;
+        bool assigned;
+        int mods;
+        std::uint32_t param;
+        float expected;
+    };
+    const float none = ISlider::kNoOverride;
+    const Case cases[] = {
+        {"", true, 0, kAmountParam, 1.0f / 375.0f},
+        {"mod-reverse='1'", true, 0, kAmountParam, -1.0f / 375.0f},
+        {"", true, juce::ModifierKeys::ctrlModifier, kAmountParam, none},
+        {"mod-reverse='1'", true, juce::ModifierKeys::ctrlModifier, kAmountParam, -none},
+        {"", false, 0, kAmountParam, none},
+        {"", true, 0, 1, none},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.extra) + " " + std::to_string(c.mods) + " " + std::to_string(c.param));
+        ResetTree();
+        ISlider* slider =
+            Build(std::string("<softknob title='s' x='0' y='0' w='96' h='96' param='1' type='modulation' ") +
+                  c.extra +
+                  "><multiple_params param='1'/><multiple_params param='2' title='mod-amount'/>"
+                  "</softknob>");
+        auto* feature = dynamic_cast<WithModulationDisplay*>(slider);
+        ASSERT_NE(feature, nullptr);
+        feature->SetModulationAssigned(c.assigned);
+        EXPECT_FLOAT_EQ(
+            slider->GetDragStepOverride(MouseAt(*slider, 48, 48, c.mods), static_cast<int>(c.param)),
+            c.expected);
     }
 }
 

@@ -186,6 +186,8 @@ TEST_F(SliderTest, SteppedCircularAndBoundedDrags)
     ASSERT_NE(slider, nullptr) << mLastError;
     DragY(*slider, 300, 250);
     EXPECT_NEAR(Value(10), 0.1f, 1e-5f) << "past 1 continues from 0";
+    DragY(*slider, 250, 300);
+    EXPECT_NEAR(Value(10), 0.9f, 1e-5f) << "below 0 continues from 1";
 
     mRoot->RemoveAllAttachedComponents();
     mTable.parameters[10].value = 0.6f;
@@ -253,6 +255,10 @@ TEST_F(SliderTest, FaderJumpsOnlyBesideItsCursor)
     slider->mouseDown(MouseAt(*slider, 20, 80));
     slider->mouseUp(MouseAt(*slider, 20, 80));
     EXPECT_NEAR(Value(10), 0.2f, 1e-5f) << "beside it";
+    // Half the cursor's 20 pixels is a tenth of the travel: 0.11 away jumps.
+    slider->mouseDown(MouseAt(*slider, 20, 69));
+    slider->mouseUp(MouseAt(*slider, 20, 69));
+    EXPECT_NEAR(Value(10), 0.31f, 1e-5f) << "just past half the cursor";
     // The cursor is as wide as the fader, keeps its ratio, and runs from the
     // bottom at 0 to the top at 1.
     const auto cursor =
