@@ -1,0 +1,144 @@
+// A host restores a session's state after the instance has played another
+// program: the restored sound is the state's, whatever road the program
+// took to the engine (a block's program change in real time or offline, a
+// change the host told the controller).
+#include "BundleHost.h"
+#include "HeardNotes.h"
+#include "ProgramParam.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Velkaro::PluginChecks;
+using namespace Steinberg;
+using HeardNotes::kBlock;
+using HeardNotes::kRate;
+
+// A program without samples, whose chord stands well above the start-up
+// program's.
+constexpr int kLouderProgram = 8;
+const int kChordFrames = HeardNotes::Frame(0.3);
+
+double Db(double level)
+{
+    return 20.0 * std::log10(std::max(level, 1e-12));
+}
+
+// The level of a chord struck at the start of the next block, in dB; the
+// chord is released and left to ring out afterwards.
+double ChordLevel(CVst3Instance& instance)
+{
+    std::vector<Vst::Event> on;
+    std::vector<Vst::Event> off;
+    for (const int note : HeardNotes::kNotes)
+    {
+        on.push_back(NoteOn(note, 0.8f, 0));
+        off.push_back(NoteOff(note, 0));
+    }
+    const SStereo out = instance.Render(kChordFrames, kBlock, on);
+    instance.Render(HeardNotes::Frame(0.5), kBlock, off);
+    return Db(Rms(out.mLeft));
+}
+
+// Waits until the chord plays level (within 0.5 dB); answers the last level
+// heard.
+double ChordReaches(CVst3Instance& instance, double level)
+{
+    double heard = -1000.0;
+    Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            heard = ChordLevel(instance);
+            return std::fabs(heard - level) <= 0.5;
+        });
+    return heard;
+}
+
+// The level of the chord once it no longer changes from one chord to the
+// next.
+double SettledChordLevel(CVst3Instance& instance)
+{
+    double last = -1000.0;
+    double level = 0.0;
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            level = ChordLevel(instance);
+            const bool settled = level > -200.0 && std::fabs(level - last) < 0.01;
+            last = level;
+            return settled;
+        }))
+        << "the chord never settles";
+    return level;
+}
+
+enum class Road
+{
+    kBlockPoint,
+    kControllerFromAnotherThread,
+};
+
+struct SRoadRow
+{
+    const char* mLabel;
+    Road mRoad;
+    Vst::ProcessModes mMode;
+};
+
+void PrintTo(const SRoadRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductStateAfterProgram : public testing::TestWithParam<SRoadRow>
+{
+};
+
+TEST_P(ProductStateAfterProgram, TheRestoredStatePlaysAsSaved)
+{
+    const SRoadRow& row = GetParam();
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock, row.mMode));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    const double saved = SettledChordLevel(instance);
+    const std::vector<char> state = instance.GetState();
+    ASSERT_FALSE(state.empty());
+
+    const double value = program.ValueOf(kLouderProgram);
+    if (row.mRoad == Road::kBlockPoint)
+        instance.Render(kBlock, kBlock, {}, {{program.mId, 0, value}});
+    else
+    {
+        std::thread host([&] { instance.Controller()->setParamNormalized(program.mId, value); });
+        host.join();
+    }
+    const double louder = SettledChordLevel(instance);
+    ASSERT_GT(louder - saved, 2.0) << "the program does not change the chord's level";
+
+    ASSERT_EQ(instance.SetState(state), kResultOk);
+    const double heard = ChordReaches(instance, saved);
+    EXPECT_NEAR(heard, saved, 0.5) << "the restored state plays " << heard << " dB, saved at " << saved
+                                   << " dB; the program before it played " << louder << " dB";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ProductStateAfterProgram,
+    testing::Values(SRoadRow{"ABlockPointInRealTime", Road::kBlockPoint, Vst::kRealtime},
+                    SRoadRow{"ABlockPointOffline", Road::kBlockPoint, Vst::kOffline},
+                    SRoadRow{"TheControllerToldFromAnotherThread", Road::kControllerFromAnotherThread,
+                             Vst::kRealtime}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+} // namespace
