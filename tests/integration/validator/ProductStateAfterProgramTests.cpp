@@ -93,6 +93,9 @@ struct SRoadRow
     const char* mLabel;
     Road mRoad;
     Vst::ProcessModes mMode;
+    // The state comes right after the change's block, before the program
+    // has settled (its load on the message thread may still be to come).
+    bool mAtOnce = false;
 };
 
 void PrintTo(const SRoadRow& row, std::ostream* os)
@@ -123,8 +126,14 @@ TEST_P(ProductStateAfterProgram, TheRestoredStatePlaysAsSaved)
         std::thread host([&] { instance.Controller()->setParamNormalized(program.mId, value); });
         host.join();
     }
-    const double louder = SettledChordLevel(instance);
-    ASSERT_GT(louder - saved, 2.0) << "the program does not change the chord's level";
+    double louder = 0.0;
+    if (row.mAtOnce)
+        instance.Render(kBlock, kBlock, {});
+    else
+    {
+        louder = SettledChordLevel(instance);
+        ASSERT_GT(louder - saved, 2.0) << "the program does not change the chord's level";
+    }
 
     ASSERT_EQ(instance.SetState(state), kResultOk);
     const double heard = ChordReaches(instance, saved);
@@ -138,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SRoadRow{"ABlockPointInRealTime", Road::kBlockPoint, Vst::kRealtime},
                     SRoadRow{"ABlockPointOffline", Road::kBlockPoint, Vst::kOffline},
                     SRoadRow{"TheControllerToldFromAnotherThread", Road::kControllerFromAnotherThread,
-                             Vst::kRealtime}),
+                             Vst::kRealtime},
+                    SRoadRow{"ABlockPointInRealTimeThenTheStateAtOnce", Road::kBlockPoint, Vst::kRealtime,
+                             true},
+                    SRoadRow{"ABlockPointOfflineThenTheStateAtOnce", Road::kBlockPoint, Vst::kOffline, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
