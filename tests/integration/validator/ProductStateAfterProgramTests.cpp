@@ -142,15 +142,15 @@ TEST_P(ProductStateAfterProgram, TheRestoredStatePlaysAsSaved)
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, ProductStateAfterProgram,
-    testing::Values(SRoadRow{"ABlockPointInRealTime", Road::kBlockPoint, Vst::kRealtime},
-                    SRoadRow{"ABlockPointOffline", Road::kBlockPoint, Vst::kOffline},
-                    SRoadRow{"TheControllerToldFromAnotherThread", Road::kControllerFromAnotherThread,
-                             Vst::kRealtime},
-                    SRoadRow{"ABlockPointInRealTimeThenTheStateAtOnce", Road::kBlockPoint, Vst::kRealtime,
-                             true},
-                    SRoadRow{"ABlockPointOfflineThenTheStateAtOnce", Road::kBlockPoint, Vst::kOffline, true}),
-    [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(Roads, ProductStateAfterProgram,
+                         testing::Values(SRoadRow{"ABlockPointInRealTime", Road::kBlockPoint, Vst::kRealtime},
+                                         SRoadRow{"ABlockPointOffline", Road::kBlockPoint, Vst::kOffline},
+                                         SRoadRow{"TheControllerToldFromAnotherThread",
+                                                  Road::kControllerFromAnotherThread, Vst::kRealtime},
+                                         SRoadRow{"ABlockPointInRealTimeThenTheStateAtOnce",
+                                                  Road::kBlockPoint, Vst::kRealtime, true},
+                                         SRoadRow{"ABlockPointOfflineThenTheStateAtOnce", Road::kBlockPoint,
+                                                  Vst::kOffline, true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
