@@ -243,6 +243,19 @@ TEST_F(ParameterBindingTest, LookUpsOutsideTheListLogAndAnswerMinusOne)
     EXPECT_FALSE(widget.IsParamNotified(5));
 }
 
+TEST_F(ParameterBindingTest, AssignmentLookUpsFallBackAsDocumented)
+{
+    BoundWidget widget(generator, {7, 8});
+    EXPECT_EQ(widget.GetAssignmentParamId(), -1) << "no override yet";
+    widget.SetAssignmentOverride(42);
+    EXPECT_EQ(widget.GetAssignmentParamId(), 42);
+
+    const auto* first = widget.GetMidiAssignable(7);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(widget.GetMidiAssignable(8), first);
+    EXPECT_EQ(widget.GetMidiAssignable(99), first) << "an id without a binding takes the first binding's";
+}
+
 TEST_F(ParameterBindingTest, ItemIndexMapsOntoTheItemSteps)
 {
     struct Case
