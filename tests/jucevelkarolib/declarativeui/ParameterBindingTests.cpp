@@ -145,6 +145,16 @@ TEST_F(ParameterBindingTest, OnlyTheFirstBindingIsNotifiedUntilNotifyAll)
     EXPECT_EQ(widget.GetNotifiedDisplayNames(), (std::vector<std::string>{"Cutoff"}));
 }
 
+TEST_F(ParameterBindingTest, NotifyFlagFollowsItsLastSetting)
+{
+    BoundWidget widget(generator, {7, 8});
+    for (const int on : {1, 0, 2, -1})
+    {
+        widget.SetParamNotify(1, on);
+        EXPECT_EQ(widget.IsParamNotified(1), on > 0) << on;
+    }
+}
+
 TEST_F(ParameterBindingTest, ResetParamUsesTheDefaultOfTheFirstBindingWhileNoneIsCurrent)
 {
     BoundWidget widget(generator, {7, 8});
