@@ -60,6 +60,11 @@ TEST(AttributeReaders, BoundIsInclusiveAndMessagesShowBothNumbers)
     Xml equal("<e a='12.5'/>");
     EXPECT_EQ(UIBuilderUtils::GetBoundedFloatAttribute("a", equal.Root(), nullptr, kNumbers, 12.5f, "ctx"),
               12.5f);
+    Xml ten("<e a='10'/>");
+    EXPECT_EQ(UIBuilderUtils::GetAttributeInt("a", ten.Root(), nullptr, -1, kNumbers, 10), 10);
+    EXPECT_EQ(UIBuilderUtils::GetAttributeUInt("a", ten.Root(), nullptr, 0, kNumbers, 10), 10u);
+    EXPECT_EQ(UIBuilderUtils::GetAttributeFloat("a", ten.Root(), nullptr, 0.0f, kNumbers, 10.0f), 10.0f);
+    EXPECT_EQ(UIBuilderUtils::GetRequiredAttributeInt("a", ten.Root(), nullptr, kNumbers, 10, "ctx"), 10);
 
     struct Case
     {

@@ -127,6 +127,42 @@ TEST_F(ComponentTreeTest, SignalsReachTheirSlotsAfterTheBuild)
     EXPECT_EQ(Component("led_1")->GetConnections().size(), 1u);
 }
 
+// Without "self_connection" a multi_connect also wires each component that
+// is both a source and a destination to itself.
+TEST_F(ComponentTreeTest, MultiConnectWiresAComponentToItselfUnlessTold)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool selfOpened;
+        std::size_t connections;
+    };
+    for (const Case& c : {Case{"", true, 2u}, Case{" self_connection='0'", false, 1u}})
+    {
+        SCOPED_TRACE(c.attribute);
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        WriteGui("self_gui.xml",
+                 std::string("<rootnode><components x='0' y='0' w='50' h='50'>"
+                             "<smartcomponent title='a' x='0' y='0' w='5' h='5'/>"
+                             "<smartcomponent title='b' x='5' y='0' w='5' h='5'/></components>"
+                             "<actions><multi_connect title='m' signal='MouseDownVoid' "
+                             "slot='OpenComponentVoid'") +
+                     c.attribute +
+                     "><src name='a'/><dest name='a'/><dest name='b'/></multi_connect>"
+                     "</actions></rootnode>");
+        ASSERT_TRUE(Build("self_gui.xml")) << mBuilder->GetLastError();
+        Component("a")->setVisible(false);
+        Component("b")->setVisible(false);
+        Fire<DUI::e_void_void>(*Component("a"), "MouseDownVoid");
+        EXPECT_EQ(Component("a")->isVisible(), c.selfOpened);
+        EXPECT_TRUE(Component("b")->isVisible());
+        EXPECT_EQ(Component("a")->GetConnections().size(), c.connections);
+    }
+}
+
 TEST_F(ComponentTreeTest, ConnectionsNeverOutliveTheirDestinationOrSource)
 {
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();

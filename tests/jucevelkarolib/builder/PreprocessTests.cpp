@@ -1,7 +1,12 @@
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilderUtils.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 
 namespace BuilderTest
 {
@@ -161,6 +166,16 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         "Group failed in array: as soon as there is a group, we cant have different children - move it "
         "to a group wihtout replace",
         "ReplaceNodeGetListOfAliasMap");
+    // That message names a fixed place of its own.
+    try
+    {
+        Walk("<array><group><a/></group><b/></array>");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_TRUE(std::string(error.what()).ends_with("(ReplaceNodeGetListOfAliasMap:89)")) << error.what();
+    }
 }
 
 // The loop's own messages name fixed lines of the builder's utilities.
@@ -256,6 +271,9 @@ TEST_F(Preprocess, ArrayPassesAssignDeclaredConstantsAndKeepTheLastValue)
          {"t=c-8", "t=b-9", "t=a-10"}},
         {"<array><group><replace src='K' from='1' to='2'/><t v='K'/></group><group><u/></group></array>",
          {"group", "group", "t=1", "t=2", "u"}},
+        // A letter alias may reach z, no further.
+        {"<array><replace src='N' from='0' to='1' src2='B' from2='y'/><t v='N-B'/></array>",
+         {"t=0-y", "t=1-z"}},
         {"<t v='outer'/><replace src='N' from='4' to='5'/><if constant='1'><u/></if>",
          {"t=outer", "if", "t=outer", "if"}},
     };
@@ -276,6 +294,55 @@ TEST_F(Preprocess, ArrayPublishesWhollyNumericAliasesWhenAsked)
                    kPublishNumbers),
               (std::vector<std::string>{"t#10", "t#20"}));
     EXPECT_EQ(mBuilder.GetShared().mNumericConstants.count("L"), 0u);
+}
+
+TEST_F(Preprocess, ArraysLogTheirDuplicatesAndTimedDirectivesTheirTimes)
+{
+    DeclareText("N");
+    DeclareText("K");
+    struct Case
+    {
+        const char* xml; // the children of <panel title='main'>
+        unsigned flags;
+        std::vector<std::string> notices; // "gui", in order
+        std::string timing;               // a regular expression; empty: no timing line
+    };
+    const Case cases[] = {
+        {"<array title='knobs'><replace src='N' from='1' to='2'/><t/></array>",
+         UIBuilderUtils::kTimeArrays,
+         {"[XML] Array - Duplicate node - No item - Add one duplicate. Src = N Dest = 1",
+          "[XML] Array - Duplicate node - No item - Add one duplicate. Src = N Dest = 2",
+          "[XML] Array - Duplicate node 2 times."},
+         "Build Array knobs - parent : main : [0-9]+ ms"},
+        {"<array title='knobs'><replace src='N' from='0' to='0'><item src='K' "
+         "dest='x'/></replace><t/></array>",
+         0,
+         {"[XML] Array - Duplicate node - Item - Add one duplicate. Src = K Dest = x",
+          "[XML] Array - Duplicate node 1 times."},
+         ""},
+        {"<for src='i' from='0' to='1' title='rows'><a/></for>",
+         UIBuilderUtils::kTimeArrays,
+         {},
+         "Build Array rows - parent : main : [0-9]+ ms"},
+        {"<for src='i' from='0' to='1'><a/></for>", UIBuilderUtils::kTimeArrays, {}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.xml);
+        declarativeui_test::LogCapture log("timing debug\n");
+        const Xml xml(std::string("<panel title='main'>") + c.xml + "</panel>");
+        UIBuilderUtils::PreprocessXmlNode(
+            *xml.Root(), mBuilder.GetShared(), std::string(), [](const Node&) {}, c.flags);
+        EXPECT_EQ(log.Messages("gui", "notice"), c.notices);
+        const std::vector<std::string> timings = log.Messages("timing", "notice");
+        if (c.timing.empty())
+            EXPECT_TRUE(timings.empty()) << ::testing::PrintToString(timings);
+        else
+        {
+            ASSERT_EQ(timings.size(), 1u) << ::testing::PrintToString(timings);
+            EXPECT_TRUE(std::regex_match(timings[0], std::regex(c.timing))) << timings[0];
+        }
+    }
 }
 
 } // namespace

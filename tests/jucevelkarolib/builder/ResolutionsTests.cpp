@@ -193,6 +193,21 @@ TEST_F(Resolutions, UnknownNameIsLoggedWithWhereItWasRefusedAnEmptyOneIsNot)
         << errors[0];
 }
 
+// The image set is the first whose number, over the display's scale, reaches
+// the current resolution's: an equal one is taken.
+TEST_F(Resolutions, ImageSetIsTheFirstThatReachesTheCurrentResolution)
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || display->scale != 1.0)
+        GTEST_SKIP() << "the case is worked out for one display of scale 1";
+    TestBuilder builder(&mRoot);
+    Read(builder, "<r name='100%' w='100' h='100'/><r name='150%' w='150' h='150'/>"
+                  "<r name='200%' w='200' h='200'/>");
+    builder.SetResolution("150%");
+    EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::GetInstance()->GetResolution(),
+              "150%");
+}
+
 TEST_F(Resolutions, StepsToNeighboursWithinTheList)
 {
     TestBuilder builder(&mRoot);

@@ -145,6 +145,16 @@ TEST_F(ParameterBindingTest, OnlyTheFirstBindingIsNotifiedUntilNotifyAll)
     EXPECT_EQ(widget.GetNotifiedDisplayNames(), (std::vector<std::string>{"Cutoff"}));
 }
 
+TEST_F(ParameterBindingTest, NotifyFlagFollowsItsLastSetting)
+{
+    BoundWidget widget(generator, {7, 8});
+    for (const int on : {1, 0, 2, -1})
+    {
+        widget.SetParamNotify(1, on);
+        EXPECT_EQ(widget.IsParamNotified(1), on > 0) << on;
+    }
+}
+
 TEST_F(ParameterBindingTest, ResetParamUsesTheDefaultOfTheFirstBindingWhileNoneIsCurrent)
 {
     BoundWidget widget(generator, {7, 8});
@@ -241,6 +251,19 @@ TEST_F(ParameterBindingTest, LookUpsOutsideTheListLogAndAnswerMinusOne)
                         "controller list (size:2)"),
               1u);
     EXPECT_FALSE(widget.IsParamNotified(5));
+}
+
+TEST_F(ParameterBindingTest, AssignmentLookUpsFallBackAsDocumented)
+{
+    BoundWidget widget(generator, {7, 8});
+    EXPECT_EQ(widget.GetAssignmentParamId(), -1) << "no override yet";
+    widget.SetAssignmentOverride(42);
+    EXPECT_EQ(widget.GetAssignmentParamId(), 42);
+
+    const auto* first = widget.GetMidiAssignable(7);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(widget.GetMidiAssignable(8), first);
+    EXPECT_EQ(widget.GetMidiAssignable(99), first) << "an id without a binding takes the first binding's";
 }
 
 TEST_F(ParameterBindingTest, ItemIndexMapsOntoTheItemSteps)

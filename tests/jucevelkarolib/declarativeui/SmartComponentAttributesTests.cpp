@@ -590,6 +590,24 @@ TEST_F(ComponentImagesTest, AnImageMissingFromTheCacheIsReloaded)
     EXPECT_TRUE(mComponent.GetImage("none")->isNull());
 }
 
+// Every look-up of a name without an image answers nothing and leaves its
+// outputs as they were; an empty strip path stores nothing.
+TEST_F(ComponentImagesTest, LookUpsOfANameWithoutAnImageAnswerNothing)
+{
+    WritePng(mResources / "icon.png", kGreen, 8, 6);
+    ASSERT_TRUE(mComponent.AddImage("image", "icon.png", true));
+    int width = -7;
+    int height = -8;
+    EXPECT_FALSE(mComponent.GetImageInfo("none", width, height));
+    EXPECT_FALSE(mComponent.GetStripFrameInfo("none", 0, width, height));
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -8);
+    EXPECT_TRUE(mComponent.GetImageFromStrip("none", 0)->isNull());
+    EXPECT_EQ(mComponent.GetBackgroundImagePath(), "");
+    EXPECT_FALSE(mComponent.SetImageStrip("strip", ""));
+    EXPECT_FALSE(mComponent.HasImage("strip"));
+}
+
 // The frame files of a strip put the index between the stem and the
 // extension; a name without an extension takes the index at its end.
 TEST_F(ComponentImagesTest, StripFrameSizesAreReadFromTheNumberedFiles)

@@ -285,6 +285,55 @@ TEST_F(DrawableAttributesTest, MissingAttributesComeFromThePredefinedStyle)
     EXPECT_EQ(drawable.GetText(), "own");
 }
 
+// A typeface family of the system without a bold style; empty when every
+// installed family has one.
+std::string FamilyWithoutBold()
+{
+    for (const juce::String& family : juce::Font::findAllTypefaceNames())
+    {
+        const juce::StringArray styles = juce::Font::findAllTypefaceStyles(family);
+        if (!styles.isEmpty() && !styles.contains("bold", true))
+            return family.toStdString();
+    }
+    return std::string();
+}
+
+TEST_F(DrawableAttributesTest, BoldOnAFamilyWithoutABoldStyleListsTheStylesThereAre)
+{
+    const std::string family = FamilyWithoutBold();
+    if (family.empty())
+        GTEST_SKIP() << "every installed typeface family has a bold style";
+    const std::string message =
+        "Component: knob, bold type not available for the following font : " + family +
+        "<Regular> Available: [" +
+        juce::Font::findAllTypefaceStyles(family).joinIntoString(", ").toStdString() + "]";
+    struct Case
+    {
+        const char* label;
+        std::function<void(VDrawable&)> act;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"read from the element",
+         [&](VDrawable& d) { Read(d, "<drawable font='" + family + "' bold='1'/>"); },
+         "GetDrawableAttribute"},
+        {"set as an attribute",
+         [&](VDrawable& d)
+         {
+             d.SetFont(juce::Font(family, 12.0f, juce::Font::plain));
+             d.SetBold(true);
+         },
+         "SetBold"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        VDrawable drawable("knob");
+        drawable.SetSize(10, 10);
+        ExpectFailure([&] { c.act(drawable); }, message, c.location);
+    }
+}
+
 struct RefusalCase
 {
     const char* name;

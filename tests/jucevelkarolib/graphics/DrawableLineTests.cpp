@@ -193,11 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DrawableLineTest, PointsNeedAKnownHostSizeAndStayAsTheyWere)
 {
-    DrawableLine line("wire");
-    ExpectFailure([&] { line.SetRelPoints(1, 2, 3, 4); },
-                  "Parent Bounds should be defined before parsing the line", "SetRelPoints");
-    EXPECT_EQ(line.GetX1(), 0.0f);
-    EXPECT_EQ(line.GetY2(), 0.0f);
+    // No size at all, then a width without a height.
+    for (const int width : {0, 10})
+    {
+        SCOPED_TRACE(width);
+        DrawableLine line("wire");
+        line.SetSize(width, 0);
+        ExpectFailure([&] { line.SetRelPoints(1, 2, 3, 4); },
+                      "Parent Bounds should be defined before parsing the line", "SetRelPoints");
+        EXPECT_EQ(line.GetX1(), 0.0f);
+        EXPECT_EQ(line.GetY2(), 0.0f);
+    }
 }
 
 } // namespace

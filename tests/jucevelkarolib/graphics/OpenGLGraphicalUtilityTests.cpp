@@ -58,6 +58,8 @@ TEST(OpenGLGraphicalUtilityTest, StrokeHasTheRequestedWidthAlongEverySegment)
         {"one point", {{1, 1}}, 2, 0},
         {"segment", {{0, 0}, {10, 0}}, 2, 4},
         {"right angle", {{0, 0}, {10, 0}, {10, 10}}, 4, 8},
+        // A turn whose directions' dot product is -0.6 still takes a mitre.
+        {"sharp turn", {{0, 0}, {10, 0}, {4, 8}}, 2, 8},
         {"closed square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 2, 20},
     };
     for (const Case& c : cases)
@@ -89,6 +91,11 @@ TEST(OpenGLGraphicalUtilityTest, StrokeHasTheRequestedWidthAlongEverySegment)
     U::VertexList strip;
     U::StrokePolyline({{0, 0}, {10, 0}}, strip, 2);
     EXPECT_EQ(strip, (U::VertexList{0, 1, 0, -1, 10, 1, 10, -1}));
+
+    // Past the limit (a dot product of -0.8) the joint gets a bevel
+    // triangle of three more vertices.
+    U::StrokePolyline({{0, 0}, {10, 0}, {2, 6}}, strip, 2);
+    EXPECT_EQ(strip.size(), 11u * 2);
 
     U::StrokePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, strip, 2);
     // The strip closes: it ends with the first side (0,0)-(10,0) again, whose

@@ -689,8 +689,8 @@ INSTANTIATE_TEST_SUITE_P(
     Words, SidesParser,
     ::testing::Values(FlagCase{"1", 15, ""}, FlagCase{"2", 0, ""}, FlagCase{"0", 0, ""},
                       FlagCase{"0x1", 15, ""}, FlagCase{"tl", 5, ""}, FlagCase{"a", 15, ""},
-                      FlagCase{"ab", 15, ""}, FlagCase{"TT", 1, ""},
-                      FlagCase{"", -1, "Bad corner flag for drawable panel: \"\"."},
+                      FlagCase{"ab", 15, ""}, FlagCase{"TT", 1, ""}, FlagCase{"lr", 12, ""},
+                      FlagCase{"b", 2, ""}, FlagCase{"", -1, "Bad corner flag for drawable panel: \"\"."},
                       FlagCase{"top", -1, "Bad corner flag for drawable panel: \"top\"."},
                       FlagCase{"x", -1, "Unknown Corner flag 'x' for drawable panel: \"x\"."}));
 
