@@ -110,6 +110,17 @@ class ProductStateAfterProgram : public testing::TestWithParam<SRoadRow>
 TEST_P(ProductStateAfterProgram, TheRestoredStatePlaysAsSaved)
 {
     const SRoadRow& row = GetParam();
+    // The program's chord once its samples are all in: an instance that
+    // renders offline waits for them.
+    double louder = 0.0;
+    {
+        CVst3Instance reference;
+        ASSERT_TRUE(reference.Start(kRate, kBlock, Vst::kOffline));
+        const SProgramParam program = ProgramParamOf(reference);
+        ASSERT_NE(program.mId, Vst::kNoParamId);
+        reference.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(kLouderProgram)}});
+        louder = SettledChordLevel(reference);
+    }
     CVst3Instance instance;
     ASSERT_TRUE(instance.Start(kRate, kBlock, row.mMode));
     const SProgramParam program = ProgramParamOf(instance);
@@ -126,19 +137,20 @@ TEST_P(ProductStateAfterProgram, TheRestoredStatePlaysAsSaved)
         std::thread host([&] { instance.Controller()->setParamNormalized(program.mId, value); });
         host.join();
     }
-    double louder = 0.0;
+    ASSERT_GT(louder - saved, 2.0) << "the program does not change the chord's level";
     if (row.mAtOnce)
         instance.Render(kBlock, kBlock, {});
     else
     {
-        louder = SettledChordLevel(instance);
-        ASSERT_GT(louder - saved, 2.0) << "the program does not change the chord's level";
+        // A sample the program plays may still be on its way in real time.
+        const double played = ChordReaches(instance, louder);
+        ASSERT_NEAR(played, louder, 0.5) << "the program never plays as it does once loaded";
     }
 
     ASSERT_EQ(instance.SetState(state), kResultOk);
     const double heard = ChordReaches(instance, saved);
     EXPECT_NEAR(heard, saved, 0.5) << "the restored state plays " << heard << " dB, saved at " << saved
-                                   << " dB; the program before it played " << louder << " dB";
+                                   << " dB; the program before it plays " << louder << " dB";
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
 
