@@ -205,14 +205,16 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
     return result;
 }
 
-std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept
+std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change,
+                                                        bool applied) noexcept
 {
     if (!change)
         return 0;
     const bool changes = mProgramChanges.ChangesProgram(change.mTag, change.mValue);
     const std::uint64_t request =
-        mProgramChanges.RequestFromAudio(change.mTag, change.mValue, mHostValues.QueueStamp());
-    if (changes)
+        mProgramChanges.RequestFromAudio(change.mTag, change.mValue, mHostValues.QueueStamp(), applied);
+    // A program the block handed the engine plays on through its load.
+    if (changes && !applied)
         mSilentUntilServed.store(request, std::memory_order_release);
     WakeEngineOutputTick(true);
     WakeProgramWorker();

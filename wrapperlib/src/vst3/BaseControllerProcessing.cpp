@@ -2,6 +2,7 @@
 // the per-block hand-off to the processing objects.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
@@ -267,6 +268,14 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
                         ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
+    // The engine holds the program being loaded: the value is the one it
+    // already plays.
+    if (mEngineHoldsLoad.load(std::memory_order_acquire) && ParameterIds::GetSlot(paramId) == 0)
+    {
+        if (value.IsFloat())
+            GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
+        return true;
+    }
     if (!GetProcessDataManager()->QueueSlotValueToEngine(
             paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *GetPlugInsManager()))
     {
@@ -384,6 +393,13 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         return mixer.Process(data, multiCore);
     if (data.processMode != Vst::kOffline)
     {
+        // The message thread loads no other program meanwhile (the load of
+        // one the engine holds aside).
+        const bool loading = mLoadingPreset.load(std::memory_order_acquire) &&
+                             !mEngineHoldsLoad.load(std::memory_order_acquire);
+        if (const EngineProgram* program = mProgramChanges.PreparedFor(change.mTag, change.mValue);
+            program != nullptr && !loading && !IsApplyingState())
+            return RenderPreparedProgramChange(data, change, *program);
         const bool processed = mixer.Process(data, multiCore);
         // Kept before the request, under the number it will have: the load
         // may follow the request at once.
@@ -403,6 +419,26 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
     mPostedMessages.Await();
     if (frame == 0)
         return mixer.Process(data, multiCore) || processed;
+    if (frame < data.numSamples)
+        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    return processed;
+}
+
+bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const BlockProgramChange& change,
+                                                 const EngineProgram& program) noexcept
+{
+    PlugInsMixer& mixer = *GetPlugInsMixer();
+    const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
+    const std::int32_t frame = std::clamp(change.mFrame, 0, data.numSamples);
+    // The engine blocks end at the change's frame, so that the program
+    // sounds from there on, never before.
+    bool processed = frame > 0 && mixer.ProcessPart(data, 0, frame, multiCore, true);
+    // The host values from the change's frame on are set again over the
+    // load that follows (kept before the request, under its number).
+    mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                    mProgramChanges.RequestedCount() + 1);
+    const bool applied = mixer.ApplyProgram(program);
+    RequestBlockProgramChange(change, applied);
     if (frame < data.numSamples)
         processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
     return processed;
