@@ -81,6 +81,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -436,16 +437,23 @@ public:
     public:
         EngineHoldsLoad(BaseController& controller, bool holds)
             : mController(controller),
-              mBefore(controller.mEngineHoldsLoad.exchange(holds, std::memory_order_acq_rel))
+              mBefore(controller.mEngineHoldsLoad.exchange(holds, std::memory_order_acq_rel)),
+              mBeforeThread(controller.mEngineHoldsLoadThread.exchange(std::this_thread::get_id(),
+                                                                       std::memory_order_acq_rel))
         {
         }
-        ~EngineHoldsLoad() { mController.mEngineHoldsLoad.store(mBefore, std::memory_order_release); }
+        ~EngineHoldsLoad()
+        {
+            mController.mEngineHoldsLoadThread.store(mBeforeThread, std::memory_order_release);
+            mController.mEngineHoldsLoad.store(mBefore, std::memory_order_release);
+        }
         EngineHoldsLoad(const EngineHoldsLoad&) = delete;
         EngineHoldsLoad& operator=(const EngineHoldsLoad&) = delete;
 
     private:
         BaseController& mController;
         bool mBefore;
+        std::thread::id mBeforeThread;
     };
     // Sets a reserved internal parameter by name (nothing when the slot has
     // none of that name).
@@ -1036,7 +1044,10 @@ private:
     std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad).
+    // (EngineHoldsLoad), on the thread that loads: another thread's values
+    // (a host's) reach the engine meanwhile.
     std::atomic<bool> mEngineHoldsLoad{false};
+    std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A program change the host sent the controller, on the message thread
     // or under its lock: the queued host values first, then the program
     // loaded unless it is the echo of one a block chose or the program

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -270,7 +271,8 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
     }
     // The engine holds the program being loaded: the value is the one it
     // already plays.
-    if (mEngineHoldsLoad.load(std::memory_order_acquire) && ParameterIds::GetSlot(paramId) == 0)
+    if (mEngineHoldsLoad.load(std::memory_order_acquire) && ParameterIds::GetSlot(paramId) == 0 &&
+        mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
     {
         if (value.IsFloat())
             GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
