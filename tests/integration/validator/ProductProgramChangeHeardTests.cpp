@@ -144,8 +144,10 @@ TEST(ProductProgramChangeHeard, NoChordAfterTheChangePlaysTheOldProgram)
 }
 
 // A real-time host sends a program change in a block only (the program
-// list's parameter at a frame, or a MIDI program change it maps there), and
-// strikes a chord after it, in the same block or at the start of the next.
+// list's parameter at a frame, or a MIDI program change it maps there), or
+// tells the controller on its audio thread and sends nothing in its blocks,
+// and strikes a chord after it, in the same block or at the start of the
+// next.
 // The instance goes from a program that plays the start-up program's
 // sample back to the start-up program, whose sample is thus in memory
 // already, and whose own volume replaces the one the host had set: the
@@ -162,6 +164,9 @@ struct SChangeAtItsFrameRow
     // The chord's frame, counted from the start of the change's block (the
     // change is at frame 100).
     int mChordFrame;
+    // The change is told the controller on the thread that renders the
+    // blocks, before the chord's block, and is in no block.
+    bool mToldOnTheAudioThread = false;
 };
 
 void PrintTo(const SChangeAtItsFrameRow& row, std::ostream* os)
@@ -221,8 +226,15 @@ TEST_P(ProductProgramChangeAtItsFrame, TheChordAfterItPlaysTheNewProgramThroughI
     ASSERT_GT(std::fabs(settled - before), 2.0) << "the program does not change the chord's level";
 
     const int told = watcher.mValuesChanged.load();
-    const SStereo out = instance.Render(row.mChordFrame + kChordFrames, kBlock, strike(row.mChordFrame),
-                                        {{sentId, kChangeFrame, program.ValueOf(kStartUpProgram)}});
+    std::vector<CVst3Instance::SParamPoint> points = {
+        {sentId, kChangeFrame, program.ValueOf(kStartUpProgram)}};
+    if (row.mToldOnTheAudioThread)
+    {
+        instance.Controller()->setParamNormalized(program.mId, program.ValueOf(kStartUpProgram));
+        points.clear();
+    }
+    const SStereo out =
+        instance.Render(row.mChordFrame + kChordFrames, kBlock, strike(row.mChordFrame), points);
     const double level = Db(Rms(window(out, row.mChordFrame, kChordFrames)));
     EXPECT_NEAR(level, settled, 0.5) << "the chord after the change plays " << level
                                      << " dB, the new program " << settled << " dB, the program it had "
@@ -252,12 +264,13 @@ TEST_P(ProductProgramChangeAtItsFrame, TheChordAfterItPlaysTheNewProgramThroughI
     instance.Controller()->setComponentHandler(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChangeAtItsFrame,
-                         testing::Values(SChangeAtItsFrameRow{"AChordLaterInItsBlock", false, 200},
-                                         SChangeAtItsFrameRow{"AChordInTheNextBlock", false, kBlock},
-                                         SChangeAtItsFrameRow{"AMidiProgramChangeAndAChordLaterInItsBlock",
-                                                              true, 200}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductProgramChangeAtItsFrame,
+    testing::Values(SChangeAtItsFrameRow{"AChordLaterInItsBlock", false, 200},
+                    SChangeAtItsFrameRow{"AChordInTheNextBlock", false, kBlock},
+                    SChangeAtItsFrameRow{"AMidiProgramChangeAndAChordLaterInItsBlock", true, 200},
+                    SChangeAtItsFrameRow{"ToldOnTheAudioThreadAndAChordInTheNextBlock", false, 0, true}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host playing a MIDI program change tells the controller on its audio
 // thread and sends the change in the block: the program loads whatever the

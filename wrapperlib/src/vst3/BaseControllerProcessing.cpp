@@ -318,8 +318,11 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // from the change's frame on play the new program (those before it
         // the old one); in real time the change is handed on once the block
         // has rendered, so that it never sounds before its frame.
-        const BlockProgramChange change =
-            BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
+        BlockProgramChange change = BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
+        // One the host told the controller on this thread before the block
+        // plays from its first frame, unless the block carries its own.
+        if (const BlockProgramChange held = mBlockPrograms.TakeHeld(); held && !change)
+            change = held;
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
         const bool programWaits = !offline && ProgramChangeWaits();
