@@ -175,11 +175,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
 }
 
 bool PlugInsMixer::ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames,
-                               bool multiCore, bool endEngineBlocks) noexcept
+                               bool multiCore, bool endEngineBlocks, bool leadIn) noexcept
 {
     if (start < 0 || frames < 1 || start + frames > host.numSamples)
         return false;
-    mPart.Cut(host, start, frames);
+    mPart.Cut(host, start, frames, leadIn);
     mEndEngineBlocks = endEngineBlocks;
     const bool rendered = Process(mPart.Data(), multiCore);
     mEndEngineBlocks = false;

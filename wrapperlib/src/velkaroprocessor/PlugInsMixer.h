@@ -57,8 +57,10 @@ public:
     // engines' blocks end with the part's last frame: what reaches them
     // before the next part (a program loaded at its frame) sounds from that
     // frame on, never before it.
+    // Without leadIn the part's parameters take no value from the points
+    // before it (HostBlockPiece::Cut).
     bool ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames, bool multiCore,
-                     bool endEngineBlocks) noexcept;
+                     bool endEngineBlocks, bool leadIn = true) noexcept;
     // Audio thread, between two parts of a host block (ProcessPart): the
     // main slot's engine takes the whole of program, to sound from the next
     // part on. False, with nothing applied, while another thread holds the

@@ -444,8 +444,11 @@ bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const B
                                                     mProgramChanges.RequestedCount() + 1);
     const bool applied = mixer.ApplyProgram(program);
     RequestBlockProgramChange(change, applied);
+    // The host values before the change are the program's now: the rest
+    // takes only those from the change's frame on.
     if (frame < data.numSamples)
-        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+        processed =
+            mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false, !applied) || processed;
     return processed;
 }
 
