@@ -8,9 +8,12 @@
 #include "HeardNotes.h"
 #include "ParameterTitles.h"
 #include "ProgramParam.h"
+#include "RestartWatcher.h"
 #include "StateText.h"
 
 #include "tests/support/WaitUntil.h"
+
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,135 @@ TEST(ProductProgramChangeHeard, NoChordAfterTheChangePlaysTheOldProgram)
                                      << " dB: the program it had played " << before << " dB";
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
+
+// A real-time host sends a program change in a block only (the program
+// list's parameter at a frame, or a MIDI program change it maps there), or
+// tells the controller on its audio thread and sends nothing in its blocks,
+// and strikes a chord after it, in the same block or at the start of the
+// next.
+// The instance goes from a program that plays the start-up program's
+// sample back to the start-up program, whose sample is thus in memory
+// already, and whose own volume replaces the one the host had set: the
+// chord plays the start-up program as a fresh instance does, and the load
+// the plug-in's message thread does afterwards for the editor, the host's
+// values and the state neither silences the held chord nor ends it.
+constexpr int kStartUpProgram = 5;
+constexpr int kProgramOfTheStartUpSample = 16;
+
+struct SChangeAtItsFrameRow
+{
+    const char* mLabel;
+    bool mMidiProgramChange;
+    // The chord's frame, counted from the start of the change's block (the
+    // change is at frame 100).
+    int mChordFrame;
+    // The change is told the controller on the thread that renders the
+    // blocks, before the chord's block, and is in no block.
+    bool mToldOnTheAudioThread = false;
+};
+
+void PrintTo(const SChangeAtItsFrameRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramChangeAtItsFrame : public testing::TestWithParam<SChangeAtItsFrameRow>
+{
+};
+
+TEST_P(ProductProgramChangeAtItsFrame, TheChordAfterItPlaysTheNewProgramThroughItsLoad)
+{
+    const SChangeAtItsFrameRow& row = GetParam();
+    constexpr int kChangeFrame = 100;
+    const int heldFrames = HeardNotes::Frame(1.0);
+    const int sustainFrames = HeardNotes::Frame(0.2);
+    const auto strike = [](int frame)
+    {
+        std::vector<Vst::Event> on;
+        for (const int note : HeardNotes::kNotes)
+            on.push_back(NoteOn(note, 0.8f, frame));
+        return on;
+    };
+    const auto window = [](const SStereo& out, int from, int frames)
+    { return std::vector<float>(out.mLeft.begin() + from, out.mLeft.begin() + from + frames); };
+    double settled = 0.0;
+    double settledSustain = 0.0;
+    {
+        CVst3Instance reference;
+        ASSERT_TRUE(reference.Start(kRate, kBlock, Vst::kOffline));
+        settled = SettledChordLevel(reference);
+        const SStereo held = reference.Render(heldFrames + sustainFrames, kBlock, strike(0));
+        settledSustain = Db(Rms(window(held, heldFrames, sustainFrames)));
+    }
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    CRestartWatcher watcher;
+    instance.Controller()->setComponentHandler(&watcher);
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    Vst::ParamID sentId = program.mId;
+    if (row.mMidiProgramChange)
+    {
+        FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+        ASSERT_TRUE(mapping &&
+                    mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlProgramChange, sentId) == kResultOk)
+            << "a MIDI program change reaches no parameter";
+    }
+    // The other program plays, quietened by the host.
+    instance.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(kProgramOfTheStartUpSample)}});
+    const Vst::ParamID volume = IdOfTitle(instance, "Master Volume");
+    OnHostThread([&] { instance.Controller()->setParamNormalized(volume, 0.3); });
+    instance.Render(kBlock, kBlock, {}, {{volume, 0, 0.3}});
+    const double before = SettledChordLevel(instance);
+    ASSERT_GT(std::fabs(settled - before), 2.0) << "the program does not change the chord's level";
+
+    const int told = watcher.mValuesChanged.load();
+    std::vector<CVst3Instance::SParamPoint> points = {
+        {sentId, kChangeFrame, program.ValueOf(kStartUpProgram)}};
+    if (row.mToldOnTheAudioThread)
+    {
+        instance.Controller()->setParamNormalized(program.mId, program.ValueOf(kStartUpProgram));
+        points.clear();
+    }
+    const SStereo out =
+        instance.Render(row.mChordFrame + kChordFrames, kBlock, strike(row.mChordFrame), points);
+    const double level = Db(Rms(window(out, row.mChordFrame, kChordFrames)));
+    EXPECT_NEAR(level, settled, 0.5) << "the chord after the change plays " << level
+                                     << " dB, the new program " << settled << " dB, the program it had "
+                                     << before << " dB";
+
+    // The chord is held on until the message thread has loaded the program
+    // and a second has passed since it was struck.
+    int heldFor = static_cast<int>(out.mLeft.size()) - row.mChordFrame;
+    int silentBlocks = 0;
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            const SStereo block = instance.Render(kBlock, kBlock, {});
+            heldFor += kBlock;
+            if (Peak(block.mLeft) == 0.0f)
+                ++silentBlocks;
+            return watcher.mValuesChanged.load() > told && heldFor >= heldFrames;
+        }))
+        << "the host is never told of the program's values";
+    const SStereo sustain = instance.Render(sustainFrames, kBlock, {});
+    EXPECT_EQ(silentBlocks, 0) << "the held chord falls silent for " << silentBlocks << " blocks";
+    EXPECT_NEAR(Db(Rms(sustain.mLeft)), settledSustain, 1.0)
+        << "the held chord does not sound on as the program's chord does once its load is done";
+    EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), program.ValueOf(kStartUpProgram),
+                1e-6);
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    instance.Controller()->setComponentHandler(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductProgramChangeAtItsFrame,
+    testing::Values(SChangeAtItsFrameRow{"AChordLaterInItsBlock", false, 200},
+                    SChangeAtItsFrameRow{"AChordInTheNextBlock", false, kBlock},
+                    SChangeAtItsFrameRow{"AMidiProgramChangeAndAChordLaterInItsBlock", true, 200},
+                    SChangeAtItsFrameRow{"ToldOnTheAudioThreadAndAChordInTheNextBlock", false, 0, true}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host playing a MIDI program change tells the controller on its audio
 // thread and sends the change in the block: the program loads whatever the

@@ -490,6 +490,19 @@ int SamplesManager::ApplyAudioSample(const AudioSample& sample, unsigned int sam
     return kFound;
 }
 
+bool SamplesManager::ResolveProcessorPath(unsigned int sampleParamId, const void* stored, std::size_t size,
+                                          std::uint32_t& processorParamId, std::string& path)
+{
+    const int k = SampleIndexOf(sampleParamId);
+    if (k < 0)
+        return false;
+    processorParamId = mProcessorParamIds[static_cast<std::size_t>(k)];
+    if (ResolveAudioSample(AudioSample(stored, size), path) != kFound ||
+        path.size() > kMaxProcessorPathLength)
+        path.clear();
+    return true;
+}
+
 int SamplesManager::SetSampleFromPath(const std::string& path, unsigned int sampleParamId,
                                       bool setProcessorPath)
 {

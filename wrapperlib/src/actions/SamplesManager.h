@@ -53,6 +53,12 @@ public:
     int SetSampleFromPath(const std::string& path, unsigned int sampleParamId,
                           bool setProcessorPath) override;
     int SetPathParameter(const std::string& path, unsigned int paramId) override;
+    // The path ApplyAudioSample would give the engine for the sample record
+    // `stored` on sampleParamId, without giving it (none when the sample is
+    // missing or its path too long): the processor's path parameter and its
+    // bytes. False when sampleParamId is no sample parameter.
+    bool ResolveProcessorPath(unsigned int sampleParamId, const void* stored, std::size_t size,
+                              std::uint32_t& processorParamId, std::string& path);
     std::string GetDefaultSamplesFolder() override { return mDefaultFolder; }
     // The resources' "Samples" folder, where the banks the product ships lie
     // in their family folders; the instrument's samples folder when the

@@ -70,7 +70,7 @@ tresult PLUGIN_API HostBlockPiece::OutputEvents::addEvent(Vst::Event& e)
 }
 
 void HostBlockPiece::PointQueue::Cut(Vst::IParamValueQueue* host, int32_t start, int32_t frames, bool first,
-                                     bool last) noexcept
+                                     bool last, bool leadIn) noexcept
 {
     mHost = host;
     mId = host->getParameterId();
@@ -119,6 +119,8 @@ void HostBlockPiece::PointQueue::Cut(Vst::IParamValueQueue* host, int32_t start,
             afterValue = value;
         }
     }
+    if (!leadIn)
+        before = false;
     if (before && !(inner && innerFirstOffset == start))
     {
         mLead = true;
@@ -168,11 +170,12 @@ tresult PLUGIN_API HostBlockPiece::PointQueue::getPoint(int32 index, int32& offs
 }
 
 void HostBlockPiece::ParameterChanges::Cut(Vst::IParameterChanges* host, int32_t start, int32_t frames,
-                                           bool first, bool last) noexcept
+                                           bool first, bool last, bool leadIn) noexcept
 {
     mHost = host;
     mStart = start;
     mFrames = frames;
+    mLeadIn = leadIn;
     mFirst = first;
     mLast = last;
 }
@@ -189,7 +192,7 @@ Vst::IParamValueQueue* PLUGIN_API HostBlockPiece::ParameterChanges::getParameter
         return nullptr;
     PointQueue& view = mViews[mNextView];
     mNextView = (mNextView + 1) % kQueueViews;
-    view.Cut(queue, mStart, mFrames, mFirst, mLast);
+    view.Cut(queue, mStart, mFrames, mFirst, mLast, mLeadIn);
     return &view;
 }
 
@@ -218,7 +221,7 @@ int32_t HostBlockPiece::CopyBuses(const Vst::AudioBusBuffers* host, int32_t coun
     return kept;
 }
 
-void HostBlockPiece::Cut(Vst::ProcessData& host, int32_t start, int32_t frames) noexcept
+void HostBlockPiece::Cut(Vst::ProcessData& host, int32_t start, int32_t frames, bool leadIn) noexcept
 {
     mData = host;
     mData.numSamples = frames;
@@ -233,7 +236,7 @@ void HostBlockPiece::Cut(Vst::ProcessData& host, int32_t start, int32_t frames) 
     mData.inputEvents = host.inputEvents != nullptr ? &mInputEvents : nullptr;
     mOutputEvents.Cut(host.outputEvents, start);
     mData.outputEvents = host.outputEvents != nullptr ? &mOutputEvents : nullptr;
-    mChanges.Cut(host.inputParameterChanges, start, frames, first, last);
+    mChanges.Cut(host.inputParameterChanges, start, frames, first, last, leadIn);
     mData.inputParameterChanges = host.inputParameterChanges != nullptr ? &mChanges : nullptr;
 
     if (host.processContext != nullptr)

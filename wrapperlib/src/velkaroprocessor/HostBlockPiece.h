@@ -40,8 +40,10 @@ public:
     HostBlockPiece& operator=(const HostBlockPiece&) = delete;
 
     // Makes Data() the piece of `host` from frame `start` on, `frames` long.
-    // `host` must outlive the use of the piece.
-    void Cut(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames) noexcept;
+    // `host` must outlive the use of the piece. Without leadIn a parameter's
+    // points before the piece give it no value at its start (a program
+    // handed to the engine at `start` replaced them).
+    void Cut(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames, bool leadIn = true) noexcept;
     Steinberg::Vst::ProcessData& Data() noexcept { return mData; }
     // Silences the piece's frames of every output channel.
     void ClearOutputs() noexcept;
@@ -112,8 +114,8 @@ private:
     class PointQueue final : public Steinberg::Vst::IParamValueQueue, Unknown
     {
     public:
-        void Cut(Steinberg::Vst::IParamValueQueue* host, int32_t start, int32_t frames, bool first,
-                 bool last) noexcept;
+        void Cut(Steinberg::Vst::IParamValueQueue* host, int32_t start, int32_t frames, bool first, bool last,
+                 bool leadIn) noexcept;
         Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
         {
             return Query(object);
@@ -150,7 +152,7 @@ private:
     {
     public:
         void Cut(Steinberg::Vst::IParameterChanges* host, int32_t start, int32_t frames, bool first,
-                 bool last) noexcept;
+                 bool last, bool leadIn) noexcept;
         Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
         {
             return Query(object);
@@ -172,6 +174,7 @@ private:
         Steinberg::Vst::IParameterChanges* mHost = nullptr;
         int32_t mStart = 0;
         int32_t mFrames = 0;
+        bool mLeadIn = true;
         bool mFirst = false;
         bool mLast = false;
         std::size_t mNextView = 0;

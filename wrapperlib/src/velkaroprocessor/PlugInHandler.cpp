@@ -383,6 +383,7 @@ bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processo
         {
             const Processor::ParamDataChange& change = data->mDataChanges[i];
             uint32_t size = static_cast<uint32_t>(change.mSize);
+            mHeldData.Note(change.mId, change.mData, size);
             processor->SetParameterData(change.mId, change.mData, &size);
         }
     }
@@ -462,6 +463,7 @@ bool PlugInHandler::SetParameterData(uint32_t key, const void* data, uint32_t& s
 {
     mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     NoteReadbackMoved();
+    mHeldData.Note(key, data, size);
     return ForwardsToFirst(key) && mProcessor->SetParameterData(key, data, &size);
 }
 

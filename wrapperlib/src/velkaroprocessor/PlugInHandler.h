@@ -13,6 +13,7 @@
 // own: the slot's busy flag keeps the audio side away while it changes.
 
 #include "engine/processor/ProcessorFactoryInterface.h"
+#include "wrapperlib/src/velkaroprocessor/EngineDataMirror.h"
 #include "wrapperlib/src/velkaroprocessor/EngineParamRef.h"
 #include "wrapperlib/src/velkaroprocessor/EngineParameterTable.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorFactories.h"
@@ -73,6 +74,12 @@ public:
     virtual bool GetParameter(uint32_t key, float& value) noexcept;
     virtual bool SetParameterData(uint32_t key, const void* data, uint32_t& size) noexcept;
     virtual bool GetParameterData(uint32_t key, void* buffer, uint32_t& size) noexcept;
+    // Whether the engine was last given exactly this data value on key (as
+    // far as EngineDataMirror keeps them). Whoever holds the slot.
+    bool HoldsData(uint32_t key, const void* data, uint32_t size) const noexcept
+    {
+        return mHeldData.Holds(key, data, size);
+    }
     virtual const Processor::ProcessorInfo& GetInfo() const noexcept { return mInfo; }
 
     // The latency the plug-in reports for this engine, in frames.
@@ -199,6 +206,8 @@ protected:
     std::vector<std::vector<float>> mFeedbackBuffers;
     std::vector<float*> mFeedbackPointers;
     uint32_t mKeyOffset = 0;
+    // The data values the engine was last given, by either road.
+    EngineDataMirror mHeldData;
 };
 
 class MultiPlugInHandler : public PlugInHandler

@@ -175,11 +175,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
 }
 
 bool PlugInsMixer::ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames,
-                               bool multiCore, bool endEngineBlocks) noexcept
+                               bool multiCore, bool endEngineBlocks, bool leadIn) noexcept
 {
     if (start < 0 || frames < 1 || start + frames > host.numSamples)
         return false;
-    mPart.Cut(host, start, frames);
+    mPart.Cut(host, start, frames, leadIn);
     mEndEngineBlocks = endEngineBlocks;
     const bool rendered = Process(mPart.Data(), multiCore);
     mEndEngineBlocks = false;
@@ -447,6 +447,36 @@ void PlugInsMixer::ProcessParameterChanges(Steinberg::Vst::IParameterChanges* ch
 {
     for (uint32_t slot = 0; slot < mSlots.GetSlotCount(); ++slot)
         mRuns[slot].ApplyParameterChanges(changes);
+}
+
+bool PlugInsMixer::ApplyProgram(const EngineProgram& program) noexcept
+{
+    SlotRun& main = mRuns[0];
+    if (mSlots.GetSlotCount() == 0 || !main.Take())
+        return false;
+    PlugInHandler* handler = mSlots.GetHandler(0);
+    if (handler == nullptr || !mProcessData.TakeQueuedValuesBeforeProgram(0, *handler))
+    {
+        main.Release();
+        return false;
+    }
+    for (const Processor::ParamValueChange& value : program.mValues)
+        handler->SetParameter(value.mId, value.mValue);
+    // A data value the engine holds already is left out: the engine takes
+    // each one as a new request (a zone's sample, even none, asked for
+    // again and silent until it is served).
+    static constexpr uint8_t kEmpty = 0;
+    for (const EngineProgram::Data& data : program.mData)
+    {
+        const uint8_t* bytes = data.mBytes.empty() ? &kEmpty : data.mBytes.data();
+        auto size = static_cast<uint32_t>(data.mBytes.size());
+        if (!handler->HoldsData(data.mKey, bytes, size))
+            handler->SetParameterData(data.mKey, bytes, size);
+    }
+    for (const Processor::ParamValueChange& value : program.mClosing)
+        handler->SetParameter(value.mId, value.mValue);
+    main.Release();
+    return true;
 }
 
 void PlugInsMixer::LockSlot(bool lock, uint32_t slot)

@@ -11,6 +11,7 @@
 
 #include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/velkaroprocessor/EngineProgram.h"
 #include "wrapperlib/src/velkaroprocessor/HostBlockPiece.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessingLimits.h"
 #include "wrapperlib/src/velkaroprocessor/SlotRun.h"
@@ -56,8 +57,15 @@ public:
     // engines' blocks end with the part's last frame: what reaches them
     // before the next part (a program loaded at its frame) sounds from that
     // frame on, never before it.
+    // Without leadIn the part's parameters take no value from the points
+    // before it (HostBlockPiece::Cut).
     bool ProcessPart(Steinberg::Vst::ProcessData& host, int32_t start, int32_t frames, bool multiCore,
-                     bool endEngineBlocks) noexcept;
+                     bool endEngineBlocks, bool leadIn = true) noexcept;
+    // Audio thread, between two parts of a host block (ProcessPart): the
+    // main slot's engine takes the whole of program, to sound from the next
+    // part on. False, with nothing applied, while another thread holds the
+    // slot or its engine is not ready.
+    bool ApplyProgram(const EngineProgram& program) noexcept;
     // The host's stream starts with the next block (activation): every
     // slot's pending output is dropped and its engine blocks start with that
     // block, whatever was processed before.

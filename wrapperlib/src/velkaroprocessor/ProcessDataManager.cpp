@@ -427,6 +427,69 @@ bool ProcessDataManager::QueueChangedSlotValueToEngine(uint32_t id, const void* 
     return QueueSlotValueToEngine(id, data, size, slots);
 }
 
+bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept
+{
+    if (slot >= kStorageSlotCount)
+        return false;
+    SlotStorage& storage = mStorage[slot];
+    if (storage.mMessageInputQueue->read_available() != 0 ||
+        storage.mLinkedParamInputQueue->read_available() != 0)
+        return false;
+    ParamValueChange value{};
+    while (storage.mParamInputQueue->pop(value))
+        handler.SetParameter(value.mId, value.mValue);
+    return true;
+}
+
+void ProcessDataManager::AddAllNotesOffToEngineProgram(PlugInsManager& slots, EngineProgram& program) const
+{
+    if (mParams == nullptr)
+        return;
+    for (const char* name : {"VST3_CtrlAllSoundsOff", "VST3_CtrlAllNotesOff"})
+    {
+        uint32_t within = 0;
+        if (!mParams->FindParamIdByName(0, name, within))
+            continue;
+        const uint32_t id =
+            HostingMakeParamId(0, HostingIndexOfParam(within), HostingIsInternalParam(within));
+        for (float value : {1.0f, 0.0f})
+            AddToEngineProgram(id, &value, sizeof(value), slots, program);
+    }
+}
+
+bool ProcessDataManager::AddToEngineProgram(uint32_t id, const void* data, uint32_t size,
+                                            PlugInsManager& slots, EngineProgram& program, bool closing) const
+{
+    if (mParams == nullptr || HostingSlotOfParam(id) != 0 || data == nullptr)
+        return false;
+    HostingParamInfo info;
+    if (!mParams->Describe(id, info) || info.name.empty() || info.shownOnly || !info.transmittedToProcessor)
+        return false;
+    if (info.defaultSize < size && !info.variableSize)
+        return false;
+    const PlugInHandler* handler = slots.GetHandler(0);
+    if (handler == nullptr)
+        return false;
+    if (info.floatValue)
+    {
+        float value = 0.0f;
+        if (size < 4)
+            return false;
+        std::memcpy(&value, data, 4);
+        ParamValueChange packet{};
+        if (!handler->CreateParameterPacket(info.engine, packet, value, info.name))
+            return false;
+        (closing ? program.mClosing : program.mValues).push_back(packet);
+        return true;
+    }
+    if (info.engine.engineKey == kNoParamId || closing)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    program.mData.push_back(
+        EngineProgram::Data{info.engine.engineKey, std::vector<uint8_t>(bytes, bytes + size)});
+    return true;
+}
+
 // A queue towards the engine is full: the host has not processed for a while
 // (it restores states before it plays, say). This thread then does the audio
 // thread's part under the slot's lock: everything queued reaches the engine

@@ -24,6 +24,7 @@
 #include "platform/toolkit/ToolkitScope.h"
 #include "wrapperlib/interfaces/IRuntimeMappingQueries.h"
 #include "wrapperlib/interfaces/IRuntimeMidiAssignments.h"
+#include "wrapperlib/src/velkaroprocessor/EngineProgram.h"
 #include "wrapperlib/src/velkaroprocessor/FeedbackStreamBuffer.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/KeptHostNotes.h"
@@ -137,6 +138,21 @@ public:
     // has every module take its records again), so a state hands the audio
     // thread only what it changes.
     bool QueueChangedSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
+    // Audio thread, before a program is applied between two parts of a host
+    // block: the values the message thread queued for the slot reach its
+    // engine first, as a block's set-up hands them on. False, with nothing
+    // taken, while data values or linked values wait too (they reach the
+    // engine only inside a block).
+    bool TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept;
+    // Message thread: the packet QueueSlotValueToEngine would send the main
+    // slot's engine for the value, added to program (to `closing` its end
+    // mark) instead of sent. False when the value does not reach that
+    // engine as a packet of its own (another slot's, shown only, a note).
+    bool AddToEngineProgram(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots,
+                            EngineProgram& program, bool closing = false) const;
+    // Message thread: the pulses SendAllNotesOff sends the main slot's
+    // engine, added to program.
+    void AddAllNotesOffToEngineProgram(PlugInsManager& slots, EngineProgram& program) const;
     // Queues "all sounds off" and "all notes off" pulses for a slot.
     void SendAllNotesOff(uint32_t slot, PlugInsManager& slots);
 
@@ -395,6 +411,7 @@ private:
     IHostingParams* mParams = nullptr;
     std::atomic<OutputMidiManager*> mOutputMidi{nullptr};
     std::array<SlotStorage, kStorageSlotCount> mStorage;
+
     std::vector<uint32_t> mLinkedIds;
     // Working lists of the host-to-engine fan-out, reserved once: a
     // parameter's (value, offset) points, the mapping manager's base values,

@@ -525,6 +525,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // The host may initialise off the message thread, whose timer hands
         // over the engine's output: it does so only from here on.
         mEngineOutputOpen.store(true, std::memory_order_release);
+        // Its first tick prepares the factory programs for the audio thread.
+        WakeEngineOutputTick(true);
         // The blocks' program changes load on the worker whenever no message
         // loop runs to load them.
         ProgramLoadWorker::Instance().Attach(mProgramWorker);

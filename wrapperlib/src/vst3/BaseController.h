@@ -81,6 +81,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -428,6 +429,33 @@ public:
     PresetManager* GetPresetManager() const override { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
+    // While it lives, the values a preset load gives slot 0's parameters
+    // stay away from its engine (`holds`: the engine holds the program
+    // already) or reach it; the rule before it comes back after it.
+    // Message thread.
+    class EngineHoldsLoad
+    {
+    public:
+        EngineHoldsLoad(BaseController& controller, bool holds)
+            : mController(controller),
+              mBefore(controller.mEngineHoldsLoad.exchange(holds, std::memory_order_acq_rel)),
+              mBeforeThread(controller.mEngineHoldsLoadThread.exchange(std::this_thread::get_id(),
+                                                                       std::memory_order_acq_rel))
+        {
+        }
+        ~EngineHoldsLoad()
+        {
+            mController.mEngineHoldsLoadThread.store(mBeforeThread, std::memory_order_release);
+            mController.mEngineHoldsLoad.store(mBefore, std::memory_order_release);
+        }
+        EngineHoldsLoad(const EngineHoldsLoad&) = delete;
+        EngineHoldsLoad& operator=(const EngineHoldsLoad&) = delete;
+
+    private:
+        BaseController& mController;
+        bool mBefore;
+        std::thread::id mBeforeThread;
+    };
     // Sets a reserved internal parameter by name (nothing when the slot has
     // none of that name).
     void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
@@ -999,7 +1027,28 @@ private:
     using BlockProgramChange = BlockProgramChanges::Change;
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
-    std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change) noexcept;
+    // `applied`: the block handed the engine the program itself.
+    std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change, bool applied = false) noexcept;
+    // A real-time block's program change with a prepared program
+    // (HostProgramChanges::PreparedFor): its frames before the change play
+    // the program they had, the engine then takes the prepared one, and the
+    // rest of the block plays it; the message thread's load follows it.
+    // False when nothing was rendered. Audio thread.
+    bool RenderPreparedProgramChange(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
+                                     const EngineProgram& program) noexcept;
+    // Message thread, at the engine-output tick: prepares the next factory
+    // programs for the audio thread and tells it what it needs to choose
+    // them. True when programs are left to prepare.
+    bool PrepareFactoryPrograms();
+    // The factory preset at path as the engine of slot 0 takes it; null when
+    // it cannot be made (a multi preset, a file that does not read).
+    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
+    // A preset load's values for slot 0 stay away from the engine
+    // (EngineHoldsLoad).
+    // (EngineHoldsLoad), on the thread that loads: another thread's values
+    // (a host's) reach the engine meanwhile.
+    std::atomic<bool> mEngineHoldsLoad{false};
+    std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A program change the host sent the controller, on the message thread
     // or under its lock: the queued host values first, then the program
     // loaded unless it is the echo of one a block chose or the program

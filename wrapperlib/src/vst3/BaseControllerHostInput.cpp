@@ -154,6 +154,14 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             // back the program it read.
             if (!HoldsMessageThread())
             {
+                // A program the blocks hand the engine themselves plays from
+                // the next block's first frame; its load follows it.
+                if (mBlockPrograms.IsRealTimeThread() &&
+                    mProgramChanges.PreparedFor(tag, static_cast<float>(value)) != nullptr)
+                {
+                    mBlockPrograms.HoldForNextBlock(tag, static_cast<float>(value), mHostValues.QueueStamp());
+                    return kResultOk;
+                }
                 // The parameter shows the program last chosen.
                 mProgramChanges.TakeProgramValue(tag, value);
                 mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
@@ -205,14 +213,16 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
     return result;
 }
 
-std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change) noexcept
+std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange& change,
+                                                        bool applied) noexcept
 {
     if (!change)
         return 0;
     const bool changes = mProgramChanges.ChangesProgram(change.mTag, change.mValue);
-    const std::uint64_t request =
-        mProgramChanges.RequestFromAudio(change.mTag, change.mValue, mHostValues.QueueStamp());
-    if (changes)
+    const std::uint64_t request = mProgramChanges.RequestFromAudio(
+        change.mTag, change.mValue, change.mHeld ? change.mStamp : mHostValues.QueueStamp(), applied);
+    // A program the block handed the engine plays on through its load.
+    if (changes && !applied)
         mSilentUntilServed.store(request, std::memory_order_release);
     WakeEngineOutputTick(true);
     WakeProgramWorker();

@@ -630,6 +630,9 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 void BaseController::OnProcessDataTimer()
 {
     mHostValues.ApplyQueued();
+    // The tick comes again soon while programs are left to prepare.
+    if (PrepareFactoryPrograms())
+        WakeEngineOutputTick();
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "basictools/Exception.h"
@@ -15,15 +16,21 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetChildParameters.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 #include "wrapperlib/src/params/BaseParameter.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/params/Preferences.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -167,6 +174,86 @@ std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const st
 bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
 {
     return mPreferences.StoreParamInPreferences(slot, id);
+}
+
+bool BaseController::PrepareFactoryPrograms()
+{
+    if (!GetPresetManager() || !GetProcessDataManager() || !GetPlugInsManager() || !IsInitialized() ||
+        IsApplyingState())
+        return false;
+    mProgramChanges.PublishAudioChoice(mHostControllers.MidiChannelFilterIndex());
+    PreparedPrograms& prepared = mProgramChanges.Prepared();
+    if (!prepared.IsListed())
+    {
+        std::vector<std::string> paths;
+        for (const FactoryProgram& program : mProgramChanges.GetPrograms())
+            paths.push_back(program.mPath);
+        prepared.List(paths, GetDyLibFullPath());
+    }
+    // All at once: the first program change may come soon after the start.
+    // Another instance's programs are taken as they are.
+    return prepared.MakeSome([this](const std::string& path) { return MakeEngineProgram(path); },
+                             mProgramChanges.GetPrograms().size());
+}
+
+std::shared_ptr<const EngineProgram> BaseController::MakeEngineProgram(const std::string& path)
+{
+    PresetManager* presets = GetPresetManager();
+    ProcessDataManager* processData = GetProcessDataManager();
+    PlugInsManager* slots = GetPlugInsManager();
+    if (presets == nullptr || processData == nullptr || slots == nullptr || !mDescProxy.IsSlotMapped(0))
+        return nullptr;
+    auto* wrapper = dynamic_cast<PresetParamWrapper*>(presets->GetPresetParamWrapper());
+    JuceVelkaroLib::PresetData preset;
+    if (wrapper == nullptr || !JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, true, true) ||
+        JuceVelkaroLib::InstrumentIds::IsMultiHost(preset.mId.mInstrumentId))
+        return nullptr;
+    // The values a load of the preset gives slot 0, as
+    // IPresetManager::Load finds them.
+    wrapper->SelectForPresetLoad();
+    const std::vector<std::uint32_t> ids = wrapper->GetParameterIds(0);
+    JuceVelkaroLib::ApplyPresetDataToParameters(*wrapper, ids, preset, 0);
+    auto program = std::make_shared<EngineProgram>();
+    const auto add = [&](std::uint32_t id, const ParamValue& value, bool closing)
+    {
+        processData->AddToEngineProgram(id, value.GetData(), static_cast<std::uint32_t>(value.GetSize()),
+                                        *slots, *program, closing);
+    };
+    // The notes the program replaces end, and the engine is told a load
+    // runs ("PresetLoading" up), as the message thread's load has it; the
+    // mark going down at the end has the engine take every value anew.
+    processData->AddAllNotesOffToEngineProgram(*slots, *program);
+    std::uint32_t marker = 0;
+    const bool marked = mDescProxy.FindFullParamIdByName(0, "PresetLoading", marker);
+    if (marked)
+        add(marker, ParamValue(1.0f), false);
+    // A zone's sample reaches the engine as the path its samples manager
+    // finds for the preset's sample record, over the path the preset holds.
+    std::map<std::uint32_t, std::string> samplePaths;
+    if (SamplesManager* samples = mSlotActions[0].mSamplesManager.get())
+        for (const std::uint32_t id : ids)
+        {
+            std::uint32_t processorId = 0;
+            std::string found;
+            const std::optional<ParamValue> stored = wrapper->PresetValueOf(preset, id);
+            if (stored && !stored->IsFloat() &&
+                samples->ResolveProcessorPath(id, stored->GetData(), stored->GetSize(), processorId, found))
+                samplePaths[processorId] = found;
+        }
+    for (const std::uint32_t id : ids)
+    {
+        if (const auto sample = samplePaths.find(id); sample != samplePaths.end())
+        {
+            add(id, ParamValue(sample->second.data(), sample->second.size()), false);
+            continue;
+        }
+        std::optional<ParamValue> value = wrapper->PresetValueOf(preset, id);
+        if (value && ValidateValue(mDescProxy.GetDescriptor(id), id, *value))
+            add(id, *value, false);
+    }
+    if (marked)
+        add(marker, ParamValue(0.0f), true);
+    return program;
 }
 
 } // namespace Velkaro::WrapperLib

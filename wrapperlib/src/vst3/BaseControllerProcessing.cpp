@@ -2,6 +2,7 @@
 // the per-block hand-off to the processing objects.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -267,6 +269,15 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
                         ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
+    // The engine holds the program being loaded: the value is the one it
+    // already plays.
+    if (mEngineHoldsLoad.load(std::memory_order_acquire) && ParameterIds::GetSlot(paramId) == 0 &&
+        mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
+    {
+        if (value.IsFloat())
+            GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
+        return true;
+    }
     ProcessDataManager& processData = *GetProcessDataManager();
     const auto size = static_cast<std::uint32_t>(value.GetSize());
     if (!(changedOnly
@@ -311,8 +322,11 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // from the change's frame on play the new program (those before it
         // the old one); in real time the change is handed on once the block
         // has rendered, so that it never sounds before its frame.
-        const BlockProgramChange change =
-            BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
+        BlockProgramChange change = BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
+        // One the host told the controller on this thread before the block
+        // plays from its first frame, unless the block carries its own.
+        if (const BlockProgramChange held = mBlockPrograms.TakeHeld(); held && !change)
+            change = held;
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
         const bool programWaits = !offline && ProgramChangeWaits();
@@ -388,6 +402,13 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         return mixer.Process(data, multiCore);
     if (data.processMode != Vst::kOffline)
     {
+        // The message thread loads no other program meanwhile (the load of
+        // one the engine holds aside).
+        const bool loading = mLoadingPreset.load(std::memory_order_acquire) &&
+                             !mEngineHoldsLoad.load(std::memory_order_acquire);
+        if (const EngineProgram* program = mProgramChanges.PreparedFor(change.mTag, change.mValue);
+            program != nullptr && !loading && !IsApplyingState())
+            return RenderPreparedProgramChange(data, change, *program);
         const bool processed = mixer.Process(data, multiCore);
         // Kept before the request, under the number it will have: the load
         // may follow the request at once.
@@ -409,6 +430,29 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         return mixer.Process(data, multiCore) || processed;
     if (frame < data.numSamples)
         processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    return processed;
+}
+
+bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const BlockProgramChange& change,
+                                                 const EngineProgram& program) noexcept
+{
+    PlugInsMixer& mixer = *GetPlugInsMixer();
+    const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
+    const std::int32_t frame = std::clamp(change.mFrame, 0, data.numSamples);
+    // The engine blocks end at the change's frame, so that the program
+    // sounds from there on, never before.
+    bool processed = frame > 0 && mixer.ProcessPart(data, 0, frame, multiCore, true);
+    // The host values from the change's frame on are set again over the
+    // load that follows (kept before the request, under its number).
+    mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                    mProgramChanges.RequestedCount() + 1);
+    const bool applied = mixer.ApplyProgram(program);
+    RequestBlockProgramChange(change, applied);
+    // The host values before the change are the program's now: the rest
+    // takes only those from the change's frame on.
+    if (frame < data.numSamples)
+        processed =
+            mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false, !applied) || processed;
     return processed;
 }
 

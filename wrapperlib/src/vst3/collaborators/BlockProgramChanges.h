@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace Steinberg::Vst
 {
@@ -28,6 +29,10 @@ public:
         std::uint32_t mTag = 0;
         float mValue = -1.0f;
         std::int32_t mFrame = 0;
+        // Told the controller before the block (HoldForNextBlock): the
+        // mark of the host values queued before it.
+        bool mHeld = false;
+        std::uint64_t mStamp = 0;
         explicit operator bool() const noexcept { return mValue >= 0.0f; }
     };
 
@@ -55,6 +60,17 @@ public:
     // load keeps its host values for it.
     void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
                                           const Change& change) noexcept;
+    // Audio thread: a program change the host told the controller on this
+    // instance's audio thread, to a program the blocks hand the engine
+    // themselves (HostProgramChanges::PreparedFor): the next block plays it
+    // from its first frame, as a change it carried there, unless it carries
+    // one of its own. `stamp` marks the host values queued before it.
+    void HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept
+    {
+        mHeldChange = Change{tag, value, 0, true, stamp};
+    }
+    // Audio thread: the held change, taken (none when none is held).
+    Change TakeHeld() noexcept { return std::exchange(mHeldChange, Change{}); }
 
 private:
     // A token of the thread that last rendered a real-time block (the
@@ -62,6 +78,8 @@ private:
     std::atomic<std::uintptr_t> mRealTimeThread{0};
 
     HostProgramChanges& mPrograms;
+    // Audio thread only.
+    Change mHeldChange;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -113,17 +113,59 @@ void HostProgramChanges::RefreshAudioTags()
     }
 }
 
-std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float value,
-                                                   std::uint64_t stamp) noexcept
+std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float value, std::uint64_t stamp,
+                                                   bool applied) noexcept
 {
     std::uint64_t none = kNoStamp;
     mRequestStamp.compare_exchange_strong(none, stamp, std::memory_order_acq_rel);
+    // The audio thread alone makes requests: this one's number is known
+    // before it is made.
+    if (!applied)
+        mRoadRequest.store(mRequested.load(std::memory_order_acquire) + 1, std::memory_order_release);
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
+    mLatestApplied.store(applied, std::memory_order_release);
     mAudioLatest.store((static_cast<std::uint64_t>(tag) << 32) | bits, std::memory_order_release);
-    if (!mAudioRequests.push(AudioRequest{tag, value}))
+    if (!mAudioRequests.push(AudioRequest{tag, value, applied}))
         mAudioOverflow.store(true, std::memory_order_release);
     return mRequested.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+void HostProgramChanges::PublishAudioChoice(std::int32_t channelFilter)
+{
+    bool factoryList = mPresets != nullptr && mPresets->HasPresetBrowserController() && mPrograms.size() >= 2;
+    if (factoryList)
+    {
+        JuceVelkaroLib::PresetBrowserController& browser = mPresets->GetPresetBrowserController();
+        if (browser.HasPlaylistController() && browser.ReadPlaylistsNow(std::chrono::milliseconds(0)))
+        {
+            const JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
+            const std::int32_t current = playlists.GetCurrentPlaylistIndex();
+            factoryList =
+                !(current >= 0 && static_cast<std::size_t>(current) < playlists.GetPlaylists().size() &&
+                  !playlists.GetPlaylists()[static_cast<std::size_t>(current)].mEntries.empty());
+        }
+    }
+    mAudioChannelFilter.store(channelFilter, std::memory_order_release);
+    mFactoryListChooses.store(factoryList, std::memory_order_release);
+}
+
+const EngineProgram* HostProgramChanges::PreparedFor(std::uint32_t tag, float value) const noexcept
+{
+    if (!mFactoryListChooses.load(std::memory_order_acquire) || mBankSelected.load(std::memory_order_acquire))
+        return nullptr;
+    // A load of the message thread's road still to come (or under way)
+    // would land over the program handed over here.
+    if (PendingWaitsForLoad() || ServedCount() < mRoadRequest.load(std::memory_order_acquire))
+        return nullptr;
+    const std::int64_t first = mAudioFirstTag.load(std::memory_order_acquire);
+    const std::int32_t filter = mAudioChannelFilter.load(std::memory_order_acquire);
+    if (first < 0 || !IsAudioProgramTag(tag) || filter < 0 ||
+        (filter != 0 && filter != static_cast<std::int64_t>(tag) - first + 1))
+        return nullptr;
+    if (!ChangesProgram(tag, value))
+        return nullptr;
+    return mPrepared.Find(ProgramNumberOfValue(value, mPrograms.size()));
 }
 
 bool HostProgramChanges::ChangesProgram(std::uint32_t tag, float value) const noexcept
@@ -179,7 +221,7 @@ void HostProgramChanges::ShowProgramOfRestoredPreset(const JuceVelkaroLib::Prese
                         static_cast<double>(mPrograms.size() - 1));
 }
 
-tresult HostProgramChanges::SelectProgram(float value)
+tresult HostProgramChanges::SelectProgram(float value, bool engineHoldsIt)
 {
     if (mPresets == nullptr)
         return kResultOk;
@@ -216,6 +258,20 @@ tresult HostProgramChanges::SelectProgram(float value)
             return kResultOk;
         const FactoryProgram& chosen = mPrograms[static_cast<std::size_t>(program)];
         GetLogger().Log("preset", CLog::Notice, "Program ", program, " from the host: ", chosen.GetTitle());
+        // The engine may hold this preset already (engineHoldsIt): its
+        // load then only follows it, and the next one, however this one
+        // ends, is a whole load again.
+        struct HeldLoad
+        {
+            PresetManager& mPresets;
+            HeldLoad(PresetManager& presets, bool held) : mPresets(presets)
+            {
+                mPresets.SetEngineHoldsNextLoad(held);
+            }
+            ~HeldLoad() { mPresets.SetEngineHoldsNextLoad(false); }
+            HeldLoad(const HeldLoad&) = delete;
+            HeldLoad& operator=(const HeldLoad&) = delete;
+        } held(*mPresets, engineHoldsIt);
         JuceVelkaroLib::PresetLoader& loader = mPresets->GetPresetLoader();
         if (loader.InitPresetToLoad(0, chosen.mPath, 0, 0) != JuceVelkaroLib::PresetLoader::kLoadable ||
             !loader.LoadPendingPreset())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/params/ReservedParamNames.h"
+#include "wrapperlib/src/vst3/collaborators/PreparedPrograms.h"
 #include "wrapperlib/src/vst3/tables/FactoryPrograms.h"
 
 #include "jucevelkarolib/src/preset/PresetData.h"
@@ -73,8 +74,11 @@ public:
     // A program change: counted for the usage statistics; with a playlist of
     // entries it selects the entry of that program number, otherwise it
     // loads the factory preset of that place in the host's program list.
-    // Message thread.
-    Steinberg::tresult SelectProgram(float value);
+    // With engineHoldsIt the audio thread has already handed the engine
+    // that factory preset (PreparedFor): the load only brings the plug-in
+    // object, the editor, the host's values and the state to it. Message
+    // thread.
+    Steinberg::tresult SelectProgram(float value, bool engineHoldsIt = false);
     // A restored state whose preset is a factory program: the program-change
     // parameters read as that program, so a host that chooses again the
     // program it read when it saved (as it restores its session) loads
@@ -155,8 +159,11 @@ public:
                tag < static_cast<std::uint64_t>(first) + mAudioTagCount.load(std::memory_order_acquire);
     }
     // Audio thread: a block asks for program value on tag; the number of
-    // requests made so far, this one included. Never allocates or locks.
-    std::uint64_t RequestFromAudio(std::uint32_t tag, float value, std::uint64_t stamp = kNoStamp) noexcept;
+    // requests made so far, this one included. `applied`: the block has
+    // handed the engine the program itself (PreparedFor), and the load
+    // only follows it. Never allocates or locks.
+    std::uint64_t RequestFromAudio(std::uint32_t tag, float value, std::uint64_t stamp = kNoStamp,
+                                   bool applied = false) noexcept;
     std::uint64_t RequestedCount() const noexcept { return mRequested.load(std::memory_order_acquire); }
     // Audio thread: whether a block's value on tag chooses another program
     // than the parameter reads (or comes after a bank select), so that the
@@ -164,6 +171,19 @@ public:
     // replaces. Never allocates or locks.
     bool ChangesProgram(std::uint32_t tag, float value) const noexcept;
     std::uint64_t ServedCount() const noexcept { return mServed.load(std::memory_order_acquire); }
+    // Audio thread: the program a block's change on tag to value plays from
+    // its frame on, handed to the engine by the block itself; null when the
+    // change takes the message thread's road (a program not prepared yet, a
+    // playlist or a bank select choosing it, a load of that road still to
+    // come, a channel the filter leaves out or one not known yet).
+    const EngineProgram* PreparedFor(std::uint32_t tag, float value) const noexcept;
+    PreparedPrograms& Prepared() noexcept { return mPrepared; }
+    // Message thread: what PreparedFor needs to know of the message
+    // thread's side: the MIDI channel filter's index (0: every channel), and
+    // whether a program number chooses the factory preset at that place of
+    // the host's list (no playlist of entries read so far stands in for
+    // it; SelectProgram loads the playlist's entry over it otherwise).
+    void PublishAudioChoice(std::int32_t channelFilter);
     bool HasAudioRequests() const noexcept { return ServedCount() < RequestedCount(); }
     // The audio thread of an offline render waits for its requests to be
     // served: the load then skips the wait for the audio to play out the
@@ -173,13 +193,18 @@ public:
     // Message thread: hands take(tag, value) every request not yet taken,
     // oldest first, and answers the count they reach, for MarkServed once
     // they have been acted on.
+    // LastTakenWasApplied then tells whether the last of them was handed
+    // to the engine by its block.
     template <typename Take> std::uint64_t TakeAudioRequests(Take&& take)
     {
         const std::uint64_t requested = mRequested.load(std::memory_order_acquire);
         mRequestStamp.store(kNoStamp, std::memory_order_release);
         AudioRequest request{};
         while (mAudioRequests.pop(request))
+        {
+            mLastTakenApplied = request.mApplied;
             take(request.mTag, request.mValue);
+        }
         // A queue that was full lost requests in the middle; the latest one
         // is kept apart and is the one that counts.
         if (mAudioOverflow.exchange(false, std::memory_order_acq_rel))
@@ -189,10 +214,12 @@ public:
             const auto bits = static_cast<std::uint32_t>(latest & 0xffffffffu);
             static_assert(sizeof(value) == sizeof(bits));
             std::memcpy(&value, &bits, sizeof(value));
+            mLastTakenApplied = mLatestApplied.load(std::memory_order_acquire);
             take(static_cast<std::uint32_t>(latest >> 32), value);
         }
         return requested;
     }
+    bool LastTakenWasApplied() const noexcept { return mLastTakenApplied; }
     void MarkServed(std::uint64_t upTo) noexcept;
     // Message thread: the requests not yet taken count as served, unapplied
     // (a state replaces what they asked for).
@@ -278,6 +305,7 @@ private:
     {
         std::uint32_t mTag;
         float mValue;
+        bool mApplied;
     };
     static constexpr std::size_t kAudioRequestCapacity = 256;
     static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};
@@ -295,6 +323,14 @@ private:
     // The latest request as tag << 32 | the value's bits.
     std::atomic<std::uint64_t> mAudioLatest{0};
     std::atomic<bool> mAudioOverflow{false};
+    std::atomic<bool> mLatestApplied{false};
+    bool mLastTakenApplied = false;
+    // The last request the engine takes through the message thread's load
+    // (0: none yet).
+    std::atomic<std::uint64_t> mRoadRequest{0};
+    std::atomic<std::int32_t> mAudioChannelFilter{-1};
+    std::atomic<bool> mFactoryListChooses{false};
+    PreparedPrograms mPrepared;
     std::atomic<std::uint64_t> mRequested{0};
     std::atomic<std::uint64_t> mServed{0};
     std::atomic<bool> mAudioWaiting{false};

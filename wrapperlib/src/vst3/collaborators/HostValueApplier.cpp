@@ -160,6 +160,9 @@ bool HostValueApplier::ServeBlockProgramChanges()
     // waiting for the message thread is the one the block asked for, and
     // it loads now, before the block is told it may go on (and waits until
     // it has loaded).
+    // The block that asked last handed the engine its program itself: the
+    // load only follows what plays.
+    const bool engineHolds = chosen.has_value() && mPrograms.LastTakenWasApplied();
     if (!chosen && pending.emplace(mPrograms).Value() >= 0.0f)
         chosen = pending->Value();
     if (chosen)
@@ -171,7 +174,7 @@ bool HostValueApplier::ServeBlockProgramChanges()
         const bool waits = presets != nullptr && presets->WaitsForAudio();
         if (presets != nullptr)
             presets->SetWaitForAudio(false);
-        mPrograms.SelectProgram(*chosen);
+        mPrograms.SelectProgram(*chosen, engineHolds);
         if (presets != nullptr)
             presets->SetWaitForAudio(waits);
         // What the host set after the change, in blocks the load came after,

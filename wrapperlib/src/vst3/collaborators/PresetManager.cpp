@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 // The writer alone: the reader drags in deprecated global bind placeholders.
 #include <boost/property_tree/json_parser/error.hpp>
@@ -219,10 +220,14 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
                                    ? static_cast<std::uint32_t>(slot)
                                    : 0u;
     ControllerSlot& slotRecord = mController->GetSlot(part);
+    const bool engineHolds = std::exchange(mEngineHoldsNextLoad, false) && part == 0 && !IsRestoringState() &&
+                             !JuceVelkaroLib::InstrumentIds::IsMultiHost(preset.mId.mInstrumentId);
+    // Declared before the bracket: its marks stay away from the engine too.
+    const BaseController::EngineHoldsLoad engineScope(*mController, engineHolds);
 
     // The audio thread counts 50 ms of sound from here, so that the engine
     // has played out "PresetLoading" going up before its slot is taken away.
-    const bool armWait = mWaitForAudio && !IsRestoringState() &&
+    const bool armWait = !engineHolds && mWaitForAudio && !IsRestoringState() &&
                          slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 0;
     if (armWait)
         slotRecord.mSwitchWaitState.store(1, std::memory_order_relaxed);
@@ -231,18 +236,26 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
 
     if (slot == 0)
         mController->GetParamMappingMgr().ResetForPresetLoad(0);
-    WaitForAudioToPlayOut(slotRecord);
-    bracket.Lock(part);
+    if (!engineHolds)
+    {
+        WaitForAudioToPlayOut(slotRecord);
+        bracket.Lock(part);
+    }
     slotRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
 
     const std::vector<std::uint32_t> preloaded = PreloadMultiParts(preset, part);
 
     const bool loaded = IPresetManager::Load(preset, slot);
-    // Values that the user locked against preset loads come back.
-    mController->RestoreLockedPresetValues(part);
+    // Values that the user locked against preset loads come back, in the
+    // engine too.
+    {
+        const BaseController::EngineHoldsLoad locked(*mController, false);
+        mController->RestoreLockedPresetValues(part);
+    }
     // The engine of the loaded slot takes the new values, its notes
-    // silenced, while the slot is still locked.
-    const bool bound = mController->BindSlotParameters(part);
+    // silenced, while the slot is still locked; one that holds the program
+    // already plays on.
+    const bool bound = engineHolds || mController->BindSlotParameters(part);
     bracket.Close();
     mController->NotifySlotChanged(4, part);
     if (loaded)

@@ -79,6 +79,12 @@ public:
     // "PresetLoading" went up; on from construction.
     void SetWaitForAudio(bool wait) { mWaitForAudio = wait; }
     bool WaitsForAudio() const { return mWaitForAudio; }
+    // The next load of slot 0 is of a program the audio thread has already
+    // handed the engine whole: it brings the plug-in object, the editor, the
+    // host's values and the state to it, and leaves the engine (its values,
+    // its notes, its slot) alone, save for the values locked against preset
+    // loads, which it sets over the program as any load does.
+    void SetEngineHoldsNextLoad(bool holds) { mEngineHoldsNextLoad = holds; }
     static constexpr int kMaxAudioWaitSleeps = 100;
 
     // The sound-design mode, kept for the next start in the marker file
@@ -208,6 +214,7 @@ private:
 
     BaseController* mController;
     bool mWaitForAudio = true;
+    bool mEngineHoldsNextLoad = false;
     std::chrono::system_clock::time_point mSessionStart;
     bool mSoundDesignMarker = false;
     bool mSoundDesignMode = false;

@@ -188,9 +188,19 @@ void PresetParamWrapper::ApplySlotData(JuceVelkaroLib::PresetData& preset, int s
 
 void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
 {
+    std::optional<ParamValue> value = PresetValueOf(preset, id);
+    if (!value)
+        return;
+    const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
+    mController.SetParamFromPreset(id, std::move(*value), descriptor.mOptimizeLoad != 0);
+}
+
+std::optional<ParamValue> PresetParamWrapper::PresetValueOf(const JuceVelkaroLib::PresetData& preset,
+                                                            uint32_t id) const
+{
     const std::string key = GetKey(id);
     if (key.empty())
-        return;
+        return std::nullopt;
     const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
     if (descriptor.mDefaultValue.IsFloat())
     {
@@ -200,8 +210,7 @@ void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, ui
             value = descriptor.mResetValue;
         else if (found != preset.mParameterValues.end())
             value = found->second;
-        mController.SetParamFromPreset(id, ParamValue(value), descriptor.mOptimizeLoad != 0);
-        return;
+        return ParamValue(value);
     }
     const std::size_t expected = descriptor.mDefaultValue.GetSize();
     const auto found = preset.mStringValues.find(key);
@@ -221,7 +230,7 @@ void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, ui
                         ", expected:", expected, ", received: ", bytes.size());
         bytes.resize(expected, '\0');
     }
-    mController.SetParamFromPreset(id, ParamValue(bytes.data(), bytes.size()), descriptor.mOptimizeLoad != 0);
+    return ParamValue(bytes.data(), bytes.size());
 }
 
 void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)

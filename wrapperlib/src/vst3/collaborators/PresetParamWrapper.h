@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "jucevelkarolib/src/preset/IPresetParamWrapper.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -38,6 +40,11 @@ public:
     void ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
     void ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
     void ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
+    // The value ApplyPresetValue gives the parameter: the preset's, or the
+    // parameter's default (or reset value) when the preset has none, as a
+    // number or as bytes of the expected size; none for a parameter without
+    // a key.
+    std::optional<ParamValue> PresetValueOf(const JuceVelkaroLib::PresetData& preset, uint32_t id) const;
     void CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
     void MakeSamplesPortable(JuceVelkaroLib::PresetData& preset) override;
 
