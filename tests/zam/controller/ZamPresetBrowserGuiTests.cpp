@@ -444,7 +444,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     EXPECT_GT(PlayANote(), 0.5f * before);
 
     // The tool asks before it rewrites files in the editor's message popup,
-    // its own window off the top meanwhile; Escape cancels.
+    // its own window out of the way meanwhile; Escape cancels.
     OnMessageThread(
         [&]
         {
@@ -457,10 +457,11 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
                                                         [&done] { done = true; });
             EXPECT_TRUE(popup->isVisible()) << "the question is not in the editor's popup";
             EXPECT_EQ(popup->GetMessageWidget()->GetText(), "Fix All rewrites 1 preset file");
-            EXPECT_FALSE(tool->isAlwaysOnTop());
+            EXPECT_FALSE(tool->isVisible()) << "the tool's window covers the question";
             EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
             EXPECT_FALSE(popup->isVisible());
-            EXPECT_EQ(tool->isAlwaysOnTop(), onTop) << "the tool's window is not back";
+            EXPECT_TRUE(tool->isVisible()) << "the tool's window is not back";
+            EXPECT_EQ(tool->isAlwaysOnTop(), onTop);
             EXPECT_FALSE(done);
         });
     DrainMessages();
