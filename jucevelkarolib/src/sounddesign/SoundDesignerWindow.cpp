@@ -301,6 +301,14 @@ void SoundDesignerWindow::componentVisibilityChanged(juce::Component& popup)
         ComeBack();
 }
 
+// The editor that holds the popup may leave the screen with the question
+// unanswered.
+void SoundDesignerWindow::componentParentHierarchyChanged(juce::Component& popup)
+{
+    if (!popup.isShowing())
+        ComeBack();
+}
+
 void SoundDesignerWindow::componentBeingDeleted(juce::Component&)
 {
     ComeBack();

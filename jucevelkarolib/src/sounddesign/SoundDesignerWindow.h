@@ -110,6 +110,7 @@ public:
 
 private:
     void componentVisibilityChanged(juce::Component& component) override;
+    void componentParentHierarchyChanged(juce::Component& component) override;
     void componentBeingDeleted(juce::Component& component) override;
     void ComeBack();
 

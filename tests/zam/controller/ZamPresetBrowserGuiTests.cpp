@@ -466,8 +466,16 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
         });
     DrainMessages();
 
-    // The editor closes with the tool open, as a host closes it: the tool
-    // stays, as it works on the preset manager, not on the editor.
+    // The editor closes with the tool open, as a host closes it, here with
+    // a question of the tool's unanswered: the tool stays, shown, as it
+    // works on the preset manager, not on the editor.
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_NE(tool, nullptr);
+            tool->GetContent().GetController().AskFirst("Fix All", "Fix All rewrites 1 preset file", [] {});
+            EXPECT_FALSE(tool->isVisible());
+        });
     EXPECT_EQ(mView->removed(), Steinberg::kResultOk);
     mView->release();
     mView = nullptr;
@@ -478,6 +486,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
         {
             ASSERT_NE(tool, nullptr) << "the tool went with the editor";
             EXPECT_TRUE(tool->isOnDesktop());
+            EXPECT_TRUE(tool->isVisible()) << "the tool stays hidden for a question that went";
         });
     EXPECT_GT(PlayANote(), 0.5f * before);
 
