@@ -45,6 +45,7 @@
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/project/ProjectSavePopup.h"
+#include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
@@ -58,6 +59,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -3286,6 +3288,74 @@ INSTANTIATE_TEST_SUITE_P(
                     SSoundDesignSaveCase{"SoundDesignIntoAUserBank", "1", "a lead", "a lead remade",
                                          "Save As into Factory", "Tavorin/Factory/My Sounds/a lead remade"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---- The sound-design tool's questions ----
+
+class ZamRealSoundDesignQuestion : public ZamRealBrowser
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(MakerFolder());
+        std::ofstream(MakerFolder() / "sounddesignmode.txt") << "1";
+        ZamRealBrowser::SetUp();
+    }
+    void TearDown() override
+    {
+        ZamRealBrowser::TearDown();
+        fs::remove(MakerFolder() / "sounddesignmode.txt");
+    }
+    static fs::path MakerFolder()
+    {
+        return fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    }
+    JuceVelkaroLib::SoundDesignerWindow* ToolWindow()
+    {
+        auto* toolbar = dynamic_cast<JuceVelkaroLib::BrowserToolbarPreset*>(Find("PresetBrowser_Toolbar"));
+        return toolbar == nullptr ? nullptr
+                                  : dynamic_cast<JuceVelkaroLib::SoundDesignerWindow*>(toolbar->GetToolWindow(
+                                        JuceVelkaroLib::BrowserToolbarPreset::ToolWindow::kSoundDesign));
+    }
+};
+
+// The tool opens at its own place, over the editor; the question of a fix
+// then shows where a hand can answer it: a real click at its Ok reaches it,
+// and the tool's window comes back once it is answered.
+TEST_F(ZamRealSoundDesignQuestion, AFixQuestionTakesARealClickWithTheToolOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Open Sound Design Window "));
+    juce::Component::SafePointer<JuceVelkaroLib::SoundDesignerWindow> tool;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            tool = ToolWindow();
+            return tool != nullptr && tool->isShowing();
+        }))
+        << "the tool's window did not open";
+
+    std::atomic<bool> answered{false};
+    JuceVelkaroLib::MessagePopup* popup = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find(JuceVelkaroLib::MessagePopup::kName));
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(tool->getScreenBounds().intersects(popup->getScreenBounds()))
+                << "the tool's default place leaves the question free: nothing to show";
+            tool->GetContent().GetController().AskFirst("Fix Warm Pad",
+                                                        "The fix rewrites Tavorin/User/My Pack/Warm Pad.",
+                                                        [&answered] { answered = true; });
+        });
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsShownIn(popup, *mRoot) && popup->GetButton(0) != nullptr; }));
+    ClickOnCentre(*mPointer, *popup->GetButton(0));
+    EXPECT_TRUE(WaitFor([&] { return answered.load(); }))
+        << "the click at the question's Ok did not reach it";
+    EXPECT_TRUE(WaitFor([&] { return !IsShownIn(popup, *mRoot) && tool != nullptr && tool->isShowing(); }))
+        << "the tool's window is not back once the question is answered";
+}
 
 struct SDialogCancelCase
 {

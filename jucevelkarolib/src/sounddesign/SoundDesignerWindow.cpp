@@ -231,6 +231,8 @@ SoundDesignerWindow::SoundDesignerWindow(IPresetManager& presetManager, bool ord
 
 SoundDesignerWindow::~SoundDesignerWindow()
 {
+    if (mQuestionPopup != nullptr)
+        mQuestionPopup->removeComponentListener(this);
     clearContentComponent();
 }
 
@@ -242,11 +244,15 @@ void SoundDesignerWindow::closeButtonPressed()
 
 void SoundDesignerWindow::AskThrough(MessagePopup* popup)
 {
+    if (mQuestionPopup != nullptr)
+        mQuestionPopup->removeComponentListener(this);
+    mQuestionPopup = popup;
     if (popup == nullptr)
     {
         mContent.GetController().SetQuestion({});
         return;
     }
+    popup->addComponentListener(this);
     const juce::Component::SafePointer<MessagePopup> shown(popup);
     const juce::Component::SafePointer<SoundDesignerWindow> self(this);
     mContent.GetController().SetQuestion(
@@ -255,19 +261,8 @@ void SoundDesignerWindow::AskThrough(MessagePopup* popup)
             MessagePopup* question = shown.getComponent();
             if (question == nullptr || self == nullptr)
                 return;
-            const bool onTop = self->isAlwaysOnTop();
-            if (onTop)
-                self->setAlwaysOnTop(false);
             if (juce::Component* editor = question->getTopLevelComponent())
                 editor->toFront(true);
-            const auto back = [self, onTop]
-            {
-                if (self != nullptr && onTop)
-                {
-                    self->setAlwaysOnTop(true);
-                    self->toFront(false);
-                }
-            };
             question->Reset();
             // An answer is needed: a click beside the popup is none.
             question->mIgnoreOutsideClick = true;
@@ -275,25 +270,57 @@ void SoundDesignerWindow::AskThrough(MessagePopup* popup)
             question->SetMessage(message);
             question->SetButton(
                 0, "Ok",
-                [back, onOk = std::move(onOk)]
+                [onOk = std::move(onOk)]
                 {
-                    back();
                     // Once the popup has closed: the step rebuilds the tool's pages.
                     juce::MessageManager::callAsync(onOk);
                     return true;
                 },
                 true, true);
             question->SetButton(
-                1, "Cancel",
-                [back]
-                {
-                    back();
-                    return true;
-                },
-                true, true);
+                1, "Cancel", [] { return true; }, true, true);
             question->SetEscapeButton(1);
             question->Show({});
+            // The popup lies in the editor, which a host's window holds: that
+            // window cannot be raised from here, and this one (on top of the
+            // others, or made anew by a system that cannot take it off the
+            // top) would cover the question. It steps aside until the popup
+            // closes, however it closes (componentVisibilityChanged).
+            if (self != nullptr && shown != nullptr && shown->isVisible() && self->isVisible())
+            {
+                self->mAsideForQuestion = true;
+                self->setVisible(false);
+            }
         });
+}
+
+// The window listens to its question popup only.
+void SoundDesignerWindow::componentVisibilityChanged(juce::Component& popup)
+{
+    if (!popup.isVisible())
+        ComeBack();
+}
+
+// The editor that holds the popup may leave the screen with the question
+// unanswered.
+void SoundDesignerWindow::componentParentHierarchyChanged(juce::Component& popup)
+{
+    if (!popup.isShowing())
+        ComeBack();
+}
+
+void SoundDesignerWindow::componentBeingDeleted(juce::Component&)
+{
+    ComeBack();
+}
+
+void SoundDesignerWindow::ComeBack()
+{
+    if (!mAsideForQuestion)
+        return;
+    mAsideForQuestion = false;
+    setVisible(true);
+    toFront(false);
 }
 
 void RegisterSoundDesignWindowMaker()

@@ -93,7 +93,7 @@ private:
 // The sound-design tool's top-level, non-modal window. alwaysOnTopOff false
 // keeps it above the host's windows. Closing it calls mOnClose, which the
 // creator sets to forget and delete the window.
-class SoundDesignerWindow : public juce::DocumentWindow
+class SoundDesignerWindow : public juce::DocumentWindow, private juce::ComponentListener
 {
 public:
     SoundDesignerWindow(IPresetManager& presetManager, bool ordinaryWindow, float width, float height);
@@ -103,13 +103,20 @@ public:
     ContentWindow& GetContent() { return mContent; }
     std::function<void()> mOnClose;
     // The tool asks its questions in popup (the editor's message popup):
-    // while one is up the window leaves the top of the others, so that the
-    // popup can be seen, and it comes back once answered. Without a popup
-    // the steps that ask are not taken.
+    // while one is up the window steps aside, so that nothing of it covers
+    // the popup, and it comes back, in front, once the popup closes. Without
+    // a popup the steps that ask are not taken.
     void AskThrough(MessagePopup* popup);
 
 private:
+    void componentVisibilityChanged(juce::Component& component) override;
+    void componentParentHierarchyChanged(juce::Component& component) override;
+    void componentBeingDeleted(juce::Component& component) override;
+    void ComeBack();
+
     ContentWindow mContent;
+    juce::Component::SafePointer<MessagePopup> mQuestionPopup;
+    bool mAsideForQuestion = false;
 };
 
 // The maker the preset browser's toolbar opens the tool with; installed by

@@ -444,7 +444,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     EXPECT_GT(PlayANote(), 0.5f * before);
 
     // The tool asks before it rewrites files in the editor's message popup,
-    // its own window off the top meanwhile; Escape cancels.
+    // its own window out of the way meanwhile; Escape cancels.
     OnMessageThread(
         [&]
         {
@@ -457,16 +457,25 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
                                                         [&done] { done = true; });
             EXPECT_TRUE(popup->isVisible()) << "the question is not in the editor's popup";
             EXPECT_EQ(popup->GetMessageWidget()->GetText(), "Fix All rewrites 1 preset file");
-            EXPECT_FALSE(tool->isAlwaysOnTop());
+            EXPECT_FALSE(tool->isVisible()) << "the tool's window covers the question";
             EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
             EXPECT_FALSE(popup->isVisible());
-            EXPECT_EQ(tool->isAlwaysOnTop(), onTop) << "the tool's window is not back";
+            EXPECT_TRUE(tool->isVisible()) << "the tool's window is not back";
+            EXPECT_EQ(tool->isAlwaysOnTop(), onTop);
             EXPECT_FALSE(done);
         });
     DrainMessages();
 
-    // The editor closes with the tool open, as a host closes it: the tool
-    // stays, as it works on the preset manager, not on the editor.
+    // The editor closes with the tool open, as a host closes it, here with
+    // a question of the tool's unanswered: the tool stays, shown, as it
+    // works on the preset manager, not on the editor.
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_NE(tool, nullptr);
+            tool->GetContent().GetController().AskFirst("Fix All", "Fix All rewrites 1 preset file", [] {});
+            EXPECT_FALSE(tool->isVisible());
+        });
     EXPECT_EQ(mView->removed(), Steinberg::kResultOk);
     mView->release();
     mView = nullptr;
@@ -477,6 +486,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
         {
             ASSERT_NE(tool, nullptr) << "the tool went with the editor";
             EXPECT_TRUE(tool->isOnDesktop());
+            EXPECT_TRUE(tool->isVisible()) << "the tool stays hidden for a question that went";
         });
     EXPECT_GT(PlayANote(), 0.5f * before);
 

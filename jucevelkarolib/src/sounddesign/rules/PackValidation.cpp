@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
@@ -36,6 +37,18 @@ bool HasInstrumentHook(uint32_t instrument)
 bool IsSpellChecked(uint32_t instrument)
 {
     return instrument != 16 && instrument != 18;
+}
+
+// A preset file lies at <bank>/<pack>/<name>: true in the factory bank,
+// false in the user's, nothing when its place names neither.
+std::optional<bool> LiesInFactoryBank(const std::string& path)
+{
+    const std::string bank = std::filesystem::path(path).parent_path().parent_path().filename().string();
+    if (bank == "Factory")
+        return true;
+    if (bank == "User")
+        return false;
+    return std::nullopt;
 }
 
 std::unique_lock<std::mutex> LockIfAny(std::mutex* mutex)
@@ -84,7 +97,14 @@ PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
         // about this one.
         bool presetModified = false;
         PresetData preset;
-        const std::string relative = PresetDataId::GetFilePath(entry.mId, "");
+        // The file's place tells its bank; the flag it stores (or the list
+        // read from it) may say otherwise, as for a factory file copied among
+        // the user's. The findings name, and a fix rewrites, the file where
+        // it lies.
+        const std::optional<bool> factoryBank = LiesInFactoryBank(entry.mPath);
+        PresetDataId listed = entry.mId;
+        listed.mIsFactory = factoryBank.value_or(listed.mIsFactory);
+        const std::string relative = PresetDataId::GetFilePath(listed, "");
         const auto displayPath = [&](uint32_t instrument)
         { return GetInstrumentName(instrument) + "/" + relative; };
 
@@ -109,6 +129,7 @@ PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
                 hooks.mStatus("Can't read " + path, 0);
             continue;
         }
+        preset.mId.mIsFactory = factoryBank.value_or(preset.mId.mIsFactory);
         const std::optional<int32_t> version = CheckPresetFileHeader(errors, entry.mPath, index);
         if (version && *version >= kFirstNewerClassVersion)
             errors.AddResult(CheckCode::kNewerPresetFormat, NewerFormatMessage(relative), preset, index);

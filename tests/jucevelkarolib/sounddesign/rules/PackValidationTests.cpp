@@ -150,6 +150,53 @@ TEST_F(SoundDesignPackValidation, AnEarlierPresetsRepairDoesNotSilenceTheNext)
               "[" + TableName(8) + "] Dark Keys (failed). LFO not connected - no empty slot.");
 }
 
+// Findings name a preset by the bank folder its file lies in, whatever
+// factory flag the file stores, and point at that file, which the fix's
+// question names.
+TEST_F(SoundDesignPackValidation, APresetIsListedInTheBankItsFileLiesIn)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mStoredFactory;
+        const char* mBank;
+    };
+    const Case cases[] = {
+        {"Copied Keys", true, "User"},
+        {"Own Keys", false, "User"},
+        {"Shipped Keys", true, "Factory"},
+        {"Moved Keys", false, "Factory"},
+    };
+    std::vector<PackValidationEntry> entries;
+    for (const Case& c : cases)
+    {
+        PresetData preset = ValidPreset(c.mName);
+        preset.mId.mIsFactory = c.mStoredFactory;
+        preset.mId.mIsFavorite = true;
+        const fs::path folder = mFolder / c.mBank / "Test Pack";
+        fs::create_directories(folder);
+        const std::string path = (folder / c.mName).string();
+        ASSERT_TRUE(IPresetManager::WritePresetFile(path, preset));
+        entries.push_back({preset.mId, path});
+    }
+    Run(entries);
+    const auto listed = [](const char* bank, const char* name)
+    { return "Tavorin/" + std::string(bank) + "/Test Pack/" + name; };
+    EXPECT_EQ(AllFindings(mErrors), (Findings{{8, listed("User", "Copied Keys")},
+                                              {8, listed("User", "Own Keys")},
+                                              {9, listed("User", "Copied Keys")},
+                                              {9, listed("User", "Own Keys")},
+                                              {9, listed("Factory", "Shipped Keys")},
+                                              {9, listed("Factory", "Moved Keys")}}));
+    for (const auto& [code, list] : mErrors.results)
+        for (const PresetCheckResult& result : list)
+        {
+            const Case& c = cases[result.presetIndex];
+            EXPECT_EQ(result.filePath, entries[result.presetIndex].mPath) << c.mName;
+            EXPECT_EQ(result.preset.mId.mIsFactory, std::string(c.mBank) == "Factory") << c.mName;
+        }
+}
+
 TEST_F(SoundDesignPackValidation, AResultListChecksEachPresetsOwnPack)
 {
     PresetData other = ValidPreset("Dark Keys");
