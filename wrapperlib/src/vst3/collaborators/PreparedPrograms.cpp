@@ -22,8 +22,10 @@ struct SharedPrograms
 
 SharedPrograms& Shared()
 {
-    static SharedPrograms shared;
-    return shared;
+    // Never destroyed: a host that exits with instances still open leaves
+    // their message thread running past the static destructors.
+    static SharedPrograms* shared = new SharedPrograms();
+    return *shared;
 }
 
 } // namespace
