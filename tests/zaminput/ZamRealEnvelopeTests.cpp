@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
@@ -803,6 +804,160 @@ TEST_F(ZamRealComparison, TheSwitchAndCopyHintsShowOnTheMessageLineUnderThePoint
             return seen != compare && seen != copy;
         }))
         << "the line kept the hint \"" << seen << "\" after the pointer left the buttons";
+}
+
+// The header's COPY and the edit history: a click on COPY is one step of
+// the history, named for the copy, and a pointer on the footer's UNDO and
+// REDO walks over it.
+class ZamRealComparisonCopy : public CHostedEditorCase
+{
+protected:
+    JuceVelkaroLib::Button* Copy()
+    {
+        JuceVelkaroLib::Button* copy = nullptr;
+        OnMessageThread([&] { copy = dynamic_cast<JuceVelkaroLib::Button*>(Find("AB_Copy")); });
+        return copy;
+    }
+
+    std::string TopStep()
+    {
+        std::string name;
+        OnMessageThread(
+            [&]
+            {
+                const auto& history = mController->GetUndoSystem();
+                name = history.GetTransactionDescription(
+                    static_cast<std::uint32_t>(history.GetCurrentTransactionNumber()));
+            });
+        return name;
+    }
+
+    // A click on a header button that makes one new step of the history.
+    void Step(const char* name)
+    {
+        auto& history = mController->GetUndoSystem();
+        ASSERT_TRUE(WaitOnMessageThread([&] { return history.WillStartNewTransaction(); }))
+            << "the history never took a new step before " << name << "; " << HistoryText(*mController);
+        std::uint32_t steps = 0;
+        OnMessageThread([&] { steps = history.GetTransactionCount(); });
+        ASSERT_NO_FATAL_FAILURE(ClickOn(name));
+        ASSERT_TRUE(WaitOnMessageThread([&] { return history.GetTransactionCount() > steps; }))
+            << name << " made no step; " << HistoryText(*mController);
+        EXPECT_EQ(history.GetTransactionCount(), steps + 1)
+            << name << " made more than one step; " << HistoryText(*mController);
+    }
+
+    void Walk(const char* name, std::int32_t step)
+    {
+        auto& history = mController->GetUndoSystem();
+        ASSERT_NO_FATAL_FAILURE(ClickOn(name));
+        ASSERT_TRUE(WaitOnMessageThread(
+            [&] { return history.GetCurrentTransactionNumber() == step && !history.IsApplying(); }))
+            << name << " did not reach step " << step << "; " << HistoryText(*mController);
+    }
+
+    std::int32_t CurrentStep()
+    {
+        std::int32_t step = 0;
+        OnMessageThread([&] { step = mController->GetUndoSystem().GetCurrentTransactionNumber(); });
+        return step;
+    }
+
+    void Hears(float version, float volume, const char* when)
+    {
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                return mController->GetParamValue(FullIdOf("ABView")) == version &&
+                       std::abs(HostReads("MasterVolume") - volume) < 1e-4;
+            }))
+            << when << ": the switch shows "
+            << (mController->GetParamValue(FullIdOf("ABView")) > 0.5f ? "B" : "A") << " ("
+            << (version > 0.5f ? "B" : "A") << " wanted) and the host reads Master Volume at "
+            << HostReads("MasterVolume") << " (" << volume << " wanted); " << HistoryText(*mController);
+    }
+};
+
+// COPY reads which way it copies before it is clicked, in either view and
+// after an undone switch has changed the view; a click copies at once (the
+// versions equal or not, nothing asks), one step named for the copy, and
+// COPY is a push button: let go, it is not lit.
+TEST_F(ZamRealComparisonCopy, CopyReadsWhichWayItCopiesAndIsNotLitOnceLetGo)
+{
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    JuceVelkaroLib::Button* copy = Copy();
+    ASSERT_NE(copy, nullptr) << "COPY is a button";
+    const auto reads = [&](const std::string& text, const char* when)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                seen = copy->GetText();
+                return seen == text;
+            }))
+            << when << ": COPY reads \"" << seen << "\", not \"" << text << "\"";
+        float wide = 0.0f;
+        float room = 0.0f;
+        OnMessageThread(
+            [&]
+            {
+                wide = copy->GetScaledFont().getStringWidthFloat(juce::String(text));
+                room = static_cast<float>(copy->getWidth());
+            });
+        EXPECT_LE(wide, room) << when << ": \"" << text << "\" is wider than COPY";
+    };
+    const auto copies = [&](const char* when)
+    {
+        juce::Colour face;
+        OnMessageThread([&] { face = copy->GetBackgroundColour(); });
+        ASSERT_NO_FATAL_FAILURE(Step("AB_Copy"));
+        EXPECT_EQ(TopStep(), "Duplicate A / B") << when << "; " << HistoryText(*mController);
+        OnMessageThread(
+            [&]
+            {
+                EXPECT_FALSE(copy->GetToggleState()) << when << ": COPY stays lit after the click";
+                EXPECT_EQ(copy->GetBackgroundColour(), face) << when << ": COPY's face changed";
+                EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0)
+                    << when << ": the copy asked something";
+            });
+    };
+
+    reads("COPY A > B", "A heard");
+    ASSERT_NO_FATAL_FAILURE(copies("A heard, both versions equal"));
+    ASSERT_NO_FATAL_FAILURE(Step("AB_Switch"));
+    const std::int32_t switched = CurrentStep();
+    reads("COPY B > A", "B heard");
+    HostWrites("MasterVolume", 0.2f);
+    ASSERT_NO_FATAL_FAILURE(copies("B heard, B edited"));
+    ASSERT_NO_FATAL_FAILURE(copies("B heard, both versions equal"));
+
+    // Back over the copies and the edit, then the switch: A shown again.
+    for (std::int32_t step = CurrentStep() - 1; step >= switched; --step)
+        ASSERT_NO_FATAL_FAILURE(Walk("Undo", step));
+    reads("COPY B > A", "the copies undone, B heard");
+    ASSERT_NO_FATAL_FAILURE(Walk("Undo", switched - 1));
+    reads("COPY A > B", "the switch undone");
+}
+
+// The musician's case: A edited, B heard, COPY makes A equal to B. One UNDO
+// brings the edited A back: the switch then plays it.
+TEST_F(ZamRealComparisonCopy, OneUndoBringsBackTheVersionACopyReplaced)
+{
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
+    const double loaded = HostReads("MasterVolume");
+    HostWrites("MasterVolume", 0.9f);
+    ASSERT_GT(std::abs(loaded - 0.9), 0.05) << "the edit moves the volume away from the loaded sound's";
+    ASSERT_NO_FATAL_FAILURE(Step("AB_Switch"));
+    Hears(kB, static_cast<float>(loaded), "B heard");
+    const std::int32_t before = CurrentStep();
+    ASSERT_NO_FATAL_FAILURE(Step("AB_Copy"));
+    EXPECT_EQ(TopStep(), "Duplicate A / B") << HistoryText(*mController);
+
+    ASSERT_NO_FATAL_FAILURE(Walk("Undo", before));
+    Hears(kB, static_cast<float>(loaded), "the copy undone");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("AB_Switch"));
+    Hears(kA, 0.9f, "A after the copy was undone");
 }
 
 // ---- A zone's settings and sample pasted onto another zone ----
