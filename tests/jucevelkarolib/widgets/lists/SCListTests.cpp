@@ -139,6 +139,8 @@ TEST_F(SCListTest, KeysMoveTheActiveItem)
     list->SelectItem(2, false);
     list->NavigateWithKey(juce::KeyPress::pageUpKey);
     EXPECT_EQ(list->GetActiveIndex(), 0);
+    list->NavigateWithKey(juce::KeyPress::upKey);
+    EXPECT_EQ(list->GetActiveIndex(), 0) << "Up on the first item stays on it";
 
     mRoot->RemoveAllAttachedComponents();
     mLastActive.clear();
@@ -199,6 +201,9 @@ TEST_F(SCListTest, FitModeStacksTheVisibleItems)
     list->ReorganizeToFit(0);
     EXPECT_EQ(list->GetItem(2)->getY(), 20);
     EXPECT_EQ(list->getHeight(), 60);
+    EXPECT_EQ(list->GetVisibleItemCount(), 2u);
+    list->ReorganizeToFit(-1);
+    EXPECT_EQ(list->getHeight(), 60) << "a negative start moves nothing";
     EXPECT_EQ(list->GetVisibleItemCount(), 2u);
     list->setSize(150, list->getHeight());
     EXPECT_EQ(list->GetItem(0)->getWidth(), 150) << "items take the list's width";
