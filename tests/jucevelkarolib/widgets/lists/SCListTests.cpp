@@ -190,6 +190,17 @@ TEST_F(SCListTest, KeysAndABadFitAreLogged)
     EXPECT_EQ(log.Count("gui", "error", "ReorganizeToFit called"), 1u);
 }
 
+TEST_F(SCListTest, ANullItemIsLoggedAndNotAdded)
+{
+    declarativeui_test::LogCapture log;
+    SCList* list = BuildList(2);
+    ASSERT_NE(list, nullptr);
+    list->AddItem(nullptr, true);
+    EXPECT_EQ(log.Count("gui", "warning", "Attemp to insert"), 1u);
+    EXPECT_EQ(log.MessageOf("Attemp to insert"), "Attemp to insert a nullptr in SCList l_Listener");
+    EXPECT_EQ(list->GetItemCount(), 2u);
+}
+
 TEST_F(SCListTest, FitModeStacksTheVisibleItems)
 {
     SCList* list = BuildList(3, R"(fit-on-child-resize="1")");
