@@ -128,6 +128,13 @@ TEST_F(EnvelopeTest, RequiredAttributesAndLenientNumbers)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+    {
+        // A minimum above the capacity is held to the capacity.
+        TableEnvelope editor;
+        ToolkitTest::Xml xml(R"(<e segment-color="ffff0000" max-points="4" min-points="9"/>)");
+        editor.SetSpecificAttributes(xml.Root(), mShared);
+        EXPECT_EQ(editor.GetMinPoints(), 4);
+    }
     mShared.mNumericConstants["N"] = 3.0;
     auto editor = Make(R"(<e segment-color="ffff0000" max-points="N+1.7" pretty-alpha="1"/>)");
     EXPECT_EQ(editor->GetMaxPoints(), 4) << "an expression, truncated";
