@@ -60,7 +60,9 @@ TEST_F(JoystickTest, FramesFollowBothValuesPlainAndRotated)
     ASSERT_NE(rotated, nullptr);
     EXPECT_EQ(rotated->ComputeFrameIndex(1.0f, 0.0f), 2) << "top middle";
     EXPECT_EQ(rotated->ComputeFrameIndex(1.0f, 1.0f), 6) << "right middle";
-    EXPECT_EQ(rotated->ComputeFrameIndex(0.9f, 0.5f), 3) << "shrunk into the diamond: top right";
+    // Scaled into the diamond, 0.32 to the right of the centre stays in the
+    // middle cell; unscaled it would reach the top right one.
+    EXPECT_EQ(rotated->ComputeFrameIndex(0.82f, 0.5f), 5);
 }
 
 TEST_F(JoystickTest, DragsMoveBothValuesInOneGestureAndADoubleClickCentres)
