@@ -171,6 +171,21 @@ TEST_F(EnvelopeMixerTest, APressAwayFromEveryPointChangesNothing)
     EXPECT_TRUE(mTable.log.empty());
 }
 
+TEST_F(EnvelopeMixerTest, AMixerDisabledWhileAPointIsHeldIgnoresTheDrag)
+{
+    EnvelopeMixer* mixer = BuildMixer();
+    ASSERT_NE(mixer, nullptr);
+    const juce::Point<float> down = mixer->PointToPixel({0.5f, 0.5f}).toFloat();
+    mixer->mouseDown(MouseAt(*mixer, down.x, down.y));
+    ASSERT_EQ(mixer->GetSelectedPoint(), 3);
+    mTable.log.clear();
+    mixer->setEnabled(false);
+    const juce::Point<int> to = mixer->PointToPixel({0.8f, 0.5f});
+    mixer->mouseDrag(MouseAt(*mixer, to.x, to.y, juce::ModifierKeys::leftButtonModifier, 1, down));
+    EXPECT_TRUE(mTable.log.empty());
+    EXPECT_NEAR(mixer->GetPoint(2).x, 0.5f, 1e-6f);
+}
+
 // A press reaches a point within a squared distance of 0.013 (about 0.114 in
 // mixing units); of two points equally near the earlier one is taken; a
 // disabled mixer takes nothing.
@@ -183,12 +198,15 @@ TEST_F(EnvelopeMixerTest, APressTakesTheNearestPointWithinReach)
         int expected;
         bool enabled = true;
         bool twoPointsTogether = false;
+        int size = 201; // wide enough to place a press within a pixel of the reach
     };
     const Case cases[] = {
         {"on the middle point", {0.5f, 0.5f}, 3},
         {"0.1 from the middle point", {0.5f, 0.6f}, 3},
         {"0.15 from the middle point", {0.5f, 0.65f}, -1},
         {"0.15 from the middle point, the other side", {0.35f, 0.5f}, -1},
+        {"0.11 from the middle point", {0.5f, 0.61f}, 3, true, false, 2001},
+        {"0.12 from the middle point", {0.5f, 0.62f}, -1, true, false, 2001},
         {"on the right corner", {1.0f, 1.0f}, 4},
         {"points 1 and 2 on the same spot", {1.0f, 0.0f}, 2, true, true},
         {"disabled", {0.5f, 0.5f}, -1, false},
@@ -204,6 +222,7 @@ TEST_F(EnvelopeMixerTest, APressTakesTheNearestPointWithinReach)
         EnvelopeMixer* mixer = BuildMixer();
         ASSERT_NE(mixer, nullptr);
         mixer->setEnabled(c.enabled);
+        mixer->setSize(c.size, c.size);
         mTable.log.clear();
         const juce::Point<float> at = mixer->PointToPixel(c.at).toFloat();
         mixer->mouseDown(MouseAt(*mixer, at.x, at.y));

@@ -63,6 +63,7 @@ TEST_F(ModulationCurveTest, APressGrabsTheNearestHandleAndDragsClampToTheSquare)
          {1.0f, -0.5f},
          {"begin 73", "set 73 0.950", "set 73 0.000", "end 73"}},
         {"far from every handle nothing is grabbed", {0.5f, 0.05f}, {0.9f, 0.9f}, {}},
+        {"0.16 from the middle handle is out of reach", {0.5f, 0.66f}, {0.9f, 0.9f}, {}},
     };
     ModulationCurve* curve = BuildCurve();
     ASSERT_NE(curve, nullptr);

@@ -98,6 +98,7 @@ TEST_F(EffectPedalsTest, CablesJoinTheActivePositionsFromInputToOutput)
     EXPECT_FALSE(Component("Pedal 1")->isVisible());
     EXPECT_TRUE(Component("Effect 3")->isVisible());
     EXPECT_EQ(Component("Effect 3")->getX(), 2 * 100 + 10) << "slot 2 at twice the slot width";
+    EXPECT_TRUE(Component("Effect 0")->isVisible()) << "an empty slot shows the first effect child";
 
     mTable.log.clear();
     mBuilder->Change(142, 0.9f); // e3 into slot 1 as well

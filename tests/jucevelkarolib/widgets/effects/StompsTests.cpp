@@ -50,6 +50,7 @@ protected:
                 children += "</smartcomponent>";
             }
         children += R"(<smartcomponent title="Effect0" x="0" y="0" w="5" h="5"/>)";
+        children += R"(<smartcomponent title="Effect1_4" x="0" y="0" w="5" h="5"/>)";
         const bool built =
             Build(R"(<stomps title="st" x="0" y="0" w="300" h="100" nb-effects="3" empty-index="0">)" +
                   children + "</stomps>");
@@ -70,6 +71,7 @@ TEST_F(StompsTest, ChoosingAnEffectAnotherSlotHoldsSwapsTheTwo)
     ASSERT_EQ(stomps->GetSlotEffects().size(), 3u);
     EXPECT_EQ(stomps->GetSlotEffects()[0].size(), 5u) << "Effect0 names no slot";
     EXPECT_TRUE(Component("Effect0")->isVisible()) << "and stays as built";
+    EXPECT_TRUE(Component("Effect1_4")->isVisible()) << "a slot beyond the count is no slot either";
 
     mBuilder->Change(150, 0.25f);
     mBuilder->Change(151, 0.5f);

@@ -132,6 +132,28 @@ TEST_F(EnvelopeEditorTest, TheLastPointFollowsTheSwitchAndTheLock)
     EXPECT_NEAR(editor->GetPoint(5).x, 1.9f, 1e-5f);
 }
 
+// The view spans x -0.05 .. 4.24 and y 1.03 down to -0.03; drawing divides
+// by one pixel less than the mouse mapping does.
+TEST_F(EnvelopeEditorTest, ValuesAndPixelsMapThroughTheViewWindow)
+{
+    EnvelopeEditor* editor = BuildEditor();
+    ASSERT_NE(editor, nullptr);
+    struct Case
+    {
+        juce::Point<float> value;
+        juce::Point<float> pixel;
+    };
+    for (const Case& c : {Case{{0.0f, 1.0f}, {5.0f, 3.0f}}, Case{{0.0f, 0.0f}, {5.0f, 102.0f}},
+                          Case{{4.0f, 0.6f}, {405.0f, 43.0f}}})
+        EXPECT_EQ(editor->PixelOfValue(c.value), c.pixel) << c.value.x << ", " << c.value.y;
+    const juce::Point<float> topLeft = editor->ValueOfPixel({0.0f, 0.0f});
+    const juce::Point<float> bottomRight = editor->ValueOfPixel({430.0f, 106.0f});
+    EXPECT_NEAR(topLeft.x, -0.05f, 1e-6f);
+    EXPECT_NEAR(topLeft.y, 1.03f, 1e-6f);
+    EXPECT_NEAR(bottomRight.x, 4.24f, 1e-5f);
+    EXPECT_NEAR(bottomRight.y, -0.03f, 1e-5f);
+}
+
 TEST_F(EnvelopeEditorTest, EveryParameterCanBeLearntOnTheEditor)
 {
     EnvelopeEditor* editor = BuildEditor();

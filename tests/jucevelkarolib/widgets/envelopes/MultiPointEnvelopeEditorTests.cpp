@@ -100,20 +100,40 @@ TEST_F(EnvelopeTest, RequiredAttributesAndLenientNumbers)
     {
         const char* element;
         bool throws;
+        const char* message; // a piece of the refusal's text, when it has one to check
     };
     const Case cases[] = {
-        {R"(<e max-points="4"/>)", true},
-        {R"(<e segment-color="ffff0000"/>)", true},
-        {R"(<e segment-color="ffff0000" max-points="4" bipolar="yes"/>)", true},
-        {R"(<e segment-color="ffff0000" max-points="4" min-points="x" max-tension="y"/>)", false}};
+        {R"(<e max-points="4"/>)", true, "Attribute (segment-color) required not defined"},
+        {R"(<e segment-color="ffff0000"/>)", true, "Attribute (max-points) required not defined"},
+        {R"(<e segment-color="ffff0000" max-points="4" bipolar="yes"/>)", true, ""},
+        {R"(<e segment-color="ffff0000" max-points="4" segment-thickness="3 2"/>)", true,
+         "Unknown character in expression 3 2"},
+        {R"(<e segment-color="ffff0000" max-points="4" min-points="x" max-tension="y"/>)", false, ""}};
     for (const Case& c : cases)
     {
         TableEnvelope editor;
         ToolkitTest::Xml xml(c.element);
-        if (c.throws)
-            EXPECT_THROW(editor.SetSpecificAttributes(xml.Root(), mShared), Velkaro::CException) << c.element;
-        else
+        if (!c.throws)
+        {
             EXPECT_NO_THROW(editor.SetSpecificAttributes(xml.Root(), mShared)) << c.element;
+            continue;
+        }
+        try
+        {
+            editor.SetSpecificAttributes(xml.Root(), mShared);
+            ADD_FAILURE() << "accepted " << c.element;
+        }
+        catch (const Velkaro::CException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    {
+        // A minimum above the capacity is held to the capacity.
+        TableEnvelope editor;
+        ToolkitTest::Xml xml(R"(<e segment-color="ffff0000" max-points="4" min-points="9"/>)");
+        editor.SetSpecificAttributes(xml.Root(), mShared);
+        EXPECT_EQ(editor.GetMinPoints(), 4);
     }
     mShared.mNumericConstants["N"] = 3.0;
     auto editor = Make(R"(<e segment-color="ffff0000" max-points="N+1.7" pretty-alpha="1"/>)");

@@ -153,13 +153,19 @@ TEST_F(NoteCurveTest, TheNoteTableFollowsTheStoredBend)
     EXPECT_FLOAT_EQ(editor->GetSegmentCurve(0), 0.65f);
     for (const int outside : {-1, NoteCurveEditor::kMaxBlockPoints - 1})
         EXPECT_EQ(editor->GetSegmentCurve(outside), 0.0f) << outside;
-    const auto table = editor->ComputeNoteTable();
-    // Centres at (0, 156) and (254, 8).
-    for (int n = 0; n < 127; ++n)
+    // Centres at (0, 156) and (width, 8); a width that is not a multiple of
+    // the note count puts the notes between pixels.
+    for (const int width : {254, 300})
     {
-        const double u = std::trunc(n * (254.0 * 0.007874016)) / 254.0;
-        const double y = 156.0 + (8.0 - 156.0) * std::expm1(3.0 * u) / std::expm1(3.0);
-        EXPECT_NEAR(table[static_cast<std::size_t>(n)], 1.0 - y / 164.0, 1e-4) << n;
+        editor->setSize(width, 164);
+        const auto table = editor->ComputeNoteTable();
+        for (int n = 0; n < 127; ++n)
+        {
+            const double u = std::trunc(n * (width * 0.007874016)) / width;
+            const double y = 156.0 + (8.0 - 156.0) * std::expm1(3.0 * u) / std::expm1(3.0);
+            EXPECT_NEAR(table[static_cast<std::size_t>(n)], 1.0 - y / 164.0, 1e-4)
+                << n << " across " << width;
+        }
     }
 }
 

@@ -70,6 +70,18 @@ TEST_F(RibbonTest, StripLeftMidDragSpringsBack)
 TEST_F(RibbonTest, MarkerAsWideAsTheStripDividesByNothing)
 {
     EXPECT_FLOAT_EQ(Ribbon::ValueAt(0, -1, 10), 1.0f);
+    // A touch at the left edge is a touch like any other, not "no touch".
+    struct Case
+    {
+        int range;
+        int touch;
+        int x;
+        float value;
+    };
+    for (const Case& c : {Case{100, 0, 0, 0.5f}, Case{100, 0, 50, 0.75f}, Case{100, -1, 50, 0.5f},
+                          Case{100, 20, 120, 0.9f}, Case{100, 20, -30, 0.4f}})
+        EXPECT_FLOAT_EQ(Ribbon::ValueAt(c.range, c.touch, c.x), c.value)
+            << c.range << " " << c.touch << " " << c.x;
     EXPECT_FALSE(Build(R"(<ribbon title="r" param="30" x="0" y="0" w="200" h="20"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find(": Attribute (image) required not defined"), std::string::npos)
         << mBuilder->GetLastError();

@@ -279,6 +279,13 @@ TEST_F(UndoHistoryTest, ListShowsEveryStateAndJumpsToTheChosenOne)
     ClickRow(*list, 3);
     EXPECT_EQ(mHistory.moves.back(), 3);
     EXPECT_EQ(mHistory.GetCurrentTransactionNumber(), 3);
+
+    // An empty selection, or one of no row, moves nothing.
+    const std::size_t moves = mHistory.moves.size();
+    list->NotifySelectionChanged({});
+    list->NotifySelectionChanged({-1});
+    EXPECT_EQ(mHistory.moves.size(), moves);
+    EXPECT_EQ(mHistory.GetCurrentTransactionNumber(), 3);
 }
 
 TEST_F(UndoHistoryTest, CurrentStateScrollsNearTheTop)

@@ -139,6 +139,8 @@ TEST_F(SCListTest, KeysMoveTheActiveItem)
     list->SelectItem(2, false);
     list->NavigateWithKey(juce::KeyPress::pageUpKey);
     EXPECT_EQ(list->GetActiveIndex(), 0);
+    list->NavigateWithKey(juce::KeyPress::upKey);
+    EXPECT_EQ(list->GetActiveIndex(), 0) << "Up on the first item stays on it";
 
     mRoot->RemoveAllAttachedComponents();
     mLastActive.clear();
@@ -188,6 +190,17 @@ TEST_F(SCListTest, KeysAndABadFitAreLogged)
     EXPECT_EQ(log.Count("gui", "error", "ReorganizeToFit called"), 1u);
 }
 
+TEST_F(SCListTest, ANullItemIsLoggedAndNotAdded)
+{
+    declarativeui_test::LogCapture log;
+    SCList* list = BuildList(2);
+    ASSERT_NE(list, nullptr);
+    list->AddItem(nullptr, true);
+    EXPECT_EQ(log.Count("gui", "warning", "Attemp to insert"), 1u);
+    EXPECT_EQ(log.MessageOf("Attemp to insert"), "Attemp to insert a nullptr in SCList l_Listener");
+    EXPECT_EQ(list->GetItemCount(), 2u);
+}
+
 TEST_F(SCListTest, FitModeStacksTheVisibleItems)
 {
     SCList* list = BuildList(3, R"(fit-on-child-resize="1")");
@@ -199,6 +212,9 @@ TEST_F(SCListTest, FitModeStacksTheVisibleItems)
     list->ReorganizeToFit(0);
     EXPECT_EQ(list->GetItem(2)->getY(), 20);
     EXPECT_EQ(list->getHeight(), 60);
+    EXPECT_EQ(list->GetVisibleItemCount(), 2u);
+    list->ReorganizeToFit(-1);
+    EXPECT_EQ(list->getHeight(), 60) << "a negative start moves nothing";
     EXPECT_EQ(list->GetVisibleItemCount(), 2u);
     list->setSize(150, list->getHeight());
     EXPECT_EQ(list->GetItem(0)->getWidth(), 150) << "items take the list's width";

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/widgets/matrix/MatrixHighlight.h"
 #include "jucevelkarolib/src/widgets/matrix/MatrixLine.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -62,12 +63,19 @@ TEST_F(MatrixViewsTest, TheMaskKeepsTheRowsColumns)
         const char* text;
         int columns;
         std::int32_t mask;
+        bool warns;
     };
-    const Case cases[] = {
-        {"0x1FF", 8, 0xFF}, {"0x1FFFFFF", 24, 0xFFFFFF}, {"010", 24, 8}, {"255", 24, 255}, {"0", 24, 0},
-        {"many", 24, 0},    {"0xFFFFFFFF", 30, 0}};
+    const Case cases[] = {{"0x1FF", 8, 0xFF, false},   {"0x1FFFFFF", 24, 0xFFFFFF, false},
+                          {"010", 24, 8, false},       {"255", 24, 255, false},
+                          {"0", 24, 0, true},          {"many", 24, 0, true},
+                          {"0xFFFFFFFF", 30, 0, false}};
     for (const Case& c : cases)
+    {
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ndescription debug\n");
         EXPECT_EQ(MatrixLine::MaskOf(c.text, c.columns), c.mask) << c.text << " over " << c.columns;
+        EXPECT_EQ(log.Contains("description", "warning", std::string("unknown mask :") + c.text), c.warns)
+            << c.text;
+    }
 }
 
 TEST_F(MatrixViewsTest, AClickTogglesTheBitOfItsColumnInOneEdit)

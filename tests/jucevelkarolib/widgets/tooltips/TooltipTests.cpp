@@ -229,6 +229,8 @@ TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
     auto& popup = manager->GetPopup();
     EXPECT_EQ(popup.GetText(), "second");
     EXPECT_EQ(popup.GetTextColour(), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(popup.getHeight(), static_cast<int>(1.5f * popup.GetFont().getHeight()))
+        << "one and a half font heights";
     const float h = static_cast<float>(popup.getHeight());
     const float textWidth = std::ceil(popup.GetScaledFont().getStringWidthFloat("second"));
     EXPECT_EQ(popup.getWidth(), static_cast<int>(std::max(2.0f * h, 0.7f * h + textWidth) + h / 3.0f));

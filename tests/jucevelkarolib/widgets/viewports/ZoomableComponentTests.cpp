@@ -202,6 +202,38 @@ TEST_F(ZoomableTest, ZoomButtonsNeverNarrowerThanTheView)
     EXPECT_EQ(zoomable->GetAttachedComponent()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
 }
 
+// Stretch-width: the content takes the view's width and keeps the shape the
+// common layout gave it (400 wide, as high as the view: half the view's
+// height once it is 200 wide), except that a height within 2 pixels of the
+// view's becomes the view's.
+TEST_F(ZoomableTest, StretchWidthKeepsTheContentsShapeAndSnapsToTheViewHeight)
+{
+    ZoomableComponent* zoomable = BuildZoomable(R"(stretch-width="1" show-scrollbar="0")");
+    ASSERT_NE(zoomable, nullptr);
+    struct Case
+    {
+        int viewHeight;
+        int contentHeight;
+    };
+    for (const Case& c : {Case{100, 50}, Case{52, 26}, Case{6, 3}, Case{5, 2}, Case{4, 4}, Case{3, 3}})
+    {
+        zoomable->setSize(200, c.viewHeight);
+        zoomable->UpdateChildBounds();
+        EXPECT_EQ(zoomable->GetAttachedComponent()->getBounds(),
+                  juce::Rectangle<int>(0, 0, 200, c.contentHeight))
+            << "view height " << c.viewHeight;
+    }
+}
+
+TEST_F(ZoomableTest, WithoutStretchWidthTheContentKeepsItsWidth)
+{
+    ZoomableComponent* zoomable = BuildZoomable(R"(show-scrollbar="0")");
+    ASSERT_NE(zoomable, nullptr);
+    zoomable->setSize(200, 60);
+    zoomable->UpdateChildBounds();
+    EXPECT_EQ(zoomable->GetAttachedComponent()->getWidth(), 400) << "not stretched to the view's width";
+}
+
 TEST_F(ZoomableTest, EdgeReportsArmAndStopTheAutoScroll)
 {
     ZoomableComponent* zoomable = BuildZoomable();

@@ -49,6 +49,9 @@ TEST_F(JoystickTest, FramesFollowBothValuesPlainAndRotated)
     EXPECT_EQ(pad->GetCurrentFrame(), 5) << "centred";
     EXPECT_EQ(pad->ComputeFrameIndex(0.0f, 1.0f), 1) << "top left";
     EXPECT_EQ(pad->ComputeFrameIndex(1.0f, 0.0f), 9);
+    mBuilder->Change(90, 0.0f);
+    mBuilder->Change(91, 1.0f);
+    EXPECT_EQ(pad->GetCurrentFrame(), 1) << "the first frame is shown like any other";
 
     Joystick* rotated = nullptr;
     ASSERT_TRUE(Build(R"(<joystick title="turned" x="0" y="0" w="100" h="100" image="pad_9.png" rotate="1">)"
@@ -57,6 +60,9 @@ TEST_F(JoystickTest, FramesFollowBothValuesPlainAndRotated)
     ASSERT_NE(rotated, nullptr);
     EXPECT_EQ(rotated->ComputeFrameIndex(1.0f, 0.0f), 2) << "top middle";
     EXPECT_EQ(rotated->ComputeFrameIndex(1.0f, 1.0f), 6) << "right middle";
+    // Scaled into the diamond, 0.32 to the right of the centre stays in the
+    // middle cell; unscaled it would reach the top right one.
+    EXPECT_EQ(rotated->ComputeFrameIndex(0.82f, 0.5f), 5);
 }
 
 TEST_F(JoystickTest, DragsMoveBothValuesInOneGestureAndADoubleClickCentres)
@@ -154,6 +160,29 @@ TEST_F(JoystickTest, APadWithoutASizeTakesTheSizeOfOneFrame)
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->getWidth(), 30);
     EXPECT_EQ(pad->getHeight(), 40) << "one frame, not the whole strip";
+}
+
+TEST_F(JoystickTest, AMissingPictureOrTooFewParametersAreRefused)
+{
+    mTable.parameters[90] = WidgetParam{"x", {}, 0.5f};
+    mTable.parameters[91] = WidgetParam{"y", {}, 0.5f};
+    struct Case
+    {
+        const char* element;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<joystick title="pad" x="0" y="0" w="100" h="100" image="gone_3.png">)"
+         R"(<multiple_params param="90"/><multiple_params param="91"/></joystick>)",
+         "Can't find image gone_3.png for joystick pad"},
+        {R"(<joystick title="pad" x="0" y="0" w="100" h="100"><multiple_params param="90"/></joystick>)",
+         "joystick pad needs 2 parameters, has 1"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.element)) << c.message;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
 }
 
 } // namespace
