@@ -4,15 +4,19 @@
 #include "BundleHost.h"
 #include "ParameterTitles.h"
 #include "ProgramParam.h"
+#include "RunLoopHost.h"
+#include "StateText.h"
 
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -73,6 +77,95 @@ TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
         EXPECT_TRUE(settled == again) << "settled: " << TokenDifference(settled, again);
     }
 }
+
+// A host that saves on its UI thread while its audio thread plays on: two
+// saves in a row two blocks after a program change agree, whether the host
+// keeps its own message loop or offers the plug-in its run loop and pumps it
+// between the saves or never does.
+enum class SaveLoop
+{
+    kThePlugInsOwn,
+    kPumped,
+    kNeverPumped,
+};
+
+struct SSaveRow
+{
+    const char* mLabel;
+    SaveLoop mLoop;
+};
+
+void PrintTo(const SSaveRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductSavesWhilePlaying : public testing::TestWithParam<SSaveRow>
+{
+};
+
+TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
+{
+    const SSaveRow& row = GetParam();
+    std::unique_ptr<CRunLoopHost> host;
+    if (row.mLoop != SaveLoop::kThePlugInsOwn)
+        host = std::make_unique<CRunLoopHost>();
+    CVst3Instance instance(host ? static_cast<Vst::IHostApplication*>(host.get()) : nullptr);
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    for (int index = 0; index <= program.mSteps; ++index)
+    {
+        SCOPED_TRACE("program " + std::to_string(index));
+        std::atomic<int> blocksAfter{-1};
+        std::atomic<bool> stop{false};
+        std::thread audio(
+            [&]
+            {
+                instance.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(index)}});
+                blocksAfter.store(0);
+                while (!stop.load())
+                {
+                    instance.Render(kBlock, kBlock, {});
+                    blocksAfter.fetch_add(1);
+                }
+            });
+        ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                if (row.mLoop == SaveLoop::kPumped)
+                    host->Pump();
+                return blocksAfter.load() >= 2;
+            }));
+        const std::vector<char> first = instance.GetState();
+        if (row.mLoop == SaveLoop::kPumped)
+            host->Pump();
+        const std::vector<char> second = instance.GetState();
+        stop.store(true);
+        audio.join();
+        // The arpeggiator's values the engine derives from one another may
+        // still move in the blocks between the saves; all else agrees.
+        const auto withoutArpeggio = [](std::map<std::string, std::string> numbers)
+        {
+            std::erase_if(numbers, [](const auto& entry) { return entry.first.rfind("ArpSeq_", 0) == 0; });
+            return numbers;
+        };
+        const CStateText a(first);
+        const CStateText b(second);
+        ASSERT_TRUE(a.IsValid() && b.IsValid());
+        EXPECT_TRUE(a.Head() == b.Head() && a.Texts() == b.Texts() &&
+                    withoutArpeggio(a.Numbers()) == withoutArpeggio(b.Numbers()))
+            << "two blocks after the change: " << TokenDifference(first, second);
+    }
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
+                         testing::Values(SSaveRow{"WithItsOwnLoop", SaveLoop::kThePlugInsOwn},
+                                         SSaveRow{"WithTheHostsLoopPumped", SaveLoop::kPumped},
+                                         SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host's own view of an instance's values, as a host keeps it: read whole
 // at first, then moved by its own sets, by the plug-in's edits and, when the
