@@ -499,6 +499,21 @@ bool MessageThreadScope::isStandingIn ()
 	return tStandIn > 0;
 }
 
+MessageThreadScope::BetweenTurns::BetweenTurns ()
+{
+	auto* mm = juce::MessageManager::getInstanceWithoutCreating ();
+	if (mm == nullptr || ! mm->isThisTheMessageThread () || tStandIn > 0)
+		return;
+	standInMutex ().lock ();
+	mHolds = true;
+}
+
+MessageThreadScope::BetweenTurns::~BetweenTurns ()
+{
+	if (mHolds)
+		standInMutex ().unlock ();
+}
+
 bool MessageThreadScope::isPrivateThreadRunning ()
 {
 	return MessageThreadHub::get ().isPrivateThreadRunning ();

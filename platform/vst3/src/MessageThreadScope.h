@@ -70,6 +70,24 @@ public:
 	// Whether the calling thread holds a LoopStandIn.
 	static bool isStandingIn ();
 
+	// Held by the message thread through a host's call made between the
+	// loop's turns (a host that offers its run loop and does not pump it
+	// calls on the thread the loop belongs to): it waits for a stand-in's
+	// work in progress to end and keeps another from starting, as a turn
+	// does, so the call never runs beside it. On any other thread, or inside
+	// a turn or a stand-in, it holds nothing.
+	class BetweenTurns
+	{
+	public:
+		BetweenTurns ();
+		~BetweenTurns ();
+		BetweenTurns (const BetweenTurns&) = delete;
+		BetweenTurns& operator= (const BetweenTurns&) = delete;
+
+	private:
+		bool mHolds {false};
+	};
+
 	// Introspection for tests and diagnostics.
 	static bool isPrivateThreadRunning ();
 	static bool isHostDriven ();

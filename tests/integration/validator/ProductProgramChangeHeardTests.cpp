@@ -9,6 +9,7 @@
 #include "ParameterTitles.h"
 #include "ProgramParam.h"
 #include "RestartWatcher.h"
+#include "RunLoopHost.h"
 #include "StateText.h"
 
 #include "tests/support/WaitUntil.h"
@@ -17,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -307,10 +311,13 @@ TEST(ProductProgramChangeHeard, AMidiProgramChangeLoadsTheProgramTheParameterRea
 }
 
 // Values the host sets after a program change, in the same call as the
-// change or some blocks later.
+// change, in the call right after it or some blocks later.
+constexpr int kInTheCallOfTheChange = -1;
+
 struct SValuesAfterRow
 {
     const char* mLabel;
+    // The blocks the host plays between the change's call and the values'.
     int mBlocksAfter;
     // The host calls the controller from the thread that renders its
     // blocks (as a host playing a MIDI program change may), not from a
@@ -338,10 +345,16 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
                                                                {"Global Filter Cutoff", 0.45},
                                                                {"Global Amp Env Release", 0.6},
                                                                {"Zone 1 Filter Cutoff (Unlinked)", 0.35},
-                                                               {"Zone 1 Filter Resonance (Unlinked)", 0.4}};
+                                                               {"Zone 1 Filter Resonance (Unlinked)", 0.4},
+                                                               {"Zone 1 Amp Env Release (Unlinked)", 0.55},
+                                                               {"Zone 1 Sample Fine Tune", 0.62},
+                                                               {"FX1 Dry/Wet", 0.25}};
     std::vector<CVst3Instance::SParamPoint> points;
     for (const auto& [title, value] : edits)
+    {
         points.push_back({IdOfTitle(instance, title), 0, value});
+        ASSERT_NE(points.back().mId, Vst::kNoParamId) << title;
+    }
     const auto setValues = [&]
     {
         for (const CVst3Instance::SParamPoint& point : points)
@@ -356,7 +369,7 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
         else
             OnHostThread(fn);
     };
-    if (row.mBlocksAfter == 0)
+    if (row.mBlocksAfter == kInTheCallOfTheChange)
     {
         onHost(
             [&]
@@ -372,7 +385,8 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
     {
         onHost([&] { instance.Controller()->setParamNormalized(program.mId, change.mValue); });
         instance.Render(kBlock, kBlock, {}, {change});
-        instance.Render(row.mBlocksAfter * kBlock, kBlock, {});
+        if (row.mBlocksAfter > 0)
+            instance.Render(row.mBlocksAfter * kBlock, kBlock, {});
         onHost(setValues);
         instance.Render(kBlock, kBlock, {}, points);
     }
@@ -410,23 +424,66 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProductValuesAfterProgramChange,
-                         testing::Values(SValuesAfterRow{"InTheCallOfTheChange", 0},
-                                         SValuesAfterRow{"TwentyBlocksLater", 20},
-                                         SValuesAfterRow{"FromTheAudioThreadInTheCallOfTheChange", 0, true},
-                                         SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductValuesAfterProgramChange,
+    testing::Values(SValuesAfterRow{"InTheCallOfTheChange", kInTheCallOfTheChange},
+                    SValuesAfterRow{"InTheCallRightAfterTheChange", 0},
+                    SValuesAfterRow{"TwentyBlocksLater", 20},
+                    SValuesAfterRow{"FromTheAudioThreadInTheCallOfTheChange", kInTheCallOfTheChange, true},
+                    SValuesAfterRow{"FromTheAudioThreadInTheCallRightAfterTheChange", 0, true},
+                    SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host sends 100 program changes one block apart, to the controller and
 // in its blocks or in its blocks only (as sample-accurate points): the
 // instance ends on the last, its state as a fresh load of that program
-// writes it (the start-up program's: as a fresh instance writes it).
+// writes it (the start-up program's: as a fresh instance writes it). The
+// host keeps its own message loop, or offers the plug-in its run loop and
+// renders on an audio thread of its own while its UI thread pumps the loop
+// or never does.
+enum class Loop
+{
+    kThePlugInsOwn,
+    kPumped,
+    kNeverPumped,
+};
+
 struct SFloodRow
 {
     const char* mLabel;
     int mLast;
     bool mToTheController;
+    Loop mLoop = Loop::kThePlugInsOwn;
 };
+
+// Runs the host's audio work on a thread of its own while this thread (the
+// one that made the instance) pumps the host's run loop until the work is
+// done, or waits for it without pumping; with no run loop of the host's,
+// runs it here.
+void WhileTheHostRuns(CRunLoopHost* host, Loop loop, const std::function<void()>& audio)
+{
+    if (host == nullptr)
+    {
+        audio();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::thread thread(
+        [&]
+        {
+            audio();
+            done.store(true);
+        });
+    if (loop == Loop::kPumped)
+        Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                host->Pump();
+                return done.load();
+            },
+            std::chrono::minutes(5));
+    thread.join();
+}
 
 void PrintTo(const SFloodRow& row, std::ostream* os)
 {
@@ -454,25 +511,39 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
         fresh = state.Numbers();
         freshTexts = state.Texts();
     }
-    CVst3Instance instance;
+    std::unique_ptr<CRunLoopHost> host;
+    if (row.mLoop != Loop::kThePlugInsOwn)
+        host = std::make_unique<CRunLoopHost>();
+    CVst3Instance instance(host ? static_cast<Vst::IHostApplication*>(host.get()) : nullptr);
     ASSERT_TRUE(instance.Start(kRate, kBlock));
-    const SProgramParam program = ProgramParamOf(instance);
-    for (int change = 0; change < 100; ++change)
+    if (host)
     {
-        const int index = change == 99 ? row.mLast : (change * 7) % (program.mSteps + 1);
-        if (row.mToTheController)
-            HostSetsProgram(instance, program, index);
-        instance.Render(kBlock, kBlock, {}, {{program.mId, 100, program.ValueOf(index)}});
+        ASSERT_TRUE(host->Drives()) << "the plug-in took no part of the host's run loop";
     }
-    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+    const SProgramParam program = ProgramParamOf(instance);
+    bool ended = false;
+    WhileTheHostRuns(
+        host.get(), row.mLoop,
         [&]
         {
-            instance.Render(kBlock, kBlock, {});
-            return std::fabs(instance.Controller()->getParamNormalized(program.mId) -
-                             program.ValueOf(row.mLast)) < 1e-6;
-        }))
-        << "the flood does not end on program " << row.mLast;
-    SettledChordLevel(instance);
+            for (int change = 0; change < 100; ++change)
+            {
+                const int index = change == 99 ? row.mLast : (change * 7) % (program.mSteps + 1);
+                if (row.mToTheController)
+                    HostSetsProgram(instance, program, index);
+                instance.Render(kBlock, kBlock, {}, {{program.mId, 100, program.ValueOf(index)}});
+            }
+            ended = Velkaro::Testing::WaitUntil(
+                [&]
+                {
+                    instance.Render(kBlock, kBlock, {});
+                    return std::fabs(instance.Controller()->getParamNormalized(program.mId) -
+                                     program.ValueOf(row.mLast)) < 1e-6;
+                });
+            if (ended)
+                SettledChordLevel(instance);
+        });
+    ASSERT_TRUE(ended) << "the flood does not end on program " << row.mLast;
     const CStateText state(instance.GetState());
     ASSERT_TRUE(state.IsValid());
     std::vector<std::string> differing;
@@ -492,9 +563,16 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
                                    << (differing.empty() ? std::string() : differing.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramFlood,
-                         testing::Values(SFloodRow{"ToTheControllerAndInTheBlocks", kLouderProgram, true},
-                                         SFloodRow{"InTheBlocksEndingOnTheStartUpProgram", 5, false}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductProgramFlood,
+    testing::Values(
+        SFloodRow{"ToTheControllerAndInTheBlocks", kLouderProgram, true},
+        SFloodRow{"InTheBlocksEndingOnTheStartUpProgram", 5, false},
+        SFloodRow{"ToTheControllerAndInTheBlocksWhileTheHostPumpsItsLoop", kLouderProgram, true,
+                  Loop::kPumped},
+        SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWhileTheHostPumpsItsLoop", 5, false, Loop::kPumped},
+        SFloodRow{"InTheBlocksWithALoopNeverPumped", kLouderProgram, false, Loop::kNeverPumped},
+        SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

@@ -4,17 +4,24 @@
 #include "BundleHost.h"
 #include "ParameterTitles.h"
 #include "ProgramParam.h"
+#include "RunLoopHost.h"
+#include "StateText.h"
 
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,6 +78,95 @@ TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
     }
 }
 
+// A host that saves on its UI thread while its audio thread plays on: two
+// saves in a row two blocks after a program change agree, whether the host
+// keeps its own message loop or offers the plug-in its run loop and pumps it
+// between the saves or never does.
+enum class SaveLoop
+{
+    kThePlugInsOwn,
+    kPumped,
+    kNeverPumped,
+};
+
+struct SSaveRow
+{
+    const char* mLabel;
+    SaveLoop mLoop;
+};
+
+void PrintTo(const SSaveRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductSavesWhilePlaying : public testing::TestWithParam<SSaveRow>
+{
+};
+
+TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
+{
+    const SSaveRow& row = GetParam();
+    std::unique_ptr<CRunLoopHost> host;
+    if (row.mLoop != SaveLoop::kThePlugInsOwn)
+        host = std::make_unique<CRunLoopHost>();
+    CVst3Instance instance(host ? static_cast<Vst::IHostApplication*>(host.get()) : nullptr);
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    for (int index = 0; index <= program.mSteps; ++index)
+    {
+        SCOPED_TRACE("program " + std::to_string(index));
+        std::atomic<int> blocksAfter{-1};
+        std::atomic<bool> stop{false};
+        std::thread audio(
+            [&]
+            {
+                instance.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(index)}});
+                blocksAfter.store(0);
+                while (!stop.load())
+                {
+                    instance.Render(kBlock, kBlock, {});
+                    blocksAfter.fetch_add(1);
+                }
+            });
+        ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                if (row.mLoop == SaveLoop::kPumped)
+                    host->Pump();
+                return blocksAfter.load() >= 2;
+            }));
+        const std::vector<char> first = instance.GetState();
+        if (row.mLoop == SaveLoop::kPumped)
+            host->Pump();
+        const std::vector<char> second = instance.GetState();
+        stop.store(true);
+        audio.join();
+        // The arpeggiator's values the engine derives from one another may
+        // still move in the blocks between the saves; all else agrees.
+        const auto withoutArpeggio = [](std::map<std::string, std::string> numbers)
+        {
+            std::erase_if(numbers, [](const auto& entry) { return entry.first.rfind("ArpSeq_", 0) == 0; });
+            return numbers;
+        };
+        const CStateText a(first);
+        const CStateText b(second);
+        ASSERT_TRUE(a.IsValid() && b.IsValid());
+        EXPECT_TRUE(a.Head() == b.Head() && a.Texts() == b.Texts() &&
+                    withoutArpeggio(a.Numbers()) == withoutArpeggio(b.Numbers()))
+            << "two blocks after the change: " << TokenDifference(first, second);
+    }
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
+                         testing::Values(SSaveRow{"WithItsOwnLoop", SaveLoop::kThePlugInsOwn},
+                                         SSaveRow{"WithTheHostsLoopPumped", SaveLoop::kPumped},
+                                         SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A host's own view of an instance's values, as a host keeps it: read whole
 // at first, then moved by its own sets, by the plug-in's edits and, when the
 // plug-in asks it to, read whole again.
@@ -98,6 +194,26 @@ public:
         }
         mInstance.Controller()->setParamNormalized(id, value);
         mInstance.Render(kBlock, kBlock, {}, {{id, 0, value}});
+    }
+    // Many values at once, sent in blocks of up to 512 points.
+    void SetMany(const std::vector<std::pair<Vst::ParamID, double>>& values)
+    {
+        std::vector<CVst3Instance::SParamPoint> points;
+        for (const auto& [id, value] : values)
+        {
+            {
+                const std::lock_guard<std::mutex> hold(mLock);
+                mValues[id] = value;
+            }
+            mInstance.Controller()->setParamNormalized(id, value);
+            points.push_back({id, 0, value});
+            if (points.size() == 512)
+            {
+                mInstance.Render(kBlock, kBlock, {}, points);
+                points.clear();
+            }
+        }
+        mInstance.Render(kBlock, kBlock, {}, points);
     }
     double Shown(Vst::ParamID id)
     {
@@ -151,8 +267,24 @@ private:
 // The engine sets some values itself (each zone's tuning follows the master
 // tuning): the host is told when it moves one, so its view is the
 // instance's, and an instance that loads the saved state shows the host the
-// same view.
-TEST(ProductStateAgreement, AHostSeesTheValuesTheEngineSetsAndARestoredInstanceShowsTheSame)
+// same view, after the master tuning alone moved or after random edits of
+// every value the host may write (those it cannot automate too).
+struct SHostViewRow
+{
+    const char* mLabel;
+    bool mRandomEdits;
+};
+
+void PrintTo(const SHostViewRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductRestoredHostView : public testing::TestWithParam<SHostViewRow>
+{
+};
+
+TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInstanceShowsTheSame)
 {
     CVst3Instance saving;
     ASSERT_TRUE(saving.IsValid());
@@ -161,14 +293,29 @@ TEST(ProductStateAgreement, AHostSeesTheValuesTheEngineSetsAndARestoredInstanceS
     const Vst::ParamID tune = IdOfTitle(saving, "Master Tune");
     const Vst::ParamID zoneTune = IdOfTitle(saving, "Zone 1 Master Tune");
     const double zoneTuneBefore = saving.Controller()->getParamNormalized(zoneTune);
+    if (GetParam().mRandomEdits)
+    {
+        std::vector<std::pair<Vst::ParamID, double>> edits;
+        std::uint32_t seed = 4711;
+        for (const Vst::ParameterInfo& info : saving.Parameters())
+            if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                edits.emplace_back(info.id, static_cast<double>(seed >> 8) / static_cast<double>(1u << 24));
+            }
+        savingView.SetMany(edits);
+    }
     savingView.Set(tune, 0.0125);
     ASSERT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
         {
             saving.Render(kBlock, kBlock, {});
-            return saving.Controller()->getParamNormalized(zoneTune) != zoneTuneBefore;
+            const double zone = saving.Controller()->getParamNormalized(zoneTune);
+            return zone != zoneTuneBefore &&
+                   std::fabs(zone - saving.Controller()->getParamNormalized(tune)) < 1e-6;
         }))
-        << "the zone's tuning never follows the master tuning";
+        << "the zone's tuning never follows the master tuning: "
+        << saving.Controller()->getParamNormalized(zoneTune);
     EXPECT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
         {
@@ -177,7 +324,6 @@ TEST(ProductStateAgreement, AHostSeesTheValuesTheEngineSetsAndARestoredInstanceS
         }))
         << "the host still shows " << savingView.Shown(zoneTune) << " for the zone's tuning, the instance "
         << saving.Controller()->getParamNormalized(zoneTune);
-
     const std::vector<char> state = saving.GetState();
     const std::map<Vst::ParamID, double> shown = savingView.All();
     CVst3Instance loading;
@@ -208,6 +354,11 @@ TEST(ProductStateAgreement, AHostSeesTheValuesTheEngineSetsAndARestoredInstanceS
     EXPECT_TRUE(same) << "the host's view of the restored instance differs:" << differing;
 }
 
+INSTANTIATE_TEST_SUITE_P(Rows, ProductRestoredHostView,
+                         testing::Values(SHostViewRow{"TheMasterTuningMoved", false},
+                                         SHostViewRow{"AfterRandomEditsOfEveryValue", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // The parameters of an instance whose value is not the default it reports,
 // named with what they read.
 std::string OffTheirDefaults(CVst3Instance& instance)
@@ -228,12 +379,36 @@ std::string OffTheirDefaults(CVst3Instance& instance)
     return count == 0 ? std::string() : std::to_string(count) + " off their defaults:" + off;
 }
 
+// A storm of host edits, and a host that then sets every value back to its
+// reported default.
+struct SResetRow
+{
+    const char* mLabel;
+    int mStormBlocks;
+    int mSetsPerBlock;
+    // The host tells the controller of the storm's edits on the thread that
+    // renders its blocks, and of the reset on a thread of its own (its
+    // message thread), as a host playing automation and then resetting
+    // from its UI does.
+    bool mResetOnTheMessageThread = false;
+};
+
+void PrintTo(const SResetRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductResetAfterStorm : public testing::TestWithParam<SResetRow>
+{
+};
+
 // A fresh instance holds the defaults it reports, the values it sets itself
 // among them; after a storm of host edits, a host that sets every value back
 // to its reported default has the fresh instance's values again, and its
-// chord sounds.
-TEST(ProductStateAgreement, TheReportedDefaultsAreAFreshInstancesValuesAndAResetToThemSounds)
+// chord sounds at once.
+TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndAResetToThemSounds)
 {
+    const SResetRow& row = GetParam();
     CVst3Instance instance;
     ASSERT_TRUE(instance.IsValid());
     ASSERT_TRUE(instance.Start(kRate, kBlock));
@@ -247,10 +422,10 @@ TEST(ProductStateAgreement, TheReportedDefaultsAreAFreshInstancesValuesAndAReset
     // The host's edits, as its automation sends them: to the controller and
     // in the blocks.
     std::uint32_t seed = 2027;
-    for (int block = 0; block < 200; ++block)
+    for (int block = 0; block < row.mStormBlocks; ++block)
     {
         std::vector<CVst3Instance::SParamPoint> points;
-        for (int k = 0; k < 64; ++k)
+        for (int k = 0; k < row.mSetsPerBlock; ++k)
         {
             seed = seed * 1664525u + 1013904223u;
             const Vst::ParameterInfo& info = writable[(seed >> 8) % writable.size()];
@@ -262,16 +437,44 @@ TEST(ProductStateAgreement, TheReportedDefaultsAreAFreshInstancesValuesAndAReset
         instance.Render(kBlock, kBlock, {}, points);
     }
     std::vector<CVst3Instance::SParamPoint> defaults;
-    for (const Vst::ParameterInfo& info : writable)
+    const auto setDefaults = [&]
     {
-        instance.Controller()->setParamNormalized(info.id, info.defaultNormalizedValue);
+        for (const Vst::ParameterInfo& info : writable)
+            instance.Controller()->setParamNormalized(info.id, info.defaultNormalizedValue);
+    };
+    for (const Vst::ParameterInfo& info : writable)
         defaults.push_back({info.id, 0, info.defaultNormalizedValue});
-    }
+    if (row.mResetOnTheMessageThread)
+        std::thread(setDefaults).join();
+    else
+        setDefaults();
     for (size_t from = 0; from < defaults.size(); from += 1024)
         instance.Render(
             kBlock, kBlock, {},
             {defaults.begin() + static_cast<std::ptrdiff_t>(from),
              defaults.begin() + static_cast<std::ptrdiff_t>(std::min(defaults.size(), from + 1024))});
+    if (row.mResetOnTheMessageThread)
+    {
+        // The host plays on at once: the chord in the next block is the
+        // defaults' chord.
+        std::vector<Vst::Event> chord;
+        for (const int pitch : {48, 55, 60, 64})
+            chord.push_back(NoteOn(pitch, 0.8f, 0));
+        const SStereo heard = instance.Render(static_cast<int>(kRate / 2), kBlock, chord);
+        const float level = Rms(heard.mLeft, 0, static_cast<size_t>(kRate / 10));
+        EXPECT_GT(level, 1e-3) << "the chord right after the reset is silent";
+        CVst3Instance fresh;
+        ASSERT_TRUE(fresh.Start(kRate, kBlock));
+        const SStereo freshChord = fresh.Render(static_cast<int>(kRate / 2), kBlock, chord);
+        const float freshLevel = Rms(freshChord.mLeft, 0, static_cast<size_t>(kRate / 10));
+        EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9f) / freshLevel), 0.0, 1.0)
+            << "the chord right after the reset is not a fresh instance's: " << level << " against "
+            << freshLevel;
+        std::vector<Vst::Event> release;
+        for (const int pitch : {48, 55, 60, 64})
+            release.push_back(NoteOff(pitch, 0));
+        instance.Render(static_cast<int>(kRate), kBlock, release);
+    }
     std::string off;
     EXPECT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
@@ -281,11 +484,20 @@ TEST(ProductStateAgreement, TheReportedDefaultsAreAFreshInstancesValuesAndAReset
             return off.empty();
         }))
         << "after the reset: " << off;
+    // What reads back stays read back: nothing of the storm lands later.
+    instance.Render(static_cast<int>(kRate), kBlock, {});
+    EXPECT_EQ(OffTheirDefaults(instance), "") << "a second after the reset";
     std::vector<Vst::Event> chord;
     for (const int pitch : {48, 55, 60, 64})
         chord.push_back(NoteOn(pitch, 0.8f, 0));
     const SStereo heard = instance.Render(static_cast<int>(kRate / 2), kBlock, chord);
     EXPECT_GT(Rms(heard.mLeft, 0, static_cast<size_t>(kRate / 10)), 1e-3) << "the reset chord is silent";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductResetAfterStorm,
+                         testing::Values(SResetRow{"AfterThousandsOfEdits", 200, 64},
+                                         SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread",
+                                                   2000, 128, true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

@@ -27,6 +27,8 @@ public:
     // The sound's values and texts by name, as written.
     const std::map<std::string, std::string>& Numbers() const { return mNumbers; }
     const std::map<std::string, std::string>& Texts() const { return mTexts; }
+    // What the archive holds before the two maps (the program's identity).
+    const std::string& Head() const { return mHead; }
 
     void SetNumber(const std::string& name, float normalized)
     {

@@ -9,6 +9,8 @@
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
+#include "platform/vst3/src/MessageThreadScope.h"
+
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 
@@ -143,6 +145,10 @@ Steinberg::tresult BaseController::setComponentSideState(Steinberg::IBStream* st
 
 Steinberg::tresult BaseController::getComponentSideState(Steinberg::IBStream* state)
 {
+    // A host that does not pump its loop saves on the loop's thread while
+    // the program worker may be loading what its blocks chose: the state is
+    // written once that load is done, never beside it.
+    const Vst3::MessageThreadScope::BetweenTurns turn;
     return mState.getState(state);
 }
 
