@@ -288,7 +288,19 @@ void EnvelopeMixer::mouseDrag(const juce::MouseEvent& event)
 void EnvelopeMixer::mouseUp(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree())
+    {
+        // Disabled while a point was held: the release changes nothing, but
+        // the gestures the press began end, or the host would wait for them.
+        if (mSelectedPoint >= 1)
+        {
+            const auto k = static_cast<std::size_t>(mSelectedPoint - 1);
+            GetParameterController(mParamIds[2 * k])->EndEdit();
+            GetParameterController(mParamIds[2 * k + 1])->EndEdit();
+            mSelectedPoint = -1;
+            mMouseDown = {};
+        }
         return;
+    }
     mMouseDown = {};
     if (mSelectedPoint >= 1)
     {

@@ -184,6 +184,11 @@ TEST_F(EnvelopeMixerTest, AMixerDisabledWhileAPointIsHeldIgnoresTheDrag)
     mixer->mouseDrag(MouseAt(*mixer, to.x, to.y, juce::ModifierKeys::leftButtonModifier, 1, down));
     EXPECT_TRUE(mTable.log.empty());
     EXPECT_NEAR(mixer->GetPoint(2).x, 0.5f, 1e-6f);
+    // The release still ends the gestures the press began, and writes
+    // nothing: a host would otherwise wait for their end.
+    mixer->mouseUp(MouseAt(*mixer, to.x, to.y));
+    EXPECT_EQ(mTable.log, (std::vector<std::string>{"end 124", "end 125"}));
+    EXPECT_EQ(mixer->GetSelectedPoint(), -1);
 }
 
 // A press reaches a point within a squared distance of 0.013 (about 0.114 in
