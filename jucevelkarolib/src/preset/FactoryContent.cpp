@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+#include <string_view>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -28,7 +29,7 @@ constexpr std::size_t kSamplePathSuffixLength = 11; // "_SamplePath"
 
 bool FactoryEndsWithSamplePath(const std::string& name)
 {
-    static const std::string suffix = "_SamplePath";
+    constexpr std::string_view suffix = "_SamplePath";
     static_assert(kSamplePathSuffixLength == 11);
     return name.size() >= suffix.size() &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -948,7 +949,7 @@ bool FactoryContent::LoadInitPreset(PresetData& out)
 
 void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
 {
-    static const std::string folder = kFactorySamplesFolder;
+    constexpr std::string_view folder = kFactorySamplesFolder;
     std::vector<std::pair<std::string, std::string>> recordsToAdd;
     for (auto& [name, value] : preset.mStringValues)
     {
@@ -963,7 +964,7 @@ void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
         if (!FactoryIsOnePathElement(file) || (slash != std::string::npos && !FactoryIsOnePathElement(bank)))
             continue;
         const std::string resource =
-            slash == std::string::npos ? folder + kWaveformsBank + "/" + file : value;
+            slash == std::string::npos ? std::string(folder) + kWaveformsBank + "/" + file : value;
         std::string found;
         if (!CSingleton<Resources>::GetInstance()->FindFile(resource, found, true))
             continue;

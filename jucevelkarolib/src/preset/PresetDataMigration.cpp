@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -172,7 +173,7 @@ bool PresetData::NormaliseAndMigrate()
 
 void PresetData::RebaseMappedParameters(uint32_t low, uint32_t high)
 {
-    static const std::string kMapped = "__Mapped__";
+    constexpr std::string_view kMapped = "__Mapped__";
     for (auto& [name, value] : mStringValues)
     {
         if (name.compare(0, kMapped.size(), kMapped) != 0 || value.size() < sizeof(uint32_t))

@@ -77,6 +77,12 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
     // Published atomically by the parameter: safe from any host thread, and
     // always inside 0..1.
     auto* param = FindHostParam(tag);
+    // A program change a block took reads as chosen at once, before the
+    // message thread's load has followed it.
+    float requested = 0.0f;
+    if (param != nullptr && mProgramChanges.IsAudioProgramTag(tag) &&
+        mProgramChanges.LatestUnservedRequest(requested))
+        return requested;
     return param != nullptr ? param->GetPublishedNormalized() : 0.0;
 }
 

@@ -178,8 +178,11 @@ bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id
 
 bool BaseController::PrepareFactoryPrograms()
 {
+    // Only an instance that plays needs them: one a host only scans, or one
+    // it opens and leaves before processing, reads no program files (its
+    // first block wakes the tick that makes them).
     if (!GetPresetManager() || !GetProcessDataManager() || !GetPlugInsManager() || !IsInitialized() ||
-        IsApplyingState())
+        IsApplyingState() || !IsProcessStarted())
         return false;
     mProgramChanges.PublishAudioChoice(mHostControllers.MidiChannelFilterIndex());
     PreparedPrograms& prepared = mProgramChanges.Prepared();

@@ -306,7 +306,9 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
-    mProcessStarted.store(true, std::memory_order_relaxed);
+    // The first block of a run wakes the tick that prepares the programs.
+    if (!mProcessStarted.exchange(true, std::memory_order_relaxed))
+        WakeEngineOutputTick();
     try
     {
         // What the message thread still has to do for the sound (a preset's

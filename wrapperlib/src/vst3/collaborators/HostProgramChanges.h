@@ -171,6 +171,18 @@ public:
     // replaces. Never allocates or locks.
     bool ChangesProgram(std::uint32_t tag, float value) const noexcept;
     std::uint64_t ServedCount() const noexcept { return mServed.load(std::memory_order_acquire); }
+    // Any thread: the value of the latest block request not yet served, so
+    // that the program parameters read as the program the blocks chose
+    // before the message thread has followed. Never allocates or locks.
+    bool LatestUnservedRequest(float& value) const noexcept
+    {
+        if (!HasAudioRequests())
+            return false;
+        const std::uint64_t latest = mAudioLatest.load(std::memory_order_acquire);
+        const auto bits = static_cast<std::uint32_t>(latest & 0xffffffffu);
+        std::memcpy(&value, &bits, sizeof(value));
+        return value >= 0.0f && value <= 1.0f;
+    }
     // Audio thread: the program a block's change on tag to value plays from
     // its frame on, handed to the engine by the block itself; null when the
     // change takes the message thread's road (a program not prepared yet, a
