@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
