@@ -5,6 +5,7 @@
 // host sets after the change are the ones that play, read back and are
 // saved, and a flood of changes ends on its last program.
 #include "BundleHost.h"
+#include "ChordLevels.h"
 #include "HeardNotes.h"
 #include "ParameterTitles.h"
 #include "ProgramParam.h"
@@ -36,11 +37,7 @@ using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
 using HeardNotes::kBlock;
 using HeardNotes::kRate;
-
-// A program without samples, whose chord stands well above the start-up
-// program's.
-constexpr int kLouderProgram = 8;
-const int kChordFrames = HeardNotes::Frame(0.3);
+using namespace ChordLevels;
 
 // Runs fn on a thread of the host's own, as a host's message thread calls
 // the controller while its audio thread renders.
@@ -48,45 +45,6 @@ void OnHostThread(const std::function<void()>& fn)
 {
     std::thread thread(fn);
     thread.join();
-}
-
-double Db(double level)
-{
-    return 20.0 * std::log10(std::max(level, 1e-12));
-}
-
-// The level of a chord struck at the start of the next block, in dB; the
-// chord is released and left to ring out afterwards.
-double ChordLevel(CVst3Instance& instance, const std::vector<CVst3Instance::SParamPoint>& points = {})
-{
-    std::vector<Vst::Event> on;
-    std::vector<Vst::Event> off;
-    for (const int note : HeardNotes::kNotes)
-    {
-        on.push_back(NoteOn(note, 0.8f, 0));
-        off.push_back(NoteOff(note, 0));
-    }
-    const SStereo out = instance.Render(kChordFrames, kBlock, on, points);
-    instance.Render(HeardNotes::Frame(0.5), kBlock, off);
-    return Db(Rms(out.mLeft));
-}
-
-// The level of the chord once it no longer changes from one chord to the
-// next (a program's samples and values have all arrived).
-double SettledChordLevel(CVst3Instance& instance)
-{
-    double last = -1000.0;
-    double level = 0.0;
-    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
-        [&]
-        {
-            level = ChordLevel(instance);
-            const bool settled = level > -200.0 && std::fabs(level - last) < 0.01;
-            last = level;
-            return settled;
-        }))
-        << "the chord never settles";
-    return level;
 }
 
 // The host's program change as the controller hears it, on the host's

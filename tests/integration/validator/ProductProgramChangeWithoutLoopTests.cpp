@@ -7,6 +7,7 @@
 // all the same, in the blocks that follow it (offline, in the very next
 // one); no chord after the change plays the program the instance had.
 #include "BundleHost.h"
+#include "ChordLevels.h"
 #include "HeardNotes.h"
 #include "ProgramParam.h"
 #include "RunLoopHost.h"
@@ -32,67 +33,7 @@ using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
 using HeardNotes::kBlock;
 using HeardNotes::kRate;
-
-// A program without samples, whose chord stands well above the start-up
-// program's.
-constexpr int kLouderProgram = 8;
-const int kChordFrames = HeardNotes::Frame(0.3);
-
-double Db(double level)
-{
-    return 20.0 * std::log10(std::max(level, 1e-12));
-}
-
-struct SChord
-{
-    double mDb = -1000.0;
-    // Its first block is silent: it was struck while a program change was
-    // loading, and what it plays after the wait is no whole chord of either
-    // program.
-    bool mStruckInSilence = false;
-};
-
-// A chord struck at the start of the next block: its level in dB. The chord
-// is released and left to ring out afterwards.
-SChord Chord(CVst3Instance& instance)
-{
-    std::vector<Vst::Event> on;
-    std::vector<Vst::Event> off;
-    for (const int note : HeardNotes::kNotes)
-    {
-        on.push_back(NoteOn(note, 0.8f, 0));
-        off.push_back(NoteOff(note, 0));
-    }
-    const SStereo out = instance.Render(kChordFrames, kBlock, on);
-    instance.Render(HeardNotes::Frame(0.5), kBlock, off);
-    const auto firstBlock = out.mLeft.begin() + std::min<std::size_t>(kBlock, out.mLeft.size());
-    const bool silentStart =
-        std::all_of(out.mLeft.begin(), firstBlock, [](float sample) { return sample == 0.0f; });
-    return {Db(Rms(out.mLeft)), silentStart};
-}
-
-double ChordLevel(CVst3Instance& instance)
-{
-    return Chord(instance).mDb;
-}
-
-// The level of the chord once it no longer changes from one chord to the
-// next.
-double SettledChordLevel(CVst3Instance& instance)
-{
-    double last = -1000.0;
-    double level = 0.0;
-    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
-        [&]
-        {
-            level = ChordLevel(instance);
-            const bool settled = level > -200.0 && std::fabs(level - last) < 0.01;
-            last = level;
-            return settled;
-        }))
-        << "the chord never settles";
-    return level;
-}
+using namespace ChordLevels;
 
 // Runs fn on the host's audio thread while the thread that made the
 // instance (the one whose run loop the plug-in took) waits without pumping.

@@ -3,6 +3,7 @@
 // took to the engine (a block's program change in real time or offline, a
 // change the host told the controller).
 #include "BundleHost.h"
+#include "ChordLevels.h"
 #include "HeardNotes.h"
 #include "ProgramParam.h"
 
@@ -23,32 +24,7 @@ using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
 using HeardNotes::kBlock;
 using HeardNotes::kRate;
-
-// A program without samples, whose chord stands well above the start-up
-// program's.
-constexpr int kLouderProgram = 8;
-const int kChordFrames = HeardNotes::Frame(0.3);
-
-double Db(double level)
-{
-    return 20.0 * std::log10(std::max(level, 1e-12));
-}
-
-// The level of a chord struck at the start of the next block, in dB; the
-// chord is released and left to ring out afterwards.
-double ChordLevel(CVst3Instance& instance)
-{
-    std::vector<Vst::Event> on;
-    std::vector<Vst::Event> off;
-    for (const int note : HeardNotes::kNotes)
-    {
-        on.push_back(NoteOn(note, 0.8f, 0));
-        off.push_back(NoteOff(note, 0));
-    }
-    const SStereo out = instance.Render(kChordFrames, kBlock, on);
-    instance.Render(HeardNotes::Frame(0.5), kBlock, off);
-    return Db(Rms(out.mLeft));
-}
+using namespace ChordLevels;
 
 // Waits until the chord plays level (within 0.5 dB); answers the last level
 // heard.
@@ -62,24 +38,6 @@ double ChordReaches(CVst3Instance& instance, double level)
             return std::fabs(heard - level) <= 0.5;
         });
     return heard;
-}
-
-// The level of the chord once it no longer changes from one chord to the
-// next.
-double SettledChordLevel(CVst3Instance& instance)
-{
-    double last = -1000.0;
-    double level = 0.0;
-    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
-        [&]
-        {
-            level = ChordLevel(instance);
-            const bool settled = level > -200.0 && std::fabs(level - last) < 0.01;
-            last = level;
-            return settled;
-        }))
-        << "the chord never settles";
-    return level;
 }
 
 enum class Road
