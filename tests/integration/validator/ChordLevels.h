@@ -49,8 +49,7 @@ inline SChord Chord(CVst3Instance& instance, const std::vector<CVst3Instance::SP
     }
     const SStereo out = instance.Render(kChordFrames, HeardNotes::kBlock, on, points);
     instance.Render(HeardNotes::Frame(0.5), HeardNotes::kBlock, off);
-    const auto firstBlock =
-        out.mLeft.begin() + std::min<std::size_t>(HeardNotes::kBlock, out.mLeft.size());
+    const auto firstBlock = out.mLeft.begin() + std::min<std::size_t>(HeardNotes::kBlock, out.mLeft.size());
     const bool silentStart =
         std::all_of(out.mLeft.begin(), firstBlock, [](float sample) { return sample == 0.0f; });
     return {Db(Rms(out.mLeft)), silentStart};
