@@ -4,6 +4,7 @@
 // then released and left to ring out.
 #include "BundleHost.h"
 #include "HeardNotes.h"
+#include "ProgramParam.h"
 
 #include "tests/support/WaitUntil.h"
 
@@ -76,6 +77,20 @@ inline double SettledChordLevel(CVst3Instance& instance)
         }))
         << "the chord never settles";
     return level;
+}
+
+// The settled chord of program index in a fresh instance that renders
+// offline (it waits for the program's load and its samples).
+inline double LoadedChordLevel(int index)
+{
+    CVst3Instance reference;
+    EXPECT_TRUE(reference.Start(HeardNotes::kRate, HeardNotes::kBlock, Steinberg::Vst::kOffline));
+    const SProgramParam program = ProgramParamOf(reference);
+    EXPECT_NE(program.mId, Steinberg::Vst::kNoParamId) << "no program change";
+    if (program.mId == Steinberg::Vst::kNoParamId)
+        return -1000.0;
+    reference.Render(HeardNotes::kBlock, HeardNotes::kBlock, {}, {{program.mId, 0, program.ValueOf(index)}});
+    return SettledChordLevel(reference);
 }
 
 } // namespace Velkaro::PluginChecks::ChordLevels

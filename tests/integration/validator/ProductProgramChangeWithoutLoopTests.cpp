@@ -71,15 +71,8 @@ class ProductProgramChangeWithoutLoop : public testing::TestWithParam<SWithoutLo
 TEST_P(ProductProgramChangeWithoutLoop, IsHeardInTheBlocksAfterIt)
 {
     const SWithoutLoopRow& row = GetParam();
-    double settled = 0.0;
-    {
-        CVst3Instance reference;
-        ASSERT_TRUE(reference.Start(kRate, kBlock, Vst::kOffline));
-        const SProgramParam program = ProgramParamOf(reference);
-        ASSERT_NE(program.mId, Vst::kNoParamId);
-        reference.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(kLouderProgram)}});
-        settled = SettledChordLevel(reference);
-    }
+    const double settled = LoadedChordLevel(kLouderProgram);
+    ASSERT_FALSE(HasFailure());
     CRunLoopHost host;
     CVst3Instance instance(static_cast<Vst::IHostApplication*>(&host));
     ASSERT_TRUE(instance.IsValid());

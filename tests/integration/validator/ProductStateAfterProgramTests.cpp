@@ -70,15 +70,8 @@ TEST_P(ProductStateAfterProgram, TheRestoredStatePlaysAsSaved)
     const SRoadRow& row = GetParam();
     // The program's chord once its samples are all in: an instance that
     // renders offline waits for them.
-    double louder = 0.0;
-    {
-        CVst3Instance reference;
-        ASSERT_TRUE(reference.Start(kRate, kBlock, Vst::kOffline));
-        const SProgramParam program = ProgramParamOf(reference);
-        ASSERT_NE(program.mId, Vst::kNoParamId);
-        reference.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(kLouderProgram)}});
-        louder = SettledChordLevel(reference);
-    }
+    const double louder = LoadedChordLevel(kLouderProgram);
+    ASSERT_FALSE(HasFailure());
     CVst3Instance instance;
     ASSERT_TRUE(instance.Start(kRate, kBlock, row.mMode));
     const SProgramParam program = ProgramParamOf(instance);

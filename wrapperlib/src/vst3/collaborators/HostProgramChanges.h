@@ -178,9 +178,7 @@ public:
     {
         if (!HasAudioRequests())
             return false;
-        const std::uint64_t latest = mAudioLatest.load(std::memory_order_acquire);
-        const auto bits = static_cast<std::uint32_t>(latest & 0xffffffffu);
-        std::memcpy(&value, &bits, sizeof(value));
+        value = LowValue(mAudioLatest.load(std::memory_order_acquire));
         return value >= 0.0f && value <= 1.0f;
     }
     // Audio thread: the program a block's change on tag to value plays from
@@ -222,10 +220,7 @@ public:
         if (mAudioOverflow.exchange(false, std::memory_order_acq_rel))
         {
             const std::uint64_t latest = mAudioLatest.load(std::memory_order_acquire);
-            float value = 0.0f;
-            const auto bits = static_cast<std::uint32_t>(latest & 0xffffffffu);
-            static_assert(sizeof(value) == sizeof(bits));
-            std::memcpy(&value, &bits, sizeof(value));
+            const float value = LowValue(latest);
             mLastTakenApplied = mLatestApplied.load(std::memory_order_acquire);
             take(static_cast<std::uint32_t>(latest >> 32), value);
         }
@@ -271,10 +266,7 @@ public:
             const std::uint64_t entry = kept->mEntries[tag].load(std::memory_order_acquire);
             if (static_cast<std::uint32_t>(entry >> 32) != mark)
                 continue;
-            float value = 0.0f;
-            const auto bits = static_cast<std::uint32_t>(entry & 0xffffffffu);
-            std::memcpy(&value, &bits, sizeof(value));
-            apply(static_cast<std::uint32_t>(tag), value);
+            apply(static_cast<std::uint32_t>(tag), LowValue(entry));
         }
     }
 
@@ -293,6 +285,17 @@ public:
     bool IsBankSelected() const { return mBankSelected.load(std::memory_order_acquire); }
 
 private:
+    // The float whose bits are the low half of a packed entry (the high
+    // half a tag or a request's mark).
+    static float LowValue(std::uint64_t packed) noexcept
+    {
+        const auto bits = static_cast<std::uint32_t>(packed & 0xffffffffu);
+        float value = 0.0f;
+        static_assert(sizeof(value) == sizeof(bits));
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+
     VstParam* FindHostParam(std::uint32_t id) const noexcept
     {
         return id < mHostParams.size() ? mHostParams[id] : nullptr;
