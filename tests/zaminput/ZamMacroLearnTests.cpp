@@ -176,6 +176,9 @@ TEST_F(ZamMacroLearn, EachAddDestinationTakesTheNextControlClicked)
             });
         return texts;
     };
+    // The count starts from the rows of the sound the editor opened on,
+    // once its load has reached the panel.
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
     bool liveEmptyRow = false;
     const std::vector<std::string> before = rows(liveEmptyRow);
     ASSERT_EQ(before.size(), 8u);
@@ -211,8 +214,16 @@ TEST_F(ZamMacroLearn, EachAddDestinationTakesTheNextControlClicked)
         ASSERT_NO_FATAL_FAILURE(Click(add.mControl));
         ++expected;
         bool live = false;
-        EXPECT_TRUE(WaitOnMessageThread([&] { return used(rows(live)) == expected; }))
-            << "the click added no destination";
+        std::vector<std::string> seen;
+        EXPECT_TRUE(WaitOnMessageThread(
+            [&]
+            {
+                seen = rows(live);
+                return used(seen) == expected;
+            }))
+            << "the click added no destination to " << ::testing::PrintToString(before) << ": "
+            << ::testing::PrintToString(seen) << ", the button reads \""
+            << buttonText() << "\"";
         std::vector<std::string> after;
         EXPECT_TRUE(WaitOnMessageThread(
             [&]
