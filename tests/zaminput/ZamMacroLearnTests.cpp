@@ -222,8 +222,7 @@ TEST_F(ZamMacroLearn, EachAddDestinationTakesTheNextControlClicked)
                 return used(seen) == expected;
             }))
             << "the click added no destination to " << ::testing::PrintToString(before) << ": "
-            << ::testing::PrintToString(seen) << ", the button reads \""
-            << buttonText() << "\"";
+            << ::testing::PrintToString(seen) << ", the button reads \"" << buttonText() << "\"";
         std::vector<std::string> after;
         EXPECT_TRUE(WaitOnMessageThread(
             [&]
