@@ -182,6 +182,20 @@ void Zam::SetGlobalSource(uint32_t source, float value) noexcept
 
 void Zam::OnSampleRate(float rate)
 {
+    // The factory samples of both kinds the zones play, made ready once per
+    // process before any instance plays: a program change to a factory
+    // program plays its samples from its next block.
+    bool preloaded = false;
+    ForEachZone(
+        [&](KeyboardZone& zone)
+        {
+            if (preloaded)
+                return;
+            preloaded = true;
+            zone.GetPlainManager().PreloadFactorySet();
+            zone.GetEmulatedManager().PreloadFactorySet();
+        });
+
     const uint32_t frames =
         std::max<uint32_t>(4, 4 * static_cast<uint32_t>(std::lround(rate * 0.0002494331f)));
     mBlockSize = frames;

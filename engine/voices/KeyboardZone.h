@@ -277,6 +277,8 @@ private:
     // Block steps.
     template <class F> void WithServingManager(F&& f) noexcept;
     void TakeNewSample() noexcept;
+    // Hands the manager's newest record (or its refusal) to the players.
+    template <class Manager> void TakeFrom(Manager& manager) noexcept;
     void UpdatePitches() noexcept;
     void CollectSoundingVoices() noexcept;
     // The voice has fallen silent (IsVoiceFinished, before a queued note's

@@ -131,48 +131,58 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
     WithServingManager(
         [this](auto& manager)
         {
-            using Data = typename std::remove_cvref_t<decltype(manager.GetData())>::element_type;
             manager.ProcessAudioCommands();
             manager.mChangedSlots = 0;
-            const Data* data = nullptr;
-            if (manager.TakeNewData(data))
-            {
-                manager.mChangedSlot = 0;
-                manager.mChangedSlots = 1;
-                this->ClearVoices();
-                // A record without channels or frames has nothing to play: it
-                // empties the players rather than reaching them.
-                const dsp::SampleData* record =
-                    data != nullptr && data->mNumChannels > 0 && data->mNumFrames > 0 ? data : nullptr;
-                ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
-                for (uint32_t v = 0; v < kNumVoices; ++v)
-                {
-                    ZoneSampler& player = sampler.GetClone(v);
-                    if (record == nullptr)
-                    {
-                        if (player.GetSlotData(0) != nullptr)
-                            player.SetSlotData(0, nullptr);
-                        continue;
-                    }
-                    player.SetSlotData(0, record);
-                    if (player.GetSelectedSlot() == 0 &&
-                        player.GetParamValue(ZoneSampler::kResetOnNewSample) == 1.0f)
-                        player.Reset(false);
-                }
-            }
-            // The newest path gave nothing to play (an unreadable file, one
-            // of more than two channels, one too short): the zone falls
-            // silent rather than go on playing the sample of another path.
-            if (manager.TakeRefusal())
-            {
-                this->ClearVoices();
-                ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
-                for (uint32_t v = 0; v < kNumVoices; ++v)
-                    if (sampler.GetClone(v).GetSlotData(0) != nullptr)
-                        sampler.GetClone(v).SetSlotData(0, nullptr);
-            }
+            this->TakeFrom(manager);
             manager.ServiceRequest();
+            // A kept factory sample the request found is the manager's
+            // already: it plays from this block.
+            if (manager.HasNewData())
+                this->TakeFrom(manager);
         });
+}
+
+template <class TZoneFX>
+template <class Manager>
+void KeyboardZoneT<TZoneFX>::TakeFrom(Manager& manager) noexcept
+{
+    using Data = typename std::remove_cvref_t<decltype(manager.GetData())>::element_type;
+    const Data* data = nullptr;
+    if (manager.TakeNewData(data))
+    {
+        manager.mChangedSlot = 0;
+        manager.mChangedSlots = 1;
+        this->ClearVoices();
+        // A record without channels or frames has nothing to play: it
+        // empties the players rather than reaching them.
+        const dsp::SampleData* record =
+            data != nullptr && data->mNumChannels > 0 && data->mNumFrames > 0 ? data : nullptr;
+        ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+        for (uint32_t v = 0; v < kNumVoices; ++v)
+        {
+            ZoneSampler& player = sampler.GetClone(v);
+            if (record == nullptr)
+            {
+                if (player.GetSlotData(0) != nullptr)
+                    player.SetSlotData(0, nullptr);
+                continue;
+            }
+            player.SetSlotData(0, record);
+            if (player.GetSelectedSlot() == 0 && player.GetParamValue(ZoneSampler::kResetOnNewSample) == 1.0f)
+                player.Reset(false);
+        }
+    }
+    // The newest path gave nothing to play (an unreadable file, one
+    // of more than two channels, one too short): the zone falls
+    // silent rather than go on playing the sample of another path.
+    if (manager.TakeRefusal())
+    {
+        this->ClearVoices();
+        ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();
+        for (uint32_t v = 0; v < kNumVoices; ++v)
+            if (sampler.GetClone(v).GetSlotData(0) != nullptr)
+                sampler.GetClone(v).SetSlotData(0, nullptr);
+    }
 }
 
 } // namespace Velkaro::Processor

@@ -84,6 +84,8 @@ public:
     {
         mLoadingPath.reserve(kPathReserve);
         mRequestedPath.reserve(kPathReserve);
+        // Made here, never first on the audio thread (ServiceRequest reads it).
+        SharedSampleRecords<Data>::Instance();
     }
 
     // Stops the worker first (a load in progress finishes, a queued one is
@@ -155,6 +157,18 @@ public:
             mRequestState = 0;
             return;
         }
+        // A kept factory sample is taken at once, in this block, when no
+        // hand-over of an earlier load is still on its way (it would land
+        // over it).
+        if (mResources.GetAudioQueueSize() == 0)
+            if (const std::shared_ptr<Data>* kept = SharedSampleRecords<Data>::Instance().FindKept(
+                    mRequestedPath.data(), mRequestedPath.size(), mMaxLengthMs))
+            {
+                mLoadingPath.assign(mRequestedPath.begin(), mRequestedPath.end());
+                ReplaceData(*kept);
+                mRequestState = 0;
+                return;
+            }
         mLoadingPath.assign(mRequestedPath.begin(), mRequestedPath.end());
         // The flag is set before the command is queued: the worker may run the
         // whole load (and clear the flag) before the push returns, and a flag
@@ -221,6 +235,35 @@ public:
     void SetMaxLengthMs(std::int32_t ms) noexcept { mMaxLengthMs = ms; }
 
     void StopWorker() noexcept { mResources.Stop(); }
+
+    // Any thread but the audio thread, before the blocks that play: makes
+    // every factory sample of this kind ready for ServiceRequest to take at
+    // once (the first call of the process builds them, the rest return).
+    void PreloadFactorySet() noexcept
+    {
+        const auto build = [this](const std::string& path)
+        {
+            SndFile file;
+            std::shared_ptr<Data> record;
+            try
+            {
+                record = BuildRecord(file, path);
+                file.Close();
+            }
+            catch (...)
+            {
+            }
+            return record;
+        };
+        try
+        {
+            SharedSampleRecords<Data>::Instance().PreloadKeptFolder(mMaxLengthMs, build);
+        }
+        catch (...)
+        {
+            // Not ready ahead: those samples load as any other.
+        }
+    }
 
     // Any thread but the audio thread.
     std::uint32_t GetFailedLoadCount() const noexcept { return mFailedLoads.load(std::memory_order_acquire); }
@@ -339,17 +382,17 @@ private:
     void LoadFile(const std::string& path)
     {
         std::shared_ptr<Data> record = SharedSampleRecords<Data>::Instance().Find(
-            path, mMaxLengthMs, [this, &path] { return BuildRecord(path); });
+            path, mMaxLengthMs, [this, &path] { return BuildRecord(mFile, path); });
         if (record && record->mNumFrames > 0)
             Publish(record);
     }
 
     // Null when the file gives no playable record (reported where it is a fault).
-    std::shared_ptr<Data> BuildRecord(const std::string& path)
+    std::shared_ptr<Data> BuildRecord(SndFile& file, const std::string& path)
     {
-        if (!mFile.Open(path, SFM_READ))
+        if (!file.Open(path, SFM_READ))
             return nullptr;
-        const SF_INFO info = mFile.GetInfo();
+        const SF_INFO info = file.GetInfo();
         if (info.frames <= 0)
             return nullptr;
         const auto rate = static_cast<float>(info.samplerate);
@@ -360,14 +403,14 @@ private:
             return nullptr;
         // A file that delivers fewer frames than it claims is damaged: its
         // missing part would play as silence in place of the previous sample.
-        if (!mFile.ReadAll(left, right, static_cast<std::uint64_t>(std::max(0, mMaxLengthMs))))
+        if (!file.ReadAll(left, right, static_cast<std::uint64_t>(std::max(0, mMaxLengthMs))))
         {
-            ReportFailure(path, mFile.GetReadError());
+            ReportFailure(path, file.GetReadError());
             return nullptr;
         }
 
         SF_INSTRUMENT instrument;
-        mFile.GetInstrument(instrument);
+        file.GetInstrument(instrument);
         dsp::SampleDescription description;
         static_assert(sizeof(description.mBytes) == sizeof(instrument));
         std::memcpy(description.mBytes.data(), &instrument, sizeof(instrument));

@@ -2,13 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace Velkaro::engine
 {
@@ -36,7 +44,15 @@ namespace Velkaro::engine
 // a loader's worker, never on an audio thread (a weak reference owns
 // nothing).
 //
-// Threads: the loaders' worker threads; never the audio thread.
+// The kept records are also listed where the audio thread can read them
+// (FindKept): a loader asked for a factory sample takes its record at once,
+// in the block that asks, without a load. The engine builds the whole
+// factory set of each kind before its first instance plays
+// (PreloadKeptFolder, from the processor's set-up), so a program change to
+// any factory program finds its samples in memory.
+//
+// Threads: the loaders' worker threads and the set-up's; FindKept also the
+// audio thread.
 
 // The folder of the factory samples shipped beside the engine's library
 // ("<bundle>/Contents/Resources/Samples/Factory/", ending with "/"), found
@@ -98,10 +114,76 @@ public:
                     return record;
                 entry->mRecord = record;
                 if (kept)
+                {
                     entry->mKept = record;
+                    List(path, option, record);
+                }
             }
         }
         return ForOneLoader(std::move(record));
+    }
+
+    // Audio thread, or any: the kept record of the file requested by these
+    // path bytes with option, or null when none is kept yet. The pointer
+    // stays valid for the process's life; a copy of it never frees the
+    // record. Never allocates or locks.
+    const std::shared_ptr<Data>* FindKept(const char* path, std::size_t length,
+                                          std::int64_t option) const noexcept
+    {
+        const std::size_t count = mKeptCount.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const KeptEntry& entry = mKeptList[i];
+            if (entry.mOption == option && entry.mPath.size() == length &&
+                (length == 0 || std::memcmp(entry.mPath.data(), path, length) == 0))
+                return &entry.mRecord;
+        }
+        return nullptr;
+    }
+
+    // Any thread but the audio thread: builds every file of the kept
+    // folder with option (build(path) as for Find, called on up to four
+    // threads at once), once per option, so each factory sample is kept and
+    // listed. The first caller builds them and returns when they are all
+    // listed; a later one returns at once.
+    template <typename Build> void PreloadKeptFolder(std::int64_t option, Build&& build)
+    {
+        std::string folder;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mKeptFolder.empty() || mPreloaded.count(option) != 0)
+                return;
+            mPreloaded[option] = true;
+            folder = mKeptFolder;
+        }
+        std::vector<std::string> paths;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error))
+            if (it->is_regular_file(error))
+                paths.push_back(it->path().generic_string());
+        std::atomic<std::size_t> next{0};
+        const auto run = [&]
+        {
+            for (std::size_t i = next.fetch_add(1); i < paths.size(); i = next.fetch_add(1))
+                Find(paths[i], option, [&build, &paths, i] { return build(paths[i]); });
+        };
+        std::vector<std::thread> helpers;
+        const std::size_t helperCount = std::min<std::size_t>(3, paths.size() / 4);
+        for (std::size_t h = 0; h < helperCount; ++h)
+        {
+            try
+            {
+                helpers.emplace_back(run);
+            }
+            catch (...)
+            {
+                break; // the threads there are do the rest
+            }
+        }
+        run();
+        for (std::thread& helper : helpers)
+            helper.join();
     }
 
     // Records of files under folder (a path ending with "/") are kept from
@@ -145,6 +227,22 @@ private:
                                      [held = std::move(shared)](Data*) mutable noexcept { held.reset(); });
     }
 
+    // Worker thread, under an entry's build mutex: lists a kept record for
+    // the audio thread. Entries are written before the count that shows
+    // them, and never change after.
+    void List(const std::string& path, std::int64_t option, const std::shared_ptr<Data>& record)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const std::size_t count = mKeptCount.load(std::memory_order_relaxed);
+        if (count == kKeptCapacity)
+            return;
+        KeptEntry& entry = mKeptList[count];
+        entry.mPath = path;
+        entry.mOption = option;
+        entry.mRecord = record;
+        mKeptCount.store(count + 1, std::memory_order_release);
+    }
+
     using Key = std::tuple<std::string, std::int64_t, std::uint64_t, std::uint64_t, std::int64_t,
                            std::int64_t, std::int64_t>;
     struct Entry
@@ -156,9 +254,21 @@ private:
 
     SharedSampleRecords() : mKeptFolder(FactorySamplesFolder()) {}
 
-    std::mutex mMutex; // guards mEntries and mKeptFolder, never held while a record is built
+    struct KeptEntry
+    {
+        std::string mPath;
+        std::int64_t mOption = 0;
+        std::shared_ptr<Data> mRecord;
+    };
+    // The factory set for a loader's one or two options, with room to spare.
+    static constexpr std::size_t kKeptCapacity = 256;
+
+    std::mutex mMutex; // guards mEntries, mKeptFolder and mPreloaded, never held while a record is built
     std::map<Key, std::shared_ptr<Entry>> mEntries;
     std::string mKeptFolder;
+    std::map<std::int64_t, bool> mPreloaded; // the options whose kept folder was built
+    std::array<KeptEntry, kKeptCapacity> mKeptList;
+    std::atomic<std::size_t> mKeptCount{0};
 };
 
 } // namespace Velkaro::engine

@@ -533,4 +533,63 @@ INSTANTIATE_TEST_SUITE_P(
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A host changes from the start-up program to one that plays a factory
+// sample no instance of the process has played yet (its second zone's),
+// and strikes a chord at the start of the next block: the chord plays the
+// whole program, as a fresh instance plays it once its samples are in. The
+// host keeps its own message loop, or offers the plug-in its run loop and
+// never pumps it.
+constexpr int kProgramOfASampleNotYetPlayed = 8;
+
+struct SSampleNotInMemoryRow
+{
+    const char* mLabel;
+    Loop mLoop;
+};
+
+void PrintTo(const SSampleNotInMemoryRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramChangeToASampleNotInMemory : public testing::TestWithParam<SSampleNotInMemoryRow>
+{
+};
+
+TEST_P(ProductProgramChangeToASampleNotInMemory, TheChordInTheNextBlockPlaysTheWholeProgram)
+{
+    const SSampleNotInMemoryRow& row = GetParam();
+    std::unique_ptr<CRunLoopHost> host;
+    if (row.mLoop != Loop::kThePlugInsOwn)
+        host = std::make_unique<CRunLoopHost>();
+    CVst3Instance instance(host ? static_cast<Vst::IHostApplication*>(host.get()) : nullptr);
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    if (host)
+    {
+        ASSERT_TRUE(host->Drives()) << "the plug-in took no part of the host's run loop";
+    }
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    double level = -1000.0;
+    WhileTheHostRuns(host.get(), row.mLoop,
+                     [&]
+                     {
+                         SettledChordLevel(instance);
+                         instance.Render(
+                             kBlock, kBlock, {},
+                             {{program.mId, 100, program.ValueOf(kProgramOfASampleNotYetPlayed)}});
+                         level = ChordLevel(instance);
+                     });
+    // Heard only now: the fresh instance loads the sample into the process.
+    const double settled = LoadedChordLevel(kProgramOfASampleNotYetPlayed);
+    EXPECT_NEAR(level, settled, 0.5) << "the chord after the change plays " << level << " dB, the program "
+                                     << settled << " dB";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChangeToASampleNotInMemory,
+                         testing::Values(SSampleNotInMemoryRow{"WithThePlugInsOwnLoop",
+                                                               Loop::kThePlugInsOwn}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 } // namespace
