@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SampleFileFixtures.h"
 #include "dsplib/framework/SampleData.h"
 #include "engine/voices/SampleManager.h"
+#include "engine/voices/SharedSampleRecords.h"
 #include "engine/voices/ZamSampleData.h"
 #include "sndfile/SndFileLibrary.h"
 #include "tests/support/WaitUntil.h"
@@ -491,6 +493,65 @@ TEST_F(SampleManagerTest, FactorySampleRecordsOutliveTheirLoaders)
         EXPECT_EQ(CountedRecord::sLive, 1);
     }
     SharedSampleRecords<CountedRecord>::Instance().SetKeptFolder(std::string());
+}
+
+// The factory set made ready ahead: a zone asked for one of its samples
+// takes the record in the block that asks, with no load; a hand-over of an
+// earlier load still on its way is never overtaken by it (it would land
+// over the sample asked for last).
+class SampleManagerFactorySet : public SampleManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleManagerTest::SetUp();
+        std::filesystem::create_directories(mRoot.File("set/pads"));
+        Records().SetKeptFolder(mRoot.File("set") + "/");
+        mSaw = Wav("set/saw.wav", 1, 44100, 500);
+        mPad = Wav("set/pads/pad.wav", 2, 44100, 700);
+        // A read-length option of this case's own: each case makes its set.
+        mManager.SetMaxLengthMs(++sOption);
+        mManager.PreloadFactorySet();
+    }
+    void TearDown() override { Records().SetKeptFolder(std::string()); }
+    static Velkaro::engine::SharedSampleRecords<SampleData>& Records()
+    {
+        return Velkaro::engine::SharedSampleRecords<SampleData>::Instance();
+    }
+    static inline std::int32_t sOption = 900000;
+    std::string mSaw;
+    std::string mPad;
+    SampleManager<SampleData> mManager;
+};
+
+TEST_F(SampleManagerFactorySet, EachSampleIsTakenInTheBlockThatAsks)
+{
+    for (const auto& [path, frames] : {std::pair{mSaw, 500u}, std::pair{mPad, 700u}})
+    {
+        const SampleData* taken = nullptr;
+        mManager.RequestLoad(Bytes(path));
+        Serve(mManager, taken);
+        EXPECT_FALSE(mManager.IsLoading()) << path;
+        ASSERT_TRUE(mManager.TakeNewData(taken)) << path << " is not there in the block that asks";
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->mNumFrames, frames);
+    }
+}
+
+TEST_F(SampleManagerFactorySet, AnEarlierLoadsHandOverOnItsWayIsNotOvertaken)
+{
+    const std::string own = Wav("own.wav", 1, 44100, 300);
+    const SampleData* taken = nullptr;
+    mManager.RequestLoad(Bytes(own));
+    Serve(mManager, taken);
+    ASSERT_TRUE(WaitFor([&] { return !mManager.IsLoading(); }));
+    ASSERT_EQ(mManager.GetResources().GetAudioQueueSize(), 1u);
+    // The factory sample is asked for before the block runs the hand-over.
+    mManager.RequestLoad(Bytes(mSaw));
+    mManager.ServiceRequest();
+    ServeUntilIdle(mManager, taken);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->mNumFrames, 500u) << "the earlier load's sample plays in place of the one asked for";
 }
 
 // Loaders on several workers find, hold and let go of the records of a few
