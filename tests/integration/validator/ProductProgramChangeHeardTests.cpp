@@ -588,8 +588,8 @@ TEST_P(ProductProgramChangeToASampleNotInMemory, TheChordInTheNextBlockPlaysTheW
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChangeToASampleNotInMemory,
-                         testing::Values(SSampleNotInMemoryRow{"WithThePlugInsOwnLoop",
-                                                               Loop::kThePlugInsOwn}),
+                         testing::Values(SSampleNotInMemoryRow{"WithThePlugInsOwnLoop", Loop::kThePlugInsOwn},
+                                         SSampleNotInMemoryRow{"WithALoopNeverPumped", Loop::kNeverPumped}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

@@ -1074,7 +1074,8 @@ private:
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message
     // loop runs: what the message thread's tick does for them, done there
-    // with the worker standing in for the loop. True when work is left.
+    // with the worker standing in for the loop, and the preparation of the
+    // factory programs its tick would do. True when work is left.
     bool ServeProgramsWithoutLoop();
     ProgramLoadWorker::Client mProgramWorker{[this] { return ServeProgramsWithoutLoop(); }};
     // A real-time block plays silence while a program change the host sent
@@ -1085,6 +1086,9 @@ private:
     std::atomic<std::uint64_t> mSilentUntilServed{0};
     // Wakes the worker for a program change that waits (any thread).
     void WakeProgramWorker() noexcept { ProgramLoadWorker::Instance().Wake(mProgramWorker); }
+    // Set by the first block: the worker prepares the factory programs in
+    // the tick's place when no message loop runs to tick.
+    std::atomic<bool> mPrepareWithoutLoop{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };

@@ -245,21 +245,33 @@ bool BaseController::ServeProgramsWithoutLoop()
 {
     const auto waiting = [this]
     { return mProgramChanges.HasAudioRequests() || mProgramChanges.HasPending(); };
-    if (mTerminated.load(std::memory_order_acquire) || !IsInitialized() || !waiting())
+    const auto preparing = [this] { return mPrepareWithoutLoop.load(std::memory_order_acquire); };
+    if (mTerminated.load(std::memory_order_acquire) || !IsInitialized() || (!waiting() && !preparing()))
         return false;
     // Ardour's loop runs, and the load's word to Ardour must never come
     // while Ardour holds its lock: its message thread loads.
     if (IsArdourHost())
+    {
+        mPrepareWithoutLoop.store(false, std::memory_order_release);
         return false;
+    }
     // A loop that runs loads them at its tick, woken at once; the worker
-    // looks again until it has (the loop may stop meanwhile).
+    // looks again until it has (the loop may stop meanwhile). Its tick,
+    // woken by the first block, prepares the programs.
     if (Vst3::MessageThreadScope::isLoopRunning())
-        return true;
+    {
+        mPrepareWithoutLoop.store(false, std::memory_order_release);
+        return waiting();
+    }
     const Vst3::MessageThreadScope::LoopStandIn standIn;
     if (!standIn.holds())
         return true;
+    // All at once, as the tick does; what cannot be made now takes the
+    // message thread's road when it is asked for.
+    if (preparing() && !PrepareFactoryPrograms())
+        mPrepareWithoutLoop.store(false, std::memory_order_release);
     mHostValues.ApplyQueued();
-    return waiting();
+    return waiting() || preparing();
 }
 
 void BaseController::WakeEngineOutputTick(bool now) noexcept

@@ -306,9 +306,14 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
-    // The first block of a run wakes the tick that prepares the programs.
+    // The first block of a run wakes the tick that prepares the programs,
+    // and the program worker, which prepares them while no loop ticks.
     if (!mProcessStarted.exchange(true, std::memory_order_relaxed))
+    {
         WakeEngineOutputTick();
+        mPrepareWithoutLoop.store(true, std::memory_order_release);
+        WakeProgramWorker();
+    }
     try
     {
         // What the message thread still has to do for the sound (a preset's
