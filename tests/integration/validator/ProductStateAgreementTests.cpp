@@ -400,6 +400,9 @@ struct SResetRow
     // message thread), as a host playing automation and then resetting
     // from its UI does.
     bool mResetOnTheMessageThread = false;
+    // The blocks come at real time, so the plug-in's message thread and
+    // timers run between them as under a real-time host.
+    bool mPaced = false;
 };
 
 void PrintTo(const SResetRow& row, std::ostream* os)
@@ -422,6 +425,7 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
     ASSERT_TRUE(instance.IsValid());
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     EXPECT_EQ(OffTheirDefaults(instance), "") << "a fresh instance";
+    instance.PaceAtRealTime(row.mPaced);
 
     std::vector<Vst::ParameterInfo> writable;
     for (const Vst::ParameterInfo& info : instance.Parameters())
@@ -506,7 +510,9 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
 INSTANTIATE_TEST_SUITE_P(Rows, ProductResetAfterStorm,
                          testing::Values(SResetRow{"AfterThousandsOfEdits", 200, 64},
                                          SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread",
-                                                   2000, 128, true}),
+                                                   2000, 128, true},
+                                         SResetRow{"AtRealTimeAfterThousandsOfEditsResetOnTheMessageThread",
+                                                   200, 128, true, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
