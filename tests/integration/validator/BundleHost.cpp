@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 // The run loop's id (RunLoopHost.h): the SDK part the checks link holds none
 // of the view interfaces' ids.
@@ -221,6 +222,13 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
         data.inputEvents = &mEvents;
         data.inputParameterChanges = &mChanges;
         data.processContext = withContext ? &context : nullptr;
+        if (mPaced)
+        {
+            std::this_thread::sleep_until(mNextBlockStart);
+            mNextBlockStart = std::max(mNextBlockStart, std::chrono::steady_clock::now()) +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(n / mSampleRate));
+        }
         if (mProcessor->process(data) != kResultOk)
             ++mProcessFailures;
         std::copy_n(left.begin(), n, out.mLeft.begin() + start);

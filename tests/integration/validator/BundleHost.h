@@ -17,6 +17,7 @@
 
 #include <fst/aeffectx.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ public:
     // Whether the transport rolls in the next blocks; standing, it stays
     // where it is.
     void SetRolling(bool rolling) { mRolling = rolling; }
+    // Whether the next blocks come at real time, as a real-time host's audio
+    // thread calls: each process call waits for its block's start on a
+    // steady clock (a block late starts at once, and the next ones follow
+    // it a block apart), so the plug-in's own threads run between them.
+    void PaceAtRealTime(bool paced)
+    {
+        mPaced = paced;
+        mNextBlockStart = std::chrono::steady_clock::now();
+    }
 
     // Processes frames in blocks of at most blockSize; events carry their
     // offsets from the start of the whole call and are split over blocks;
@@ -119,6 +129,8 @@ private:
     int mProcessFailures = 0;
     double mSamplePosition = 0.0;
     bool mRolling = true;
+    bool mPaced = false;
+    std::chrono::steady_clock::time_point mNextBlockStart;
     Vst3::EventList mEvents{2048};
     Vst3::ParameterChanges mChanges{4096, 64};
 };

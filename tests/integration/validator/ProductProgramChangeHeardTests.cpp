@@ -281,6 +281,9 @@ struct SValuesAfterRow
     // blocks (as a host playing a MIDI program change may), not from a
     // thread of its own.
     bool mFromTheAudioThread = false;
+    // The blocks come at real time, so the plug-in's message thread and
+    // timers run between them as under a real-time host.
+    bool mPaced = false;
 };
 
 void PrintTo(const SValuesAfterRow& row, std::ostream* os)
@@ -297,6 +300,7 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
     const SValuesAfterRow& row = GetParam();
     CVst3Instance instance;
     ASSERT_TRUE(instance.Start(kRate, kBlock));
+    instance.PaceAtRealTime(row.mPaced);
     const SProgramParam program = ProgramParamOf(instance);
     ASSERT_NE(program.mId, Vst::kNoParamId);
     const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
@@ -389,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SValuesAfterRow{"TwentyBlocksLater", 20},
                     SValuesAfterRow{"FromTheAudioThreadInTheCallOfTheChange", kInTheCallOfTheChange, true},
                     SValuesAfterRow{"FromTheAudioThreadInTheCallRightAfterTheChange", 0, true},
-                    SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true}),
+                    SValuesAfterRow{"FromTheAudioThreadTwentyBlocksLater", 20, true},
+                    SValuesAfterRow{"AtRealTimeInTheCallRightAfterTheChange", 0, false, true},
+                    SValuesAfterRow{"AtRealTimeTwentyBlocksLater", 20, false, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host sends 100 program changes one block apart, to the controller and
@@ -412,6 +418,9 @@ struct SFloodRow
     int mLast;
     bool mToTheController;
     Loop mLoop = Loop::kThePlugInsOwn;
+    // The blocks come at real time, so the plug-in's message thread and
+    // timers run between them as under a real-time host.
+    bool mPaced = false;
 };
 
 // Runs the host's audio work on a thread of its own while this thread (the
@@ -479,6 +488,7 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
         ASSERT_TRUE(host->Drives()) << "the plug-in took no part of the host's run loop";
     }
     const SProgramParam program = ProgramParamOf(instance);
+    instance.PaceAtRealTime(row.mPaced);
     bool ended = false;
     WhileTheHostRuns(
         host.get(), row.mLoop,
@@ -530,7 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Loop::kPumped},
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWhileTheHostPumpsItsLoop", 5, false, Loop::kPumped},
         SFloodRow{"InTheBlocksWithALoopNeverPumped", kLouderProgram, false, Loop::kNeverPumped},
-        SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped}),
+        SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped},
+        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host changes from the start-up program to one that plays a factory

@@ -56,6 +56,22 @@ std::string TokenDifference(const std::vector<char>& a, const std::vector<char>&
     return out.str();
 }
 
+// The values two states hold differently, by name ("-" where one lacks it).
+std::string NumberDifference(const CStateText& a, const CStateText& b)
+{
+    std::map<std::string, std::pair<std::string, std::string>> both;
+    for (const auto& [name, value] : a.Numbers())
+        both[name].first = value;
+    for (const auto& [name, value] : b.Numbers())
+        both[name].second = value;
+    std::string out;
+    for (const auto& [name, values] : both)
+        if (values.first != values.second)
+            out += " " + name + " " + (values.first.empty() ? "-" : values.first) + " / " +
+                   (values.second.empty() ? "-" : values.second) + ";";
+    return out;
+}
+
 TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
 {
     CVst3Instance instance;
@@ -144,19 +160,12 @@ TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
         const std::vector<char> second = instance.GetState();
         stop.store(true);
         audio.join();
-        // The arpeggiator's values the engine derives from one another may
-        // still move in the blocks between the saves; all else agrees.
-        const auto withoutArpeggio = [](std::map<std::string, std::string> numbers)
-        {
-            std::erase_if(numbers, [](const auto& entry) { return entry.first.rfind("ArpSeq_", 0) == 0; });
-            return numbers;
-        };
         const CStateText a(first);
         const CStateText b(second);
         ASSERT_TRUE(a.IsValid() && b.IsValid());
-        EXPECT_TRUE(a.Head() == b.Head() && a.Texts() == b.Texts() &&
-                    withoutArpeggio(a.Numbers()) == withoutArpeggio(b.Numbers()))
-            << "two blocks after the change: " << TokenDifference(first, second);
+        EXPECT_TRUE(a.Head() == b.Head() && a.Texts() == b.Texts() && a.Numbers() == b.Numbers())
+            << "two blocks after the change: " << TokenDifference(first, second)
+            << "; by name:" << NumberDifference(a, b);
     }
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
@@ -391,6 +400,9 @@ struct SResetRow
     // message thread), as a host playing automation and then resetting
     // from its UI does.
     bool mResetOnTheMessageThread = false;
+    // The blocks come at real time, so the plug-in's message thread and
+    // timers run between them as under a real-time host.
+    bool mPaced = false;
 };
 
 void PrintTo(const SResetRow& row, std::ostream* os)
@@ -413,6 +425,7 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
     ASSERT_TRUE(instance.IsValid());
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     EXPECT_EQ(OffTheirDefaults(instance), "") << "a fresh instance";
+    instance.PaceAtRealTime(row.mPaced);
 
     std::vector<Vst::ParameterInfo> writable;
     for (const Vst::ParameterInfo& info : instance.Parameters())
@@ -497,7 +510,9 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
 INSTANTIATE_TEST_SUITE_P(Rows, ProductResetAfterStorm,
                          testing::Values(SResetRow{"AfterThousandsOfEdits", 200, 64},
                                          SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread",
-                                                   2000, 128, true}),
+                                                   2000, 128, true},
+                                         SResetRow{"AtRealTimeAfterThousandsOfEditsResetOnTheMessageThread",
+                                                   200, 128, true, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

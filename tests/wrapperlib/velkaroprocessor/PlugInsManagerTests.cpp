@@ -487,6 +487,40 @@ TEST(PlugInsManager, BindingMatchesNamesSendsValuesAndListsEngineListeners)
     EXPECT_EQ(after[0].mFirst[0].mSize, 17u);
 }
 
+// What a load hands the engine shows in the read-backs of a block that
+// started after it, never in those of a block already running: those read
+// the engine before the load's values reached it.
+TEST(PlugInsManager, ReadoutsCountAfterADropOnlyFromABlockStartedAfterIt)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    HostingParamInfo listener;
+    listener.engineListener = true;
+    slots.params.Add(0, false, "Gain", "Gain", listener);
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    PlugInHandler& handler = *slots.manager.GetHandler(0);
+    slots.manager.NoteBlockStart();
+    ASSERT_TRUE(slots.manager.RefreshSlotReadout(0));
+    slots.manager.SwapReadoutLists();
+
+    // A block is under way when the load is done: its read-back is no
+    // read-back after the load, whatever it read.
+    slots.manager.NoteBlockStart();
+    slots.manager.DropReadouts();
+    ASSERT_TRUE(handler.SetParameter(0, 0.75f));
+    ASSERT_TRUE(slots.manager.RefreshSlotReadout(0));
+    EXPECT_TRUE(slots.manager.HasNewReadouts());
+    EXPECT_FALSE(slots.manager.HasReadoutsAfterDrop());
+
+    // The next block reads back and publishes though nothing moved since.
+    slots.manager.NoteBlockStart();
+    ASSERT_TRUE(slots.manager.RefreshSlotReadout(0));
+    EXPECT_TRUE(slots.manager.HasReadoutsAfterDrop());
+    const ReadoutLists& after = slots.manager.SwapReadoutLists();
+    ASSERT_EQ(after[0].mFirst.size(), 1u);
+    EXPECT_EQ(after[0].mFirst[0].mValue, 0.75f);
+}
+
 TEST(PlugInsManager, BindingFailsForAnEngineNameTheEngineDoesNotKnow)
 {
     LoadedSlots slots(TestEngineFile("good"));

@@ -596,7 +596,8 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
     // last refresh left it out.
     const bool second = mOwner != nullptr && mOwner->IsSlotDisplayActive(slot);
     const bool moved = handler.TakeReadbackMoved();
-    if (!moved && mReadoutCurrent[slot] && (!second || mSecondListRead[slot]))
+    if (!moved && mReadoutCurrent[slot] && (!second || mSecondListRead[slot]) &&
+        mSlotReadSerial[slot] == mBlockSerial)
     {
         flags.mReadoutLock.store(ProcessorSlotFlags::kFree, std::memory_order_release);
         return true;
@@ -639,6 +640,8 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
     refresh(mAudioReadout[slot].mFirst);
     if (second)
         refresh(mAudioReadout[slot].mSecond);
+    mSlotReadSerial[slot] = mBlockSerial;
+    mPublishedSerial.store(mBlockSerial, std::memory_order_release);
     mReadoutReady.store(true, std::memory_order_release);
     flags.mReadoutLock.store(ProcessorSlotFlags::kFree, std::memory_order_release);
     return true;

@@ -151,6 +151,23 @@ public:
     const ReadoutLists& SwapReadoutLists();
     // The audio thread published lists the message thread has not swapped in.
     bool HasNewReadouts() const noexcept { return mReadoutReady.load(std::memory_order_acquire); }
+    // Message thread, once the engine has been handed (or holds) the values
+    // of a load or a state: what the audio side reads from here on counts
+    // only when its block started after this call, and its next refresh
+    // publishes every value whether or not the engine says one moved.
+    void DropReadouts() noexcept { mDropSerial.fetch_add(1, std::memory_order_acq_rel); }
+    // The audio side published lists read in a block that started after the
+    // last DropReadouts.
+    bool HasReadoutsAfterDrop() const noexcept
+    {
+        return mReadoutReady.load(std::memory_order_acquire) &&
+               mPublishedSerial.load(std::memory_order_acquire) ==
+                   mDropSerial.load(std::memory_order_acquire);
+    }
+    // Audio thread, as a block starts, before it takes the queued values:
+    // the refreshes after it are made with what was handed to the engine
+    // before this point.
+    void NoteBlockStart() noexcept { mBlockSerial = mDropSerial.load(std::memory_order_acquire); }
 
 private:
     bool FindLibrary(const std::string& file, std::string& path) const;
@@ -181,6 +198,13 @@ private:
     // last refresh read the second list.
     std::array<bool, kProcessorSlotCount> mReadoutCurrent{};
     std::array<bool, kProcessorSlotCount> mSecondListRead{};
+    // Counts the drops; the count the running block started with (audio
+    // thread), the one each slot's lists were last read with (under its
+    // readout lock) and the one of the lists last published.
+    std::atomic<uint32_t> mDropSerial{0};
+    uint32_t mBlockSerial = 0;
+    std::array<uint32_t, kProcessorSlotCount> mSlotReadSerial{};
+    std::atomic<uint32_t> mPublishedSerial{0};
 };
 
 } // namespace Velkaro::WrapperLib

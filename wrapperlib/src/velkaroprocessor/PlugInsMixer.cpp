@@ -296,6 +296,7 @@ bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, 
             mProcessData.CarryHostEvents(host.inputEvents);
         return false;
     }
+    mSlots.NoteBlockStart();
     TakePartSlots(slotCount, host);
     AlignSlotsWhenPending();
     if (mEndEngineBlocks)

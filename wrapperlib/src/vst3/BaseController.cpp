@@ -176,6 +176,9 @@ BaseController::BaseController()
               .awaitPostedMessages = [this]
               { AwaitMessageThread([this] { return !mPostedMessages.Pending(); }); },
               .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
+              .engineReadoutsPending = [this]
+              { return IsProcessStarted() && mEngineReadouts.AwaitsReadoutsAfterState(); },
+              .awaitEngineReadouts = [this] { mEngineReadouts.AwaitReadoutsAfterState(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
               .pulsePresetLoading = [this] { StatePulsePresetLoading(); },

@@ -74,6 +74,11 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
 
 void BaseController::OnPresetLoaded(std::int32_t)
 {
+    // The engine took the load's values already (or holds its program): the
+    // values it read back before them, those it derives among them, stand
+    // neither over the loaded values nor in a state saved meanwhile.
+    if (!IsApplyingState())
+        mEngineReadouts.DropReadoutsBeforeState();
     if (mPresetManager)
         mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
     mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);

@@ -276,24 +276,46 @@ tresult ControllerState::getState(IBStream* state)
         // refresh (its macros among it) to the message thread: the state is
         // written once that has run, so that it is the whole sound the load
         // left, the same as the next call writes.
+        // The values the engine derives from a program it was just handed
+        // (the arpeggiator's from its switches) come back with its next
+        // read-back: a state written before it would hold the last
+        // program's, and the next state the new ones. While the host plays,
+        // the state waits (once, bounded) for that read-back: the audio
+        // thread never waits for the message thread in real time, so this
+        // may wait on it too.
         constexpr int kRounds = 4;
         const bool mayWait = mCalls.mayAwaitMessageThread && mCalls.mayAwaitMessageThread();
         bool written = false;
+        bool readoutsAwaited = false;
         for (int round = 0; round < kRounds && !written; ++round)
         {
+            bool awaitReadouts = false;
             if (!mCalls.onMessageThread(
                     [&]
                     {
                         mCalls.applyQueuedHostValues();
                         if (mayWait && round + 1 < kRounds && mCalls.postedMessagesPending())
                             return;
+                        if (round + 1 < kRounds && !readoutsAwaited && mCalls.engineReadoutsPending &&
+                            mCalls.engineReadoutsPending())
+                        {
+                            awaitReadouts = true;
+                            return;
+                        }
                         mCalls.applyEngineReadouts();
                         data = MakeStatePresetData();
                         text = JuceVelkaroLib::WritePresetDataToString(data);
                         written = true;
                     }))
                 return kResultFalse;
-            if (!written)
+            if (written)
+                break;
+            if (awaitReadouts)
+            {
+                mCalls.awaitEngineReadouts();
+                readoutsAwaited = true;
+            }
+            else
                 mCalls.awaitPostedMessages();
         }
         int32 bytes = 0;

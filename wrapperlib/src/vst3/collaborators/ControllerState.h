@@ -72,6 +72,11 @@ public:
         // The values the engine sets itself, as it last read them back: a
         // state holds what its instance shows.
         std::function<void()> applyEngineReadouts;
+        // The engine has not read its values back since the last load or
+        // state while the host's blocks run (message thread); the wait
+        // (bounded) for that read-back, only where the thread may wait.
+        std::function<bool()> engineReadoutsPending;
+        std::function<void()> awaitEngineReadouts;
         // Gives a slot-0 parameter saved in states or presets a value of a
         // state: validated, stored, told to its listeners and to the engine.
         std::function<void(std::uint32_t id, ParamValue value)> applyValue;

@@ -12,7 +12,9 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Velkaro::WrapperLib
 {
@@ -26,7 +28,7 @@ void EngineReadouts::Apply()
         return;
     if (mReadoutsPredateState)
     {
-        if (!manager->HasNewReadouts())
+        if (!manager->HasReadoutsAfterDrop())
             return;
         mReadoutsPredateState = false;
     }
@@ -125,8 +127,30 @@ void EngineReadouts::ApplyValue(const PlugInHandler& handler, std::uint32_t slot
 void EngineReadouts::DropReadoutsBeforeState()
 {
     if (mProcessing.GetPlugInsManager())
-        mProcessing.GetPlugInsManager()->SwapReadoutLists();
+        mProcessing.GetPlugInsManager()->DropReadouts();
     mReadoutsPredateState = true;
+}
+
+bool EngineReadouts::AwaitsReadoutsAfterState() const noexcept
+{
+    return mReadoutsPredateState && mProcessing.GetPlugInsManager() != nullptr &&
+           !mProcessing.GetPlugInsManager()->HasReadoutsAfterDrop();
+}
+
+bool EngineReadouts::AwaitReadoutsAfterState() const noexcept
+{
+    // The audio thread reads back every 30 ms of sound; a host that stopped
+    // its blocks sends none, and the state is written as it stands.
+    constexpr auto kBound = std::chrono::milliseconds(250);
+    const PlugInsManager* const manager = mProcessing.GetPlugInsManager();
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (manager != nullptr && !manager->HasReadoutsAfterDrop())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -51,10 +51,18 @@ public:
     // the master tuning drives it) since the last call: the host, which is
     // told of it no other way, then reads the values again.
     bool TakeHostValuesMoved() noexcept { return std::exchange(mHostValuesMoved, false); }
-    // A state or preset is being applied: the read-backs of the values before
-    // it are dropped, and later ones are not shown over the restored values
-    // until the engine has read back its own after them.
+    // A state or preset is being applied (its values handed to the engine
+    // already): the read-backs of the values before it are dropped, and later
+    // ones are not shown over the restored values until the engine has read
+    // back its own after them.
     void DropReadoutsBeforeState();
+    // The read-backs of the values before the last state or load are all
+    // there is yet: a state written now would hold those the engine derives
+    // from the last program's values.
+    bool AwaitsReadoutsAfterState() const noexcept;
+    // Waits (bounded) until the engine has read back its values after the
+    // last state or load; false when the bound ran out first.
+    bool AwaitReadoutsAfterState() const noexcept;
 
 private:
     const InstrumentParamDescProxy& mDescriptors;
