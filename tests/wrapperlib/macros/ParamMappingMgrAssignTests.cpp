@@ -656,7 +656,8 @@ protected:
                    <dest name="Reso" min="0.1" max="0.2">
                      <condition if="SwitchA" discrete_value="1" param="Cutoff" min="0.6" max="0.7"/></dest>
                    <dest name="Reso" min="0.8" max="0.2"/>
-                 </macro></defaultmappingmacro></rootnode>)";
+                 </macro><macro name="Flat"><dest name="Mode" min="0.5" max="0.5"/></macro>
+                 </defaultmappingmacro></rootnode>)";
     }
 };
 
@@ -685,6 +686,10 @@ TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
         {"Macro1 Total3", 0.5f},
         {"Macro1 Min3", 0.8f},
         {"Macro1 Max3", 0.2f},
+        // An empty range holds the value as a reversed one does.
+        {"Macro2 Total1", 0.0f},
+        {"Macro2 Min1", 0.5f},
+        {"Macro2 Max1", 0.0f},
     };
     for (const auto& [name, value] : expected)
         EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
@@ -714,6 +719,7 @@ TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
 {
     StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Drive")));
     StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Reso")));
+    StoreTarget("Macro2_Mapped1", static_cast<int32_t>(IdOf("Mode")));
     const struct
     {
         const char* amount;
@@ -726,6 +732,7 @@ TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
     } cases[] = {
         {"Macro1 Amount1", 0.5f, "Macro1 Min1", 0.2f, "Macro1 Max1", 0.7f, 0.75f},
         {"Macro1 Amount2", 0.6f, "Macro1 Min2", 0.2f, "Macro1 Max2", 0.7f, 0.6f},
+        {"Macro2 Amount1", 1.0f, "Macro2 Min1", 0.1f, "Macro2 Max1", 0.5f, 0.7f},
     };
     // As a restored state brings them: each value on its own.
     const auto store = [this](const char* name, float value)
@@ -781,6 +788,33 @@ TEST_F(MacroAssignPartTest, APartsMacroRefusesMainParameters)
         logged =
             logged || line.find("Cannot assign main parameter on a macro of a part.") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// Index r of slot n was once stored as n x 60000 + r; a reload that
+// converts finds the target where the current layout keeps it.
+TEST_F(MacroAssignPartTest, ALegacyStoredTargetMovesToItsSlot)
+{
+    namespace Ids = Velkaro::WrapperLib::ParameterIds;
+    // The part's parameters exist for the converted targets to be found.
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, AssignInstrument()));
+    Mapping().InitializeSlot(0, 53);
+    const uint32_t cutoff = Ids::GetIndex(IdOf("Cutoff"));
+    const uint32_t mode = Ids::GetIndex(IdOf("MapAssignModeOn"));
+    const struct
+    {
+        uint32_t stored;
+        uint32_t expected;
+    } cases[] = {
+        {60000 + cutoff, 1000000 + cutoff},
+        {cutoff, cutoff},
+        {Ids::kInternalBit | (60000 + mode), Ids::kInternalBit | (1000000 + mode)},
+    };
+    for (const auto& c : cases)
+    {
+        StoreTarget("__Mapped__1", static_cast<int32_t>(c.stored));
+        Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, true);
+        EXPECT_EQ(static_cast<uint32_t>(StoredTarget("__Mapped__1")), c.expected) << c.stored;
+    }
 }
 
 // Values on the message thread: macros, proxies and line ranges moving
