@@ -656,7 +656,7 @@ protected:
                    <dest name="Reso" min="0.1" max="0.2">
                      <condition if="SwitchA" discrete_value="1" param="Cutoff" min="0.6" max="0.7"/></dest>
                    <dest name="Reso" min="0.8" max="0.2"/>
-                 </macro><macro name="Flat"><dest name="Mode" min="0.5" max="0.5"/></macro>
+                 </macro><macro name="Flat"><dest name="Mode" min="0.5" max="0.5" env_step1="0.2" env_step2="0.6"/></macro>
                  </defaultmappingmacro></rootnode>)";
     }
 };
@@ -664,8 +664,12 @@ protected:
 TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
 {
     Set("SwitchA", 1.0f);
+    Set("Macro3", 0.7f);
     Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, true, 0, false);
     EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Drive")));
+    // A macro without defaults loses its targets and goes back to 0.
+    EXPECT_EQ(StoredTarget("Macro3_Mapped1"), -1);
+    EXPECT_FLOAT_EQ(ValueOf("Macro3"), 0.0f);
     // The chosen variant gives the target and its range formulas.
     EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<int32_t>(IdOf("Cutoff")));
     EXPECT_EQ(StoredTarget("Macro1_Mapped3"), static_cast<int32_t>(IdOf("Reso")));
@@ -686,10 +690,17 @@ TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
         {"Macro1 Total3", 0.5f},
         {"Macro1 Min3", 0.8f},
         {"Macro1 Max3", 0.2f},
-        // An empty range holds the value as a reversed one does.
-        {"Macro2 Total1", 0.0f},
+        // An empty range holds the value as a reversed one does: its
+        // minimum stays the range's end, not the value.
         {"Macro2 Min1", 0.5f},
-        {"Macro2 Max1", 0.0f},
+        // Two step formulas make three points, the last one repeated.
+        {"Macro2 Points1", 2.0f / kAssignEnvelopePoints},
+        {"Macro2 X0_1", 0.0f},
+        {"Macro2 Y0_1", 0.2f},
+        {"Macro2 X1_1", 0.5f},
+        {"Macro2 Y1_1", 0.6f},
+        {"Macro2 X2_1", 1.0f},
+        {"Macro2 Y2_1", 0.6f},
     };
     for (const auto& [name, value] : expected)
         EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
@@ -867,6 +878,19 @@ TEST_F(MacroAssignTest, AMacroMovesItsTargetByAmountWithinRange)
     Mapping().SetMacroValue(0, IdOf("Proxy"), ParamValue(0.9f));
     EXPECT_FLOAT_EQ(ValueOf("Proxy"), 0.0f);
     EXPECT_FLOAT_EQ(ValueOf("Reso"), 0.5f);
+}
+
+// A total below what the macro lines add keeps the whole difference as the
+// base, while a proxy on the same target shows no less than 0.
+TEST_F(MacroAssignTest, AProxyShowsTheBaseWithinRangeWhileTheLineKeepsItWhole)
+{
+    DriveWithMacro1(Mapping(), IdOf("Reso"), IdOf("Macro1 Amount1"), 0.2f, 1.0f);
+    Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.5f));
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Reso")));
+    Set("Proxy", 0.5f);
+    Mapping().SetBaseValueFromTotal(Velkaro::WrapperLib::HostOrigin, IdOf("Reso"), ParamValue(0.2f));
+    EXPECT_NEAR(ValueOf("Macro1 Base1"), -0.3f, 1e-6f);
+    EXPECT_FLOAT_EQ(ValueOf("Proxy"), 0.0f);
 }
 
 TEST_F(MacroAssignTest, ASwitchTargetStepsAndTheRangesEndTakesTheLastPoint)
@@ -1228,6 +1252,96 @@ TEST_F(MacroAssignTest, ConditionsChooseTheVariantsDestination)
         variant.mDiscreteValue = c.discreteValue;
         variant.mParam = "Drive";
         variant.mElseParam = "Reso";
+        Velkaro::WrapperLib::MappingEntry entry;
+        entry.mName = "Cutoff";
+        entry.mConditions = {variant};
+        EXPECT_EQ(Mapping().ResolveFamilyVariant(entry, 0), c.chosen);
+    }
+}
+
+// Each threshold at its boundary: "greater than" and "less than" hold at
+// the value itself, the "not" tests fail on the value they name; the second
+// and third conditions compare the same way.
+TEST_F(MacroAssignTest, ConditionThresholdsHoldAtTheirBoundaries)
+{
+    using Velkaro::WrapperLib::MappingCondition;
+    struct Case
+    {
+        const char* what;
+        void (*set)(MappingCondition&);
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"at least", [](MappingCondition& c) { c.mGreaterThan = 0.25f; }, "Drive"},
+        {"at most", [](MappingCondition& c) { c.mLessThan = 0.25f; }, "Drive"},
+        {"equal", [](MappingCondition& c) { c.mValue = 0.25f; }, "Drive"},
+        {"not the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mIfParam = "Mode";
+             c.mNotDiscreteValue = 1.0f;
+         },
+         "Reso"},
+        {"not another step",
+         [](MappingCondition& c)
+         {
+             c.mIfParam = "Mode";
+             c.mNotDiscreteValue = 2.0f;
+         },
+         "Drive"},
+        {"second at least",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Cutoff";
+             c.mAndGreaterThan = 0.25f;
+         },
+         "Drive"},
+        {"second at most",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Cutoff";
+             c.mAndLessThan = 0.25f;
+         },
+         "Drive"},
+        {"second not equal",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Cutoff";
+             c.mAndNotValue = 0.25f;
+         },
+         "Reso"},
+        {"second not the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Mode";
+             c.mAndNotDiscreteValue = 1.0f;
+         },
+         "Reso"},
+        {"third not the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mAnd2IfParam = "Mode";
+             c.mAnd2NotDiscreteValue = 1.0f;
+         },
+         "Reso"},
+        {"third the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mAnd2IfParam = "Mode";
+             c.mAnd2DiscreteValue = 1.0f;
+         },
+         "Drive"},
+    };
+    Set("Cutoff", 0.25f);
+    Set("Mode", 0.5f); // step 1 of three
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MappingCondition variant;
+        variant.mIfParam = "Cutoff";
+        variant.mParam = "Drive";
+        variant.mElseParam = "Reso";
+        c.set(variant);
         Velkaro::WrapperLib::MappingEntry entry;
         entry.mName = "Cutoff";
         entry.mConditions = {variant};
