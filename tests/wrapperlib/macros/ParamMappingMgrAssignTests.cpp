@@ -657,6 +657,7 @@ protected:
                      <condition if="SwitchA" discrete_value="1" param="Cutoff" min="0.6" max="0.7"/></dest>
                    <dest name="Reso" min="0.8" max="0.2"/>
                  </macro><macro name="Flat"><dest name="Mode" min="0.5" max="0.5" env_step1="0.2" env_step2="0.6"/></macro>
+                 <macro name="Mid"><dest name="SwitchB" env_xmid="1" env_ymid="0.5"/></macro>
                  </defaultmappingmacro></rootnode>)";
     }
 };
@@ -664,12 +665,12 @@ protected:
 TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
 {
     Set("SwitchA", 1.0f);
-    Set("Macro3", 0.7f);
+    Set("Macro4", 0.7f);
     Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, true, 0, false);
     EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Drive")));
     // A macro without defaults loses its targets and goes back to 0.
-    EXPECT_EQ(StoredTarget("Macro3_Mapped1"), -1);
-    EXPECT_FLOAT_EQ(ValueOf("Macro3"), 0.0f);
+    EXPECT_EQ(StoredTarget("Macro4_Mapped1"), -1);
+    EXPECT_FLOAT_EQ(ValueOf("Macro4"), 0.0f);
     // The chosen variant gives the target and its range formulas.
     EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<int32_t>(IdOf("Cutoff")));
     EXPECT_EQ(StoredTarget("Macro1_Mapped3"), static_cast<int32_t>(IdOf("Reso")));
@@ -701,6 +702,10 @@ TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
         {"Macro2 Y1_1", 0.6f},
         {"Macro2 X2_1", 1.0f},
         {"Macro2 Y2_1", 0.6f},
+        // A middle point at the end of the only segment moves that end.
+        {"Macro3 Points1", 1.0f / kAssignEnvelopePoints},
+        {"Macro3 X1_1", 1.0f},
+        {"Macro3 Y1_1", 0.5f},
     };
     for (const auto& [name, value] : expected)
         EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
