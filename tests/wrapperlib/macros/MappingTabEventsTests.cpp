@@ -107,6 +107,9 @@ TEST_F(MappingTabEvents, TheTabValueSwitchesThePartTheEditorMaps)
     // A preset load's value is no switch of the user's.
     Set("MapControllerTab", 0.67f, WrapperLib::PresetLoadOrigin);
     EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
+    // Nor is a value the mappings write themselves.
+    Set("MapControllerTab", 0.67f, WrapperLib::MacroOrigin);
+    EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
 }
 
 TEST_F(MappingTabEvents, MapAssignModeAndMidiLearnSwitchEachOtherOff)
@@ -161,6 +164,14 @@ TEST_F(MappingTabEvents, ButtonGesturesThatSelectNothing)
     EXPECT_FALSE(Mapping().IsTabGestureConsumed()) << "the next press starts afresh";
     Button(1, 1.0f);
     Button(1, 0.0f);
+    EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{1}));
+    // The main button held across such a press is consumed with it.
+    Button(0, 1.0f);
+    Button(1, 1.0f);
+    Button(2, 1.0f);
+    Button(1, 0.0f);
+    Button(2, 0.0f);
+    Button(0, 0.0f);
     EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{1}));
 
     // During map assignment a press holds nothing and is told.
