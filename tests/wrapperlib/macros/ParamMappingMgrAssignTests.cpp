@@ -770,6 +770,39 @@ TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
     EXPECT_FLOAT_EQ(ValueOf("Macro1 Max2"), 0.7f);
 }
 
+// A restored line whose range leaves 0..1 at either end starts its target
+// from the range's minimum, not from the target's stored value.
+TEST_F(MacroAssignTest, ARestoredRangeBeyondTheUnitStartsFromItsMinimum)
+{
+    const struct
+    {
+        const char* row;
+        const char* target;
+        const char* min;
+        float minimum;
+        const char* max;
+        float maximum;
+        float value;
+    } cases[] = {
+        {"Macro1_Mapped1", "Drive", "Macro1 Min1", 0.2f, "Macro1 Max1", -0.1f, 0.2f},
+        {"Macro1_Mapped2", "Reso", "Macro1 Min2", 1.2f, "Macro1 Max2", 0.9f, 1.0f},
+    };
+    const auto store = [this](const std::string& name, float value)
+    { mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value)); };
+    for (const auto& c : cases)
+    {
+        StoreTarget(c.row, static_cast<int32_t>(IdOf(c.target)));
+        store(c.min, c.minimum);
+        store(c.max, c.maximum);
+    }
+    // Amounts off the stock values stay as they are.
+    store("Macro1 Amount1", 0.3f);
+    store("Macro1 Amount2", 0.3f);
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::PresetLoadOrigin, false, false, 0, false);
+    for (const auto& c : cases)
+        EXPECT_NEAR(ValueOf(c.target), c.value, 1e-6f) << c.target;
+}
+
 class MacroAssignPartTest : public MacroAssignTest
 {
 protected:
