@@ -803,6 +803,18 @@ TEST_F(MacroAssignTest, ARestoredRangeBeyondTheUnitStartsFromItsMinimum)
         EXPECT_NEAR(ValueOf(c.target), c.value, 1e-6f) << c.target;
 }
 
+// Only a listener's choice of the edited macro (the editor, a host) ends
+// the assignment in progress; the plug-in's own writes of it do not.
+TEST_F(MacroAssignTest, AChosenMacroClearsTheTargetUnderAssignment)
+{
+    const auto drive = static_cast<float>(IdOf("Drive"));
+    Mapping().SetCurrentMapAssignTarget(static_cast<int32_t>(IdOf("Drive")));
+    Set("Macro Edited", 0.1f);
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), drive);
+    Mapping().SelectEditedMacro(1);
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
+}
+
 class MacroAssignPartTest : public MacroAssignTest
 {
 protected:
