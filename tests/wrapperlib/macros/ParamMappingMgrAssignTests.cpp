@@ -391,6 +391,35 @@ TEST_F(MacroAssignTest, ContinuousTargetsKeepTheirValues)
     }
 }
 
+// With the knob at its end a later line becomes one segment from (0, 0) to
+// (1, its target's place in the range), whatever segments it had.
+TEST_F(MacroAssignTest, AKnobAtItsEndMakesALaterLineOneSegment)
+{
+    StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+    StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Drive")));
+    const std::pair<const char*, float> before[] = {
+        {"Macro1 X0_2", 0.0f},
+        {"Macro1 Y0_2", 0.0f},
+        {"Macro1 X1_2", 0.5f},
+        {"Macro1 Y1_2", 0.5f},
+        {"Macro1 X2_2", 1.0f},
+        {"Macro1 Y2_2", 1.0f},
+        {"Macro1 Points2", 2.0f / kAssignEnvelopePoints},
+        {"Macro1 Min2", 0.0f},
+        {"Macro1 Max2", 1.0f},
+        {"Macro1 Total2", 0.8f},
+    };
+    // As a restored state brings them: each value on its own.
+    for (const auto& [name, value] : before)
+        mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value));
+    ParamValue end(1.0f);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), end);
+    Mapping().FitMacroLineToTarget(0, 1);
+    EXPECT_NEAR(ValueOf("Macro1 Points2"), 1.0f / kAssignEnvelopePoints, 1e-6f);
+    EXPECT_NEAR(ValueOf("Macro1 X1_2"), 1.0f, 1e-6f);
+    EXPECT_NEAR(ValueOf("Macro1 Y1_2"), 0.8f, 1e-6f);
+}
+
 TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
 {
     struct Envelope
@@ -414,11 +443,16 @@ TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
         // A on never holds on an identity line: the knob goes to its end and
         // each line ends on its switch's state.
         {"states that cannot be kept", identity, identity, 1.0f, 1.0f, 0.0f},
+        // A holds from 0.5 up, B up to 0.5: they meet at one point only,
+        // which is no range to keep them in.
+        {"states kept at a single point only", stepUp, stepUp, 1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        // Lines whose amount takes nothing away from their switches' states.
+        // Lines whose amount takes nothing away from their switches' states
+        // at the knob's start.
+        Set("Macro1", 0.0f);
         Set("Macro1 Amount1", 0.0f);
         Set("Macro1 Amount2", 0.0f);
         Set("SwitchA", 1.0f);
@@ -941,6 +975,18 @@ TEST_F(MacroAssignTest, AProxyShowsTheBaseWithinRangeWhileTheLineKeepsItWhole)
     Mapping().SetBaseValueFromTotal(Velkaro::WrapperLib::HostOrigin, IdOf("Reso"), ParamValue(0.2f));
     EXPECT_NEAR(ValueOf("Macro1 Base1"), -0.3f, 1e-6f);
     EXPECT_FLOAT_EQ(ValueOf("Proxy"), 0.0f);
+}
+
+// A part's macro line onto a list starts again from a flat envelope when a
+// listener edits the list; a main macro's line keeps its envelope.
+TEST_F(MacroAssignTest, AnEditOfAListKeepsAMainMacroLinesEnvelope)
+{
+    // The second macro: its id is no slot's first.
+    Mapping().SetMappedParameterModel(IdOf("Macro2"), static_cast<int32_t>(IdOf("Mode")), 0);
+    ASSERT_FLOAT_EQ(ValueOf("Macro2 X1_1"), 1.0f);
+    Mapping().SetBaseValueFromTotal(static_cast<int32_t>(kFirstListenerId), IdOf("Mode"), ParamValue(0.5f));
+    EXPECT_FLOAT_EQ(ValueOf("Macro2 X1_1"), 1.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Macro2 Y1_1"), 1.0f);
 }
 
 TEST_F(MacroAssignTest, ASwitchTargetStepsAndTheRangesEndTakesTheLastPoint)
