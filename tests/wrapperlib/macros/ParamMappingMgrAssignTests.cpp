@@ -849,6 +849,22 @@ TEST_F(MacroAssignTest, AChosenMacroClearsTheTargetUnderAssignment)
     EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
 }
 
+// A proxy's line decides whether it stands for a plain parameter: one
+// without a target does so only while the main part's macros are edited.
+TEST_F(MacroAssignTest, AProxyIsPlainByItsTarget)
+{
+    const uint32_t proxy = IdOf("Proxy");
+    StoreTarget("__Mapped__1", -1);
+    EXPECT_TRUE(Mapping().IsResolvedParamPlain(proxy));
+    Mapping().SetCurrentTab(1);
+    EXPECT_FALSE(Mapping().IsResolvedParamPlain(proxy));
+    Mapping().SetCurrentTab(0);
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    EXPECT_TRUE(Mapping().IsResolvedParamPlain(proxy));
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Macro1")));
+    EXPECT_FALSE(Mapping().IsResolvedParamPlain(proxy));
+}
+
 class MacroAssignPartTest : public MacroAssignTest
 {
 protected:
