@@ -391,6 +391,30 @@ TEST_F(MacroAssignTest, ContinuousTargetsKeepTheirValues)
     }
 }
 
+// A first line whose range is a single value puts the knob where the
+// envelope reaches its top.
+TEST_F(MacroAssignTest, AFirstLineOfAnEmptyRangeMovesTheKnobToTheTop)
+{
+    StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+    const std::pair<const char*, float> before[] = {
+        {"Macro1 X0_1", 0.0f},
+        {"Macro1 Y0_1", 0.0f},
+        {"Macro1 X1_1", 1.0f},
+        {"Macro1 Y1_1", 1.0f},
+        {"Macro1 Points1", 1.0f / kAssignEnvelopePoints},
+        {"Macro1 Min1", 0.4f},
+        {"Macro1 Max1", 0.4f},
+        {"Macro1 Total1", 0.4f},
+    };
+    for (const auto& [name, value] : before)
+        mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value));
+    ParamValue middle(0.5f);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), middle);
+    Mapping().FitMacroLineToTarget(0, 0);
+    EXPECT_NEAR(ValueOf("Macro1"), 1.0f, 1e-6f);
+    EXPECT_NEAR(ValueOf("Macro1 Amount1"), 0.5f, 1e-6f);
+}
+
 // With the knob at its end a later line becomes one segment from (0, 0) to
 // (1, its target's place in the range), whatever segments it had.
 TEST_F(MacroAssignTest, AKnobAtItsEndMakesALaterLineOneSegment)
