@@ -889,6 +889,34 @@ TEST_F(MacroAssignTest, AProxyIsPlainByItsTarget)
     EXPECT_FALSE(Mapping().IsResolvedParamPlain(proxy));
 }
 
+// The direct family given one destination list per part.
+class MacroPartPagesTest : public MacroAssignTest
+{
+protected:
+    std::string MappingFile() const override
+    {
+        return R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0">
+                 <slot id="0"><dest name="Cutoff"/></slot></param></rootnode>)";
+    }
+};
+
+// A line of a per-part family counts for its target only while the part its
+// mappable belongs to is edited.
+TEST_F(MacroPartPagesTest, APerPartLineCountsOnlyWhileItsPartIsEdited)
+{
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    const auto sources = [this]
+    {
+        std::vector<int32_t> found;
+        for (const auto& line : Mapping().GetAllMappablesAndAmountsForMapped(IdOf("Cutoff")))
+            found.push_back(line.mSource);
+        return found;
+    };
+    EXPECT_EQ(sources(), (std::vector<int32_t>{static_cast<int32_t>(IdOf("Proxy"))}));
+    Mapping().SetCurrentTab(1);
+    EXPECT_TRUE(sources().empty());
+}
+
 class MacroAssignPartTest : public MacroAssignTest
 {
 protected:
