@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(DivisionByZeroAndOverflow, ExpressionIeeeResults,
                                          SpecialCase{"0/0", kNaN}, SpecialCase{"5%0", kNaN},
                                          SpecialCase{"0\\0", kNaN}, SpecialCase{"5\\0", kInf},
                                          SpecialCase{"(1/0)*0", kNaN}, SpecialCase{"(1/0)M5", kInf},
-                                         SpecialCase{"(0/0)m5", 5.0}));
+                                         SpecialCase{"(0/0)m5", 5.0},
+                                         // equal operands give the right one: its zero's sign shows
+                                         SpecialCase{"1/(-0M0)", kInf}, SpecialCase{"1/(0m-0)", -kInf}));
 
 TEST(ExpressionEvaluator, NumberTooLongForADoubleBecomesInfinity)
 {

@@ -107,6 +107,9 @@ TEST_F(MappingTabEvents, TheTabValueSwitchesThePartTheEditorMaps)
     // A preset load's value is no switch of the user's.
     Set("MapControllerTab", 0.67f, WrapperLib::PresetLoadOrigin);
     EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
+    // Nor is a value the mappings write themselves.
+    Set("MapControllerTab", 0.67f, WrapperLib::MacroOrigin);
+    EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
 }
 
 TEST_F(MappingTabEvents, MapAssignModeAndMidiLearnSwitchEachOtherOff)
@@ -162,6 +165,14 @@ TEST_F(MappingTabEvents, ButtonGesturesThatSelectNothing)
     Button(1, 1.0f);
     Button(1, 0.0f);
     EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{1}));
+    // The main button held across such a press is consumed with it.
+    Button(0, 1.0f);
+    Button(1, 1.0f);
+    Button(2, 1.0f);
+    Button(1, 0.0f);
+    Button(2, 0.0f);
+    Button(0, 0.0f);
+    EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{1}));
 
     // During map assignment a press holds nothing and is told.
     LogCapture log(mFolder.GetPath(), "LogInRelease 1\ngui debug\n");
@@ -183,6 +194,39 @@ TEST_F(MappingTabEvents, ARefreshWritesTheTabBackAndTellsTheBrowser)
     EXPECT_EQ(Mapping().GetCurrentTab(), 0u);
     EXPECT_FLOAT_EQ(Get("MapControllerTab"), 0.0f);
     EXPECT_EQ(mBrowser->mRestored, (std::vector<uint32_t>{0}));
+}
+
+TEST_F(MappingTabEvents, ARefreshOfAMultiPresetShowsThePartItChose)
+{
+    JuceVelkaroLib::PresetDataId& id = mHandle->GetPresetManager()->GetCurrentPresetRef().mId;
+    id.mInstrumentId = JuceVelkaroLib::InstrumentIds::kPresetPlayer;
+    Mapping().SetEnabled(true);
+    const struct
+    {
+        const char* what;
+        int32_t layout;
+        uint32_t part1, part2;
+        bool fromHostState;
+        float shownTab; // "MapControllerTab" before the refresh
+        uint32_t tab;
+    } cases[] = {
+        {"only part 1 in use", 0, 0, 0, false, 0.0f, 1},
+        {"both parts' instruments known", 1, 5, 6, false, 1.0f, 0},
+        {"a host's state brings the editor's tab", 2, 5, 6, true, 0.7f, 2},
+    };
+    for (const auto& c : cases)
+    {
+        id.mMode = c.layout;
+        id.mInstrumentPart1 = c.part1;
+        id.mInstrumentPart2 = c.part2;
+        id.mFromHostState = c.fromHostState;
+        Set("MapControllerTab", c.shownTab, WrapperLib::PresetLoadOrigin);
+        Mapping().UpdateMacrosFromParameters(0);
+        EXPECT_EQ(Mapping().GetCurrentTab(), c.tab) << c.what;
+        EXPECT_EQ(Mapping().GetCurrentSlot(), c.tab) << c.what;
+        EXPECT_FLOAT_EQ(Get("MapControllerTab"), static_cast<float>(c.tab) * 0.33333334f) << c.what;
+        EXPECT_EQ(mBrowser->mRestored.back(), c.tab) << c.what;
+    }
 }
 
 } // namespace

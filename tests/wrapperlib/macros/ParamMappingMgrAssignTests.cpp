@@ -391,6 +391,59 @@ TEST_F(MacroAssignTest, ContinuousTargetsKeepTheirValues)
     }
 }
 
+// A first line whose range is a single value puts the knob where the
+// envelope reaches its top.
+TEST_F(MacroAssignTest, AFirstLineOfAnEmptyRangeMovesTheKnobToTheTop)
+{
+    StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+    const std::pair<const char*, float> before[] = {
+        {"Macro1 X0_1", 0.0f},
+        {"Macro1 Y0_1", 0.0f},
+        {"Macro1 X1_1", 1.0f},
+        {"Macro1 Y1_1", 1.0f},
+        {"Macro1 Points1", 1.0f / kAssignEnvelopePoints},
+        {"Macro1 Min1", 0.4f},
+        {"Macro1 Max1", 0.4f},
+        {"Macro1 Total1", 0.4f},
+    };
+    for (const auto& [name, value] : before)
+        mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value));
+    ParamValue middle(0.5f);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), middle);
+    Mapping().FitMacroLineToTarget(0, 0);
+    EXPECT_NEAR(ValueOf("Macro1"), 1.0f, 1e-6f);
+    EXPECT_NEAR(ValueOf("Macro1 Amount1"), 0.5f, 1e-6f);
+}
+
+// With the knob at its end a later line becomes one segment from (0, 0) to
+// (1, its target's place in the range), whatever segments it had.
+TEST_F(MacroAssignTest, AKnobAtItsEndMakesALaterLineOneSegment)
+{
+    StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+    StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Drive")));
+    const std::pair<const char*, float> before[] = {
+        {"Macro1 X0_2", 0.0f},
+        {"Macro1 Y0_2", 0.0f},
+        {"Macro1 X1_2", 0.5f},
+        {"Macro1 Y1_2", 0.5f},
+        {"Macro1 X2_2", 1.0f},
+        {"Macro1 Y2_2", 1.0f},
+        {"Macro1 Points2", 2.0f / kAssignEnvelopePoints},
+        {"Macro1 Min2", 0.0f},
+        {"Macro1 Max2", 1.0f},
+        {"Macro1 Total2", 0.8f},
+    };
+    // As a restored state brings them: each value on its own.
+    for (const auto& [name, value] : before)
+        mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value));
+    ParamValue end(1.0f);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::MacroOrigin, IdOf("Macro1"), end);
+    Mapping().FitMacroLineToTarget(0, 1);
+    EXPECT_NEAR(ValueOf("Macro1 Points2"), 1.0f / kAssignEnvelopePoints, 1e-6f);
+    EXPECT_NEAR(ValueOf("Macro1 X1_2"), 1.0f, 1e-6f);
+    EXPECT_NEAR(ValueOf("Macro1 Y1_2"), 0.8f, 1e-6f);
+}
+
 TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
 {
     struct Envelope
@@ -414,11 +467,16 @@ TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
         // A on never holds on an identity line: the knob goes to its end and
         // each line ends on its switch's state.
         {"states that cannot be kept", identity, identity, 1.0f, 1.0f, 0.0f},
+        // A holds from 0.5 up, B up to 0.5: they meet at one point only,
+        // which is no range to keep them in.
+        {"states kept at a single point only", stepUp, stepUp, 1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        // Lines whose amount takes nothing away from their switches' states.
+        // Lines whose amount takes nothing away from their switches' states
+        // at the knob's start.
+        Set("Macro1", 0.0f);
         Set("Macro1 Amount1", 0.0f);
         Set("Macro1 Amount2", 0.0f);
         Set("SwitchA", 1.0f);
@@ -656,15 +714,21 @@ protected:
                    <dest name="Reso" min="0.1" max="0.2">
                      <condition if="SwitchA" discrete_value="1" param="Cutoff" min="0.6" max="0.7"/></dest>
                    <dest name="Reso" min="0.8" max="0.2"/>
-                 </macro></defaultmappingmacro></rootnode>)";
+                 </macro><macro name="Flat"><dest name="Mode" min="0.5" max="0.5" env_step1="0.2" env_step2="0.6"/></macro>
+                 <macro name="Mid"><dest name="SwitchB" env_xmid="1" env_ymid="0.5"/></macro>
+                 </defaultmappingmacro></rootnode>)";
     }
 };
 
 TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
 {
     Set("SwitchA", 1.0f);
+    Set("Macro4", 0.7f);
     Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, true, 0, false);
     EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Drive")));
+    // A macro without defaults loses its targets and goes back to 0.
+    EXPECT_EQ(StoredTarget("Macro4_Mapped1"), -1);
+    EXPECT_FLOAT_EQ(ValueOf("Macro4"), 0.0f);
     // The chosen variant gives the target and its range formulas.
     EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<int32_t>(IdOf("Cutoff")));
     EXPECT_EQ(StoredTarget("Macro1_Mapped3"), static_cast<int32_t>(IdOf("Reso")));
@@ -685,6 +749,21 @@ TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
         {"Macro1 Total3", 0.5f},
         {"Macro1 Min3", 0.8f},
         {"Macro1 Max3", 0.2f},
+        // An empty range holds the value as a reversed one does: its
+        // minimum stays the range's end, not the value.
+        {"Macro2 Min1", 0.5f},
+        // Two step formulas make three points, the last one repeated.
+        {"Macro2 Points1", 2.0f / kAssignEnvelopePoints},
+        {"Macro2 X0_1", 0.0f},
+        {"Macro2 Y0_1", 0.2f},
+        {"Macro2 X1_1", 0.5f},
+        {"Macro2 Y1_1", 0.6f},
+        {"Macro2 X2_1", 1.0f},
+        {"Macro2 Y2_1", 0.6f},
+        // A middle point at the end of the only segment moves that end.
+        {"Macro3 Points1", 1.0f / kAssignEnvelopePoints},
+        {"Macro3 X1_1", 1.0f},
+        {"Macro3 Y1_1", 0.5f},
     };
     for (const auto& [name, value] : expected)
         EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
@@ -714,6 +793,7 @@ TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
 {
     StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Drive")));
     StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Reso")));
+    StoreTarget("Macro2_Mapped1", static_cast<int32_t>(IdOf("Mode")));
     const struct
     {
         const char* amount;
@@ -726,6 +806,7 @@ TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
     } cases[] = {
         {"Macro1 Amount1", 0.5f, "Macro1 Min1", 0.2f, "Macro1 Max1", 0.7f, 0.75f},
         {"Macro1 Amount2", 0.6f, "Macro1 Min2", 0.2f, "Macro1 Max2", 0.7f, 0.6f},
+        {"Macro2 Amount1", 1.0f, "Macro2 Min1", 0.1f, "Macro2 Max1", 0.5f, 0.7f},
     };
     // As a restored state brings them: each value on its own.
     const auto store = [this](const char* name, float value)
@@ -745,6 +826,95 @@ TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
     EXPECT_FLOAT_EQ(ValueOf("Macro1 Amount3"), 1.0f);
     EXPECT_FLOAT_EQ(ValueOf("Macro1 Max3"), 1.0f);
     EXPECT_FLOAT_EQ(ValueOf("Macro1 Max2"), 0.7f);
+}
+
+// A restored line whose range leaves 0..1 at either end starts its target
+// from the range's minimum, not from the target's stored value.
+TEST_F(MacroAssignTest, ARestoredRangeBeyondTheUnitStartsFromItsMinimum)
+{
+    const struct
+    {
+        const char* row;
+        const char* target;
+        const char* min;
+        float minimum;
+        const char* max;
+        float maximum;
+        float value;
+    } cases[] = {
+        {"Macro1_Mapped1", "Drive", "Macro1 Min1", 0.2f, "Macro1 Max1", -0.1f, 0.2f},
+        {"Macro1_Mapped2", "Reso", "Macro1 Min2", 1.2f, "Macro1 Max2", 0.9f, 1.0f},
+    };
+    const auto store = [this](const std::string& name, float value)
+    { mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value)); };
+    for (const auto& c : cases)
+    {
+        StoreTarget(c.row, static_cast<int32_t>(IdOf(c.target)));
+        store(c.min, c.minimum);
+        store(c.max, c.maximum);
+    }
+    // Amounts off the stock values stay as they are.
+    store("Macro1 Amount1", 0.3f);
+    store("Macro1 Amount2", 0.3f);
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::PresetLoadOrigin, false, false, 0, false);
+    for (const auto& c : cases)
+        EXPECT_NEAR(ValueOf(c.target), c.value, 1e-6f) << c.target;
+}
+
+// Only a listener's choice of the edited macro (the editor, a host) ends
+// the assignment in progress; the plug-in's own writes of it do not.
+TEST_F(MacroAssignTest, AChosenMacroClearsTheTargetUnderAssignment)
+{
+    const auto drive = static_cast<float>(IdOf("Drive"));
+    Mapping().SetCurrentMapAssignTarget(static_cast<int32_t>(IdOf("Drive")));
+    Set("Macro Edited", 0.1f);
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), drive);
+    Mapping().SelectEditedMacro(1);
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
+}
+
+// A proxy's line decides whether it stands for a plain parameter: one
+// without a target does so only while the main part's macros are edited.
+TEST_F(MacroAssignTest, AProxyIsPlainByItsTarget)
+{
+    const uint32_t proxy = IdOf("Proxy");
+    StoreTarget("__Mapped__1", -1);
+    EXPECT_TRUE(Mapping().IsResolvedParamPlain(proxy));
+    Mapping().SetCurrentTab(1);
+    EXPECT_FALSE(Mapping().IsResolvedParamPlain(proxy));
+    Mapping().SetCurrentTab(0);
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    EXPECT_TRUE(Mapping().IsResolvedParamPlain(proxy));
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Macro1")));
+    EXPECT_FALSE(Mapping().IsResolvedParamPlain(proxy));
+}
+
+// The direct family given one destination list per part.
+class MacroPartPagesTest : public MacroAssignTest
+{
+protected:
+    std::string MappingFile() const override
+    {
+        return R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0">
+                 <slot id="0"><dest name="Cutoff"/></slot></param></rootnode>)";
+    }
+};
+
+// A line of a per-part family counts for its target only while the part its
+// mappable belongs to is edited.
+TEST_F(MacroPartPagesTest, APerPartLineCountsOnlyWhileItsPartIsEdited)
+{
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    const auto sources = [this]
+    {
+        std::vector<int32_t> found;
+        for (const auto& line : Mapping().GetAllMappablesAndAmountsForMapped(IdOf("Cutoff")))
+            found.push_back(line.mSource);
+        return found;
+    };
+    EXPECT_EQ(sources(), (std::vector<int32_t>{static_cast<int32_t>(IdOf("Proxy"))}));
+    Mapping().SetCurrentTab(1);
+    EXPECT_TRUE(sources().empty());
 }
 
 class MacroAssignPartTest : public MacroAssignTest
@@ -781,6 +951,33 @@ TEST_F(MacroAssignPartTest, APartsMacroRefusesMainParameters)
         logged =
             logged || line.find("Cannot assign main parameter on a macro of a part.") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// Index r of slot n was once stored as n x 60000 + r; a reload that
+// converts finds the target where the current layout keeps it.
+TEST_F(MacroAssignPartTest, ALegacyStoredTargetMovesToItsSlot)
+{
+    namespace Ids = Velkaro::WrapperLib::ParameterIds;
+    // The part's parameters exist for the converted targets to be found.
+    ASSERT_TRUE(mPlugin->CreateAndAddAllParameters(1, AssignInstrument()));
+    Mapping().InitializeSlot(0, 53);
+    const uint32_t cutoff = Ids::GetIndex(IdOf("Cutoff"));
+    const uint32_t mode = Ids::GetIndex(IdOf("MapAssignModeOn"));
+    const struct
+    {
+        uint32_t stored;
+        uint32_t expected;
+    } cases[] = {
+        {60000 + cutoff, 1000000 + cutoff},
+        {cutoff, cutoff},
+        {Ids::kInternalBit | (60000 + mode), Ids::kInternalBit | (1000000 + mode)},
+    };
+    for (const auto& c : cases)
+    {
+        StoreTarget("__Mapped__1", static_cast<int32_t>(c.stored));
+        Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, true);
+        EXPECT_EQ(static_cast<uint32_t>(StoredTarget("__Mapped__1")), c.expected) << c.stored;
+    }
 }
 
 // Values on the message thread: macros, proxies and line ranges moving
@@ -833,6 +1030,31 @@ TEST_F(MacroAssignTest, AMacroMovesItsTargetByAmountWithinRange)
     Mapping().SetMacroValue(0, IdOf("Proxy"), ParamValue(0.9f));
     EXPECT_FLOAT_EQ(ValueOf("Proxy"), 0.0f);
     EXPECT_FLOAT_EQ(ValueOf("Reso"), 0.5f);
+}
+
+// A total below what the macro lines add keeps the whole difference as the
+// base, while a proxy on the same target shows no less than 0.
+TEST_F(MacroAssignTest, AProxyShowsTheBaseWithinRangeWhileTheLineKeepsItWhole)
+{
+    DriveWithMacro1(Mapping(), IdOf("Reso"), IdOf("Macro1 Amount1"), 0.2f, 1.0f);
+    Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.5f));
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Reso")));
+    Set("Proxy", 0.5f);
+    Mapping().SetBaseValueFromTotal(Velkaro::WrapperLib::HostOrigin, IdOf("Reso"), ParamValue(0.2f));
+    EXPECT_NEAR(ValueOf("Macro1 Base1"), -0.3f, 1e-6f);
+    EXPECT_FLOAT_EQ(ValueOf("Proxy"), 0.0f);
+}
+
+// A part's macro line onto a list starts again from a flat envelope when a
+// listener edits the list; a main macro's line keeps its envelope.
+TEST_F(MacroAssignTest, AnEditOfAListKeepsAMainMacroLinesEnvelope)
+{
+    // The second macro: its id is no slot's first.
+    Mapping().SetMappedParameterModel(IdOf("Macro2"), static_cast<int32_t>(IdOf("Mode")), 0);
+    ASSERT_FLOAT_EQ(ValueOf("Macro2 X1_1"), 1.0f);
+    Mapping().SetBaseValueFromTotal(static_cast<int32_t>(kFirstListenerId), IdOf("Mode"), ParamValue(0.5f));
+    EXPECT_FLOAT_EQ(ValueOf("Macro2 X1_1"), 1.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Macro2 Y1_1"), 1.0f);
 }
 
 TEST_F(MacroAssignTest, ASwitchTargetStepsAndTheRangesEndTakesTheLastPoint)
@@ -1194,6 +1416,96 @@ TEST_F(MacroAssignTest, ConditionsChooseTheVariantsDestination)
         variant.mDiscreteValue = c.discreteValue;
         variant.mParam = "Drive";
         variant.mElseParam = "Reso";
+        Velkaro::WrapperLib::MappingEntry entry;
+        entry.mName = "Cutoff";
+        entry.mConditions = {variant};
+        EXPECT_EQ(Mapping().ResolveFamilyVariant(entry, 0), c.chosen);
+    }
+}
+
+// Each threshold at its boundary: "greater than" and "less than" hold at
+// the value itself, the "not" tests fail on the value they name; the second
+// and third conditions compare the same way.
+TEST_F(MacroAssignTest, ConditionThresholdsHoldAtTheirBoundaries)
+{
+    using Velkaro::WrapperLib::MappingCondition;
+    struct Case
+    {
+        const char* what;
+        void (*set)(MappingCondition&);
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"at least", [](MappingCondition& c) { c.mGreaterThan = 0.25f; }, "Drive"},
+        {"at most", [](MappingCondition& c) { c.mLessThan = 0.25f; }, "Drive"},
+        {"equal", [](MappingCondition& c) { c.mValue = 0.25f; }, "Drive"},
+        {"not the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mIfParam = "Mode";
+             c.mNotDiscreteValue = 1.0f;
+         },
+         "Reso"},
+        {"not another step",
+         [](MappingCondition& c)
+         {
+             c.mIfParam = "Mode";
+             c.mNotDiscreteValue = 2.0f;
+         },
+         "Drive"},
+        {"second at least",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Cutoff";
+             c.mAndGreaterThan = 0.25f;
+         },
+         "Drive"},
+        {"second at most",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Cutoff";
+             c.mAndLessThan = 0.25f;
+         },
+         "Drive"},
+        {"second not equal",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Cutoff";
+             c.mAndNotValue = 0.25f;
+         },
+         "Reso"},
+        {"second not the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mAndIfParam = "Mode";
+             c.mAndNotDiscreteValue = 1.0f;
+         },
+         "Reso"},
+        {"third not the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mAnd2IfParam = "Mode";
+             c.mAnd2NotDiscreteValue = 1.0f;
+         },
+         "Reso"},
+        {"third the step it is on",
+         [](MappingCondition& c)
+         {
+             c.mAnd2IfParam = "Mode";
+             c.mAnd2DiscreteValue = 1.0f;
+         },
+         "Drive"},
+    };
+    Set("Cutoff", 0.25f);
+    Set("Mode", 0.5f); // step 1 of three
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MappingCondition variant;
+        variant.mIfParam = "Cutoff";
+        variant.mParam = "Drive";
+        variant.mElseParam = "Reso";
+        c.set(variant);
         Velkaro::WrapperLib::MappingEntry entry;
         entry.mName = "Cutoff";
         entry.mConditions = {variant};

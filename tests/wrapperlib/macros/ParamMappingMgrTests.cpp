@@ -944,6 +944,8 @@ TEST(MappingDestinationLists, LoopsReplaceTheSecondIndexFirst)
         {R"(from="1" to="3")", R"(param="Osc_IDX_Level")", {"Osc_1_Level", "Osc_2_Level", "Osc_3_Level"}},
         {R"(from="1" to="3")", R"(param="IDX2")", {"12", "22", "32"}},
         {R"(from="0" to="1" idx2="IDX*2+1")", R"(param="Mod_IDX2_IDX")", {"Mod_1_0", "Mod_3_1"}},
+        // A second index of 0 is an index like any other.
+        {R"(from="1" to="2" idx2="IDX-1")", R"(param="Mod_IDX2_IDX")", {"Mod_0_1", "Mod_1_2"}},
         {R"(from="5" to="4")", R"(param="P")", {}},
     };
     for (const Case& c : cases)

@@ -214,6 +214,23 @@ TEST_F(MacroGuiTest, AssignStartsTheAssignModeOnTheLinesTarget)
             });
 }
 
+// "Assign" on a selector that shows nothing, in the main part, first
+// clears the line it stands for.
+TEST_F(MacroGuiTest, AssignOnAnEmptyTextInTheMainPartClearsTheLineFirst)
+{
+    OnGui(
+        [this]
+        {
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
+            ASSERT_NE(selector, nullptr);
+            ASSERT_TRUE(Mapping().AssignMappingByName("Proxy1", "Cutoff", -1, 0));
+            selector->ShowText("");
+            selector->OnMenuResult(ParamSelector::kAssignItem, {}, "");
+            EXPECT_EQ(StoredTarget("__Mapped__1"), -1);
+            Mapping().SetMappingEditParam(false);
+        });
+}
+
 TEST_F(MacroGuiTest, AMacroWithoutALineOpensTheMacroPanelInsteadOfAMenu)
 {
     OnGui(
@@ -242,6 +259,22 @@ TEST_F(MacroGuiTest, AMacroWithoutALineOpensTheMacroPanelInsteadOfAMenu)
             EXPECT_FLOAT_EQ(Value("Macro Edited"), 1.0f) << "the second macro is edited";
             EXPECT_FLOAT_EQ(Value("MapAssignModeOn"), 0.0f);
             EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu";
+        });
+}
+
+// A selector of one of a macro's lines (its mapping index 0 or more) is no
+// shortcut to the macro.
+TEST_F(MacroGuiTest, ASelectorOfAMacroLineDoesNotEditTheMacro)
+{
+    OnGui(
+        [this]
+        {
+            auto* line = BuildSelector("Line Selector", "Macro2", "mapping-index='0'");
+            ASSERT_NE(line, nullptr);
+            Mapping().SelectEditedMacro(0);
+            line->mouseDown(MouseAt(*line, 5.0f, 5.0f));
+            juce::PopupMenu::dismissAllActiveMenus();
+            EXPECT_FLOAT_EQ(Value("Macro Edited"), 0.0f);
         });
 }
 
@@ -456,6 +489,11 @@ TEST_F(MacroGuiTest, OnlyAVisibleArrowColourNarrowsTheTextAndDrawsTheArrow)
                 EXPECT_FLOAT_EQ(box.getRight(), 198.0f);
                 EXPECT_FLOAT_EQ(box.getY(), 10.0f);
                 EXPECT_FLOAT_EQ(box.getBottom(), 14.0f);
+                // Taller: y = 66 - 11, the tip H / 6 = 22 below.
+                selector->setSize(200, 132);
+                selector->UpdateChildBounds();
+                EXPECT_FLOAT_EQ(selector->GetArrowPath().getBounds().getY(), 55.0f);
+                EXPECT_FLOAT_EQ(selector->GetArrowPath().getBounds().getBottom(), 77.0f);
             });
 }
 

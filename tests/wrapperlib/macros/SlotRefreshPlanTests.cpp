@@ -51,6 +51,7 @@ TEST(SlotRefreshPlan, MacroDataIsAMacroValueOrAStoredTargetOfTheFirstFourMacros)
         {"a macro value above 0", "__Macro2", 0.5f, nullptr, 0, true},
         {"a macro value of 0", "__Macro2", 0.0f, nullptr, 0, false},
         {"the fifth macro's value", "__Macro5", 0.5f, nullptr, 0, false},
+        {"the fourth macro's value", "__Macro4", 0.5f, nullptr, 0, true},
         {"the last line of macro 3", nullptr, 0.0f, "Macro3_Mapped32", 7, true},
         {"a line past the last", nullptr, 0.0f, "Macro3_Mapped33", 7, false},
         {"the fifth macro's line", nullptr, 0.0f, "Macro5_Mapped1", 7, false},
