@@ -187,6 +187,7 @@ enum class EExpect
     kParamMoves,     // a parameter the watched control is bound to moves, and the saved state keeps it
     kParamAtDefault, // every parameter of the watched control is at its default
     kReadout,        // the read-out line starts with mWhat and ends with mText
+    kNoReadout,      // the read-out line shows nothing
     kLearnTarget,    // MIDI learn's target is the watched control's parameter
     kPresetChanges,  // the picked preset is loaded and the sound differs
     kSamplePicked,   // a sample parameter of the sample browser names the picked sample
@@ -1595,6 +1596,12 @@ protected:
                    text.size() >= start.size() + end.size() + (end.empty() ? 1 : 0) &&
                    text.compare(text.size() - end.size(), end.size(), end) == 0;
         }
+        case EExpect::kNoReadout:
+        {
+            const std::string text = ReadoutText();
+            seen = "\"" + text + "\"";
+            return text.empty();
+        }
         case EExpect::kLearnTarget:
         {
             const float target =
@@ -2706,6 +2713,45 @@ const SRow kRows[] = {
       {EAct::kDrag, "Macro 1 Knob"}},
      EExpect::kMacroDrives,
      "Master_Volume_Knob"},
+    // The macro panel's read-outs: a macro by its name, in percent; the ends
+    // of a destination's range by their column and row, in percent of the
+    // target's course; a name field shows no number.
+    {"AMacroKnobReadsInPercent",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kHover, "Macro 1 Knob"}},
+     EExpect::kReadout,
+     "Brightness: ",
+     " %"},
+    {"ADestinationsMinReadsInPercent",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
+      {EAct::kHover, "Macro Min 2 Knob"}},
+     EExpect::kReadout,
+     "MIN 2: ",
+     " %"},
+    // A destination is named as the editor labels its control.
+    {"ADestinationsMaxReadsInPercent",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "ModControls_BendRange_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "BEND RANGE"},
+      {EAct::kHover, "Macro Max 2 Knob"}},
+     EExpect::kReadout,
+     "MAX 2: ",
+     " %"},
+    {"AMacroNameFieldHasNoReadout",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kHover, "Macro 1 Knob"}, {EAct::kHover, "Macro 1 Name"}},
+     EExpect::kNoReadout},
+    // The destinations listed say whose they are.
+    {"TheDestinationsNameTheMacroEdited",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF BRIGHTNESS"},
+      {EAct::kClick, "MacroPanel_Macro2_Select"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF TIMBRE"}},
+     EExpect::kShown,
+     "macroPanel"},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",
