@@ -188,6 +188,7 @@ enum class EExpect
     kParamAtDefault, // every parameter of the watched control is at its default
     kReadout,        // the read-out line starts with mWhat and ends with mText
     kNoReadout,      // the read-out line shows nothing
+    kTooltip,        // a tooltip bubble is on the screen, its text starting with mText
     kLearnTarget,    // MIDI learn's target is the watched control's parameter
     kPresetChanges,  // the picked preset is loaded and the sound differs
     kSamplePicked,   // a sample parameter of the sample browser names the picked sample
@@ -1602,6 +1603,25 @@ protected:
             seen = "\"" + text + "\"";
             return text.empty();
         }
+        case EExpect::kTooltip:
+        {
+            bool shown = false;
+            std::string text;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* manager =
+                            dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
+                    {
+                        const auto& bubble = manager->GetPopup();
+                        shown = bubble.isOnDesktop() && bubble.isVisible();
+                        text = bubble.GetText();
+                    }
+                });
+            seen = std::string(shown ? "a bubble reading \"" : "no bubble (last text \"") + text + "\"" +
+                   (shown ? "" : ")");
+            return shown && text.rfind(row.mText, 0) == 0;
+        }
         case EExpect::kLearnTarget:
         {
             const float target =
@@ -2752,6 +2772,24 @@ const SRow kRows[] = {
       {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF TIMBRE"}},
      EExpect::kShown,
      "macroPanel"},
+    // Tooltips: the pointer resting on a button shows what it does in a
+    // bubble, under the name the button shows; UNDO names the step it takes
+    // back.
+    {"AFooterButtonShowsItsTooltip",
+     {{EAct::kHover, "ShowMacros"}},
+     EExpect::kTooltip,
+     nullptr,
+     "MACROS: open or close the macro panel"},
+    {"UndoShowsTheStepItTakesBack",
+     {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kHover, "Undo"}},
+     EExpect::kTooltip,
+     nullptr,
+     "Undo \""},
+    {"TheAddDestinationButtonShowsItsTooltip",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kHover, "Panel Macro Add Destination"}},
+     EExpect::kTooltip,
+     nullptr,
+     "ADD DESTINATION: "},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",
