@@ -189,15 +189,19 @@ enum class EExpect
     kReadout,        // the read-out line starts with mWhat and ends with mText
     kNoReadout,      // the read-out line shows nothing
     kTooltip,        // a tooltip bubble is on the screen, its text starting with mText
-    kLearnTarget,    // MIDI learn's target is the watched control's parameter
-    kPresetChanges,  // the picked preset is loaded and the sound differs
-    kSamplePicked,   // a sample parameter of the sample browser names the picked sample
-    kSearchText,     // the preset search field holds mText
-    kSearchFilters,  // the preset list holds fewer presets than before the typing
-    kNotAssigned,    // the watched control's parameter answers to no MIDI controller
-    kValueLine,      // the watched value line's parameter moved, and the line shows the host's text for it
-    kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
-    kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
+    // mWhat, as the X server shows it with the pointer off the editor, has
+    // its text drawn and no menu arrow at its right end (no light pixel
+    // there).
+    kNoMenuArrow,
+    kLearnTarget,   // MIDI learn's target is the watched control's parameter
+    kPresetChanges, // the picked preset is loaded and the sound differs
+    kSamplePicked,  // a sample parameter of the sample browser names the picked sample
+    kSearchText,    // the preset search field holds mText
+    kSearchFilters, // the preset list holds fewer presets than before the typing
+    kNotAssigned,   // the watched control's parameter answers to no MIDI controller
+    kValueLine,     // the watched value line's parameter moved, and the line shows the host's text for it
+    kHostText,      // the watched value line's parameter reads mText to the host, and the line shows it
+    kTypingRefused, // the log says the typed text is no number, and the watched parameter stayed
     kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
     // mWhat is hidden.
     kHidden,
@@ -1603,6 +1607,29 @@ protected:
             seen = "\"" + text + "\"";
             return text.empty();
         }
+        case EExpect::kNoMenuArrow:
+        {
+            const juce::Image shown = ShownPicture(watched);
+            int lit = 0;
+            int arrow = 0;
+            const auto light = [](juce::Colour c) {
+                return std::max({c.getRed(), c.getGreen(), c.getBlue()}) > 0x60;
+            };
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    if (light(shown.getPixelAt(x, y)))
+                    {
+                        // Where a selector's arrow lies: the last tenth, around
+                        // the middle height.
+                        const bool atEnd = x >= shown.getWidth() * 88 / 100 &&
+                                           x < shown.getWidth() * 99 / 100 &&
+                                           std::abs(2 * y - shown.getHeight()) <= shown.getHeight() / 3;
+                        ++(atEnd ? arrow : lit);
+                    }
+            seen = std::to_string(lit) + " light pixels drawn, " + std::to_string(arrow) +
+                   " where an arrow lies";
+            return lit > 0 && arrow == 0;
+        }
         case EExpect::kTooltip:
         {
             bool shown = false;
@@ -2790,6 +2817,13 @@ const SRow kRows[] = {
      EExpect::kTooltip,
      nullptr,
      "ADD DESTINATION: "},
+    // A macro's selector opens no menu (a click edits the macro), and shows
+    // no menu's arrow.
+    {"AMacroSelectorShowsNoMenuArrow",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF BRIGHTNESS"}},
+     EExpect::kNoMenuArrow,
+     "MacroPanel_Macro1_Select"},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",
