@@ -2799,6 +2799,13 @@ const SRow kRows[] = {
       {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF TIMBRE"}},
      EExpect::kShown,
      "macroPanel"},
+    {"TheDestinationsFollowTheEditedMacrosNewName",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kDoubleClick, "Macro 1 Name"},
+      {EAct::kType, nullptr, "glow\n"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF GLOW"}},
+     EExpect::kShown,
+     "macroPanel"},
     // Tooltips: the pointer resting on a button shows what it does in a
     // bubble, under the name the button shows; UNDO names the step it takes
     // back.

@@ -429,6 +429,15 @@ void MacroContentPanel::RefreshContent()
     }
 }
 
+void MacroContentPanel::RefreshCaption()
+{
+    if (!mLoaded)
+        return;
+    const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
+    CaptionEditedMacro(!state || state->mSources.empty() ? ParamMappingMgr::kNoParam : state->mSources[0],
+                       mManager.GetCurrentTab());
+}
+
 void MacroContentPanel::CaptionEditedMacro(int32_t macroId, uint32_t part)
 {
     if (mDestinationsCaption == nullptr)

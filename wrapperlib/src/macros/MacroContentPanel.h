@@ -96,6 +96,9 @@ public:
     void DeleteLine(std::size_t line);
     // The add-destination button shows the assign mode.
     void RepaintAddDestinationButton();
+    // The destinations' caption names the edited macro as it is called now
+    // (after a macro's name changed).
+    void RefreshCaption();
     // Shows or hides a row's range knobs, macro view and envelope editor.
     static void ShowRowControls(const DestinationRow& row, bool shown);
 
