@@ -851,13 +851,14 @@ def macro_params():
             owner = 'mappable_param="%s" mapping_index="%d"' % (macro, line - 1)
             params.append('<param name="%s_Mapped%d" is_mapping_param="1" mappable_param="%s" %s/>'
                           % (macro, line, macro, PLUGIN_SIDE))
-            for role, flag, default in (("Amount", "is_mapping_amount_param", 1),
-                                        ("Base", "is_mapping_basevalue_param", 0),
-                                        ("Total", "is_mapping_totalvalue_param", 0),
-                                        ("Min", "is_mapping_minvalue_param", 0),
-                                        ("Max", "is_mapping_maxvalue_param", 1)):
-                params.append('<param name="%s_%s%d" %s="1" %s defaultvalnorm="%d" %s/>'
-                              % (macro, role, line, flag, owner, default, PLUGIN_SIDE))
+            # The ends of a line's range read as a share of its target's course.
+            for role, flag, default, unit in (("Amount", "is_mapping_amount_param", 1, ""),
+                                              ("Base", "is_mapping_basevalue_param", 0, ""),
+                                              ("Total", "is_mapping_totalvalue_param", 0, ""),
+                                              ("Min", "is_mapping_minvalue_param", 0, ' unit="%"'),
+                                              ("Max", "is_mapping_maxvalue_param", 1, ' unit="%"')):
+                params.append('<param name="%s_%s%d" %s="1" %s defaultvalnorm="%d"%s %s/>'
+                              % (macro, role, line, flag, owner, default, unit, PLUGIN_SIDE))
             # Point count (one segment in use), then the positions, then the values.
             params.append('<param name="%s_EnvPoints%d" is_mapping_amount_env_param="1" %s default_item="1" %s>'
                           '<item from="1" nb="%d" step="1"/></param>'

@@ -187,15 +187,21 @@ enum class EExpect
     kParamMoves,     // a parameter the watched control is bound to moves, and the saved state keeps it
     kParamAtDefault, // every parameter of the watched control is at its default
     kReadout,        // the read-out line starts with mWhat and ends with mText
-    kLearnTarget,    // MIDI learn's target is the watched control's parameter
-    kPresetChanges,  // the picked preset is loaded and the sound differs
-    kSamplePicked,   // a sample parameter of the sample browser names the picked sample
-    kSearchText,     // the preset search field holds mText
-    kSearchFilters,  // the preset list holds fewer presets than before the typing
-    kNotAssigned,    // the watched control's parameter answers to no MIDI controller
-    kValueLine,      // the watched value line's parameter moved, and the line shows the host's text for it
-    kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
-    kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
+    kNoReadout,      // the read-out line shows nothing
+    kTooltip,        // a tooltip bubble is on the screen, its text starting with mText
+    // mWhat, as the X server shows it with the pointer off the editor, has
+    // its text drawn and no menu arrow at its right end (no light pixel
+    // there).
+    kNoMenuArrow,
+    kLearnTarget,   // MIDI learn's target is the watched control's parameter
+    kPresetChanges, // the picked preset is loaded and the sound differs
+    kSamplePicked,  // a sample parameter of the sample browser names the picked sample
+    kSearchText,    // the preset search field holds mText
+    kSearchFilters, // the preset list holds fewer presets than before the typing
+    kNotAssigned,   // the watched control's parameter answers to no MIDI controller
+    kValueLine,     // the watched value line's parameter moved, and the line shows the host's text for it
+    kHostText,      // the watched value line's parameter reads mText to the host, and the line shows it
+    kTypingRefused, // the log says the typed text is no number, and the watched parameter stayed
     kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
     // mWhat is hidden.
     kHidden,
@@ -1595,6 +1601,54 @@ protected:
                    text.size() >= start.size() + end.size() + (end.empty() ? 1 : 0) &&
                    text.compare(text.size() - end.size(), end.size(), end) == 0;
         }
+        case EExpect::kNoReadout:
+        {
+            const std::string text = ReadoutText();
+            seen = "\"" + text + "\"";
+            return text.empty();
+        }
+        case EExpect::kNoMenuArrow:
+        {
+            const juce::Image shown = ShownPicture(watched);
+            int lit = 0;
+            int arrow = 0;
+            const auto light = [](juce::Colour c) {
+                return std::max({c.getRed(), c.getGreen(), c.getBlue()}) > 0x60;
+            };
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    if (light(shown.getPixelAt(x, y)))
+                    {
+                        // Where a selector's arrow lies: the last tenth, around
+                        // the middle height.
+                        const bool atEnd = x >= shown.getWidth() * 88 / 100 &&
+                                           x < shown.getWidth() * 99 / 100 &&
+                                           std::abs(2 * y - shown.getHeight()) <= shown.getHeight() / 3;
+                        ++(atEnd ? arrow : lit);
+                    }
+            seen = std::to_string(lit) + " light pixels drawn, " + std::to_string(arrow) +
+                   " where an arrow lies";
+            return lit > 0 && arrow == 0;
+        }
+        case EExpect::kTooltip:
+        {
+            bool shown = false;
+            std::string text;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* manager =
+                            dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
+                    {
+                        const auto& bubble = manager->GetPopup();
+                        shown = bubble.isOnDesktop() && bubble.isVisible();
+                        text = bubble.GetText();
+                    }
+                });
+            seen = std::string(shown ? "a bubble reading \"" : "no bubble (last text \"") + text + "\"" +
+                   (shown ? "" : ")");
+            return shown && text.rfind(row.mText, 0) == 0;
+        }
         case EExpect::kLearnTarget:
         {
             const float target =
@@ -2706,6 +2760,77 @@ const SRow kRows[] = {
       {EAct::kDrag, "Macro 1 Knob"}},
      EExpect::kMacroDrives,
      "Master_Volume_Knob"},
+    // The macro panel's read-outs: a macro by its name, in percent; the ends
+    // of a destination's range by their column and row, in percent of the
+    // target's course; a name field shows no number.
+    {"AMacroKnobReadsInPercent",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kHover, "Macro 1 Knob"}},
+     EExpect::kReadout,
+     "Brightness: ",
+     " %"},
+    {"ADestinationsMinReadsInPercent",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "Master_Volume_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "VOLUME"},
+      {EAct::kHover, "Macro Min 2 Knob"}},
+     EExpect::kReadout,
+     "MIN 2: ",
+     " %"},
+    // A destination is named as the editor labels its control.
+    {"ADestinationsMaxReadsInPercent",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "ShowMacros"},
+      {EAct::kClick, "Panel Macro Add Destination"},
+      {EAct::kClick, "ModControls_BendRange_Knob"},
+      {EAct::kSeeText, "Macro Container 2", "BEND RANGE"},
+      {EAct::kHover, "Macro Max 2 Knob"}},
+     EExpect::kReadout,
+     "MAX 2: ",
+     " %"},
+    {"AMacroNameFieldHasNoReadout",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kHover, "Macro 1 Knob"}, {EAct::kHover, "Macro 1 Name"}},
+     EExpect::kNoReadout},
+    // The destinations listed say whose they are.
+    {"TheDestinationsNameTheMacroEdited",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF BRIGHTNESS"},
+      {EAct::kClick, "MacroPanel_Macro2_Select"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF TIMBRE"}},
+     EExpect::kShown,
+     "macroPanel"},
+    {"TheDestinationsFollowTheEditedMacrosNewName",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kDoubleClick, "Macro 1 Name"},
+      {EAct::kType, nullptr, "glow\n"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF GLOW"}},
+     EExpect::kShown,
+     "macroPanel"},
+    // Tooltips: the pointer resting on a button shows what it does in a
+    // bubble, under the name the button shows; UNDO names the step it takes
+    // back.
+    {"AFooterButtonShowsItsTooltip",
+     {{EAct::kHover, "ShowMacros"}},
+     EExpect::kTooltip,
+     nullptr,
+     "MACROS: open or close the macro panel"},
+    {"UndoShowsTheStepItTakesBack",
+     {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kHover, "Undo"}},
+     EExpect::kTooltip,
+     nullptr,
+     "Undo \""},
+    {"TheAddDestinationButtonShowsItsTooltip",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kHover, "Panel Macro Add Destination"}},
+     EExpect::kTooltip,
+     nullptr,
+     "ADD DESTINATION: "},
+    // A macro's selector opens no menu (a click edits the macro), and shows
+    // no menu's arrow.
+    {"AMacroSelectorShowsNoMenuArrow",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF BRIGHTNESS"}},
+     EExpect::kNoMenuArrow,
+     "MacroPanel_Macro1_Select"},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",

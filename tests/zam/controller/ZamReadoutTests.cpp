@@ -287,16 +287,16 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
 }
 
 // The macro panel's controls, hovered: a destination's range by its column
-// and row ("MIN 1"), a macro's knob by the macro's name in percent; the name
-// box is text, with no value to read.
+// and row ("MIN 1") in percent of the target's course, a macro's knob by the
+// macro's name in percent; the name box is text, with no value to read.
 TEST_F(ZamReadout, TheMacroPanelsControlsReadAsThePanelLabelsThem)
 {
     const struct
     {
         const char* mControl;
         const char* mLine; // the whole line's form, empty for no read-out
-    } cases[] = {{"Macro Min 1 Knob", "MIN 1: [0-9.]+"},
-                 {"Macro Max 1 Knob", "MAX 1: [0-9.]+"},
+    } cases[] = {{"Macro Min 1 Knob", "MIN 1: [0-9.]+ %"},
+                 {"Macro Max 1 Knob", "MAX 1: [0-9.]+ %"},
                  {"Macro 1 Knob", "Brightness: [0-9.]+ %"},
                  {"Macro 2 Knob", "Timbre: [0-9.]+ %"},
                  {"Macro 1 Name", ""}};

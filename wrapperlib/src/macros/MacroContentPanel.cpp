@@ -130,6 +130,9 @@ void MacroContentPanel::InitAfterAllGUILoaded(juce::Component* rootView)
     }
     mAddDestinationButton =
         RequiredPanelChild<Button>(*macroPanel, "Panel Macro Add Destination", true, "mAddDestination");
+    mDestinationsCaption = macroPanel->FindChild("MacroPanel_Destinations_Caption", true, 0);
+    if (mDestinationsCaption != nullptr)
+        mDestinationsCaptionText = mDestinationsCaption->GetText();
     mAddDestinationButton->AddListener(this);
     mLoaded = true;
 }
@@ -168,6 +171,7 @@ void MacroContentPanel::ComponentBeingDeleted(PanelUI::SmartComponent* component
 {
     if (component == mAddDestinationButton)
         mAddDestinationButton = nullptr;
+    mDestinationsCaption = nullptr;
     // The tree is being torn down: none of the found children may be
     // reached any more.
     mRows.clear();
@@ -328,9 +332,11 @@ void MacroContentPanel::RefreshContent()
             }
         for (const DestinationRow& row : mRows)
             ShowRowControls(row, false);
+        CaptionEditedMacro(ParamMappingMgr::kNoParam, 0);
         return;
     }
     const uint32_t part = mManager.GetCurrentTab();
+    CaptionEditedMacro(state->mSources.empty() ? ParamMappingMgr::kNoParam : state->mSources[0], part);
     JuceVelkaroLib::IPresetManager* presets = mManager.GetPresetManager();
     if (part != 0 && presets != nullptr && presets->GetCurrentSlot() == 0)
         mManager.SetMappingEditParam(false);
@@ -421,6 +427,42 @@ void MacroContentPanel::RefreshContent()
         if (controls.infoKnob != nullptr)
             controls.infoKnob->setEnabled(anyTarget);
     }
+}
+
+void MacroContentPanel::RefreshCaption()
+{
+    if (!mLoaded)
+        return;
+    const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
+    CaptionEditedMacro(!state || state->mSources.empty() ? ParamMappingMgr::kNoParam : state->mSources[0],
+                       mManager.GetCurrentTab());
+}
+
+void MacroContentPanel::CaptionEditedMacro(int32_t macroId, uint32_t part)
+{
+    if (mDestinationsCaption == nullptr)
+        return;
+    std::string text = mDestinationsCaptionText;
+    if (macroId != ParamMappingMgr::kNoParam && part < ParamMappingMgr::kSlotCount)
+    {
+        const SlotMappingState& macros = mManager.GetSlotState(part);
+        const auto at =
+            std::find(macros.mMacroIds.begin(), macros.mMacroIds.end(), static_cast<uint32_t>(macroId));
+        if (at != macros.mMacroIds.end())
+        {
+            const auto position = static_cast<std::size_t>(at - macros.mMacroIds.begin());
+            // A macro without a name of its own goes by its number.
+            std::string name =
+                position < macros.mMacroNames.size() ? macros.mMacroNames[position] : std::string();
+            if (name.empty())
+                name = "MACRO " + std::to_string(position + 1);
+            text = "DESTINATIONS OF " + juce::String(name).toUpperCase().toStdString();
+        }
+    }
+    if (mDestinationsCaption->GetText() == text)
+        return;
+    mDestinationsCaption->SetText(text);
+    mDestinationsCaption->repaint();
 }
 
 void MacroContentPanel::RefreshMacroRowsVisibility()

@@ -96,6 +96,9 @@ public:
     void DeleteLine(std::size_t line);
     // The add-destination button shows the assign mode.
     void RepaintAddDestinationButton();
+    // The destinations' caption names the edited macro as it is called now
+    // (after a macro's name changed).
+    void RefreshCaption();
     // Shows or hides a row's range knobs, macro view and envelope editor.
     static void ShowRowControls(const DestinationRow& row, bool shown);
 
@@ -109,6 +112,9 @@ public:
     JuceVelkaroLib::Button* GetAddDestinationButton() const noexcept { return mAddDestinationButton; }
 
 private:
+    // The destinations' caption names the macro whose rows are listed.
+    void CaptionEditedMacro(int32_t macroId, uint32_t part);
+
     // The row whose container is the component; -1 when none.
     int RowOf(const JuceVelkaroLib::DeclarativeUI::SmartComponent* component) const;
     void LeaveAssignMode();
@@ -119,6 +125,9 @@ private:
     [[maybe_unused]] JuceVelkaroLib::DeclarativeUI::SShared& mShared;
     bool mLoaded = false;
     JuceVelkaroLib::Button* mAddDestinationButton = nullptr;
+    // Optional: the caption above the rows.
+    JuceVelkaroLib::DeclarativeUI::SmartComponent* mDestinationsCaption = nullptr;
+    std::string mDestinationsCaptionText;
     std::vector<DestinationRow> mRows;
     std::vector<MacroControls> mMacros;
     // The rows name their targets as the editor's controls label them.

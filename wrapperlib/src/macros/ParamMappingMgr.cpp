@@ -307,6 +307,8 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
     for (const MappableAmount& line : GetAllMappablesAndAmountsForMapped(macro))
         if (line.mSource != kNoParam)
             RefreshSelectors(static_cast<uint32_t>(line.mSource), static_cast<int32_t>(macro), kNoParam);
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RefreshCaption();
 }
 
 void ParamMappingMgr::ApplyModeToAllMappings(bool building)

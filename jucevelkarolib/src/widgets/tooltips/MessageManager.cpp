@@ -257,10 +257,15 @@ void MessageManager::ShowPopupMessages(const std::vector<ParamMessage>& messages
         mPopup.setSize(mPopup.getWidth(), static_cast<int>(1.5f * h));
         if (h > 0.0f)
             mPopup.SetFont(GetScaledFont().withHeight(h));
-        mPopup.addToDesktop(juce::ComponentPeer::windowIsTemporary |
-                            juce::ComponentPeer::windowIgnoresKeyPresses);
-        mPopup.setVisible(true);
-        mPopup.setAlwaysOnTop(true);
+        // A display whose window is not on the screen (an editor not shown)
+        // puts no bubble there.
+        if (anchor->getTopLevelComponent()->isOnDesktop())
+        {
+            mPopup.addToDesktop(juce::ComponentPeer::windowIsTemporary |
+                                juce::ComponentPeer::windowIgnoresKeyPresses);
+            mPopup.setVisible(true);
+            mPopup.setAlwaysOnTop(true);
+        }
     }
 
     const ParamMessage* chosen = &messages.front();

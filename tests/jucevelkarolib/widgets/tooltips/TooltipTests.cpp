@@ -285,6 +285,29 @@ TEST_F(TooltipTest, TextTooltipOpensThePopupAfterItsDelay)
     mRoot->removeFromDesktop();
 }
 
+// A display that is not on the screen keeps the popup off it, however long
+// the pointer rests: the popup takes the text, nothing shows.
+TEST_F(TooltipTest, TextTooltipOfADisplayOffTheScreenOpensNoPopup)
+{
+    ASSERT_TRUE(Build(R"(
+        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0" text-popup-active="1"/>
+        <smartcomponent title="tipped" x="0" y="0" w="50" h="50" tooltip="Loop start"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetShowParamDetails(false);
+    auto& popup = manager->GetPopup();
+    SmartComponent* tipped = Component("tipped");
+    ASSERT_FALSE(mRoot->isOnDesktop());
+    tipped->mouseEnter(MouseAt(*tipped, 5, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !popup.isTimerRunning(); }));
+    // The refresh after the popup's delay, which would open it.
+    mBuilder->GetShared().mTextTooltipManager->timerCallback();
+    EXPECT_EQ(popup.GetText(), "Loop start");
+    EXPECT_FALSE(popup.isOnDesktop());
+    tipped->mouseExit(MouseAt(*tipped, 5, 5));
+}
+
 TEST_F(TooltipTest, PopupsAreOffWhenBothPopupFlagsAre)
 {
     ASSERT_TRUE(
