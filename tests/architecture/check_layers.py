@@ -124,6 +124,9 @@ LAYERS = [
     # Folders of the library still without a family entry (those whose code
     # has not arrived yet): above every family.
     ("gui-families", "jucevelkarolib/src/"),
+    # Processor hosting, the audio side of the plug-in framework: its own
+    # library (tavorin_plugin_audio), below the plug-in object it serves.
+    ("plugin-audio", "wrapperlib/src/velkaroprocessor/"),
     ("plugin", "wrapperlib/src/"),
     ("product", "zam/"),
 ]
@@ -173,8 +176,11 @@ ALLOWED = {
     # the rules it runs.
     "gui-sound-design": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
                                      "gui-preset-browser", "gui-sounddesign-rules"},
-    "plugin": _GUI_BASE | {"ipc", "platform-midiports"} | _GUI_LIBRARY,
-    "product": _GUI_BASE | {"ipc", "plugin", "platform-midiports"} | _GUI_LIBRARY,
+    # The audio side asks the plug-in object what it must know through the
+    # interfaces it declares there; nothing of the controller or the GUI.
+    "plugin-audio": _PLATFORM | {"plugin-interfaces"},
+    "plugin": _GUI_BASE | {"ipc", "platform-midiports", "plugin-audio"} | _GUI_LIBRARY,
+    "product": _GUI_BASE | {"ipc", "plugin", "plugin-audio", "platform-midiports"} | _GUI_LIBRARY,
 }
 
 # The engine is a library the plug-in loads at run time: these headers of it,
@@ -187,7 +193,7 @@ ENGINE_INTERFACE_HEADERS = {
     # plug-in applies too so that it shows them before the engine runs.
     "engine/params/DerivedVoiceValues.h",
 }
-ENGINE_INTERFACE_USERS = {"plugin", "product"}
+ENGINE_INTERFACE_USERS = {"plugin-audio", "plugin", "product"}
 
 # System headers only one layer may include (first path part, or the whole
 # name): the MIDI layer keeps ALSA and libusb out of every other one.
@@ -253,8 +259,8 @@ LAYER_CYCLES = {
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
     frozenset({"wrapperlib/src/gui", "wrapperlib/src/macros", "wrapperlib/src/midi",
-               "wrapperlib/src/vst3", "wrapperlib/src/velkaroprocessor", "wrapperlib/src/actions"}):
-        "the plug-in object and its macros, MIDI, processor hosting, actions and editor call each other"
+               "wrapperlib/src/vst3", "wrapperlib/src/contents", "wrapperlib/src/actions"}):
+        "the plug-in object and its macros, MIDI, contents file reader, actions and editor call each other"
         " (the parameters sit below them all)",
 }
 
@@ -279,15 +285,54 @@ LAYER_CYCLE_EDGES = {
     ("wrapperlib/src/midi", "wrapperlib/src/params"), ("wrapperlib/src/midi", "wrapperlib/src/vst3"),
     ("wrapperlib/src/vst3", "wrapperlib/src/gui"),
     ("wrapperlib/src/vst3", "wrapperlib/src/macros"), ("wrapperlib/src/vst3", "wrapperlib/src/midi"),
-    ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/velkaroprocessor"),
-    ("wrapperlib/src/vst3", "wrapperlib/src/actions"), ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/macros"),
-    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/midi"),
-    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/params"),
-    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/vst3"),
-    ("wrapperlib/src/velkaroprocessor", "wrapperlib/src/actions"),
+    ("wrapperlib/src/vst3", "wrapperlib/src/params"), ("wrapperlib/src/vst3", "wrapperlib/src/contents"),
+    ("wrapperlib/src/vst3", "wrapperlib/src/actions"), ("wrapperlib/src/contents", "wrapperlib/src/params"),
+    ("wrapperlib/src/contents", "wrapperlib/src/vst3"), ("wrapperlib/src/contents", "wrapperlib/src/actions"),
     ("wrapperlib/src/actions", "wrapperlib/src/params"), ("wrapperlib/src/actions", "wrapperlib/src/vst3"),
-    ("wrapperlib/src/actions", "wrapperlib/src/velkaroprocessor"),
+    ("wrapperlib/src/actions", "wrapperlib/src/contents"),
 }
+
+# Each layer's static library (tavorin_library in the product folders'
+# CMakeLists.txt); its link line, in the library call or a
+# target_link_libraries call, names only libraries of its own layer and of
+# the layers ALLOWED for it. A higher library there would let the layer's
+# link check find the symbols it takes from above. Libraries not in the
+# table (the toolkit, the SDKs, the system's) are not judged; a library of
+# ours that the table does not know fails.
+LIBRARY_LAYERS = {
+    "tavorin_basictools": "basictools",
+    "tavorin_ziptool": "ziptool",
+    "tavorin_sndfile": "sndfile",
+    "tavorin_platform_ipp": "platform",
+    "tavorin_platform_mts": "platform",
+    "tavorin_platform_speech": "platform",
+    "tavorin_platform_display": "platform",
+    "tavorin_platform_toolkit": "platform",
+    "tavorin_platform_vst3": "platform",
+    "tavorin_platform_vst2": "platform",
+    "tavorin_platform_xpc": "platform-xpc",
+    "tavorin_platform_midiports": "platform-midiports",
+    "tavorin_dspc": "dsplib",
+    "tavorin_dsplib": "dsplib",
+    "tavorin_engine": "engine-processor",
+    "tavorin_ipc": "ipc",
+    "tavorin_wrapperlib_interfaces": "plugin-interfaces",
+    "tavorin_jucevelkarolib_core": "gui-core",
+    "tavorin_jucevelkarolib": "gui-composition",
+    "tavorin_plugin_audio": "plugin-audio",
+    "tavorin_wrapperlib": "plugin",
+    "tavorin_zam": "product",
+}
+LINK_CALL = re.compile(r'\b(tavorin_library|target_link_libraries)\s*\(')
+# Words of a tavorin_library call that open a list other than its libraries.
+LIBRARY_CALL_KEYWORDS = {"DIRS", "FLAT_DIRS", "FILES", "EXCLUDE_REGEX", "PCH", "LIBS", "PRIVATE_LIBS"}
+LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
+# A weak declaration lets a layer's link check pass with the symbol
+# undefined (the linker resolves it to null) and names nothing the include
+# rules see: no product source declares one, in any spelling.
+WEAK_SYMBOL = re.compile(r'__attribute__\s*\(\(\s*[^)]*\b(?:__)?weak(?:ref)?(?:__)?\b|'
+                         r'\[\[\s*gnu::(?:__)?weak(?:ref)?(?:__)?\b|^\s*#\s*pragma\s+weak\b|'
+                         r'\b__weak_alias\b')
 
 # Folders whose includes are judged, and the first path parts that name a
 # header of ours. Tests, benchmarks and tools sit on top and may use anything;
@@ -627,6 +672,63 @@ def check_family_readmes(texts):
     return problems
 
 
+def check_weak_symbols(relative, text):
+    return [f"{relative}:{number}: declares a weak symbol, which lets an undefined one pass the link checks"
+            for number, line in enumerate(text.splitlines(), start=1) if WEAK_SYMBOL.search(line)]
+
+
+def cmake_calls(text):
+    """(call name, [(word, line number)]) of each library or link call; the
+    comments are left out."""
+    lines = [line.split("#", 1)[0] for line in text.splitlines()]
+    joined = "\n".join(lines)
+    for match in LINK_CALL.finditer(joined):
+        depth, end = 1, match.end()
+        while end < len(joined) and depth:
+            depth += {"(": 1, ")": -1}.get(joined[end], 0)
+            end += 1
+        words, line = [], joined.count("\n", 0, match.end()) + 1
+        for token in re.finditer(r'\S+|\n', joined[match.end():end - 1]):
+            if token.group(0) == "\n":
+                line += 1
+            else:
+                words.append((token.group(0), line))
+        yield match.group(1), words
+
+
+def check_link_lines(relative, text):
+    """The libraries of our layers that a library's link line names against
+    the table."""
+    problems = []
+    for call, words in cmake_calls(text):
+        if not words:
+            continue
+        (library, line), rest = words[0], words[1:]
+        if call == "tavorin_library":
+            linked, listing = [], False
+            for word, number in rest:
+                if word in LIBRARY_CALL_KEYWORDS:
+                    listing = word in ("LIBS", "PRIVATE_LIBS")
+                elif listing:
+                    linked.append((word, number))
+            if library not in LIBRARY_LAYERS:
+                problems.append(f"{relative}:{line}: {library}: a library of no layer (add it to LIBRARY_LAYERS "
+                                f"in {__file__})")
+                continue
+        else:
+            linked = [(word, number) for word, number in rest if word not in LINK_SCOPES]
+            if library not in LIBRARY_LAYERS:
+                continue
+        layer = LIBRARY_LAYERS[library]
+        for word, number in linked:
+            other = LIBRARY_LAYERS.get(word)
+            if other is None or other == layer or other in ALLOWED[layer]:
+                continue
+            problems.append(f"{relative}:{number}: {library} (layer {layer}) links {word} (layer {other}), "
+                            f"which layer {layer} may not use")
+    return problems
+
+
 def is_git_ignored(root, name):
     """True when git would never track the folder; False outside a checkout."""
     try:
@@ -663,15 +765,18 @@ def check_tree(root):
         for directory, subdirectories, files in os.walk(base):
             subdirectories.sort()
             for name in sorted(files):
-                if name in BUILD_FILES:
-                    continue
                 full = os.path.join(directory, name)
                 relative = os.path.relpath(full, root).replace(os.sep, "/")
                 with open(full, encoding="utf-8", errors="replace") as handle:
-                    texts[relative] = handle.read()
+                    text = handle.read()
+                if name in BUILD_FILES:
+                    problems.extend(check_link_lines(relative, text))
+                    continue
+                texts[relative] = text
     files = frozenset(texts)
     for relative, text in texts.items():
         problems.extend(check_file(relative, text, files))
+        problems.extend(check_weak_symbols(relative, text))
     problems.extend(check_definitions(texts))
     problems.extend(check_function_definitions(texts))
     problems.extend(check_cycles(texts))

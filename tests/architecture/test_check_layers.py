@@ -185,6 +185,36 @@ PLANTED = [
     ("the product reaching past the engine's interface headers",
      {"zam/src/controller/ZamController.cpp": '#include "engine/voices/KeyboardZone.h"\n'},
      [("zam/src/controller/ZamController.cpp:1", "includes engine/voices/KeyboardZone.h")]),
+    ("the audio side including the plug-in object, the MIDI learn or the GUI",
+     {"wrapperlib/src/velkaroprocessor/Host.cpp":
+          '#include "wrapperlib/interfaces/IParametersModifier.h"\n#include "engine/processor/ProcessorRecords.h"\n'
+          '#include "wrapperlib/src/midi/MidiConfigAssignments.h"\n#include "wrapperlib/src/vst3/BaseController.h"\n'
+          '#include "jucevelkarolib/src/midi/MidiConfigManager.h"\n#include "platform/ipp/DenormalGuard.h"\n',
+      "wrapperlib/src/vst3/BaseController.h": '#include "wrapperlib/src/velkaroprocessor/Host.h"\n'},
+     [("wrapperlib/src/velkaroprocessor/Host.cpp:3", "includes wrapperlib/src/midi/MidiConfigAssignments.h"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:4", "includes wrapperlib/src/vst3/BaseController.h"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:5", "includes jucevelkarolib/src/midi/MidiConfigManager.h")]),
+    ("a weak declaration, in each of its spellings",
+     {"wrapperlib/src/velkaroprocessor/Host.cpp":
+          "void NotifyController() __attribute__((weak));\n[[gnu::weak]] void WakeEditor();\n"
+          "#pragma weak ShowValue\nvoid Other();\n"},
+     [("wrapperlib/src/velkaroprocessor/Host.cpp:1", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:2", "declares a weak symbol"),
+      ("wrapperlib/src/velkaroprocessor/Host.cpp:3", "declares a weak symbol")]),
+    ("a higher library on a lower one's link line, in a library call or a link call",
+     {"wrapperlib/CMakeLists.txt":
+          "tavorin_library(tavorin_wrapperlib_interfaces DIRS interfaces LIBS tavorin_basictools)\n"
+          "# The audio side.\ntavorin_library(tavorin_plugin_audio DIRS src/velkaroprocessor\n"
+          "  LIBS tavorin_wrapperlib_interfaces tavorin_platform_vst3\n  PRIVATE_LIBS tavorin_wrapperlib)\n"
+          "tavorin_library(tavorin_wrapperlib DIRS src LIBS tavorin_plugin_audio tavorin_engine)\n"
+          "target_link_libraries(tavorin_wrapperlib_interfaces PUBLIC tavorin_jucevelkarolib_core)\n"},
+     [("wrapperlib/CMakeLists.txt:5", "tavorin_plugin_audio (layer plugin-audio) links tavorin_wrapperlib"),
+      ("wrapperlib/CMakeLists.txt:6", "tavorin_wrapperlib (layer plugin) links tavorin_engine"),
+      ("wrapperlib/CMakeLists.txt:7", "tavorin_wrapperlib_interfaces (layer plugin-interfaces) links "
+                                      "tavorin_jucevelkarolib_core")]),
+    ("a library the link table does not know",
+     {"wrapperlib/CMakeLists.txt": "tavorin_library(tavorin_wrapperlib_extras DIRS extras LIBS tavorin_basictools)\n"},
+     [("wrapperlib/CMakeLists.txt:1", "tavorin_wrapperlib_extras: a library of no layer")]),
 ]
 
 

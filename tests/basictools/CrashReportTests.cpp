@@ -4,6 +4,7 @@
 // runs one case which dies, as CTest starts a shard.
 
 #include "tests/support/CrashReport.h"
+#include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,21 @@ struct ChildRun
 };
 
 // This program again, running only the case that dies of how, with the
-// environment given before it.
+// environment given before it. The child's temporary folder is one of the
+// case's own: a child that dies leaves its scratch folder there, and the
+// case removes it.
 ChildRun RunDyingChild(const std::string& how, const std::string& environment = "")
 {
+    const TempRoot scratch("tavorin-crash-child");
     std::array<char, 4096> self{};
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     EXPECT_GT(length, 0);
     // The child runs its one case whole: a shard's environment would leave
     // it out of the child's shard.
     const std::string command = "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX GTEST_SHARD_STATUS_FILE; "
-                                "TAVORIN_CRASH_GDB=0 " +
-                                environment + " TAVORIN_CRASH_HOW=" + how + " exec '" +
-                                std::string(self.data()) +
+                                "TAVORIN_CRASH_GDB=0 TMPDIR='" +
+                                scratch.GetPath().string() + "' " + environment +
+                                " TAVORIN_CRASH_HOW=" + how + " exec '" + std::string(self.data()) +
                                 "' --gtest_also_run_disabled_tests "
                                 "--gtest_filter=CrashReport.DISABLED_DiesAsItsEnvironmentSays 2>&1";
     ChildRun run;

@@ -19,8 +19,8 @@
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 
 namespace

@@ -11,15 +11,15 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
-#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/src/params/PluginParameterState.h"
 
-using Velkaro::WrapperLib::IParametersModifier;
+using Velkaro::WrapperLib::PluginParameterState;
 namespace fs = std::filesystem;
 
 namespace
 {
 
-class ReadingModifier : public IParametersModifier
+class ReadingModifier : public PluginParameterState
 {
 public:
     float GetParamValue(uint32_t) override { return -1.0f; }
@@ -57,7 +57,7 @@ protected:
 
     std::string Find(const std::string& pack) const
     {
-        return IParametersModifier::FindDefaultPresetPath(mFolder.string(), pack);
+        return PluginParameterState::FindDefaultPresetPath(mFolder.string(), pack);
     }
 
     fs::path mFolder;

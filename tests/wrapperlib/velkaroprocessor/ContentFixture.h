@@ -9,8 +9,8 @@
 #include "basictools/Resources.h"
 #include "tests/support/TempRoot.h"
 #include "tests/wrapperlib/WrapperLogLines.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 
 namespace wrapperlib_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
+#include "wrapperlib/src/contents/ContentValueReaders.h"
 
 namespace
 {

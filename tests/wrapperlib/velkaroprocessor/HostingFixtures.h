@@ -6,8 +6,9 @@
 // given case by case.
 
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
+#include "wrapperlib/interfaces/IParametersModifier.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
-#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/velkaroprocessor/IHostingParams.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 
@@ -242,7 +243,7 @@ public:
             ids.insert(ids.end(), found->second.begin(), found->second.end());
     }
     ParamMappingMgr* GetMappingManager() override { return mMappingMgr; }
-    JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return &mMidi; }
+    IRuntimeMidiAssignments* GetMidiAssignments() override { return &mMidiAssignments; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return mStarted; }
     bool IsReadyForEngineOutput() const override { return mReady; }
@@ -258,6 +259,7 @@ public:
     std::vector<std::pair<uint32_t, float>> mFromEngine;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> mDataFromEngine;
     JuceVelkaroLib::MidiConfigManager mMidi;
+    MidiConfigAssignments mMidiAssignments{mMidi};
     std::map<uint32_t, std::vector<uint32_t>> mLinks;
     ParamMappingMgr* mMappingMgr = nullptr;
 };

@@ -132,8 +132,10 @@ TEST_F(PartSlotPreload, LoadingAPartLogsItsDurationInWholeMilliseconds)
 {
     constexpr std::int32_t kChoir = 18;
     WriteContents(kChoir, PartContents(0.5f));
-    TempRoot logRoot{"tavorin-preload-log"};
-    LogCapture log(logRoot.GetPath(), "LogInRelease 1\ntiming debug\n");
+    // The configuration goes in the fixture's root: a root of the case's own
+    // would be gone before the plug-in, which still writes the part's
+    // preferences where it resolved them.
+    LogCapture log(mRoot.GetPath(), "LogInRelease 1\ntiming debug\n");
     mPlugin->PreloadEngine(1, kChoir);
     mPlugin->PreloadEngine(1, kChoir);
     const std::string name = JuceVelkaroLib::GetInstrumentName(kChoir);

@@ -1,13 +1,13 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 
 #include "wrapperlib/src/actions/ActionUtils.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 
 #include "basictools/Exception.h"
 #include "basictools/xml/XmlTools.h"

@@ -9,6 +9,7 @@
 // marked "synth" is served through the USB device registry: its output is
 // the one the registry's detection opened, followed as devices come and go.
 
+#include "wrapperlib/interfaces/IHardwareMidiOutput.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/midi/ControllerDescription.h"
 #include "wrapperlib/src/midi/MidiDevices.h"
@@ -53,6 +54,7 @@ class InstrumentParamDescProxy;
 class Preferences;
 
 class OutputMidiManager : public IParamListener,
+                          public IHardwareMidiOutput,
                           public juce::ChangeListener,
                           public Platform::IMidiInputReceiver
 {
@@ -141,12 +143,19 @@ public:
 
     // ---- Engine feedback (audio thread) ----
     // Never blocks nor allocates; false (counted) when the queue is full.
-    bool AddParameterPacketOnAudioMidiOutputQueue(const Processor::ParamValueChange& change) noexcept;
+    bool
+    AddParameterPacketOnAudioMidiOutputQueue(const Processor::ParamValueChange& change) noexcept override;
     // After a block: wakes the worker when the queue holds records.
-    void WakeUpIfPending() noexcept;
-    bool IsHardwareFeedbackOn() const noexcept { return mHardwareFeedback.load(std::memory_order_relaxed); }
+    void WakeUpIfPending() noexcept override;
+    bool IsHardwareFeedbackOn() const noexcept override
+    {
+        return mHardwareFeedback.load(std::memory_order_relaxed);
+    }
     void SetHardwareFeedback(bool on) noexcept { mHardwareFeedback.store(on, std::memory_order_relaxed); }
-    bool ShouldForwardNotes() const noexcept { return mForwardNotes.load(std::memory_order_relaxed); }
+    bool ShouldForwardNotes() const noexcept override
+    {
+        return mForwardNotes.load(std::memory_order_relaxed);
+    }
     // Records lost to a full queue since the last call (message thread logs).
     std::uint64_t TakeDroppedFeedbackCount() noexcept { return mDroppedFeedback.exchange(0); }
 

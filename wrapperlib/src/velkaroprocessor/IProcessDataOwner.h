@@ -1,22 +1,18 @@
 #pragma once
 
 // What the process-data manager needs of the plug-in object: where engine
-// values go on the message thread, the MIDI-learn manager, the parameter
+// values go on the message thread, the MIDI-learn assignments, the parameter
 // links, and whether the host has started processing.
 
 #include <cstdint>
 #include <vector>
-
-namespace Velkaro::JuceVelkaroLib
-{
-class MidiConfigManager;
-}
 
 namespace Velkaro::WrapperLib
 {
 
 class IParametersModifier;
 class IRuntimeMappingQueries;
+class IRuntimeMidiAssignments;
 
 class IProcessDataOwner
 {
@@ -32,7 +28,9 @@ public:
     // Audio thread: the ids linked to a parameter. `ids` arrives empty with
     // reserved capacity; the owner must not grow it beyond that.
     virtual void GetLinkedParamIds(uint32_t id, std::vector<uint32_t>& ids) = 0;
-    virtual JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() = 0;
+    // The MIDI-learn assignments (null: none). Audio thread, and the
+    // takeover options on the message thread.
+    virtual IRuntimeMidiAssignments* GetMidiAssignments() = 0;
     // The macro mapping manager (null: no macro fan-out). Audio thread: its
     // mapping queries must not allocate beyond the lists they are given.
     virtual IRuntimeMappingQueries* GetMappingManager() { return nullptr; }

@@ -3,7 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
-#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/interfaces/IParametersModifier.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/MidiBytes.h"
-#include "wrapperlib/src/midi/MidiConfigAssignments.h"
-#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/interfaces/IParametersModifier.h"
+#include "wrapperlib/interfaces/IRuntimeMidiAssignments.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
@@ -230,23 +230,23 @@ void ProcessDataManager::GetReservedParamItem(int32_t& item, uint32_t reservedIn
 void ProcessDataManager::ResetTakeoverState() noexcept
 {
     if (mOwner != nullptr)
-        if (JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager())
-            MidiConfigAssignments(*midi).ResetTakeoverState();
+        if (IRuntimeMidiAssignments* midi = mOwner->GetMidiAssignments())
+            midi->ResetTakeoverState();
 }
 
 bool ProcessDataManager::GetTakeoverJumpOption() const noexcept
 {
     if (mOwner == nullptr)
         return false;
-    JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager();
-    return midi != nullptr && MidiConfigAssignments(*midi).GetTakeoverJumpOption();
+    IRuntimeMidiAssignments* midi = mOwner->GetMidiAssignments();
+    return midi != nullptr && midi->GetTakeoverJumpOption();
 }
 
 void ProcessDataManager::SetTakeoverJumpOption(bool jump) noexcept
 {
     if (mOwner != nullptr)
-        if (JuceVelkaroLib::MidiConfigManager* midi = mOwner->GetMidiConfigManager())
-            MidiConfigAssignments(*midi).SetTakeoverJumpOption(jump);
+        if (IRuntimeMidiAssignments* midi = mOwner->GetMidiAssignments())
+            midi->SetTakeoverJumpOption(jump);
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t slot)

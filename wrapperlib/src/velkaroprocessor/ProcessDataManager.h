@@ -58,7 +58,7 @@ namespace Velkaro::WrapperLib
 {
 
 class IProcessDataOwner;
-class OutputMidiManager;
+class IHardwareMidiOutput;
 class PlugInHandler;
 class PlugInsManager;
 
@@ -98,7 +98,7 @@ public:
     // The hardware controller output (not owned): engine values of
     // "realtimemidi" parameters, and the keyboard display while the output
     // asks for it, go to its queue after every block. Null: none.
-    void SetOutputMidiManager(OutputMidiManager* output) noexcept
+    void SetOutputMidiManager(IHardwareMidiOutput* output) noexcept
     {
         mOutputMidi.store(output, std::memory_order_release);
     }
@@ -375,7 +375,7 @@ private:
     void QueueEngineNotification(uint32_t slot, SlotStorage& storage,
                                  const Processor::ParamDataChange& notification) noexcept;
     void QueueEngineValues(uint32_t slot, SlotStorage& storage, Processor::VelkaroProcessData& record,
-                           const PlugInHandler* handler, OutputMidiManager* hardware) noexcept;
+                           const PlugInHandler* handler, IHardwareMidiOutput* hardware) noexcept;
     void NoteHandlerRefusals(SlotStorage& storage, const PlugInHandler& handler) noexcept;
     void PushFeedbackStreams(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
     void SendOutputNotes(Steinberg::Vst::IEventList& events,
@@ -409,7 +409,7 @@ private:
     bool mSlowTicks = false;
     IProcessDataOwner* mOwner = nullptr;
     IHostingParams* mParams = nullptr;
-    std::atomic<OutputMidiManager*> mOutputMidi{nullptr};
+    std::atomic<IHardwareMidiOutput*> mOutputMidi{nullptr};
     std::array<SlotStorage, kStorageSlotCount> mStorage;
 
     std::vector<uint32_t> mLinkedIds;

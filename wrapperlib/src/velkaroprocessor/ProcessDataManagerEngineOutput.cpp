@@ -7,7 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/MidiBytes.h"
-#include "wrapperlib/src/midi/OutputMidiManager.h"
+#include "wrapperlib/interfaces/IHardwareMidiOutput.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
@@ -68,7 +68,7 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     if (mTickAsleep.load(std::memory_order_seq_cst))
         SignalTick();
     QueueEngineNotifications(slot, storage, record);
-    OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
+    IHardwareMidiOutput* hardware = mOutputMidi.load(std::memory_order_acquire);
     QueueEngineValues(slot, storage, record, handler, hardware);
     ReleaseDataChanges(slot, record);
     if (handler != nullptr)
@@ -137,7 +137,8 @@ void ProcessDataManager::QueueEngineNotification(uint32_t slot, SlotStorage& sto
 // The engine's values, as plug-in parameter values, until the output queue
 // is full; the timer lets the queue take values again once it has read it.
 void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, VelkaroProcessData& record,
-                                           const PlugInHandler* handler, OutputMidiManager* hardware) noexcept
+                                           const PlugInHandler* handler,
+                                           IHardwareMidiOutput* hardware) noexcept
 {
     if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 &&
         record.mOutputParamChanges != nullptr && mParams != nullptr)
@@ -281,7 +282,7 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
         return;
     for (ParamValueChange& key : mKeyboard)
         key = ParamValueChange{kNoParamId, 0, 0.0f};
-    OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
+    IHardwareMidiOutput* hardware = mOutputMidi.load(std::memory_order_acquire);
     const auto light = [&](const VelkaroMIDIPacket* packets, uint32_t count)
     {
         if (packets == nullptr)

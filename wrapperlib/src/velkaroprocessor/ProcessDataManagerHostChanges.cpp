@@ -4,7 +4,7 @@
 
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 
-#include "wrapperlib/src/midi/MidiConfigAssignments.h"
+#include "wrapperlib/interfaces/IRuntimeMidiAssignments.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace Velkaro::WrapperLib
 {
@@ -242,10 +241,7 @@ bool ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges* chan
 
     HostChangeContext context;
     context.mFirstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
-    std::optional<MidiConfigAssignments> midi;
-    if (JuceVelkaroLib::MidiConfigManager* config =
-            mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr)
-        context.mMidi = &midi.emplace(*config);
+    context.mMidi = mOwner != nullptr ? mOwner->GetMidiAssignments() : nullptr;
     context.mMapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
     context.mFanOut =
         mOwner != nullptr && (context.mMapping == nullptr || !context.mMapping->IsAnyMappingEdit());

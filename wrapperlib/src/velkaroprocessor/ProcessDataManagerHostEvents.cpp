@@ -5,7 +5,7 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 
 #include "basictools/MidiBytes.h"
-#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/interfaces/IParametersModifier.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 
 #include "pluginterfaces/vst/ivstevents.h"

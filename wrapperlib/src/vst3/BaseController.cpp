@@ -14,9 +14,9 @@
 #include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/vst3/collaborators/NKSColorUpdaterTimer.h"
 
+#include "wrapperlib/src/contents/ContentLoader.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"

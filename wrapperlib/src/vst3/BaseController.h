@@ -7,13 +7,14 @@
 #include "wrapperlib/src/actions/SlotActions.h"
 #include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
+#include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/midi/OutputMidiManager.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/HostKind.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
-#include "wrapperlib/src/params/IParametersModifier.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/PluginParameterState.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
@@ -144,7 +145,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
                        public IRemoteControlled,
-                       public IParametersModifier,
+                       public PluginParameterState,
                        public IProcessDataOwner,
                        public INKSNotifierUser,
                        public JuceVelkaroLib::StandaloneHostNotifier,
@@ -320,7 +321,8 @@ public:
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
     void SendKeyboardNote(std::uint32_t note, bool press, bool force) override;
-    JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() override { return this; }
+    JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() { return this; }
+    IRuntimeMidiAssignments* GetMidiAssignments() override { return &mMidiAssignments; }
     IParametersModifier* GetParametersModifier() override { return this; }
     bool HasProcessingStarted() const override { return IsProcessStarted(); }
     bool IsReadyForEngineOutput() const override { return mEngineOutputOpen.load(std::memory_order_acquire); }
@@ -926,6 +928,8 @@ private:
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
+    // The audio thread's view of this object's MIDI-learn configurations.
+    MidiConfigAssignments mMidiAssignments{*this};
     // What an edit sets off in the macro mapping manager.
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};

@@ -1,7 +1,7 @@
 // The parameters a contents read adds by itself, and the checks of the
 // parameters every main contents file must declare.
+#include "wrapperlib/src/contents/ContentLoader.h"
 #include "wrapperlib/src/params/HostKind.h"
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

@@ -1,6 +1,6 @@
 // One "param" element of a contents file turned into one descriptor, with
 // every rule such an element must obey.
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -10,7 +10,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "wrapperlib/interfaces/AudioSampleRecord.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
-#include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
+#include "wrapperlib/src/contents/ContentValueReaders.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessorDescriptors.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The walk over a parameter list: parameters, repeated blocks of parameters
 // under generated names, and included files.
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -8,7 +8,7 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
 #include "basictools/xml/XmlTools.h"
-#include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
+#include "wrapperlib/src/contents/ContentValueReaders.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/params/IParametersModifier.h"
+#include "wrapperlib/src/params/PluginParameterState.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetArchive.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "wrapperlib/src/params/VersionnedPresetConverter.h"
 
 namespace Velkaro::WrapperLib
@@ -76,8 +77,8 @@ std::string FirstFactoryPreset(const std::string& presetsFolder, const std::stri
 
 } // namespace
 
-std::string IParametersModifier::FindDefaultPresetPath(const std::string& presetsFolder,
-                                                       const std::string& pack)
+std::string PluginParameterState::FindDefaultPresetPath(const std::string& presetsFolder,
+                                                        const std::string& pack)
 {
     std::error_code error;
     const fs::path featured =
@@ -113,12 +114,18 @@ std::string IParametersModifier::FindDefaultPresetPath(const std::string& preset
     return FirstFactoryPreset(presetsFolder, pack);
 }
 
-bool IParametersModifier::ConvertPresetData(JuceVelkaroLib::PresetData& preset, uint32_t slot)
+PluginParameterState::PluginParameterState() : mDefaultPreset(std::make_unique<JuceVelkaroLib::PresetData>())
+{
+}
+
+PluginParameterState::~PluginParameterState() = default;
+
+bool PluginParameterState::ConvertPresetData(JuceVelkaroLib::PresetData& preset, uint32_t slot)
 {
     return VersionnedPresetConverter::ConvertSlot(mDescProxy, preset, slot);
 }
 
-bool IParametersModifier::LoadDefaultPreset(const std::string& pack)
+bool PluginParameterState::LoadDefaultPreset(const std::string& pack)
 {
     std::string folder;
     try
@@ -134,7 +141,7 @@ bool IParametersModifier::LoadDefaultPreset(const std::string& pack)
     return LoadDefaultPreset(pack, folder);
 }
 
-bool IParametersModifier::LoadDefaultPreset(const std::string& pack, const std::string& presetsFolder)
+bool PluginParameterState::LoadDefaultPreset(const std::string& pack, const std::string& presetsFolder)
 {
     const std::string defaultPath = FindDefaultPresetPath(presetsFolder, pack);
     const std::string path = presetsFolder.empty() ? defaultPath : presetsFolder + "/" + defaultPath;
@@ -151,7 +158,7 @@ bool IParametersModifier::LoadDefaultPreset(const std::string& pack, const std::
         JuceVelkaroLib::PresetData read;
         JuceVelkaroLib::ReadPresetDataFromStream(read, in);
         read.NormaliseAndMigrate();
-        mDefaultPreset = std::move(read);
+        *mDefaultPreset = std::move(read);
         return true;
     }
     catch (const std::exception& error)

@@ -1,6 +1,6 @@
 // The declarations of a contents file: constants, item lists, mapping tables,
 // and the value mapping read from a parameter's attributes.
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -13,8 +13,8 @@
 #include "basictools/xml/XmlNodeIterator.h"
 #include "basictools/xml/XmlTools.h"
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/src/contents/ContentValueReaders.h"
 #include "wrapperlib/src/params/CheckLog.h"
-#include "wrapperlib/src/velkaroprocessor/ContentValueReaders.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "wrapperlib/src/velkaroprocessor/ContentLoader.h"
+#include "wrapperlib/src/contents/ContentLoader.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

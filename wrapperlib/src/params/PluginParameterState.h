@@ -1,49 +1,31 @@
 #pragma once
 
-// The plug-in object's parameter reads by parameter id, as the processing
-// side sees them: code that only needs values reads through this base and
-// does not depend on the whole plug-in object. The plug-in object derives
-// from it and keeps the rest of its parameter-side state here.
+// The plug-in object's parameter-side state behind its value reads: which
+// instrument's descriptor tables each slot uses, the ready and terminated
+// marks the audio thread reads, and the default preset of a pack. The
+// plug-in object derives from it.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/preset/PresetData.h"
+#include "wrapperlib/interfaces/IParametersModifier.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+class PresetData;
+} // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::WrapperLib
 {
 
-class IParametersModifier
+class PluginParameterState : public IParametersModifier
 {
 public:
-    virtual ~IParametersModifier() = default;
-
-    // The parameter's normalised value; -1 when there is no such parameter.
-    virtual float GetParamValue(uint32_t id) = 0;
-    // The same, with whether the value was ever set (left untouched when
-    // there is no such parameter).
-    virtual float GetParamValue(uint32_t id, bool& changed) = 0;
-    // The value as bytes (a float parameter gives its 4 bytes); size 0 and
-    // null when there is no such parameter. The pointer stays valid until
-    // the value changes.
-    virtual void GetParamData(uint32_t id, int32_t& size, const void*& data)
-    {
-        (void)id;
-        size = 0;
-        data = nullptr;
-    }
-    virtual void GetParamData(uint32_t id, int32_t& size, const void*& data, bool& changed)
-    {
-        (void)id;
-        size = 0;
-        data = nullptr;
-        changed = false;
-    }
-    // Whether the editor of a processor slot is shown (its engine values
-    // then travel back more often).
-    virtual bool IsSlotDisplayActive(uint32_t slot) = 0;
+    PluginParameterState();
+    ~PluginParameterState() override;
 
     // Reads the default preset of a pack (empty: any pack) into the default
     // preset record: the first matching entry of the product's
@@ -52,7 +34,7 @@ public:
     // read. The presets folder is the preset manager's.
     virtual bool LoadDefaultPreset(const std::string& pack);
     bool LoadDefaultPreset(const std::string& pack, const std::string& presetsFolder);
-    const JuceVelkaroLib::PresetData& GetDefaultPresetRecord() const { return mDefaultPreset; }
+    const JuceVelkaroLib::PresetData& GetDefaultPresetRecord() const { return *mDefaultPreset; }
 
     // The default preset's place relative to the presets folder; empty when
     // there is none.
@@ -80,7 +62,8 @@ protected:
     InstrumentParamDescProxy mDescProxy{ParameterIds::kSlotCount};
 
 private:
-    JuceVelkaroLib::PresetData mDefaultPreset;
+    // Never null: an empty record until a default preset is read.
+    std::unique_ptr<JuceVelkaroLib::PresetData> mDefaultPreset;
 };
 
 } // namespace Velkaro::WrapperLib
