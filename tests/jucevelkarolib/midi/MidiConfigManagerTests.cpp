@@ -40,10 +40,21 @@ TEST(MidiConfigManager, NothingIsAssignedUntilLearned)
     for (int32_t channel : {0, 15})
         for (int32_t controller : {0, 7, 129})
         {
+            // A miss fills every output, so that a caller never acts on
+            // what an earlier look-up left there.
             const Assignment a = Read(manager, controller, channel);
             EXPECT_FALSE(a.found);
             EXPECT_EQ(a.id, -1);
+            EXPECT_EQ(a.minimum, 0.0f);
+            EXPECT_EQ(a.maximum, 1.0f);
+            EXPECT_FALSE(a.relative);
+            EXPECT_EQ(a.mode, 0);
         }
+    int32_t controller = 7;
+    int32_t channel = 3;
+    EXPECT_FALSE(manager.GetControllerForParam(42, controller, channel));
+    EXPECT_EQ(controller, -1);
+    EXPECT_EQ(channel, -1);
 }
 
 TEST(MidiConfigManager, LearningMovesAParameterToItsNewController)
