@@ -171,6 +171,23 @@ TEST(MidiConfigManager, TakeoverFollowsTheControllerStepByStep)
           {kKeep, 0.5f, true, 64.0f / 127.0f},
           {kKeep, 1.0f, true, 1.0f / 127.0f}}},
         {"global as hook", 5, 1, 0.5f, {{kKeep, 0.2f, false, 0.5f}, {kKeep, 0.6f, true, 0.6f}}},
+        // The first value has nothing to have crossed from.
+        {"hook from above",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.8f, false, 0.5f}, {kKeep, 0.7f, false, 0.5f}, {kKeep, 0.4f, true, 0.4f}}},
+        // room / left x |d| = 0.9 / 0.149 x 0.001 is below the smallest step.
+        {"scale's smallest step",
+         2,
+         0,
+         0.1f,
+         {{kKeep, 0.85f, false, 0.1f}, {kKeep, 0.851f, true, 0.115625f}}},
+        {"scale with the controller at its end stop",
+         2,
+         0,
+         0.5f,
+         {{kKeep, 0.9f, false, 0.5f}, {kKeep, 1.0f, true, 0.5f}}},
     };
     for (const Case& c : cases)
     {
