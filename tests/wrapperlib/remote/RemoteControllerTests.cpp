@@ -166,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"set Cutoff 0.5n Volume 0.25n"},
                  "\"Cutoff\" -> 0.500000n\"Volume\" -> 0.250000n"},
         LineCase{"SetPlain", {"set Cutoff 1234.5"}, "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
+        // An internal parameter's value is the float its data holds.
+        LineCase{"InternalValueReadsItsFloat",
+                 {"set SlotActive1 1n", "get SlotActive1"},
+                 "SlotActive1: 1.000000(1.000000)\n"},
         LineCase{"PlainAtTheMinimum", {"set Cutoff 20"}, "\"Cutoff\" -> 20.000000 (0.000000n)\n"},
         LineCase{"SetPlainThenGet",
                  {"set Cutoff 1234.5", "get Cutoff Wave"},
