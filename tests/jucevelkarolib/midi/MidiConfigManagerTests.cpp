@@ -258,6 +258,8 @@ TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
     ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", studio));
     ASSERT_TRUE(manager.SetCurrentConfig("Live"));
     manager.SetGlobalTakeoverMode(1);
+    // The setting is never "global" itself: that one is ignored.
+    manager.SetGlobalTakeoverMode(5);
     for (std::size_t i = 0; i < std::size(steps); ++i)
     {
         SCOPED_TRACE(i);
