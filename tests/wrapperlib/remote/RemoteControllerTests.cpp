@@ -606,6 +606,54 @@ TEST(ConsoleMidiByteTest, NumbersOutsideTheLimitAreRefusedWithTheLimit)
     }
 }
 
+// A plug-in object of one parameter, a list of a single value.
+struct OneValuePlugIn : WrapperLib::IRemoteControlled
+{
+    bool ResolveConsoleParam(uint32_t slot, const std::string& name, uint32_t& fullId) const override
+    {
+        fullId = 7;
+        return slot == 0 && name == "Mono";
+    }
+    WrapperLib::ConsoleParamInfo GetConsoleParamInfo(uint32_t) const override
+    {
+        WrapperLib::ConsoleParamInfo info;
+        info.mIsDiscrete = true;
+        info.mValueCount = 1;
+        return info;
+    }
+    std::vector<std::pair<std::string, uint32_t>> GetConsoleParamNames(uint32_t) const override
+    {
+        return {{"Mono", 7}};
+    }
+    std::vector<std::pair<std::string, uint32_t>> FindConsoleParamsNamed(uint32_t,
+                                                                         const std::string&) const override
+    {
+        return {};
+    }
+    void SetConsoleParamValue(uint32_t, float normalised) override { mValue = normalised; }
+    float GetConsoleParamValue(uint32_t) override { return mValue; }
+    void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override
+    {
+        size = 0;
+        data = nullptr;
+    }
+    JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override { return nullptr; }
+    bool HasConsoleStandaloneHost() const override { return false; }
+    void NotifyConsoleStandaloneHost(int32_t, const char*) override {}
+
+    float mValue = 0.5f;
+};
+
+TEST_F(RemoteConsoleTest, ADiscreteParameterOfOneValueSetsZero)
+{
+    OneValuePlugIn plugIn;
+    RemoteController console(&plugIn, "Test.onevalue");
+    EXPECT_EQ(console.ExecuteCommand("set Mono 0"), "\"Mono\" -> 0.000000 (0.000000n)\n");
+    EXPECT_EQ(plugIn.mValue, 0.0f);
+    EXPECT_EQ(console.ExecuteCommand("set Mono 1"),
+              "Error: bad discrete value for param Mono: 1.\nParam has 1 values.\n");
+}
+
 // A console whose plug-in object is gone runs nothing and answers nothing:
 // the peer's request runs out of time.
 TEST_F(RemoteConsoleTest, ConsoleWithoutItsPlugInObjectAnswersNothing)
