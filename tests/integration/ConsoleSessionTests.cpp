@@ -110,6 +110,8 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
          ":"},
         {"get without a name", "get",
          "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
+        {"an empty name in the main slot is looked up like any other", "load \"\"",
+         "Error: preset not found."},
         {"load without a preset", "load",
          "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"},
         {"every name, the user's first", "help params", "", true},

@@ -165,6 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "connected 1\nreply Test.console message \"size:" +
                       std::to_string(64 * 1024 - Request("").size()) + "\"\nclosed 0\n",
                   {std::string(64 * 1024 - Request("").size(), 'y')}},
+        FrameCase{"SeventhCharacterMayBeAnyCharacter",
+                  {{"source=peer\nreply:1\nmessage:x", {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"EmptySourceNameIsAccepted",
+                  {{"source:\nreply:1\nmessage:x", {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"FirstLineOfAnotherKeyCloses", {{"origin:peer\nmessage:x", {}}}, false, kClosedNoReply, {}},
         FrameCase{"FirstLineNotSourceCloses", {{"sourc\nmessage:x", {}}}, false, kClosedNoReply, {}},
         FrameCase{"ShortSourceLineCloses", {{"source\nmessage:x", {}}}, false, kClosedNoReply, {}},
         FrameCase{"ReplyValueOtherThanZeroOrOneCloses",
@@ -430,6 +441,85 @@ TEST_F(SocketServerTest, StoppedServerDropsPostsAndNotifications)
     EXPECT_FALSE(server.HasPendingNotifications());
 }
 
+// A handler that answers every frame twice: only a frame that asks for a
+// reply gets one, and only the first Reply sends it.
+TEST_F(SocketServerTest, ARequestIsAnsweredOnceAndOnlyWhenItAsks)
+{
+    struct Case
+    {
+        const char* mName;
+        std::string mReplyLine;
+        std::string mPeerOutput;
+        std::vector<bool> mReplied;
+    };
+    const Case cases[] = {
+        {"reply wanted",
+         "reply:1\n",
+         "connected 1\nreply Test.console message \"first\"\nclosed 0\n",
+         {true, false}},
+        {"reply not wanted", "reply:0\n", kOpenNoReply, {false, false}},
+        {"no reply line", "", kOpenNoReply, {false, false}},
+    };
+    IPCServer server(mName, 1);
+    std::vector<bool> replied;
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool)
+        {
+            const bool first = session->Reply("first");
+            const bool second = session->Reply("second");
+            std::lock_guard<std::mutex> lock(mMutex);
+            replied = {first, second};
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        PeerPlan plan;
+        plan.mChunks = {{ClientText("peer", c.mReplyLine, "x"), {}}};
+        EXPECT_EQ(RunPeer(mPath, plan), c.mPeerOutput);
+        std::lock_guard<std::mutex> lock(mMutex);
+        EXPECT_EQ(replied, c.mReplied);
+        replied.clear();
+    }
+}
+
+TEST_F(SocketServerTest, NotificationWaitsForTheReplyBeingWritten)
+{
+    IPCServer server(mName, 1);
+    const std::string big(8 * 1024 * 1024, 'b');
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool)
+        {
+            // Far more than the socket takes at once: the reply is still
+            // being written when the next cycle flushes the notification.
+            session->Reply(big);
+            server.SendNotification(session, "n");
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    std::mutex mutex;
+    std::vector<std::string> notes;
+    IPCClient client(
+        "c", mName, 1,
+        [&](const std::string& text)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notes.push_back(text);
+        },
+        5000, false, true);
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_TRUE(reply == big) << "a reply of " << reply.size() << " bytes";
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !notes.empty();
+        }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(notes, (std::vector<std::string>{"n"}));
+}
+
 TEST_F(SocketServerTest, NotificationsReachTheClientInOrder)
 {
     IPCServer server(mName, 1);
@@ -619,6 +709,30 @@ TEST_F(SocketClientTest, ServerFrameWithABadLengthIsRefusedUnread)
     ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, negative, 4), 4);
     std::string reply;
     EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::MalformedMessage));
+    ::close(peer);
+    ::close(listener);
+}
+
+TEST_F(SocketClientTest, EmptyServerFrameIsSkipped)
+{
+    // A fake service that sends a frame of length 0 before its reply.
+    const int listener = Velkaro::Platform::CreateLocalStreamSocket();
+    ASSERT_TRUE(Velkaro::Platform::BindAndListen(listener, mPath, 1));
+    IPCClient client("c", mName, 1, {}, 1000, false, true);
+    int peer = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (peer = Velkaro::Platform::AcceptLocalPeer(listener)) >= 0; }));
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    char request[256];
+    ASSERT_TRUE(WaitUntil([&] { return ::recv(peer, request, sizeof request, MSG_DONTWAIT) > 0; }));
+    const std::string text = "source:svc\nmessage:r";
+    std::string frames(4, '\0');
+    frames += static_cast<char>(text.size());
+    frames += std::string(3, '\0') + text;
+    ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, frames.data(), frames.size()),
+              static_cast<ssize_t>(frames.size()));
+    std::string reply;
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "r");
     ::close(peer);
     ::close(listener);
 }

@@ -135,10 +135,20 @@ TEST_F(XpcServerTest, ReplyAfterTheHandlerReturnedSendsNothing)
     std::string reply;
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
     ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        EXPECT_FALSE(mLastSession->Reply("late"));
+        EXPECT_EQ(mIds, std::vector<int64_t>{0});
+        EXPECT_EQ(mLastSession->GetName(), "client");
+    }
+    // A request the handler left unanswered cannot be answered afterwards:
+    // the client's wait runs out.
+    IPCClient waiting("waiting", mName, 0, {}, 300, false, true);
+    ASSERT_EQ(waiting.SendRequest("silent", false), kIPCNoError);
+    EXPECT_EQ(waiting.WaitReply(reply), IPCErrorCode(IPCErrorCode::ConnectionError));
     std::lock_guard<std::mutex> lock(mMutex);
+    EXPECT_EQ(mLastSession->GetName(), "waiting");
     EXPECT_FALSE(mLastSession->Reply("late"));
-    EXPECT_EQ(mIds, std::vector<int64_t>{0});
-    EXPECT_EQ(mLastSession->GetName(), "client");
 }
 
 // A time-out of 0 waits for the reply however long it takes: the handler

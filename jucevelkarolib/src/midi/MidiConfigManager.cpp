@@ -86,6 +86,10 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
                                       int preferController) const noexcept
 {
     paramId = -1;
+    minimum = 0.0f;
+    maximum = 1.0f;
+    relative = false;
+    takeoverMode = 0;
     if (!MidiAssignmentConfig::IsValidKey(controller, channel))
         return false;
     const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
@@ -570,6 +574,8 @@ int32_t MidiConfigManager::ControllerIndex(int32_t controller, int32_t channel)
 
 bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const
 {
+    controller = -1;
+    channel = -1;
     std::lock_guard<std::mutex> lock(mEditMutex);
     const std::vector<MidiAssignment>& table = mEditable->mAssignments;
     for (uint32_t key = 0; key < table.size(); ++key)

@@ -128,7 +128,8 @@ public:
     MidiConfigManager& operator=(const MidiConfigManager&) = delete;
 
     // Audio thread. The assignment under controller + 130 x channel in the
-    // current configuration; false (and id -1) when there is none. With
+    // current configuration; false when there is none, with the id -1, the
+    // range 0..1, not relative and takeover mode none. With
     // `table` (prefer the controller's) not 0, the current controller
     // configuration's assignment wins where it has one, except that the
     // generic controller configurations give way to any current user
@@ -235,6 +236,8 @@ public:
     // fit); the current configuration does not change. "param" attributes
     // are refused. false, with a log line, for a file that cannot be read.
     bool ImportMIDIConfigFromFile(const std::string& path);
+    // The controller and channel the parameter is assigned to in the working
+    // copy; false, with both -1, when it has none.
     bool GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const;
     // Parameter learning: the parameter the next moved controller is to be
     // assigned to (-1 none).

@@ -78,7 +78,8 @@ TEST_F(MidiConfigFilesTest, EmptyDefaultNameSelectsEmptyAndBuiltInsInMemoryStay)
     const std::string first = Write("first.prefmidi.xml", R"(<rootnode><defaultmidiconfig name=""/>
 <midiconfig name="Default"><assignment controller="3" channel="0" paramid="1"/></midiconfig></rootnode>)");
     const std::string second = Write("second.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
-<midiconfig name="Default"><assignment controller="4" channel="0" paramid="2"/></midiconfig></rootnode>)");
+<midiconfig name="Default"><assignment controller="4" channel="0" paramid="2"/></midiconfig>
+<midiconfig name="Empty"><assignment controller="5" channel="0" paramid="3"/></midiconfig></rootnode>)");
     MidiConfigManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(first));
     EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
@@ -86,6 +87,8 @@ TEST_F(MidiConfigFilesTest, EmptyDefaultNameSelectsEmptyAndBuiltInsInMemoryStay)
     EXPECT_EQ(manager.GetCurrentConfigName(), "Default");
     EXPECT_EQ(AssignedTo(manager, 3, 0), 1);
     EXPECT_EQ(AssignedTo(manager, 4, 0), -1);
+    ASSERT_TRUE(manager.SetCurrentConfig("Empty"));
+    EXPECT_EQ(AssignedTo(manager, 5, 0), -1);
 }
 
 TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
@@ -100,12 +103,15 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
   <assignment rpn="20" nrpn="30" channel="1" paramid="5" min="0.5"/>
   <assignment rpn="21" channel="1" paramid="6"/>
   <assignment controller="14" channel="0" paramid="7" takeover="knob" isrelative="1"/>
+  <assignment controller="0" rpn="22" channel="1" paramid="8"/>
+  <assignment rpn="23" channel="1" paramid="9" min="0.9"/>
 </midiconfig></rootnode>)");
     MidiConfigManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(path));
     for (const int32_t controller : {10, 11, 12, 13})
         EXPECT_EQ(AssignedTo(manager, controller, 0), -1) << controller;
     EXPECT_EQ(AssignedTo(manager, 14, 0), 7);
+    EXPECT_EQ(AssignedTo(manager, 0, 1), -1) << "controller 0 is a controller too";
     const auto entry = manager.GetConfig(false).mAssignments[14];
     EXPECT_TRUE(entry.mRelative);
     EXPECT_EQ(entry.mTakeoverMode, 4);
@@ -115,8 +121,11 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
         bool nrpn;
         uint32_t number;
         int32_t id;
+        float minimum; // in 14-bit steps, rounded half away from zero
     };
-    for (const Case& c : {Case{true, 30, 5}, Case{false, 20, -1}, Case{false, 21, 6}, Case{true, 21, -1}})
+    for (const Case& c :
+         {Case{true, 30, 5, 8192.0f / 16383.0f}, Case{false, 20, -1, 0.0f}, Case{false, 21, 6, 0.0f},
+          Case{true, 21, -1, 0.0f}, Case{false, 22, -1, 0.0f}, Case{false, 23, 9, 14745.0f / 16383.0f}})
     {
         int32_t id = -1;
         float minimum = 0.0f;
@@ -124,8 +133,8 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
         EXPECT_EQ(manager.GetRpnAssignment(c.nrpn, c.number, 1, id, minimum, maximum), c.id != -1)
             << c.number;
         EXPECT_EQ(id, c.id) << c.number;
-        if (c.id == 5)
-            EXPECT_NEAR(minimum, 0.5f, 1e-4f);
+        if (c.id != -1)
+            EXPECT_FLOAT_EQ(minimum, c.minimum) << c.number;
     }
 }
 
@@ -220,11 +229,14 @@ TEST_F(MidiConfigFilesTest, ControllerConfigurationsComeFromTheControllersFile)
 <midiconfig name="KB"><assignment controller="1" channel="0" param="Cutoff" takeover="knob"/>
 <assignment controller="3" channel="0" param="Unknown"/>
 </midiconfig>
-<midiconfig name="Default"><assignment controller="2" channel="0" paramid="99"/></midiconfig></rootnode>)");
+<midiconfig name="Default"><assignment controller="2" channel="0" paramid="99"/></midiconfig>
+<midiconfig name="Generic 9 Knobs + 9 Faders"><assignment controller="2" channel="0" paramid="98"/></midiconfig>
+</rootnode>)");
     MidiConfigManager manager;
     ASSERT_TRUE(manager.LoadMIDIConfigs(user));
     ASSERT_TRUE(manager.LoadControllerConfigs(controllers, &ControllerFileNames));
-    EXPECT_EQ(manager.GetControllerConfigNames(), (std::vector<std::string>{"KB", "Default"}));
+    EXPECT_EQ(manager.GetControllerConfigNames(),
+              (std::vector<std::string>{"KB", "Default", "Generic 9 Knobs + 9 Faders"}));
     EXPECT_EQ(manager.GetCurrentControllerConfigName(), "KB");
     // The user's configurations are untouched.
     EXPECT_EQ(manager.GetCurrentConfigName(), "Mine");
@@ -237,8 +249,9 @@ TEST_F(MidiConfigFilesTest, ControllerConfigurationsComeFromTheControllersFile)
         int32_t expected;
     };
     const Case cases[] = {
-        {"KB", 1, 1, 42}, {"KB", 1, 0, 7},      {"KB", 2, 1, 8},
-        {"KB", 3, 1, -1}, {"Default", 2, 1, 8}, {"Gone", 1, 1, 7},
+        {"KB", 1, 1, 42},  {"KB", 1, 0, 7},      {"KB", 2, 1, 8},
+        {"KB", 3, 1, -1},  {"Default", 2, 1, 8}, {"Generic 9 Knobs + 9 Faders", 2, 1, 8},
+        {"Gone", 1, 1, 7},
     };
     for (const Case& c : cases)
     {

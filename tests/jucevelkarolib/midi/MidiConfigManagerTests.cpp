@@ -40,10 +40,21 @@ TEST(MidiConfigManager, NothingIsAssignedUntilLearned)
     for (int32_t channel : {0, 15})
         for (int32_t controller : {0, 7, 129})
         {
+            // A miss fills every output, so that a caller never acts on
+            // what an earlier look-up left there.
             const Assignment a = Read(manager, controller, channel);
             EXPECT_FALSE(a.found);
             EXPECT_EQ(a.id, -1);
+            EXPECT_EQ(a.minimum, 0.0f);
+            EXPECT_EQ(a.maximum, 1.0f);
+            EXPECT_FALSE(a.relative);
+            EXPECT_EQ(a.mode, 0);
         }
+    int32_t controller = 7;
+    int32_t channel = 3;
+    EXPECT_FALSE(manager.GetControllerForParam(42, controller, channel));
+    EXPECT_EQ(controller, -1);
+    EXPECT_EQ(channel, -1);
 }
 
 TEST(MidiConfigManager, LearningMovesAParameterToItsNewController)
@@ -160,6 +171,23 @@ TEST(MidiConfigManager, TakeoverFollowsTheControllerStepByStep)
           {kKeep, 0.5f, true, 64.0f / 127.0f},
           {kKeep, 1.0f, true, 1.0f / 127.0f}}},
         {"global as hook", 5, 1, 0.5f, {{kKeep, 0.2f, false, 0.5f}, {kKeep, 0.6f, true, 0.6f}}},
+        // The first value has nothing to have crossed from.
+        {"hook from above",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.8f, false, 0.5f}, {kKeep, 0.7f, false, 0.5f}, {kKeep, 0.4f, true, 0.4f}}},
+        // room / left x |d| = 0.9 / 0.149 x 0.001 is below the smallest step.
+        {"scale's smallest step",
+         2,
+         0,
+         0.1f,
+         {{kKeep, 0.85f, false, 0.1f}, {kKeep, 0.851f, true, 0.115625f}}},
+        {"scale with the controller at its end stop",
+         2,
+         0,
+         0.5f,
+         {{kKeep, 0.9f, false, 0.5f}, {kKeep, 1.0f, true, 0.5f}}},
     };
     for (const Case& c : cases)
     {
@@ -230,6 +258,8 @@ TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
     ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", studio));
     ASSERT_TRUE(manager.SetCurrentConfig("Live"));
     manager.SetGlobalTakeoverMode(1);
+    // The setting is never "global" itself: that one is ignored.
+    manager.SetGlobalTakeoverMode(5);
     for (std::size_t i = 0; i < std::size(steps); ++i)
     {
         SCOPED_TRACE(i);

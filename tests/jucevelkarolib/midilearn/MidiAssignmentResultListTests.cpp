@@ -372,6 +372,12 @@ TEST_F(LearnList, TheChannelMenuMovesTheAssignmentWhichBecomesAbsolute)
         list->GetRows()[0].mChannelSelector->HandleMenuChoice(id);
         EXPECT_FALSE(list->HasPendingRebuild()) << id;
     }
+    // A selector whose pair has lost its assignment moves nothing, and
+    // leaves the parameter at the chosen pair where it is.
+    Velkaro::JuceVelkaroLib::MidiAssignementChannel stale("Channel_Selector_stale", mManager, 10, 2);
+    stale.HandleMenuChoice(5);
+    EXPECT_EQ(PairOf(3), "10/4");
+    EXPECT_EQ(PairOf(4), "-1/-1");
 }
 
 // A range over a list shows its ends by the items' names: a key range by

@@ -166,11 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {"set Cutoff 0.5n Volume 0.25n"},
                  "\"Cutoff\" -> 0.500000n\"Volume\" -> 0.250000n"},
         LineCase{"SetPlain", {"set Cutoff 1234.5"}, "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
+        // An internal parameter's value is the float its data holds.
+        LineCase{"InternalValueReadsItsFloat",
+                 {"set SlotActive1 1n", "get SlotActive1"},
+                 "SlotActive1: 1.000000(1.000000)\n"},
+        LineCase{"PlainAtTheMinimum", {"set Cutoff 20"}, "\"Cutoff\" -> 20.000000 (0.000000n)\n"},
         LineCase{"SetPlainThenGet",
                  {"set Cutoff 1234.5", "get Cutoff Wave"},
                  "Cutoff: 1234.500000(0.060786)\nWave: 0.000000(0.000000)\n"},
         LineCase{"DiscreteTruncates", {"set Wave 2.7"}, "\"Wave\" -> 2.700000 (0.666667n)\n"},
         LineCase{"DiscreteReadBack", {"set Wave 2.7", "get Wave"}, "Wave: 2.000000(0.666667)\n"},
+        LineCase{"DiscreteTopReadsTheLastIndex", {"set Wave 1n", "get Wave"}, "Wave: 3.000000(1.000000)\n"},
+        LineCase{"DiscreteBelowZero",
+                 {"set Wave -1"},
+                 "Error: bad discrete value for param Wave: -1.\nParam has 4 values.\n"},
+        LineCase{"NormalisedBelowZero",
+                 {"set Cutoff -0.5n"},
+                 "Error: bad normalized value for param Cutoff: -0.5n\n"},
         LineCase{"DiscreteOutOfRange",
                  {"set Wave 4"},
                  "Error: bad discrete value for param Wave: 4.\nParam has 4 values.\n"},
@@ -395,6 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
         MidiCase{"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
         MidiCase{"AllNotesOff", "note off 0 all", "", {"b07b00"}},
         MidiCase{"AllWithOn", "note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
+        MidiCase{"AllWithMoreWords", "note off 0 all 5", kNoteUsage, {}},
         MidiCase{
             "ChannelOutOfRange", "note on 16 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
         MidiCase{
@@ -432,6 +445,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "midi f0 01 02 f7 f8 c0 05 f2 01 02",
                  "",
                  {"f00102f7", "f8", "c005", "f20102"}},
+        MidiCase{"RawTwoByteSystemMessages", "midi f1 01 f3 02", "", {"f101", "f302"}},
+        MidiCase{"RawHighestDataByteIsNoStatus",
+                 "midi 7f 00 00",
+                 "Error: bad midi message : should start with a status byte",
+                 {}},
         MidiCase{"RawOddDigits", "midi 9", "Error: bad midi message size (should be even): 9", {}},
         MidiCase{"RawNotHex", "midi 0g", "Error: bad midi message: 0g", {}},
         MidiCase{"RawEmpty", "midi", "Error: empty midi message.", {}}),
@@ -465,10 +483,10 @@ TEST_F(RemoteConsoleTest, ImportOpensOnlyFilesOfTheUsersFolders)
         {"import \"" + outside + "\"", refused + outside},
         {"import \"" + link + "\"", refused + link},
         {"import \"" + documents + "../outside.syx\"", refused + documents + "../outside.syx"},
-        {"import \"" + documents + "folder.syx\"",
-         "Error: An error occured while importing " + documents + "folder.syx"},
-        {"import \"" + documents + "missing.syx\"",
-         "Error: An error occured while importing " + documents + "missing.syx"},
+        {"import \"" + documents + "folder.syx\"", "Error: The Sysex file could not be converted."},
+        {"import \"" + documents + "missing.syx\"", "Error: The Sysex file could not be converted."},
+        {"import \"" + documents + "missing.bundle\"",
+         "Error: An error occured while importing " + documents + "missing.bundle"},
         {"import Documents/bank.syx", "Error: import needs an absolute path: Documents/bank.syx"},
     };
     for (const Case& c : cases)
@@ -554,6 +572,112 @@ void PumpMessages(const std::function<bool()>& done)
             }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// The bytes of note and cc: decimal, limited to 0..max and never above 127.
+TEST(ConsoleMidiByteTest, NumbersOutsideTheLimitAreRefusedWithTheLimit)
+{
+    struct Case
+    {
+        std::string mText;
+        unsigned mMax;
+        int mByte; // -1: refused
+        std::string mError;
+    };
+    const Case cases[] = {
+        {"127", 127, 127, ""},
+        {" 5x", 15, 5, ""},
+        {"16", 15, -1, "must be between 0 and 15."},
+        {"128", 200, -1, "must be between 0 and 127."},
+        {"-1", 127, -1, "must be between 0 and 127."},
+        {"x", 127, -1, "stoi"},
+    };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            EXPECT_EQ(RemoteController::ParseMidiByte(c.mText, c.mMax), c.mByte) << c.mText;
+        }
+        catch (const std::logic_error& error)
+        {
+            EXPECT_EQ(c.mByte, -1) << c.mText;
+            EXPECT_EQ(std::string(error.what()), c.mError) << c.mText;
+        }
+    }
+}
+
+// A plug-in object of one parameter, a list of a single value.
+struct OneValuePlugIn : WrapperLib::IRemoteControlled
+{
+    bool ResolveConsoleParam(uint32_t slot, const std::string& name, uint32_t& fullId) const override
+    {
+        fullId = 7;
+        return slot == 0 && name == "Mono";
+    }
+    WrapperLib::ConsoleParamInfo GetConsoleParamInfo(uint32_t) const override
+    {
+        WrapperLib::ConsoleParamInfo info;
+        info.mIsDiscrete = true;
+        info.mValueCount = 1;
+        return info;
+    }
+    std::vector<std::pair<std::string, uint32_t>> GetConsoleParamNames(uint32_t) const override
+    {
+        return {{"Mono", 7}};
+    }
+    std::vector<std::pair<std::string, uint32_t>> FindConsoleParamsNamed(uint32_t,
+                                                                         const std::string&) const override
+    {
+        return {};
+    }
+    void SetConsoleParamValue(uint32_t, float normalised) override { mValue = normalised; }
+    float GetConsoleParamValue(uint32_t) override { return mValue; }
+    void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override
+    {
+        size = 0;
+        data = nullptr;
+    }
+    JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override { return nullptr; }
+    bool HasConsoleStandaloneHost() const override { return false; }
+    void NotifyConsoleStandaloneHost(int32_t, const char*) override {}
+
+    float mValue = 0.5f;
+};
+
+TEST_F(RemoteConsoleTest, ADiscreteParameterOfOneValueSetsZero)
+{
+    OneValuePlugIn plugIn;
+    RemoteController console(&plugIn, "Test.onevalue");
+    EXPECT_EQ(console.ExecuteCommand("set Mono 0"), "\"Mono\" -> 0.000000 (0.000000n)\n");
+    EXPECT_EQ(plugIn.mValue, 0.0f);
+    EXPECT_EQ(console.ExecuteCommand("set Mono 1"),
+              "Error: bad discrete value for param Mono: 1.\nParam has 1 values.\n");
+}
+
+// A console whose plug-in object is gone runs nothing and answers nothing:
+// the peer's request runs out of time.
+TEST_F(RemoteConsoleTest, ConsoleWithoutItsPlugInObjectAnswersNothing)
+{
+    mConsole.reset();
+    RemoteController orphan(nullptr, "Test.console");
+    ASSERT_TRUE(WaitUntil([&] { return orphan.IsServing(); }));
+    std::promise<std::pair<IPC::IPCErrorCode, std::string>> result;
+    auto future = result.get_future();
+    std::thread peer(
+        [&]
+        {
+            IPC::IPCClient client("peer", "Test.console", 1, {}, 500, false, true);
+            std::string reply;
+            IPC::IPCErrorCode code = client.SendRequest("help", false);
+            if (!code)
+                code = client.WaitReply(reply);
+            result.set_value({code, reply});
+        });
+    PumpMessages([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    peer.join();
+    const auto [code, reply] = future.get();
+    EXPECT_EQ(code, IPC::IPCErrorCode(IPC::IPCErrorCode::Timeout));
+    EXPECT_EQ(reply, "");
 }
 
 TEST_F(RemoteConsoleTest, PeerRequestRunsOnTheMessageThreadAndGetsTheReply)

@@ -26,6 +26,7 @@ namespace
 constexpr uint32_t kPartOnlyForbiddenInstrument = 60;
 
 const char* kStandaloneOnly = "Error: midi commands only available in standalone.";
+const char* kSysexNotConverted = "Error: The Sysex file could not be converted.";
 
 // A fresh instance builds its preset index on a worker: a load that comes
 // first waits for it (mPresetIndexWait), and then answers this if it is still
@@ -338,10 +339,16 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
     // folders or the presets root is opened, whatever links it goes through.
     if (path.empty() || path.front() != '/')
         return "Error: import needs an absolute path: " + path;
+    std::string extension = GetFileExtension(path);
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A dump that is not there, or is no file, converts to no preset.
+    const std::string failed = extension == ".SYX" ? std::string(kSysexNotConverted)
+                                                   : "Error: An error occured while importing " + path;
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(path, error);
     if (error)
-        return "Error: An error occured while importing " + path;
+        return failed;
     bool allowed = false;
     for (const auto& root : ImportRoots(presets))
         allowed = allowed || PathIsWithin(root, real, true);
@@ -349,11 +356,8 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
         return "Error: import only opens files in Desktop, Documents, Downloads or the presets folder: " +
                path;
     if (!std::filesystem::is_regular_file(real, error))
-        return "Error: An error occured while importing " + path;
+        return failed;
     const std::string file = real.string();
-    std::string extension = GetFileExtension(path);
-    for (char& c : extension)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (presets == nullptr)
         return "Error: An error occured while importing " + path;
     if (extension == ".SYX")
@@ -361,7 +365,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
         presets->IncrementUsageStatistic("Preset", "Import Sysex");
         std::vector<JuceVelkaroLib::PresetData> imported;
         presets->ImportSysex(file, imported, "User");
-        return imported.empty() ? "Error: The Sysex file could not be converted." : std::string();
+        return imported.empty() ? std::string(kSysexNotConverted) : std::string();
     }
     if (extension == ".VPLST" || extension == ".BSCONCERT" || extension == ".BSPLAYLIST")
     {
