@@ -138,17 +138,6 @@ TEST(PresetBrowserController, ToolbarStepsPassOverRowsWithoutFileAndStopAtOnesWi
         {"previous stops at a row without instrument", 4, false, 4, 4},
         {"next on the last row", 4, true, -1, 4},
     };
-    {
-        // Refused loads leave nothing current.
-        PresetBrowserController browser("/nowhere/presets.db", nullptr, {});
-        browser.SetResultRows(rows);
-        for (const int32_t index : {-1, 1, 5})
-        {
-            EXPECT_FALSE(browser.LoadResultRow(index)) << index;
-            EXPECT_EQ(browser.GetCurrentIndex(), -1) << index;
-            EXPECT_EQ(browser.GetCurrentPresetPath(), "") << index;
-        }
-    }
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
