@@ -785,6 +785,26 @@ TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
 namespace
 {
 
+// A unique name drops only a number in brackets after a blank; any other
+// bracket stays part of the name.
+TEST_F(PlaylistOperations, AUniqueNameDropsOnlyABracketedNumberAfterABlank)
+{
+    const struct
+    {
+        const char* requested;
+        const char* made;
+    } cases[] = {
+        {"Live (2)", "Live"},   {"Live (a)", "Live (a)"}, {"Live(2)", "Live(2)"},
+        {"Live ()", "Live ()"}, {"Li (12)", "Li"},        {"Live (2)", "Live (1)"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Playlists().CreatePlaylist(c.requested, -1, true)) << c.requested;
+        EXPECT_EQ(Playlists().GetPlaylists().back().mName, c.made) << c.requested;
+    }
+    ExpectDatabaseSound();
+}
+
 TEST_F(PlaylistOperations, ANameMadeUniqueIsCutOnAWholeCharacter)
 {
     // 85 three-byte characters: 255 bytes, the longest name there is.
