@@ -168,6 +168,45 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
         << "no step above the first row";
 }
 
+// While the save popup is open a step click does nothing: the selection,
+// the name shown and the reload timer stay as they were.
+TEST_F(BrowserToolbarPresetTest, AStepClickWhileTheSavePopupIsOpenDoesNothing)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mController->UpdateResults(true, true);
+    ASSERT_FALSE(mController->GetResultRows().empty());
+    const std::string shown = toolbar->GetPresetNameButton()->GetText();
+    toolbar->GetSavePopup()->setVisible(true);
+    for (Button* button : {toolbar->GetNextButton(), toolbar->GetPreviousButton()})
+    {
+        Click(*button);
+        EXPECT_EQ(mController->GetCurrentIndex(), -1);
+        EXPECT_EQ(toolbar->GetPresetNameButton()->GetText(), shown);
+        EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer));
+    }
+}
+
+// A part's toolbar takes a request for the whole instrument into its own
+// part, and ignores one without a file. The main toolbar hears the
+// loader's answer: a single preset is no part's preset.
+TEST_F(BrowserToolbarPresetTest, APartToolbarTakesAWholeInstrumentRequestIntoItsPart)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const fs::path file = mDataRoot.GetPath() / "Single";
+    Velkaro::JuceVelkaroLib::PresetData preset;
+    preset.mId.mName = "Single";
+    preset.mId.mPackName = "Mine";
+    preset.mId.mInstrumentId = 53;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    BrowserToolbarPreset part("PartToolbar", mManager, "", false, 0, 2);
+    part.LoadPresetFromSlot(file.string(), 0);
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kBadSlot) << "loaded into part 2";
+    part.LoadPresetFromSlot("", 0);
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kBadSlot) << "no load without a file";
+}
+
 TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
