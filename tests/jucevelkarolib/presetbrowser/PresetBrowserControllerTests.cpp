@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 
 namespace
@@ -36,6 +37,8 @@ TEST(PresetBrowserController, AnEmptyDatabaseAnswersNoResults)
 TEST(PresetBrowserController, WithoutPlaylistsThePlaylistControllerIsRefused)
 {
     PresetBrowserController browser("/nowhere/presets.db", nullptr, {});
+    Velkaro::Testing::TempRoot root("tavorin-browser-refusal");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninit debug\n");
     try
     {
         browser.GetPlaylistController();
@@ -46,6 +49,9 @@ TEST(PresetBrowserController, WithoutPlaylistsThePlaylistControllerIsRefused)
         EXPECT_STREQ(error.what(),
                      "The playlist controller is notinitialized yet.(GetPlaylistController:4719)");
     }
+    EXPECT_TRUE(
+        log.Contains("init", "error", "PresetBrowserController : PlaylistController not initialized yet !"))
+        << ::testing::PrintToString(log.GetLines());
 }
 
 TEST(PresetBrowserController, BrowseTextStarsTheLoadedPreset)
