@@ -578,6 +578,63 @@ TEST_F(BrowserToolbarPresetTest, SettingsMenuNumbersBanksResolutionsAndHelpInTur
     EXPECT_EQ(items, expected);
 }
 
+// Adds one item of its own to the settings menu and keeps what it is handed.
+class CustomItemsToolbar : public BrowserToolbarPreset
+{
+public:
+    using BrowserToolbarPreset::BrowserToolbarPreset;
+    void AddCustomMenuItems(int firstFreeId, juce::PopupMenu& menu) override
+    {
+        mBuiltFrom = firstFreeId;
+        menu.addItem(firstFreeId, "Custom");
+    }
+    void HandleCustomMenuItem(int firstFreeId, int chosenId) override
+    {
+        mHandled.emplace_back(firstFreeId, chosenId);
+    }
+    int mBuiltFrom = -1;
+    std::vector<std::pair<int, int>> mHandled;
+};
+
+// Custom items follow the help pages; every answer no item of the toolbar
+// takes, a dismissed menu's 0 included, goes to the hook. A factory preset
+// cannot be saved in place.
+TEST_F(BrowserToolbarPresetTest, CustomItemsFollowTheHelpPagesAndAFactoryPresetIsNotSavedInPlace)
+{
+    auto& resolutions = mBuilder->GetShared().mResolutions;
+    resolutions.clear();
+    for (const char* name : {"75%", "100%", "150%"})
+    {
+        UI::SResolution r;
+        r.name = name;
+        resolutions.push_back(r);
+    }
+    CustomItemsToolbar toolbar("CustomToolbar", mManager);
+    toolbar.SetUIBuilder(mBuilder.get());
+    toolbar.SetWebPageAddress("");
+    for (const bool factory : {false, true})
+    {
+        SCOPED_TRACE(factory);
+        SetCurrent("Init", factory ? "Factory" : "Mine", factory);
+        juce::PopupMenu menu;
+        std::vector<std::string> banks;
+        toolbar.BuildSettingsMenu(menu, banks);
+        ASSERT_EQ(banks.size(), 2u);
+        EXPECT_EQ(toolbar.mBuiltFrom, 24);
+        EXPECT_EQ(ToolbarMenuItems(menu)[24], "Custom");
+        bool saveEnabled = false;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().itemID == BrowserToolbarPreset::kItemSave)
+                saveEnabled = it.getItem().isEnabled;
+        EXPECT_EQ(saveEnabled, !factory);
+        toolbar.mHandled.clear();
+        for (const int result : {24, 0, 23})
+            toolbar.HandleSettingsMenuResult(result, banks);
+        EXPECT_EQ(toolbar.mHandled, (std::vector<std::pair<int, int>>{{24, 24}, {24, 0}}))
+            << "the FAQ is the toolbar's own";
+    }
+}
+
 TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
