@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -776,6 +777,13 @@ TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
     EXPECT_EQ(c.front(), 'a');
     EXPECT_EQ(c.back(), 'b');
     EXPECT_EQ(PlaylistController::MakeUniqueName("plain"), "plain");
+    // Every digit is drawn: over a thousand draws one that never comes up
+    // would be missing far beyond chance.
+    std::set<char> drawn;
+    for (int i = 0; i < 100; ++i)
+        for (const char digit : PlaylistController::MakeUniqueName("%%%%%%%%%%"))
+            drawn.insert(digit);
+    EXPECT_EQ(std::string(drawn.begin(), drawn.end()), "0123456789abcdef");
     EXPECT_EQ(PlaylistController::AppendSeparator(""), "/");
     EXPECT_EQ(PlaylistController::AppendSeparator("a/"), "a//");
 }
@@ -1490,6 +1498,33 @@ TEST_F(PlaylistAutosave, LeavingThePlayingEntrySavesItIntoItsOwnFileOnly)
         EXPECT_EQ(FileOf(2), kUntouchedB) << "no other entry's file is written";
         EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "B");
         EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), mPlaylists->GetEntries()[2].mFilePath);
+    }
+}
+
+// The automatic save writes the playing entry's file, and marks the project
+// changed, only for an edited playlist preset.
+TEST_F(PlaylistAutosave, TheAutomaticSaveWritesOnlyAnEditedPlaylistPreset)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistAutosave&)> prepare;
+        bool saves;
+    } cases[] = {
+        {"an edited entry", [](PlaylistAutosave&) {}, true},
+        {"no edit", [](PlaylistAutosave& t) { t.mManager.SetModified(false); }, false},
+        {"no playlist preset playing",
+         [](PlaylistAutosave& t) { t.mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 0; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare(*this);
+        mBrowser->GetProjectController().SetProjectModified(false);
+        mPlaylists->AutosaveCurrentPreset();
+        EXPECT_EQ(FileOf(1), c.saves ? kSaved : kUntouchedA);
+        EXPECT_EQ(mBrowser->GetProjectController().IsProjectModified(), c.saves);
     }
 }
 
