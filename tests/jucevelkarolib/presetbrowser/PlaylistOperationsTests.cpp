@@ -632,6 +632,38 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
     }
 }
 
+// A file that lists more entries than a playlist holds keeps the first ones
+// and is backed up.
+TEST_F(PlaylistOperations, AFileListingMoreEntriesThanAPlaylistHoldsKeepsTheFirst)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    std::vector<PresetData> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < PlaylistController::kMaxPresetsPerPlaylist; ++i)
+    {
+        names.push_back("N" + std::to_string(i));
+        many.push_back(MakePlaylistSource(names.back()));
+    }
+    Playlists().AddPresetsToPlaylist(many, 0, -1);
+    const PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    ASSERT_EQ(keep.mEntries.size(), names.size());
+    std::string entries;
+    for (const PlaylistCurrentPreset& entry : keep.mEntries)
+        entries += "<preset path=\"" +
+                   fs::path(entry.mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
+    // One more: the first entry listed again.
+    entries += "<preset path=\"" +
+               fs::path(keep.mEntries[0].mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
+    std::ofstream(ConcertFile(), std::ios::trunc)
+        << "<?xml version=\"1.0\"?><rootnode><playlist name=\"Keep\">" + entries + "</playlist></rootnode>";
+    Playlists().InitFromFile();
+    ExpectEverywhere({{"Keep", names}});
+    bool backedUp = false;
+    for (const auto& item : fs::directory_iterator(Folder()))
+        backedUp = backedUp || item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0;
+    EXPECT_TRUE(backedUp);
+}
+
 TEST_F(PlaylistOperations, AnUnparsableFileIsBackedUpAndTheDatabaseKept)
 {
     ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
