@@ -200,6 +200,9 @@ TEST_F(BrowserToolbarPresetTest, APartToolbarTakesAWholeInstrumentRequestIntoIts
     preset.mId.mPackName = "Mine";
     preset.mId.mInstrumentId = 53;
     ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    EXPECT_FALSE(mController->LoadPresetFile(0, "", 0));
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kLoadable)
+        << "no file for the whole instrument: the loader is not asked";
     BrowserToolbarPreset part("PartToolbar", mManager, "", false, 0, 2);
     part.LoadPresetFromSlot(file.string(), 0);
     EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kBadSlot) << "loaded into part 2";
