@@ -267,6 +267,39 @@ TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
     EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Duo:current"});
 }
 
+// A single preset of the player saves its one part whatever part is asked
+// for, as a single preset of the player; a playlist preset is saved without
+// becoming the current preset.
+TEST_F(BrowserToolbarPresetTest, PartSavesAndPlaylistSavesWriteWhatTheyShould)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    SetCurrent("Duo", "Mine", false, 60);
+    PresetDataId solo;
+    solo.mName = "Solo";
+    solo.mPackName = "Mine";
+    solo.mInstrumentId = 53;
+    solo.mMode = 1;
+    PresetDataId other = solo;
+    other.mName = "Other";
+    mManager.GetCurrentPresetRef().mSlots = {solo, other};
+    toolbar->SavePreset(false, 2);
+    EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Solo:current"});
+    EXPECT_NE(mManager.mLastSaved.find(" m : Single "), std::string::npos) << mManager.mLastSaved;
+    EXPECT_EQ(mManager.mEvents.back(), "Preset=Save As Part");
+
+    // A part's toolbar has no popup: the playlist preset no entry plays is
+    // saved in place, and stays out of the current preset's place.
+    mManager.mSaves.clear();
+    mController->CreatePlaylistController();
+    SetCurrent("Lead", "Mine", false);
+    mManager.GetCurrentPresetRef().mSlots.clear();
+    mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 1;
+    BrowserToolbarPreset part("PartToolbar", mManager, "", false, 0, 2);
+    part.SavePreset(false, 0);
+    EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"0:Mine/Lead:kept"});
+}
+
 // Every rule that refuses a save in place writes its own notice, the
 // playlist rule's too when an earlier rule chose the popup already.
 TEST_F(BrowserToolbarPresetTest, EachRefusedSaveInPlaceLogsItsRuleWordForWord)
