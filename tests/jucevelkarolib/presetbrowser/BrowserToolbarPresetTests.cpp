@@ -724,6 +724,74 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
     EXPECT_EQ(mController->GetResultRows().size(), 6u);
 }
 
+// The reduced toolbar's menu numbers "ALL" 1, then the banks from 2, then
+// the types, and ticks the filter in use; a dismissal or an id past the
+// last type changes no filter.
+TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters)
+{
+    auto* toolbar =
+        dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    const auto ticked = [&]
+    {
+        juce::PopupMenu menu;
+        std::vector<std::string> banks, types;
+        toolbar->BuildFilterMenu(menu, banks, types);
+        std::map<int, std::string> expected{{1, "ALL"}};
+        int id = 2;
+        for (const std::vector<std::string>* list : {&banks, &types})
+            for (const std::string& name : *list)
+                expected[id++] = name;
+        EXPECT_EQ(ToolbarMenuItems(menu), expected);
+        std::vector<std::string> names;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().isTicked)
+                names.push_back(it.getItem().text.toStdString());
+        return names;
+    };
+    juce::PopupMenu menu;
+    std::vector<std::string> banks, types;
+    toolbar->BuildFilterMenu(menu, banks, types);
+    ASSERT_FALSE(banks.empty());
+    ASSERT_FALSE(types.empty());
+    const int bankCount = static_cast<int>(banks.size());
+    EXPECT_EQ(ticked(), std::vector<std::string>{"ALL"});
+
+    toolbar->HandleFilterMenuResult(2 + bankCount, banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 2);
+    EXPECT_EQ(mController->GetSelectedTypes(), std::set<std::string>{types[0]});
+    EXPECT_EQ(ticked(), std::vector<std::string>{types[0]});
+
+    toolbar->HandleFilterMenuResult(2, banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 1);
+    EXPECT_TRUE(mController->GetSelectedTypes().empty());
+    EXPECT_EQ(ticked(), std::vector<std::string>{banks[0]});
+
+    for (const int ignored : {0, 2 + bankCount + static_cast<int>(types.size())})
+    {
+        toolbar->HandleFilterMenuResult(ignored, banks, types);
+        EXPECT_EQ(toolbar->GetFilterMode(), 1) << ignored;
+        EXPECT_EQ(mController->GetSelectedPacks(), std::vector<std::string>{banks[0]}) << ignored;
+    }
+    // A type chosen in the browser's own column is not the menu's filter,
+    // nor a bank chosen there while the menu filters by type.
+    const std::vector<std::string> ofBank = mController->QueryTypesOfPack(2, banks[0], 2, 53);
+    ASSERT_FALSE(ofBank.empty());
+    mController->GetFilterTypesController().SetSelectedItems({ofBank[0]}, false);
+    EXPECT_EQ(ticked(), std::vector<std::string>{banks[0]});
+    toolbar->HandleFilterMenuResult(2 + bankCount, banks, types);
+    const auto holder = std::find_if(banks.begin(), banks.end(),
+                                     [&](const std::string& bank)
+                                     {
+                                         const auto held = mController->QueryTypesOfPack(2, bank, 2, 53);
+                                         return std::find(held.begin(), held.end(), types[0]) != held.end();
+                                     });
+    ASSERT_NE(holder, banks.end());
+    mController->GetPacksController().SetSelectedItems({*holder}, false);
+    EXPECT_EQ(ticked(), std::vector<std::string>{types[0]});
+}
+
 // The preset list's three sections: a preset of the "Filter" submenu is
 // among the results and leaves the filters alone; one of "All Types" clears
 // them all; one of a type's submenu shows with only that type selected.
