@@ -1289,6 +1289,30 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
 }
 
+// Each legacy playlist's entries go into that playlist wherever its position
+// puts it, and an entry that climbs out of the presets root is left out even
+// when a preset lies there.
+TEST_F(PlaylistOperations, LegacyEntriesGoToTheirOwnPlaylistAndStayInsideTheRoot)
+{
+    const fs::path a = Write(false, "Mine", "Legacy A");
+    const fs::path b = Write(false, "Mine", "Legacy B");
+    PresetData outside = MakePlaylistSource("Outside");
+    ASSERT_TRUE(IPresetManager::WritePresetFile((mRoot.GetPath() / "Outside").string(), outside));
+    const fs::path legacy = fs::path(ProjectController::GetUserDataFolder()) / "User" / "plugin.playlist.xml";
+    const std::string relativeA = a.string().substr(mPresets.string().size());
+    const std::string relativeB = b.string().substr(mPresets.string().size());
+    // The second playlist of the file goes first.
+    std::ofstream(legacy)
+        << "<?xml version=\"1.0\"?><rootnode><playlist idx=\"1\" name=\"Later\"><item idx=\"0\" "
+           "path=\"" +
+               relativeA +
+               "\"/><item idx=\"1\" path=\"/../Outside\"/></playlist>"
+               "<playlist idx=\"0\" name=\"First\"><item idx=\"0\" path=\"" +
+               relativeB + "\"/></playlist></rootnode>";
+    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), "", mPresets.string()).Run(false, false));
+    ExpectEverywhere({{"First", {"Legacy B"}}, {"Later", {"Legacy A"}}});
+}
+
 TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
 {
     Velkaro::Testing::TempRoot root("tavorin-playlist-start");
