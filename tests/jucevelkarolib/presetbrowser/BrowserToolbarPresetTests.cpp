@@ -790,6 +790,11 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters
     ASSERT_NE(holder, banks.end());
     mController->GetPacksController().SetSelectedItems({*holder}, false);
     EXPECT_EQ(ticked(), std::vector<std::string>{types[0]});
+    // With neither banks nor types to list, "ALL" is what the menu shows.
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute(
+                  "DELETE FROM Preset_Id; DELETE FROM Packs; DELETE FROM Types_V2;"),
+              0);
+    EXPECT_EQ(ticked(), std::vector<std::string>{"ALL"});
 }
 
 // The preset list's three sections: a preset of the "Filter" submenu is
