@@ -580,6 +580,7 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
     const PlaylistInfo keep = Playlists().GetPlaylists()[0];
     const auto relative = [&](size_t i)
     { return fs::path(keep.mEntries[i].mFilePath).lexically_relative(Folder() / "Keep").string(); };
+    const std::string elsewhere = Write(false, "Mine", "Elsewhere").string();
     struct Case
     {
         const char* mWhat;
@@ -601,6 +602,11 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
          "<playlist name=\"Keep\"><preset path=\"../../../outside/x\"/><preset path=\"" + relative(0) +
              "\"/><preset path=\"/etc/passwd\"/><preset path=\"" + relative(1) + "\"/></playlist>",
          {{"Keep", {"A", "B"}}},
+         true},
+        {"an absolute path is dropped though a preset lies there",
+         "<playlist name=\"Keep\"><preset path=\"" + elsewhere + "\"/><preset path=\"" + relative(1) +
+             "\"/></playlist>",
+         {{"Keep", {"B"}}},
          true},
         {"a missing preset the database does not know is dropped",
          "<playlist name=\"Keep\"><preset path=\"0123456789/User/Mine/Nothing\"/><preset path=\"" +
