@@ -168,6 +168,48 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
         << "no step above the first row";
 }
 
+// While the save popup is open a step click does nothing: the selection,
+// the name shown and the reload timer stay as they were.
+TEST_F(BrowserToolbarPresetTest, AStepClickWhileTheSavePopupIsOpenDoesNothing)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mController->UpdateResults(true, true);
+    ASSERT_FALSE(mController->GetResultRows().empty());
+    const std::string shown = toolbar->GetPresetNameButton()->GetText();
+    toolbar->GetSavePopup()->setVisible(true);
+    for (Button* button : {toolbar->GetNextButton(), toolbar->GetPreviousButton()})
+    {
+        Click(*button);
+        EXPECT_EQ(mController->GetCurrentIndex(), -1);
+        EXPECT_EQ(toolbar->GetPresetNameButton()->GetText(), shown);
+        EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer));
+    }
+}
+
+// A part's toolbar takes a request for the whole instrument into its own
+// part, and ignores one without a file. The main toolbar hears the
+// loader's answer: a single preset is no part's preset.
+TEST_F(BrowserToolbarPresetTest, APartToolbarTakesAWholeInstrumentRequestIntoItsPart)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const fs::path file = mDataRoot.GetPath() / "Single";
+    Velkaro::JuceVelkaroLib::PresetData preset;
+    preset.mId.mName = "Single";
+    preset.mId.mPackName = "Mine";
+    preset.mId.mInstrumentId = 53;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), preset));
+    EXPECT_FALSE(mController->LoadPresetFile(0, "", 0));
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kLoadable)
+        << "no file for the whole instrument: the loader is not asked";
+    BrowserToolbarPreset part("PartToolbar", mManager, "", false, 0, 2);
+    part.LoadPresetFromSlot(file.string(), 0);
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kBadSlot) << "loaded into part 2";
+    part.LoadPresetFromSlot("", 0);
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kBadSlot) << "no load without a file";
+}
+
 TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
@@ -223,6 +265,39 @@ TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
     EXPECT_FALSE(popup->isVisible());
     toolbar->SavePreset(false, 1);
     EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Duo:current"});
+}
+
+// A single preset of the player saves its one part whatever part is asked
+// for, as a single preset of the player; a playlist preset is saved without
+// becoming the current preset.
+TEST_F(BrowserToolbarPresetTest, PartSavesAndPlaylistSavesWriteWhatTheyShould)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    SetCurrent("Duo", "Mine", false, 60);
+    PresetDataId solo;
+    solo.mName = "Solo";
+    solo.mPackName = "Mine";
+    solo.mInstrumentId = 53;
+    solo.mMode = 1;
+    PresetDataId other = solo;
+    other.mName = "Other";
+    mManager.GetCurrentPresetRef().mSlots = {solo, other};
+    toolbar->SavePreset(false, 2);
+    EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Solo:current"});
+    EXPECT_NE(mManager.mLastSaved.find(" m : Single "), std::string::npos) << mManager.mLastSaved;
+    EXPECT_EQ(mManager.mEvents.back(), "Preset=Save As Part");
+
+    // A part's toolbar has no popup: the playlist preset no entry plays is
+    // saved in place, and stays out of the current preset's place.
+    mManager.mSaves.clear();
+    mController->CreatePlaylistController();
+    SetCurrent("Lead", "Mine", false);
+    mManager.GetCurrentPresetRef().mSlots.clear();
+    mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 1;
+    BrowserToolbarPreset part("PartToolbar", mManager, "", false, 0, 2);
+    part.SavePreset(false, 0);
+    EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"0:Mine/Lead:kept"});
 }
 
 // Every rule that refuses a save in place writes its own notice, the
@@ -539,6 +614,63 @@ TEST_F(BrowserToolbarPresetTest, SettingsMenuNumbersBanksResolutionsAndHelpInTur
     EXPECT_EQ(items, expected);
 }
 
+// Adds one item of its own to the settings menu and keeps what it is handed.
+class CustomItemsToolbar : public BrowserToolbarPreset
+{
+public:
+    using BrowserToolbarPreset::BrowserToolbarPreset;
+    void AddCustomMenuItems(int firstFreeId, juce::PopupMenu& menu) override
+    {
+        mBuiltFrom = firstFreeId;
+        menu.addItem(firstFreeId, "Custom");
+    }
+    void HandleCustomMenuItem(int firstFreeId, int chosenId) override
+    {
+        mHandled.emplace_back(firstFreeId, chosenId);
+    }
+    int mBuiltFrom = -1;
+    std::vector<std::pair<int, int>> mHandled;
+};
+
+// Custom items follow the help pages; every answer no item of the toolbar
+// takes, a dismissed menu's 0 included, goes to the hook. A factory preset
+// cannot be saved in place.
+TEST_F(BrowserToolbarPresetTest, CustomItemsFollowTheHelpPagesAndAFactoryPresetIsNotSavedInPlace)
+{
+    auto& resolutions = mBuilder->GetShared().mResolutions;
+    resolutions.clear();
+    for (const char* name : {"75%", "100%", "150%"})
+    {
+        UI::SResolution r;
+        r.name = name;
+        resolutions.push_back(r);
+    }
+    CustomItemsToolbar toolbar("CustomToolbar", mManager);
+    toolbar.SetUIBuilder(mBuilder.get());
+    toolbar.SetWebPageAddress("");
+    for (const bool factory : {false, true})
+    {
+        SCOPED_TRACE(factory);
+        SetCurrent("Init", factory ? "Factory" : "Mine", factory);
+        juce::PopupMenu menu;
+        std::vector<std::string> banks;
+        toolbar.BuildSettingsMenu(menu, banks);
+        ASSERT_EQ(banks.size(), 2u);
+        EXPECT_EQ(toolbar.mBuiltFrom, 24);
+        EXPECT_EQ(ToolbarMenuItems(menu)[24], "Custom");
+        bool saveEnabled = false;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().itemID == BrowserToolbarPreset::kItemSave)
+                saveEnabled = it.getItem().isEnabled;
+        EXPECT_EQ(saveEnabled, !factory);
+        toolbar.mHandled.clear();
+        for (const int result : {24, 0, 23})
+            toolbar.HandleSettingsMenuResult(result, banks);
+        EXPECT_EQ(toolbar.mHandled, (std::vector<std::pair<int, int>>{{24, 24}, {24, 0}}))
+            << "the FAQ is the toolbar's own";
+    }
+}
+
 TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
@@ -590,6 +722,79 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
     toolbar->HandleFilterMenuResult(1, banks, types);
     EXPECT_EQ(toolbar->GetFilterMode(), 0);
     EXPECT_EQ(mController->GetResultRows().size(), 6u);
+}
+
+// The reduced toolbar's menu numbers "ALL" 1, then the banks from 2, then
+// the types, and ticks the filter in use; a dismissal or an id past the
+// last type changes no filter.
+TEST_F(BrowserToolbarPresetTest, TheReducedToolbarsMenuNumbersAndTicksItsFilters)
+{
+    auto* toolbar =
+        dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    const auto ticked = [&]
+    {
+        juce::PopupMenu menu;
+        std::vector<std::string> banks, types;
+        toolbar->BuildFilterMenu(menu, banks, types);
+        std::map<int, std::string> expected{{1, "ALL"}};
+        int id = 2;
+        for (const std::vector<std::string>* list : {&banks, &types})
+            for (const std::string& name : *list)
+                expected[id++] = name;
+        EXPECT_EQ(ToolbarMenuItems(menu), expected);
+        std::vector<std::string> names;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().isTicked)
+                names.push_back(it.getItem().text.toStdString());
+        return names;
+    };
+    juce::PopupMenu menu;
+    std::vector<std::string> banks, types;
+    toolbar->BuildFilterMenu(menu, banks, types);
+    ASSERT_FALSE(banks.empty());
+    ASSERT_FALSE(types.empty());
+    const int bankCount = static_cast<int>(banks.size());
+    EXPECT_EQ(ticked(), std::vector<std::string>{"ALL"});
+
+    toolbar->HandleFilterMenuResult(2 + bankCount, banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 2);
+    EXPECT_EQ(mController->GetSelectedTypes(), std::set<std::string>{types[0]});
+    EXPECT_EQ(ticked(), std::vector<std::string>{types[0]});
+
+    toolbar->HandleFilterMenuResult(2, banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 1);
+    EXPECT_TRUE(mController->GetSelectedTypes().empty());
+    EXPECT_EQ(ticked(), std::vector<std::string>{banks[0]});
+
+    for (const int ignored : {0, 2 + bankCount + static_cast<int>(types.size())})
+    {
+        toolbar->HandleFilterMenuResult(ignored, banks, types);
+        EXPECT_EQ(toolbar->GetFilterMode(), 1) << ignored;
+        EXPECT_EQ(mController->GetSelectedPacks(), std::vector<std::string>{banks[0]}) << ignored;
+    }
+    // A type chosen in the browser's own column is not the menu's filter,
+    // nor a bank chosen there while the menu filters by type.
+    const std::vector<std::string> ofBank = mController->QueryTypesOfPack(2, banks[0], 2, 53);
+    ASSERT_FALSE(ofBank.empty());
+    mController->GetFilterTypesController().SetSelectedItems({ofBank[0]}, false);
+    EXPECT_EQ(ticked(), std::vector<std::string>{banks[0]});
+    toolbar->HandleFilterMenuResult(2 + bankCount, banks, types);
+    const auto holder = std::find_if(banks.begin(), banks.end(),
+                                     [&](const std::string& bank)
+                                     {
+                                         const auto held = mController->QueryTypesOfPack(2, bank, 2, 53);
+                                         return std::find(held.begin(), held.end(), types[0]) != held.end();
+                                     });
+    ASSERT_NE(holder, banks.end());
+    mController->GetPacksController().SetSelectedItems({*holder}, false);
+    EXPECT_EQ(ticked(), std::vector<std::string>{types[0]});
+    // With neither banks nor types to list, "ALL" is what the menu shows.
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute(
+                  "DELETE FROM Preset_Id; DELETE FROM Packs; DELETE FROM Types_V2;"),
+              0);
+    EXPECT_EQ(ticked(), std::vector<std::string>{"ALL"});
 }
 
 // The preset list's three sections: a preset of the "Filter" submenu is

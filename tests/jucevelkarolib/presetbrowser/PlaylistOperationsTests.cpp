@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -579,6 +580,7 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
     const PlaylistInfo keep = Playlists().GetPlaylists()[0];
     const auto relative = [&](size_t i)
     { return fs::path(keep.mEntries[i].mFilePath).lexically_relative(Folder() / "Keep").string(); };
+    const std::string elsewhere = Write(false, "Mine", "Elsewhere").string();
     struct Case
     {
         const char* mWhat;
@@ -600,6 +602,11 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
          "<playlist name=\"Keep\"><preset path=\"../../../outside/x\"/><preset path=\"" + relative(0) +
              "\"/><preset path=\"/etc/passwd\"/><preset path=\"" + relative(1) + "\"/></playlist>",
          {{"Keep", {"A", "B"}}},
+         true},
+        {"an absolute path is dropped though a preset lies there",
+         "<playlist name=\"Keep\"><preset path=\"" + elsewhere + "\"/><preset path=\"" + relative(1) +
+             "\"/></playlist>",
+         {{"Keep", {"B"}}},
          true},
         {"a missing preset the database does not know is dropped",
          "<playlist name=\"Keep\"><preset path=\"0123456789/User/Mine/Nothing\"/><preset path=\"" +
@@ -629,6 +636,38 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
         }
     }
+}
+
+// A file that lists more entries than a playlist holds keeps the first ones
+// and is backed up.
+TEST_F(PlaylistOperations, AFileListingMoreEntriesThanAPlaylistHoldsKeepsTheFirst)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    std::vector<PresetData> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < PlaylistController::kMaxPresetsPerPlaylist; ++i)
+    {
+        names.push_back("N" + std::to_string(i));
+        many.push_back(MakePlaylistSource(names.back()));
+    }
+    Playlists().AddPresetsToPlaylist(many, 0, -1);
+    const PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    ASSERT_EQ(keep.mEntries.size(), names.size());
+    std::string entries;
+    for (const PlaylistCurrentPreset& entry : keep.mEntries)
+        entries += "<preset path=\"" +
+                   fs::path(entry.mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
+    // One more: the first entry listed again.
+    entries += "<preset path=\"" +
+               fs::path(keep.mEntries[0].mFilePath).lexically_relative(Folder() / "Keep").string() + "\"/>";
+    std::ofstream(ConcertFile(), std::ios::trunc)
+        << "<?xml version=\"1.0\"?><rootnode><playlist name=\"Keep\">" + entries + "</playlist></rootnode>";
+    Playlists().InitFromFile();
+    ExpectEverywhere({{"Keep", names}});
+    bool backedUp = false;
+    for (const auto& item : fs::directory_iterator(Folder()))
+        backedUp = backedUp || item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0;
+    EXPECT_TRUE(backedUp);
 }
 
 TEST_F(PlaylistOperations, AnUnparsableFileIsBackedUpAndTheDatabaseKept)
@@ -776,6 +815,13 @@ TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
     EXPECT_EQ(c.front(), 'a');
     EXPECT_EQ(c.back(), 'b');
     EXPECT_EQ(PlaylistController::MakeUniqueName("plain"), "plain");
+    // Every digit is drawn: over a thousand draws one that never comes up
+    // would be missing far beyond chance.
+    std::set<char> drawn;
+    for (int i = 0; i < 100; ++i)
+        for (const char digit : PlaylistController::MakeUniqueName("%%%%%%%%%%"))
+            drawn.insert(digit);
+    EXPECT_EQ(std::string(drawn.begin(), drawn.end()), "0123456789abcdef");
     EXPECT_EQ(PlaylistController::AppendSeparator(""), "/");
     EXPECT_EQ(PlaylistController::AppendSeparator("a/"), "a//");
 }
@@ -784,6 +830,26 @@ TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
 
 namespace
 {
+
+// A unique name drops only a number in brackets after a blank; any other
+// bracket stays part of the name.
+TEST_F(PlaylistOperations, AUniqueNameDropsOnlyABracketedNumberAfterABlank)
+{
+    const struct
+    {
+        const char* requested;
+        const char* made;
+    } cases[] = {
+        {"Live (2)", "Live"},   {"Live (a)", "Live (a)"}, {"Live(2)", "Live(2)"},
+        {"Live ()", "Live ()"}, {"Li (12)", "Li"},        {"Live (2)", "Live (1)"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Playlists().CreatePlaylist(c.requested, -1, true)) << c.requested;
+        EXPECT_EQ(Playlists().GetPlaylists().back().mName, c.made) << c.requested;
+    }
+    ExpectDatabaseSound();
+}
 
 TEST_F(PlaylistOperations, ANameMadeUniqueIsCutOnAWholeCharacter)
 {
@@ -1229,6 +1295,30 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
 }
 
+// Each legacy playlist's entries go into that playlist wherever its position
+// puts it, and an entry that climbs out of the presets root is left out even
+// when a preset lies there.
+TEST_F(PlaylistOperations, LegacyEntriesGoToTheirOwnPlaylistAndStayInsideTheRoot)
+{
+    const fs::path a = Write(false, "Mine", "Legacy A");
+    const fs::path b = Write(false, "Mine", "Legacy B");
+    PresetData outside = MakePlaylistSource("Outside");
+    ASSERT_TRUE(IPresetManager::WritePresetFile((mRoot.GetPath() / "Outside").string(), outside));
+    const fs::path legacy = fs::path(ProjectController::GetUserDataFolder()) / "User" / "plugin.playlist.xml";
+    const std::string relativeA = a.string().substr(mPresets.string().size());
+    const std::string relativeB = b.string().substr(mPresets.string().size());
+    // The second playlist of the file goes first.
+    std::ofstream(legacy)
+        << "<?xml version=\"1.0\"?><rootnode><playlist idx=\"1\" name=\"Later\"><item idx=\"0\" "
+           "path=\"" +
+               relativeA +
+               "\"/><item idx=\"1\" path=\"/../Outside\"/></playlist>"
+               "<playlist idx=\"0\" name=\"First\"><item idx=\"0\" path=\"" +
+               relativeB + "\"/></playlist></rootnode>";
+    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), "", mPresets.string()).Run(false, false));
+    ExpectEverywhere({{"First", {"Legacy B"}}, {"Later", {"Legacy A"}}});
+}
+
 TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
 {
     Velkaro::Testing::TempRoot root("tavorin-playlist-start");
@@ -1470,6 +1560,33 @@ TEST_F(PlaylistAutosave, LeavingThePlayingEntrySavesItIntoItsOwnFileOnly)
         EXPECT_EQ(FileOf(2), kUntouchedB) << "no other entry's file is written";
         EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "B");
         EXPECT_EQ(mBrowser->GetCurrentPlaylistPresetPath(), mPlaylists->GetEntries()[2].mFilePath);
+    }
+}
+
+// The automatic save writes the playing entry's file, and marks the project
+// changed, only for an edited playlist preset.
+TEST_F(PlaylistAutosave, TheAutomaticSaveWritesOnlyAnEditedPlaylistPreset)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(PlaylistAutosave&)> prepare;
+        bool saves;
+    } cases[] = {
+        {"an edited entry", [](PlaylistAutosave&) {}, true},
+        {"no edit", [](PlaylistAutosave& t) { t.mManager.SetModified(false); }, false},
+        {"no playlist preset playing",
+         [](PlaylistAutosave& t) { t.mManager.GetCurrentPresetRef().mId.mPlaylistPreset = 0; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare(*this);
+        mBrowser->GetProjectController().SetProjectModified(false);
+        mPlaylists->AutosaveCurrentPreset();
+        EXPECT_EQ(FileOf(1), c.saves ? kSaved : kUntouchedA);
+        EXPECT_EQ(mBrowser->GetProjectController().IsProjectModified(), c.saves);
     }
 }
 

@@ -769,6 +769,14 @@ TEST_F(PresetDatabaseRepairs, TheHeaderKeepsItsChoicesAsPreferences)
                                             {"Pref_presetbrowserresultlist_favorites", 1.0f},
                                             {"Pref_presetbrowserresultlist_featured", 0.0f}}));
     EXPECT_FALSE(manager.mSaved) << "saved with the preference file later";
+    // The switches the other way; without a view the sort key stays.
+    browser->SortByColumn(1, 0, true);
+    browser->SetFavoritesFirst(false);
+    browser->SetFeaturedOrder(true);
+    EXPECT_EQ(manager.mPreferences["Pref_presetbrowserresultlist_favorites"], 0.0f);
+    EXPECT_EQ(manager.mPreferences["Pref_presetbrowserresultlist_featured"], 1.0f);
+    EXPECT_EQ(browser->GetResultOptions().mSortKey, PresetBrowserController::kSortByType);
+    EXPECT_TRUE(browser->GetResultOptions().mFeaturedOrder);
 }
 
 TEST_F(PresetDatabaseRepairs, TheBrowserViewAttachesAndIsForgottenWhenTheViewsDetach)

@@ -70,6 +70,14 @@ TEST_F(PresetDatabaseSharing, AClaimLeftBehindIsTakenOver)
     // date: waiting for it ends only with the timeout.
     EXPECT_FALSE(second->WaitForDatabase(std::chrono::milliseconds(200)));
     EXPECT_FALSE(second->PresetNameExists("Init"));
+    // Exactly 120 seconds after the claim, by its clock, it still stands.
+    std::string claim;
+    uint64_t claimTime = 0;
+    ASSERT_EQ(second->GetModel().GetStatus("DBUpdate", claim, claimTime), 0);
+    second->GetModel().SetClock([claimTime] { return claimTime + 120; });
+    second->PopulateDatabase(true, false, false);
+    EXPECT_FALSE(second->PresetNameExists("Init"));
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "1");
     // 121 seconds later, by its clock.
     const uint64_t later = second->GetModel().Now() + 121;
     second->GetModel().SetClock([later] { return later; });

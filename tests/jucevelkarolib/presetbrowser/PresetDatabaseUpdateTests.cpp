@@ -146,6 +146,30 @@ private:
 // own: the bundle (read-only, and the tests run as root, who could write it
 // anyway) keeps every byte, another instance of the same user reads the
 // mark back, and another user never sees it.
+// A pass that changes rows counts one update; a stored counter that is no
+// number, or would overflow, starts again at 1, never at the 0 a watch
+// takes for "nothing changed".
+TEST_F(PresetDatabasePass, AChangingPassCountsOnFromWhateverTheCounterHolds)
+{
+    Write(true, "Basics", "Init");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const struct
+    {
+        const char* stored;
+        const char* counted;
+    } cases[] = {{"41", "42"}, {"", "1"}, {"x7", "1"}, {"18446744073709551615", "1"}};
+    int added = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Shell(std::string("UPDATE Status SET value = '") + c.stored + "' WHERE name = 'UpdateCounter';");
+        Write(true, "Basics", "Added " + std::to_string(added++));
+        browser->PopulateDatabase(true, false, false);
+        EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'UpdateCounter';"), c.counted);
+    }
+}
+
 TEST_F(PresetDatabasePass, AShippedPresetsFavouriteStaysWithItsUserAndOutOfTheBundle)
 {
     const fs::path resources = mRoot.GetPath() / "Installed" / "Tavorin.vst3" / "Contents" / "Resources";

@@ -188,6 +188,39 @@ TEST_F(ResultQueryTest, SearchIgnoresBlanksAndCaseAndTakesHostileTextAsText)
     EXPECT_EQ(RunSqliteShell(mPath, "PRAGMA integrity_check; SELECT COUNT(*) FROM Preset_Id;"), "ok\n10");
 }
 
+// A search lists the rows that match by name first, then those that match
+// by comment, then by tag; the sort keys order each group.
+TEST_F(ResultQueryTest, SearchRowsComeByWhatTheyMatched)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(
+        db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, sound_designer, instrument_key, "
+                   "comment, file_path, time_last_save) VALUES (20, 'Zwarm', 1, 1, 1, 53, '', '/p/20', "
+                   "'0'), (21, 'Yrow', 1, 1, 1, 53, 'warm', '/p/21', '0');"),
+        0);
+    mBrowser.filterPresetList("warm", false, false, false, false, false, 1, false, 3, false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Zwarm", "Yrow", "Echo"}));
+}
+
+// The list of presets opened last holds the hundred opened most recently.
+TEST_F(ResultQueryTest, TheRecentlyOpenedListHoldsTheHundredOpenedLast)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    for (int64_t i = 0; i < 101; ++i)
+        ASSERT_EQ(
+            db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, sound_designer, "
+                       "instrument_key, time_last_open, file_path, time_last_save) VALUES (?, ?, 1, 1, 1, "
+                       "53, ?, ?, '0')",
+                       {100 + i, "Opened " + std::to_string(i), 9000 + i, "/p/o" + std::to_string(i)}),
+            0);
+    mBrowser.filterPresetList("", false, false, false, true, false, 1, false, 3, false);
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names.front(), "Opened 100");
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Opened 0") == names.end())
+        << "the one opened longest ago is left out";
+}
+
 // The typed text reaches SQLite as a bound value only: neither the result
 // statement nor an open column's statement holds it, quoted or not, and
 // both find what the text finds.

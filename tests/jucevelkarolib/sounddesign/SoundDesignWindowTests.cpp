@@ -76,6 +76,12 @@ TEST_F(WindowTest, OpensFromTheBrowserToolbarInBothModesAndClosesItself)
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(window->isOnDesktop());
         EXPECT_FALSE(window->isCurrentlyModal());
+        // Centred, three eighths of the display wide and seven eighths high (the
+        // suites run on a 1920 x 1080 display).
+        const juce::Displays::Display* display =
+            juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (display != nullptr && display->totalArea == juce::Rectangle<int>(0, 0, 1920, 1080))
+            EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(600, 68, 720, 945));
         EXPECT_EQ(window->getName(), "Sound Design Manager");
         EXPECT_EQ(TabNames(window->GetContent()), c.tabs);
         EXPECT_EQ(window->GetContent().GetToolbar().GetRefreshButton().getButtonText(), "Validate/Refresh");

@@ -200,6 +200,11 @@ TEST_F(TutoEditorWindowFixture, OpensFromTheBrowserToolbarAndLeavesTheGuiWhenClo
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isAlwaysOnTop());
     EXPECT_FALSE(window->isCurrentlyModal());
+    // Centred, three quarters of the display wide and four fifths high (the
+    // suites run on a 1920 x 1080 display).
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display != nullptr && display->totalArea == juce::Rectangle<int>(0, 0, 1920, 1080))
+        EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(240, 68, 1440, 864));
     EXPECT_EQ(window->GetController().GetTutoAction(), mEngine) << "the GUI's engine";
     EXPECT_EQ(window->GetController().GetZoneSelection(), mOverlay) << "and its overlay";
     EXPECT_EQ(mBuilder->GetEditorListener(), &window->GetController());
