@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -149,6 +150,34 @@ TEST(ControllerServices, ParamNamesAreWrittenForExistingSlotsOnly)
     ASSERT_NE(firstInternal, lines.end());
     EXPECT_TRUE(std::all_of(lines.begin(), firstInternal,
                             [](const std::string& l) { return l.rfind("[VST] ", 0) == 0; }));
+}
+
+// The file takes the name column of the instrument's row, without the
+// suffix and generation number its display name adds.
+TEST(ControllerServices, ParamNamesFileIsNamedAfterTheInstrumentRow)
+{
+    ControllerHandle plugin(true);
+    std::string desktop;
+    ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Desktop, desktop));
+    const struct
+    {
+        std::int32_t instrument;
+        const char* file;
+    } cases[] = {
+        {26, "Velkaro Voices_ParamNames.txt"},
+        {60, "Brimsel_ParamNames.txt"},
+        {67, "_ParamNames.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = desktop + "/" + c.file;
+        std::remove(path.c_str());
+        plugin->GetSlot(0).mInstrumentId = c.instrument;
+        ASSERT_TRUE(plugin->DumpParamNames(0)) << c.instrument;
+        std::ifstream in(path);
+        std::string first;
+        EXPECT_TRUE(in && std::getline(in, first) && first == "[VST] Volume") << c.instrument << " " << path;
+    }
 }
 
 } // namespace
