@@ -586,6 +586,37 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
     }
 }
 
+// Only the exact mark "1" restores a modified preset; any other text, or a
+// state without the mark, restores it unmodified.
+TEST_F(BaseControllerTest, OnlyTheMarkOneRestoresAModifiedPreset)
+{
+    ControllerHandle first(true);
+    first->SetPresetModified(true);
+    const std::string state = StateOf(*first.controller);
+    ASSERT_FALSE(state.empty());
+    const struct
+    {
+        const char* mark; // nullptr: the key is left out
+        bool modified;
+    } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"true", false}, {"", false}, {nullptr, false}};
+    for (const auto& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::PresetData data;
+        Velkaro::JuceVelkaroLib::ReadPresetDataFromString(data, state);
+        ASSERT_EQ(data.mStringValues.count("__STATE__RESERVED__MODIFIED"), 1u);
+        if (c.mark == nullptr)
+            data.mStringValues.erase("__STATE__RESERVED__MODIFIED");
+        else
+            data.mStringValues["__STATE__RESERVED__MODIFIED"] = c.mark;
+        ControllerHandle second(true);
+        second->SetPresetModified(!c.modified);
+        ASSERT_EQ(SetStateFrom(*second.controller, Velkaro::JuceVelkaroLib::WritePresetDataToString(data)),
+                  Steinberg::kResultOk)
+            << (c.mark ? c.mark : "no mark");
+        EXPECT_EQ(second->IsPresetModified(), c.modified) << (c.mark ? c.mark : "no mark");
+    }
+}
+
 // What the engine reads back reaches the parameter it names, internal and
 // data values as well as host-visible ones; an id the slot does not have
 // changes nothing.
