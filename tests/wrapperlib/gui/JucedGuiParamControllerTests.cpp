@@ -43,6 +43,15 @@ TEST(JucedGuiParamController, TimeUnitsPickSecondsOrMillisecondsAndOtherUnitsFol
         // milliseconds.
         {"0.0125", "s-ms prec-2-1", "12.5 ms"},
         {"2", "s-ms prec-2-1", "2.00 s"},
+        // A seconds precision alone: milliseconds keep none.
+        {"2", "s-ms prec-2", "2.00 s"},
+        {"0.25", "s-ms prec-2", "250 ms"},
+        // Too short to hold a precision, or not marked as one.
+        {"2", "s-ms prec-", "2.000 s"},
+        {"2", "s-ms precs2", "2.000 s"},
+        {"0.0126", "s-ms prec-2x1", "13 ms"},
+        {"2500", "ms-s prec-1-2", "2.5 s"},
+        {"0.25", "ms-s prec-1-2", "0.25 ms"},
         {"1500", "ms-s", "1.500 s"},
         {"12.7", "ms-s", "13 ms"},
         {"3.5", "dB", "3.5 dB"},
