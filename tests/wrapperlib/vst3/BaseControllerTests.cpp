@@ -586,6 +586,22 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
     }
 }
 
+// The host destroying an editor the object no longer holds is reported,
+// and so is a destroyed editor the host does not name; nothing else
+// changes.
+TEST_F(BaseControllerTest, DestroyingAnEditorTheObjectDoesNotHoldIsReported)
+{
+    ControllerHandle plugin(true);
+    Velkaro::Testing::TempRoot logRoot("tavorin-editor-lines");
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    ASSERT_EQ(plugin->GetPlugView(), nullptr);
+    plugin->editorDestroyed(nullptr);
+    for (const char* text : {"inView is null", "mPlugView already destroyed and null"})
+        EXPECT_TRUE(log.Contains("gui", "error", text)) << text;
+    EXPECT_FALSE(log.Contains("gui", "warning", "mPlugView != null but inView == null"));
+    EXPECT_EQ(plugin->GetPlugView(), nullptr);
+}
+
 // Only the exact mark "1" restores a modified preset; any other text, or a
 // state without the mark, restores it unmodified.
 TEST_F(BaseControllerTest, OnlyTheMarkOneRestoresAModifiedPreset)

@@ -81,7 +81,10 @@ int32_t RoutingInstrument()
 class RoutingController final : public Velkaro::WrapperLib::BaseController
 {
 protected:
-    bool LoadContents() override { return GetDescriptorProxy().SetInstrumentIndexForSlot(0, RoutingInstrument()); }
+    bool LoadContents() override
+    {
+        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, RoutingInstrument());
+    }
 };
 
 class ControllerRouting : public ::testing::Test
