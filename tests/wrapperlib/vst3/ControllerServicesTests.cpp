@@ -180,5 +180,30 @@ TEST(ControllerServices, ParamNamesFileIsNamedAfterTheInstrumentRow)
     }
 }
 
+// The version the GUI's resources are checked against, and what the user
+// reads when they differ: three advice lines, each but the last ending in a
+// line feed.
+TEST(ControllerServices, AVersionMismatchNamesBothVersionsAndGivesThreeAdviceLines)
+{
+    EXPECT_EQ(WrapperLib::BaseController::GetPluginVersion(), "1.1.0.1552");
+    const std::string message =
+        WrapperLib::BaseController::MakeVersionMismatchMessage("1.1.0.1552", "1.1.0.1551");
+    const std::string head = "The instrument version (1.1.0.1552) does not match its resources version "
+                             "(1.1.0.1551).\n\nTo resolve this issue:\n";
+    ASSERT_EQ(message.compare(0, head.size(), head), 0) << message;
+    std::vector<std::string> advice;
+    for (std::size_t at = head.size(); at < message.size();)
+    {
+        const std::size_t end = message.find('\n', at);
+        advice.push_back(message.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? message.size() : end + 1;
+    }
+    ASSERT_EQ(advice.size(), 3u) << message;
+    for (const std::string& line : advice)
+        EXPECT_EQ(line.rfind("- ", 0), 0u) << line;
+    EXPECT_EQ(advice[1], "- Make sure the VST paths matches the plugin folder defined in your DAW.");
+    EXPECT_NE(message.back(), '\n');
+}
+
 } // namespace
 } // namespace Velkaro::Testing
