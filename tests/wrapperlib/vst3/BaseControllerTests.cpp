@@ -934,6 +934,25 @@ TEST_F(BaseControllerTest, TheLookAndFeelIsTheDefaultWhileAnyInstanceLives)
     EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::PeekInstance(), nullptr);
 }
 
+// The toolkit is shared by the instances of the process: the first to
+// start says it sets it up, a later one that it is already there, and each
+// terminate how many instances still run.
+TEST_F(BaseControllerTest, StartingAndStoppingInstancesSayHowManyShareTheToolkit)
+{
+    ASSERT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), 0u);
+    Velkaro::Testing::TempRoot logRoot("tavorin-toolkit-lines");
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ngui notice\n");
+    ControllerHandle first(true);
+    EXPECT_TRUE(log.Contains("gui", "notice", "JUCE INITIALIZE GUI"));
+    ControllerHandle second(true);
+    EXPECT_TRUE(log.Contains("gui", "error", "JUCE already initialized, 1 running."));
+    ASSERT_EQ(second->terminate(), Steinberg::kResultOk);
+    EXPECT_TRUE(log.Contains("gui", "error", "JUCE shutdowned asked, still 1 running."));
+    EXPECT_FALSE(log.Contains("gui", "notice", "JUCE SHUTDOWN GUI"));
+    ASSERT_EQ(first->terminate(), Steinberg::kResultOk);
+    EXPECT_TRUE(log.Contains("gui", "notice", "JUCE SHUTDOWN GUI 0 instance"));
+}
+
 TEST_F(BaseControllerTest, DestroyingWithoutTerminateLeavesNoLiveEntry)
 {
     auto* controller = new FixtureController();
