@@ -119,8 +119,8 @@ TEST_F(ControllerSelectionState, ARestoredStateSelectsTheControllerItNames)
     {
         Instance first;
         ParamValue choice(c.chosen);
-        ASSERT_TRUE(
-            first.plugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, first.IdOf("MIDI Controller"), choice));
+        ASSERT_TRUE(first.plugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin,
+                                                first.IdOf("MIDI Controller"), choice));
         Steinberg::MemoryStream saved;
         ASSERT_EQ(first.plugin->getComponentSideState(&saved), Steinberg::kResultOk);
 
