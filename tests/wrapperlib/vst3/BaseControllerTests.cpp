@@ -523,6 +523,36 @@ TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters
     EXPECT_EQ(StateOf(*third.controller), StateOf(*second.controller)) << "a normalised state stays as it is";
 }
 
+// A state names the present preset, unless its name or its pack is empty:
+// then both read "STATE".
+TEST_F(BaseControllerTest, AStateOfAPresetWithoutNameOrPackIsNamedState)
+{
+    const struct
+    {
+        const char* name;
+        const char* pack;
+        const char* writtenName;
+        const char* writtenPack;
+    } cases[] = {
+        {"", "", "STATE", "STATE"},
+        {"Lead", "", "STATE", "STATE"},
+        {"", "Factory", "STATE", "STATE"},
+        {"Lead", "Factory", "Lead", "Factory"},
+    };
+    for (const auto& c : cases)
+    {
+        ControllerHandle plugin(true);
+        ASSERT_NE(plugin->GetPresetManager(), nullptr);
+        auto& current = plugin->GetPresetManager()->GetCurrentPresetRef().mId;
+        current.mName = c.name;
+        current.mPackName = c.pack;
+        Velkaro::JuceVelkaroLib::PresetData written;
+        Velkaro::JuceVelkaroLib::ReadPresetDataFromString(written, StateOf(*plugin.controller));
+        EXPECT_EQ(written.mId.mName, c.writtenName) << c.name << "/" << c.pack;
+        EXPECT_EQ(written.mId.mPackName, c.writtenPack) << c.name << "/" << c.pack;
+    }
+}
+
 // Code that only reads values sees them by id through the modifier base: a
 // float as its 4 bytes, a data value as its own bytes, an unknown id as -1
 // or no bytes (the changed flag of a value read is then left alone).
