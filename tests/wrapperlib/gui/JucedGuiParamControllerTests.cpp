@@ -43,6 +43,15 @@ TEST(JucedGuiParamController, TimeUnitsPickSecondsOrMillisecondsAndOtherUnitsFol
         // milliseconds.
         {"0.0125", "s-ms prec-2-1", "12.5 ms"},
         {"2", "s-ms prec-2-1", "2.00 s"},
+        // A seconds precision alone: milliseconds keep none.
+        {"2", "s-ms prec-2", "2.00 s"},
+        {"0.25", "s-ms prec-2", "250 ms"},
+        // Too short to hold a precision, or not marked as one.
+        {"2", "s-ms prec-", "2.000 s"},
+        {"2", "s-ms precs2", "2.000 s"},
+        {"0.0126", "s-ms prec-2x1", "13 ms"},
+        {"2500", "ms-s prec-1-2", "2.5 s"},
+        {"0.25", "ms-s prec-1-2", "0.25 ms"},
         {"1500", "ms-s", "1.500 s"},
         {"12.7", "ms-s", "13 ms"},
         {"3.5", "dB", "3.5 dB"},
@@ -64,11 +73,13 @@ TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
     {
         float value;
         const char* item;
-    } cases[] = {{0.0f, "Saw"}, {0.3f, "Square"}, {0.999f, "Noise"}, {1.0f, "Noise"}};
+        int index;
+    } cases[] = {{0.0f, "Saw", 0}, {0.3f, "Square", 1}, {0.999f, "Noise", 3}, {1.0f, "Noise", 3}};
     for (const auto& c : cases)
     {
         wave.SetValue(false, c.value);
         EXPECT_EQ(wave.GetValueText(), c.item) << c.value;
+        EXPECT_EQ(wave.GetItemIndex(), c.index) << c.value;
     }
     EXPECT_EQ(wave.GetItemCount(), 4);
 }
@@ -325,6 +336,29 @@ TEST(JucedGuiParamController, AMacroParameterMovedByAControllerDrivesTheNotified
     SetLearnMode(*plugin.controller, true);
     EXPECT_TRUE(volume.OnControlClicked(false, false));
     EXPECT_EQ(plugin->MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(FixtureIds::kWave));
+}
+
+// While macros are being assigned, a click on a widget that drives a macro
+// parameter is refused; a widget without one takes the click when its
+// parameter can be a macro's target.
+TEST(JucedGuiParamController, InMacroAssignModeAWidgetWithAMacroRefusesTheClick)
+{
+    ControllerHandle plugin(true);
+    PluginControllers generator(*plugin.controller);
+    TwoParamView view(generator);
+    view.SetMacroParamId(FixtureIds::kWave);
+    JuceVelkaroLib::DeclarativeUI::IParameterController& withMacro = *view.GetBinding(0).controller;
+    JucedGuiParamController plain(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+                                  plugin->GetParamMappingMgr());
+    std::uint32_t mapMode = 0;
+    ASSERT_TRUE(plugin->GetDescriptorProxy().FindFullParamIdByName(0, "MapAssignModeOn", mapMode));
+    for (const bool on : {false, true})
+    {
+        WrapperLib::ParamValue value(on ? 1.0f : 0.0f);
+        plugin->SetParamValue(WrapperLib::InternalOrigin, mapMode, value);
+        EXPECT_FALSE(withMacro.OnControlClicked(false, false)) << on;
+        EXPECT_EQ(plain.OnControlClicked(false, false), on);
+    }
 }
 
 // The controller asks its view only for the number the view writes itself.

@@ -11,10 +11,16 @@
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
 
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace Velkaro::Testing
 {
@@ -73,6 +79,64 @@ TEST(JucedUIBuilder, NamesResolveInTheSlotAndAStrictBuildRefusesAnUnknownOne)
                 }
             }
         });
+}
+
+// The parameter list: one padded line per parameter, its items below it,
+// host-visible parameters first; the MIDI controller helpers only when
+// asked for all.
+TEST(JucedUIBuilder, TheParameterListNamesEveryParameterWithItsIdAndValue)
+{
+    ControllerHandle plugin(true);
+    TempRoot root("tavorin-param-list");
+    LogCapture log(root.GetPath(), "LogInRelease 1\ngui notice\n");
+    const std::string path = (root.GetPath() / "param.txt").string();
+    const auto lines = [&]
+    {
+        std::vector<std::string> read;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            read.push_back(line);
+        return read;
+    };
+    const auto helpers = [](const std::vector<std::string>& read)
+    {
+        return std::count_if(read.begin(), read.end(),
+                             [](const std::string& l)
+                             { return l.find("MIDI CC helper ") != std::string::npos; });
+    };
+    std::vector<std::string> some;
+    std::vector<std::string> all;
+    RunOnMessageThread(
+        [&]
+        {
+            JucedViewComp view;
+            JucedUIBuilder builder(*plugin.controller, plugin->GetDescriptorProxy(),
+                                   plugin->GetParamMappingMgr(), plugin->GetGuiElementRegistry(), &view, 0);
+            builder.DumpParameterInfos(false, path);
+            some = lines();
+            builder.DumpParameterInfos(true, path);
+            all = lines();
+        });
+    ASSERT_GE(some.size(), 7u);
+    EXPECT_EQ(some[0], "Param: Volume               - Id:0      - Val: 0.8   ");
+    EXPECT_EQ(some[2], "Param: Wave                 - Id:2      - Val: 0     ");
+    const std::vector<std::string> items(some.begin() + 3, some.begin() + 7);
+    EXPECT_EQ(items,
+              (std::vector<std::string>{" ---- Saw", " ---- Square", " ---- Triangle", " ---- Noise"}));
+    EXPECT_EQ(helpers(some), 0);
+    EXPECT_EQ(helpers(all), 2080);
+    EXPECT_EQ(all.size(), some.size() + 2080);
+    const auto cpu =
+        std::find(some.begin(), some.end(), "Param: CPU                  - Id:2147483648 - Val: 0     ");
+    ASSERT_NE(cpu, some.end());
+    EXPECT_TRUE(std::all_of(
+        some.begin(), cpu, [](const std::string& l) { return l.find("Id:2147483648") == std::string::npos; }))
+        << "internal parameters come after the host-visible ones";
+    const auto internals =
+        std::count_if(cpu, some.end(), [](const std::string& l) { return l.rfind("Param: ", 0) == 0; });
+    EXPECT_EQ(static_cast<std::size_t>(internals), plugin->GetDescriptorProxy().GetInternalParamCount(0));
+    for (const char* text : {"Parameters Infos", "Parameters Infos Done"})
+        EXPECT_TRUE(log.Contains("gui", "notice", text)) << text;
 }
 
 } // namespace

@@ -523,6 +523,36 @@ TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters
     EXPECT_EQ(StateOf(*third.controller), StateOf(*second.controller)) << "a normalised state stays as it is";
 }
 
+// A state names the present preset, unless its name or its pack is empty:
+// then both read "STATE".
+TEST_F(BaseControllerTest, AStateOfAPresetWithoutNameOrPackIsNamedState)
+{
+    const struct
+    {
+        const char* name;
+        const char* pack;
+        const char* writtenName;
+        const char* writtenPack;
+    } cases[] = {
+        {"", "", "STATE", "STATE"},
+        {"Lead", "", "STATE", "STATE"},
+        {"", "Factory", "STATE", "STATE"},
+        {"Lead", "Factory", "Lead", "Factory"},
+    };
+    for (const auto& c : cases)
+    {
+        ControllerHandle plugin(true);
+        ASSERT_NE(plugin->GetPresetManager(), nullptr);
+        auto& current = plugin->GetPresetManager()->GetCurrentPresetRef().mId;
+        current.mName = c.name;
+        current.mPackName = c.pack;
+        Velkaro::JuceVelkaroLib::PresetData written;
+        Velkaro::JuceVelkaroLib::ReadPresetDataFromString(written, StateOf(*plugin.controller));
+        EXPECT_EQ(written.mId.mName, c.writtenName) << c.name << "/" << c.pack;
+        EXPECT_EQ(written.mId.mPackName, c.writtenPack) << c.name << "/" << c.pack;
+    }
+}
+
 // Code that only reads values sees them by id through the modifier base: a
 // float as its 4 bytes, a data value as its own bytes, an unknown id as -1
 // or no bytes (the changed flag of a value read is then left alone).
@@ -583,6 +613,53 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
         second->SetPresetModified(!modified);
         ASSERT_EQ(SetStateFrom(*second.controller, StateOf(*first.controller)), Steinberg::kResultOk);
         EXPECT_EQ(second->IsPresetModified(), modified);
+    }
+}
+
+// The host destroying an editor the object no longer holds is reported,
+// and so is a destroyed editor the host does not name; nothing else
+// changes.
+TEST_F(BaseControllerTest, DestroyingAnEditorTheObjectDoesNotHoldIsReported)
+{
+    ControllerHandle plugin(true);
+    Velkaro::Testing::TempRoot logRoot("tavorin-editor-lines");
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ngui debug\n");
+    ASSERT_EQ(plugin->GetPlugView(), nullptr);
+    plugin->editorDestroyed(nullptr);
+    for (const char* text : {"inView is null", "mPlugView already destroyed and null"})
+        EXPECT_TRUE(log.Contains("gui", "error", text)) << text;
+    EXPECT_FALSE(log.Contains("gui", "warning", "mPlugView != null but inView == null"));
+    EXPECT_EQ(plugin->GetPlugView(), nullptr);
+}
+
+// Only the exact mark "1" restores a modified preset; any other text, or a
+// state without the mark, restores it unmodified.
+TEST_F(BaseControllerTest, OnlyTheMarkOneRestoresAModifiedPreset)
+{
+    ControllerHandle first(true);
+    first->SetPresetModified(true);
+    const std::string state = StateOf(*first.controller);
+    ASSERT_FALSE(state.empty());
+    const struct
+    {
+        const char* mark; // nullptr: the key is left out
+        bool modified;
+    } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"true", false}, {"", false}, {nullptr, false}};
+    for (const auto& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::PresetData data;
+        Velkaro::JuceVelkaroLib::ReadPresetDataFromString(data, state);
+        ASSERT_EQ(data.mStringValues.count("__STATE__RESERVED__MODIFIED"), 1u);
+        if (c.mark == nullptr)
+            data.mStringValues.erase("__STATE__RESERVED__MODIFIED");
+        else
+            data.mStringValues["__STATE__RESERVED__MODIFIED"] = c.mark;
+        ControllerHandle second(true);
+        second->SetPresetModified(!c.modified);
+        ASSERT_EQ(SetStateFrom(*second.controller, Velkaro::JuceVelkaroLib::WritePresetDataToString(data)),
+                  Steinberg::kResultOk)
+            << (c.mark ? c.mark : "no mark");
+        EXPECT_EQ(second->IsPresetModified(), c.modified) << (c.mark ? c.mark : "no mark");
     }
 }
 
@@ -885,6 +962,25 @@ TEST_F(BaseControllerTest, TheLookAndFeelIsTheDefaultWhileAnyInstanceLives)
     EXPECT_FALSE(isDefault());
     EXPECT_EQ(CSingleton<VLookAndFeel>::PeekInstance(), nullptr);
     EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::PeekInstance(), nullptr);
+}
+
+// The toolkit is shared by the instances of the process: the first to
+// start says it sets it up, a later one that it is already there, and each
+// terminate how many instances still run.
+TEST_F(BaseControllerTest, StartingAndStoppingInstancesSayHowManyShareTheToolkit)
+{
+    ASSERT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), 0u);
+    Velkaro::Testing::TempRoot logRoot("tavorin-toolkit-lines");
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ngui notice\n");
+    ControllerHandle first(true);
+    EXPECT_TRUE(log.Contains("gui", "notice", "JUCE INITIALIZE GUI"));
+    ControllerHandle second(true);
+    EXPECT_TRUE(log.Contains("gui", "error", "JUCE already initialized, 1 running."));
+    ASSERT_EQ(second->terminate(), Steinberg::kResultOk);
+    EXPECT_TRUE(log.Contains("gui", "error", "JUCE shutdowned asked, still 1 running."));
+    EXPECT_FALSE(log.Contains("gui", "notice", "JUCE SHUTDOWN GUI"));
+    ASSERT_EQ(first->terminate(), Steinberg::kResultOk);
+    EXPECT_TRUE(log.Contains("gui", "notice", "JUCE SHUTDOWN GUI 0 instance"));
 }
 
 TEST_F(BaseControllerTest, DestroyingWithoutTerminateLeavesNoLiveEntry)

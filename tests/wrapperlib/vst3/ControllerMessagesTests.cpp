@@ -132,6 +132,53 @@ TEST_F(ControllerMessages, APresetLoadRefreshesOnlyWhatPresetsCarry)
     EXPECT_EQ(mListener.mLastSource.load(), static_cast<int>(WrapperLib::InternalOrigin));
 }
 
+// A host-visible parameter whose load is optimised away is refreshed for
+// reasons 1 and 4 only once its value has changed; any other reason
+// refreshes it whatever its value.
+TEST_F(ControllerMessages, RefreshesLeaveOutIgnoredParametersAndOptimisedOnesUntilChanged)
+{
+    auto& descriptor = mPlugin->GetDescriptorProxy().GetDescriptor(Ids::kCutoff);
+    struct Restore
+    {
+        WrapperLib::ParamDescriptor& descriptor;
+        decltype(descriptor.mOptimizeLoad) optimize;
+        decltype(descriptor.mIgnoreOnLoad) ignore;
+        ~Restore()
+        {
+            descriptor.mOptimizeLoad = optimize;
+            descriptor.mIgnoreOnLoad = ignore;
+        }
+    } restore{descriptor, descriptor.mOptimizeLoad, descriptor.mIgnoreOnLoad};
+    descriptor.mOptimizeLoad = 1;
+    ASSERT_TRUE(descriptor.mSavedInPreset);
+    const struct
+    {
+        bool changed;
+        std::int32_t reason;
+        int calls;
+    } cases[] = {{false, 1, 0}, {false, 4, 0}, {false, 2, 1}, {true, 1, 1}, {true, 4, 1}, {true, 2, 1}};
+    for (const auto& c : cases)
+    {
+        if (c.changed)
+        {
+            WrapperLib::ParamValue moved(0.25f);
+            ASSERT_TRUE(mPlugin->SetParamValue(WrapperLib::HostOrigin, Ids::kCutoff, moved));
+        }
+        ASSERT_EQ(mPlugin->GetParameterById(Ids::kCutoff)->HasChanged(), c.changed);
+        mListener.mCalls.store(0);
+        mPlugin->RefreshSlotParameters(0, c.reason);
+        EXPECT_EQ(mListener.mCalls.load(), c.calls) << "reason " << c.reason << " changed " << c.changed;
+    }
+    // A parameter that loads ignore is refreshed for no reason.
+    descriptor.mIgnoreOnLoad = 1;
+    for (const std::int32_t reason : {1, 2, 4})
+    {
+        mListener.mCalls.store(0);
+        mPlugin->RefreshSlotParameters(0, reason);
+        EXPECT_EQ(mListener.mCalls.load(), 0) << "ignored on load, reason " << reason;
+    }
+}
+
 // Both events queue before the message thread reaches either: the load's
 // refresh, which leaves out what presets do not carry, must not take the
 // ordinary event's refresh with it.

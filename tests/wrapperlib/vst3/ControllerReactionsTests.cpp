@@ -350,6 +350,21 @@ const KeyLightCase kKeyLights[] = {
      {{"Grey Keys", 1.0f}, {"Bass On/Off", 1.0f}},
      {{0, 20, 17}, {21, 59, 1}, {60, 108, 6}, {109, 127, 17}}},
     {"NoteColour", {{"NoteColor6", 3.7f}}, {{5, 5, 3}}},
+    // Any split mode other than 0 splits.
+    {"SplitModeBelowHalf", {{"Split Point", 0.5f}, {"Split Mode", 0.25f}}, {{0, 63, 1}, {64, 127, 6}}},
+    {"BassWithoutGreyKeys",
+     {{"Grey Keys", 0.0f}, {"Bass On/Off", 1.0f}},
+     {{0, 20, 17}, {21, 47, 1}, {48, 108, 6}, {109, 127, 17}}},
+    {"BassOff", {{"Grey Keys", 1.0f}, {"Bass On/Off", 0.0f}}, {{0, 20, 17}, {21, 108, 16}, {109, 127, 17}}},
+    // An upper split below the bass keys: the upper zone starts at them.
+    {"BassModeWithALowUpperSplit",
+     {{"Lower Split", 0.3f}, {"Upper Split", 0.2f}, {"MIDI Mode", 0.25f}},
+     {{0, 35, 17}, {36, 84, 6}, {85, 127, 17}}},
+    {"PedalMode", {{"MIDI Mode", 0.5f}}, {{0, 35, 17}, {36, 48, 10}, {49, 127, 17}}},
+    {"WholeRangeModeAtTheTop", {{"MIDI Mode", 1.0f}}, {{0, 35, 17}, {36, 84, 6}, {85, 127, 17}}},
+    {"WholeRangeModeAtTheBottom",
+     {{"MIDI Mode", 0.5f}, {"MIDI Mode", 0.0f}},
+     {{0, 35, 17}, {36, 84, 6}, {85, 127, 17}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Nks, ControllerKeyLights, testing::ValuesIn(kKeyLights),

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -149,6 +150,59 @@ TEST(ControllerServices, ParamNamesAreWrittenForExistingSlotsOnly)
     ASSERT_NE(firstInternal, lines.end());
     EXPECT_TRUE(std::all_of(lines.begin(), firstInternal,
                             [](const std::string& l) { return l.rfind("[VST] ", 0) == 0; }));
+}
+
+// The file takes the name column of the instrument's row, without the
+// suffix and generation number its display name adds.
+TEST(ControllerServices, ParamNamesFileIsNamedAfterTheInstrumentRow)
+{
+    ControllerHandle plugin(true);
+    std::string desktop;
+    ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Desktop, desktop));
+    const struct
+    {
+        std::int32_t instrument;
+        const char* file;
+    } cases[] = {
+        {26, "Velkaro Voices_ParamNames.txt"},
+        {60, "Brimsel_ParamNames.txt"},
+        {67, "_ParamNames.txt"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = desktop + "/" + c.file;
+        std::remove(path.c_str());
+        plugin->GetSlot(0).mInstrumentId = c.instrument;
+        ASSERT_TRUE(plugin->DumpParamNames(0)) << c.instrument;
+        std::ifstream in(path);
+        std::string first;
+        EXPECT_TRUE(in && std::getline(in, first) && first == "[VST] Volume") << c.instrument << " " << path;
+    }
+}
+
+// The version the GUI's resources are checked against, and what the user
+// reads when they differ: three advice lines, each but the last ending in a
+// line feed.
+TEST(ControllerServices, AVersionMismatchNamesBothVersionsAndGivesThreeAdviceLines)
+{
+    EXPECT_EQ(WrapperLib::BaseController::GetPluginVersion(), "1.1.0.1552");
+    const std::string message =
+        WrapperLib::BaseController::MakeVersionMismatchMessage("1.1.0.1552", "1.1.0.1551");
+    const std::string head = "The instrument version (1.1.0.1552) does not match its resources version "
+                             "(1.1.0.1551).\n\nTo resolve this issue:\n";
+    ASSERT_EQ(message.compare(0, head.size(), head), 0) << message;
+    std::vector<std::string> advice;
+    for (std::size_t at = head.size(); at < message.size();)
+    {
+        const std::size_t end = message.find('\n', at);
+        advice.push_back(message.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? message.size() : end + 1;
+    }
+    ASSERT_EQ(advice.size(), 3u) << message;
+    for (const std::string& line : advice)
+        EXPECT_EQ(line.rfind("- ", 0), 0u) << line;
+    EXPECT_EQ(advice[1], "- Make sure the VST paths matches the plugin folder defined in your DAW.");
+    EXPECT_NE(message.back(), '\n');
 }
 
 } // namespace

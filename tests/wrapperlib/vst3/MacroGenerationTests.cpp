@@ -321,4 +321,35 @@ TEST_F(MacroGenerationTest, TheFirstMacroTakesWhatAPartsHardwareControlDrives)
     }
 }
 
+// Every macro "Macro Edited" lists must have a destination, in either of
+// its rows, for all of them to count as mapped.
+TEST_F(MacroGenerationTest, AllMacrosAreMappedOnlyWhenEachListedMacroHasADestination)
+{
+    struct Case
+    {
+        std::vector<int> mappedRows; // per macro: 0 none, else the row holding a destination
+        bool allMapped;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, false}, {{1, 1, 1, 0, 1}, false}, {{1, 2, 1, 1, 0}, false},
+        {{0, 1, 1, 1, 1}, false}, {{1, 2, 1, 2, 1}, true},
+    };
+    const int32_t none = -1;
+    const int32_t destination = 0;
+    for (const Case& c : cases)
+    {
+        for (int n = 1; n <= kNamedMacroCount; ++n)
+            for (int row = 1; row <= 2; ++row)
+            {
+                ParamValue value(row == c.mappedRows[static_cast<std::size_t>(n - 1)] ? &destination : &none,
+                                 sizeof none);
+                mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin,
+                                       IdOf("Macro" + std::to_string(n) + "_Mapped" + std::to_string(row)),
+                                       value);
+            }
+        Velkaro::WrapperLib::IBaseController& controller = *mPlugin;
+        EXPECT_EQ(controller.AreAllMacrosMapped(), c.allMapped) << testing::PrintToString(c.mappedRows);
+    }
+}
+
 } // namespace

@@ -53,10 +53,12 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
         return false;
     std::string desktop;
     GetSpecialFolder(SpecialFolder::Desktop, desktop);
+    // The file is named after the instrument's row of the table, not its
+    // display name: one file per instrument whatever its generation.
     const auto instrument = mSlots[slot].mInstrumentId;
     const std::string path =
         desktop + "/" +
-        (instrument >= 0 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrument))
+        (instrument >= 0 ? JuceVelkaroLib::GetInstrumentRowName(static_cast<std::uint32_t>(instrument))
                          : std::string()) +
         "_ParamNames.txt";
     std::ofstream out(path, std::ios::trunc);

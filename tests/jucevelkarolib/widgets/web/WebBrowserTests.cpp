@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,34 @@ TEST_F(WebBrowserTest, ShowsLoadingUntilAPageCoversIt)
     EXPECT_EQ(web->HasEmbeddedBrowser(), WebBrowser::HasWebEngine());
     web->setVisible(false);
     EXPECT_FALSE(web->HasEmbeddedBrowser());
+}
+
+// The two page signals are there by their names whether or not this build
+// has a web engine; each carries the address of its page.
+TEST_F(WebBrowserTest, PageSignalsCarryTheAddressUnderTheirNames)
+{
+    WebBrowser* web = BuildBrowser(R"(url="about:blank" hide="1")");
+    ASSERT_NE(web, nullptr);
+    const struct
+    {
+        const char* signal;
+        bool started;
+    } cases[] = {{"newurl", true}, {"newurlfinished", false}};
+    for (const auto& c : cases)
+    {
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(web->GetSignal(c.signal, entry)) << c.signal;
+        std::vector<std::string> heard;
+        auto* signal = boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value);
+        ASSERT_NE(signal, nullptr) << c.signal;
+        const boost::signals2::scoped_connection connection =
+            signal->connect([&heard](const std::string& url) { heard.push_back(url); });
+        if (c.started)
+            web->OnPageStarted("file:///tmp/page.html");
+        else
+            web->OnPageFinished("file:///tmp/page.html");
+        EXPECT_EQ(heard, std::vector<std::string>{"file:///tmp/page.html"}) << c.signal;
+    }
 }
 
 TEST_F(WebBrowserTest, EmbeddedBrowserLivesWhileVisible)
