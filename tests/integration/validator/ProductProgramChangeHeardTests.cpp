@@ -284,6 +284,9 @@ struct SValuesAfterRow
     // The blocks come at real time, so the plug-in's message thread and
     // timers run between them as under a real-time host.
     bool mPaced = false;
+    // A chord struck in the block right after the flood plays the last
+    // program as a fresh load of it plays, settled.
+    bool mChordRightAfter = false;
 };
 
 void PrintTo(const SValuesAfterRow& row, std::ostream* os)
@@ -421,6 +424,9 @@ struct SFloodRow
     // The blocks come at real time, so the plug-in's message thread and
     // timers run between them as under a real-time host.
     bool mPaced = false;
+    // A chord struck in the block right after the flood plays the last
+    // program as a fresh load of it plays, settled.
+    bool mChordRightAfter = false;
 };
 
 // Runs the host's audio work on a thread of its own while this thread (the
@@ -467,13 +473,14 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
     constexpr int kInit = 5;
     std::map<std::string, std::string> fresh;
     std::map<std::string, std::string> freshTexts;
+    double freshChord = 0.0;
     {
         CVst3Instance reference;
         if (row.mLast == kInit)
             ASSERT_TRUE(reference.Start(kRate, kBlock));
         else
             ASSERT_TRUE(LoadOffline(reference, row.mLast));
-        SettledChordLevel(reference);
+        freshChord = SettledChordLevel(reference);
         const CStateText state(reference.GetState());
         fresh = state.Numbers();
         freshTexts = state.Texts();
@@ -490,6 +497,7 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
     const SProgramParam program = ProgramParamOf(instance);
     instance.PaceAtRealTime(row.mPaced);
     bool ended = false;
+    double chordRightAfter = 0.0;
     WhileTheHostRuns(
         host.get(), row.mLoop,
         [&]
@@ -501,6 +509,8 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
                     HostSetsProgram(instance, program, index);
                 instance.Render(kBlock, kBlock, {}, {{program.mId, 100, program.ValueOf(index)}});
             }
+            if (row.mChordRightAfter)
+                chordRightAfter = ChordLevel(instance);
             ended = Velkaro::Testing::WaitUntil(
                 [&]
                 {
@@ -512,6 +522,12 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
                 SettledChordLevel(instance);
         });
     ASSERT_TRUE(ended) << "the flood does not end on program " << row.mLast;
+    if (row.mChordRightAfter)
+    {
+        EXPECT_NEAR(chordRightAfter, freshChord, 0.5)
+            << "the chord right after the flood plays " << chordRightAfter << " dB, a fresh load "
+            << freshChord << " dB";
+    }
     const CStateText state(instance.GetState());
     ASSERT_TRUE(state.IsValid());
     std::vector<std::string> differing;
@@ -541,7 +557,8 @@ INSTANTIATE_TEST_SUITE_P(
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWhileTheHostPumpsItsLoop", 5, false, Loop::kPumped},
         SFloodRow{"InTheBlocksWithALoopNeverPumped", kLouderProgram, false, Loop::kNeverPumped},
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped},
-        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true}),
+        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true,
+                  true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host changes from the start-up program to one that plays a factory

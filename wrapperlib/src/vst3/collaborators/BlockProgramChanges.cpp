@@ -77,6 +77,25 @@ void BlockProgramChanges::KeepHostValuesAfterProgramChange(Vst::IParameterChange
     }
 }
 
+bool BlockProgramChanges::HasHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from) const noexcept
+{
+    if (changes == nullptr)
+        return false;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || mPrograms.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from)
+            return true;
+    }
+    return false;
+}
+
 void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,
                                                            const Change& change) noexcept
 {

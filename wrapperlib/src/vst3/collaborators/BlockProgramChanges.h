@@ -56,6 +56,9 @@ public:
     // load.
     void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
                                           std::uint64_t request) noexcept;
+    // Real time: whether a block sets host values (other than programs)
+    // from frame `from` on.
+    bool HasHostValuesFrom(Steinberg::Vst::IParameterChanges* changes, std::int32_t from) const noexcept;
     // Real time: a block that comes while a program change waits for its
     // load keeps its host values for it.
     void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
