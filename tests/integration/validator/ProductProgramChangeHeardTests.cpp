@@ -284,9 +284,6 @@ struct SValuesAfterRow
     // The blocks come at real time, so the plug-in's message thread and
     // timers run between them as under a real-time host.
     bool mPaced = false;
-    // A chord struck in the block right after the flood plays the last
-    // program as a fresh load of it plays, settled.
-    bool mChordRightAfter = false;
 };
 
 void PrintTo(const SValuesAfterRow& row, std::ostream* os)
@@ -404,10 +401,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A host sends 100 program changes one block apart, to the controller and
 // in its blocks or in its blocks only (as sample-accurate points): the
 // instance ends on the last, its state as a fresh load of that program
-// writes it (the start-up program's: as a fresh instance writes it). The
-// host keeps its own message loop, or offers the plug-in its run loop and
-// renders on an audio thread of its own while its UI thread pumps the loop
-// or never does.
+// writes it (the start-up program's: as a fresh instance writes it), and a
+// chord struck in the block right after the flood plays it as a settled
+// fresh load does, whether the flood comes as the instance starts (its
+// first changes before its programs are prepared) or after it played a
+// while. The host keeps its own message loop, or offers the plug-in its run
+// loop and renders on an audio thread of its own while its UI thread pumps
+// the loop or never does.
 enum class Loop
 {
     kThePlugInsOwn,
@@ -427,6 +427,9 @@ struct SFloodRow
     // A chord struck in the block right after the flood plays the last
     // program as a fresh load of it plays, settled.
     bool mChordRightAfter = false;
+    // Seconds the instance plays before the flood (its programs are
+    // prepared by then).
+    double mPlayedFirst = 0.0;
 };
 
 // Runs the host's audio work on a thread of its own while this thread (the
@@ -496,6 +499,8 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
     }
     const SProgramParam program = ProgramParamOf(instance);
     instance.PaceAtRealTime(row.mPaced);
+    if (row.mPlayedFirst > 0.0)
+        instance.Render(HeardNotes::Frame(row.mPlayedFirst), kBlock, {});
     bool ended = false;
     double chordRightAfter = 0.0;
     WhileTheHostRuns(
@@ -558,7 +563,9 @@ INSTANTIATE_TEST_SUITE_P(
         SFloodRow{"InTheBlocksWithALoopNeverPumped", kLouderProgram, false, Loop::kNeverPumped},
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped},
         SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true,
-                  true}),
+                  true},
+        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgramAfterASecondOfPlaying", 5, false,
+                  Loop::kThePlugInsOwn, true, true, 1.0}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host changes from the start-up program to one that plays a factory
