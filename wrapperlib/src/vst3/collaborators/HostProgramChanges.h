@@ -261,8 +261,11 @@ public:
     // (a state replaces what they asked for).
     void DropAudioRequests()
     {
+        mDrops.fetch_add(1, std::memory_order_acq_rel);
         MarkServed(TakeAudioRequests([](std::uint32_t, float) {}));
     }
+    // Any thread: how many times DropAudioRequests dropped the requests.
+    std::uint64_t DropCount() const noexcept { return mDrops.load(std::memory_order_acquire); }
     // Host values a real-time block brings after a program change the
     // message thread has not loaded yet (in the change's block, those after
     // its frame): the load would replace them, so they are set again after
@@ -378,6 +381,7 @@ private:
     // writes its own before it reads the other's (0: none yet).
     std::atomic<std::uint64_t> mRoadLoad{0};
     std::atomic<std::uint64_t> mTakenOver{0};
+    std::atomic<std::uint64_t> mDrops{0};
     std::atomic<std::int32_t> mAudioChannelFilter{-1};
     std::atomic<bool> mFactoryListChooses{false};
     PreparedPrograms mPrepared;
