@@ -401,10 +401,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A host sends 100 program changes one block apart, to the controller and
 // in its blocks or in its blocks only (as sample-accurate points): the
 // instance ends on the last, its state as a fresh load of that program
-// writes it (the start-up program's: as a fresh instance writes it). The
-// host keeps its own message loop, or offers the plug-in its run loop and
-// renders on an audio thread of its own while its UI thread pumps the loop
-// or never does.
+// writes it (the start-up program's: as a fresh instance writes it), and a
+// chord struck in the block right after the flood plays it as a settled
+// fresh load does, whether the flood comes as the instance starts (its
+// first changes before its programs are prepared) or after it played a
+// while. The host keeps its own message loop, or offers the plug-in its run
+// loop and renders on an audio thread of its own while its UI thread pumps
+// the loop or never does.
 enum class Loop
 {
     kThePlugInsOwn,
@@ -421,6 +424,12 @@ struct SFloodRow
     // The blocks come at real time, so the plug-in's message thread and
     // timers run between them as under a real-time host.
     bool mPaced = false;
+    // A chord struck in the block right after the flood plays the last
+    // program as a fresh load of it plays, settled.
+    bool mChordRightAfter = false;
+    // Seconds the instance plays before the flood (its programs are
+    // prepared by then).
+    double mPlayedFirst = 0.0;
 };
 
 // Runs the host's audio work on a thread of its own while this thread (the
@@ -467,13 +476,14 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
     constexpr int kInit = 5;
     std::map<std::string, std::string> fresh;
     std::map<std::string, std::string> freshTexts;
+    double freshChord = 0.0;
     {
         CVst3Instance reference;
         if (row.mLast == kInit)
             ASSERT_TRUE(reference.Start(kRate, kBlock));
         else
             ASSERT_TRUE(LoadOffline(reference, row.mLast));
-        SettledChordLevel(reference);
+        freshChord = SettledChordLevel(reference);
         const CStateText state(reference.GetState());
         fresh = state.Numbers();
         freshTexts = state.Texts();
@@ -489,7 +499,10 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
     }
     const SProgramParam program = ProgramParamOf(instance);
     instance.PaceAtRealTime(row.mPaced);
+    if (row.mPlayedFirst > 0.0)
+        instance.Render(HeardNotes::Frame(row.mPlayedFirst), kBlock, {});
     bool ended = false;
+    double chordRightAfter = 0.0;
     WhileTheHostRuns(
         host.get(), row.mLoop,
         [&]
@@ -501,6 +514,8 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
                     HostSetsProgram(instance, program, index);
                 instance.Render(kBlock, kBlock, {}, {{program.mId, 100, program.ValueOf(index)}});
             }
+            if (row.mChordRightAfter)
+                chordRightAfter = ChordLevel(instance);
             ended = Velkaro::Testing::WaitUntil(
                 [&]
                 {
@@ -512,6 +527,12 @@ TEST_P(ProductProgramFlood, EndsOnItsLastProgram)
                 SettledChordLevel(instance);
         });
     ASSERT_TRUE(ended) << "the flood does not end on program " << row.mLast;
+    if (row.mChordRightAfter)
+    {
+        EXPECT_NEAR(chordRightAfter, freshChord, 0.5)
+            << "the chord right after the flood plays " << chordRightAfter << " dB, a fresh load "
+            << freshChord << " dB";
+    }
     const CStateText state(instance.GetState());
     ASSERT_TRUE(state.IsValid());
     std::vector<std::string> differing;
@@ -541,7 +562,10 @@ INSTANTIATE_TEST_SUITE_P(
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWhileTheHostPumpsItsLoop", 5, false, Loop::kPumped},
         SFloodRow{"InTheBlocksWithALoopNeverPumped", kLouderProgram, false, Loop::kNeverPumped},
         SFloodRow{"InTheBlocksEndingOnTheStartUpProgramWithALoopNeverPumped", 5, false, Loop::kNeverPumped},
-        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true}),
+        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true,
+                  true},
+        SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgramAfterASecondOfPlaying", 5, false,
+                  Loop::kThePlugInsOwn, true, true, 1.0}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host changes from the start-up program to one that plays a factory

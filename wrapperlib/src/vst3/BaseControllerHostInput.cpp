@@ -227,8 +227,11 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
     const bool changes = mProgramChanges.ChangesProgram(change.mTag, change.mValue);
     const std::uint64_t request = mProgramChanges.RequestFromAudio(
         change.mTag, change.mValue, change.mHeld ? change.mStamp : mHostValues.QueueStamp(), applied);
-    // A program the block handed the engine plays on through its load.
-    if (changes && !applied)
+    // A program the block handed the engine plays on through its load,
+    // and over the loads of the message thread's road it replaces.
+    if (applied)
+        mSilentUntilServed.store(0, std::memory_order_release);
+    else if (changes)
         mSilentUntilServed.store(request, std::memory_order_release);
     WakeEngineOutputTick(true);
     WakeProgramWorker();

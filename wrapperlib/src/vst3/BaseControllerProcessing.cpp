@@ -413,9 +413,24 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         // one the engine holds aside).
         const bool loading = mLoadingPreset.load(std::memory_order_acquire) &&
                              !mEngineHoldsLoad.load(std::memory_order_acquire);
-        if (const EngineProgram* program = mProgramChanges.PreparedFor(change.mTag, change.mValue);
-            program != nullptr && !loading && !IsApplyingState())
-            return RenderPreparedProgramChange(data, change, *program);
+        if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
+            program != nullptr && !IsApplyingState())
+        {
+            if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
+                return RenderPreparedProgramChange(data, change, *program);
+            // The load under way would land over the program, and a change
+            // of the message thread's road would follow it with a load of
+            // its own: the change waits for a block after that load (this
+            // block and those until then play the silence of that load).
+            // Host values after it would be set under it: those take the
+            // road.
+            if (!mBlockPrograms.HasHostValuesFrom(data.inputParameterChanges, change.mFrame))
+            {
+                mBlockPrograms.HoldForNextBlock(change.mTag, change.mValue,
+                                                change.mHeld ? change.mStamp : mHostValues.QueueStamp());
+                return mixer.Process(data, multiCore);
+            }
+        }
         const bool processed = mixer.Process(data, multiCore);
         // Kept before the request, under the number it will have: the load
         // may follow the request at once.

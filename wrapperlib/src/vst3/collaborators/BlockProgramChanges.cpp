@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -75,6 +76,37 @@ void BlockProgramChanges::KeepHostValuesAfterProgramChange(Vst::IParameterChange
             std::isfinite(value) && value >= 0.0 && value <= 1.0)
             mPrograms.KeepHostValue(queue->getParameterId(), static_cast<float>(value), request);
     }
+}
+
+void BlockProgramChanges::HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept
+{
+    mHeldChange = Change{tag, value, 0, true, stamp};
+    mHeldDrops = mPrograms.DropCount();
+}
+
+BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
+{
+    const Change held = std::exchange(mHeldChange, Change{});
+    return mPrograms.DropCount() == mHeldDrops ? held : Change{};
+}
+
+bool BlockProgramChanges::HasHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from) const noexcept
+{
+    if (changes == nullptr)
+        return false;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || mPrograms.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from)
+            return true;
+    }
+    return false;
 }
 
 void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,

@@ -56,6 +56,9 @@ public:
     // load.
     void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
                                           std::uint64_t request) noexcept;
+    // Real time: whether a block sets host values (other than programs)
+    // from frame `from` on.
+    bool HasHostValuesFrom(Steinberg::Vst::IParameterChanges* changes, std::int32_t from) const noexcept;
     // Real time: a block that comes while a program change waits for its
     // load keeps its host values for it.
     void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
@@ -65,12 +68,10 @@ public:
     // themselves (HostProgramChanges::PreparedFor): the next block plays it
     // from its first frame, as a change it carried there, unless it carries
     // one of its own. `stamp` marks the host values queued before it.
-    void HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept
-    {
-        mHeldChange = Change{tag, value, 0, true, stamp};
-    }
-    // Audio thread: the held change, taken (none when none is held).
-    Change TakeHeld() noexcept { return std::exchange(mHeldChange, Change{}); }
+    void HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept;
+    // Audio thread: the held change, taken (none when none is held, or when
+    // a state has dropped the program changes since it was held).
+    Change TakeHeld() noexcept;
 
 private:
     // A token of the thread that last rendered a real-time block (the
@@ -80,6 +81,7 @@ private:
     HostProgramChanges& mPrograms;
     // Audio thread only.
     Change mHeldChange;
+    std::uint64_t mHeldDrops = 0;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -120,13 +120,13 @@ std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float valu
     mRequestStamp.compare_exchange_strong(none, stamp, std::memory_order_acq_rel);
     // The audio thread alone makes requests: this one's number is known
     // before it is made.
-    if (!applied)
-        mRoadRequest.store(mRequested.load(std::memory_order_acquire) + 1, std::memory_order_release);
+    const std::uint64_t number = mRequested.load(std::memory_order_acquire) + 1;
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
     mLatestApplied.store(applied, std::memory_order_release);
+    mLatestNumber.store(number, std::memory_order_release);
     mAudioLatest.store((static_cast<std::uint64_t>(tag) << 32) | bits, std::memory_order_release);
-    if (!mAudioRequests.push(AudioRequest{tag, value, applied}))
+    if (!mAudioRequests.push(AudioRequest{tag, value, applied, number}))
         mAudioOverflow.store(true, std::memory_order_release);
     return mRequested.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
@@ -150,13 +150,9 @@ void HostProgramChanges::PublishAudioChoice(std::int32_t channelFilter)
     mFactoryListChooses.store(factoryList, std::memory_order_release);
 }
 
-const EngineProgram* HostProgramChanges::PreparedFor(std::uint32_t tag, float value) const noexcept
+const EngineProgram* HostProgramChanges::PreparedOnceLoaded(std::uint32_t tag, float value) const noexcept
 {
     if (!mFactoryListChooses.load(std::memory_order_acquire) || mBankSelected.load(std::memory_order_acquire))
-        return nullptr;
-    // A load of the message thread's road still to come (or under way)
-    // would land over the program handed over here.
-    if (PendingWaitsForLoad() || ServedCount() < mRoadRequest.load(std::memory_order_acquire))
         return nullptr;
     const std::int64_t first = mAudioFirstTag.load(std::memory_order_acquire);
     const std::int32_t filter = mAudioChannelFilter.load(std::memory_order_acquire);
@@ -166,6 +162,21 @@ const EngineProgram* HostProgramChanges::PreparedFor(std::uint32_t tag, float va
     if (!ChangesProgram(tag, value))
         return nullptr;
     return mPrepared.Find(ProgramNumberOfValue(value, mPrograms.size()));
+}
+
+bool HostProgramChanges::TakeOverRoad() noexcept
+{
+    // Each side announces itself before it looks at the other (both in one
+    // total order): of a road load and a program handed over at once, at
+    // least one sees the other, and never does neither give way.
+    mTakenOver.store(mRequested.load(std::memory_order_acquire) + 1, std::memory_order_seq_cst);
+    return mRoadLoad.load(std::memory_order_seq_cst) <= ServedCount();
+}
+
+bool HostProgramChanges::ClaimRoadLoad(std::uint64_t number) noexcept
+{
+    mRoadLoad.store(number, std::memory_order_seq_cst);
+    return mTakenOver.load(std::memory_order_seq_cst) <= number;
 }
 
 bool HostProgramChanges::ChangesProgram(std::uint32_t tag, float value) const noexcept

@@ -184,9 +184,36 @@ public:
     // Audio thread: the program a block's change on tag to value plays from
     // its frame on, handed to the engine by the block itself; null when the
     // change takes the message thread's road (a program not prepared yet, a
-    // playlist or a bank select choosing it, a load of that road still to
-    // come, a channel the filter leaves out or one not known yet).
-    const EngineProgram* PreparedFor(std::uint32_t tag, float value) const noexcept;
+    // playlist or a bank select choosing it, a load of that road under way,
+    // a channel the filter leaves out or one not known yet). Requests of
+    // that road the message thread has not begun to load do not stand in
+    // its way: the program handed over replaces them (TakeOverRoad).
+    const EngineProgram* PreparedFor(std::uint32_t tag, float value) const noexcept
+    {
+        return RoadLoadUnderWay() ? nullptr : PreparedOnceLoaded(tag, value);
+    }
+    // Audio thread: the program PreparedFor finds once no load of the
+    // message thread's road is under way.
+    const EngineProgram* PreparedOnceLoaded(std::uint32_t tag, float value) const noexcept;
+    // Any thread: a load of the message thread's road under way (or a
+    // change sent off the message thread, still to load), which would land
+    // over a program a block handed the engine.
+    bool RoadLoadUnderWay() const noexcept
+    {
+        return PendingWaitsForLoad() || mRoadLoad.load(std::memory_order_acquire) > ServedCount();
+    }
+    // Audio thread, right before its block hands the engine a program
+    // PreparedFor found: whether it may, so that no load of the message
+    // thread's road begun meanwhile lands over it; a road request that has
+    // not begun loading is then left unloaded (ClaimRoadLoad). Never
+    // allocates or locks.
+    bool TakeOverRoad() noexcept;
+    // Message thread, before it loads the last request it took (`number`)
+    // through its road: whether that load is still wanted, none of the
+    // blocks having handed the engine a later program in the meantime.
+    bool ClaimRoadLoad(std::uint64_t number) noexcept;
+    // The number of the last request TakeAudioRequests handed on.
+    std::uint64_t LastTakenNumber() const noexcept { return mLastTakenNumber; }
     PreparedPrograms& Prepared() noexcept { return mPrepared; }
     // Message thread: what PreparedFor needs to know of the message
     // thread's side: the MIDI channel filter's index (0: every channel), and
@@ -213,6 +240,7 @@ public:
         while (mAudioRequests.pop(request))
         {
             mLastTakenApplied = request.mApplied;
+            mLastTakenNumber = request.mNumber;
             take(request.mTag, request.mValue);
         }
         // A queue that was full lost requests in the middle; the latest one
@@ -222,6 +250,7 @@ public:
             const std::uint64_t latest = mAudioLatest.load(std::memory_order_acquire);
             const float value = LowValue(latest);
             mLastTakenApplied = mLatestApplied.load(std::memory_order_acquire);
+            mLastTakenNumber = mLatestNumber.load(std::memory_order_acquire);
             take(static_cast<std::uint32_t>(latest >> 32), value);
         }
         return requested;
@@ -232,8 +261,11 @@ public:
     // (a state replaces what they asked for).
     void DropAudioRequests()
     {
+        mDrops.fetch_add(1, std::memory_order_acq_rel);
         MarkServed(TakeAudioRequests([](std::uint32_t, float) {}));
     }
+    // Any thread: how many times DropAudioRequests dropped the requests.
+    std::uint64_t DropCount() const noexcept { return mDrops.load(std::memory_order_acquire); }
     // Host values a real-time block brings after a program change the
     // message thread has not loaded yet (in the change's block, those after
     // its frame): the load would replace them, so they are set again after
@@ -321,6 +353,7 @@ private:
         std::uint32_t mTag;
         float mValue;
         bool mApplied;
+        std::uint64_t mNumber;
     };
     static constexpr std::size_t kAudioRequestCapacity = 256;
     static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};
@@ -339,10 +372,16 @@ private:
     std::atomic<std::uint64_t> mAudioLatest{0};
     std::atomic<bool> mAudioOverflow{false};
     std::atomic<bool> mLatestApplied{false};
+    std::atomic<std::uint64_t> mLatestNumber{0};
     bool mLastTakenApplied = false;
-    // The last request the engine takes through the message thread's load
-    // (0: none yet).
-    std::atomic<std::uint64_t> mRoadRequest{0};
+    std::uint64_t mLastTakenNumber = 0;
+    // The request whose load through the message thread's road has begun
+    // (it is under way while it is not served), and the request a block
+    // last handed the engine its program for, or was about to: each side
+    // writes its own before it reads the other's (0: none yet).
+    std::atomic<std::uint64_t> mRoadLoad{0};
+    std::atomic<std::uint64_t> mTakenOver{0};
+    std::atomic<std::uint64_t> mDrops{0};
     std::atomic<std::int32_t> mAudioChannelFilter{-1};
     std::atomic<bool> mFactoryListChooses{false};
     PreparedPrograms mPrepared;

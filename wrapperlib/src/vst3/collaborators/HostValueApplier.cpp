@@ -163,9 +163,14 @@ bool HostValueApplier::ServeBlockProgramChanges()
     // The block that asked last handed the engine its program itself: the
     // load only follows what plays.
     const bool engineHolds = chosen.has_value() && mPrograms.LastTakenWasApplied();
+    // A block handed the engine a later program after these were asked
+    // for: their load would only land over it, and the later one's load
+    // follows.
+    const bool superseded =
+        chosen.has_value() && !engineHolds && !mPrograms.ClaimRoadLoad(mPrograms.LastTakenNumber());
     if (!chosen && pending.emplace(mPrograms).Value() >= 0.0f)
         chosen = pending->Value();
-    if (chosen)
+    if (chosen && !superseded)
     {
         // The block asked for the program at its frame: the load does not
         // wait for the audio to play out the old sound (a waiting offline
@@ -182,7 +187,7 @@ bool HostValueApplier::ServeBlockProgramChanges()
         mPrograms.TakeHostValues(served, [this](std::uint32_t tag, float value) { ReapplyKept(tag, value); });
     }
     mPrograms.MarkServed(served);
-    return chosen.has_value();
+    return chosen.has_value() && !superseded;
 }
 
 } // namespace Velkaro::WrapperLib
