@@ -42,6 +42,7 @@ void PreparedPrograms::List(const std::vector<std::string>& paths, const std::st
         mCount = paths.size();
         mTable = std::make_unique<std::atomic<const EngineProgram*>[]>(mCount);
         mMade.resize(mCount);
+        mListed.store(mCount, std::memory_order_release);
     }
     // The audio thread may still read an entry: it is set anew, and the
     // program it held stays alive with the instance.

@@ -47,7 +47,9 @@ public:
     // not made (yet, or at all). Never allocates or locks.
     const EngineProgram* Find(std::int32_t program) const noexcept
     {
-        if (program < 0 || static_cast<std::size_t>(program) >= mCount)
+        // The count is published after the table is made: a count read
+        // above zero finds the table whole.
+        if (program < 0 || static_cast<std::size_t>(program) >= mListed.load(std::memory_order_acquire))
             return nullptr;
         return mTable[static_cast<std::size_t>(program)].load(std::memory_order_acquire);
     }
@@ -59,6 +61,8 @@ private:
     std::vector<std::shared_ptr<const EngineProgram>> mMade;
     std::unique_ptr<std::atomic<const EngineProgram*>[]> mTable;
     std::size_t mCount = 0;
+    // mCount as the audio thread reads it, once the table exists.
+    std::atomic<std::size_t> mListed{0};
 };
 
 } // namespace Velkaro::WrapperLib
