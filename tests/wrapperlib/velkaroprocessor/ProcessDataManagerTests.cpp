@@ -4,6 +4,7 @@
 #include "wrapperlib/src/midi/OutputMidiManager.h"
 #include "wrapperlib/src/velkaroprocessor/PayloadRing.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
+#include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 
 #include "tests/support/LogCapture.h"
@@ -174,16 +175,20 @@ TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
         float fromHost; // then by the host's block (negative: none)
         float state;
         bool sent;
+        float program = -1.0f; // then set by a program a block applied
     };
     const Case cases[] = {
         {"the value the message thread sent", 0.25f, -1.0f, 0.25f, false},
         {"the value the host's block sent", 0.25f, 0.75f, 0.75f, false},
         {"a value the host moved since", 0.25f, 0.75f, 0.25f, true},
         {"another value", 0.25f, -1.0f, 0.5f, true},
+        {"the value of a program a block applied", 0.25f, -1.0f, 0.75f, false, 0.75f},
+        {"a value a program a block applied replaced", 0.25f, -1.0f, 0.25f, true, 0.75f},
     };
     for (const Case& c : cases)
     {
         Queues q;
+        PlugInsMixer mixer{q.processData, q.slots};
         HostAudio audio(64);
         ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &c.queued, 4, q.slots)) << c.what;
         q.Block(audio);
@@ -194,6 +199,12 @@ TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
             audio.data.inputParameterChanges = &changes;
             q.Block(audio);
             audio.data.inputParameterChanges = nullptr;
+        }
+        if (c.program >= 0.0f)
+        {
+            EngineProgram program;
+            ASSERT_TRUE(q.processData.AddToEngineProgram(q.gain, &c.program, 4, q.slots, program)) << c.what;
+            ASSERT_TRUE(mixer.ApplyProgram(program)) << c.what;
         }
         TestEngineSetLog& log = EmptiedEngineSetLog();
         EXPECT_TRUE(q.processData.QueueChangedSlotValueToEngine(q.gain, &c.state, 4, q.slots)) << c.what;

@@ -27,6 +27,15 @@ struct EngineProgram
     // After the data values: the load's end mark, which has the engine take
     // every value again as a whole program.
     std::vector<Processor::ParamValueChange> mClosing;
+
+    // The number values as the host's parameters hold them (id, value):
+    // once the program is applied, they are what the engine was last sent.
+    struct Held
+    {
+        std::uint32_t mId = 0;
+        float mValue = 0.0f;
+    };
+    std::vector<Held> mHeld;
 };
 
 } // namespace Velkaro::WrapperLib

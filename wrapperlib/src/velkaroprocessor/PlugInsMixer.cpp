@@ -476,6 +476,10 @@ bool PlugInsMixer::ApplyProgram(const EngineProgram& program) noexcept
     }
     for (const Processor::ParamValueChange& value : program.mClosing)
         handler->SetParameter(value.mId, value.mValue);
+    // A state restored before the message thread follows this program
+    // compares its values with these, not with the program before.
+    for (const EngineProgram::Held& held : program.mHeld)
+        mProcessData.SetCachedParamValue(held.mId, held.mValue);
     main.Release();
     return true;
 }

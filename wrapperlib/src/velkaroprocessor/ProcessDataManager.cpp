@@ -480,6 +480,8 @@ bool ProcessDataManager::AddToEngineProgram(uint32_t id, const void* data, uint3
         if (!handler->CreateParameterPacket(info.engine, packet, value, info.name))
             return false;
         (closing ? program.mClosing : program.mValues).push_back(packet);
+        if (!closing)
+            program.mHeld.push_back(EngineProgram::Held{id, value});
         return true;
     }
     if (info.engine.engineKey == kNoParamId || closing)
