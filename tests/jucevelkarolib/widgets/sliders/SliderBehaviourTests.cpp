@@ -458,7 +458,10 @@ TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
     const auto b = PotardMappingUtils::MapValue("linear", -1, 0.0f, 1.0f);
     EXPECT_EQ(a.mMapping, b.mMapping);
     EXPECT_EQ(a.mSteps, -1);
+    EXPECT_EQ(a.mFineSteps, -1);
+    EXPECT_FLOAT_EQ(a.mMin, 20.0f);
     EXPECT_FLOAT_EQ(a.mMax, 20000.0f);
+    EXPECT_FALSE(a.mInverted);
     EXPECT_THROW(PotardMappingUtils::MapValue("Linear", -1, 0, 1), Velkaro::CException);
     for (const char* name : {"slider", "softbar", "softknob", "textslider", "slidingknob", "imageslider",
                              "softimageknob", "imagetextslider"})
