@@ -448,6 +448,52 @@ TEST_F(SliderBehaviourTest, HighlightSwitchesOfAReversedSliderAreReadMirrored)
     EXPECT_FALSE(highlight->IsShown());
 }
 
+// A knob with a centre whose feature claims the pointer tells its ring from
+// its disc: only the ring is a value area, and over the disc the mouse goes
+// back to the knob's own parameter unless the features intercept the centre.
+TEST_F(SliderBehaviourTest, AKnobWithACentreTellsItsRingFromItsDisc)
+{
+    struct Case
+    {
+        const char* label;
+        float x;
+        float y;
+        SoftKnob::HoverZone zone;
+        bool valueArea;
+        bool features;
+        int heldId;
+    };
+    const Case cases[] = {
+        {"the middle of the disc", 50.0f, 50.0f, SoftKnob::Center, false, false, 1},
+        {"the disc's edge", 50.0f, 22.0f, SoftKnob::Center, false, false, 1},
+        {"the ring's inner edge", 50.0f, 21.0f, SoftKnob::Ring, true, true, -7},
+        {"the top of the ring", 50.0f, 5.0f, SoftKnob::Ring, true, true, -7},
+        {"the gap below the sweep", 50.0f, 95.0f, SoftKnob::Center, false, false, 1},
+    };
+    for (const bool intercept : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.label) + (intercept ? ", features intercept" : ""));
+            ResetTree();
+            ISlider* slider = Build(
+                std::string("<softknob title='s' x='0' y='0' w='100' h='100' param='1' type='modulation' "
+                            "mod-assign-always-on='1' center-color='ff505860' features-intercept-center='") +
+                (intercept ? "1" : "0") + "'><multiple_params param='2' title='mod-amount'/></softknob>");
+            auto* knob = dynamic_cast<SoftKnob*>(slider);
+            ASSERT_NE(knob, nullptr);
+            const juce::MouseEvent event = MouseAt(*slider, c.x, c.y);
+            slider->mouseMove(event);
+            EXPECT_EQ(knob->GetHoverZone(), c.zone);
+            EXPECT_EQ(knob->HitTestValueArea(), c.valueArea);
+            EXPECT_EQ(knob->FeaturesHandleMouse(), intercept || c.features);
+            int id = -7;
+            EXPECT_FALSE(knob->SoftKnob::HandleMouseEvent(0, event, id));
+            EXPECT_EQ(id, c.heldId);
+            slider->mouseExit(event);
+            EXPECT_EQ(knob->GetHoverZone(), SoftKnob::Whole);
+        }
+}
+
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
 {
     EXPECT_EQ(ParseMouseModifiers("shift+alt"), 5);
