@@ -494,6 +494,66 @@ TEST_F(SliderBehaviourTest, AKnobWithACentreTellsItsRingFromItsDisc)
         }
 }
 
+// An image knob drawn larger than it was loaded scales its centre image's
+// rectangle and rounds it outwards to whole pixels.
+TEST_F(SliderBehaviourTest, AnImageKnobsCentreGrowsOutwardsWithItsHeight)
+{
+    WritePng("disc.png", 8, 8, juce::Colours::blue);
+    ISlider* slider =
+        Build("<softimageknob title='s' x='0' y='0' w='40' h='40' param='1' center-image='disc.png' "
+              "center-image-x='17' center-image-y='17' center-image-w='6' center-image-h='6'/>");
+    ASSERT_NE(slider, nullptr);
+    slider->setSize(60, 60);
+    const juce::Image image = Render(*slider);
+    // 1.5 x (17, 23) is (25.5, 34.5): the image covers the pixels 25 to 34.
+    for (const int x : {25, 34})
+        EXPECT_GT(image.getPixelAt(x, 30).getBlue(), 200) << x;
+    for (const int x : {24, 35})
+        EXPECT_EQ(image.getPixelAt(x, 30).getAlpha(), 0) << x;
+}
+
+// While a feature holds the ring under the pointer, an image knob lays its
+// span hover image over itself: untinted, tinted through its alpha, or not
+// at all for a fully transparent tint.
+TEST_F(SliderBehaviourTest, AnImageKnobShowsItsSpanHoverImageOverTheRing)
+{
+    WritePng("disc.png", 8, 8, juce::Colours::blue);
+    WritePng("span.png", 40, 40, juce::Colours::red);
+    struct Case
+    {
+        const char* label;
+        float y;
+        const char* tint;
+        juce::uint32 corner;
+    };
+    const Case cases[] = {
+        {"over the ring", 3.0f, nullptr, 0xffff0000u},
+        {"over the ring, tinted", 3.0f, "ff00ff00", 0xff00ff00u},
+        {"over the ring, fully transparent tint", 3.0f, "00000000", 0x00000000u},
+        {"over the ring, no colour", 3.0f, "zz", 0xffff0000u},
+        {"over the centre", 20.0f, nullptr, 0x00000000u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        ISlider* slider = Build(
+            "<softimageknob title='s' x='0' y='0' w='40' h='40' param='1' type='modulation' "
+            "mod-assign-always-on='1' center-image='disc.png' center-image-x='16' center-image-y='16' "
+            "center-value-color='ffffffff' "
+            "span-hover-image='span.png'><multiple_params param='2' title='mod-amount'/></softimageknob>");
+        ASSERT_NE(slider, nullptr);
+        if (c.tint != nullptr)
+        {
+            Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+            ASSERT_TRUE(slider->GetSlot("SetSpanHoverImageColor", entry));
+            boost::any_cast<std::function<void(const std::string&)>>(entry.value)(c.tint);
+        }
+        slider->mouseMove(MouseAt(*slider, 20.0f, c.y));
+        EXPECT_EQ(Render(*slider).getPixelAt(1, 1).getARGB(), c.corner);
+    }
+}
+
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
 {
     EXPECT_EQ(ParseMouseModifiers("shift+alt"), 5);

@@ -228,6 +228,47 @@ TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
     }
 }
 
+// An image knob needs a centre image to show: one that cannot be loaded, or
+// none at all, refuses the element with the image's name and path.
+TEST_F(SliderFactoryTest, AnImageKnobWithoutItsImagesIsRefused)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Can't find center-hover-image  for component s"},
+        {"center-image='gone.png'", "Can't find center-image gone.png for component s"},
+        {"center-image='centre.png' center-hover-image='gone.png'",
+         "Can't find center-hover-image gone.png for component s"},
+        {"center-hover-image='gone.png'", "Can't find center-hover-image gone.png for component s"},
+        {"center-image='centre.png' span-hover-image='gone.png'",
+         "Can't find span-hover-image gone.png for component s"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml(std::string("<components><softimageknob title='s' param='1' ") + c.attributes +
+                             "/></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+            ADD_FAILURE() << "no exception for " << c.attributes;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+        EXPECT_EQ(mBuilder->FindComponent("s"), nullptr) << c.attributes;
+    }
+    // The centre image alone serves for the hover look too.
+    ResetTree();
+    ASSERT_NE(
+        Build("<softimageknob title='s' x='0' y='0' w='40' h='40' param='1' center-image='centre.png'/>"),
+        nullptr);
+}
+
 TEST_F(SliderFactoryTest, TheMainParameterComesFirstWithAnEmptyTitle)
 {
     ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='20' param='3' type='double'>"
