@@ -554,6 +554,71 @@ TEST_F(SliderBehaviourTest, AnImageKnobShowsItsSpanHoverImageOverTheRing)
     }
 }
 
+// A sliding knob's thumb, 9 degrees of the default 306, takes 1/34 of the
+// sweep and sits before, around or after the value as its position says;
+// what the knob cannot be is refused with the component's name.
+TEST_F(SliderBehaviourTest, ASlidingKnobPlacesItsThumbByItsPosition)
+{
+    constexpr float d = 1.0f / 34.0f;
+    struct Case
+    {
+        const char* position;
+        float value;
+        float start;
+    };
+    const Case cases[] = {
+        {"standard", 0.0f, 0.0f},
+        {"standard", 1.0f, 1.0f - d},
+        {"standard", 0.5f, 0.5f - 0.5f * d},
+        {"centered", 0.0f, -0.5f * d},
+        {"centered", 0.6f, 0.6f - 0.5f * d},
+        {"left", 0.0f, -d},
+        {"left", 0.6f, 0.6f - d},
+        {"right", 1.0f, 1.0f},
+        {"right", 0.6f, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        auto* knob = dynamic_cast<SlidingKnob*>(Build(std::string("<slidingknob title='s' x='0' y='0' w='40' "
+                                                                  "h='40' param='1' thumb-position='") +
+                                                      c.position + "'/>"));
+        ASSERT_NE(knob, nullptr) << c.position;
+        EXPECT_NEAR(knob->ThumbStart(c.value), c.start, 1e-6f) << c.position << " at " << c.value;
+    }
+    ResetTree();
+    auto* wide = dynamic_cast<SlidingKnob*>(
+        Build("<slidingknob title='s' x='0' y='0' w='40' h='40' param='1' thumb-angle='0.534070742'/>"));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_NEAR(wide->ThumbStart(1.0f), 0.9f, 1e-6f) << "a thumb of a tenth of the sweep";
+
+    struct Refusal
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"bipolar='1'", "k: SlidingKnob can't be bipolar."},
+        {"thumb-position='Centered'", "k: thumb-position unknown: 'Centered'."},
+        {"thumb-position=''", "k: thumb-position unknown: ''."},
+    };
+    for (const Refusal& r : refusals)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml(std::string("<components><slidingknob title='k' param='1' ") + r.attributes +
+                             "/></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+            ADD_FAILURE() << "no exception for " << r.attributes;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(r.message, 0), 0u) << error.what();
+        }
+    }
+}
+
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
 {
     EXPECT_EQ(ParseMouseModifiers("shift+alt"), 5);
