@@ -619,6 +619,35 @@ TEST_F(SliderBehaviourTest, ASlidingKnobPlacesItsThumbByItsPosition)
     }
 }
 
+// A bar's foreground gradient fades from the value end to the start; a
+// gradient size below 1 steepens the fade by the power 1 / size, at most 8.
+TEST_F(SliderBehaviourTest, ABarsGradientFadesByItsSize)
+{
+    struct Case
+    {
+        const char* size;
+        int row;
+        int alpha;
+    };
+    const Case cases[] = {
+        {"1", 10, 228},    {"1", 50, 126},  // even fade
+        {"0.5", 10, 204},  {"0.5", 50, 63}, // power 2
+        {"0.05", 10, 106}, {"0.05", 50, 1}, // power 20, held at 8
+    };
+    mTable.params[1].value = 1.0f;
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ISlider* slider = Build(std::string("<softbar title='s' x='0' y='0' w='10' h='100' param='1' "
+                                            "fg-gradient='1' fg-color='ffff0000' bg-color='00000000' "
+                                            "gradient-size='") +
+                                c.size + "'/>");
+        ASSERT_NE(slider, nullptr) << c.size;
+        EXPECT_NEAR(Render(*slider).getPixelAt(5, c.row).getAlpha(), c.alpha, 4)
+            << c.size << " row " << c.row;
+    }
+}
+
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
 {
     EXPECT_EQ(ParseMouseModifiers("shift+alt"), 5);
