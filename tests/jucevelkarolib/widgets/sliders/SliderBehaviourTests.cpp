@@ -799,6 +799,53 @@ TEST_F(SliderBehaviourTest, DigitStripsChooseSignMiddleAndLastDigit)
     }
 }
 
+// A digit strip shows nothing for an empty item name or a parameter without
+// items, and its cursor follows whether it can be used.
+TEST_F(SliderBehaviourTest, DigitStripsShowNothingWithoutAName)
+{
+    for (int frame = 0; frame <= 11; ++frame)
+        WritePng("digits" + std::to_string(frame) + ".png", 6, 10, juce::Colours::white);
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> items;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a name", {"5", ""}, true},
+        {"an empty name", {"", "5"}, false},
+        {"no items", {}, false},
+    };
+    mTable.params[8].value = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        mTable.params[8].items = c.items;
+        ResetTree();
+        ISlider* slider =
+            Build("<imagetextslider title='s' x='0' y='0' w='40' h='20' param='8' image='digits.png'/>");
+        ASSERT_NE(slider, nullptr);
+        const juce::Image image = Render(*slider);
+        bool drawn = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                drawn = drawn || image.getPixelAt(x, y).getAlpha() != 0;
+        EXPECT_EQ(drawn, c.drawn);
+    }
+
+    ResetTree();
+    ISlider* slider =
+        Build("<imagetextslider title='s' x='0' y='0' w='40' h='20' param='8' image='digits.png'/>");
+    ASSERT_NE(slider, nullptr);
+    const juce::MouseCursor resize(juce::MouseCursor::UpDownResizeCursor);
+    const juce::MouseCursor normal(juce::MouseCursor::NormalCursor);
+    EXPECT_TRUE(slider->getMouseCursor() == resize);
+    slider->setEnabled(false);
+    EXPECT_TRUE(slider->getMouseCursor() == normal);
+    slider->setEnabled(true);
+    EXPECT_TRUE(slider->getMouseCursor() == resize);
+}
+
 TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
 {
     WritePng("digits1.png", 6, 10, juce::Colours::white);
