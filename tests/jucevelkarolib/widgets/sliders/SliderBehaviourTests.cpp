@@ -846,6 +846,43 @@ TEST_F(SliderBehaviourTest, DigitStripsShowNothingWithoutAName)
     EXPECT_TRUE(slider->getMouseCursor() == resize);
 }
 
+// A text slider's span bar grows from the middle, a pixel short of either
+// edge, along the bottom; both ways, a bar of half the height mirrors it.
+TEST_F(SliderBehaviourTest, ATextSlidersSpanRunsFromTheMiddleAlongTheBottom)
+{
+    struct Case
+    {
+        const char* label;
+        float length;
+        bool both;
+        std::vector<juce::Point<int>> filled;
+        std::vector<juce::Point<int>> clear;
+    };
+    // 40 x 20 with a span height of 0.25: bars 5 pixels high over rows 14 to
+    // 18, 19 pixels long from x = 20.
+    const Case cases[] = {
+        {"up", 1.0f, false, {{20, 14}, {38, 18}}, {{39, 16}, {19, 16}, {25, 13}, {25, 19}}},
+        {"down", -1.0f, false, {{1, 14}, {19, 18}}, {{0, 16}, {20, 16}}},
+        {"up, both ways", 1.0f, true, {{38, 14}, {1, 17}, {19, 18}}, {{0, 18}, {5, 15}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        ISlider* slider =
+            Build("<textslider title='s' x='0' y='0' w='40' h='20' param='1' span-height='0.25'/>");
+        ASSERT_NE(slider, nullptr);
+        juce::Image image(juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g(image);
+        slider->PaintValueSpan(g, juce::Colours::transparentBlack, juce::Colours::white, c.both, 0.5f,
+                               c.length);
+        for (const auto point : c.filled)
+            EXPECT_EQ(image.getPixelAt(point.x, point.y).getAlpha(), 255) << point.toString();
+        for (const auto point : c.clear)
+            EXPECT_EQ(image.getPixelAt(point.x, point.y).getAlpha(), 0) << point.toString();
+    }
+}
+
 TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
 {
     WritePng("digits1.png", 6, 10, juce::Colours::white);
