@@ -95,6 +95,50 @@ TEST_F(SliderFactoryTest, EveryViewBuildsEveryTypeWithItsOwnClassAndType)
     EXPECT_EQ(maps.size(), 240u);
 }
 
+// The type texts a GUI description writes, each choosing its own class.
+TEST_F(SliderFactoryTest, EveryTypeTextChoosesItsCombination)
+{
+    const char* const types[] = {"fader",
+                                 "double",
+                                 "modulation",
+                                 "feedback",
+                                 "ghost",
+                                 "ghostfader",
+                                 "magnetic",
+                                 "doublemagnetic",
+                                 "magneticfader",
+                                 "magneticmodulation",
+                                 "hiddenandvarying",
+                                 "mapped_sensitivity",
+                                 "doubleandmod",
+                                 "modfader",
+                                 "doublemodfader",
+                                 "constrained",
+                                 "customreset",
+                                 "switch",
+                                 "discretized",
+                                 "discretizedmappedsensitivity",
+                                 "highlight",
+                                 "modulationhighlight",
+                                 "modulationhighlightdiscretized",
+                                 "magneticmodulationhighlightdiscretized",
+                                 "magneticmodulationhighlight",
+                                 "mouseupnotifier",
+                                 "magneticswitch",
+                                 "magneticfaderswitch",
+                                 "modulationdiscretized"};
+    std::set<const Velkaro::JuceVelkaroLib::DeclarativeUI::AttributesMap*> maps;
+    for (const char* type : types)
+    {
+        ResetTree();
+        ISlider* slider = nullptr;
+        ASSERT_NO_THROW(slider = Build(FullElement("softbar", "", type))) << type;
+        ASSERT_NE(slider, nullptr) << type;
+        EXPECT_EQ(slider->GetAttributesMap().Get("type").getter(*slider).ToString(), type);
+        EXPECT_TRUE(maps.insert(&slider->GetAttributesMap()).second) << type << " shares a class";
+    }
+}
+
 TEST_F(SliderFactoryTest, FeatureAttributesJoinTheTableInFeatureOrderAfterTheView)
 {
     ISlider* slider = Build(FullElement("softbar", "", "doublemodfader"));
