@@ -147,6 +147,12 @@ TEST_F(ZamSynth, FlatIndexNamesAtEveryBandBoundary)
     for (const Case& c : cases)
         EXPECT_EQ(mSynth->GetParameterName(c.index), c.name) << c.index;
 
+    // Every zone names its records after its own number.
+    for (uint32_t zone = 1; zone <= 8; ++zone)
+        EXPECT_EQ(mSynth->GetParameterName(39 + 1462 * (zone - 1) + 1421),
+                  "KeyboardZone" + std::to_string(zone) + "_SamplePath")
+            << zone;
+
     // Zone, modulation and slot bands start with their member's prefix.
     EXPECT_EQ(mSynth->GetParameterName(39).rfind("KeyboardZone1_", 0), 0u);
     EXPECT_EQ(mSynth->GetParameterName(1501).rfind("KeyboardZone2_", 0), 0u);
