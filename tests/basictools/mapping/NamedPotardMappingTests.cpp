@@ -57,7 +57,15 @@ TEST(NamedPotardMapping, TagsGiveTheCurvesOfTheirKind)
                               PotardMappingType::BipolarVariableCenterInvPow, 2.0f, 0.3f},
                          Case{"PotA(junk)", PotardMappingType::FixedExponential, 1.0f, 0.5f},
                          Case{"VuMeter(", PotardMappingType::VuMeter, 1.0f, 0.5f},
-                         Case{"Harmonic(4)", PotardMappingType::Harmonic, 4.0f, 0.5f}})
+                         Case{"Harmonic(4)", PotardMappingType::Harmonic, 4.0f, 0.5f},
+                         Case{"X(3)", PotardMappingType::Polynomial, 3.0f, 0.5f},
+                         Case{"BipolarX(3)", PotardMappingType::BipolarPolynomial, 3.0f, 0.5f},
+                         Case{"BipolarExp(2)", PotardMappingType::BipolarExp, 2.0f, 0.5f},
+                         Case{"PiecewiseLinear(0.25)", PotardMappingType::PiecewiseLinear, 0.25f, 0.5f},
+                         Case{"StToFreq(2,3)", PotardMappingType::SemiToneToFreq, 2.0f, 3.0f},
+                         Case{"Inverse(1,10)", PotardMappingType::Inverse, 1.0f, 10.0f},
+                         Case{"MixerTime", PotardMappingType::MixerTime, 1.0f, 0.5f},
+                         Case{"EnveloppeTime(3)", PotardMappingType::EnveloppeTime, 1.0f, 0.5f}})
     {
         const IPotardMapping* named = PotardMappingUtils::GetNamedMapping(c.tag);
         const IPotardMapping* direct = PotardMappingCache::GetInstance().GetMapping(c.kind, c.p, c.q);

@@ -108,6 +108,31 @@ TEST(VoiceParams, SettingTheCutoffToOneGivesTheTopOfItsRange)
     EXPECT_NEAR(params.GetParamValue(VoiceParams::kFilterFreq), 20000.0f, 0.05f);
 }
 
+// Half way along its control, each curved parameter sits where its curve's
+// shape puts it: (e^(shape / 2) - 1) / (e^shape - 1) of its range.
+TEST(VoiceParams, HalfWayAlongEachCurveFollowsItsShape)
+{
+    struct Case
+    {
+        uint32_t index;
+        float plain;
+    };
+    const Case cases[] = {
+        {VoiceParams::kFilterFreq, 3209.92f},  {VoiceParams::kFilterEnvA, 0.493993f},
+        {VoiceParams::kFilterEnvD, 0.297305f}, {VoiceParams::kFilterEnvR, 0.297305f},
+        {VoiceParams::kVCAEnvA, 0.493993f},    {VoiceParams::kVCAEnvD, 0.297305f},
+        {VoiceParams::kVCAEnvR, 0.297305f},    {VoiceParams::kLFORate, 2.76252f},
+        {VoiceParams::kLFODelay, 0.364851f},   {VoiceParams::kFXDryWet, 50.0f},
+        {VoiceParams::kFilterEnvAmt, 0.0f},
+    };
+    VoiceParams params("GlobalParams");
+    for (const Case& c : cases)
+    {
+        params.SetParameter(c.index, 0.5f);
+        EXPECT_NEAR(params.GetParamValue(c.index), c.plain, 1e-4f * (1.0f + std::fabs(c.plain))) << c.index;
+    }
+}
+
 TEST(VoiceParams, ChangeMaskFollowsTheChangesOfEachBlock)
 {
     using Mask = VoiceParams::ChangeMask;

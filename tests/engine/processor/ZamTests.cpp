@@ -147,6 +147,12 @@ TEST_F(ZamSynth, FlatIndexNamesAtEveryBandBoundary)
     for (const Case& c : cases)
         EXPECT_EQ(mSynth->GetParameterName(c.index), c.name) << c.index;
 
+    // Every zone names its records after its own number.
+    for (uint32_t zone = 1; zone <= 8; ++zone)
+        EXPECT_EQ(mSynth->GetParameterName(39 + 1462 * (zone - 1) + 1421),
+                  "KeyboardZone" + std::to_string(zone) + "_SamplePath")
+            << zone;
+
     // Zone, modulation and slot bands start with their member's prefix.
     EXPECT_EQ(mSynth->GetParameterName(39).rfind("KeyboardZone1_", 0), 0u);
     EXPECT_EQ(mSynth->GetParameterName(1501).rfind("KeyboardZone2_", 0), 0u);
@@ -655,6 +661,7 @@ TEST_F(ZamSynth, PlainValuesByFlatIndexComeFromTheOwningMemberInEveryBand)
     const Case cases[] = {
         {5, 2.5f, 2.5f},                                           // "GlobalParams" release
         {0, 1000.0f, 1000.0f},                                     // "GlobalParams" cutoff
+        {39, 800.0f, 800.0f},                                      // the first zone's first record
         {kZone3 + 0, 500.0f, 500.0f},                              // the zone's "Owned" cutoff
         {kZone3 + 20 + 12, 30.0f, 30.0f},                          // its "Offsets" dry/wet
         {kZone3 + 40 + 4, 7.0f, 7.0f},                             // the sample player's transpose
@@ -663,6 +670,7 @@ TEST_F(ZamSynth, PlainValuesByFlatIndexComeFromTheOwningMemberInEveryBand)
         {kZone3 + kZoneMatrix + kZoneEntries + 3, 1.0f, 1.0f},     // its switch
         {kZone3 + kZoneMatrix + 2 * kZoneEntries + 3, 3.0f, 3.0f}, // side chain: source 2, step 3
         {kZone3 + kZoneMatrix + 3 * kZoneEntries + 3, 0.25f, 0.25f},
+        {11735, 0.5f, 0.5f},            // the global matrix's first amount
         {11735 + 4, 0.75f, 0.75f},      // a global matrix amount
         {11735 + 30 + 4, 1.0f, 1.0f},   // its switch
         {11735 + 60 + 4, 5.0f, 5.0f},   // side chain from the last source

@@ -36,8 +36,46 @@ TEST_F(LoggerOutputViewTest, LinesTakeTheColourOfTheirLevel)
         EXPECT_EQ(Tok::TypeOfLine(c.line, c.previous), c.type) << c.line;
     Tok tokeniser;
     const auto scheme = tokeniser.getDefaultColourScheme();
-    EXPECT_EQ(scheme.types[Tok::kWarning].colour, juce::Colour(255, 165, 0));
-    EXPECT_EQ(scheme.types[Tok::kDebug].colour, juce::Colour(0, 0, 255));
+    struct Level
+    {
+        int type;
+        const char* name;
+        juce::Colour colour;
+    };
+    for (const Level level : {Level{Tok::kDebug, "debug", juce::Colour(0, 0, 255)},
+                              Level{Tok::kInfo, "info", juce::Colour(0, 0, 0)},
+                              Level{Tok::kNotice, "notice", juce::Colour(0, 0, 0)},
+                              Level{Tok::kWarning, "warning", juce::Colour(255, 165, 0)},
+                              Level{Tok::kError, "error", juce::Colour(255, 0, 0)},
+                              Level{Tok::kExcept, "except", juce::Colour(128, 0, 128)},
+                              Level{Tok::kAssert, "assert", juce::Colour(255, 0, 0)}})
+    {
+        ASSERT_LT(level.type, scheme.types.size()) << level.name;
+        EXPECT_EQ(scheme.types[level.type].name, level.name);
+        EXPECT_EQ(scheme.types[level.type].colour, level.colour) << level.name;
+    }
+}
+
+// A log is read one line per token, each line ending at its line break;
+// a line without a level keeps the previous line's.
+TEST_F(LoggerOutputViewTest, EachLogLineIsOneToken)
+{
+    using Tok = LoggerOutputView::CodeTok;
+    juce::CodeDocument document;
+    document.replaceAllContent("a warning here\nplain\nan error\n\ninfo last\n");
+    juce::CodeDocument::Iterator source(document);
+    Tok tokeniser;
+    struct Step
+    {
+        int type;
+        int nextLine;
+    };
+    for (const Step step : {Step{Tok::kWarning, 1}, Step{Tok::kWarning, 2}, Step{Tok::kError, 3},
+                            Step{Tok::kError, 4}, Step{Tok::kInfo, 5}})
+    {
+        EXPECT_EQ(tokeniser.readNextToken(source), step.type) << "line " << step.nextLine - 1;
+        EXPECT_EQ(source.getLine(), step.nextLine);
+    }
 }
 
 TEST_F(LoggerOutputViewTest, BecomesTheSinkWhileItExists)

@@ -448,6 +448,206 @@ TEST_F(SliderBehaviourTest, HighlightSwitchesOfAReversedSliderAreReadMirrored)
     EXPECT_FALSE(highlight->IsShown());
 }
 
+// A knob with a centre whose feature claims the pointer tells its ring from
+// its disc: only the ring is a value area, and over the disc the mouse goes
+// back to the knob's own parameter unless the features intercept the centre.
+TEST_F(SliderBehaviourTest, AKnobWithACentreTellsItsRingFromItsDisc)
+{
+    struct Case
+    {
+        const char* label;
+        float x;
+        float y;
+        SoftKnob::HoverZone zone;
+        bool valueArea;
+        bool features;
+        int heldId;
+    };
+    const Case cases[] = {
+        {"the middle of the disc", 50.0f, 50.0f, SoftKnob::Center, false, false, 1},
+        {"the disc's edge", 50.0f, 22.0f, SoftKnob::Center, false, false, 1},
+        {"the ring's inner edge", 50.0f, 21.0f, SoftKnob::Ring, true, true, -7},
+        {"the top of the ring", 50.0f, 5.0f, SoftKnob::Ring, true, true, -7},
+        {"the gap below the sweep", 50.0f, 95.0f, SoftKnob::Center, false, false, 1},
+    };
+    for (const bool intercept : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.label) + (intercept ? ", features intercept" : ""));
+            ResetTree();
+            ISlider* slider = Build(
+                std::string("<softknob title='s' x='0' y='0' w='100' h='100' param='1' type='modulation' "
+                            "mod-assign-always-on='1' center-color='ff505860' features-intercept-center='") +
+                (intercept ? "1" : "0") + "'><multiple_params param='2' title='mod-amount'/></softknob>");
+            auto* knob = dynamic_cast<SoftKnob*>(slider);
+            ASSERT_NE(knob, nullptr);
+            const juce::MouseEvent event = MouseAt(*slider, c.x, c.y);
+            slider->mouseMove(event);
+            EXPECT_EQ(knob->GetHoverZone(), c.zone);
+            EXPECT_EQ(knob->HitTestValueArea(), c.valueArea);
+            EXPECT_EQ(knob->FeaturesHandleMouse(), intercept || c.features);
+            int id = -7;
+            EXPECT_FALSE(knob->SoftKnob::HandleMouseEvent(0, event, id));
+            EXPECT_EQ(id, c.heldId);
+            slider->mouseExit(event);
+            EXPECT_EQ(knob->GetHoverZone(), SoftKnob::Whole);
+        }
+}
+
+// An image knob drawn larger than it was loaded scales its centre image's
+// rectangle and rounds it outwards to whole pixels.
+TEST_F(SliderBehaviourTest, AnImageKnobsCentreGrowsOutwardsWithItsHeight)
+{
+    WritePng("disc.png", 8, 8, juce::Colours::blue);
+    ISlider* slider =
+        Build("<softimageknob title='s' x='0' y='0' w='40' h='40' param='1' center-image='disc.png' "
+              "center-image-x='17' center-image-y='17' center-image-w='6' center-image-h='6'/>");
+    ASSERT_NE(slider, nullptr);
+    slider->setSize(60, 60);
+    const juce::Image image = Render(*slider);
+    // 1.5 x (17, 23) is (25.5, 34.5): the image covers the pixels 25 to 34.
+    for (const int x : {25, 34})
+        EXPECT_GT(image.getPixelAt(x, 30).getBlue(), 200) << x;
+    for (const int x : {24, 35})
+        EXPECT_EQ(image.getPixelAt(x, 30).getAlpha(), 0) << x;
+}
+
+// While a feature holds the ring under the pointer, an image knob lays its
+// span hover image over itself: untinted, tinted through its alpha, or not
+// at all for a fully transparent tint.
+TEST_F(SliderBehaviourTest, AnImageKnobShowsItsSpanHoverImageOverTheRing)
+{
+    WritePng("disc.png", 8, 8, juce::Colours::blue);
+    WritePng("span.png", 40, 40, juce::Colours::red);
+    struct Case
+    {
+        const char* label;
+        float y;
+        const char* tint;
+        juce::uint32 corner;
+    };
+    const Case cases[] = {
+        {"over the ring", 3.0f, nullptr, 0xffff0000u},
+        {"over the ring, tinted", 3.0f, "ff00ff00", 0xff00ff00u},
+        {"over the ring, fully transparent tint", 3.0f, "00000000", 0x00000000u},
+        {"over the ring, no colour", 3.0f, "zz", 0xffff0000u},
+        {"over the centre", 20.0f, nullptr, 0x00000000u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        ISlider* slider = Build(
+            "<softimageknob title='s' x='0' y='0' w='40' h='40' param='1' type='modulation' "
+            "mod-assign-always-on='1' center-image='disc.png' center-image-x='16' center-image-y='16' "
+            "center-value-color='ffffffff' "
+            "span-hover-image='span.png'><multiple_params param='2' title='mod-amount'/></softimageknob>");
+        ASSERT_NE(slider, nullptr);
+        if (c.tint != nullptr)
+        {
+            Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+            ASSERT_TRUE(slider->GetSlot("SetSpanHoverImageColor", entry));
+            boost::any_cast<std::function<void(const std::string&)>>(entry.value)(c.tint);
+        }
+        slider->mouseMove(MouseAt(*slider, 20.0f, c.y));
+        EXPECT_EQ(Render(*slider).getPixelAt(1, 1).getARGB(), c.corner);
+    }
+}
+
+// A sliding knob's thumb, 9 degrees of the default 306, takes 1/34 of the
+// sweep and sits before, around or after the value as its position says;
+// what the knob cannot be is refused with the component's name.
+TEST_F(SliderBehaviourTest, ASlidingKnobPlacesItsThumbByItsPosition)
+{
+    constexpr float d = 1.0f / 34.0f;
+    struct Case
+    {
+        const char* position;
+        float value;
+        float start;
+    };
+    const Case cases[] = {
+        {"standard", 0.0f, 0.0f},
+        {"standard", 1.0f, 1.0f - d},
+        {"standard", 0.5f, 0.5f - 0.5f * d},
+        {"centered", 0.0f, -0.5f * d},
+        {"centered", 0.6f, 0.6f - 0.5f * d},
+        {"left", 0.0f, -d},
+        {"left", 0.6f, 0.6f - d},
+        {"right", 1.0f, 1.0f},
+        {"right", 0.6f, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        auto* knob = dynamic_cast<SlidingKnob*>(Build(std::string("<slidingknob title='s' x='0' y='0' w='40' "
+                                                                  "h='40' param='1' thumb-position='") +
+                                                      c.position + "'/>"));
+        ASSERT_NE(knob, nullptr) << c.position;
+        EXPECT_NEAR(knob->ThumbStart(c.value), c.start, 1e-6f) << c.position << " at " << c.value;
+    }
+    ResetTree();
+    auto* wide = dynamic_cast<SlidingKnob*>(
+        Build("<slidingknob title='s' x='0' y='0' w='40' h='40' param='1' thumb-angle='0.534070742'/>"));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_NEAR(wide->ThumbStart(1.0f), 0.9f, 1e-6f) << "a thumb of a tenth of the sweep";
+
+    struct Refusal
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"bipolar='1'", "k: SlidingKnob can't be bipolar."},
+        {"thumb-position='Centered'", "k: thumb-position unknown: 'Centered'."},
+        {"thumb-position=''", "k: thumb-position unknown: ''."},
+    };
+    for (const Refusal& r : refusals)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml(std::string("<components><slidingknob title='k' param='1' ") + r.attributes +
+                             "/></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+            ADD_FAILURE() << "no exception for " << r.attributes;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(r.message, 0), 0u) << error.what();
+        }
+    }
+}
+
+// A bar's foreground gradient fades from the value end to the start; a
+// gradient size below 1 steepens the fade by the power 1 / size, at most 8.
+TEST_F(SliderBehaviourTest, ABarsGradientFadesByItsSize)
+{
+    struct Case
+    {
+        const char* size;
+        int row;
+        int alpha;
+    };
+    const Case cases[] = {
+        {"1", 10, 228},    {"1", 50, 126},  // even fade
+        {"0.5", 10, 204},  {"0.5", 50, 63}, // power 2
+        {"0.05", 10, 106}, {"0.05", 50, 1}, // power 20, held at 8
+    };
+    mTable.params[1].value = 1.0f;
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ISlider* slider = Build(std::string("<softbar title='s' x='0' y='0' w='10' h='100' param='1' "
+                                            "fg-gradient='1' fg-color='ffff0000' bg-color='00000000' "
+                                            "gradient-size='") +
+                                c.size + "'/>");
+        ASSERT_NE(slider, nullptr) << c.size;
+        EXPECT_NEAR(Render(*slider).getPixelAt(5, c.row).getAlpha(), c.alpha, 4)
+            << c.size << " row " << c.row;
+    }
+}
+
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
 {
     EXPECT_EQ(ParseMouseModifiers("shift+alt"), 5);
@@ -458,7 +658,10 @@ TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
     const auto b = PotardMappingUtils::MapValue("linear", -1, 0.0f, 1.0f);
     EXPECT_EQ(a.mMapping, b.mMapping);
     EXPECT_EQ(a.mSteps, -1);
+    EXPECT_EQ(a.mFineSteps, -1);
+    EXPECT_FLOAT_EQ(a.mMin, 20.0f);
     EXPECT_FLOAT_EQ(a.mMax, 20000.0f);
+    EXPECT_FALSE(a.mInverted);
     EXPECT_THROW(PotardMappingUtils::MapValue("Linear", -1, 0, 1), Velkaro::CException);
     for (const char* name : {"slider", "softbar", "softknob", "textslider", "slidingknob", "imageslider",
                              "softimageknob", "imagetextslider"})
@@ -593,6 +796,90 @@ TEST_F(SliderBehaviourTest, DigitStripsChooseSignMiddleAndLastDigit)
         EXPECT_EQ(a, c.a) << c.text;
         EXPECT_EQ(b, c.b) << c.text;
         EXPECT_EQ(d, c.c) << c.text;
+    }
+}
+
+// A digit strip shows nothing for an empty item name or a parameter without
+// items, and its cursor follows whether it can be used.
+TEST_F(SliderBehaviourTest, DigitStripsShowNothingWithoutAName)
+{
+    for (int frame = 0; frame <= 11; ++frame)
+        WritePng("digits" + std::to_string(frame) + ".png", 6, 10, juce::Colours::white);
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> items;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a name", {"5", ""}, true},
+        {"an empty name", {"", "5"}, false},
+        {"no items", {}, false},
+    };
+    mTable.params[8].value = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        mTable.params[8].items = c.items;
+        ResetTree();
+        ISlider* slider =
+            Build("<imagetextslider title='s' x='0' y='0' w='40' h='20' param='8' image='digits.png'/>");
+        ASSERT_NE(slider, nullptr);
+        const juce::Image image = Render(*slider);
+        bool drawn = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                drawn = drawn || image.getPixelAt(x, y).getAlpha() != 0;
+        EXPECT_EQ(drawn, c.drawn);
+    }
+
+    ResetTree();
+    ISlider* slider =
+        Build("<imagetextslider title='s' x='0' y='0' w='40' h='20' param='8' image='digits.png'/>");
+    ASSERT_NE(slider, nullptr);
+    const juce::MouseCursor resize(juce::MouseCursor::UpDownResizeCursor);
+    const juce::MouseCursor normal(juce::MouseCursor::NormalCursor);
+    EXPECT_TRUE(slider->getMouseCursor() == resize);
+    slider->setEnabled(false);
+    EXPECT_TRUE(slider->getMouseCursor() == normal);
+    slider->setEnabled(true);
+    EXPECT_TRUE(slider->getMouseCursor() == resize);
+}
+
+// A text slider's span bar grows from the middle, a pixel short of either
+// edge, along the bottom; both ways, a bar of half the height mirrors it.
+TEST_F(SliderBehaviourTest, ATextSlidersSpanRunsFromTheMiddleAlongTheBottom)
+{
+    struct Case
+    {
+        const char* label;
+        float length;
+        bool both;
+        std::vector<juce::Point<int>> filled;
+        std::vector<juce::Point<int>> clear;
+    };
+    // 40 x 20 with a span height of 0.25: bars 5 pixels high over rows 14 to
+    // 18, 19 pixels long from x = 20.
+    const Case cases[] = {
+        {"up", 1.0f, false, {{20, 14}, {38, 18}}, {{39, 16}, {19, 16}, {25, 13}, {25, 19}}},
+        {"down", -1.0f, false, {{1, 14}, {19, 18}}, {{0, 16}, {20, 16}}},
+        {"up, both ways", 1.0f, true, {{38, 14}, {1, 17}, {19, 18}}, {{0, 18}, {5, 15}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        ISlider* slider =
+            Build("<textslider title='s' x='0' y='0' w='40' h='20' param='1' span-height='0.25'/>");
+        ASSERT_NE(slider, nullptr);
+        juce::Image image(juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g(image);
+        slider->PaintValueSpan(g, juce::Colours::transparentBlack, juce::Colours::white, c.both, 0.5f,
+                               c.length);
+        for (const auto point : c.filled)
+            EXPECT_EQ(image.getPixelAt(point.x, point.y).getAlpha(), 255) << point.toString();
+        for (const auto point : c.clear)
+            EXPECT_EQ(image.getPixelAt(point.x, point.y).getAlpha(), 0) << point.toString();
     }
 }
 

@@ -95,6 +95,50 @@ TEST_F(SliderFactoryTest, EveryViewBuildsEveryTypeWithItsOwnClassAndType)
     EXPECT_EQ(maps.size(), 240u);
 }
 
+// The type texts a GUI description writes, each choosing its own class.
+TEST_F(SliderFactoryTest, EveryTypeTextChoosesItsCombination)
+{
+    const char* const types[] = {"fader",
+                                 "double",
+                                 "modulation",
+                                 "feedback",
+                                 "ghost",
+                                 "ghostfader",
+                                 "magnetic",
+                                 "doublemagnetic",
+                                 "magneticfader",
+                                 "magneticmodulation",
+                                 "hiddenandvarying",
+                                 "mapped_sensitivity",
+                                 "doubleandmod",
+                                 "modfader",
+                                 "doublemodfader",
+                                 "constrained",
+                                 "customreset",
+                                 "switch",
+                                 "discretized",
+                                 "discretizedmappedsensitivity",
+                                 "highlight",
+                                 "modulationhighlight",
+                                 "modulationhighlightdiscretized",
+                                 "magneticmodulationhighlightdiscretized",
+                                 "magneticmodulationhighlight",
+                                 "mouseupnotifier",
+                                 "magneticswitch",
+                                 "magneticfaderswitch",
+                                 "modulationdiscretized"};
+    std::set<const Velkaro::JuceVelkaroLib::DeclarativeUI::AttributesMap*> maps;
+    for (const char* type : types)
+    {
+        ResetTree();
+        ISlider* slider = nullptr;
+        ASSERT_NO_THROW(slider = Build(FullElement("softbar", "", type))) << type;
+        ASSERT_NE(slider, nullptr) << type;
+        EXPECT_EQ(slider->GetAttributesMap().Get("type").getter(*slider).ToString(), type);
+        EXPECT_TRUE(maps.insert(&slider->GetAttributesMap()).second) << type << " shares a class";
+    }
+}
+
 TEST_F(SliderFactoryTest, FeatureAttributesJoinTheTableInFeatureOrderAfterTheView)
 {
     ISlider* slider = Build(FullElement("softbar", "", "doublemodfader"));
@@ -226,6 +270,47 @@ TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
         EXPECT_EQ(mBuilder->FindComponent("s"), nullptr) << c.type;
         EXPECT_EQ(mRoot->getNumChildComponents(), 0) << c.type;
     }
+}
+
+// An image knob needs a centre image to show: one that cannot be loaded, or
+// none at all, refuses the element with the image's name and path.
+TEST_F(SliderFactoryTest, AnImageKnobWithoutItsImagesIsRefused)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Can't find center-hover-image  for component s"},
+        {"center-image='gone.png'", "Can't find center-image gone.png for component s"},
+        {"center-image='centre.png' center-hover-image='gone.png'",
+         "Can't find center-hover-image gone.png for component s"},
+        {"center-hover-image='gone.png'", "Can't find center-hover-image gone.png for component s"},
+        {"center-image='centre.png' span-hover-image='gone.png'",
+         "Can't find span-hover-image gone.png for component s"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        ToolkitTest::Xml xml(std::string("<components><softimageknob title='s' param='1' ") + c.attributes +
+                             "/></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+            ADD_FAILURE() << "no exception for " << c.attributes;
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+        EXPECT_EQ(mBuilder->FindComponent("s"), nullptr) << c.attributes;
+    }
+    // The centre image alone serves for the hover look too.
+    ResetTree();
+    ASSERT_NE(
+        Build("<softimageknob title='s' x='0' y='0' w='40' h='40' param='1' center-image='centre.png'/>"),
+        nullptr);
 }
 
 TEST_F(SliderFactoryTest, TheMainParameterComesFirstWithAnEmptyTitle)

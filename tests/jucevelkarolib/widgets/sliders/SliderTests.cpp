@@ -267,6 +267,39 @@ TEST_F(SliderTest, FaderJumpsOnlyBesideItsCursor)
     EXPECT_EQ(slider->GetFaderCursorBounds(cursor, 0.0f), juce::Rectangle<int>(0, 80, 40, 20));
 }
 
+// Cropping lets a fader's cursor travel past the component's top and bottom
+// edges by that many pixels of the initial height.
+TEST_F(SliderTest, CroppingTakesTheFaderCursorPastItsEdges)
+{
+    struct Case
+    {
+        const char* cropping;
+        float value;
+        int height;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        {R"(cropping-min="10")", 1.0f, 100, {0, -10, 40, 20}},
+        {R"(cropping-min="10")", 0.0f, 100, {0, 80, 40, 20}},
+        {R"(cropping-min="10" cropping-max="5")", 0.0f, 100, {0, 85, 40, 20}},
+        {R"(cropping-max="5")", 1.0f, 100, {0, 0, 40, 20}},
+        // Drawn at twice its initial height, twice as far.
+        {R"(cropping-min="10")", 1.0f, 200, {0, -20, 40, 20}},
+    };
+    const auto cursor =
+        juce::ImageCache::getFromFile(juce::File((mResources / "gui" / "cursor.png").string()));
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        Slider* slider = BuildSlider(
+            std::string(R"(param="10" style="kVerticalFader" image="gui/cursor.png" )") + c.cropping);
+        ASSERT_NE(slider, nullptr) << mLastError;
+        slider->setSize(40, c.height);
+        EXPECT_EQ(slider->GetFaderCursorBounds(cursor, c.value), c.bounds)
+            << c.cropping << " at " << c.value << ", " << c.height << " high";
+    }
+}
+
 TEST_F(SliderTest, TypedValuesAndDiscreteOffsets)
 {
     Slider* slider =
