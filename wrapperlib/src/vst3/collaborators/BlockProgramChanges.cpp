@@ -22,6 +22,31 @@ std::uintptr_t ThisThreadToken() noexcept
 {
     return reinterpret_cast<std::uintptr_t>(&tThreadToken);
 }
+
+// Calls visit(id, value) for each parameter of the block but the program's
+// whose last point lies at or after frame `from`, until visit answers true;
+// answers whether one did.
+template <typename Visit>
+bool VisitHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from,
+                         const HostProgramChanges& programs, Visit visit) noexcept
+{
+    if (changes == nullptr)
+        return false;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || programs.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from &&
+            visit(queue->getParameterId(), value))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 void BlockProgramChanges::NoteRealTimeThread() noexcept
@@ -61,21 +86,15 @@ BlockProgramChanges::Change BlockProgramChanges::Find(const HostProgramChanges& 
 void BlockProgramChanges::KeepHostValuesAfterProgramChange(Vst::IParameterChanges* changes, std::int32_t from,
                                                            std::uint64_t request) noexcept
 {
-    if (changes == nullptr || request == 0)
+    if (request == 0)
         return;
-    const int32 count = changes->getParameterCount();
-    for (int32 q = 0; q < count; ++q)
-    {
-        Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr || mPrograms.IsAudioProgramTag(queue->getParameterId()))
-            continue;
-        const int32 points = queue->getPointCount();
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from &&
-            std::isfinite(value) && value >= 0.0 && value <= 1.0)
-            mPrograms.KeepHostValue(queue->getParameterId(), static_cast<float>(value), request);
-    }
+    VisitHostValuesFrom(changes, from, mPrograms,
+                        [&](Vst::ParamID id, Vst::ParamValue value)
+                        {
+                            if (std::isfinite(value) && value >= 0.0 && value <= 1.0)
+                                mPrograms.KeepHostValue(id, static_cast<float>(value), request);
+                            return false;
+                        });
 }
 
 void BlockProgramChanges::HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept
@@ -92,21 +111,7 @@ BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
 
 bool BlockProgramChanges::HasHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from) const noexcept
 {
-    if (changes == nullptr)
-        return false;
-    const int32 count = changes->getParameterCount();
-    for (int32 q = 0; q < count; ++q)
-    {
-        Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr || mPrograms.IsAudioProgramTag(queue->getParameterId()))
-            continue;
-        const int32 points = queue->getPointCount();
-        int32 offset = 0;
-        Vst::ParamValue value = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && offset >= from)
-            return true;
-    }
-    return false;
+    return VisitHostValuesFrom(changes, from, mPrograms, [](Vst::ParamID, Vst::ParamValue) { return true; });
 }
 
 void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,
