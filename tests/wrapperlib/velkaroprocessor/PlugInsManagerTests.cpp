@@ -1,4 +1,5 @@
 // ctest-labels: tsan
+#include "EmptiedSetLog.h"
 #include "HostingFixtures.h"
 #include "LoggedMessage.h"
 
@@ -9,8 +10,6 @@
 #include "tests/support/TestEngineSetLog.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -608,21 +607,6 @@ TEST(PlugInsManager, ARebindingKeepsTheReadoutAndResendsOnlySelectedValues)
     ASSERT_TRUE(slots.manager.BindParameters(0, 1));
     ASSERT_TRUE(handler.GetParameter(0, value));
     EXPECT_EQ(value, 0.75f) << "selector 1 sends only what presets keep";
-}
-
-// The set log of the loaded test engine library, emptied.
-TestEngineSetLog& EmptiedSetLog(const std::string& file)
-{
-    const std::string path = std::string(TAVORIN_TEST_ENGINE_DIR) + "/" + file;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(library, nullptr) << dlerror();
-    auto* entry = reinterpret_cast<TestEngineSetLogEntry>(dlsym(library, "GetTestEngineSetLog"));
-    EXPECT_NE(entry, nullptr);
-    TestEngineSetLog& log = *entry();
-    if (library != nullptr)
-        dlclose(library); // the manager keeps its own reference
-    log.mCount.store(0);
-    return log;
 }
 
 // A binding tells the engine that a load is under way: the loading marker

@@ -1,4 +1,5 @@
 // ctest-labels: tsan
+#include "EmptiedSetLog.h"
 #include "HostingFixtures.h"
 
 #include "wrapperlib/src/midi/OutputMidiManager.h"
@@ -13,8 +14,6 @@
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -147,21 +146,6 @@ TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueue
     EXPECT_STREQ(back, "newest");
 }
 
-// The test engine's record of the values set on it, emptied.
-TestEngineSetLog& EmptiedEngineSetLog()
-{
-    const std::string path = std::string(TAVORIN_TEST_ENGINE_DIR) + "/" + TestEngineFile("good");
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(library, nullptr) << dlerror();
-    auto* entry = reinterpret_cast<TestEngineSetLogEntry>(dlsym(library, "GetTestEngineSetLog"));
-    EXPECT_NE(entry, nullptr);
-    TestEngineSetLog& log = *entry();
-    if (library != nullptr)
-        dlclose(library); // the manager keeps its own reference
-    log.mCount.store(0);
-    return log;
-}
-
 // A restored state hands the engine only the numbers it changes: one the
 // engine was last sent, by the message thread or by the host's block, is not
 // queued again and costs the audio thread nothing; a number the host moved
@@ -206,7 +190,7 @@ TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
             ASSERT_TRUE(q.processData.AddToEngineProgram(q.gain, &c.program, 4, q.slots, program)) << c.what;
             ASSERT_TRUE(mixer.ApplyProgram(program)) << c.what;
         }
-        TestEngineSetLog& log = EmptiedEngineSetLog();
+        TestEngineSetLog& log = EmptiedSetLog(TestEngineFile("good"));
         EXPECT_TRUE(q.processData.QueueChangedSlotValueToEngine(q.gain, &c.state, 4, q.slots)) << c.what;
         q.Block(audio);
         ASSERT_EQ(log.mCount.load(), c.sent ? 1u : 0u) << c.what;
