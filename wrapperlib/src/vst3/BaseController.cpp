@@ -327,6 +327,11 @@ BaseController::~BaseController()
             mOutputHWDisplay.StopRefresh();
             ReleaseGui();
         });
+    // Without terminate the preset browser's timers still fire on the
+    // message thread and read the preferences: the preset side goes as
+    // terminate lets it go, before the members it reads.
+    if (mPresetManager)
+        ReleasePresetSide();
     ReleaseMessageListener();
     // The actions listen to parameters: without terminate they are still
     // here, and go while the parameters they stop listening to still are.
