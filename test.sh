@@ -66,7 +66,41 @@ run_ctest() {
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/tvt-XXXXXX")
   TMPDIR="$scratch" run_ctest_in_display "$@" || rc=$?
   rm -rf "$scratch"
+  [ $rc -eq 0 ] || ctest_digest "$@"
   return $rc
+}
+
+# ctest_digest CTEST-ARGUMENTS...: after a failed run, a few lines per failed
+# test saying why, from the run's log: the case that was running when it
+# ended, failed cases, waits that never ended, fatal signals and sanitizer
+# summaries. The end of a CI log is often all that is read; the full output
+# of each failed test stands above.
+ctest_digest() {
+  local dir=. log
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --test-dir ] && [ $# -gt 1 ]; then dir="$2"; shift; fi
+    shift
+  done
+  log="$dir/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  echo "== why they failed (from $log):"
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $3; running = ""; n = 0; next }
+    /^\[ RUN      \] / { running = $4; next }
+    /^\[  FAILED  \] [A-Za-z]/ || /\[ HUNG     \]/ || /\[ X LOST   \]/ || /^\*\*\* fatal signal/ ||
+      /the most one case may/ || /^SUMMARY: / || /ERROR: [A-Za-z]+Sanitizer/ || /runtime error:/ {
+      if (n < 2) { why[name] = why[name] "    " substr($0, 1, 220) "\n"; n++ }
+      next
+    }
+    /^Test Passed\./ { delete why[name]; name = ""; next }
+    /^Test (Failed|Timeout)|^Test .*\.$/ {
+      if (name != "" && !(name in shown)) {
+        shown[name] = 1
+        printf "  %s: %s%s\n%s", name, $0, (running != "" ? " (last case started: " running ")" : ""), why[name]
+      }
+      next
+    }
+  ' "$log" | head -24
 }
 
 # The X server every GUI test shares. -noreset: without it the server resets
@@ -120,8 +154,29 @@ build_pass() {
     asan) cmake --build build-asan -j "$jobs" ;;
     # Every suite that holds a test file labelled "tsan" (tests/CMakeLists.txt
     # collects them into this target).
-    tsan) cmake --build build-tsan -j "$jobs" --target tavorin_tsan_tests ;;
+    # It runs beside the ASan pass's tests: a compile job per 2 GiB of
+    # memory at most, for the same reason as sanitizer_jobs.
+    tsan) cmake --build build-tsan -j "$(memory_bound_jobs 2048)" --target tavorin_tsan_tests ;;
   esac
+}
+
+# CTest's parallel level in a sanitizer pass: a test per core, but no more
+# than one per 1.5 GiB of the machine's memory. A sanitizer build's GUI test
+# program holds over a gigabyte, and the next pass's build runs beside it:
+# on many cores with little memory the machine would spend its time paging
+# the programs' code in and out instead of running them.
+sanitizer_jobs() {
+  memory_bound_jobs 1536
+}
+
+# memory_bound_jobs MIB: $jobs, but no more than one per MIB MiB of the
+# machine's memory (and at least one).
+memory_bound_jobs() {
+  local kib by_memory
+  kib=$(awk '/^MemTotal:/ { print $2 }' /proc/meminfo)
+  by_memory=$((kib / ($1 * 1024)))
+  [ "$by_memory" -ge 1 ] || by_memory=1
+  echo $((jobs < by_memory ? jobs : by_memory))
 }
 
 test_pass() {
@@ -130,11 +185,11 @@ test_pass() {
     asan)
       ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_odr_violation=0" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp" \
-        run_ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 ;;
+        run_ctest --test-dir build-asan --output-on-failure -j "$(sanitizer_jobs)" --timeout 600 ;;
     # scripts/tsan.supp: reports inside uninstrumented system libraries only.
     tsan)
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
-        run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L tsan ;;
+        run_ctest --test-dir build-tsan --output-on-failure -j "$(sanitizer_jobs)" --timeout 600 -L tsan ;;
   esac
 }
 

@@ -231,7 +231,7 @@ endfunction()
 set(TAVORIN_TEST_SHARDS 0 CACHE STRING "CTest tests per test program, each a shard of its cases (0: one CTest test per case)")
 
 # tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI] [COST <n>]
-#                    [OWN <case>...])
+#                    [PROCESSORS <n>] [OWN <case>...])
 # One GoogleTest executable per tested folder group; every case is registered
 # with CTest. Suites that need an X server carry the label "gui". COST, for a
 # program whose shards run long, has CTest start them before the tests
@@ -239,8 +239,13 @@ set(TAVORIN_TEST_SHARDS 0 CACHE STRING "CTest tests per test program, each a sha
 # that they do not leave the run waiting at its end. OWN names cases (full
 # names) that run as CTest tests of their own beside the shards, out of
 # them: cases that take most of a shard's time bound in a sanitizer build.
+# PROCESSORS, for a program whose every case keeps several processes busy
+# (an X server and a host of its own beside it) and whose sanitizer build
+# is large in memory: each of its tests counts as that many of CTest's
+# parallel slots, so a run on many cores does not start all its shards at
+# once and leave the machine without memory.
 function(tavorin_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "DIR;COST" "LIBS;OWN" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;COST;PROCESSORS" "LIBS;OWN" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
   if(NOT sources)
@@ -296,6 +301,9 @@ function(tavorin_test_suite name)
   endif()
   if(ARG_COST)
     list(APPEND props COST ${ARG_COST})
+  endif()
+  if(ARG_PROCESSORS)
+    list(APPEND props PROCESSORS ${ARG_PROCESSORS})
   endif()
   tavorin_speed_up(${name} ${light} PCH ${pch})
   if(TAVORIN_TEST_SHARDS GREATER 0)
