@@ -154,9 +154,9 @@ build_pass() {
     asan) cmake --build build-asan -j "$jobs" ;;
     # Every suite that holds a test file labelled "tsan" (tests/CMakeLists.txt
     # collects them into this target).
-    # It runs beside the ASan pass's tests: a compile job per 2 GiB of
+    # It runs beside the ASan pass's tests: a compile job per 3 GiB of
     # memory at most, for the same reason as sanitizer_jobs.
-    tsan) cmake --build build-tsan -j "$(memory_bound_jobs 2048)" --target tavorin_tsan_tests ;;
+    tsan) cmake --build build-tsan -j "$(memory_bound_jobs 3072)" --target tavorin_tsan_tests ;;
   esac
 }
 
