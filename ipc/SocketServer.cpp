@@ -323,12 +323,10 @@ void SocketServer::CloseSocket()
         ::close(fd);
     if (mLockFd >= 0)
     {
-        // Only the lock holder's socket file is removed; the lock file stays
-        // so that the next server locks the same inode.
+        // Only the lock holder removes the socket file, and then its lock
+        // file: a clean end leaves neither behind.
         ::unlink(mSocketPath.c_str());
-        // The file names no holder once this server is gone.
-        (void)::ftruncate(mLockFd, 0);
-        ::close(mLockFd);
+        Platform::ReleaseLockFile(mLockFd, mSocketPath + ".lock");
         mLockFd = -1;
     }
 }

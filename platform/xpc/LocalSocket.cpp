@@ -112,19 +112,42 @@ int CreateLocalStreamSocket()
 
 int AcquireLockFile(const std::string& lockPath)
 {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat info
+    // A server that ends removes its lock file while it holds the lock, so a
+    // lock taken on a file no longer at the path guards nothing: that
+    // server's waiter opens the path again and locks the file there.
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-    {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close(fd);
+            return -1;
+        }
+        struct stat named
+        {
+        };
+        if (::lstat(lockPath.c_str(), &named) == 0 && named.st_dev == info.st_dev &&
+            named.st_ino == info.st_ino)
+            return fd;
         ::close(fd);
-        return -1;
     }
-    return fd;
+    return -1;
+}
+
+void ReleaseLockFile(int lockFd, const std::string& lockPath)
+{
+    if (lockFd < 0)
+        return;
+    // Removed while still held: nobody can lock this file and take it for
+    // the path's.
+    ::unlink(lockPath.c_str());
+    ::close(lockFd);
 }
 
 bool RecordLockHolder(int lockFd)

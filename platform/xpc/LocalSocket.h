@@ -32,8 +32,14 @@ int CreateLocalStreamSocket();
 
 // Opens (creating 0600, never following a link) the lock file and takes an
 // exclusive lock without waiting; -1 when it cannot be opened or another
-// process holds the lock.
+// process holds the lock. The lock is only taken on the file the path names
+// at that moment.
 int AcquireLockFile(const std::string& lockPath);
+
+// Removes the lock file and then releases its lock (closes lockFd): a clean
+// end leaves no file behind. A server killed without its end leaves both
+// files; the next one locks the lock file and replaces the socket.
+void ReleaseLockFile(int lockFd, const std::string& lockPath);
 
 // The lock file of lockFd (held) names this process as its holder; a
 // client reads it to tell whether the socket beside it is its own process's.

@@ -245,7 +245,7 @@ void Connection::Resume()
             if (mLockFd >= 0)
             {
                 ::unlink(mSocketPath.c_str());
-                ::close(mLockFd);
+                ReleaseLockFile(mLockFd, mSocketPath + ".lock");
                 mLockFd = -1;
             }
             End();
@@ -349,7 +349,7 @@ void Connection::ListenLoop()
     ::unlink(mSocketPath.c_str());
     if (mLockFd >= 0)
     {
-        ::close(mLockFd);
+        ReleaseLockFile(mLockFd, mSocketPath + ".lock");
         mLockFd = -1;
     }
     End();

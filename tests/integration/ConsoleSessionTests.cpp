@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace Velkaro::IntegrationTests
 {
 namespace
@@ -368,6 +373,46 @@ TEST(ConsoleSession, ASysexBankImportedIsRefusedAndStoresNothing)
     EXPECT_EQ(ReplyTo(run.mStdout, import), "Error: The Sysex file could not be converted.");
     EXPECT_EQ(ReplyTo(run.mStdout, load), "Error: unknown bank Dump_Sysex");
     EXPECT_EQ(ReplyTo(run.mStdout, "load Dump --complete 1"), "");
+}
+
+// A host killed while it served the console leaves its socket file, which
+// nobody listens on any more, and its lock file naming a process that is
+// gone. The next host's instance takes the service over and answers; a host
+// that ends cleanly leaves neither file behind.
+TEST(ConsoleSession, AKilledHostsSocketIsReplacedAndACleanEndLeavesNoFile)
+{
+    CScratchFolder scratch;
+    // The host's socket folder is under its TAVORIN_ROOT, the scratch folder.
+    const std::filesystem::path folder = scratch / "run/Velkaro";
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& level : {folder.parent_path(), folder})
+        std::filesystem::permissions(level, std::filesystem::perms::owner_all);
+    const std::string socketPath = (folder / "Velkaro.Tavorin.control").string();
+    const std::string lockPath = socketPath + ".lock";
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+        socketPath.copy(address.sun_path, socketPath.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    WriteWholeFile(lockPath, std::to_string(gone) + "\n");
+    ASSERT_TRUE(std::filesystem::is_socket(socketPath));
+
+    const SHostRun run =
+        RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "get MasterVolume"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    EXPECT_EQ(ReplyTo(run.mStdout, "get MasterVolume"), "MasterVolume: 0.000000(1.000000)");
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+    EXPECT_FALSE(std::filesystem::exists(lockPath));
 }
 
 } // namespace

@@ -10,14 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -248,6 +253,69 @@ TEST_F(SocketServerTest, StaleSocketFileIsReplaced)
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ::close(stale);
     ASSERT_TRUE(std::filesystem::exists(mPath));
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n");
+}
+
+TEST_F(SocketServerTest, CleanEndRemovesTheSocketAndItsLockFile)
+{
+    auto server = std::make_unique<IPCServer>(mName, 1);
+    StartEcho(*server);
+    ASSERT_TRUE(WaitUntil([&] { return server->IsListening(); }));
+    server.reset();
+    EXPECT_FALSE(std::filesystem::exists(mPath));
+    EXPECT_FALSE(std::filesystem::exists(mPath + ".lock"));
+    // The next server still serves on the path.
+    IPCServer next(mName, 1);
+    StartEcho(next);
+    ASSERT_TRUE(WaitUntil([&] { return next.IsListening(); }));
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n");
+}
+
+// Only run by the case below, in a child process of its own, under the
+// TAVORIN_ROOT it is given: serves until it is killed.
+TEST(SocketServerChild, DISABLED_ServesUntilKilled)
+{
+    IPCServer server("Test.console", 1);
+    server.RunServer([](const std::shared_ptr<IMessageServer::Session>&, const std::string&, bool) {});
+    static_cast<void>(WaitUntil([] { return false; }));
+}
+
+TEST_F(SocketServerTest, SocketOfAKilledServerIsReplacedByTheNext)
+{
+    std::array<char, 4096> self{};
+    ASSERT_GT(::readlink("/proc/self/exe", self.data(), self.size() - 1), 0);
+    std::string filter = "--gtest_filter=SocketServerChild.DISABLED_ServesUntilKilled";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* arguments[] = {self.data(), disabled.data(), filter.data(), nullptr};
+    // The child serves under this case's TAVORIN_ROOT; a shard's settings
+    // would leave its one case out.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "GTEST_", 6) != 0)
+            environment.emplace_back(*entry);
+    std::vector<char*> childEnvironment;
+    for (std::string& entry : environment)
+        childEnvironment.push_back(entry.data());
+    childEnvironment.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, self.data(), nullptr, nullptr, arguments, childEnvironment.data()), 0);
+    const bool served = WaitUntil(
+        [&] { return Velkaro::Platform::ReadLockHolder(mPath + ".lock") == static_cast<long>(child); });
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(served);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Its socket stays behind, with nobody listening on it.
+    ASSERT_TRUE(std::filesystem::exists(mPath));
+    EXPECT_LT(Velkaro::Platform::ConnectLocalSocket(mPath), 0);
     IPCServer server(mName, 1);
     StartEcho(server);
     ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));

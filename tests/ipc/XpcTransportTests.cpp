@@ -263,6 +263,26 @@ TEST_F(XpcServerTest, SecondListenerOfTheSameServiceBecomesInvalid)
     EXPECT_TRUE(first.IsRunning());
 }
 
+TEST_F(XpcServerTest, CleanEndRemovesTheSocketAndItsLockFile)
+{
+    const std::string path = ServicePath(mName);
+    {
+        IPCServer server(mName, 0);
+        StartEcho(server);
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(path); }));
+        ASSERT_TRUE(std::filesystem::exists(path + ".lock"));
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !std::filesystem::exists(path) && !std::filesystem::exists(path + ".lock"); }));
+    IPCServer next(mName, 0);
+    StartEcho(next);
+    IPCClient client("client", mName, 0, {}, 2000, false, true);
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "echo:x");
+}
+
 TEST_F(XpcServerTest, NotificationReachesTheClientsCallback)
 {
     IPCServer server(mName, 0);
