@@ -26,6 +26,8 @@ float FactoryStep(int step, int steps)
 }
 
 constexpr std::size_t kSamplePathSuffixLength = 11; // "_SamplePath"
+// The folder of an installed bundle that holds its resources.
+constexpr std::string_view kBundleResourcesFolder = "/Resources/";
 
 bool FactoryEndsWithSamplePath(const std::string& name)
 {
@@ -953,18 +955,31 @@ void FactoryContent::ResolveFactorySamplePaths(PresetData& preset)
     std::vector<std::pair<std::string, std::string>> recordsToAdd;
     for (auto& [name, value] : preset.mStringValues)
     {
-        if (!FactoryEndsWithSamplePath(name) || value.compare(0, folder.size(), folder) != 0)
+        if (!FactoryEndsWithSamplePath(name))
+            continue;
+        // An older preset names a shipped sample by its whole path in the
+        // bundle that saved it, which may be gone or another version: the
+        // part from the resources' factory folder on names it here.
+        std::string named = value;
+        if (!value.empty() && value.front() == '/')
+        {
+            const std::size_t at = value.rfind(std::string(kBundleResourcesFolder) + kFactorySamplesFolder);
+            if (at == std::string::npos)
+                continue;
+            named = value.substr(at + kBundleResourcesFolder.size());
+        }
+        if (named.compare(0, folder.size(), folder) != 0)
             continue;
         // Only a bank and a file, or a file alone, each one path element:
         // nothing stored in a preset may reach outside the resources.
-        const std::string rest = value.substr(folder.size());
+        const std::string rest = named.substr(folder.size());
         const std::size_t slash = rest.find('/');
         const std::string bank = slash == std::string::npos ? std::string() : rest.substr(0, slash);
         const std::string file = slash == std::string::npos ? rest : rest.substr(slash + 1);
         if (!FactoryIsOnePathElement(file) || (slash != std::string::npos && !FactoryIsOnePathElement(bank)))
             continue;
         const std::string resource =
-            slash == std::string::npos ? std::string(folder) + kWaveformsBank + "/" + file : value;
+            slash == std::string::npos ? std::string(folder) + kWaveformsBank + "/" + file : named;
         std::string found;
         if (!CSingleton<Resources>::GetInstance()->FindFile(resource, found, true))
             continue;

@@ -26,6 +26,8 @@ namespace Velkaro::JuceVelkaroLib
 // absolute before a preset reaches the engine, which opens paths as given.
 // Presets saved before the waveforms had their bank name the file directly
 // in the family folder ("Samples/Factory/Saw.wav"); those still resolve.
+// Older presets that name a shipped sample by its whole path in the bundle
+// that saved them play this bundle's copy of it.
 class FactoryContent
 {
 public:
@@ -73,7 +75,10 @@ public:
     // Replaces every "..._SamplePath" text value that names a file of a
     // factory bank ("Samples/Factory/<bank>/<file>") by its absolute path in
     // the resources folder, when the file is there; a file named directly in
-    // the family folder is looked for in the waveforms bank. A resolved
+    // the family folder is looked for in the waveforms bank. A whole path
+    // into some bundle's resources (".../Resources/Samples/Factory/...", an
+    // older preset's, saved where that bundle was installed) names the file
+    // by its part from "Samples/Factory/" on. A resolved
     // path without its "..._UserSample" record gets one that names the file
     // (absolute, no table). Other values are left as they are.
     static void ResolveFactorySamplePaths(PresetData& preset);

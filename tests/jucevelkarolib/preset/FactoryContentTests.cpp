@@ -246,6 +246,52 @@ TEST(FactoryContent, InitPresetLoadsFromTheResourcesWithAnAbsoluteSamplePath)
     EXPECT_EQ(kept.mId.mName, "kept");
 }
 
+// An older preset names a shipped sample by its whole path in the bundle that
+// saved it: the bundle's copy here is played, wherever that one was and
+// whether or not it is still installed; any other whole path stays as it is.
+TEST(FactoryContent, AWholePathIntoABundlesFactoryBanksNamesTheResourcesCopy)
+{
+    Velkaro::Testing::ProgramTempRoot("tavorin-jucevelkarolib");
+    CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(kFactoryResources.string());
+    const std::string gone = "/opt/gone/Tavorin.vst3/Contents/Resources/";
+    const std::string sine = (kFactoryResources / "Samples/Factory/Waveforms/Sine.wav").string();
+    struct Case
+    {
+        std::string name;
+        std::string value;
+        std::string expected; // the value unchanged when empty
+    };
+    const Case cases[] = {
+        {"KeyboardZone1_SamplePath", gone + "Samples/Factory/Waveforms/Sine.wav", sine},
+        {"KeyboardZone2_SamplePath",
+         "/usr/lib/vst3/Tavorin.vst3/Contents/Resources/Samples/Factory/Waveforms/Sine.wav", sine},
+        // Saved before the waveforms had their bank.
+        {"KeyboardZone3_SamplePath", gone + "Samples/Factory/Square.wav",
+         (kFactoryResources / "Samples/Factory/Waveforms/Square.wav").string()},
+        {"KeyboardZone4_SamplePath", gone + "Samples/Factory/Waveforms/Missing.wav", ""},
+        {"KeyboardZone5_SamplePath", gone + "Samples/Factory/../../Tavorin.xml", ""},
+        {"KeyboardZone6_SamplePath", gone + "Samples/Factory/Waveforms/../Waveforms/Sine.wav", ""},
+        {"KeyboardZone7_SamplePath", "/home/user/Samples/Factory/Waveforms/Sine.wav", ""},
+        {"KeyboardZone8_SamplePath", "/home/user/Resources/Samples/Factory/Waveforms/Own.wav", ""},
+    };
+    PresetData preset;
+    for (const Case& c : cases)
+        preset.mStringValues[c.name] = c.value;
+    FactoryContent::ResolveFactorySamplePaths(preset);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const std::string expected = c.expected.empty() ? c.value : c.expected;
+        EXPECT_EQ(preset.mStringValues.at(c.name), expected);
+        // A resolved path gets the record that names its file, so that the
+        // samples manager keeps it.
+        const std::string record = c.name.substr(0, c.name.find('_')) + "_UserSample";
+        ASSERT_EQ(preset.mStringValues.count(record), c.expected.empty() ? 0u : 1u);
+        if (!c.expected.empty())
+            EXPECT_EQ(ISamplesManager::AudioSample(preset.mStringValues.at(record)).GetPath(), expected);
+    }
+}
+
 uint32_t FactoryWavLittleEndian32(const std::string& bytes, std::size_t at)
 {
     uint32_t value = 0;

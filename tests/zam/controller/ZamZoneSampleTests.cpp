@@ -471,5 +471,135 @@ TEST_F(ZamZoneSample, AUserPresetOfAFactorySoundFindsItsSampleWhereverTheResourc
     }
 }
 
+// The product's resources installed as a bundle of the case's own, which the
+// slot's samples manager takes for the installed one.
+class ZamBundleSample : public ZamZoneSample
+{
+protected:
+    void TearDown() override
+    {
+        ZamZoneSample::TearDown();
+        CSingleton<Resources>::GetInstance()->SetResourcesFolder(mSourceResources);
+    }
+
+    // The bundle's resources folder.
+    static std::filesystem::path InstallBundle(const std::filesystem::path& bundle)
+    {
+        const std::filesystem::path resources = bundle / "Contents" / "Resources";
+        std::filesystem::create_directories(resources);
+        std::filesystem::copy(std::filesystem::path(TAVORIN_SOURCE_DIR) / "resources", resources,
+                              std::filesystem::copy_options::recursive);
+        return resources;
+    }
+
+    // The slot's actions built again find the samples where the resources
+    // lie now, as a plug-in object loaded from there does.
+    void UseResources(const std::filesystem::path& resources)
+    {
+        CSingleton<Resources>::GetInstance()->SetResourcesFolder(resources.string());
+        OnMessageThread([&] { mController->CreateAndAddAllParamActions(0, std::string()); });
+    }
+
+    // As the preset browser reads and loads a preset file.
+    void LoadFile(const std::filesystem::path& path)
+    {
+        JuceVelkaroLib::PresetData data;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path.string(), data, true, true)) << path;
+        OnMessageThread([&] { ASSERT_TRUE(mController->GetPresetManager()->Load(data, 0)); });
+        DrainMessages();
+    }
+
+    // The level of a held A2, once the load has reached the engine.
+    double HeldNoteDb()
+    {
+        ZamPlay(*mController, {}, 0.1);
+        const Stereo sound = ZamPlay(*mController, {{45, 0.0, -1.0}}, 0.8);
+        return Db(sound.Rms(static_cast<std::size_t>(0.2 * kRate), static_cast<std::size_t>(0.7 * kRate)));
+    }
+
+    const std::string mSourceResources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+};
+
+// A user preset saved from a factory sound names its sample in the shipped
+// banks, not in the bundle that saved it: it plays once that bundle has moved
+// away; so does an older preset naming the sample by its whole path in a
+// bundle that is gone.
+TEST_F(ZamBundleSample, AUserPresetOfAFactorySoundPlaysAfterTheBundleMoved)
+{
+    namespace fs = std::filesystem;
+    const std::string bank = "Samples/Factory/Basses/SawBass.wav";
+    ZamStartProcessing(*mController);
+    const fs::path first = InstallBundle(mRoot.GetPath() / "first" / "Tavorin.vst3");
+    ASSERT_NO_FATAL_FAILURE(UseResources(first));
+    IndexPresetLibrary();
+    ASSERT_NO_FATAL_FAILURE(LoadFile(first / "Presets/Tavorin/Factory/Basses/Saw Bass"));
+    ASSERT_EQ(fs::weakly_canonical(SamplePathOf(1)), fs::weakly_canonical(first / bank));
+    OnMessageThread(
+        [&]
+        {
+            auto* presets = mController->GetPresetManager();
+            JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+            target.mId.mName = "My Saw";
+            target.mId.mPackName = "My Sounds";
+            target.mId.mIsFactory = false;
+            ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+        });
+    const fs::path saved = mPresets / "Tavorin" / "User" / "My Sounds" / "My Saw";
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(saved); })) << "the preset is saved";
+    JuceVelkaroLib::PresetData stored;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(saved.string(), stored, false, false));
+    EXPECT_EQ(stored.mStringValues["KeyboardZone1_SamplePath"], bank);
+    const JuceVelkaroLib::ISamplesManager::AudioSample record(
+        stored.mStringValues["KeyboardZone1_UserSample"]);
+    EXPECT_EQ(record.GetPath(), "Factory/Basses/SawBass.wav") << "relative to the shipped samples folder";
+    EXPECT_EQ(record.mIndexerId, 0);
+    EXPECT_GE(record.mEntryIndex, 0);
+
+    const fs::path moved = mRoot.GetPath() / "moved" / "Tavorin.vst3";
+    fs::create_directories(moved.parent_path());
+    fs::rename(mRoot.GetPath() / "first" / "Tavorin.vst3", moved);
+    const fs::path resources = moved / "Contents" / "Resources";
+    ASSERT_NO_FATAL_FAILURE(UseResources(resources));
+    ASSERT_NO_FATAL_FAILURE(LoadFile(saved));
+    EXPECT_EQ(fs::weakly_canonical(SamplePathOf(1)), fs::weakly_canonical(resources / bank));
+    EXPECT_GT(HeldNoteDb(), -40.0) << "the saved preset plays the moved bundle's sample";
+
+    // What older presets hold for the zone: the engine's path, the sample
+    // record, or both, each naming the file in a bundle, gone or this one.
+    const std::string gone = "/opt/gone/Tavorin.vst3/Contents/Resources/" + bank;
+    struct Row
+    {
+        const char* mLabel;
+        std::string mPath;
+        std::string mRecord;
+    };
+    const Row rows[] = {
+        {"path into a gone bundle", gone, ""},
+        {"path into this bundle", (resources / bank).string(), ""},
+        {"record into a gone bundle", "", gone},
+        {"path and record into a gone bundle", gone, gone},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mLabel);
+        // Zone 1 plays another sample before.
+        ASSERT_NO_FATAL_FAILURE(LoadFile(resources / "Presets/Tavorin/Factory/Basics/Init"));
+        ASSERT_NE(fs::weakly_canonical(SamplePathOf(1)), fs::weakly_canonical(resources / bank));
+        JuceVelkaroLib::PresetData older = stored;
+        for (const char* key : {"KeyboardZone1_SamplePath", "KeyboardZone1_UserSample", "UserSamplesIndexer"})
+            older.mStringValues.erase(key);
+        if (!row.mPath.empty())
+            older.mStringValues["KeyboardZone1_SamplePath"] = row.mPath;
+        if (!row.mRecord.empty())
+            older.mStringValues["KeyboardZone1_UserSample"] =
+                JuceVelkaroLib::ISamplesManager::AudioSample(row.mRecord, 0, -1).Serialize();
+        const fs::path file = mPresets / "Tavorin" / "User" / "My Sounds" / "Older Saw";
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(file.string(), older));
+        ASSERT_NO_FATAL_FAILURE(LoadFile(file));
+        EXPECT_EQ(fs::weakly_canonical(SamplePathOf(1)), fs::weakly_canonical(resources / bank));
+        EXPECT_GT(HeldNoteDb(), -40.0) << "the older preset plays this bundle's sample";
+    }
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests
