@@ -1842,12 +1842,19 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
 
 // Return in the search bar loads the first preset of the list the search
 // shows, whether the suggestions are still offered or were closed with
-// Escape first.
+// Escape first, and when Return comes with the letters while the library is
+// being indexed (the search's rows then come from the query worker, after
+// the key).
 struct SSearchReturnCase
 {
     const char* mLabel;
     const char* mTyped;
     bool mEscapeFirst;
+    // Return typed with the letters, before the suggestions open.
+    bool mAtOnce = false;
+    // The result queries go to the query worker, as while the library is
+    // indexed.
+    bool mOnWorker = false;
 };
 
 void PrintTo(const SSearchReturnCase& c, std::ostream* os)
@@ -1862,32 +1869,49 @@ class ZamRealSearchReturn : public ZamRealSearch, public testing::WithParamInter
 TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
 {
     const SSearchReturnCase& c = GetParam();
+    if (c.mOnWorker)
+        OnMessageThread(
+            [&] { mController->GetPresetManager()->GetPresetBrowserController().SetQueriesOnWorker(true); });
+    std::string current = juce::String(CurrentPreset()).toLowerCase().toStdString();
+    ASSERT_EQ(current.find(c.mTyped), std::string::npos)
+        << "the preset playing, " << current << ", is one the search finds";
     std::size_t all = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenBrowserAndSearch(c.mTyped, all));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowserAndSearch(c.mAtOnce ? std::string(c.mTyped) + "\n" : c.mTyped, all));
     std::string first;
-    std::string current;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            JuceVelkaroLib::SearchResultDialog* box = Suggestions();
-            const std::vector<std::string> names = ListedNames();
-            first = names.empty() ? std::string() : names.front();
-            current = CurrentPreset();
-            return box != nullptr && box->IsShown() && SearchText() == c.mTyped && !first.empty() &&
-                   PresetCount() < all;
-        }))
-        << "typing " << c.mTyped << " offered no suggestion or left the list whole; the field holds \""
-        << SearchText() << "\"";
-    ASSERT_NE(current, first) << "the first preset listed is loaded already";
-    if (c.mEscapeFirst)
+    if (!c.mAtOnce)
     {
-        mPointer->Type("\x1b");
-        ASSERT_TRUE(WaitFor([&] { return !Suggestions()->IsShown(); })) << "Escape left the suggestions open";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                JuceVelkaroLib::SearchResultDialog* box = Suggestions();
+                const std::vector<std::string> names = ListedNames();
+                first = names.empty() ? std::string() : names.front();
+                current = CurrentPreset();
+                return box != nullptr && box->IsShown() && SearchText() == c.mTyped && !first.empty() &&
+                       PresetCount() < all;
+            }))
+            << "typing " << c.mTyped << " offered no suggestion or left the list whole; the field holds \""
+            << SearchText() << "\"";
+        ASSERT_NE(current, first) << "the first preset listed is loaded already";
+        if (c.mEscapeFirst)
+        {
+            mPointer->Type("\x1b");
+            ASSERT_TRUE(WaitFor([&] { return !Suggestions()->IsShown(); }))
+                << "Escape left the suggestions open";
+        }
+        mPointer->Type("\n");
     }
-    mPointer->Type("\n");
     EXPECT_TRUE(WaitFor(
         [&]
         {
+            // Typed at once, the list the search shows comes after the key.
+            if (c.mAtOnce)
+            {
+                const std::vector<std::string> names = ListedNames();
+                first = names.empty() ? std::string() : names.front();
+                if (PresetCount() >= all)
+                    return false;
+            }
             current = CurrentPreset();
             return current == first;
         }))
@@ -1898,7 +1922,9 @@ TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
 INSTANTIATE_TEST_SUITE_P(Typed, ZamRealSearchReturn,
                          testing::Values(SSearchReturnCase{"PadWithTheSuggestionsOpen", "pad", false},
                                          SSearchReturnCase{"LeadWithTheSuggestionsOpen", "lead", false},
-                                         SSearchReturnCase{"PadAfterEscape", "pad", true}),
+                                         SSearchReturnCase{"PadAfterEscape", "pad", true},
+                                         SSearchReturnCase{"PadAndReturnAtOnceWhileTheLibraryIsIndexed",
+                                                           "pad", false, true, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The search bar keeps its laid-out place while letters are typed into it

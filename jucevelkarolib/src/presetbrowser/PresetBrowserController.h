@@ -549,6 +549,10 @@ public:
     // and tells the toolbar the loader's code. false for an index outside
     // the rows, a row without file or instrument, or a refused load.
     bool LoadResultRow(int32_t index);
+    // Loads the first row of the list the last result query makes: at once,
+    // or, while that query's rows are still with the query worker, once
+    // they come in (not when a newer query has replaced it by then).
+    void LoadFirstResultOfQuery();
     // Makes the result of id at path, in row, the current one (loading
     // nothing).
     void SetCurrentResult(const PresetDataId& id, const std::string& path, int32_t row);
@@ -968,6 +972,9 @@ private:
     ResultOptions mResultOptions;
     std::vector<PresetResultRow> mResultRows;
     int32_t mPendingIndex = -1;
+    // The worker's query whose first row is loaded once it comes in; 0 for
+    // none.
+    uint64_t mLoadFirstOfQuery = 0;
     int32_t mCurrentIndex = -1;
     std::string mCurrentPresetPath;
     bool mRandomOrder = false;

@@ -357,6 +357,10 @@ void PresetBrowserController::InstallQueryReply(ResultQueryWorker::Reply& reply)
     mPendingIndex = -1;
     if (mBrowserWindow != nullptr)
         mBrowserWindow->RefreshResultList(true);
+    const bool loadFirst = mLoadFirstOfQuery == reply.mGeneration;
+    mLoadFirstOfQuery = 0;
+    if (loadFirst && !mResultRows.empty())
+        LoadResultRow(0);
 }
 
 void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
@@ -369,6 +373,19 @@ void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::it
         std::uniform_int_distribution<std::ptrdiff_t> pick(i, count - 1);
         std::swap(first[i], first[pick(engine)]);
     }
+}
+
+void PresetBrowserController::LoadFirstResultOfQuery()
+{
+    if (mQueryWorker->IsPending())
+    {
+        // The rows held now are those of the query before.
+        mLoadFirstOfQuery = mQueryWorker->GetGeneration();
+        return;
+    }
+    mLoadFirstOfQuery = 0;
+    if (!mResultRows.empty())
+        LoadResultRow(0);
 }
 
 bool PresetBrowserController::LoadResultRow(int32_t index)

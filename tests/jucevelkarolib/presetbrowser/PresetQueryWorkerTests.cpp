@@ -211,6 +211,29 @@ TEST_F(PresetQueryWorker, AReplyWhoseQueryWasSupersededMeanwhileIsDropped)
     EXPECT_EQ(Names(*browser), now);
 }
 
+// The first row asked for while the worker still reads (Return in the
+// search field just after the letters) is the first of the rows that come
+// in, not of the list before them; a query asked for meanwhile takes the
+// request with it.
+TEST_F(PresetQueryWorker, TheFirstRowAskedForWhileTheWorkerReadsIsTheFirstOfItsRows)
+{
+    auto browser = MakeBrowser(300);
+    Search(*browser, "");
+    browser->SetQueriesOnWorker(true);
+    Search(*browser, "preset 29");
+    browser->LoadFirstResultOfQuery();
+    EXPECT_EQ(browser->GetCurrentIndex(), -1) << "a row of the list before the search was taken";
+    ASSERT_TRUE(Settle(*browser));
+    EXPECT_EQ(browser->GetCurrentPresetPath(), "/p/29");
+
+    Search(*browser, "preset 1");
+    browser->LoadFirstResultOfQuery();
+    Search(*browser, "preset 2");
+    ASSERT_TRUE(Settle(*browser));
+    EXPECT_EQ(Names(*browser).front(), "Preset 2");
+    EXPECT_EQ(browser->GetCurrentPresetPath(), "/p/29") << "the rows of a newer query were taken";
+}
+
 // Typing faster than the worker reads: each keystroke's query replaces the
 // one before, and the rows are always the last one's.
 TEST_F(PresetQueryWorker, TheNewestOfSeveralWorkerQueriesWins)

@@ -333,8 +333,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
             CloseSuggestions();
         }
         mFilterValidated();
-        if (!mController->GetResultRows().empty())
-            mController->LoadResultRow(0);
+        mController->LoadFirstResultOfQuery();
         // The editor still sees Return: the text box commits its text.
         return false;
     }
