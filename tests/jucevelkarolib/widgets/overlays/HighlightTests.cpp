@@ -94,6 +94,26 @@ TEST_F(HighlightTest, ContainerFindsItsControlAndLabelByName)
     EXPECT_EQ(Widget<HighlightOverlay>("Highlight Overlay")->GetContainerCount(), 1u);
 }
 
+TEST_F(HighlightTest, TheEditButtonIsTheHighlightColourAtHalfItsAlphaWhileOff)
+{
+    struct Case
+    {
+        const char* colour;
+        juce::uint32 off;
+    };
+    for (const Case& c : {Case{"FF00FF00", 0x8000FF00u}, Case{"7F00FF00", 0x4000FF00u}})
+    {
+        HighlightContainer* container =
+            BuildContainer(std::string(R"(highlight-method="border" highlight-color=")") + c.colour + "\"");
+        ASSERT_NE(container, nullptr);
+        const Button& edit = *container->GetEditButton();
+        EXPECT_EQ(edit.GetTextColourInactive().getARGB(), c.off) << c.colour;
+        EXPECT_EQ(edit.GetTextColourActive().getARGB(), juce::Colour::fromString(c.colour).getARGB());
+        EXPECT_EQ(edit.GetTextColourHover(), juce::Colours::white);
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(HighlightTest, TheShownRuleFollowsTheSwitches)
 {
     struct Case
