@@ -336,6 +336,41 @@ TEST_F(HighlightMenuTest, ThePressOpensTheMenuAlsoWhenTheButtonIsDisabled)
     mRoot->removeFromDesktop();
 }
 
+TEST_F(HighlightMenuTest, TheMenuTicksTheSwitchesThatAreOn)
+{
+    HighlightMenu* menu = BuildMenu();
+    ASSERT_NE(menu, nullptr) << mBuilder->GetLastError();
+    struct Case
+    {
+        float on;
+        float edit;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, "[Sound Design Tips] Show Tips|(Advanced) Edit Tips|---|Remove All|"},
+        {0.5f, 0.6f, "[Sound Design Tips] Show Tips|(Advanced) Edit Tips*|---|Remove All|"},
+        {0.6f, 0.5f, "[Sound Design Tips] Show Tips*|(Advanced) Edit Tips|---|Remove All|"},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[40].value = c.on;
+        mTable.parameters[41].value = c.edit;
+        const juce::PopupMenu tips = menu->BuildMenu();
+        std::string rows;
+        for (juce::PopupMenu::MenuItemIterator it(tips); it.next();)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            if (item.isSectionHeader)
+                rows += "[" + item.text.toStdString() + "] ";
+            else if (item.isSeparator)
+                rows += "---|";
+            else
+                rows += item.text.toStdString() + (item.isTicked ? "*" : "") + (item.isEnabled ? "|" : "-|");
+        }
+        EXPECT_EQ(rows, c.rows) << c.on << " " << c.edit;
+    }
+}
+
 TEST_F(HighlightMenuTest, MenuChoicesSwitchTheTips)
 {
     HighlightMenu* menu = BuildMenu();
