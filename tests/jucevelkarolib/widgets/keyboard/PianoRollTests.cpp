@@ -367,7 +367,7 @@ TEST_F(PianoRollTest, HoverChoosesTheGestureFromWhatLiesUnderThePointer)
         {"middle of the note", "", both, 110.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
         {"first cell past its left third", "", both, 88.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
         {"last cell short of its right third", "", both, 152.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
-        {"just below the top quarter", "", both, 110.0f, 27.0f, false, PianoRoll::kHoverMoveNote},
+        {"just below the top quarter", "", both, 110.0f, 26.0f, false, PianoRoll::kHoverMoveNote},
         {"top quarter", "", both, 110.0f, 22.0f, false, PianoRoll::kHoverFirstValue},
         {"top quarter with shift", "", both, 110.0f, 22.0f, true, PianoRoll::kHoverSecondValue},
         {"top quarter, second grid only", "", "second", 110.0f, 22.0f, false, PianoRoll::kHoverMoveNote},
