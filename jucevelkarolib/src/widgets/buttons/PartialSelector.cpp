@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -204,7 +205,15 @@ void PartialSelector::OnParamValueChanged(std::uint32_t paramId)
                                             return;
                                         const auto position = static_cast<std::size_t>(found - mIds.begin());
                                         if (position == 0)
-                                            UpdateItemStatus(ActiveIndex() - 1);
+                                        {
+                                            // The partial active until now shows its own state
+                                            // again, not a second active look.
+                                            const int now = ActiveIndex() - 1;
+                                            const int before = std::exchange(mShownActiveItem, -1);
+                                            UpdateItemStatus(now);
+                                            if (before != now)
+                                                UpdateItemStatus(before);
+                                        }
                                         else if (position < mGroupB)
                                             UpdateItemStatus(static_cast<int>(position) - 1);
                                         else
@@ -269,6 +278,7 @@ void PartialSelector::UpdateItemStatus(int index)
     if (a == index + 1)
     {
         status = kStatusActive;
+        mShownActiveItem = index;
         if (mUsesAlphas)
         {
             const juce::Colour d = mSavedForeground[i];

@@ -84,6 +84,8 @@ private:
     bool mUsesImages = false;
     bool mUsesAlphas = false;
     bool mAnySolo = false;
+    // The item last drawn as the active partial, -1 for none.
+    int mShownActiveItem = -1;
     int mPartials = kMaxPartials;
     std::size_t mGroupB = 0;
     std::size_t mGroupC = 0;

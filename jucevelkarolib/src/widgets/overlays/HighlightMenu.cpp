@@ -93,7 +93,7 @@ void HighlightMenu::mouseDown(const juce::MouseEvent& event)
     GuardGuiCallback("mouseDown", this, [this] { ShowMenu(); });
 }
 
-void HighlightMenu::ShowMenu()
+juce::PopupMenu HighlightMenu::BuildMenu()
 {
     const float on = GetParamValue(GetParamIdAt(kOn));
     const float edit = GetParamValue(GetParamIdAt(kEdit));
@@ -103,6 +103,12 @@ void HighlightMenu::ShowMenu()
     menu.addItem(kEditTips, "(Advanced) Edit Tips", true, edit > 0.5f);
     menu.addSeparator();
     menu.addItem(kRemoveAll, "Remove All", true, false);
+    return menu;
+}
+
+void HighlightMenu::ShowMenu()
+{
+    juce::PopupMenu menu = BuildMenu();
     juce::Component::SafePointer<HighlightMenu> self(this);
     mMenuOpen = true;
     LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),

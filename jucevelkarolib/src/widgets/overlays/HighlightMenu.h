@@ -62,6 +62,8 @@ public:
 
     // Opens the menu; its answer arrives in OnMenuResult.
     void ShowMenu();
+    // The menu ShowMenu opens, its items ticked by the present switches.
+    juce::PopupMenu BuildMenu();
     bool IsMenuOpen() const noexcept { return mMenuOpen; }
     // The chosen item (0 when the menu was dismissed).
     void OnMenuResult(int item);

@@ -69,6 +69,8 @@ TEST_F(CopyIconTest, ShowOnCopyAndTooltipsFollowTheMode)
     icon->UpdateStatus(1, 3);
     icon->UpdateStatus(1, 0);
     EXPECT_FALSE(icon->isVisible()) << "leaving the active status in copy mode hides it";
+    icon->UpdateStatus(1, 3);
+    EXPECT_TRUE(icon->isVisible()) << "entering the active status shows it again";
 }
 
 TEST_F(CopyIconTest, APasteTooltipNeedsACopyTooltip)

@@ -70,6 +70,12 @@ protected:
         return selector.GetItem(item)->GetBackgroundColour().getARGB();
     }
 
+    static std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with)
+    {
+        const std::size_t at = text.find(what);
+        return at == std::string::npos ? text : text.replace(at, what.size(), with);
+    }
+
     std::vector<std::pair<int, int>> mStatus;
 };
 
@@ -103,6 +109,11 @@ TEST_F(PartialSelectorTest, TheActivePartialAndTheSelectionAreWrittenInOneGestur
     EXPECT_EQ(mTable.log, expected);
     EXPECT_EQ(Colour(*selector, 1), kActive);
     EXPECT_EQ(Colour(*selector, 0), kDefault);
+    mBuilder->Change(1, 0.9f); // partial 3 active, from the host
+    EXPECT_EQ(Colour(*selector, 2), kActive);
+    EXPECT_EQ(Colour(*selector, 1), kSelected) << "the partial active before shows its own state again";
+    mBuilder->Change(1, 0.1f); // none
+    EXPECT_EQ(Colour(*selector, 2), kDefault) << "no partial is active";
 }
 
 TEST_F(PartialSelectorTest, DimmingAndSoloDecideWhichPartialsAreShownNormally)
@@ -128,6 +139,31 @@ TEST_F(PartialSelectorTest, DimmingAndSoloDecideWhichPartialsAreShownNormally)
     selector->GetItem(1)->SetForcedHover(true);
     selector->UpdateItemStatus(1);
     EXPECT_EQ(mStatus.back(), std::make_pair(1, 0)) << "dimmed by the solo of partial 3";
+}
+
+TEST_F(PartialSelectorTest, WithAlphasEachPartialKeepsItsOwnColours)
+{
+    // Every item has its own foreground (alpha 0x80) and drawable colour.
+    std::string element = Element("uses-alphas=\"1\" " + Colours());
+    for (const char* item : {"ps_Item_1\"", "ps_Item_2\"", "ps_Item_3\""})
+        element =
+            ReplaceFirst(element, item, std::string(item) + R"( fg-color="80FF0000" bg-color="FF00FF00")");
+    mTable.parameters[1].value = 0.7f; // partial 2 active
+    ASSERT_TRUE(Build(element)) << mBuilder->GetLastError();
+    auto* selector = Widget<PartialSelector>("ps");
+    ASSERT_NE(selector, nullptr);
+    constexpr std::uint32_t kOff = 0x00FFFFFFu;
+    SmartComponent& active = *selector->GetItem(1);
+    EXPECT_EQ(active.GetForegroundColour().getARGB(), 0x80FF0000u) << "the active partial shows its own";
+    EXPECT_EQ(active.GetBorderColour().getARGB(), 0x60FF0000u) << "outlined at three quarters of its alpha";
+    EXPECT_FLOAT_EQ(active.GetEffectiveBorderThickness(), 1.0f);
+    EXPECT_EQ(selector->GetItem(0)->GetForegroundColour().getARGB(), kOff);
+
+    mBuilder->Change(2, 1.0f);
+    EXPECT_EQ(Colour(*selector, 0), 0xFF00FF00u) << "switched on: its own drawable colour";
+    mBuilder->Change(1, 0.9f); // partial 3 active
+    EXPECT_EQ(active.GetForegroundColour().getARGB(), kOff) << "no longer active";
+    EXPECT_EQ(selector->GetItem(2)->GetForegroundColour().getARGB(), 0x80FF0000u);
 }
 
 TEST_F(PartialSelectorTest, ImagesFollowTheStatusAndBlinkOnlyExistingItems)

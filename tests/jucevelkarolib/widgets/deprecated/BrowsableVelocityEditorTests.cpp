@@ -6,6 +6,7 @@
 
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 #include "tests/support/CommaLocale.h"
 
@@ -228,6 +229,50 @@ TEST_F(BrowsableVelocityEditorTest, BadFilesLeaveTheEditorAsItWas)
         browser->OnMenuResult(c.row);
         EXPECT_EQ(Points(editor), before) << c.row;
         EXPECT_EQ(browser->GetCurrentIndex(), c.clearsCurrent ? -1 : 4) << c.row;
+    }
+}
+
+TEST_F(BrowsableVelocityEditorTest, FailedLoadsAndSavesLogWhereAndWhy)
+{
+    declarativeui_test::LogCapture log("midi debug\n");
+    Write("Factory/A Many.vel",
+          VelocityCurveFile({{"0", "0"}, {"0.2", "0"}, {"0.4", "0"}, {"0.6", "0"}, {"1", "1"}}));
+    Write("Factory/B Broken.vel", "<rootnode><velocity-curve-point x=");
+    BrowsableVelocityEditor* browser = BuildEditor();
+    ASSERT_NE(browser, nullptr) << mBuilder->GetLastError();
+    browser->OnMenuResult(1);
+    browser->OnMenuResult(2);
+    // The capture's own root holds the user's curves: first a file where
+    // their folder should be, then a folder where the curve should be.
+    const fs::path user = fs::path(BrowsableVelocityEditor::GetUserCurveFolder()).parent_path();
+    ToolkitTest::WriteFile(user, "not a folder");
+    EXPECT_FALSE(SaveAs(*browser, "Mine"));
+    fs::remove(user);
+    fs::create_directories(user / "Dir.vel");
+    EXPECT_FALSE(SaveAs(*browser, "Dir")) << "the first Ok warns";
+    EXPECT_FALSE(SaveAs(*browser, "Dir"));
+
+    const std::string factory = (mFolder / "Factory").string() + "/";
+    struct Case
+    {
+        const char* category;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"description", "[ LoadProfile ] [XML] Error on parse midi config file " + factory +
+                            "A Many.vel : Velocity curve editor - Trying to load too many points"},
+        {"midi",
+         "[ LoadProfile ]  Error on opening XML file : filename_plug_prefmidi = " + factory + "B Broken.vel"},
+        {"description", "[ SaveVelocityCurveFile ] [XML] Error on write midi config file " +
+                            (user / "Mine.vel").string() + " : "},
+        {"midi",
+         "[ SaveVelocityCurveFile ]  Failed to save midi config pref on file " + (user / "Dir.vel").string()},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(log.Count(c.category, "error", c.message), 1u)
+            << c.message << "\nlogged: " << log.MessageOf("BrowsableVelocityEditor:");
+        EXPECT_EQ(log.MessageOf(c.message).rfind("BrowsableVelocityEditor:", 0), 0u) << c.message;
     }
 }
 

@@ -63,6 +63,7 @@ TEST_F(DeprecatedParamEQTest, MalformedElementsAreRefused)
         EXPECT_EQ(BuildEq(attributes), nullptr) << attributes;
         EXPECT_NE(mBuilder->GetLastError().find("param-eq"), std::string::npos) << mBuilder->GetLastError();
     }
+    EXPECT_NE(BuildEq(R"(min-freq="100" max-freq="200")"), nullptr) << "an octave is wide enough";
     EXPECT_EQ(BuildEq("", 13), nullptr) << "every band reads fixed positions";
     EXPECT_NE(mBuilder->GetLastError().find("needs 14 parameters"), std::string::npos)
         << mBuilder->GetLastError();
@@ -114,8 +115,9 @@ TEST_F(DeprecatedParamEQTest, ValuesMapToFrequencyGainAndQThroughTheirTables)
     };
     // Defaults 12..20000 Hz: the table entries above 12 Hz, ten intervals.
     for (const FrequencyCase c :
-         {FrequencyCase{0.0f, 20.0f}, FrequencyCase{0.1f, 130.105f}, FrequencyCase{0.5f, 2018.0f},
-          FrequencyCase{0.95f, 16380.513f}, FrequencyCase{1.0f, 20000.0f}, FrequencyCase{-0.5f, 20.0f}})
+         {FrequencyCase{0.0f, 20.0f}, FrequencyCase{0.1f, 130.105f}, FrequencyCase{0.4f, 1204.197f},
+          FrequencyCase{0.5f, 2018.0f}, FrequencyCase{0.95f, 16380.513f}, FrequencyCase{1.0f, 20000.0f},
+          FrequencyCase{-0.5f, 20.0f}})
         EXPECT_NEAR(eq->BandFrequency(0, c.value), c.hz, 1e-2f) << c.value;
     // The mouse's inverse lands back on the value.
     for (float value : {0.1f, 0.35f, 0.62f, 0.9f})

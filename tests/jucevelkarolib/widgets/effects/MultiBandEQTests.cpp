@@ -244,8 +244,15 @@ TEST_F(MultiBandEQTest, DragsMoveTheBandWithinItsParameters)
 
 TEST_F(MultiBandEQTest, QDragsFollowTheSignOfTheGain)
 {
-    for (const auto& [gainValue, expected] :
-         std::vector<std::pair<float, float>>{{0.75f, 1.0f}, {0.25f, 0.0f}})
+    // 600 pixels span the whole Q range.
+    struct Case
+    {
+        float gainValue;
+        float drag;
+        float expected;
+    };
+    for (const auto& [gainValue, drag, expected] : {Case{0.75f, 600.0f, 1.0f}, Case{0.25f, 600.0f, 0.0f},
+                                                    Case{0.75f, 150.0f, 0.75f}, Case{0.25f, 150.0f, 0.25f}})
     {
         mTable.parameters[401].value = gainValue;
         mTable.parameters[402].value = 0.5f;
@@ -254,9 +261,9 @@ TEST_F(MultiBandEQTest, QDragsFollowTheSignOfTheGain)
         auto& handle = eq->GetHandle(0);
         const juce::ModifierKeys right = juce::ModifierKeys::rightButtonModifier;
         eq->PointPressed(&handle, 0, {0, 0}, MouseAt(*eq, 10.0f, 0.0f, right));
-        eq->PointDragged(&handle, 0, {0, 0}, MouseAt(*eq, 10.0f, 600.0f, right));
-        eq->PointReleased(&handle, 0, {0, 0}, MouseAt(*eq, 10.0f, 600.0f, right));
-        EXPECT_FLOAT_EQ(Value(402), expected) << "gain value " << gainValue;
+        eq->PointDragged(&handle, 0, {0, 0}, MouseAt(*eq, 10.0f, drag, right));
+        eq->PointReleased(&handle, 0, {0, 0}, MouseAt(*eq, 10.0f, drag, right));
+        EXPECT_FLOAT_EQ(Value(402), expected) << "gain value " << gainValue << ", drag " << drag;
         EXPECT_FLOAT_EQ(eq->GetBand(0).GetQ(), 0.1f + 10.0f * expected);
     }
     MultiBandEQ* eq = BuildEq(BandXml("Peak", 0, false));

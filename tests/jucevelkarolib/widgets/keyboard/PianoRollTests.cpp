@@ -191,6 +191,44 @@ TEST_F(PianoRollTest, CreationChecksBindingsSizesAndCounts)
         EXPECT_NE(mLastError.find(c.message), std::string::npos) << c.message << " -> " << mLastError;
     }
 
+    // A value grid is sized as the note grid; polyrhythm rows need one float
+    // per row in the track length, the current step and the in-step
+    // position, checked in that order.
+    struct Sized
+    {
+        std::uint32_t id;
+        std::size_t bytes;
+        std::string params;
+        const char* message;
+    };
+    const std::string poly = mandatory + Params({{7, "TrackLength"}, {8, "SequencerPolyrhythm"}});
+    const Sized sized[] = {
+        {5, 252, mandatory + Params({{5, "SequencerParam1State"}}),
+         "Piano Roll : Parameter SequencerParam1State expected size is 256"},
+        {5, 256, mandatory + Params({{6, "SequencerParam2State"}}), nullptr},
+        {7, 16, poly, "Piano Roll : Parameter PositionPointerCurrentStep expected size is 16"},
+        {2, 16, poly, "Piano Roll : Parameter PositionPointerInStep expected size is 16"},
+        {3, 16, poly, nullptr},
+    };
+    for (const Sized& c : sized)
+    {
+        mTable.parameters[c.id].isData = true;
+        mTable.parameters[c.id].data.assign(c.bytes, 0);
+        PianoRoll* roll = BuildRoll("", c.params);
+        if (c.message == nullptr)
+        {
+            EXPECT_NE(roll, nullptr) << mLastError;
+            continue;
+        }
+        EXPECT_EQ(roll, nullptr) << c.message;
+        EXPECT_NE(mLastError.find(c.message), std::string::npos) << c.message << " -> " << mLastError;
+    }
+    for (const std::uint32_t id : {2u, 3u, 7u})
+    {
+        mTable.parameters[id].isData = false;
+        mTable.parameters[id].data.clear();
+    }
+
     // The grid size is rows x steps x 4 bytes: 8 x 16 takes 512, not 508.
     mTable.parameters[4].data.assign(508, 0);
     EXPECT_EQ(BuildRoll(R"(rows-count="8")"), nullptr);
@@ -327,6 +365,9 @@ TEST_F(PianoRollTest, HoverChoosesTheGestureFromWhatLiesUnderThePointer)
         {"left third of the first cell", "", both, 83.0f, 30.0f, false, PianoRoll::kHoverNoteStart},
         {"right third of the last cell", "", both, 157.0f, 30.0f, false, PianoRoll::kHoverNoteEnd},
         {"middle of the note", "", both, 110.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
+        {"first cell past its left third", "", both, 88.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
+        {"last cell short of its right third", "", both, 152.0f, 30.0f, false, PianoRoll::kHoverMoveNote},
+        {"just below the top quarter", "", both, 110.0f, 26.0f, false, PianoRoll::kHoverMoveNote},
         {"top quarter", "", both, 110.0f, 22.0f, false, PianoRoll::kHoverFirstValue},
         {"top quarter with shift", "", both, 110.0f, 22.0f, true, PianoRoll::kHoverSecondValue},
         {"top quarter, second grid only", "", "second", 110.0f, 22.0f, false, PianoRoll::kHoverMoveNote},

@@ -188,6 +188,11 @@ TEST_F(MatrixViewsTest, TheHighlightFollowsThePointerOverItsRows)
     EXPECT_EQ(highlight->GetHoveredColumn(), -1) << "past the last column";
     row->mouseExit(MouseAt(*row, 300, 12));
     EXPECT_FALSE(highlight->IsMouseInside());
+    // The pointer over the highlight itself counts as well.
+    highlight->mouseEnter(MouseAt(*highlight, 5, 5));
+    EXPECT_TRUE(highlight->IsMouseInside());
+    highlight->mouseExit(MouseAt(*highlight, 5, 5));
+    EXPECT_FALSE(highlight->IsMouseInside());
 }
 
 TEST_F(MatrixViewsTest, ARowIsHoveredOnlyByThePointerItself)

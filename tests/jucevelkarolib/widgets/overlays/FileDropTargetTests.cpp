@@ -150,6 +150,8 @@ TEST_F(FileDropTargetTest, PatternErrorsStopTheBuild)
     const Case cases[] = {
         {R"(wildcard="*.wav" regex=".*")", "filedroptarget: pattern and regex are mutually exclusive."},
         {R"(regex="(unclosed")", "Bad regex in filedroptarget: \"(unclosed\" : "},
+        // A brace is no wildcard character: it reaches the expression as it is.
+        {R"(wildcard="*{.wav")", "Bad wildcard in filedroptarget: \"*{.wav\" : "},
     };
     for (const Case& c : cases)
     {

@@ -94,6 +94,26 @@ TEST_F(HighlightTest, ContainerFindsItsControlAndLabelByName)
     EXPECT_EQ(Widget<HighlightOverlay>("Highlight Overlay")->GetContainerCount(), 1u);
 }
 
+TEST_F(HighlightTest, TheEditButtonIsTheHighlightColourAtHalfItsAlphaWhileOff)
+{
+    struct Case
+    {
+        const char* colour;
+        juce::uint32 off;
+    };
+    for (const Case& c : {Case{"FF00FF00", 0x8000FF00u}, Case{"7F00FF00", 0x4000FF00u}})
+    {
+        HighlightContainer* container =
+            BuildContainer(std::string(R"(highlight-method="border" highlight-color=")") + c.colour + "\"");
+        ASSERT_NE(container, nullptr);
+        const Button& edit = *container->GetEditButton();
+        EXPECT_EQ(edit.GetTextColourInactive().getARGB(), c.off) << c.colour;
+        EXPECT_EQ(edit.GetTextColourActive().getARGB(), juce::Colour::fromString(c.colour).getARGB());
+        EXPECT_EQ(edit.GetTextColourHover(), juce::Colours::white);
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(HighlightTest, TheShownRuleFollowsTheSwitches)
 {
     struct Case
@@ -314,6 +334,41 @@ TEST_F(HighlightMenuTest, ThePressOpensTheMenuAlsoWhenTheButtonIsDisabled)
         EXPECT_TRUE(PumpUntil([&] { return !menu->IsMenuOpen(); })) << "a dismissed menu answers 0";
     }
     mRoot->removeFromDesktop();
+}
+
+TEST_F(HighlightMenuTest, TheMenuTicksTheSwitchesThatAreOn)
+{
+    HighlightMenu* menu = BuildMenu();
+    ASSERT_NE(menu, nullptr) << mBuilder->GetLastError();
+    struct Case
+    {
+        float on;
+        float edit;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, "[Sound Design Tips] Show Tips|(Advanced) Edit Tips|---|Remove All|"},
+        {0.5f, 0.6f, "[Sound Design Tips] Show Tips|(Advanced) Edit Tips*|---|Remove All|"},
+        {0.6f, 0.5f, "[Sound Design Tips] Show Tips*|(Advanced) Edit Tips|---|Remove All|"},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[40].value = c.on;
+        mTable.parameters[41].value = c.edit;
+        const juce::PopupMenu tips = menu->BuildMenu();
+        std::string rows;
+        for (juce::PopupMenu::MenuItemIterator it(tips); it.next();)
+        {
+            const juce::PopupMenu::Item& item = it.getItem();
+            if (item.isSectionHeader)
+                rows += "[" + item.text.toStdString() + "] ";
+            else if (item.isSeparator)
+                rows += "---|";
+            else
+                rows += item.text.toStdString() + (item.isTicked ? "*" : "") + (item.isEnabled ? "|" : "-|");
+        }
+        EXPECT_EQ(rows, c.rows) << c.on << " " << c.edit;
+    }
 }
 
 TEST_F(HighlightMenuTest, MenuChoicesSwitchTheTips)

@@ -36,10 +36,19 @@ TEST_F(ShadowerGlowerTest, TheShadowScalesWithTheHeight)
     EXPECT_EQ(shadow.radius, 12);
     EXPECT_EQ(shadow.offset, juce::Point<int>(6, 3));
     EXPECT_EQ(shadow.colour.getAlpha(), 255) << "alpha above 1 is opaque";
-    mRoot->RemoveAllAttachedComponents();
-    shadower = BuildShadower(R"(alpha="-1")");
-    ASSERT_NE(shadower, nullptr);
-    EXPECT_EQ(shadower->GetShadow().colour.getAlpha(), 0);
+    struct Case
+    {
+        const char* alpha;
+        int opacity;
+    };
+    // Between the ends the opacity is the alpha times just under 256, cut.
+    for (const Case& c : {Case{"-1", 0}, Case{"0.5", 127}, Case{"0.999", 255}})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        shadower = BuildShadower(std::string("alpha=\"") + c.alpha + "\"");
+        ASSERT_NE(shadower, nullptr);
+        EXPECT_EQ(shadower->GetShadow().colour.getAlpha(), c.opacity) << c.alpha;
+    }
 }
 
 TEST_F(ShadowerGlowerTest, TheToggleModeFollowsTheChildButton)

@@ -77,6 +77,26 @@ TEST_F(FeedbackTracerTest, ARampMergesAndAStepStartsAPoint)
     EXPECT_FLOAT_EQ(RunSum(*tracer), 7.0f);
 }
 
+TEST_F(FeedbackTracerTest, ASampleWithinEightPercentOfTheSlopeExtendsTheLastPoint)
+{
+    // 0.1 then 0.2 set a slope of 0.1 a sample; the third sample keeps to it
+    // within 0.1 x 0.08 + 0.001 = 0.009 or starts a point of its own.
+    struct Case
+    {
+        float third;
+        std::size_t points;
+    };
+    for (const Case& c : {Case{0.308f, 3u}, Case{0.292f, 3u}, Case{0.31f, 4u}, Case{0.29f, 4u}})
+    {
+        FeedbackTracer* tracer = BuildTracer();
+        ASSERT_NE(tracer, nullptr) << mBuilder->GetLastError();
+        Send({0.1f, 0.2f, c.third});
+        EXPECT_EQ(tracer->GetHistory().size(), c.points) << c.third;
+        EXPECT_FLOAT_EQ(tracer->GetHistory().back().value, c.third);
+        mRoot->RemoveAllAttachedComponents();
+    }
+}
+
 TEST_F(FeedbackTracerTest, TheOldestSamplesLeaveOnTheLeft)
 {
     FeedbackTracer* tracer = BuildTracer();

@@ -39,6 +39,10 @@ TEST(OscilloscopePeriodTest, NotesGiveThePeriodThatRepeatsThemAll)
         // 1/100 misfits 1/130 by 3/1300 > 0.05 x 1/100: five more periods of
         // 1/130 bring it within the tolerance, 1/100 + 5/130 = 63/1300.
         {{100.0f, 130.0f}, 63.0 / 1300.0},
+        // The worst-fitting note is joined first: 1/130 misfits 1/100 more
+        // than 1/170 does, and 63/1300 then holds 1/170 within the tolerance.
+        // Joining 1/170 first would end at 67/1700.
+        {{100.0f, 130.0f, 170.0f}, 63.0 / 1300.0},
     };
     for (const Case& c : cases)
     {

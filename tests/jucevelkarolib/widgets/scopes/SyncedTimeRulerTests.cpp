@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,56 @@ TEST_F(SyncedTimeRulerTest, ZoomingInAddsFinerLevels)
 
     ruler->NewZoom(1.0, 0.0);
     EXPECT_FALSE(ruler->IsTickLevelOn(1)) << "zooming out takes them away again";
+}
+
+// Shows the label widths the room of each level is measured in.
+class LabelWidthRuler : public SyncedTimeRuler
+{
+public:
+    using SyncedTimeRuler::LabelWidths;
+    using SyncedTimeRuler::SyncedTimeRuler;
+};
+
+TEST_F(SyncedTimeRulerTest, EachLevelShowsOnceItsGraduationsFitTheirShareOfTheWidth)
+{
+    // 64 steps: two bars of 32 or eight bars of 8. Labels measure in the
+    // short ("XX.X") or long ("X.X.X") label width, ticks 30 pixels apart.
+    enum Unit
+    {
+        kShort,
+        kLong,
+        kTick
+    };
+    struct Case
+    {
+        int resolution;
+        int level;
+        int count;
+        Unit unit;
+        double share;
+    };
+    const Case cases[] = {
+        {32, 0, 2, kShort, 0.85}, {32, 1, 8, kShort, 0.3}, {32, 3, 32, kLong, 0.3},
+        {32, 4, 64, kLong, 0.3},  {8, 2, 64, kShort, 0.3}, {32, 1, 8, kTick, 0.7},
+        {32, 3, 32, kTick, 0.7},  {32, 4, 64, kTick, 0.7}, {8, 2, 64, kTick, 0.7},
+    };
+    for (const Case& c : cases)
+    {
+        LabelWidthRuler ruler("probe", 20, 1.0f, c.resolution, 64);
+        const auto [shortWidth, longWidth] = ruler.LabelWidths();
+        const double unit = c.unit == kTick ? 30.0 : c.unit == kLong ? longWidth : shortWidth;
+        const double edge = c.count * unit / c.share;
+        for (const bool fits : {false, true})
+        {
+            const int width = static_cast<int>(fits ? std::ceil(edge + 0.01) : std::floor(edge - 0.01));
+            ruler.setSize(width, 40);
+            ruler.UpdateLabelLevels();
+            ruler.UpdateTickLevels(width);
+            EXPECT_EQ(c.unit == kTick ? ruler.IsTickLevelOn(c.level) : ruler.IsLabelLevelOn(c.level), fits)
+                << c.resolution << " steps a bar, level " << c.level
+                << (c.unit == kTick ? " ticks" : " labels") << ", width " << width;
+        }
+    }
 }
 
 TEST_F(SyncedTimeRulerTest, EveryFourthBarKeepsItsNumberWhenBarNumbersDoNotFit)

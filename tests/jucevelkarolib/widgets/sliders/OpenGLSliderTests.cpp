@@ -74,6 +74,13 @@ TEST_F(OpenGLSliderTest, TheValueArcRunsFromTheStartOrFromTheTop)
             EXPECT_NEAR(rings[4].startAngle, c.arcStart, 1e-5f);
             EXPECT_NEAR(rings[4].endAngle, c.arcEnd, 1e-5f);
             EXPECT_EQ(rings[5].outer.getARGB(), 0xFFFF0000u);
+            // The inner ring fades from the body to the accent taken 70 %
+            // of the way to the body: red 255 - 0.7 x (255 - 37), green and
+            // blue 0.7 x 37.
+            EXPECT_EQ(rings[4].inner.getARGB(), 0xFF252525u);
+            EXPECT_NEAR(rings[4].outer.getRed(), 102, 1);
+            EXPECT_NEAR(rings[4].outer.getGreen(), 26, 1);
+            EXPECT_NEAR(rings[4].outer.getBlue(), 26, 1);
         }
         const auto& pointer = rings.back();
         const float theta = c.value * 5.0f * kKnobPi / 3.0f + 2.0f * kKnobPi / 3.0f;
