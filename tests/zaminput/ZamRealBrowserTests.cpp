@@ -1841,10 +1841,10 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealBrowserSuggestions,
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // Return in the search bar loads the first preset of the list the search
-// shows, whether the suggestions are still offered or were closed with
-// Escape first, and when Return comes with the letters while the library is
-// being indexed (the search's rows then come from the query worker, after
-// the key).
+// shows once the suggestions are closed (Escape), and when Return comes with
+// the letters while the library is being indexed (the search's rows then
+// come from the query worker, after the key). While suggestions are offered
+// and none is highlighted, Return loads nothing and typing goes on.
 struct SSearchReturnCase
 {
     const char* mLabel;
@@ -1866,7 +1866,7 @@ class ZamRealSearchReturn : public ZamRealSearch, public testing::WithParamInter
 {
 };
 
-TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
+TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShowsOnceTheSuggestionsAreClosed)
 {
     const SSearchReturnCase& c = GetParam();
     if (c.mOnWorker)
@@ -1893,12 +1893,21 @@ TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
             << "typing " << c.mTyped << " offered no suggestion or left the list whole; the field holds \""
             << SearchText() << "\"";
         ASSERT_NE(current, first) << "the first preset listed is loaded already";
-        if (c.mEscapeFirst)
+        if (!c.mEscapeFirst)
         {
-            mPointer->Type("\x1b");
-            ASSERT_TRUE(WaitFor([&] { return !Suggestions()->IsShown(); }))
-                << "Escape left the suggestions open";
+            // The letter after Return reaches the field only once Return
+            // has been handled.
+            const std::string before = CurrentPreset();
+            mPointer->Type("\ns");
+            const std::string more = std::string(c.mTyped) + "s";
+            ASSERT_TRUE(WaitFor([&] { return SearchText() == more; }))
+                << "typing went no further after Return with the suggestions open: the field holds \""
+                << SearchText() << "\"";
+            EXPECT_EQ(CurrentPreset(), before) << "Return with the suggestions open loaded a preset";
+            return;
         }
+        mPointer->Type("\x1b");
+        ASSERT_TRUE(WaitFor([&] { return !Suggestions()->IsShown(); })) << "Escape left the suggestions open";
         mPointer->Type("\n");
     }
     EXPECT_TRUE(WaitFor(
@@ -1920,9 +1929,10 @@ TEST_P(ZamRealSearchReturn, ReturnLoadsTheFirstPresetTheListShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ZamRealSearchReturn,
-                         testing::Values(SSearchReturnCase{"PadWithTheSuggestionsOpen", "pad", false},
-                                         SSearchReturnCase{"LeadWithTheSuggestionsOpen", "lead", false},
+                         testing::Values(SSearchReturnCase{"PadWithTheSuggestionsOpenKeepsTyping", "pad",
+                                                           false},
                                          SSearchReturnCase{"PadAfterEscape", "pad", true},
+                                         SSearchReturnCase{"LeadAfterEscape", "lead", true},
                                          SSearchReturnCase{"PadAndReturnAtOnceWhileTheLibraryIsIndexed",
                                                            "pad", false, true, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
@@ -1989,8 +1999,8 @@ TEST_P(ZamRealSearchEnd, TheSearchBarKeepsItsPlaceAndLeavesTheColumnsFree)
     EXPECT_EQ(BarBounds(), laidOut) << "typing moved or grew the search bar";
     const std::string before = CurrentPreset();
     mPointer->Type(c.mKey);
-    // Return loads the first preset listed: the browser shown anew after it
-    // must not bring the suggestions back.
+    // Return with the suggestions closed loads the first preset listed: the
+    // browser shown anew after it must not bring the suggestions back.
     if (c.mLoads)
         EXPECT_TRUE(WaitFor([&] { return CurrentPreset() != before; })) << "Return loaded no preset";
     ASSERT_TRUE(WaitFor([&] { return !Searching(); }))
@@ -2003,7 +2013,7 @@ TEST_P(ZamRealSearchEnd, TheSearchBarKeepsItsPlaceAndLeavesTheColumnsFree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ZamRealSearchEnd,
-                         testing::Values(SSearchEndCase{"Return", "\n", true},
+                         testing::Values(SSearchEndCase{"EscapeAndReturn", "\x1b\n", true},
                                          SSearchEndCase{"Escape", "\x1b", false}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 

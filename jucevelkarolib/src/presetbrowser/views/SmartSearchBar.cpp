@@ -316,22 +316,19 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
     {
         if (modified)
             return false;
+        if (box.IsShown())
+        {
+            // While suggestions are offered Return takes the highlighted
+            // one, if any, and typing goes on: Escape closes them first
+            // for a Return that loads.
+            if (SearchResultComponent* chosen = box.GetSuggestion(box.GetHighlight()))
+                ChooseSuggestion(*chosen);
+            KeepEditing();
+            return true;
+        }
         // Text typed just now has not been searched yet: Return acts on the
         // list that text makes, as it would a moment later.
         SearchPendingText();
-        if (box.IsShown())
-        {
-            // A suggestion highlighted is what Return takes; without one,
-            // Return loads from the list the search shows, as it does with
-            // the suggestions closed.
-            if (SearchResultComponent* chosen = box.GetSuggestion(box.GetHighlight()))
-            {
-                ChooseSuggestion(*chosen);
-                KeepEditing();
-                return true;
-            }
-            CloseSuggestions();
-        }
         mFilterValidated();
         mController->LoadFirstResultOfQuery();
         // The editor still sees Return: the text box commits its text.
