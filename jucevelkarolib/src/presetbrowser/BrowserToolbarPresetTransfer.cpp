@@ -207,7 +207,8 @@ std::string BrowserToolbarPreset::GetExportPresetFileName(const juce::Time& time
             instrument = current.mSlots[0].mInstrumentId != 0 ? current.mSlots[0].mInstrumentId
                                                               : current.mSlots[1].mInstrumentId;
     }
-    const std::string instrumentName = instrument >= 67 ? std::string() : GetInstrumentName(instrument);
+    // The instrument's table name: no suffix, no generation.
+    const std::string instrumentName = instrument >= 67 ? std::string() : GetInstrumentRowName(instrument);
     return instrumentName + "_Preset_" + id.mName + "_" + MakeExportTimeStamp(time);
 }
 

@@ -447,6 +447,58 @@ TEST(BrowserToolbarPresetExport, TheTimeStampRunsDateHoursAndMinutes)
     EXPECT_EQ(MakeExportTimeStamp(juce::Time(2024, 2, 5, 9, 7, 0, 0, true)), "20240305_09h07");
 }
 
+// The file name a preset export proposes names the instrument the preset
+// was made with by its table name (no suffix, no generation): a multi host's
+// part instrument, or this instrument when both parts of a multi preset are
+// filled; then the preset's name and the time.
+TEST_F(BrowserToolbarPresetTest, APresetExportProposesItsInstrumentNameAndTime)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const juce::Time time(2024, 2, 7, 14, 5, 0, 0, true);
+    const struct
+    {
+        uint32_t mInstrument;
+        int32_t mMode;
+        uint32_t mPart1;
+        uint32_t mPart2;
+        std::vector<uint32_t> mSlots;
+        const char* mInstrumentName;
+    } cases[] = {
+        {53, 0, 0, 0, {}, "Tavorin"},
+        {26, 0, 0, 0, {}, "Velkaro Voices"},
+        {7, 1, 26, 4, {}, "Velkaro Dual"},
+        {60, 1, 26, 4, {}, "Tavorin"},
+        {1, 1, 26, 4, {}, "Tavorin"},
+        {50, 1, 26, 4, {}, "Velkaro Voices"},
+        {60, 0, 26, 4, {}, "Velkaro Voices"},
+        {60, 1, 0, 4, {}, "Velkaro Patches"},
+        {1, 0, 0, 0, {7}, ""},
+        {1, 0, 0, 0, {7, 13}, "Velkaro Dual"},
+        {50, 0, 0, 0, {0, 13}, "Velkaro Voices"},
+        {67, 0, 0, 0, {}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "instrument " << c.mInstrument << ", mode " << c.mMode << ", parts " << c.mPart1
+                     << " and " << c.mPart2 << ", " << c.mSlots.size() << " slots");
+        SetCurrent("Lead 1", "Mine", false, c.mInstrument);
+        Velkaro::JuceVelkaroLib::PresetData& current = mManager.GetCurrentPresetRef();
+        current.mId.mMode = c.mMode;
+        current.mId.mInstrumentPart1 = c.mPart1;
+        current.mId.mInstrumentPart2 = c.mPart2;
+        current.mSlots.clear();
+        for (const uint32_t slot : c.mSlots)
+        {
+            current.mSlots.emplace_back();
+            current.mSlots.back().mInstrumentId = slot;
+        }
+        EXPECT_EQ(toolbar->GetExportPresetFileName(time),
+                  std::string(c.mInstrumentName) + "_Preset_Lead 1_20240307_14h05");
+    }
+}
+
 // Whether the log holds the import error line of channel for path: the
 // location, the operation, the text and the path, then what follows
 // (a regular expression; empty for nothing).

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -1181,6 +1182,54 @@ TEST_F(PlaylistBundles, PreparationFailuresAreLoggedInTheirOwnWords)
         }
         EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
     }
+}
+
+// The entries of a bundle that cannot come in are named on "internal", each
+// in its own words: an unreadable one by its path in the unpacked bundle, a
+// foreign one by its name and its instrument's table name. The rest of the
+// playlist comes in.
+TEST_F(PlaylistBundles, ABundlesRefusedEntriesAreLoggedInTheirOwnWords)
+{
+    ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::minutes(1)));
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path stage = mRoot.GetPath() / "stage";
+    const fs::path entries = stage / "Set.bsplaylist" / "Live" / "a";
+    fs::create_directories(entries);
+    std::ofstream(entries / "Broken") << "not a preset";
+    PresetData foreign = MakePlaylistSource("Choir");
+    foreign.mId.mInstrumentId = 26;
+    ASSERT_TRUE(IPresetManager::WritePresetFile((entries / "Choir").string(), foreign));
+    fs::copy_file(PresetPath(), entries / "Pad");
+    std::ofstream(stage / "Set.bsplaylist" / "plugin.concert.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><playlist name=\"Live\" notes=\"\">"
+           "<preset name=\"Broken\" path=\"a/Broken\"/><preset name=\"Choir\" path=\"a/Choir\"/>"
+           "<preset name=\"Pad\" path=\"a/Pad\"/></playlist></rootnode>";
+    const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+    const std::size_t before = playlists.GetPlaylists().size();
+
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
+    EXPECT_FALSE(playlists.ImportPlaylist(bundle.string()));
+    const std::regex expected[] = {
+        std::regex(
+            R"(\| Failed to import playlist Live: reading preset file /.*/tmp/Set\.bsplaylist/Live/a/Broken failed\.$)"),
+        std::regex(
+            R"(\| Failed to import playlist Live: preset Choir made with Velkaro Voices cannot be imported into Tavorin$)"),
+    };
+    for (const std::regex& text : expected)
+    {
+        bool found = false;
+        for (std::string line : log.GetLines())
+        {
+            line.erase(line.find_last_not_of("\r\n") + 1);
+            found = found || (line.find(" | internal ") != std::string::npos &&
+                              line.find(" | error ") != std::string::npos && std::regex_search(line, text));
+        }
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
+    }
+    ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+    ASSERT_EQ(playlists.GetPlaylists().back().mEntries.size(), 1u);
+    EXPECT_EQ(playlists.GetPlaylists().back().mEntries[0].mName, "Pad");
 }
 
 // A bundle whose playlist lists more entries than a playlist holds: its
