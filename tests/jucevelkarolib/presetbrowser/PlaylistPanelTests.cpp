@@ -29,6 +29,7 @@
 #include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/presetbrowser/SourcePreset.h"
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
+#include "tests/support/LogCapture.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace BuilderTest
@@ -703,6 +704,87 @@ TEST_F(PlaylistPanelTest, DeleteAsksFirstAndTakesEntriesWithTheirPlaylist)
     panel->DeleteCurrentSelection();
     Click(*Popup()->GetButton(0));
     EXPECT_EQ(Describe(Model()), Describe({{"A", {"a1", "a2"}}, {"C", {"c2"}}}));
+}
+
+// The panel's own log lines, word for word: a rename asked for (none for a
+// name left as it was), each playlist a confirmed deletion takes (the last
+// first), and an import that failed.
+TEST_F(PlaylistPanelTest, ThePanelLogsRenamesDeletionsAndFailedImportsInItsOwnWords)
+{
+    // Rows: 0 A, 1 a1, 2 B, 3 b1, 4 C.
+    Fill({{"A", {"a1"}}, {"B", {"b1"}}, {"C", {}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    const std::string bundle = (mDataRoot.GetPath() / "Set.BSPLAYLIST").string();
+    std::ofstream(bundle) << "no zip";
+    const std::string garbage = (mDataRoot.GetPath() / "Garbage.preset").string();
+    std::ofstream(garbage) << "no preset";
+    using Line = std::vector<std::string>;
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mAct;
+        // Channel, level and message of each line the panel writes, in order.
+        std::vector<Line> mLines;
+    };
+    const Case cases[] = {
+        {"a name left as it was", [&] { panel->PlaylistButtonTextValidated(0, "A"); }, {}},
+        {"a rename",
+         [&] { panel->PlaylistButtonTextValidated(1, "Bee"); },
+         {{"gui", "notice",
+           "PlaylistComponent:156 [ PlaylistButtonTextValidated ] Update Playlist Bee in index 1"}}},
+        {"a deletion of two playlists",
+         [&]
+         {
+             Select(*panel, {0, 2});
+             panel->DeleteCurrentSelection();
+             Click(*Popup()->GetButton(0));
+         },
+         {{"gui", "notice", "PlaylistComponent.cpp:706 [ operator() ] Delete Playlist 1"},
+          {"gui", "notice", "PlaylistComponent.cpp:706 [ operator() ] Delete Playlist 0"}}},
+        {"a bundle that cannot be imported",
+         [&] { panel->ImportFile(bundle); },
+         {{"playlist", "error",
+           "PlaylistComponent:363 [ ImportInPlaylists ] An error occured while importing " + bundle}}},
+        {"a file that holds no preset",
+         [&] { panel->ImportFile(garbage); },
+         {{"preset", "error",
+           "PlaylistComponent:380 [ ImportInPlaylists ] An error occured while importing " + garbage}}},
+    };
+    const auto trimmed = [](std::string text)
+    {
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        std::vector<Line> lines;
+        {
+            Velkaro::Testing::LogCapture log(mDataRoot.GetPath(),
+                                             "LogInRelease 1\ngui debug\nplaylist debug\npreset debug\n");
+            c.mAct();
+            Settle();
+            for (std::string line : log.GetLines())
+            {
+                line.erase(line.find_last_not_of("\r\n") + 1);
+                // [LOG] time | thread | channel | level | message
+                std::vector<std::string> columns;
+                for (std::size_t at = 0, next = 0; columns.size() < 4; at = next + 3)
+                {
+                    next = line.find(" | ", at);
+                    if (next == std::string::npos)
+                        break;
+                    columns.push_back(line.substr(at, next - at));
+                    if (columns.size() == 4)
+                        columns.push_back(line.substr(next + 3));
+                }
+                if (columns.size() == 5 && columns[4].rfind("PlaylistComponent", 0) == 0)
+                    lines.push_back({trimmed(columns[2]), trimmed(columns[3]), columns[4]});
+            }
+        }
+        EXPECT_EQ(lines, c.mLines);
+    }
 }
 
 TEST_F(PlaylistPanelTest, TheItemMenuOffersWhatTheSelectionAllowsAndIgnoresADeadPanel)
