@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NullPresetBrowserView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -989,6 +990,82 @@ TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnou
     part.OnPresetLoaded();
     EXPECT_EQ(window.mFollowed, 1);
     mController->SetViewsAttached(false);
+}
+
+// A toolbar told not to select what it imported leaves the packs column and
+// the window's bank alone.
+TEST_F(BrowserToolbarPresetTest, AnImportLeavesTheBanksAloneWhenNotToSelectThem)
+{
+    std::string xml = ToolbarXml(BrowserToolbarPreset::kElement, kAllToolbarButtons);
+    xml.insert(xml.find(" title="), " select-after-import=\"0\"");
+    ASSERT_TRUE(BuildBody(std::string(kToolbarSavePopup) + xml)) << mBuilder->GetLastError();
+    auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Component("ToolbarPreset"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_FALSE(toolbar->IsSelectAfterImport());
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    BankAnnouncingView window;
+    mController->SetViewsAttached(true);
+    mController->SetPresetBrowser(&window);
+    mController->GetPacksController().SetSelectedItems({"Mine"}, false);
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    presets[0].mId.mName = "Imported";
+    presets[0].mId.mPackName = "Fresh";
+    presets[0].mId.mInstrumentId = 53;
+    presets[0].mId.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path bundle = mDataRoot.GetPath() / "Fresh.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(mController->GetPacksController().GetSelection(), std::set<std::string>{"Mine"});
+    EXPECT_TRUE(window.mBanks.empty());
+    mController->SetViewsAttached(false);
+}
+
+// A sysex bank's import is counted only when the file is there to convert;
+// either way nothing converted is said so.
+TEST_F(BrowserToolbarPresetTest, ASysexImportIsCountedOnlyForAFileThatExists)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const fs::path there = mDataRoot.GetPath() / "BANK.SYX";
+    std::ofstream(there) << "F0 F7";
+    const struct
+    {
+        fs::path mPath;
+        bool mCounted;
+    } cases[] = {{there, true}, {mDataRoot.GetPath() / "missing.syx", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPath.string());
+        mManager.mEvents.clear();
+        EXPECT_FALSE(toolbar->ImportFile(c.mPath.string()));
+        EXPECT_EQ(std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Preset=Import Sysex"),
+                  c.mCounted ? 1 : 0);
+        EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+                  "The Sysex file could not be converted.");
+    }
+}
+
+// A bank export takes the bank's factory presets only in sound-design mode:
+// outside it, only user banks match and the factory bank's presets are not
+// even read.
+TEST_F(BrowserToolbarPresetTest, ABankExportReadsFactoryPresetsOnlyInSoundDesignMode)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    for (const bool soundDesign : {false, true})
+    {
+        SCOPED_TRACE(soundDesign ? "in sound-design mode" : "outside sound-design mode");
+        mManager.mSoundDesign = soundDesign;
+        Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset debug\n");
+        toolbar->ExportPackTo("Basics", juce::File((mDataRoot.GetPath() / "Basics.bundle").string()));
+        for (const char* name : {"Beta", "Gamma"})
+            EXPECT_EQ(
+                log.Contains("preset", "error",
+                             std::string("the preset ") + name + " of the bank Basics could not be read"),
+                soundDesign)
+                << name;
+    }
 }
 
 // A bundle entry that is no readable preset is left out and named to the
