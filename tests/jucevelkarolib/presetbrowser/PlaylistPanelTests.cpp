@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -521,12 +522,16 @@ TEST_F(PlaylistPanelTest, RenamingAPresetNeverOverwritesOrLosesAFile)
         {-1, 0, "X", false},  {1, 0, "X", false},     {0, -1, "X", false}, {0, 5, "X", false},
         {0, 0, "a/b", false}, {0, 0, "Taken", false}, {0, 0, "Foo", true},
     };
+    // None of these writes the preset's file, its own name included.
+    const auto written = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, written);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
         EXPECT_EQ(Playlists().RenamePreset(c.mPlaylist, c.mEntry, c.mName), c.mResult);
         EXPECT_EQ(Playlists().GetPlaylist(0).mEntries[0].mName, "Foo");
         EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_EQ(fs::last_write_time(file), written);
     }
     std::ifstream stray(file.parent_path() / "Taken");
     std::string text;
@@ -603,6 +608,16 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
          {{"A", {}}, {"B", {"b1", "a1", "a2", "a3", "b2"}}, {"C", {"c1"}}}},
         {"onto its own row", {2}, 2, false, start},
         {"after the row above it", {2}, 1, false, start},
+        {"two rows up within its playlist",
+         {3},
+         1,
+         false,
+         {{"A", {"a1", "a3", "a2"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}}},
+        {"two rows down within its playlist",
+         {1},
+         3,
+         false,
+         {{"A", {"a2", "a3", "a1"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}}},
         {"onto a header: first entries",
          {5, 6},
          0,
@@ -651,6 +666,38 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
         panel->MoveItems(c.mTarget, c.mRows, c.mCopy, false);
         Settle();
         EXPECT_EQ(Describe(Model()), Describe(c.mExpected));
+    }
+}
+
+// The warning that a playlist holds copies is shown unless its preference
+// switches it off with 0.
+TEST_F(PlaylistPanelTest, TheCopyWarningIsShownUnlessItsPreferenceIsZero)
+{
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        const char* mWhat;
+        bool mStored;
+        float mValue;
+        bool mShown;
+    } cases[] = {
+        {"no preference", false, 0.0f, true},
+        {"switched off", true, 0.0f, false},
+        {"switched on", true, 1.0f, true},
+        {"another value", true, 0.5f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mManager.mPreferences.erase(PlaylistComponent::kWarnDuplicationPreference);
+        if (c.mStored)
+            mManager.mPreferences[PlaylistComponent::kWarnDuplicationPreference] = c.mValue;
+        Popup()->Hide("test");
+        panel->OpenPopupPresetDuplication();
+        EXPECT_EQ(Popup()->isVisible(), c.mShown);
+        if (c.mShown)
+            EXPECT_EQ(PopupText().rfind("Add to ", 0), 0u) << PopupText();
     }
 }
 
@@ -932,6 +979,11 @@ TEST_F(PlaylistPanelTest, APlaylistTakesNoMoreThanItsLimitByDrop)
     const juce::var presetDrag(Views::kRowPresetDrag);
     panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, 0, true)));
     EXPECT_EQ(Model().at(0).mEntries.size(), 125u) << "four more would make 129";
+    // Copies of its own entries that fill it exactly are let in; one more is not.
+    const SourceDetails copies(juce::var(PlaylistComponent::kDragDescription), panel,
+                               PointIn(*panel, 0, true));
+    EXPECT_NE(panel->GetDropRow(copies, {1, 2, 3}, true), PlaylistComponent::kNotAllowed);
+    EXPECT_EQ(panel->GetDropRow(copies, {1, 2, 3, 4}, true), PlaylistComponent::kNotAllowed);
     source.mSelected.pop_back();
     panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, 0, true)));
     EXPECT_EQ(Model().at(0).mEntries.size(), 128u);
