@@ -70,9 +70,7 @@ void BrowserToolbarPreset::ChooseFileThen(const char* what, int flags,
 
 void BrowserToolbarPreset::Import(const std::string& pattern)
 {
-    std::string patterns = pattern + ";*" + kPlaylistBundleExtension + ";*.vplst;*.bsconcert";
-    if (mManager.HasSysexImporter())
-        patterns += ";*.syx";
+    const std::string patterns = ToolbarImportPatterns(pattern, mManager.HasSysexImporter());
     ShowWaitPopup("Import", "Importing, please wait . . .");
     mFileChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(patterns));
     ChooseFileThen("Import",

@@ -419,6 +419,20 @@ TEST(BrowserToolbarPresetImport, TellsTheKindByTheExtensionAloneIgnoringCase)
         EXPECT_EQ(ClassifyToolbarImport(c.mPath), c.mKind) << c.mPath;
 }
 
+TEST(BrowserToolbarPresetImport, OffersPresetsBundlesProjectsAndSysexBanksWhereConverted)
+{
+    const struct
+    {
+        bool mSysex;
+        const char* mPatterns;
+    } cases[] = {
+        {false, "*.tvp;*.bsplaylist;*.vplst;*.bsconcert"},
+        {true, "*.tvp;*.bsplaylist;*.vplst;*.bsconcert;*.syx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::ToolbarImportPatterns("*.tvp", c.mSysex), c.mPatterns) << c.mSysex;
+}
+
 TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
 {
     const juce::Font font(14.0f);
