@@ -73,6 +73,15 @@ ToolbarImportKind ClassifyToolbarImport(const std::string& path)
     return ToolbarImportKind::kPreset;
 }
 
+std::string ToolbarImportPatterns(const std::string& presetPattern, bool sysex)
+{
+    std::string patterns =
+        presetPattern + ";*" + BrowserToolbarPreset::kPlaylistBundleExtension + ";*.vplst;*.bsconcert";
+    if (sysex)
+        patterns += ";*.syx";
+    return patterns;
+}
+
 std::string MakeExportTimeStamp(const juce::Time& time)
 {
     return time.formatted("%Y%m%d_%Hh%M").toStdString();

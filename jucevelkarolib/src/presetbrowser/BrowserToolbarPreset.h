@@ -45,6 +45,10 @@ enum class ToolbarImportKind
 };
 // ".syx", ".vplst" / ".bsconcert", ".bsplaylist", else a preset file.
 ToolbarImportKind ClassifyToolbarImport(const std::string& path);
+// The import's file patterns, ";"-separated: the preset pattern, the playlist
+// bundle, project and concert bundle patterns, then "*.syx" when sysex banks
+// can be converted.
+std::string ToolbarImportPatterns(const std::string& presetPattern, bool sysex);
 
 // "%Y%m%d_%Hh%M" of the local time given (the export file names' stamp).
 std::string MakeExportTimeStamp(const juce::Time& time = juce::Time::getCurrentTime());

@@ -70,9 +70,7 @@ void BrowserToolbarPreset::ChooseFileThen(const char* what, int flags,
 
 void BrowserToolbarPreset::Import(const std::string& pattern)
 {
-    std::string patterns = pattern + ";*" + kPlaylistBundleExtension + ";*.vplst;*.bsconcert";
-    if (mManager.HasSysexImporter())
-        patterns += ";*.syx";
+    const std::string patterns = ToolbarImportPatterns(pattern, mManager.HasSysexImporter());
     ShowWaitPopup("Import", "Importing, please wait . . .");
     mFileChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(patterns));
     ChooseFileThen("Import",
@@ -207,7 +205,8 @@ std::string BrowserToolbarPreset::GetExportPresetFileName(const juce::Time& time
             instrument = current.mSlots[0].mInstrumentId != 0 ? current.mSlots[0].mInstrumentId
                                                               : current.mSlots[1].mInstrumentId;
     }
-    const std::string instrumentName = instrument >= 67 ? std::string() : GetInstrumentName(instrument);
+    // The instrument's table name: no suffix, no generation.
+    const std::string instrumentName = instrument >= 67 ? std::string() : GetInstrumentRowName(instrument);
     return instrumentName + "_Preset_" + id.mName + "_" + MakeExportTimeStamp(time);
 }
 

@@ -184,8 +184,8 @@ bool PlaylistController::ReadImportedEntry(PlaylistImport& run, const PlaylistIn
     if (mBrowser != nullptr && !mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId))
     {
         run.Fail("Failed to import playlist " + playlist.mName + ": preset " + preset.mId.mName +
-                 " made with " + GetInstrumentName(preset.mId.mInstrumentId) + " cannot be imported into " +
-                 "Tavorin");
+                 " made with " + GetInstrumentRowName(preset.mId.mInstrumentId) +
+                 " cannot be imported into " + "Tavorin");
         return false;
     }
     return true;

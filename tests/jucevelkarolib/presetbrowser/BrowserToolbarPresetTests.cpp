@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/NullPresetBrowserView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -418,6 +419,20 @@ TEST(BrowserToolbarPresetImport, TellsTheKindByTheExtensionAloneIgnoringCase)
         EXPECT_EQ(ClassifyToolbarImport(c.mPath), c.mKind) << c.mPath;
 }
 
+TEST(BrowserToolbarPresetImport, OffersPresetsBundlesProjectsAndSysexBanksWhereConverted)
+{
+    const struct
+    {
+        bool mSysex;
+        const char* mPatterns;
+    } cases[] = {
+        {false, "*.tvp;*.bsplaylist;*.vplst;*.bsconcert"},
+        {true, "*.tvp;*.bsplaylist;*.vplst;*.bsconcert;*.syx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::ToolbarImportPatterns("*.tvp", c.mSysex), c.mPatterns) << c.mSysex;
+}
+
 TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
 {
     const juce::Font font(14.0f);
@@ -445,6 +460,58 @@ TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
 TEST(BrowserToolbarPresetExport, TheTimeStampRunsDateHoursAndMinutes)
 {
     EXPECT_EQ(MakeExportTimeStamp(juce::Time(2024, 2, 5, 9, 7, 0, 0, true)), "20240305_09h07");
+}
+
+// The file name a preset export proposes names the instrument the preset
+// was made with by its table name (no suffix, no generation): a multi host's
+// part instrument, or this instrument when both parts of a multi preset are
+// filled; then the preset's name and the time.
+TEST_F(BrowserToolbarPresetTest, APresetExportProposesItsInstrumentNameAndTime)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const juce::Time time(2024, 2, 7, 14, 5, 0, 0, true);
+    const struct
+    {
+        uint32_t mInstrument;
+        int32_t mMode;
+        uint32_t mPart1;
+        uint32_t mPart2;
+        std::vector<uint32_t> mSlots;
+        const char* mInstrumentName;
+    } cases[] = {
+        {53, 0, 0, 0, {}, "Tavorin"},
+        {26, 0, 0, 0, {}, "Velkaro Voices"},
+        {7, 1, 26, 4, {}, "Velkaro Dual"},
+        {60, 1, 26, 4, {}, "Tavorin"},
+        {1, 1, 26, 4, {}, "Tavorin"},
+        {50, 1, 26, 4, {}, "Velkaro Voices"},
+        {60, 0, 26, 4, {}, "Velkaro Voices"},
+        {60, 1, 0, 4, {}, "Velkaro Patches"},
+        {1, 0, 0, 0, {7}, ""},
+        {1, 0, 0, 0, {7, 13}, "Velkaro Dual"},
+        {50, 0, 0, 0, {0, 13}, "Velkaro Voices"},
+        {67, 0, 0, 0, {}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "instrument " << c.mInstrument << ", mode " << c.mMode << ", parts " << c.mPart1
+                     << " and " << c.mPart2 << ", " << c.mSlots.size() << " slots");
+        SetCurrent("Lead 1", "Mine", false, c.mInstrument);
+        Velkaro::JuceVelkaroLib::PresetData& current = mManager.GetCurrentPresetRef();
+        current.mId.mMode = c.mMode;
+        current.mId.mInstrumentPart1 = c.mPart1;
+        current.mId.mInstrumentPart2 = c.mPart2;
+        current.mSlots.clear();
+        for (const uint32_t slot : c.mSlots)
+        {
+            current.mSlots.emplace_back();
+            current.mSlots.back().mInstrumentId = slot;
+        }
+        EXPECT_EQ(toolbar->GetExportPresetFileName(time),
+                  std::string(c.mInstrumentName) + "_Preset_Lead 1_20240307_14h05");
+    }
 }
 
 // Whether the log holds the import error line of channel for path: the
@@ -937,6 +1004,82 @@ TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnou
     part.OnPresetLoaded();
     EXPECT_EQ(window.mFollowed, 1);
     mController->SetViewsAttached(false);
+}
+
+// A toolbar told not to select what it imported leaves the packs column and
+// the window's bank alone.
+TEST_F(BrowserToolbarPresetTest, AnImportLeavesTheBanksAloneWhenNotToSelectThem)
+{
+    std::string xml = ToolbarXml(BrowserToolbarPreset::kElement, kAllToolbarButtons);
+    xml.insert(xml.find(" title="), " select-after-import=\"0\"");
+    ASSERT_TRUE(BuildBody(std::string(kToolbarSavePopup) + xml)) << mBuilder->GetLastError();
+    auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Component("ToolbarPreset"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_FALSE(toolbar->IsSelectAfterImport());
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    BankAnnouncingView window;
+    mController->SetViewsAttached(true);
+    mController->SetPresetBrowser(&window);
+    mController->GetPacksController().SetSelectedItems({"Mine"}, false);
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    presets[0].mId.mName = "Imported";
+    presets[0].mId.mPackName = "Fresh";
+    presets[0].mId.mInstrumentId = 53;
+    presets[0].mId.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path bundle = mDataRoot.GetPath() / "Fresh.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(mController->GetPacksController().GetSelection(), std::set<std::string>{"Mine"});
+    EXPECT_TRUE(window.mBanks.empty());
+    mController->SetViewsAttached(false);
+}
+
+// A sysex bank's import is counted only when the file is there to convert;
+// either way nothing converted is said so.
+TEST_F(BrowserToolbarPresetTest, ASysexImportIsCountedOnlyForAFileThatExists)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const fs::path there = mDataRoot.GetPath() / "BANK.SYX";
+    std::ofstream(there) << "F0 F7";
+    const struct
+    {
+        fs::path mPath;
+        bool mCounted;
+    } cases[] = {{there, true}, {mDataRoot.GetPath() / "missing.syx", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPath.string());
+        mManager.mEvents.clear();
+        EXPECT_FALSE(toolbar->ImportFile(c.mPath.string()));
+        EXPECT_EQ(std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Preset=Import Sysex"),
+                  c.mCounted ? 1 : 0);
+        EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+                  "The Sysex file could not be converted.");
+    }
+}
+
+// A bank export takes the bank's factory presets only in sound-design mode:
+// outside it, only user banks match and the factory bank's presets are not
+// even read.
+TEST_F(BrowserToolbarPresetTest, ABankExportReadsFactoryPresetsOnlyInSoundDesignMode)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    for (const bool soundDesign : {false, true})
+    {
+        SCOPED_TRACE(soundDesign ? "in sound-design mode" : "outside sound-design mode");
+        mManager.mSoundDesign = soundDesign;
+        Velkaro::Testing::LogCapture log(mDataRoot.GetPath(), "LogInRelease 1\npreset debug\n");
+        toolbar->ExportPackTo("Basics", juce::File((mDataRoot.GetPath() / "Basics.bundle").string()));
+        for (const char* name : {"Beta", "Gamma"})
+            EXPECT_EQ(
+                log.Contains("preset", "error",
+                             std::string("the preset ") + name + " of the bank Basics could not be read"),
+                soundDesign)
+                << name;
+    }
 }
 
 // A bundle entry that is no readable preset is left out and named to the

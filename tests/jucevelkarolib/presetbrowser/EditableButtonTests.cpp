@@ -156,6 +156,38 @@ TEST_F(EditableButtonTest, ReturnTakesTheTypedTextAndEscapeAndFocusLossKeepTheLa
     }
 }
 
+// The editor's selection is the text colour overlaid with black over light
+// text and with white over dark text, by the text's perceived brightness.
+TEST_F(EditableButtonTest, TheEditorsSelectionContrastsWithTheTextColour)
+{
+    const struct
+    {
+        juce::Colour mText;
+        juce::Colour mContrast;
+    } cases[] = {
+        {juce::Colours::white, juce::Colours::black},
+        {juce::Colour(0xff000000), juce::Colours::white},
+        // Pure red lies just below half the brightness, pure green well above.
+        {juce::Colour(0xffff0000), juce::Colours::white},
+        {juce::Colour(0xff00ff00), juce::Colours::black},
+    };
+    ASSERT_NE(BuildItem(R"(editable="1")", 4), nullptr);
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mText.toDisplayString(true).toStdString());
+        auto* item = dynamic_cast<EditableButton*>(
+            Component("Item" + (index == 0 ? std::string() : std::to_string(index))));
+        ++index;
+        ASSERT_NE(item, nullptr);
+        item->SetTextColour(c.mText);
+        item->StartEditing();
+        ASSERT_NE(item->GetTextBox(), nullptr);
+        EXPECT_EQ(item->GetTextBox()->GetEditor().findColour(juce::TextEditor::highlightColourId),
+                  c.mText.overlaidWith(c.mContrast.withAlpha(static_cast<juce::uint8>(204))));
+    }
+}
+
 TEST_F(EditableButtonTest, TheEditorKeepsToItsCharactersAndLength)
 {
     EditableButton* item = BuildItem(R"(editable="1")");

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -876,18 +877,22 @@ public:
     void AddFilesToExport(PresetData&, std::vector<FileToExport>& files, bool) override
     {
         for (const fs::path& sample : mSamples)
-            files.push_back({sample.string(), "Samples/" + sample.filename().string(), ""});
+            files.push_back({sample.string(), mBundleFolder + sample.filename().string(), ""});
     }
     void PrepareImportedFiles(PresetData& preset, std::vector<FileToImport>& files, bool) override
     {
         for (FileToImport& file : files)
-            file.mFilePath = mImportFolder + "/" + file.mFilePath;
+            if (!mKeepBundlePaths)
+                file.mFilePath = mImportFolder + "/" + file.mFilePath;
         preset.mStringValues["Sample"] = files.empty() ? "" : files[0].mFilePath;
     }
     std::string GetImportedFilesFolder() const override { return mImportFolder; }
 
     std::vector<fs::path> mSamples;
     std::string mImportFolder;
+    std::string mBundleFolder = "Samples/";
+    // Imported files are placed where the bundle names them.
+    bool mKeepBundlePaths = false;
 };
 
 class PlaylistBundles : public Velkaro::Testing::PresetDatabaseTree
@@ -1048,6 +1053,183 @@ TEST_F(PlaylistBundles, AnEntryLeadingOutOfThePreparedFolderIsNamedAndLeftAlone)
         EXPECT_EQ(fs::exists(victim.string() + ".SampleExport"), !c.mExport);
         EXPECT_FALSE(fs::exists(mRoot.GetPath() / "imported"));
     }
+}
+
+// The preparations' failures in their own words. Lines on "gui" and
+// "preset" start with the location and the operation; those on "internal"
+// are the message alone.
+TEST_F(PlaylistBundles, PreparationFailuresAreLoggedInTheirOwnWords)
+{
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path samples = mRoot.GetPath() / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "kick.wav", std::ios::binary) << "RIFF";
+    const std::string concert = (mFolder / "plugin.concert.xml").string();
+    const std::string gone = (mFolder / "Live" / "9999999999" / "User" / "Mine" / "Gone").string();
+    const std::string blocked = (mRoot.GetPath() / "blocked").string();
+    const std::string plain =
+        "<playlist name=\"Live\" notes=\"\"><preset name=\"Pad\" path=\"0123456789/User/Mine/Pad\"/>"
+        "<preset name=\"Gone\" path=\"9999999999/User/Mine/Gone\"/></playlist>";
+    const auto exportKick = [&]
+    {
+        mSamplesManager.mSamples = {samples / "kick.wav"};
+        playlists.PrepareForExport(mFolder.string());
+        mSamplesManager.mSamples.clear();
+    };
+    struct Case
+    {
+        const char* mWhat;
+        bool mExport;
+        std::function<void()> mArrange;
+        const char* mChannel;
+        // Empty for a line without the location in front.
+        const char* mOperation;
+        std::string mMessage;
+        // The message goes on (an exception's text) after what is given.
+        bool mContinues;
+    };
+    const Case cases[] = {
+        {"no playlist file", true, [&] { fs::remove(concert); }, "gui", "PrepareForExport",
+         "[PlaylistController::PrepareForExport] File not found : " + concert, false},
+        {"no rootnode", true, [&] { std::ofstream(concert, std::ios::trunc) << "<nothing/>"; }, "gui",
+         "PrepareForExport",
+         "[PlaylistController::PrepareForExport] Error on opening playlist XML file : " + concert, false},
+        {"a playlist without its name", true, [&] { WriteConcert("<playlist/>"); }, "gui", "PrepareForExport",
+         "[PlaylistController::PrepareForExport] Error on parse playlist file '" + concert + "' : ", true},
+        {"an unreadable preset", true, [] {}, "internal", "", "Preset " + gone + " could not be read", false},
+        {"a missing sample", true, [&] { mSamplesManager.mSamples = {samples / "missing.wav"}; }, "preset",
+         "PrepareForExport", "Couldn't find file to export: " + (samples / "missing.wav").string(), false},
+        {"no playlist file", false, [&] { fs::remove(concert); }, "gui", "PrepareForImport",
+         "[PlaylistController::PrepareForImport] Playlist file not found : " + concert, false},
+        {"no rootnode", false, [&] { std::ofstream(concert, std::ios::trunc) << "<nothing/>"; }, "gui",
+         "PrepareForImport",
+         "[PlaylistController::PrepareForImport] Playlist file could not be opened : " + concert, false},
+        {"a marked entry without its path", false,
+         [&] { WriteConcert("<playlist name=\"Live\"><preset samples=\"1\"/></playlist>"); }, "gui",
+         "PrepareForImport",
+         "[PlaylistController::PrepareForImport] Playlist file could not be parsed : " + concert + " : ",
+         true},
+        {"an unreadable marked preset", false,
+         [&]
+         {
+             WriteConcert("<playlist name=\"Live\"><preset samples=\"1\" path=\"9999999999/User/Mine/Gone\"/>"
+                          "</playlist>");
+         },
+         "internal", "", "Preset " + gone + " could not be read", false},
+        {"a sample placed without a folder", false,
+         [&]
+         {
+             mSamplesManager.mBundleFolder.clear();
+             exportKick();
+             mSamplesManager.mKeepBundlePaths = true;
+         },
+         "preset", "PrepareForImport", "Additional file: kick.wav has an empty parent directory", false},
+        {"a sample that cannot be written", false,
+         [&]
+         {
+             exportKick();
+             std::ofstream(blocked) << "a file, not a folder";
+             mSamplesManager.mImportFolder = blocked;
+         },
+         "preset", "PrepareForImport", "Couldn't import additional file: " + blocked + "/Samples/kick.wav",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mExport ? "export: " : "import: ") + c.mWhat);
+        WriteConcert(plain);
+        fs::remove(PresetPath() + ".SampleExport");
+        fs::remove(blocked);
+        mSamplesManager.mSamples.clear();
+        mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
+        mSamplesManager.mBundleFolder = "Samples/";
+        mSamplesManager.mKeepBundlePaths = false;
+        c.mArrange();
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(),
+                                         "LogInRelease 1\ngui debug\npreset debug\ninternal debug\n");
+        if (c.mExport)
+            playlists.PrepareForExport(mFolder.string());
+        else
+            playlists.PrepareForImport(mFolder.string());
+        const std::string location = "PlaylistControllerBundles:";
+        const std::string operation = std::string(" [ ") + c.mOperation + " ] ";
+        bool found = false;
+        for (const std::string& line : log.GetLines())
+        {
+            if (line.find(std::string(" | ") + c.mChannel + " ") == std::string::npos ||
+                line.find(" | error ") == std::string::npos)
+                continue;
+            // The message follows the fourth column separator.
+            std::size_t at = 0;
+            for (int column = 0; column < 4 && at != std::string::npos; ++column)
+                at = line.find(" | ", at == 0 ? 0 : at + 3);
+            if (at == std::string::npos)
+                continue;
+            std::string message = line.substr(at + 3);
+            if (!message.empty() && message.back() == '\n')
+                message.pop_back();
+            if (*c.mOperation != '\0')
+            {
+                const std::size_t end = message.find_first_not_of("0123456789", location.size());
+                if (message.compare(0, location.size(), location) != 0 || end == location.size() ||
+                    message.compare(end, operation.size(), operation) != 0)
+                    continue;
+                message.erase(0, end + operation.size());
+            }
+            found = found || (c.mContinues ? message.compare(0, c.mMessage.size(), c.mMessage) == 0 &&
+                                                 message.size() > c.mMessage.size()
+                                           : message == c.mMessage);
+        }
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
+    }
+}
+
+// The entries of a bundle that cannot come in are named on "internal", each
+// in its own words: an unreadable one by its path in the unpacked bundle, a
+// foreign one by its name and its instrument's table name. The rest of the
+// playlist comes in.
+TEST_F(PlaylistBundles, ABundlesRefusedEntriesAreLoggedInTheirOwnWords)
+{
+    ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::minutes(1)));
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path stage = mRoot.GetPath() / "stage";
+    const fs::path entries = stage / "Set.bsplaylist" / "Live" / "a";
+    fs::create_directories(entries);
+    std::ofstream(entries / "Broken") << "not a preset";
+    PresetData foreign = MakePlaylistSource("Choir");
+    foreign.mId.mInstrumentId = 26;
+    ASSERT_TRUE(IPresetManager::WritePresetFile((entries / "Choir").string(), foreign));
+    fs::copy_file(PresetPath(), entries / "Pad");
+    std::ofstream(stage / "Set.bsplaylist" / "plugin.concert.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><playlist name=\"Live\" notes=\"\">"
+           "<preset name=\"Broken\" path=\"a/Broken\"/><preset name=\"Choir\" path=\"a/Choir\"/>"
+           "<preset name=\"Pad\" path=\"a/Pad\"/></playlist></rootnode>";
+    const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+    const std::size_t before = playlists.GetPlaylists().size();
+
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
+    EXPECT_FALSE(playlists.ImportPlaylist(bundle.string()));
+    const std::regex expected[] = {
+        std::regex(
+            R"(\| Failed to import playlist Live: reading preset file /.*/tmp/Set\.bsplaylist/Live/a/Broken failed\.$)"),
+        std::regex(
+            R"(\| Failed to import playlist Live: preset Choir made with Velkaro Voices cannot be imported into Tavorin$)"),
+    };
+    for (const std::regex& text : expected)
+    {
+        bool found = false;
+        for (std::string line : log.GetLines())
+        {
+            line.erase(line.find_last_not_of("\r\n") + 1);
+            found = found || (line.find(" | internal ") != std::string::npos &&
+                              line.find(" | error ") != std::string::npos && std::regex_search(line, text));
+        }
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.GetLines());
+    }
+    ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+    ASSERT_EQ(playlists.GetPlaylists().back().mEntries.size(), 1u);
+    EXPECT_EQ(playlists.GetPlaylists().back().mEntries[0].mName, "Pad");
 }
 
 // A bundle whose playlist lists more entries than a playlist holds: its

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/presetbrowser/SourcePreset.h"
 #include "tests/jucevelkarolib/presetbrowser/SqliteShell.h"
+#include "tests/support/LogCapture.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace BuilderTest
@@ -520,12 +522,16 @@ TEST_F(PlaylistPanelTest, RenamingAPresetNeverOverwritesOrLosesAFile)
         {-1, 0, "X", false},  {1, 0, "X", false},     {0, -1, "X", false}, {0, 5, "X", false},
         {0, 0, "a/b", false}, {0, 0, "Taken", false}, {0, 0, "Foo", true},
     };
+    // None of these writes the preset's file, its own name included.
+    const auto written = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, written);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
         EXPECT_EQ(Playlists().RenamePreset(c.mPlaylist, c.mEntry, c.mName), c.mResult);
         EXPECT_EQ(Playlists().GetPlaylist(0).mEntries[0].mName, "Foo");
         EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_EQ(fs::last_write_time(file), written);
     }
     std::ifstream stray(file.parent_path() / "Taken");
     std::string text;
@@ -602,6 +608,16 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
          {{"A", {}}, {"B", {"b1", "a1", "a2", "a3", "b2"}}, {"C", {"c1"}}}},
         {"onto its own row", {2}, 2, false, start},
         {"after the row above it", {2}, 1, false, start},
+        {"two rows up within its playlist",
+         {3},
+         1,
+         false,
+         {{"A", {"a1", "a3", "a2"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}}},
+        {"two rows down within its playlist",
+         {1},
+         3,
+         false,
+         {{"A", {"a2", "a3", "a1"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}}},
         {"onto a header: first entries",
          {5, 6},
          0,
@@ -650,6 +666,38 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
         panel->MoveItems(c.mTarget, c.mRows, c.mCopy, false);
         Settle();
         EXPECT_EQ(Describe(Model()), Describe(c.mExpected));
+    }
+}
+
+// The warning that a playlist holds copies is shown unless its preference
+// switches it off with 0.
+TEST_F(PlaylistPanelTest, TheCopyWarningIsShownUnlessItsPreferenceIsZero)
+{
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        const char* mWhat;
+        bool mStored;
+        float mValue;
+        bool mShown;
+    } cases[] = {
+        {"no preference", false, 0.0f, true},
+        {"switched off", true, 0.0f, false},
+        {"switched on", true, 1.0f, true},
+        {"another value", true, 0.5f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mManager.mPreferences.erase(PlaylistComponent::kWarnDuplicationPreference);
+        if (c.mStored)
+            mManager.mPreferences[PlaylistComponent::kWarnDuplicationPreference] = c.mValue;
+        Popup()->Hide("test");
+        panel->OpenPopupPresetDuplication();
+        EXPECT_EQ(Popup()->isVisible(), c.mShown);
+        if (c.mShown)
+            EXPECT_EQ(PopupText().rfind("Add to ", 0), 0u) << PopupText();
     }
 }
 
@@ -703,6 +751,87 @@ TEST_F(PlaylistPanelTest, DeleteAsksFirstAndTakesEntriesWithTheirPlaylist)
     panel->DeleteCurrentSelection();
     Click(*Popup()->GetButton(0));
     EXPECT_EQ(Describe(Model()), Describe({{"A", {"a1", "a2"}}, {"C", {"c2"}}}));
+}
+
+// The panel's own log lines, word for word: a rename asked for (none for a
+// name left as it was), each playlist a confirmed deletion takes (the last
+// first), and an import that failed.
+TEST_F(PlaylistPanelTest, ThePanelLogsRenamesDeletionsAndFailedImportsInItsOwnWords)
+{
+    // Rows: 0 A, 1 a1, 2 B, 3 b1, 4 C.
+    Fill({{"A", {"a1"}}, {"B", {"b1"}}, {"C", {}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    const std::string bundle = (mDataRoot.GetPath() / "Set.BSPLAYLIST").string();
+    std::ofstream(bundle) << "no zip";
+    const std::string garbage = (mDataRoot.GetPath() / "Garbage.preset").string();
+    std::ofstream(garbage) << "no preset";
+    using Line = std::vector<std::string>;
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mAct;
+        // Channel, level and message of each line the panel writes, in order.
+        std::vector<Line> mLines;
+    };
+    const Case cases[] = {
+        {"a name left as it was", [&] { panel->PlaylistButtonTextValidated(0, "A"); }, {}},
+        {"a rename",
+         [&] { panel->PlaylistButtonTextValidated(1, "Bee"); },
+         {{"gui", "notice",
+           "PlaylistComponent:156 [ PlaylistButtonTextValidated ] Update Playlist Bee in index 1"}}},
+        {"a deletion of two playlists",
+         [&]
+         {
+             Select(*panel, {0, 2});
+             panel->DeleteCurrentSelection();
+             Click(*Popup()->GetButton(0));
+         },
+         {{"gui", "notice", "PlaylistComponent.cpp:706 [ operator() ] Delete Playlist 1"},
+          {"gui", "notice", "PlaylistComponent.cpp:706 [ operator() ] Delete Playlist 0"}}},
+        {"a bundle that cannot be imported",
+         [&] { panel->ImportFile(bundle); },
+         {{"playlist", "error",
+           "PlaylistComponent:363 [ ImportInPlaylists ] An error occured while importing " + bundle}}},
+        {"a file that holds no preset",
+         [&] { panel->ImportFile(garbage); },
+         {{"preset", "error",
+           "PlaylistComponent:380 [ ImportInPlaylists ] An error occured while importing " + garbage}}},
+    };
+    const auto trimmed = [](std::string text)
+    {
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        std::vector<Line> lines;
+        {
+            Velkaro::Testing::LogCapture log(mDataRoot.GetPath(),
+                                             "LogInRelease 1\ngui debug\nplaylist debug\npreset debug\n");
+            c.mAct();
+            Settle();
+            for (std::string line : log.GetLines())
+            {
+                line.erase(line.find_last_not_of("\r\n") + 1);
+                // [LOG] time | thread | channel | level | message
+                std::vector<std::string> columns;
+                for (std::size_t at = 0, next = 0; columns.size() < 4; at = next + 3)
+                {
+                    next = line.find(" | ", at);
+                    if (next == std::string::npos)
+                        break;
+                    columns.push_back(line.substr(at, next - at));
+                    if (columns.size() == 4)
+                        columns.push_back(line.substr(next + 3));
+                }
+                if (columns.size() == 5 && columns[4].rfind("PlaylistComponent", 0) == 0)
+                    lines.push_back({trimmed(columns[2]), trimmed(columns[3]), columns[4]});
+            }
+        }
+        EXPECT_EQ(lines, c.mLines);
+    }
 }
 
 TEST_F(PlaylistPanelTest, TheItemMenuOffersWhatTheSelectionAllowsAndIgnoresADeadPanel)
@@ -850,6 +979,11 @@ TEST_F(PlaylistPanelTest, APlaylistTakesNoMoreThanItsLimitByDrop)
     const juce::var presetDrag(Views::kRowPresetDrag);
     panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, 0, true)));
     EXPECT_EQ(Model().at(0).mEntries.size(), 125u) << "four more would make 129";
+    // Copies of its own entries that fill it exactly are let in; one more is not.
+    const SourceDetails copies(juce::var(PlaylistComponent::kDragDescription), panel,
+                               PointIn(*panel, 0, true));
+    EXPECT_NE(panel->GetDropRow(copies, {1, 2, 3}, true), PlaylistComponent::kNotAllowed);
+    EXPECT_EQ(panel->GetDropRow(copies, {1, 2, 3, 4}, true), PlaylistComponent::kNotAllowed);
     source.mSelected.pop_back();
     panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, 0, true)));
     EXPECT_EQ(Model().at(0).mEntries.size(), 128u);

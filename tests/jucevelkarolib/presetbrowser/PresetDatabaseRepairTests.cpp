@@ -755,6 +755,33 @@ TEST_F(PresetDatabaseRepairs, TheDatabaseTimerRepairsInstrumentsAndVariations)
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE type='table';"), "22");
 }
 
+// Either repair alone is a change the database timer takes in.
+TEST_F(PresetDatabaseRepairs, EitherTimerRepairAloneCountsAsAChange)
+{
+    Write(true, "Basics", "Init");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const struct
+    {
+        const char* mWhat;
+        const char* mDamage;
+    } cases[] = {
+        {"an instrument without its category",
+         "UPDATE Instruments SET category_id = NULL WHERE key_id = 53;"},
+        {"a preset of a combined variation", "INSERT OR IGNORE INTO Variations (key_id, name, variation_idx, "
+                                             "instrument_id) VALUES (99, 'Dual', 5, "
+                                             "53); UPDATE Preset_Id SET instrument_variation_key_id = 99;"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Shell(c.mDamage);
+        EXPECT_TRUE(browser->RunTimerRepairs());
+        Flush(*browser);
+        EXPECT_FALSE(browser->RunTimerRepairs()) << "nothing left to repair";
+    }
+}
+
 TEST_F(PresetDatabaseRepairs, TheHeaderKeepsItsChoicesAsPreferences)
 {
     PreferenceManager manager;

@@ -116,6 +116,25 @@ TEST_F(PresetDatabaseSharing, AProgramsReadingOfThePlaylistsWaitsForAnotherInsta
     ASSERT_TRUE(first->WaitForDatabase(Velkaro::Testing::kWaitBound));
 }
 
+// An instance waiting for another instance's pass takes its end in at a
+// tick of its database timer, and only its end: while the other's claim
+// stands, a tick leaves it waiting.
+TEST_F(PresetDatabaseSharing, AWaitingInstancesTickTakesInOnlyTheEndOfTheOthersPass)
+{
+    Write(true, "Basics", "Init");
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto first = MakeController();
+    first->GetModel().SetStatus("DBUpdate", "1");
+    auto second = MakeController();
+    second->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(second->IsWaitingForUpdate());
+    second->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_TRUE(second->IsWaitingForUpdate()) << "the other instance's claim still stands";
+    first->GetModel().SetStatus("DBUpdate", "0");
+    second->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_FALSE(second->IsWaitingForUpdate()) << "the end of the other instance's pass was not taken in";
+}
+
 // A plug-in instance's start hands the pass to the manager while the
 // message thread's timer already watches for its end: the host thread's
 // restart and the timer's collection of the ended pass must never both join
