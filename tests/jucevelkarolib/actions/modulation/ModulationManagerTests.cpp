@@ -241,10 +241,16 @@ TEST_F(ModulationManagerTest, CellsAreFirstPlusDestTimesSourcesPlusSource)
             EXPECT_TRUE(Widget<ModulableButton>("dst" + std::to_string(d))->IsModulated());
         }
     }
-    EXPECT_EQ(manager->CellId(kFirstAmount, 4, 5), 129);
-    EXPECT_EQ(manager->CellId(kFirstAmount, 5, 0), -1) << "source out of range";
-    EXPECT_EQ(manager->CellId(kFirstAmount, 0, 6), -1) << "destination out of range";
-    EXPECT_EQ(manager->CellId(-1, 0, 0), -1) << "no block";
+    {
+        declarativeui_test::LogCapture log("param debug");
+        EXPECT_EQ(manager->CellId(kFirstAmount, 4, 5), 129);
+        EXPECT_EQ(manager->CellId(kFirstAmount, 5, 0), -1) << "source out of range";
+        EXPECT_EQ(manager->CellId(kFirstAmount, 0, 6), -1) << "destination out of range";
+        EXPECT_EQ(manager->CellId(-1, 0, 0), -1) << "no block";
+        EXPECT_EQ(log.Count("param", "error", "ModulationManager: out of range src index."), 1u);
+        EXPECT_EQ(log.Count("param", "error", "ModulationManager: out of range dest index."), 1u);
+        EXPECT_EQ(log.Lines().size(), 2u) << "a cell in range, or no block, is not an error";
+    }
 
     SelectSrc(-1);
     EXPECT_EQ(manager->GetCurrentSrc(), -1);
@@ -714,6 +720,55 @@ TEST_F(ModulationManagerTest, EmptyPiecesAndEmptyElementsKeepTheIndicesInOrder)
     EXPECT_EQ(OffColour(2), kDefaultColour);
     EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", cell, 0.0f)));
     EXPECT_EQ(OffColour(2), kAssignedColour);
+}
+
+// The element's sources or destinations may be given by its predefined style
+// instead, but one kind may not come from both: the order would be ambiguous.
+TEST_F(ModulationManagerTest, StyleGivesSourcesOrDestinationsWhereTheElementGivesNone)
+{
+    const struct
+    {
+        std::string own;
+        std::string styled;
+        const char* error; // nullptr: it builds
+    } cases[] = {
+        {PlainSources(), PlainDests(0), nullptr},
+        {PlainDests(0), PlainSources(), nullptr},
+        {PlainSources() + PlainDests(0).substr(0, PlainDests(0).find("<dest", 1)), PlainDests(1),
+         "mm: can't have dest nodes in the predefined-style if there are dests in the modulationmanager "
+         "node. (the order would be ambiguous)"},
+        {PlainSources().substr(0, PlainSources().find("<src", 1)) + PlainDests(0), PlainSources(1),
+         "mm: can't have src nodes in the predefined-style if there are srcs in the modulationmanager "
+         "node. (the order would be ambiguous)"},
+    };
+    for (const auto& c : cases)
+    {
+        Reset();
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n<predefined-styles>"
+            R"(<predefined-style title="mmlook">)" +
+            c.styled + "</predefined-style></predefined-styles>\n<components x=\"0\" y=\"0\" w=\"600\" " +
+            "h=\"400\">\n" + Components() + "\n</components>\n<actions>" +
+            Manager(R"(predefined-style="mmlook" )", false, c.own) + "</actions>\n</rootnode>\n";
+        ToolkitTest::WriteFile(mResources / "widgets_gui.xml", text);
+        const bool built = mBuilder->BuildUI((mResources / "widgets_gui.xml").string(), "", true);
+        if (c.error != nullptr)
+        {
+            EXPECT_FALSE(built) << c.error;
+            EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos)
+                << c.error << "\n got: " << mBuilder->GetLastError();
+            continue;
+        }
+        ASSERT_TRUE(built) << c.styled << ": " << mBuilder->GetLastError();
+        auto* manager = ActionAs<ModulationManager>("mm");
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->GetSrcs().size(), static_cast<std::size_t>(kSrcs)) << c.styled;
+        ASSERT_EQ(manager->GetDests().size(), static_cast<std::size_t>(kDests)) << c.styled;
+        for (std::size_t i = 0; i < manager->GetSrcs().size(); ++i)
+            EXPECT_EQ(manager->GetSrcs()[i].index, i) << "the style's count starts at 0; " << c.styled;
+        for (std::size_t i = 0; i < manager->GetDests().size(); ++i)
+            EXPECT_EQ(manager->GetDests()[i].index, i) << "the style's count starts at 0; " << c.styled;
+    }
 }
 
 TEST_F(ModulationManagerTest, MemberSlotAndSignalDeclarationsAreCheckedInReadingOrder)
