@@ -359,7 +359,8 @@ TEST_F(LocalPresetManagerTest, TheParamCountMustMatchAndDataKeepsItsWholeGroups)
         EXPECT_EQ(manager->GetErrorCode(), c.mLoads ? 0 : 4) << "nb-params=" << c.mCount;
     }
 
-    for (const char* text : {"QUJDR", "QUJDRE", "QUJDREV"})
+    // Padding counts only in the last group: before it, the group is a fault.
+    for (const char* text : {"QUJDR", "QUJDRE", "QUJDREV", "QUJDQUI=QUJD", "QUJDQQ==QUJD"})
     {
         Write("User/Case.xml",
               LpmPresetFile("User", 2,
