@@ -865,10 +865,19 @@ TEST_F(TutorialFixture, AFailingStepIsLoggedAndClosesTheTutorial)
 
 TEST_F(TutorialFixture, PreviousIsOfferedOnlyWhenEveryStepEndsWithNext)
 {
-    for (const bool allNext : {true, false})
+    // Any step of any tutorial that waits for something else than Next
+    // withdraws Previous from the whole set.
+    const struct
     {
-        const std::string last =
-            allNext ? R"(<screen cond="next"/>)" : R"(<screen cond="mouseUp" listeners="a"/>)";
+        const char* last;
+        bool allNext;
+    } cases[] = {
+        {R"(<screen cond="next"/>)", true},
+        {R"(<screen cond="mouseUp" listeners="a"/>)", false},
+        {R"(<screen cond="paramChangedOnly" param="5"/>)", false},
+    };
+    for (const auto& [last, allNext] : cases)
+    {
         ASSERT_TRUE(BuildFolder({{"A", R"(<screen cond="next"/><screen cond="next"/>)"}, {"B", last}}))
             << mBuilder->GetLastError();
         TutorialAction& tuto = Tuto();
