@@ -222,6 +222,34 @@ TEST_F(ParamBlockModifierTest, WrittenValuesStayNormalised)
     EXPECT_FLOAT_EQ(Value(11), 1.0f) << "a default above 1";
 }
 
+// Copies and cuts tell every write; a swap writes both blocks silently.
+TEST_F(ParamBlockModifierTest, OnlyCopiesAndCutsNotifyTheirWrites)
+{
+    const struct
+    {
+        const char* operation;
+        std::function<void(ParamBlockModifier&)> run;
+        int notified;
+    } cases[] = {
+        {"copy", [](ParamBlockModifier& m) { m.CopyPasteBlock(0, 2); }, 1},
+        {"cut", [](ParamBlockModifier& m) { m.CutPasteBlock(0, 2); }, 1},
+        {"swap", [](ParamBlockModifier& m) { m.SwapBlock(0, 2); }, 0},
+    };
+    const auto initial = mTable.parameters;
+    for (const auto& c : cases)
+    {
+        for (const auto& [id, parameter] : initial)
+            mTable.parameters[id] = parameter;
+        ParamBlockModifier* modifier = BuildWith();
+        ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+        c.run(*modifier);
+        EXPECT_FLOAT_EQ(Value(30), 0.10f) << c.operation;
+        EXPECT_EQ(Byte(33), 'b') << c.operation;
+        for (std::uint32_t id : {30u, 33u})
+            EXPECT_EQ(mTable.parameters[id].notifiedWrites, c.notified) << c.operation << " " << id;
+    }
+}
+
 TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndBytesButNotIgnoredParameters)
 {
     ParamBlockModifier* modifier = BuildWith(
