@@ -284,6 +284,22 @@ TEST_F(CopySelectorTest, SelectionsOutsideTheRowAreIgnored)
     EXPECT_EQ(selector->GetState(), CopySelector::State::kIdle);
 }
 
+TEST_F(CopySelectorTest, AnyLinkFlagAboveZeroLinksItsSlot)
+{
+    CopySelector* selector = BuildWith("", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        float flag;
+        bool linked;
+    } cases[] = {{0.25f, true}, {0.0f, false}, {1.0f, true}, {-0.5f, false}};
+    for (const auto& c : cases)
+    {
+        mBuilder->Change(7, c.flag);
+        EXPECT_EQ(selector->IsLinked(2), c.linked) << c.flag;
+    }
+}
+
 TEST_F(CopySelectorTest, LinkFlagsSetBeforeTheEditorOpenedCount)
 {
     mTable.parameters[8].value = 1.0f;
