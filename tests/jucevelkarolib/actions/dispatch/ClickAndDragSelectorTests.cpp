@@ -202,6 +202,21 @@ TEST_F(ClickAndDragTest, ADragAcrossFadersHandsTheGestureOnAndEndsEveryGestureIt
     ExpectBalancedGestures(mTable.log);
 }
 
+// A discrete fader's value is its item on the slider's own scale of steps:
+// item 3 of 5 is 3/4, not the parameter's 0.7.
+TEST_F(ClickAndDragTest, APressOnADiscreteFaderTakesItsItemOnTheStepScale)
+{
+    mTable.parameters[11].items = {"a", "b", "c", "d", "e"};
+    mTable.parameters[11].value = 0.7f;
+    ClickAndDragSelector* cds = BuildSelector(Listed("f"));
+    ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
+    ASSERT_EQ(FaderAt(1)->GetDiscreteCount(), 5);
+    Slider& first = *FaderAt(1);
+    first.mouseDown(MouseAt(first, 5.0f, 30.0f));
+    EXPECT_FLOAT_EQ(cds->GetDragValue(), 0.75f);
+    first.mouseUp(MouseAt(first, 5.0f, 30.0f));
+}
+
 TEST_F(ClickAndDragTest, AbovetheFadersTheProbeKeepsThePressHeight)
 {
     ClickAndDragSelector* cds = BuildSelector(Listed("f"));
