@@ -247,8 +247,8 @@ TEST_F(TutorialFixture, ATutorialFilesValuesReadTheSameUnderACommaLocale)
 TEST(TutorialDisplayName, DropsALeadingNumberedPiece)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"01_Intro", "Intro"}, {"01_My_Tour", "My"}, {"Intro", "Intro"},
-        {"_Intro", ""},        {"12", "12"},         {" -3x_Tour", "Tour"},
+        {"01_Intro", "Intro"}, {"01_My_Tour", "My"},  {"Intro", "Intro"},    {"_Intro", ""},
+        {"12", "12"},          {" -3x_Tour", "Tour"}, {"+2_Mixer", "Mixer"}, {"-_Tour", "-"},
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(TutorialAction::GetDisplayName(name), shown) << name;
@@ -843,6 +843,50 @@ TEST_F(TutorialFixture, TheStepTimerFollowsTheClockAndEndsWithTheTutorial)
     tuto.StartTutorial(0);
     EXPECT_FALSE(tuto.IsStepTimerRunning()) << "so does a new start";
     EXPECT_EQ(tuto.GetStepIndex(), 0u);
+}
+
+// A negative waiting time moves on inside the notification; any other waits
+// on the step timer, a zero one millisecond, when the step is forced on. A
+// step that is not forced moves at once on Next when it has no waiting time.
+TEST_F(TutorialFixture, AForcedStepWaitsOnTheTimerUnlessItsWaitingTimeIsNegative)
+{
+    const struct
+    {
+        const char* screen;
+        bool byNext; // Next pressed, else the listened component
+        int delay;   // -1: at once
+    } cases[] = {
+        {R"(cond="mouseDown" listeners="a" force-to-next="1" waiting-time="-1")", false, -1},
+        {R"(cond="mouseDown" listeners="a" force-to-next="1" waiting-time="0")", false, 1},
+        {R"(cond="mouseDown" listeners="a" force-to-next="1" waiting-time="800")", false, 800},
+        {R"(cond="next" force-to-next="1" waiting-time="0")", true, 1},
+        {R"(cond="next" waiting-time="0")", true, -1},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(BuildFolder({{"T", std::string("<screen ") + c.screen + R"(/><screen cond="next"/>)"}}))
+            << mBuilder->GetLastError();
+        TutorialAction& tuto = Tuto();
+        tuto.StartTutorial(0);
+        auto* a = Component("a");
+        if (c.byNext)
+            tuto.RequestStepChange(1);
+        else
+            tuto.MousePressed(a, WidgetTest::MouseAt(*a, 2.0f, 2.0f));
+        if (c.delay < 0)
+        {
+            EXPECT_EQ(tuto.GetStepIndex(), 1u) << c.screen;
+            EXPECT_FALSE(tuto.IsStepTimerRunning()) << c.screen;
+            continue;
+        }
+        EXPECT_EQ(tuto.GetStepIndex(), 0u) << c.screen;
+        ASSERT_TRUE(tuto.IsStepTimerRunning()) << c.screen;
+        EXPECT_EQ(tuto.GetStepTimerDeadline(), gNowMs + c.delay) << c.screen;
+        gNowMs += c.delay;
+        tuto.timerCallback();
+        EXPECT_EQ(tuto.GetStepIndex(), 1u) << c.screen;
+        tuto.StopTutorial();
+    }
 }
 
 TEST_F(TutorialFixture, AFailingStepIsLoggedAndClosesTheTutorial)
