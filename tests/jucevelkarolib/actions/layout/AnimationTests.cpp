@@ -101,6 +101,7 @@ TEST_F(AnimationTest, AHideFadesOutBeforeTheTargetIsHidden)
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(mJournal.empty()) << "the first change and a show of a hide run are not animated";
 
+    declarativeui_test::LogCapture log;
     panel->setVisible(false);
     EXPECT_TRUE(panel->isVisible()) << "held back while it fades";
     EXPECT_EQ(mJournal, (Journal{"started.Void"}));
@@ -125,6 +126,10 @@ TEST_F(AnimationTest, AHideFadesOutBeforeTheTargetIsHidden)
     panel->setVisible(true);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(animation->GetStep(), -1);
+    // Each request names the state asked for, the target and the action.
+    for (const char* line :
+         {"I'm visible 0 :panel for animation fade", "I'm visible 1 :panel for animation fade"})
+        EXPECT_EQ(log.Count("gui", "notice", line), 1u) << line;
 }
 
 TEST_F(AnimationTest, TheFirstChangeOnlyRecordsUnlessAskedAndEqualRequestsAreRefused)

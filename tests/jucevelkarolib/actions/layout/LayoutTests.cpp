@@ -260,6 +260,11 @@ TEST_F(LayoutTest, AnimatedItemsGlideOnTheClockAndTheComponentShrinksLast)
     EXPECT_EQ(Component("c")->getX(), 200);
     EXPECT_EQ(Component("holder")->getWidth(), 300);
     EXPECT_EQ(layout->GetPendingWidth(), -1);
+
+    // The first item never glides: moved aside, it is put back at once.
+    Component("a")->setTopLeftPosition(40, 0);
+    Component("b")->setSize(150, 20);
+    EXPECT_EQ(Component("a")->getX(), 0);
 }
 
 // Each packing step of a shown item is logged: a plain layout at info, the

@@ -165,6 +165,8 @@ protected:
 TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
 {
     const std::string children = Children();
+    // Sources 2.. and the destinations, after two sources a case declares.
+    const std::string rest = children.substr(children.find(R"(<src title="src2")"));
     const struct
     {
         std::string actions;
@@ -191,6 +193,15 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
          "mm: Amount Component label doesn't control a parameter."},
         {Manager("", false, "<src title=\"amt0\"/>" + children.substr(children.find("<src", 1))),
          "mm: src 0: component amt0 should be a buttoncontrolled connected to the current-mod-src param."},
+        // A control whose value signal is already tied to the manager's slot
+        // cannot be tied again.
+        {Manager("", false, R"(<src title="src0" amount="amt0"/><src title="src1" amount="amt0"/>)" + rest),
+         "ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId"},
+        {Manager("", false,
+                 R"(<src title="src0" amount="amt0" activated="amt1"/>)"
+                 R"(<src title="src1" amount="amt1" activated="amt1"/>)" +
+                     rest),
+         "ModulationManager: Src Activated component should have a signal ParameterValueChangedWithParamId"},
         {Manager("", false, children + R"(<dest title="nobody"/>)"), "mm: Component nobody not found."},
         {Manager("", false, children + R"(<dest title="src0"/>)"),
          "mm: Component src0 doesn't have a parameter for modulation amount."},
