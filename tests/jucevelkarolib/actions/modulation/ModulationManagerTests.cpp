@@ -237,6 +237,18 @@ TEST_F(ModulationManagerTest, SourceButtonsStandForTheirItemAndStartFromTheStore
                         static_cast<float>(s + 1) / 5.0f);
     for (int d = 0; d < kDests; ++d)
         EXPECT_EQ(ShownAmount(d), Cell(kFirstAmount, 2, d)) << "destination " << d;
+
+    // The item of a value is its step, the top value in the last step.
+    const struct
+    {
+        float value;
+        std::int64_t src;
+    } items[] = {{0.0f, -1}, {0.99f / 6.0f, -1}, {1.2f / 6.0f, 0}, {5.5f / 6.0f, 4}, {1.0f, 4}};
+    for (const auto& item : items)
+    {
+        mBuilder->Change(kCurrentSrc, item.value);
+        EXPECT_EQ(manager->GetCurrentSrc(), item.src) << item.value;
+    }
 }
 
 TEST_F(ModulationManagerTest, CellsAreFirstPlusDestTimesSourcesPlusSource)
@@ -342,6 +354,16 @@ TEST_F(ModulationManagerTest, SidechainSourcesMarkTheSourceTheyName)
     const Journal expected{"p.IntInt 0 0", "p.IntInt 0 1", "p.IntInt 0 2", "p.IntInt 1 3", "p.IntInt 0 4"};
     ASSERT_GE(journal.size(), expected.size());
     EXPECT_EQ(Journal(journal.end() - 5, journal.end()), expected);
+
+    // A bipolar amount below its centre is an amount too.
+    const std::uint32_t bipolar = Cell(kFirstSidechainAmount, 1, 2);
+    mTable.parameters[bipolar].mapping.mMin = -1.0f;
+    mTable.parameters[bipolar].mapping.mMax = 1.0f;
+    mTable.parameters[bipolar].value = 0.25f;
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcSCAmountChanged",
+                                                           static_cast<int>(bipolar), 0.25f)));
+    EXPECT_EQ(TakeJournal(),
+              (Journal{"p.IntInt 0 0", "p.IntInt 0 1", "p.IntInt 1 2", "p.IntInt 1 3", "p.IntInt 0 4"}));
 }
 
 TEST_F(ModulationManagerTest, HoverUpdatesComeOnceAfterTheTimer)
