@@ -310,10 +310,11 @@ TEST_F(LocalPresetManagerTest, EveryFaultOfAFileIsLoggedUnderItsOperation)
     Write("User/D_BadData.xml",
           LpmPresetFile("User", 2, R"(<param id="0" value="0.5"/><param id="1" value="QUJD*"/>)"));
     Write("User/E_OddFlag.xml", LpmPresetFile("factory", 0, ""));
+    Write("User/F_NoRoot.xml", "<preset/>");
     LocalPresetManager* manager = BuildManager();
     ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
-    ASSERT_EQ(manager->GetUserPresets(),
-              (std::vector<std::string>{"A_NoSize", "B_NoCount", "C_TooMany", "D_BadData", "E_OddFlag"}));
+    ASSERT_EQ(manager->GetUserPresets(), (std::vector<std::string>{"A_NoSize", "B_NoCount", "C_TooMany",
+                                                                   "D_BadData", "E_OddFlag", "F_NoRoot"}));
 
     declarativeui_test::LogCapture log;
     EXPECT_FALSE(manager->LoadPreset(0, 0));
@@ -321,14 +322,21 @@ TEST_F(LocalPresetManagerTest, EveryFaultOfAFileIsLoggedUnderItsOperation)
     EXPECT_FALSE(manager->LoadPreset(2, 0));
     EXPECT_TRUE(manager->LoadPreset(3, 1));
     EXPECT_EQ(mTable.parameters[4].data, (std::vector<std::uint8_t>{'A', 'B', 'C', 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(manager->LoadPreset(5, 0));
+    EXPECT_FALSE(manager->LoadPreset(6, 0));
+    EXPECT_FALSE(manager->LoadPreset(0, 2));
     EXPECT_TRUE(manager->RemovePreset(4));
 
-    const std::pair<const char*, const char*> lines[] = {
+    const std::string noRoot = " Error on opening XML file (" + mUserRootPath + "User/F_NoRoot.xml)";
+    const std::pair<const char*, std::string> lines[] = {
         {"IsPresetValid", " Invalid preset : no size node found."},
         {"IsPresetValid", " Invalid preset : invalid size node format."},
         {"IsPresetValid", " Invalid preset : inconsistent nb of param between size node and param nodes."},
         {"LoadPreset", " Error while reading preset (bad data for param index 1 - name blob)"},
         {"IsFactory", " Unkonwn protection flag. Set to User by default"},
+        {"OpenPreset", noRoot},
+        {"GetPresetPathFromIdx", " Preset idx out of bounds."},
+        {"InitParamIdsFromTarget", " Trying to set param ids from an out of bounds target"},
     };
     for (const auto& [operation, message] : lines)
     {
