@@ -277,20 +277,25 @@ TEST_F(LayoutTest, PackingStepsAreLoggedAtTheLevelOfTheirKind)
     {
         const char* element;
         bool animate; // through the slot "animate", else by a resize of an item
+        const char* horizontal;
         const char* level;
         const char* line;
     } cases[] = {
-        {"layout", false, "info", "update width of layout 100 by adding component a"},
-        {"animated-layout", false, "error",
+        {"layout", false, "1", "info", "update width of layout 100 by adding component a"},
+        {"layout", false, "0", "info", "update height of layout 20 by adding component a"},
+        {"animated-layout", false, "1", "error",
          "[ ResizeLayout ] update width of layout 100 by adding component a"},
-        {"component-animator", true, "error",
+        {"animated-layout", false, "0", "error",
+         "[ ResizeLayout ] update height of layout 20 by adding component a"},
+        {"component-animator", true, "1", "error",
          "[ AnimateLayout ] update width of layout 100 by adding component a"},
     };
     for (const auto& c : cases)
     {
         Reset();
         const std::string element = c.element;
-        ASSERT_TRUE(Build(kRow, "<" + element + R"( title="l" component="holder" horizontal="1">
+        ASSERT_TRUE(Build(kRow, "<" + element + R"( title="l" component="holder" horizontal=")" +
+                                    c.horizontal + R"(">
             <smartcomponent title="a"/><smartcomponent title="b"/><smartcomponent title="c"/></)" +
                                     element + ">"))
             << mBuilder->GetLastError();
@@ -299,7 +304,7 @@ TEST_F(LayoutTest, PackingStepsAreLoggedAtTheLevelOfTheirKind)
             ActionAs<ComponentAnimator>("l")->AnimateLayout();
         else
             Component("b")->setSize(150, 20);
-        EXPECT_TRUE(log.Contains("gui", c.level, c.line)) << c.element << ": " << log.GetLines().size();
+        EXPECT_TRUE(log.Contains("gui", c.level, c.line)) << c.line << ": " << log.GetLines().size();
     }
 }
 
