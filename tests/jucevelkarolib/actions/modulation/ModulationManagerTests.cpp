@@ -186,6 +186,9 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
          "mm: modulationmanager has 7 destinations, but the param for current mod dest has 7 discrete "
          "values. "
          "It should have 8 values. (counting the value 0 for no dest)"},
+        {Manager("", false, children + "<src/>"),
+         "mm: modulationmanager has 6 sources, but the param for current mod source has 6 discrete values. "
+         "It should have 7 values. (counting the value 0 for no src)"},
         {Manager("", false, R"(<src title="nobody"/>)" + children), "mm: src: Component nobody not found."},
         {Manager("", false, R"(<src title="label"/>)" + children),
          "mm: src: Component label not a buttoncontrolled."},
@@ -223,6 +226,21 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
         const std::string error = BuildError(Components(), c.actions);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.message << "\n got: " << error;
     }
+}
+
+TEST_F(ModulationManagerTest, TheFirstAmountAndTheCurrentSourceAreEnough)
+{
+    Reset();
+    ASSERT_TRUE(Build(Components(), R"(<modulationmanager title="mm">)"
+                                    R"(<multiple_params param="100" title="first-amount"/>)"
+                                    R"(<multiple_params param="1" title="current-mod-src"/>)" +
+                                        Children() + "</modulationmanager>"))
+        << mBuilder->GetLastError();
+    ModulationManager* manager = ActionAs<ModulationManager>("mm");
+    ASSERT_NE(manager, nullptr);
+    SelectSrc(1);
+    EXPECT_EQ(manager->GetCurrentSrc(), 1);
+    EXPECT_EQ(ShownAmount(3), Cell(kFirstAmount, 1, 3));
 }
 
 TEST_F(ModulationManagerTest, SourceButtonsStandForTheirItemAndStartFromTheStoredSelection)

@@ -116,6 +116,21 @@ TEST_F(ParamBlockModifierTest, CopyCutSwapAndResetWriteTheRightValues)
         EXPECT_FLOAT_EQ(Value(id), 0.5f) << id;
 }
 
+// An ignore list may name its parameters in any order.
+TEST_F(ParamBlockModifierTest, AnIgnoreListIsKeptInIdOrder)
+{
+    ParamBlockModifier* modifier =
+        BuildWith(R"(<copy_ignore block-start-param="BLOCK_IDX0"><multiple_params param="BLOCK_IDX3"/>)"
+                  R"(<multiple_params param="BLOCK_IDX1"/></copy_ignore>)");
+    ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+    EXPECT_EQ(modifier->GetBlocks()[0].copyIgnore, (std::vector<std::uint32_t>{11, 13}));
+    modifier->CopyPasteBlock(0, 2);
+    EXPECT_FLOAT_EQ(Value(30), 0.10f);
+    EXPECT_FLOAT_EQ(Value(31), 0.31f) << "ignored";
+    EXPECT_FLOAT_EQ(Value(32), 0.12f);
+    EXPECT_EQ(Byte(33), 'd') << "ignored";
+}
+
 TEST_F(ParamBlockModifierTest, BadIndicesChangeNothing)
 {
     ParamBlockModifier* modifier = BuildWith();
