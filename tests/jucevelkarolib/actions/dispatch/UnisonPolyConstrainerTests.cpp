@@ -204,7 +204,9 @@ TEST_F(UnisonPolyTest, CreationErrors)
               std::string::npos);
     mTable.parameters[kUnisonCount].items = {"1", "two"};
     EXPECT_NE(
-        BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Error converting unison voices"),
+        BuildError(panel, declare(4, ""))
+            .find("[UnisonPolyConstrainer] Error converting unison voices parameter list to number, ensure "
+                  "strings can be cast to integers."),
         std::string::npos);
     mTable.parameters[kUnisonCount].items.clear();
     EXPECT_NE(BuildError(panel, declare(4, ""))

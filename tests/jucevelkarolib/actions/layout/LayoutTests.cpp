@@ -157,13 +157,21 @@ TEST_F(LayoutTest, DeclarationErrorsNameTheFault)
         {R"(<layout title="l"><smartcomponent title="a"/></layout>)",
          "The layout child component a has not been found. Must be a DIRECT child of layout component"},
         {R"(<layout title="l" component="holder"><smartcomponent title="a" fixed-width="0"/></layout>)",
-         "Can't have items with fixed-width in a vertical layout."},
+         "Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of "
+         "fixed-width or "
+         "fixed-height."},
         {R"(<layout title="l" component="holder" horizontal="1"><smartcomponent title="a" fixed-height="1"/></layout>)",
-         "Can't have items with fixed-height in an horizontal layout."},
+         "Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of "
+         "fixed-width "
+         "or fixed-height."},
         {R"(<layout title="l" component="holder"><smartcomponent title="a" min-length="3" min-width="4"/></layout>)",
-         "Can't have items with min-width in a vertical layout."},
+         "Can't have items with min-width in a vertical layout. Prefer to use min-length instead of "
+         "min-width or "
+         "min-height."},
         {R"(<layout title="l" component="holder" horizontal="1"><smartcomponent title="a" min-height="4"/></layout>)",
-         "Can't have items with min-height in an horizontal layout."},
+         "Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of "
+         "min-width or "
+         "min-height."},
         {R"(<layout title="l" component="holder"><smartcomponent title="a" keep-ratio="1" fixed-length="1"/></layout>)",
          "Layout item  a: can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")"},
         {R"(<animated-layout title="l" component="holder"><smartcomponent title="a"/><group/></animated-layout>)",
