@@ -611,6 +611,13 @@ TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartFromTheList)
     EXPECT_FALSE(tuto.IsRunning());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->mIgnoreOutsideClick);
+    EXPECT_EQ(popup->GetTitleWidget()->GetText(), "Warning");
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(),
+              "Launching tutorial will override your current preset. Make sure you have saved your "
+              "modifications before continuing.");
+    ASSERT_NE(popup->GetButton(1), nullptr);
+    EXPECT_EQ(popup->GetButton(0)->GetText(), "Ok");
+    EXPECT_EQ(popup->GetButton(1)->GetText(), "Cancel");
     auto* ok = Widget<Button>("MessagePopup Buttons 1");
     ASSERT_NE(ok, nullptr);
     popup->ComponentClicked(ok, WidgetTest::MouseAt(*ok, 1.0f, 1.0f));
@@ -686,6 +693,12 @@ TEST_F(TutorialFixture, TheFirstStartInvitationIsShownOnce)
     auto* popup = Widget<MessagePopup>("First Start MessagePopup");
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(Component("First Start MessagePopup Title")->GetText(), "Welcome");
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(),
+              "Hello! Thank you for installing this Velkaro plugin. Would you like to take a quick tour of "
+              "some of its features?");
+    ASSERT_NE(popup->GetButton(1), nullptr);
+    EXPECT_EQ(popup->GetButton(0)->GetText(), "Yes");
+    EXPECT_EQ(popup->GetButton(1)->GetText(), "No");
     EXPECT_EQ(popup->getX(), (600 - 300) / 2);
     EXPECT_FLOAT_EQ(mManager.mPreferences.at(TutorialAction::kLaunchPreference), 0.0f);
     EXPECT_EQ(mManager.mSaves, 1);
