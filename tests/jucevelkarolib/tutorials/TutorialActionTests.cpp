@@ -904,18 +904,32 @@ TEST_F(TutorialFixture, AForcedStepWaitsOnTheTimerUnlessItsWaitingTimeIsNegative
 
 TEST_F(TutorialFixture, AFailingStepIsLoggedAndClosesTheTutorial)
 {
-    ASSERT_TRUE(BuildFolder({{"T", R"(<screen cond="next"/><screen cond="next" focus="missing"/>)"}}))
-        << mBuilder->GetLastError();
-    TutorialAction& tuto = Tuto();
-    tuto.StartTutorial(0);
-    declarativeui_test::LogCapture log;
-    auto* next = Component("tuto_TextBox_Next");
-    Widget<TutoListComponent>("Tuto_List")->ComponentClicked(next, WidgetTest::MouseAt(*next, 1.0f, 1.0f));
-    EXPECT_FALSE(tuto.IsRunning()) << "no step stays half shown";
-    bool logged = false;
-    for (const std::string& line : log.Lines())
-        logged = logged || line.find("Focused component missing does not exists.") != std::string::npos;
-    EXPECT_TRUE(logged);
+    const struct
+    {
+        const char* second;
+        const char* error;
+    } cases[] = {
+        {R"(<screen cond="next" focus="missing"/>)",
+         "Tutorials : Focused component missing does not exists."},
+        {R"(<screen cond="signal" src="probe" signal="Nope" listeners="a"/>)",
+         "Tutorial signal Nope does not exist for the source probe"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(BuildFolder({{"T", std::string(R"(<screen cond="next"/>)") + c.second}}))
+            << mBuilder->GetLastError();
+        TutorialAction& tuto = Tuto();
+        tuto.StartTutorial(0);
+        declarativeui_test::LogCapture log;
+        auto* next = Component("tuto_TextBox_Next");
+        Widget<TutoListComponent>("Tuto_List")
+            ->ComponentClicked(next, WidgetTest::MouseAt(*next, 1.0f, 1.0f));
+        EXPECT_FALSE(tuto.IsRunning()) << "no step stays half shown: " << c.error;
+        bool logged = false;
+        for (const std::string& line : log.Lines())
+            logged = logged || line.find(c.error) != std::string::npos;
+        EXPECT_TRUE(logged) << c.error;
+    }
 
     EXPECT_TRUE(mBuilder->CheckTutorialsAreValid()) << "the action is named Tutorial: nothing to check";
 }
