@@ -71,6 +71,8 @@ TEST_F(ParamBlockModifierTest, DeclarationErrors)
          R"(max-block="4")", "BLOCK_IDX1 is not a valid param name"},
         {R"(<swap_ignore block-start-param="BLOCK_IDX0"/>)", R"(max-block="4")",
          "No parameters found to add to the list of parameters to ignore"},
+        // 10 + 10 x 429496729 is the last id below 2^32; one block more goes past.
+        {"", R"(max-block="429496730")", "m: max-block 429496730 goes past the parameter ids."},
     };
     for (const auto& c : cases)
     {
