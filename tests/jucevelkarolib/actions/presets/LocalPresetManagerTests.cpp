@@ -121,6 +121,9 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
     Write("Factory/a.xml", LpmPresetFile("Factory", 0, ""));
     Write("Factory/Lead.XML", LpmPresetFile("Factory", 0, ""));
     Write("Factory/notes.txt", "x");
+    // The extension is what follows the last dot.
+    Write("Factory/C.old.xml", LpmPresetFile("Factory", 0, ""));
+    Write("Factory/D.xml.bak", LpmPresetFile("Factory", 0, ""));
     Write("Factory/Pads/Warm.xml", LpmPresetFile("Factory", 0, ""));
     Write("Factory/Pads/Deep/Lost.xml", LpmPresetFile("Factory", 0, ""));
     Write("User/Mine.xml", LpmPresetFile("User", 0, ""));
@@ -136,8 +139,9 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
     auto* nested = dynamic_cast<LocalPresetManager*>(mBuilder->GetShared().mActions.at("nested"));
     ASSERT_NE(flat, nullptr);
     ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(flat->GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "a"}));
-    EXPECT_EQ(nested->GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "a", "Pads/Warm"}));
+    EXPECT_EQ(flat->GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "C.old", "a"}));
+    EXPECT_EQ(nested->GetFactoryPresets(),
+              (std::vector<std::string>{"Default", "A", "B", "C.old", "a", "Pads/Warm"}));
     for (LocalPresetManager* manager : {flat, nested})
     {
         EXPECT_EQ(manager->GetUserPresets(), std::vector<std::string>{"Mine"});
@@ -145,7 +149,7 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
         EXPECT_EQ(manager->GetPresetNameFromIdx(manager->GetPresetCount()), "");
         EXPECT_EQ(manager->GetErrorMessage(), "File not found.");
     }
-    EXPECT_EQ(nested->GetPresetNameFromIdx(4), "Warm");
+    EXPECT_EQ(nested->GetPresetNameFromIdx(5), "Warm");
 }
 
 TEST_F(LocalPresetManagerTest, SavedTargetReloadsItsValuesInOneUndoTransaction)
