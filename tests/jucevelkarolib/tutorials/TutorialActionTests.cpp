@@ -247,8 +247,8 @@ TEST_F(TutorialFixture, ATutorialFilesValuesReadTheSameUnderACommaLocale)
 TEST(TutorialDisplayName, DropsALeadingNumberedPiece)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"01_Intro", "Intro"}, {"01_My_Tour", "My"}, {"Intro", "Intro"},
-        {"_Intro", ""},        {"12", "12"},         {" -3x_Tour", "Tour"},
+        {"01_Intro", "Intro"}, {"01_My_Tour", "My"},  {"Intro", "Intro"},    {"_Intro", ""},
+        {"12", "12"},          {" -3x_Tour", "Tour"}, {"+2_Mixer", "Mixer"}, {"-_Tour", "-"},
     };
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(TutorialAction::GetDisplayName(name), shown) << name;
@@ -611,6 +611,13 @@ TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartFromTheList)
     EXPECT_FALSE(tuto.IsRunning());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->mIgnoreOutsideClick);
+    EXPECT_EQ(popup->GetTitleWidget()->GetText(), "Warning");
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(),
+              "Launching tutorial will override your current preset. Make sure you have saved your "
+              "modifications before continuing.");
+    ASSERT_NE(popup->GetButton(1), nullptr);
+    EXPECT_EQ(popup->GetButton(0)->GetText(), "Ok");
+    EXPECT_EQ(popup->GetButton(1)->GetText(), "Cancel");
     auto* ok = Widget<Button>("MessagePopup Buttons 1");
     ASSERT_NE(ok, nullptr);
     popup->ComponentClicked(ok, WidgetTest::MouseAt(*ok, 1.0f, 1.0f));
@@ -686,6 +693,12 @@ TEST_F(TutorialFixture, TheFirstStartInvitationIsShownOnce)
     auto* popup = Widget<MessagePopup>("First Start MessagePopup");
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(Component("First Start MessagePopup Title")->GetText(), "Welcome");
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(),
+              "Hello! Thank you for installing this Velkaro plugin. Would you like to take a quick tour of "
+              "some of its features?");
+    ASSERT_NE(popup->GetButton(1), nullptr);
+    EXPECT_EQ(popup->GetButton(0)->GetText(), "Yes");
+    EXPECT_EQ(popup->GetButton(1)->GetText(), "No");
     EXPECT_EQ(popup->getX(), (600 - 300) / 2);
     EXPECT_FLOAT_EQ(mManager.mPreferences.at(TutorialAction::kLaunchPreference), 0.0f);
     EXPECT_EQ(mManager.mSaves, 1);
@@ -845,30 +858,97 @@ TEST_F(TutorialFixture, TheStepTimerFollowsTheClockAndEndsWithTheTutorial)
     EXPECT_EQ(tuto.GetStepIndex(), 0u);
 }
 
+// A negative waiting time moves on inside the notification; any other waits
+// on the step timer, a zero one millisecond, when the step is forced on. A
+// step that is not forced moves at once on Next when it has no waiting time.
+TEST_F(TutorialFixture, AForcedStepWaitsOnTheTimerUnlessItsWaitingTimeIsNegative)
+{
+    const struct
+    {
+        const char* screen;
+        bool byNext; // Next pressed, else the listened component
+        int delay;   // -1: at once
+    } cases[] = {
+        {R"(cond="mouseDown" listeners="a" force-to-next="1" waiting-time="-1")", false, -1},
+        {R"(cond="mouseDown" listeners="a" force-to-next="1" waiting-time="0")", false, 1},
+        {R"(cond="mouseDown" listeners="a" force-to-next="1" waiting-time="800")", false, 800},
+        {R"(cond="next" force-to-next="1" waiting-time="0")", true, 1},
+        {R"(cond="next" waiting-time="0")", true, -1},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(BuildFolder({{"T", std::string("<screen ") + c.screen + R"(/><screen cond="next"/>)"}}))
+            << mBuilder->GetLastError();
+        TutorialAction& tuto = Tuto();
+        tuto.StartTutorial(0);
+        auto* a = Component("a");
+        if (c.byNext)
+            tuto.RequestStepChange(1);
+        else
+            tuto.MousePressed(a, WidgetTest::MouseAt(*a, 2.0f, 2.0f));
+        if (c.delay < 0)
+        {
+            EXPECT_EQ(tuto.GetStepIndex(), 1u) << c.screen;
+            EXPECT_FALSE(tuto.IsStepTimerRunning()) << c.screen;
+            continue;
+        }
+        EXPECT_EQ(tuto.GetStepIndex(), 0u) << c.screen;
+        ASSERT_TRUE(tuto.IsStepTimerRunning()) << c.screen;
+        EXPECT_EQ(tuto.GetStepTimerDeadline(), gNowMs + c.delay) << c.screen;
+        gNowMs += c.delay;
+        tuto.timerCallback();
+        EXPECT_EQ(tuto.GetStepIndex(), 1u) << c.screen;
+        tuto.StopTutorial();
+    }
+}
+
 TEST_F(TutorialFixture, AFailingStepIsLoggedAndClosesTheTutorial)
 {
-    ASSERT_TRUE(BuildFolder({{"T", R"(<screen cond="next"/><screen cond="next" focus="missing"/>)"}}))
-        << mBuilder->GetLastError();
-    TutorialAction& tuto = Tuto();
-    tuto.StartTutorial(0);
-    declarativeui_test::LogCapture log;
-    auto* next = Component("tuto_TextBox_Next");
-    Widget<TutoListComponent>("Tuto_List")->ComponentClicked(next, WidgetTest::MouseAt(*next, 1.0f, 1.0f));
-    EXPECT_FALSE(tuto.IsRunning()) << "no step stays half shown";
-    bool logged = false;
-    for (const std::string& line : log.Lines())
-        logged = logged || line.find("Focused component missing does not exists.") != std::string::npos;
-    EXPECT_TRUE(logged);
+    const struct
+    {
+        const char* second;
+        const char* error;
+    } cases[] = {
+        {R"(<screen cond="next" focus="missing"/>)",
+         "Tutorials : Focused component missing does not exists."},
+        {R"(<screen cond="signal" src="probe" signal="Nope" listeners="a"/>)",
+         "Tutorial signal Nope does not exist for the source probe"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(BuildFolder({{"T", std::string(R"(<screen cond="next"/>)") + c.second}}))
+            << mBuilder->GetLastError();
+        TutorialAction& tuto = Tuto();
+        tuto.StartTutorial(0);
+        declarativeui_test::LogCapture log;
+        auto* next = Component("tuto_TextBox_Next");
+        Widget<TutoListComponent>("Tuto_List")
+            ->ComponentClicked(next, WidgetTest::MouseAt(*next, 1.0f, 1.0f));
+        EXPECT_FALSE(tuto.IsRunning()) << "no step stays half shown: " << c.error;
+        bool logged = false;
+        for (const std::string& line : log.Lines())
+            logged = logged || line.find(c.error) != std::string::npos;
+        EXPECT_TRUE(logged) << c.error;
+    }
 
     EXPECT_TRUE(mBuilder->CheckTutorialsAreValid()) << "the action is named Tutorial: nothing to check";
 }
 
 TEST_F(TutorialFixture, PreviousIsOfferedOnlyWhenEveryStepEndsWithNext)
 {
-    for (const bool allNext : {true, false})
+    // Any step of any tutorial that waits for something else than Next
+    // withdraws Previous from the whole set.
+    const struct
     {
-        const std::string last =
-            allNext ? R"(<screen cond="next"/>)" : R"(<screen cond="mouseUp" listeners="a"/>)";
+        const char* last;
+        bool allNext;
+    } cases[] = {
+        {R"(<screen cond="next"/>)", true},
+        {R"(<screen cond="mouseUp" listeners="a"/>)", false},
+        {R"(<screen cond="paramChangedOnly" param="5"/>)", false},
+    };
+    for (const auto& [last, allNext] : cases)
+    {
         ASSERT_TRUE(BuildFolder({{"A", R"(<screen cond="next"/><screen cond="next"/>)"}, {"B", last}}))
             << mBuilder->GetLastError();
         TutorialAction& tuto = Tuto();

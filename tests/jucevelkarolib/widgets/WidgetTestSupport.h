@@ -59,6 +59,8 @@ struct WidgetParam
     bool meter = false;
     bool bypass = false;
     bool resetable = true;
+    // Writes that asked for the change to be notified.
+    int notifiedWrites = 0;
 };
 
 class WidgetController : public IParameterController
@@ -100,8 +102,9 @@ public:
         std::snprintf(text, sizeof text, "%.3f", static_cast<double>(mParameter->value));
         return text;
     }
-    void SetValue(bool, float value) override
+    void SetValue(bool notify, float value) override
     {
+        mParameter->notifiedWrites += notify ? 1 : 0;
         mParameter->value = value;
         char text[64];
         std::snprintf(text, sizeof text, "set %u %.3f", mId, static_cast<double>(value));
@@ -110,8 +113,9 @@ public:
             mView->OnParameterChanged(mId);
     }
     // A write outside the edit history: logged as "quiet 3 0.500".
-    void SetValueUnrecorded(bool, float value) override
+    void SetValueUnrecorded(bool notify, float value) override
     {
+        mParameter->notifiedWrites += notify ? 1 : 0;
         mParameter->value = value;
         char text[64];
         std::snprintf(text, sizeof text, "quiet %u %.3f", mId, static_cast<double>(value));
@@ -125,8 +129,9 @@ public:
     void EndEdit() override { mLog.push_back("end " + std::to_string(mId)); }
     bool IsData() override { return mParameter->isData; }
     std::vector<std::uint8_t> GetData() override { return mParameter->data; }
-    void SetData(const std::vector<std::uint8_t>& data, bool) override
+    void SetData(const std::vector<std::uint8_t>& data, bool notify) override
     {
+        mParameter->notifiedWrites += notify ? 1 : 0;
         mParameter->data = data;
         mLog.push_back("data " + std::to_string(mId) + " " + std::string(data.begin(), data.end()));
         if (mView != nullptr)

@@ -127,13 +127,48 @@ TEST_F(ClickAndDragTest, ADragFromAButtonGivesEveryCrossedButtonItsState)
     EXPECT_FALSE(Widget<Button>("plain")->GetToggleState());
 }
 
+// The press names the component and the state it gives (at debug, with the
+// source and operation); each crossed button that changes is named with the
+// one pressed first (at info); one already in that state says nothing.
+TEST_F(ClickAndDragTest, ThePressAndEveryChangedButtonAreLogged)
+{
+    ClickAndDragSelector* cds = BuildSelector(Listed("b"));
+    ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
+    ButtonAt(3)->SetToggleState(true);
+    declarativeui_test::LogCapture log;
+    Button& first = *ButtonAt(1);
+    first.mouseDown(MouseAt(first, 5.0f, 5.0f));
+    for (int i = 2; i <= 3; ++i)
+        first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch * (i - 1) + 5), 5.0f, 5.0f));
+    first.mouseUp(DragTo(first, static_cast<float>(kDragPitch * 2 + 5), 5.0f, 5.0f));
+
+    const struct
+    {
+        const char* level;
+        const char* text;
+        std::size_t count;
+    } lines[] = {
+        {"debug", " [ onSmartComponentClicked ] Click on button b1 on the ClickAndDragSelector : 1", 1},
+        {"info", "Drag on button b1->b2 on the ClickAndDragSelector : 1", 1},
+        {"info", "Drag on button b1->b3", 0},
+    };
+    for (const auto& line : lines)
+        EXPECT_EQ(log.Count("gui", line.level, line.text), line.count) << line.text;
+    const std::string press = log.MessageOf("Click on button b1");
+    EXPECT_EQ(press.rfind("ClickAndDragSelector:", 0), 0u) << press;
+}
+
 TEST_F(ClickAndDragTest, ADragAcrossFadersHandsTheGestureOnAndEndsEveryGestureItBegan)
 {
     ClickAndDragSelector* cds = BuildSelector(Listed("f"));
     ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
     Slider& first = *FaderAt(1);
     const float downY = 50.0f;
-    first.mouseDown(MouseAt(first, 5.0f, downY));
+    {
+        declarativeui_test::LogCapture log;
+        first.mouseDown(MouseAt(first, 5.0f, downY));
+        EXPECT_EQ(log.Count("gui", "debug", "Click on slider f1 on the ClickAndDragSelector : "), 1u);
+    }
     EXPECT_GE(cds->GetDragValue(), 0.0f);
     // Sideways along the row: each fader takes the value where the pointer
     // is, 3/4 up.
@@ -165,6 +200,21 @@ TEST_F(ClickAndDragTest, ADragAcrossFadersHandsTheGestureOnAndEndsEveryGestureIt
     EXPECT_NEAR(FaderValue(1), 0.1f, 0.02f);
     first.mouseUp(DragTo(first, 5.0f, 90.0f, downY));
     ExpectBalancedGestures(mTable.log);
+}
+
+// A discrete fader's value is its item on the slider's own scale of steps:
+// item 3 of 5 is 3/4, not the parameter's 0.7.
+TEST_F(ClickAndDragTest, APressOnADiscreteFaderTakesItsItemOnTheStepScale)
+{
+    mTable.parameters[11].items = {"a", "b", "c", "d", "e"};
+    mTable.parameters[11].value = 0.7f;
+    ClickAndDragSelector* cds = BuildSelector(Listed("f"));
+    ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
+    ASSERT_EQ(FaderAt(1)->GetDiscreteCount(), 5);
+    Slider& first = *FaderAt(1);
+    first.mouseDown(MouseAt(first, 5.0f, 30.0f));
+    EXPECT_FLOAT_EQ(cds->GetDragValue(), 0.75f);
+    first.mouseUp(MouseAt(first, 5.0f, 30.0f));
 }
 
 TEST_F(ClickAndDragTest, AbovetheFadersTheProbeKeepsThePressHeight)

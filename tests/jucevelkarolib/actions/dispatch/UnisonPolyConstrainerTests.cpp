@@ -126,6 +126,13 @@ TEST_F(UnisonPolyTest, UnisonLowersThePolyCountAndGivesTheRequestedOneBack)
     EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, 7.0f / 9.0f);
     EXPECT_EQ(Disabled(), (std::vector<int>{8, 9}));
 
+    // Another budget with the same limit: the count in force is already
+    // there, and the user's choice must outlive it.
+    Set(kUnisonCount, UnisonIndexValue(2, 6)); // 3 unison voices
+    EXPECT_EQ(upc->GetPolyVoices(), 8);
+    EXPECT_EQ(upc->GetRequestedPolyVoices(), 16) << "a count at the limit is not lowered again";
+    EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, 7.0f / 9.0f);
+
     Set(kUnisonSwitch, 0.0f);
     EXPECT_EQ(upc->GetPolyVoices(), 16);
     EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, 8.0f / 9.0f);
@@ -197,7 +204,9 @@ TEST_F(UnisonPolyTest, CreationErrors)
               std::string::npos);
     mTable.parameters[kUnisonCount].items = {"1", "two"};
     EXPECT_NE(
-        BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Error converting unison voices"),
+        BuildError(panel, declare(4, ""))
+            .find("[UnisonPolyConstrainer] Error converting unison voices parameter list to number, ensure "
+                  "strings can be cast to integers."),
         std::string::npos);
     mTable.parameters[kUnisonCount].items.clear();
     EXPECT_NE(BuildError(panel, declare(4, ""))

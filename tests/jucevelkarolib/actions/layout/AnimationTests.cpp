@@ -101,6 +101,7 @@ TEST_F(AnimationTest, AHideFadesOutBeforeTheTargetIsHidden)
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(mJournal.empty()) << "the first change and a show of a hide run are not animated";
 
+    declarativeui_test::LogCapture log;
     panel->setVisible(false);
     EXPECT_TRUE(panel->isVisible()) << "held back while it fades";
     EXPECT_EQ(mJournal, (Journal{"started.Void"}));
@@ -125,6 +126,10 @@ TEST_F(AnimationTest, AHideFadesOutBeforeTheTargetIsHidden)
     panel->setVisible(true);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(animation->GetStep(), -1);
+    // Each request names the state asked for, the target and the action.
+    for (const char* line :
+         {"I'm visible 0 :panel for animation fade", "I'm visible 1 :panel for animation fade"})
+        EXPECT_EQ(log.Count("gui", "notice", line), 1u) << line;
 }
 
 TEST_F(AnimationTest, TheFirstChangeOnlyRecordsUnlessAskedAndEqualRequestsAreRefused)
@@ -171,21 +176,33 @@ TEST_F(AnimationTest, ShowingTheTargetDuringItsFadeOutEndsTheRunAndKeepsItShown)
 
 TEST_F(AnimationTest, TheCurveShapesTheInterpolatedOpacity)
 {
-    Animation* animation = BuildAnimation(
-        R"(time-ms="300" nb-step="4" type="show" alpha-begin="0.2" alpha-end="0.8" easing="InQuad")");
-    ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
-    SmartComponent* panel = Component("panel");
-    panel->setVisible(false);
-    panel->setVisible(true);
-    EXPECT_TRUE(panel->isVisible()) << "a show makes the target visible first";
-    const float positions[] = {0.2f, 0.4f, 0.6f, 0.8f};
-    for (int tick = 0; tick < 4; ++tick)
+    // Given bounds, and a show's default fade, which starts at 0.
+    const struct
     {
-        if (tick > 0)
-            animation->timerCallback();
-        EXPECT_NEAR(panel->getAlpha(), ApplyEasing(Velkaro::JuceVelkaroLib::kInQuad, positions[tick]),
-                    1.0f / 255.0f)
-            << tick;
+        const char* attributes;
+        float positions[4];
+    } cases[] = {
+        {R"(time-ms="300" nb-step="4" type="show" alpha-begin="0.2" alpha-end="0.8" easing="InQuad")",
+         {0.2f, 0.4f, 0.6f, 0.8f}},
+        {R"(time-ms="300" nb-step="4" type="show" alpha-fading="1" easing="InQuad")",
+         {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        Animation* animation = BuildAnimation(c.attributes);
+        ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
+        SmartComponent* panel = Component("panel");
+        panel->setVisible(false);
+        panel->setVisible(true);
+        EXPECT_TRUE(panel->isVisible()) << "a show makes the target visible first";
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            if (tick > 0)
+                animation->timerCallback();
+            EXPECT_NEAR(panel->getAlpha(), ApplyEasing(Velkaro::JuceVelkaroLib::kInQuad, c.positions[tick]),
+                        1.0f / 255.0f)
+                << c.attributes << " tick " << tick;
+        }
     }
 }
 

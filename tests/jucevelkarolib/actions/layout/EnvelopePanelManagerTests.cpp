@@ -164,11 +164,21 @@ TEST_F(EnvelopePanelTest, CreationErrors)
         {R"(<envelopepanelmanager title="e" nb-env="1">)" + Params(1, 2) +
              R"(<panel name="p0"/><panel name="p1"/><panel name="p2"/><panel name="p3"/></envelopepanelmanager>)",
          "[Envelope Panel Manager] Trying to have more than 3 panels."},
+        {R"(<msegpanelmanager title="m" nb-envs="2">)" + Params(1, 2) + "</msegpanelmanager>",
+         "[Envelope Panel Manager] Wrong number of parameters, expected : 3, actual : 2"},
+        {R"(<msegpanelmanager title="m" nb-envs="1">)" + Params(1, 2) +
+             R"(<presets name="nobody"/></msegpanelmanager>)",
+         "[Mseg Panel Manager] Component nobody does not exist."},
+        {R"(<msegpanelmanager title="m" nb-envs="1">)" + Params(1, 2) +
+             R"(<panel name="p0"/><panel name="p1"/><panel name="p2"/></msegpanelmanager>)",
+         "[Envelope Panel Manager] Trying to have more than 2 panels."},
         {R"(<msegpanelmanager title="m" nb-envs="1">)" + Params(1, 2) +
              R"(<presets name="p0"/><presets name="p1"/><presets name="p2"/></msegpanelmanager>)",
          "[Envelope Panel Manager] Trying to have more than 2 presets."},
         {R"(<env_tabbed_group title="g">)" + Params(2, 2) + "</env_tabbed_group>",
          "[Envelope tabbed group] Wrong number of parameters, expected : 2, actual : 1"},
+        {R"(<env_tabbed_group title="g" synced-param="0">)" + Params(1, 2) + "</env_tabbed_group>",
+         "[Envelope tabbed group] Wrong number of parameters, expected : 1, actual : 2"},
         {R"(<env_tabbed_group title="g" synced-param="0">)" + Params(2, 2) +
              R"(<envelope component="ghost"/></env_tabbed_group>)",
          "[EnvTabbedGroup] Component ghost does not exist."},

@@ -157,13 +157,21 @@ TEST_F(LayoutTest, DeclarationErrorsNameTheFault)
         {R"(<layout title="l"><smartcomponent title="a"/></layout>)",
          "The layout child component a has not been found. Must be a DIRECT child of layout component"},
         {R"(<layout title="l" component="holder"><smartcomponent title="a" fixed-width="0"/></layout>)",
-         "Can't have items with fixed-width in a vertical layout."},
+         "Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of "
+         "fixed-width or "
+         "fixed-height."},
         {R"(<layout title="l" component="holder" horizontal="1"><smartcomponent title="a" fixed-height="1"/></layout>)",
-         "Can't have items with fixed-height in an horizontal layout."},
+         "Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of "
+         "fixed-width "
+         "or fixed-height."},
         {R"(<layout title="l" component="holder"><smartcomponent title="a" min-length="3" min-width="4"/></layout>)",
-         "Can't have items with min-width in a vertical layout."},
+         "Can't have items with min-width in a vertical layout. Prefer to use min-length instead of "
+         "min-width or "
+         "min-height."},
         {R"(<layout title="l" component="holder" horizontal="1"><smartcomponent title="a" min-height="4"/></layout>)",
-         "Can't have items with min-height in an horizontal layout."},
+         "Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of "
+         "min-width or "
+         "min-height."},
         {R"(<layout title="l" component="holder"><smartcomponent title="a" keep-ratio="1" fixed-length="1"/></layout>)",
          "Layout item  a: can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")"},
         {R"(<animated-layout title="l" component="holder"><smartcomponent title="a"/><group/></animated-layout>)",
@@ -260,6 +268,11 @@ TEST_F(LayoutTest, AnimatedItemsGlideOnTheClockAndTheComponentShrinksLast)
     EXPECT_EQ(Component("c")->getX(), 200);
     EXPECT_EQ(Component("holder")->getWidth(), 300);
     EXPECT_EQ(layout->GetPendingWidth(), -1);
+
+    // The first item never glides: moved aside, it is put back at once.
+    Component("a")->setTopLeftPosition(40, 0);
+    Component("b")->setSize(150, 20);
+    EXPECT_EQ(Component("a")->getX(), 0);
 }
 
 // Each packing step of a shown item is logged: a plain layout at info, the
@@ -272,20 +285,25 @@ TEST_F(LayoutTest, PackingStepsAreLoggedAtTheLevelOfTheirKind)
     {
         const char* element;
         bool animate; // through the slot "animate", else by a resize of an item
+        const char* horizontal;
         const char* level;
         const char* line;
     } cases[] = {
-        {"layout", false, "info", "update width of layout 100 by adding component a"},
-        {"animated-layout", false, "error",
+        {"layout", false, "1", "info", "update width of layout 100 by adding component a"},
+        {"layout", false, "0", "info", "update height of layout 20 by adding component a"},
+        {"animated-layout", false, "1", "error",
          "[ ResizeLayout ] update width of layout 100 by adding component a"},
-        {"component-animator", true, "error",
+        {"animated-layout", false, "0", "error",
+         "[ ResizeLayout ] update height of layout 20 by adding component a"},
+        {"component-animator", true, "1", "error",
          "[ AnimateLayout ] update width of layout 100 by adding component a"},
     };
     for (const auto& c : cases)
     {
         Reset();
         const std::string element = c.element;
-        ASSERT_TRUE(Build(kRow, "<" + element + R"( title="l" component="holder" horizontal="1">
+        ASSERT_TRUE(Build(kRow, "<" + element + R"( title="l" component="holder" horizontal=")" +
+                                    c.horizontal + R"(">
             <smartcomponent title="a"/><smartcomponent title="b"/><smartcomponent title="c"/></)" +
                                     element + ">"))
             << mBuilder->GetLastError();
@@ -294,7 +312,7 @@ TEST_F(LayoutTest, PackingStepsAreLoggedAtTheLevelOfTheirKind)
             ActionAs<ComponentAnimator>("l")->AnimateLayout();
         else
             Component("b")->setSize(150, 20);
-        EXPECT_TRUE(log.Contains("gui", c.level, c.line)) << c.element << ": " << log.GetLines().size();
+        EXPECT_TRUE(log.Contains("gui", c.level, c.line)) << c.line << ": " << log.GetLines().size();
     }
 }
 

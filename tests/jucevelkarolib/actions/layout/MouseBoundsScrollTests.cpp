@@ -23,13 +23,14 @@ TEST(MouseBoundsScrollStepTest, TheStepBringsThePointBackWithoutLeavingTheRuler)
     {
         int p, h, x, w, V, step;
     } cases[] = {
-        {2, 5, 0, 1000, 400, 0},      // sticks out left, but the ruler is at its start
-        {98, 5, -100, 1000, 400, 7},  // sticks out left by 7
-        {398, 5, 0, 1000, 400, -3},   // sticks out right by 3
-        {998, 5, -600, 1000, 400, 0}, // at the right end already
-        {200, 5, -100, 1000, 400, 0}, // inside
-        {2, 5, -3, 1000, 400, 3},     // clamped to the start
-        {998, 5, -598, 1000, 400, -2} // clamped to the end
+        {2, 5, 0, 1000, 400, 0},       // sticks out left, but the ruler is at its start
+        {98, 5, -100, 1000, 400, 7},   // sticks out left by 7
+        {398, 5, 0, 1000, 400, -3},    // sticks out right by 3
+        {998, 5, -600, 1000, 400, 0},  // at the right end already
+        {200, 5, -100, 1000, 400, 0},  // inside
+        {2, 5, -3, 1000, 400, 3},      // clamped to the start
+        {998, 5, -598, 1000, 400, -2}, // clamped to the end
+        {996, 5, -598, 1000, 400, -2}  // clamped to the end by one pixel
     };
     for (const auto& c : cases)
     {

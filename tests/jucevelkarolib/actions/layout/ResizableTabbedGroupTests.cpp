@@ -58,8 +58,15 @@ TEST_F(ResizableTabbedGroupTest, ASingleToggleSizesAfterPageOrOffComponent)
     Component("p0")->setSize(200, 90);
     CallVoid("SetActivePage_1");
     EXPECT_EQ(Base().getHeight(), 90);
+    // The shown one of page and off component is followed, the hidden one not.
+    Component("p0")->setSize(200, 120);
+    EXPECT_EQ(Base().getHeight(), 120) << "the page is shown, the off component hidden";
     CallVoid("SetActivePage_0");
     EXPECT_EQ(Base().getHeight(), 40);
+    Component("p0")->setSize(200, 60);
+    EXPECT_EQ(Base().getHeight(), 40) << "the page is hidden";
+    Component("off")->setSize(200, 50);
+    EXPECT_EQ(Base().getHeight(), 50);
 }
 
 TEST_F(ResizableTabbedGroupTest, AConnectionWithoutPagesLeavesTheMargins)

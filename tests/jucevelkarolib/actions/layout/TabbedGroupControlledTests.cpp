@@ -74,6 +74,19 @@ TEST_F(TabbedGroupControlledTest, ClicksWriteTheItemAndAutomationSelectsItsPage)
     }
 }
 
+// With an all-off index, a click that turns its button on writes its own
+// item; one that turns it off writes the all-off item.
+TEST_F(TabbedGroupControlledTest, OnlyAClickTurningItsButtonOffWritesTheAllOffItem)
+{
+    ASSERT_TRUE(BuildBound(4, "all-off-idx=\"2\"")) << mBuilder->GetLastError();
+    Click(3);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"1.000"});
+    EXPECT_EQ(VisiblePage(4), 3);
+    Click(3);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"0.667"});
+    EXPECT_EQ(VisiblePage(4), 2);
+}
+
 // A block selector re-points the group (the selected zone's effect type):
 // clicks then write the new parameter, and its changes, not the old one's,
 // select the page.

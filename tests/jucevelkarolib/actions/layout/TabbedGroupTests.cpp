@@ -132,10 +132,14 @@ TEST_F(TabbedGroupFixture, HidePageAndShowPageLeaveTheSelection)
     EXPECT_FALSE(Visible("p0"));
     EXPECT_TRUE(On(0));
     CallInt("HidePage", 5);
-    EXPECT_TRUE(log.Contains("gui", "error", "Inavlid index for TabbedGroup::HidePage"))
-        << log.GetLines().size();
     CallInt("ShowPage", -1);
-    EXPECT_TRUE(log.Contains("gui", "error", "index for TabbedGroup::ShowPage"));
+    // Each line names its operation, then the index and the group on lines
+    // of their own.
+    for (const char* text :
+         {"[ HidePage ] Inavlid index for TabbedGroup::HidePage \n[LOG] ## inIdx = 5\n[LOG] ## mName = tabs",
+          "[ ShowPage ] Invalid index for TabbedGroup::ShowPage \n[LOG] ## inIdx = -1\n[LOG] ## mName = "
+          "tabs"})
+        EXPECT_TRUE(log.Contains("gui", "error", text)) << text << "\n" << log.GetLines().size();
     CallInt("ShowPage", 0);
     EXPECT_TRUE(Visible("p0"));
     CallVoid("AllVisible");

@@ -115,6 +115,8 @@ TEST_F(FunctionGeneratorTest, EachShapeWritesItsValuesTickByTick)
         {R"(function-type="pure-sine")", {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
         // A minimum above 1 passes the checks but the written value stays 1.
         {R"(function-type="linear" min-val="2" max-val="3")", {1.0f, 1.0f, 1.0f}},
+        // Equal bounds are a range too: a flat line.
+        {R"(function-type="linear" min-val="0.4" max-val="0.4")", {0.4f, 0.4f, 0.4f}},
     };
     for (const Case& c : cases)
     {

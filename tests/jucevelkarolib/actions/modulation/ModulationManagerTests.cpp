@@ -165,6 +165,8 @@ protected:
 TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
 {
     const std::string children = Children();
+    // Sources 2.. and the destinations, after two sources a case declares.
+    const std::string rest = children.substr(children.find(R"(<src title="src2")"));
     const struct
     {
         std::string actions;
@@ -184,6 +186,9 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
          "mm: modulationmanager has 7 destinations, but the param for current mod dest has 7 discrete "
          "values. "
          "It should have 8 values. (counting the value 0 for no dest)"},
+        {Manager("", false, children + "<src/>"),
+         "mm: modulationmanager has 6 sources, but the param for current mod source has 6 discrete values. "
+         "It should have 7 values. (counting the value 0 for no src)"},
         {Manager("", false, R"(<src title="nobody"/>)" + children), "mm: src: Component nobody not found."},
         {Manager("", false, R"(<src title="label"/>)" + children),
          "mm: src: Component label not a buttoncontrolled."},
@@ -191,6 +196,15 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
          "mm: Amount Component label doesn't control a parameter."},
         {Manager("", false, "<src title=\"amt0\"/>" + children.substr(children.find("<src", 1))),
          "mm: src 0: component amt0 should be a buttoncontrolled connected to the current-mod-src param."},
+        // A control whose value signal is already tied to the manager's slot
+        // cannot be tied again.
+        {Manager("", false, R"(<src title="src0" amount="amt0"/><src title="src1" amount="amt0"/>)" + rest),
+         "ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId"},
+        {Manager("", false,
+                 R"(<src title="src0" amount="amt0" activated="amt1"/>)"
+                 R"(<src title="src1" amount="amt1" activated="amt1"/>)" +
+                     rest),
+         "ModulationManager: Src Activated component should have a signal ParameterValueChangedWithParamId"},
         {Manager("", false, children + R"(<dest title="nobody"/>)"), "mm: Component nobody not found."},
         {Manager("", false, children + R"(<dest title="src0"/>)"),
          "mm: Component src0 doesn't have a parameter for modulation amount."},
@@ -214,6 +228,21 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
     }
 }
 
+TEST_F(ModulationManagerTest, TheFirstAmountAndTheCurrentSourceAreEnough)
+{
+    Reset();
+    ASSERT_TRUE(Build(Components(), R"(<modulationmanager title="mm">)"
+                                    R"(<multiple_params param="100" title="first-amount"/>)"
+                                    R"(<multiple_params param="1" title="current-mod-src"/>)" +
+                                        Children() + "</modulationmanager>"))
+        << mBuilder->GetLastError();
+    ModulationManager* manager = ActionAs<ModulationManager>("mm");
+    ASSERT_NE(manager, nullptr);
+    SelectSrc(1);
+    EXPECT_EQ(manager->GetCurrentSrc(), 1);
+    EXPECT_EQ(ShownAmount(3), Cell(kFirstAmount, 1, 3));
+}
+
 TEST_F(ModulationManagerTest, SourceButtonsStandForTheirItemAndStartFromTheStoredSelection)
 {
     mTable.parameters[kCurrentSrc].value = 3.0f / 6.0f; // source 2
@@ -226,6 +255,18 @@ TEST_F(ModulationManagerTest, SourceButtonsStandForTheirItemAndStartFromTheStore
                         static_cast<float>(s + 1) / 5.0f);
     for (int d = 0; d < kDests; ++d)
         EXPECT_EQ(ShownAmount(d), Cell(kFirstAmount, 2, d)) << "destination " << d;
+
+    // The item of a value is its step, the top value in the last step.
+    const struct
+    {
+        float value;
+        std::int64_t src;
+    } items[] = {{0.0f, -1}, {0.99f / 6.0f, -1}, {1.2f / 6.0f, 0}, {5.5f / 6.0f, 4}, {1.0f, 4}};
+    for (const auto& item : items)
+    {
+        mBuilder->Change(kCurrentSrc, item.value);
+        EXPECT_EQ(manager->GetCurrentSrc(), item.src) << item.value;
+    }
 }
 
 TEST_F(ModulationManagerTest, CellsAreFirstPlusDestTimesSourcesPlusSource)
@@ -241,10 +282,16 @@ TEST_F(ModulationManagerTest, CellsAreFirstPlusDestTimesSourcesPlusSource)
             EXPECT_TRUE(Widget<ModulableButton>("dst" + std::to_string(d))->IsModulated());
         }
     }
-    EXPECT_EQ(manager->CellId(kFirstAmount, 4, 5), 129);
-    EXPECT_EQ(manager->CellId(kFirstAmount, 5, 0), -1) << "source out of range";
-    EXPECT_EQ(manager->CellId(kFirstAmount, 0, 6), -1) << "destination out of range";
-    EXPECT_EQ(manager->CellId(-1, 0, 0), -1) << "no block";
+    {
+        declarativeui_test::LogCapture log("param debug");
+        EXPECT_EQ(manager->CellId(kFirstAmount, 4, 5), 129);
+        EXPECT_EQ(manager->CellId(kFirstAmount, 5, 0), -1) << "source out of range";
+        EXPECT_EQ(manager->CellId(kFirstAmount, 0, 6), -1) << "destination out of range";
+        EXPECT_EQ(manager->CellId(-1, 0, 0), -1) << "no block";
+        EXPECT_EQ(log.Count("param", "error", "ModulationManager: out of range src index."), 1u);
+        EXPECT_EQ(log.Count("param", "error", "ModulationManager: out of range dest index."), 1u);
+        EXPECT_EQ(log.Lines().size(), 2u) << "a cell in range, or no block, is not an error";
+    }
 
     SelectSrc(-1);
     EXPECT_EQ(manager->GetCurrentSrc(), -1);
@@ -325,6 +372,16 @@ TEST_F(ModulationManagerTest, SidechainSourcesMarkTheSourceTheyName)
     const Journal expected{"p.IntInt 0 0", "p.IntInt 0 1", "p.IntInt 0 2", "p.IntInt 1 3", "p.IntInt 0 4"};
     ASSERT_GE(journal.size(), expected.size());
     EXPECT_EQ(Journal(journal.end() - 5, journal.end()), expected);
+
+    // A bipolar amount below its centre is an amount too.
+    const std::uint32_t bipolar = Cell(kFirstSidechainAmount, 1, 2);
+    mTable.parameters[bipolar].mapping.mMin = -1.0f;
+    mTable.parameters[bipolar].mapping.mMax = 1.0f;
+    mTable.parameters[bipolar].value = 0.25f;
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcSCAmountChanged",
+                                                           static_cast<int>(bipolar), 0.25f)));
+    EXPECT_EQ(TakeJournal(),
+              (Journal{"p.IntInt 0 0", "p.IntInt 0 1", "p.IntInt 1 2", "p.IntInt 1 3", "p.IntInt 0 4"}));
 }
 
 TEST_F(ModulationManagerTest, HoverUpdatesComeOnceAfterTheTimer)
@@ -714,6 +771,55 @@ TEST_F(ModulationManagerTest, EmptyPiecesAndEmptyElementsKeepTheIndicesInOrder)
     EXPECT_EQ(OffColour(2), kDefaultColour);
     EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", cell, 0.0f)));
     EXPECT_EQ(OffColour(2), kAssignedColour);
+}
+
+// The element's sources or destinations may be given by its predefined style
+// instead, but one kind may not come from both: the order would be ambiguous.
+TEST_F(ModulationManagerTest, StyleGivesSourcesOrDestinationsWhereTheElementGivesNone)
+{
+    const struct
+    {
+        std::string own;
+        std::string styled;
+        const char* error; // nullptr: it builds
+    } cases[] = {
+        {PlainSources(), PlainDests(0), nullptr},
+        {PlainDests(0), PlainSources(), nullptr},
+        {PlainSources() + PlainDests(0).substr(0, PlainDests(0).find("<dest", 1)), PlainDests(1),
+         "mm: can't have dest nodes in the predefined-style if there are dests in the modulationmanager "
+         "node. (the order would be ambiguous)"},
+        {PlainSources().substr(0, PlainSources().find("<src", 1)) + PlainDests(0), PlainSources(1),
+         "mm: can't have src nodes in the predefined-style if there are srcs in the modulationmanager "
+         "node. (the order would be ambiguous)"},
+    };
+    for (const auto& c : cases)
+    {
+        Reset();
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n<predefined-styles>"
+            R"(<predefined-style title="mmlook">)" +
+            c.styled + "</predefined-style></predefined-styles>\n<components x=\"0\" y=\"0\" w=\"600\" " +
+            "h=\"400\">\n" + Components() + "\n</components>\n<actions>" +
+            Manager(R"(predefined-style="mmlook" )", false, c.own) + "</actions>\n</rootnode>\n";
+        ToolkitTest::WriteFile(mResources / "widgets_gui.xml", text);
+        const bool built = mBuilder->BuildUI((mResources / "widgets_gui.xml").string(), "", true);
+        if (c.error != nullptr)
+        {
+            EXPECT_FALSE(built) << c.error;
+            EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos)
+                << c.error << "\n got: " << mBuilder->GetLastError();
+            continue;
+        }
+        ASSERT_TRUE(built) << c.styled << ": " << mBuilder->GetLastError();
+        auto* manager = ActionAs<ModulationManager>("mm");
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->GetSrcs().size(), static_cast<std::size_t>(kSrcs)) << c.styled;
+        ASSERT_EQ(manager->GetDests().size(), static_cast<std::size_t>(kDests)) << c.styled;
+        for (std::size_t i = 0; i < manager->GetSrcs().size(); ++i)
+            EXPECT_EQ(manager->GetSrcs()[i].index, i) << "the style's count starts at 0; " << c.styled;
+        for (std::size_t i = 0; i < manager->GetDests().size(); ++i)
+            EXPECT_EQ(manager->GetDests()[i].index, i) << "the style's count starts at 0; " << c.styled;
+    }
 }
 
 TEST_F(ModulationManagerTest, MemberSlotAndSignalDeclarationsAreCheckedInReadingOrder)

@@ -284,6 +284,34 @@ TEST_F(CopySelectorTest, SelectionsOutsideTheRowAreIgnored)
     EXPECT_EQ(selector->GetState(), CopySelector::State::kIdle);
 }
 
+// Linked slots are selected together only for the paste: the copy click
+// selects its own slot alone.
+TEST_F(CopySelectorTest, TheCopyClickSelectsALinkedSlotAlone)
+{
+    CopySelector* selector = BuildWith("", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    mBuilder->Change(7, 1.0f);
+    mBuilder->Change(9, 1.0f);
+    Click("icon2", *selector);
+    EXPECT_EQ(PerIcon(), (std::vector<float>{0, 1, 0, 0}));
+}
+
+TEST_F(CopySelectorTest, AnyLinkFlagAboveZeroLinksItsSlot)
+{
+    CopySelector* selector = BuildWith("", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        float flag;
+        bool linked;
+    } cases[] = {{0.25f, true}, {0.0f, false}, {1.0f, true}, {-0.5f, false}};
+    for (const auto& c : cases)
+    {
+        mBuilder->Change(7, c.flag);
+        EXPECT_EQ(selector->IsLinked(2), c.linked) << c.flag;
+    }
+}
+
 TEST_F(CopySelectorTest, LinkFlagsSetBeforeTheEditorOpenedCount)
 {
     mTable.parameters[8].value = 1.0f;

@@ -121,6 +121,9 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
     Write("Factory/a.xml", LpmPresetFile("Factory", 0, ""));
     Write("Factory/Lead.XML", LpmPresetFile("Factory", 0, ""));
     Write("Factory/notes.txt", "x");
+    // The extension is what follows the last dot.
+    Write("Factory/C.old.xml", LpmPresetFile("Factory", 0, ""));
+    Write("Factory/D.xml.bak", LpmPresetFile("Factory", 0, ""));
     Write("Factory/Pads/Warm.xml", LpmPresetFile("Factory", 0, ""));
     Write("Factory/Pads/Deep/Lost.xml", LpmPresetFile("Factory", 0, ""));
     Write("User/Mine.xml", LpmPresetFile("User", 0, ""));
@@ -136,8 +139,9 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
     auto* nested = dynamic_cast<LocalPresetManager*>(mBuilder->GetShared().mActions.at("nested"));
     ASSERT_NE(flat, nullptr);
     ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(flat->GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "a"}));
-    EXPECT_EQ(nested->GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "a", "Pads/Warm"}));
+    EXPECT_EQ(flat->GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "C.old", "a"}));
+    EXPECT_EQ(nested->GetFactoryPresets(),
+              (std::vector<std::string>{"Default", "A", "B", "C.old", "a", "Pads/Warm"}));
     for (LocalPresetManager* manager : {flat, nested})
     {
         EXPECT_EQ(manager->GetUserPresets(), std::vector<std::string>{"Mine"});
@@ -145,7 +149,7 @@ TEST_F(LocalPresetManagerTest, ListsFactoryThenUserPresetsInByteOrderWithDefault
         EXPECT_EQ(manager->GetPresetNameFromIdx(manager->GetPresetCount()), "");
         EXPECT_EQ(manager->GetErrorMessage(), "File not found.");
     }
-    EXPECT_EQ(nested->GetPresetNameFromIdx(4), "Warm");
+    EXPECT_EQ(nested->GetPresetNameFromIdx(5), "Warm");
 }
 
 TEST_F(LocalPresetManagerTest, SavedTargetReloadsItsValuesInOneUndoTransaction)
@@ -310,10 +314,11 @@ TEST_F(LocalPresetManagerTest, EveryFaultOfAFileIsLoggedUnderItsOperation)
     Write("User/D_BadData.xml",
           LpmPresetFile("User", 2, R"(<param id="0" value="0.5"/><param id="1" value="QUJD*"/>)"));
     Write("User/E_OddFlag.xml", LpmPresetFile("factory", 0, ""));
+    Write("User/F_NoRoot.xml", "<preset/>");
     LocalPresetManager* manager = BuildManager();
     ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
-    ASSERT_EQ(manager->GetUserPresets(),
-              (std::vector<std::string>{"A_NoSize", "B_NoCount", "C_TooMany", "D_BadData", "E_OddFlag"}));
+    ASSERT_EQ(manager->GetUserPresets(), (std::vector<std::string>{"A_NoSize", "B_NoCount", "C_TooMany",
+                                                                   "D_BadData", "E_OddFlag", "F_NoRoot"}));
 
     declarativeui_test::LogCapture log;
     EXPECT_FALSE(manager->LoadPreset(0, 0));
@@ -321,14 +326,21 @@ TEST_F(LocalPresetManagerTest, EveryFaultOfAFileIsLoggedUnderItsOperation)
     EXPECT_FALSE(manager->LoadPreset(2, 0));
     EXPECT_TRUE(manager->LoadPreset(3, 1));
     EXPECT_EQ(mTable.parameters[4].data, (std::vector<std::uint8_t>{'A', 'B', 'C', 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(manager->LoadPreset(5, 0));
+    EXPECT_FALSE(manager->LoadPreset(6, 0));
+    EXPECT_FALSE(manager->LoadPreset(0, 2));
     EXPECT_TRUE(manager->RemovePreset(4));
 
-    const std::pair<const char*, const char*> lines[] = {
+    const std::string noRoot = " Error on opening XML file (" + mUserRootPath + "User/F_NoRoot.xml)";
+    const std::pair<const char*, std::string> lines[] = {
         {"IsPresetValid", " Invalid preset : no size node found."},
         {"IsPresetValid", " Invalid preset : invalid size node format."},
         {"IsPresetValid", " Invalid preset : inconsistent nb of param between size node and param nodes."},
         {"LoadPreset", " Error while reading preset (bad data for param index 1 - name blob)"},
         {"IsFactory", " Unkonwn protection flag. Set to User by default"},
+        {"OpenPreset", noRoot},
+        {"GetPresetPathFromIdx", " Preset idx out of bounds."},
+        {"InitParamIdsFromTarget", " Trying to set param ids from an out of bounds target"},
     };
     for (const auto& [operation, message] : lines)
     {
@@ -359,7 +371,8 @@ TEST_F(LocalPresetManagerTest, TheParamCountMustMatchAndDataKeepsItsWholeGroups)
         EXPECT_EQ(manager->GetErrorCode(), c.mLoads ? 0 : 4) << "nb-params=" << c.mCount;
     }
 
-    for (const char* text : {"QUJDR", "QUJDRE", "QUJDREV"})
+    // Padding counts only in the last group: before it, the group is a fault.
+    for (const char* text : {"QUJDR", "QUJDRE", "QUJDREV", "QUJDQUI=QUJD", "QUJDQQ==QUJD"})
     {
         Write("User/Case.xml",
               LpmPresetFile("User", 2,

@@ -71,6 +71,8 @@ TEST_F(ParamBlockModifierTest, DeclarationErrors)
          R"(max-block="4")", "BLOCK_IDX1 is not a valid param name"},
         {R"(<swap_ignore block-start-param="BLOCK_IDX0"/>)", R"(max-block="4")",
          "No parameters found to add to the list of parameters to ignore"},
+        // 10 + 10 x 429496729 is the last id below 2^32; one block more goes past.
+        {"", R"(max-block="429496730")", "m: max-block 429496730 goes past the parameter ids."},
     };
     for (const auto& c : cases)
     {
@@ -114,6 +116,21 @@ TEST_F(ParamBlockModifierTest, CopyCutSwapAndResetWriteTheRightValues)
     modifier->ResetBlock(2);
     for (std::uint32_t id : {30u, 31u, 32u})
         EXPECT_FLOAT_EQ(Value(id), 0.5f) << id;
+}
+
+// An ignore list may name its parameters in any order.
+TEST_F(ParamBlockModifierTest, AnIgnoreListIsKeptInIdOrder)
+{
+    ParamBlockModifier* modifier =
+        BuildWith(R"(<copy_ignore block-start-param="BLOCK_IDX0"><multiple_params param="BLOCK_IDX3"/>)"
+                  R"(<multiple_params param="BLOCK_IDX1"/></copy_ignore>)");
+    ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+    EXPECT_EQ(modifier->GetBlocks()[0].copyIgnore, (std::vector<std::uint32_t>{11, 13}));
+    modifier->CopyPasteBlock(0, 2);
+    EXPECT_FLOAT_EQ(Value(30), 0.10f);
+    EXPECT_FLOAT_EQ(Value(31), 0.31f) << "ignored";
+    EXPECT_FLOAT_EQ(Value(32), 0.12f);
+    EXPECT_EQ(Byte(33), 'd') << "ignored";
 }
 
 TEST_F(ParamBlockModifierTest, BadIndicesChangeNothing)
@@ -220,6 +237,34 @@ TEST_F(ParamBlockModifierTest, WrittenValuesStayNormalised)
     modifier->ResetBlock(0);
     EXPECT_FLOAT_EQ(Value(10), 0.0f) << "a default below 0";
     EXPECT_FLOAT_EQ(Value(11), 1.0f) << "a default above 1";
+}
+
+// Copies and cuts tell every write; a swap writes both blocks silently.
+TEST_F(ParamBlockModifierTest, OnlyCopiesAndCutsNotifyTheirWrites)
+{
+    const struct
+    {
+        const char* operation;
+        std::function<void(ParamBlockModifier&)> run;
+        int notified;
+    } cases[] = {
+        {"copy", [](ParamBlockModifier& m) { m.CopyPasteBlock(0, 2); }, 1},
+        {"cut", [](ParamBlockModifier& m) { m.CutPasteBlock(0, 2); }, 1},
+        {"swap", [](ParamBlockModifier& m) { m.SwapBlock(0, 2); }, 0},
+    };
+    const auto initial = mTable.parameters;
+    for (const auto& c : cases)
+    {
+        for (const auto& [id, parameter] : initial)
+            mTable.parameters[id] = parameter;
+        ParamBlockModifier* modifier = BuildWith();
+        ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+        c.run(*modifier);
+        EXPECT_FLOAT_EQ(Value(30), 0.10f) << c.operation;
+        EXPECT_EQ(Byte(33), 'b') << c.operation;
+        for (std::uint32_t id : {30u, 33u})
+            EXPECT_EQ(mTable.parameters[id].notifiedWrites, c.notified) << c.operation << " " << id;
+    }
 }
 
 TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndBytesButNotIgnoredParameters)

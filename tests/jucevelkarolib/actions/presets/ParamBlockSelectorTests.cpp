@@ -99,6 +99,9 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
          "s: exclude is accepted only if include-children is true"},
         {start + R"(block-start-param="BLOCK_IDX0"><action title="nobody"/></param_block_selector>)",
          "s: action nobody not found."},
+        {R"(<multienvautozoom title="z"/>)" + start +
+             R"(block-start-param="BLOCK_IDX0"><action title="z"/></param_block_selector>)",
+         "s: action \"z\" is not a IViewControlled."},
         {start + R"(block-start-param="BLOCK_IDX0" block-start-param="1BLOCK_IDX"/>)",
          "s: blocks managed by the same param_block_selector can't overlap !"},
         {start + R"(block-start-param="BLOCK_IDX000000000"/>)",

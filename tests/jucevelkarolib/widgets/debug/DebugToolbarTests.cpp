@@ -380,6 +380,11 @@ TEST_F(ComponentParamEditorTest, ShowsTheParameterAndKeepsTypedNamesUntilSaved)
     field.setText("Cut-off");
     mEditor.textEditorFocusLost(field);
     EXPECT_EQ(mEditor.GetPendingNames().at("filter_cutoff"), "Cut-off");
+    // Without a selection nothing is recorded, even before the fields are
+    // refreshed.
+    mEditor.SetTarget(nullptr);
+    Type("Gone");
+    EXPECT_EQ(mEditor.GetPendingNames().at("filter_cutoff"), "Cut-off");
 
     EXPECT_FALSE(mEditor.SaveDisplayNames()) << "no contents file";
     EXPECT_EQ(mEditor.GetPendingNames().size(), 1u) << "the names wait for a file";
