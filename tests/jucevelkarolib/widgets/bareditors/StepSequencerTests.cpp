@@ -171,8 +171,9 @@ TEST_F(StepSequencerTest, ALinkedStepStretchesToTheNextAndAnUnlinkedOneKeepsItsW
     for (int i = 0; i < 8; ++i)
         xml += R"(<multiple_params param=")" + std::to_string(1 + i) + "\"/>";
     for (int i = 0; i < 3; ++i)
-        xml += R"(<knob style="kVerticalBar" title="s)" + std::to_string(i) + R"(" x=")" + std::to_string(20 * i) +
-               R"(" y="0" w="12" h="100" param=")" + std::to_string(kFirstStep + i) + "\"/>";
+        xml += R"(<knob style="kVerticalBar" title="s)" + std::to_string(i) + R"(" x=")" +
+               std::to_string(20 * i) + R"(" y="0" w="12" h="100" param=")" + std::to_string(kFirstStep + i) +
+               "\"/>";
     ASSERT_TRUE(Build(xml + "</step-sequencer>")) << mBuilder->GetLastError();
     mBuilder->Change(kFirstLink + 0, 1.0f);
     EXPECT_EQ(Step(0)->getWidth(), 20) << "reaches step 1";
