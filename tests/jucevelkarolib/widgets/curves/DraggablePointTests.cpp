@@ -228,8 +228,20 @@ TEST_F(DraggablePointTest, RandomnessMarkerDrawsOnlyTheReachesBeyondItsDisc)
     EXPECT_GT(alphaAt(spread, 20, 50), 0) << "left wedge";
     EXPECT_GT(alphaAt(spread, 80, 50), 0) << "right wedge";
     const int unselected = alphaAt(spread, 30, 50);
+    const int unselectedNear = alphaAt(spread, 38, 50);
     marker.SetSelected(true);
     EXPECT_GT(alphaAt(paint(), 30, 50), unselected) << "a selected point's wedges are stronger";
+    EXPECT_NEAR(static_cast<float>(alphaAt(paint(), 38, 50)) / static_cast<float>(unselectedNear),
+                0.5f / 0.3f, 0.08f)
+        << "alpha 0.5 against 0.3";
+
+    // Only the second randomness: the vertical wedges alone; a reach no
+    // longer than the disc draws nothing.
+    marker.SetFirstRandomness(0.0f);
+    marker.SetSecondRandomness(0.8f);
+    EXPECT_GT(alphaAt(paint(), 50, 20), 0) << "upper wedge";
+    marker.SetSecondRandomness(0.2f);
+    EXPECT_EQ(alphaAt(paint(), 50, 39), 0) << "a 20 px reach from a 20 px disc";
 }
 
 } // namespace
