@@ -418,6 +418,15 @@ TEST_F(ParameterActionsTest, LinkedParametersFollowTheMaster)
         EXPECT_NEAR(P(12).value, c.expected, 1e-6) << c.flags;
         EXPECT_FLOAT_EQ(P(13).value, 0.9f) << "not linked";
     }
+
+    // A follower pushed past the top stops there.
+    mTable.parameters[11].value = 0.9f;
+    mTable.parameters[12].value = 0.95f;
+    auto& slots = *ActionAs<Slots>("l");
+    CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 0, 3);
+    CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 1, 1);
+    CallSlot<e_void_int_float>(slots, "lcpdParamChanged", 11, 1.0f);
+    EXPECT_FLOAT_EQ(P(12).value, 1.0f);
 }
 
 // ---- Parameter copier ----
