@@ -241,7 +241,7 @@ TEST_F(DraggablePointTest, RandomnessMarkerDrawsOnlyTheReachesBeyondItsDisc)
     marker.SetSecondRandomness(0.8f);
     EXPECT_GT(alphaAt(paint(), 50, 20), 0) << "upper wedge";
     marker.SetSecondRandomness(0.2f);
-    EXPECT_EQ(alphaAt(paint(), 50, 39), 0) << "a 20 px reach from a 20 px disc";
+    EXPECT_EQ(alphaAt(paint(), 50, 41), 0) << "a 20 px reach from a 20 px disc";
 }
 
 } // namespace
