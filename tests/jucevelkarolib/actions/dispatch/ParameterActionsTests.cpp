@@ -152,6 +152,23 @@ TEST_F(ParameterActionsTest, ForwardModeCopiesIndicesWithOffsetAndCondition)
         mBuilder->Notify(1);
         EXPECT_FLOAT_EQ(P(2).value, c.expected) << c.attributes;
     }
+    // Continuous values are copied as they are, under the same condition.
+    const struct
+    {
+        const char* attributes;
+        float expected;
+    } continuous[] = {{"", 0.6f}, {R"(if_dest_equals="0.25")", 0.6f}, {R"(if_dest_equals="0.5")", 0.25f}};
+    for (const auto& c : continuous)
+    {
+        Reset();
+        mTable.parameters[1] = {"Source", {}, 0.6f};
+        mTable.parameters[2] = {"Destination", {}, 0.25f};
+        ASSERT_TRUE(Build(kPanel, std::string(R"(<data_dispatcher title="d" param="1" forward_to="2" )") +
+                                      c.attributes + "/>"))
+            << mBuilder->GetLastError();
+        mBuilder->Notify(1);
+        EXPECT_FLOAT_EQ(P(2).value, c.expected) << c.attributes;
+    }
     const std::string error = BuildError(
         kPanel, R"(<data_dispatcher title="d" param="1"><block forward_to="2"/></data_dispatcher>)");
     EXPECT_NE(error.find("[DATA DISPATCHER] Unknown node block"), std::string::npos) << error;
