@@ -102,6 +102,26 @@ TEST_F(DraggablePointTest, AttributesReadFromTheElementThenItsStyle)
         EXPECT_TRUE(attributes.mImage.empty()) << c.element;
     }
 
+    // The other flags, each under its own name: "diplay-pt-img" as it is spelt.
+    const std::pair<const char*, bool DraggablePointAttributes::*> flags[] = {
+        {R"(<e circled-pt="1"/>)", &DraggablePointAttributes::mCircled},
+        {R"(<e diplay-pt-img="1"/>)", &DraggablePointAttributes::mDisplayImage},
+        {R"(<e flat-design="1"/>)", &DraggablePointAttributes::mFlatDesign},
+    };
+    for (const auto& [text, field] : flags)
+    {
+        ToolkitTest::Xml element(text);
+        DraggablePointAttributes attributes;
+        GetDraggablePointAttribute(attributes, element.Root(), shared);
+        EXPECT_TRUE(attributes.*field) << text;
+    }
+    {
+        ToolkitTest::Xml element(R"(<e display-pt-img="1"/>)");
+        DraggablePointAttributes attributes;
+        GetDraggablePointAttribute(attributes, element.Root(), shared);
+        EXPECT_FALSE(attributes.mDisplayImage) << "the usual spelling is not read";
+    }
+
     ToolkitTest::Xml unknownStyle(R"(<e predefined-style="nope"/>)");
     DraggablePointAttributes attributes;
     EXPECT_THROW(GetDraggablePointAttribute(attributes, unknownStyle.Root(), shared), Velkaro::CException);
