@@ -393,6 +393,21 @@ TEST_F(ParameterActionsTest, AParameterConverterFollowsAndSetsItsParameters)
         << mBuilder->GetLastError();
     CallSlot<e_void_void>(*ActionAs<Slots>("c"), "ConvertAndSignalParam");
     EXPECT_EQ(TakeJournal(), (Journal{"p.IntInt 2 100"}));
+
+    // An ignored entry on either side sends nothing.
+    for (const char* children : {R"(<child int1="1" int2="100" ignore="1"/><child int1="2" int2="200"/>)",
+                                 R"(<child int1="1" int2="100"/><child int1="2" int2="200" ignore="1"/>)"})
+    {
+        Reset();
+        ASSERT_TRUE(Build(
+            kPanel,
+            std::string(R"(<probe title="p"/><discrete_param_converter title="c" type="int_int")"
+                        R"( param="1" param2="2" signal_on_param_changed="0" dest="p" slot="IntInt">)") +
+                children + "</discrete_param_converter>"))
+            << mBuilder->GetLastError();
+        CallSlot<e_void_void>(*ActionAs<Slots>("c"), "ConvertAndSignalParam");
+        EXPECT_TRUE(TakeJournal().empty()) << children;
+    }
 }
 
 // ---- Linked parameters ----
