@@ -137,6 +137,7 @@ TEST_F(ParameterActionsTest, ForwardModeCopiesIndicesWithOffsetAndCondition)
         float expected;
     } cases[] = {
         {R"(dest_offset="1")", 0.1f, 0.75f},                   // index 2 + 1 of 5 values
+        {R"(dest_offset="1")", 0.7f, 0.7f},                    // already at index 3: left as it is
         {R"(dest_offset="1" if_dest_equals="0")", 0.3f, 0.3f}, // destination at index 1: held back
         {R"(dest_offset="9")", 0.1f, 1.0f},                    // clamped to the last value
         {R"(dest_offset="-5")", 0.5f, 0.0f},                   // and to the first
