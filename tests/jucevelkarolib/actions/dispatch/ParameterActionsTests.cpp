@@ -137,6 +137,7 @@ TEST_F(ParameterActionsTest, ForwardModeCopiesIndicesWithOffsetAndCondition)
         float expected;
     } cases[] = {
         {R"(dest_offset="1")", 0.1f, 0.75f},                   // index 2 + 1 of 5 values
+        {R"(dest_offset="1")", 0.7f, 0.7f},                    // already at index 3: left as it is
         {R"(dest_offset="1" if_dest_equals="0")", 0.3f, 0.3f}, // destination at index 1: held back
         {R"(dest_offset="9")", 0.1f, 1.0f},                    // clamped to the last value
         {R"(dest_offset="-5")", 0.5f, 0.0f},                   // and to the first
@@ -146,6 +147,23 @@ TEST_F(ParameterActionsTest, ForwardModeCopiesIndicesWithOffsetAndCondition)
         Reset();
         mTable.parameters[1] = Discrete(4, 0.6f);
         mTable.parameters[2] = Discrete(5, c.destination);
+        ASSERT_TRUE(Build(kPanel, std::string(R"(<data_dispatcher title="d" param="1" forward_to="2" )") +
+                                      c.attributes + "/>"))
+            << mBuilder->GetLastError();
+        mBuilder->Notify(1);
+        EXPECT_FLOAT_EQ(P(2).value, c.expected) << c.attributes;
+    }
+    // Continuous values are copied as they are, under the same condition.
+    const struct
+    {
+        const char* attributes;
+        float expected;
+    } continuous[] = {{"", 0.6f}, {R"(if_dest_equals="0.25")", 0.6f}, {R"(if_dest_equals="0.5")", 0.25f}};
+    for (const auto& c : continuous)
+    {
+        Reset();
+        mTable.parameters[1] = {"Source", {}, 0.6f};
+        mTable.parameters[2] = {"Destination", {}, 0.25f};
         ASSERT_TRUE(Build(kPanel, std::string(R"(<data_dispatcher title="d" param="1" forward_to="2" )") +
                                       c.attributes + "/>"))
             << mBuilder->GetLastError();
@@ -376,6 +394,21 @@ TEST_F(ParameterActionsTest, AParameterConverterFollowsAndSetsItsParameters)
         << mBuilder->GetLastError();
     CallSlot<e_void_void>(*ActionAs<Slots>("c"), "ConvertAndSignalParam");
     EXPECT_EQ(TakeJournal(), (Journal{"p.IntInt 2 100"}));
+
+    // An ignored entry on either side sends nothing.
+    for (const char* children : {R"(<child int1="1" int2="100" ignore="1"/><child int1="2" int2="200"/>)",
+                                 R"(<child int1="1" int2="100"/><child int1="2" int2="200" ignore="1"/>)"})
+    {
+        Reset();
+        ASSERT_TRUE(Build(
+            kPanel,
+            std::string(R"(<probe title="p"/><discrete_param_converter title="c" type="int_int")"
+                        R"( param="1" param2="2" signal_on_param_changed="0" dest="p" slot="IntInt">)") +
+                children + "</discrete_param_converter>"))
+            << mBuilder->GetLastError();
+        CallSlot<e_void_void>(*ActionAs<Slots>("c"), "ConvertAndSignalParam");
+        EXPECT_TRUE(TakeJournal().empty()) << children;
+    }
 }
 
 // ---- Linked parameters ----
@@ -418,6 +451,15 @@ TEST_F(ParameterActionsTest, LinkedParametersFollowTheMaster)
         EXPECT_NEAR(P(12).value, c.expected, 1e-6) << c.flags;
         EXPECT_FLOAT_EQ(P(13).value, 0.9f) << "not linked";
     }
+
+    // A follower pushed past the top stops there.
+    mTable.parameters[11].value = 0.9f;
+    mTable.parameters[12].value = 0.95f;
+    auto& slots = *ActionAs<Slots>("l");
+    CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 0, 3);
+    CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 1, 1);
+    CallSlot<e_void_int_float>(slots, "lcpdParamChanged", 11, 1.0f);
+    EXPECT_FLOAT_EQ(P(12).value, 1.0f);
 }
 
 // ---- Parameter copier ----
@@ -588,6 +630,51 @@ TEST_F(ParameterActionsTest, LinkedViewsKeepTheirListInStep)
         << mBuilder->GetLastError();
     mBuilder->Notify(1);
     EXPECT_FLOAT_EQ(P(2).value, 1.0f);
+    // A later target already at the source's index keeps its own value.
+    mTable.parameters[1] = Discrete(5, 0.25f); // index 1
+    mTable.parameters[2] = Discrete(3, 0.5f);  // index 1
+    mBuilder->Notify(1);
+    EXPECT_FLOAT_EQ(P(2).value, 0.5f);
+}
+
+TEST_F(ParameterActionsTest, LinkedViewsWriteOnlyTheTargetsThatMustMove)
+{
+    const auto writes = [this](std::uint32_t id)
+    {
+        const std::string set = "set " + std::to_string(id) + " ";
+        return std::count_if(mTable.log.begin(), mTable.log.end(),
+                             [&set](const std::string& line) { return line.rfind(set, 0) == 0; });
+    };
+    const auto build = [this](const char* mode)
+    {
+        Reset();
+        mTable.parameters[1] = {"A", {}, 0.2f};
+        mTable.parameters[2] = {"B", {}, 0.5f};
+        mTable.parameters[3] = {"C", {}, 0.8f};
+        EXPECT_TRUE(Build(kPanel, std::string(R"(<view_linked title="v" mode=")") + mode + R"(">
+            <multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3"/></view_linked>)"))
+            << mBuilder->GetLastError();
+        mTable.log.clear();
+    };
+
+    build("increasing");
+    mBuilder->Change(2, 0.8f);
+    EXPECT_EQ(writes(3), 0) << "a later value equal to the source already follows it";
+    EXPECT_EQ(writes(1), 0);
+
+    // Notified: a parameter told not to notify neither follows nor leads.
+    build("notified");
+    ASSERT_TRUE(CallSlot<e_void_int_int>(*ActionAs<Slots>("v"), "Parameter_NotifyIdx", 2, 0));
+    mBuilder->Change(1, 0.9f);
+    EXPECT_FLOAT_EQ(P(2).value, 0.9f);
+    EXPECT_FLOAT_EQ(P(3).value, 0.8f);
+    EXPECT_EQ(writes(3), 0);
+    mBuilder->Change(3, 0.1f);
+    EXPECT_FLOAT_EQ(P(1).value, 0.9f);
+    EXPECT_FLOAT_EQ(P(2).value, 0.9f);
+    ASSERT_TRUE(CallSlot<e_void_int_int>(*ActionAs<Slots>("v"), "Parameter_NotifyIdx", 2, 1));
+    mBuilder->Change(1, 0.4f);
+    EXPECT_FLOAT_EQ(P(3).value, 0.4f) << "notifying again, it follows again";
 }
 
 TEST_F(ParameterActionsTest, LinkingAndUnlinkingApplyAffinityAndResets)
@@ -741,6 +828,10 @@ TEST_F(ParameterActionsTest, GroupVoicesLightTheirEditedGroup)
     EXPECT_EQ(TakeJournal(), (Journal{"p.IntFloat 2 1", "p.Int 3"}))
         << "the box announces its parameter's move, then the group is announced";
 
+    gv->OnGroupMenuResult(1, 1); // the first item: group 0
+    EXPECT_FLOAT_EQ(P(2).value, 0.0f);
+    EXPECT_EQ(gv->GetCurrentEditedGroup(), 0);
+
     // A new group needs the preset parameter wrapper: refused before the
     // loading state is touched.
     EXPECT_THROW(gv->OnGroupMenuResult(0, 5), Velkaro::CException);
@@ -757,6 +848,34 @@ TEST_F(ParameterActionsTest, GroupVoicesLightTheirEditedGroup)
     EXPECT_NE(error.find("Child component e should be a combobox for GroupVoiceManager gv"),
               std::string::npos)
         << error;
+}
+
+TEST_F(ParameterActionsTest, AGroupVoiceManagerKeepsToItsVoices)
+{
+    declarativeui_test::LogCapture log;
+    mTable.parameters[1] = Discrete(3, 1.0f); // index 2: a group only a third voice could have
+    mTable.parameters[2] = Discrete(3, 0.5f); // index 1
+    mTable.parameters[9] = Discrete(2);
+    std::string components;
+    for (const char* n : {"1", "2"})
+        components += std::string(R"(<combobox title="g)") + n + R"(" x="0" y="0" w="40" h="20" param=")" +
+                      n + R"("/><button title="e)" + n + R"(" x="50" y="0" w="20" h="20"/>)";
+    ASSERT_TRUE(Build(components, R"(<groupvoicemanager title="gv" nb-voices="2" param="9">
+        <children group_component="g1" edit_component="e1"/><children group_component="g2" edit_component="e2"/>
+        </groupvoicemanager>)"))
+        << mBuilder->GetLastError();
+    auto* gv = ActionAs<GroupVoiceManager>("gv");
+    ASSERT_NE(gv, nullptr);
+    EXPECT_EQ(gv->GetVoiceGroupIdx(1), 1);
+    EXPECT_EQ(gv->GetVoiceGroupIdx(0), 0) << "as many as the voices is past the last group";
+    EXPECT_GE(log.Count("parameters", "error",
+                        "GroupVoiceManager : Invalid Value for GroupID recorded for combobox g1 : 2"),
+              1u);
+
+    EXPECT_EQ(BuildError("", R"(<groupvoicemanager title="gv" nb-voices="4096" param="9"/>)"), "");
+    EXPECT_NE(BuildError("", R"(<groupvoicemanager title="gv" nb-voices="4097" param="9"/>)")
+                  .find("GroupVoiceManager gv: nb-voices out of range: 4097"),
+              std::string::npos);
 }
 
 } // namespace

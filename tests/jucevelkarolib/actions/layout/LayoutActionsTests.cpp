@@ -124,6 +124,8 @@ TEST_F(LayoutActionsTest, LayoutsAreFractionsOfTheParent)
     auto* l = ActionAs<Positionner>("l");
     ASSERT_NE(l, nullptr);
     EXPECT_FALSE(l->HasRegisteredSlot("UseLayout")) << "made only when asked for";
+    EXPECT_FALSE(CallSlot<e_void_int>(*l, "UseLayouts", 0)) << "no other name makes a slot";
+    EXPECT_FALSE(l->HasRegisteredSlot("UseLayout"));
     ASSERT_TRUE(CallSlot<e_void_int>(*l, "UseLayout", 0));
     EXPECT_EQ(Component("a")->getBounds(), juce::Rectangle<int>(200, 30, 40, 20));
     EXPECT_FALSE(Component("b")->isVisible());

@@ -209,6 +209,13 @@ TEST_F(HistogramTest, AShiftedBarSendsTheShiftedValue)
     EXPECT_FLOAT_EQ(histogram->GetValues()[1], 0.75f) << "the parameter side is shown shifted";
     mBuilder->Change(101, 0.5f);
     EXPECT_FLOAT_EQ(histogram->GetValues()[1], 1.0f) << "a raised bar wrapping to 0 shows full";
+
+    // Signed, a bar rests at the middle: one there, not above it, wraps to 0.
+    histogram = BuildHistogram(R"(shift="0.5" signed="1")");
+    ASSERT_NE(histogram, nullptr) << mLastError;
+    EXPECT_FLOAT_EQ(histogram->GetValues()[2], 0.5f);
+    mBuilder->Change(102, 0.5f);
+    EXPECT_FLOAT_EQ(histogram->GetValues()[2], 0.0f) << "a bar at rest wrapping to 0 stays empty";
 }
 
 TEST_F(HistogramTest, DiscreteBarsStayWithinTheUnitRange)

@@ -138,7 +138,7 @@ TEST_F(StepSequencerTest, LengthAndPlayStepFollowTheirParameters)
         float length, play;
         std::int64_t expectedLength, expectedPlay;
     };
-    const Case cases[] = {{0.5f, 0.0f, 5, 0}, {1.0f, 1.0f, 8, 7}, {0.0f, 0.3f, 2, 2}};
+    const Case cases[] = {{0.5f, 0.0f, 5, 0}, {1.0f, 1.0f, 8, 7}, {0.0f, 0.3f, 2, 2}, {0.25f, 0.0f, 4, 0}};
     for (const Case& c : cases)
     {
         mBuilder->Change(kLength, c.length);
@@ -162,6 +162,24 @@ TEST_F(StepSequencerTest, StepsShowPlayingAccentAndLinkState)
     EXPECT_EQ(Step(0)->getWidth(), 20); // already touching the next step
     EXPECT_EQ(Step(3)->getWidth(), 20);
     (void)seq;
+}
+
+TEST_F(StepSequencerTest, ALinkedStepStretchesToTheNextAndAnUnlinkedOneKeepsItsWidth)
+{
+    // Three 12 px steps, 20 px apart.
+    std::string xml = R"(<step-sequencer title="seq" x="0" y="0" w="60" h="100" max-step="3">)";
+    for (int i = 0; i < 8; ++i)
+        xml += R"(<multiple_params param=")" + std::to_string(1 + i) + "\"/>";
+    for (int i = 0; i < 3; ++i)
+        xml += R"(<knob style="kVerticalBar" title="s)" + std::to_string(i) + R"(" x=")" +
+               std::to_string(20 * i) + R"(" y="0" w="12" h="100" param=")" + std::to_string(kFirstStep + i) +
+               "\"/>";
+    ASSERT_TRUE(Build(xml + "</step-sequencer>")) << mBuilder->GetLastError();
+    mBuilder->Change(kFirstLink + 0, 1.0f);
+    EXPECT_EQ(Step(0)->getWidth(), 20) << "reaches step 1";
+    EXPECT_EQ(Step(1)->getWidth(), 12);
+    mBuilder->Change(kFirstLink + 0, 0.0f);
+    EXPECT_EQ(Step(0)->getWidth(), 12) << "unlinked, back to its own width";
 }
 
 TEST_F(StepSequencerTest, ToolsWriteStepsInOrderInsideOneGesturePerStep)

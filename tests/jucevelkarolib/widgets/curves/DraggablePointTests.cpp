@@ -102,6 +102,26 @@ TEST_F(DraggablePointTest, AttributesReadFromTheElementThenItsStyle)
         EXPECT_TRUE(attributes.mImage.empty()) << c.element;
     }
 
+    // The other flags, each under its own name: "diplay-pt-img" as it is spelt.
+    const std::pair<const char*, bool DraggablePointAttributes::*> flags[] = {
+        {R"(<e circled-pt="1"/>)", &DraggablePointAttributes::mCircled},
+        {R"(<e diplay-pt-img="1"/>)", &DraggablePointAttributes::mDisplayImage},
+        {R"(<e flat-design="1"/>)", &DraggablePointAttributes::mFlatDesign},
+    };
+    for (const auto& [text, field] : flags)
+    {
+        ToolkitTest::Xml element(text);
+        DraggablePointAttributes attributes;
+        GetDraggablePointAttribute(attributes, element.Root(), shared);
+        EXPECT_TRUE(attributes.*field) << text;
+    }
+    {
+        ToolkitTest::Xml element(R"(<e display-pt-img="1"/>)");
+        DraggablePointAttributes attributes;
+        GetDraggablePointAttribute(attributes, element.Root(), shared);
+        EXPECT_FALSE(attributes.mDisplayImage) << "the usual spelling is not read";
+    }
+
     ToolkitTest::Xml unknownStyle(R"(<e predefined-style="nope"/>)");
     DraggablePointAttributes attributes;
     EXPECT_THROW(GetDraggablePointAttribute(attributes, unknownStyle.Root(), shared), Velkaro::CException);
@@ -228,8 +248,20 @@ TEST_F(DraggablePointTest, RandomnessMarkerDrawsOnlyTheReachesBeyondItsDisc)
     EXPECT_GT(alphaAt(spread, 20, 50), 0) << "left wedge";
     EXPECT_GT(alphaAt(spread, 80, 50), 0) << "right wedge";
     const int unselected = alphaAt(spread, 30, 50);
+    const int unselectedNear = alphaAt(spread, 38, 50);
     marker.SetSelected(true);
     EXPECT_GT(alphaAt(paint(), 30, 50), unselected) << "a selected point's wedges are stronger";
+    EXPECT_NEAR(static_cast<float>(alphaAt(paint(), 38, 50)) / static_cast<float>(unselectedNear),
+                0.5f / 0.3f, 0.08f)
+        << "alpha 0.5 against 0.3";
+
+    // Only the second randomness: the vertical wedges alone; a reach no
+    // longer than the disc draws nothing.
+    marker.SetFirstRandomness(0.0f);
+    marker.SetSecondRandomness(0.8f);
+    EXPECT_GT(alphaAt(paint(), 50, 20), 0) << "upper wedge";
+    marker.SetSecondRandomness(0.2f);
+    EXPECT_EQ(alphaAt(paint(), 50, 41), 0) << "a 20 px reach from a 20 px disc";
 }
 
 } // namespace

@@ -243,6 +243,23 @@ TEST_F(AdsrTest, ADraggedHandleKeepsWithinItsNeighboursAndItsStage)
     }
 }
 
+TEST_F(AdsrTest, TheStageMarkerFollowsTheSoundingStageAlongItsCurve)
+{
+    mTable.parameters[64] = WidgetParam{"att_curve", {}, 0.9f};
+    ADSREnvelope* adsr = BuildAdsr("", {50, 51, 52, 53, 58, 60, 61, 62, 64});
+    ASSERT_NE(adsr, nullptr);
+    juce::Point<float> centre;
+    EXPECT_FALSE(adsr->GetMarkerCentre(centre)) << "the engine's first stage is no stage without a delay";
+    mBuilder->Change(61, 1.0f / 3.0f); // its second: the attack
+    ASSERT_TRUE(adsr->GetMarkerCentre(centre));
+    const float k = adsr->GetCachedValue(5);
+    ASSERT_NE(k, 0.0f);
+    const juce::Point<float> a = adsr->GetHandle(1)->GetCentre().toFloat();
+    const juce::Point<float> b = adsr->GetHandle(2)->GetCentre().toFloat();
+    EXPECT_FLOAT_EQ(centre.x, a.x + (b.x - a.x) * 0.5f);
+    EXPECT_NEAR(centre.y, a.y + (b.y - a.y) * std::expm1(k * 0.5f) / std::expm1(k), 1e-3f);
+}
+
 TEST_F(AdsrTest, StatusesDecideWhoTakesClicks)
 {
     ADSREnvelope* adsr = BuildAdsr(R"(index="2")");

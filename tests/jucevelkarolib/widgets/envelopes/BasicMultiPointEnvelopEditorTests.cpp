@@ -266,4 +266,26 @@ TEST_F(MultiSegmentTest, BadElementsAreRefused)
     EXPECT_NE(mLastError.find("no point number in parameter name RandX"), std::string::npos) << mLastError;
 }
 
+TEST_F(MultiSegmentTest, RandomnessNamesReachTheLastPointAndMagnetismStaysWithinHalfACell)
+{
+    for (std::uint32_t id = 215; id <= 217; ++id)
+        mTable.parameters[id] = WidgetParam{"rand", {}, 0.1f * static_cast<float>(id - 214)};
+    // Point 5 of a four-point editor has no slot.
+    BasicMultiPointEnvelopEditor* editor = BuildEditor(
+        "", {{211, "EnvelopLastActivePointIndex"}, {215, "RandX4"}, {216, "RandY4"}, {217, "RandX5"}});
+    ASSERT_NE(editor, nullptr) << mLastError;
+    EXPECT_FLOAT_EQ(editor->GetPointRandomX(3), 0.1f);
+    EXPECT_FLOAT_EQ(editor->GetPointRandomY(3), 0.2f);
+    EXPECT_FLOAT_EQ(editor->GetPointRandomX(4), 0.0f);
+
+    const std::pair<const char*, float> magnetisms[] = {
+        {"0.5", 0.5f}, {"0", 0.0f}, {"0.6", 0.2f}, {"-0.1", 0.2f}};
+    for (const auto& [text, kept] : magnetisms)
+    {
+        editor = BuildEditor(std::string(R"(magnetism=")") + text + "\"");
+        ASSERT_NE(editor, nullptr) << mLastError;
+        EXPECT_FLOAT_EQ(editor->GetMagnetism(), kept) << text;
+    }
+}
+
 } // namespace

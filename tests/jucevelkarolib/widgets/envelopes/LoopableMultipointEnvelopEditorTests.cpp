@@ -170,6 +170,40 @@ TEST_F(LoopableTest, AHostSustainPointOnTheLastPointIsPulledBack)
     EXPECT_TRUE(editor->GetPointHandle(1)->GetAppliedAttributes().mDisplayImage);
 }
 
+// From the loop 1 to 2 of four points, one host change each; steps are
+// quarters of the five-step parameters.
+TEST_F(LoopableTest, AHostChangeMeetingTheOtherEndMovesItAlong)
+{
+    struct Case
+    {
+        const char* what;
+        float display;
+        std::uint32_t id;
+        float value;
+        int start, end;
+        float loopStart, sustain;
+    };
+    const Case cases[] = {
+        {"the start onto the end pushes the end on", 1.0f, 320, 0.5f, 2, 3, 0.5f, 0.75f},
+        {"the end onto the start pulls the start back", 1.0f, 321, 0.25f, 0, 1, 0.0f, 0.25f},
+        {"a sustain point onto the start pulls it back", 0.0f, 321, 0.25f, 0, 1, 0.0f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        mTable.parameters[320].value = 0.25f;
+        mTable.parameters[321].value = 0.5f;
+        mTable.parameters[322].value = c.display;
+        LoopableMultipointEnvelopEditor* editor = BuildEditor();
+        ASSERT_NE(editor, nullptr) << mLastError;
+        ASSERT_EQ(editor->GetStartIndex(), 1);
+        mBuilder->Change(c.id, c.value);
+        EXPECT_EQ(editor->GetStartIndex(), c.start) << c.what;
+        EXPECT_EQ(editor->GetEndIndex(), c.end) << c.what;
+        EXPECT_FLOAT_EQ(Value(320), c.loopStart) << c.what;
+        EXPECT_FLOAT_EQ(Value(321), c.sustain) << c.what;
+    }
+}
+
 TEST_F(LoopableTest, InsertingBeforeTheLoopShiftsBothIndices)
 {
     LoopableMultipointEnvelopEditor* editor = BuildEditor();

@@ -78,6 +78,12 @@ TEST_F(VelocityTest, AClickAddsAQuantisedHandleInOneGesture)
     EXPECT_EQ(editor->GetPointCount(), 2u);
     EXPECT_FLOAT_EQ(mTable.parameters[1128].value, 2.0f / 7.0f);
     ExpectBalancedGestures(mTable.log);
+
+    // Three quarters across and a quarter down: 95.25 of 127 both ways.
+    editor->mouseDown(MouseAt(*editor, 150, 25));
+    editor->mouseUp(MouseAt(*editor, 150, 25));
+    EXPECT_FLOAT_EQ(mTable.parameters[1131].value, 95.0f / 127.0f);
+    EXPECT_FLOAT_EQ(mTable.parameters[1132].value, 95.0f / 127.0f);
 }
 
 TEST_F(VelocityTest, StoredCountsRebuildTheHandles)
@@ -118,10 +124,20 @@ TEST_F(VelocityTest, MonitorBarsFadeOverTwentyTicks)
         editor->Paint(g);
     }
     EXPECT_GT(image.getPixelAt(100, 95).getAlpha(), 0) << "a bar under the curve";
-    for (int tick = 0; tick < 20; ++tick)
+    for (int tick = 0; tick < 3; ++tick)
+        editor->timerCallback();
+    juce::Image faded(juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g(faded);
+        editor->Paint(g);
+    }
+    EXPECT_EQ(faded.getPixelAt(100, 95).getAlpha(), 217) << "17 ticks left: 17 x 12.7998";
+    for (int tick = 3; tick < 20; ++tick)
         editor->timerCallback();
     EXPECT_EQ(editor->GetMonitorLife(0), 0);
     EXPECT_FALSE(editor->IsMonitorRunning());
+    mBuilder->Change(1002, 1.0f);
+    EXPECT_EQ(editor->GetMonitorLife(2), 20) << "a full velocity shows too";
 }
 
 } // namespace

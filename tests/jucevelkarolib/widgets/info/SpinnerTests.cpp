@@ -45,6 +45,24 @@ TEST_F(SpinnerTest, APeriodOfTwoSecondsTurnsOnceInAHundredTicks)
     EXPECT_LT(std::min(spinner->GetAngle(), kTurn - spinner->GetAngle()), 1e-4) << "a full turn wraps to 0";
 }
 
+TEST_F(SpinnerTest, ItTurnsAboutItsCentre)
+{
+    Spinner* spinner = BuildSpinner(R"(period="2" bg-color="FFFF0000")");
+    ASSERT_NE(spinner, nullptr) << mLastError;
+    for (int tick = 0; tick < 25; ++tick) // a quarter turn
+        spinner->timerCallback();
+    juce::Image image(juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics g(image);
+        spinner->Paint(g);
+    }
+    // Turned about its centre, the square covers itself; about any other
+    // point an edge would be left bare.
+    const juce::Point<int> corners[] = {{0, 0}, {19, 0}, {0, 19}, {19, 19}};
+    for (const juce::Point<int>& corner : corners)
+        EXPECT_GT(image.getPixelAt(corner.x, corner.y).getAlpha(), 200) << corner.toString();
+}
+
 TEST_F(SpinnerTest, TurnsOnlyWhileSpinningAndVisible)
 {
     Spinner* spinner = BuildSpinner(R"(period="1" spinning="0")");

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,73 @@ TEST_F(EightPositionsKeyboardTest, BlackKeysUseTheirBlackPartAndDragsGlideToTheN
     mTable.log.clear();
     c.mouseUp(MouseAt(c, 25, 80));
     EXPECT_EQ(mTable.log, (std::vector<std::string>{"begin 12", "set 12 0.000", "end 12"}));
+}
+
+// The black part of the black keys is measured once, from the first black
+// key pressed, on the picture it shows: scanning from row 10 down, it ends at
+// the first clear row after a drawn one.
+TEST_F(EightPositionsKeyboardTest, TheBlackPartIsMeasuredOnceFromTheFirstPressedPicture)
+{
+    struct Case
+    {
+        const char* what;
+        int height;    // of the black key's pictures
+        int drawnFrom; // rows [drawnFrom, drawnTo) of its up picture are drawn
+        int drawnTo;
+        int pressY;
+        const char* set; // the value the press writes
+    };
+    const Case cases[] = {
+        {"drawn down to row 45 of 60: three quarters", 60, 0, 45, 30, "set 11 0.661"},
+        {"only row 10 drawn: the part ends at row 11", 20, 10, 11, 5, "set 11 0.449"},
+        {"drawn above row 10 only: the whole key", 60, 0, 10, 30, "set 11 0.496"},
+    };
+    int folder = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path dir = mResources / ("kbd" + std::to_string(folder));
+        ToolkitTest::WriteFile(dir / "info.txt", "keys\n");
+        AppearanceTest::WritePng(dir / "key_60" / "pos_1_x_0.png", juce::Colours::white, 20, 100);
+        AppearanceTest::WritePng(dir / "key_62" / "pos_1_x_20.png", juce::Colours::white, 20, 100);
+        // Drawn rows in alpha 64, the last of them in 63: the scan counts
+        // any ink, a click only ink above 63.
+        auto blackKey = [&](const std::string& file, int from, int to)
+        {
+            juce::Image image(juce::Image::ARGB, 12, c.height, true);
+            image.clear({0, from, 12, to - from}, juce::Colours::black.withAlpha(juce::uint8(64)));
+            image.clear({0, to - 1, 12, 1}, juce::Colours::black.withAlpha(juce::uint8(63)));
+            std::filesystem::create_directories(dir / "key_61");
+            juce::File out((dir / "key_61" / file).string());
+            juce::FileOutputStream stream(out);
+            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+        };
+        blackKey("pos_1_x_14.png", c.drawnFrom, c.drawnTo);
+        // Its down picture has a shorter black part, read by no press.
+        blackKey("pos_2_x_14.png", 0, c.height / 3);
+
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+        ASSERT_TRUE(Build(R"(<eight-positions-keyboard title="kb" param="10" img-path="kbd)" +
+                          std::to_string(folder++) +
+                          R"(" midi-first="60" nb-keys="3" x="0" y="0" w="80" h="200"/>)"))
+            << mBuilder->GetLastError();
+        EightPositionsKeyboard* keyboard = Widget<EightPositionsKeyboard>("kb");
+        ASSERT_NE(keyboard, nullptr);
+        EightPositionsKeyboardKey& key = *keyboard->GetUpperKey(61);
+        EXPECT_EQ(key.hitTest(5, c.drawnFrom), c.drawnTo - c.drawnFrom > 1) << "alpha 64 takes the click";
+        EXPECT_FALSE(key.hitTest(5, c.drawnTo - 1)) << "alpha 63 lets it through";
+
+        mTable.log.clear();
+        key.mouseDown(MouseAt(key, 5, c.pressY));
+        key.mouseUp(MouseAt(key, 5, c.pressY));
+        mBuilder->Change(11, 0.5f); // held down by its parameter: the down picture shows
+        key.mouseDown(MouseAt(key, 5, c.pressY));
+        const std::vector<std::string> expected = {
+            "begin 11", c.set, "end 11", "begin 11", "set 11 0.000", "end 11", "begin 11", c.set, "end 11"};
+        EXPECT_EQ(mTable.log, expected);
+    }
 }
 
 TEST_F(EightPositionsKeyboardTest, ADiscreteKeyParameterIsRefused)

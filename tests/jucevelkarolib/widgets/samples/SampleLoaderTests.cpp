@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/samples/SampleLoader.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 #include "tests/support/CommaLocale.h"
 
@@ -293,6 +294,43 @@ TEST_F(SampleLoaderTest, FailedLoadsShowErrorAndWriteNoShortName)
         << "the notification writes the short name even for an error";
     EXPECT_EQ(SampleLoader::StatusMessage(4), "Path doesn't exist on filesystem");
     EXPECT_EQ(SampleLoader::StatusMessage(42), "");
+}
+
+TEST_F(SampleLoaderTest, EachLoadResultShowsAndLogsItsOwnText)
+{
+    SampleLoader* loader = BuildLoader("");
+    ASSERT_NE(loader, nullptr) << mLastError;
+    struct Case
+    {
+        int code;
+        const char* status;
+        const char* logged; // after the prefix; nullptr: nothing is logged
+    };
+    const Case cases[] = {
+        {1, "Error", "Internal error"},
+        {0, "", nullptr},
+        {2, "Error", "Indexer not found"},
+        {3, "Error", "Path not found in indexer"},
+        {4, "Error", "Path doesn't exist on filesystem"},
+        {5, "Error", "Invalid folder path format"},
+        {6, "Error", "File not found on filesystem"},
+        {7, "Error", "Invalid filename format"},
+        {8, "Error", "Invalid node dependency"},
+        {9, "", nullptr},
+        {10, "Error", "Path to sample file is too long"},
+        {11, "Error", ""},
+        {-1, "Error", ""},
+    };
+    for (const Case& c : cases)
+    {
+        declarativeui_test::LogCapture log;
+        loader->ShowLoadResult(c.code);
+        EXPECT_EQ(loader->GetStatusText(), c.status) << c.code;
+        EXPECT_EQ(log.Count("internal", "error", "[SAMPLE LOADER]"), c.logged != nullptr ? 1u : 0u) << c.code;
+        if (c.logged != nullptr)
+            EXPECT_EQ(log.MessageOf("[SAMPLE LOADER]"),
+                      std::string("[SAMPLE LOADER] Error loading sample: ") + c.logged);
+    }
 }
 
 struct ClearCase

@@ -126,6 +126,14 @@ TEST_F(TimeRulerTest, VerticalDragsZoomOnlyPastHalfTheBand)
     ruler->mouseDrag(At(*ruler, 200, 15));
     EXPECT_FLOAT_EQ(ruler->GetZoom(), 1.0f) << "up zooms out, never below 1";
     ruler->mouseUp(At(*ruler, 200, 15));
+
+    // As far across as down: a zoom gesture, not a scroll.
+    ruler->NewZoom(0.25, 0.0);
+    ruler->mouseDown(At(*ruler, 200, 5));
+    ruler->mouseDrag(At(*ruler, 190, 15));
+    EXPECT_EQ(ruler->getX(), 0);
+    EXPECT_FLOAT_EQ(ruler->GetZoom(), 4.0f);
+    ruler->mouseUp(At(*ruler, 190, 15));
 }
 
 TEST_F(TimeRulerTest, TheMinimumIntervalBoundsTheZoom)
@@ -172,6 +180,8 @@ TEST_F(TimeRulerTest, GraduationLabelsAndSteps)
     EXPECT_EQ(TimeRuler::LabelText(20.0f), "20");
     // 40 pixels a unit, labels 30 wide: 0.5 is the first step with 2 x 40 x s > 30.
     EXPECT_EQ(TimeRuler::Steps(40.0f, 30.0f), std::make_pair(0.5f, 1.0f));
+    EXPECT_EQ(TimeRuler::Steps(40.0f, 20.0f), std::make_pair(0.5f, 1.0f))
+        << "two steps exactly a label wide are too narrow";
     EXPECT_EQ(TimeRuler::Steps(0.001f, 30.0f), std::make_pair(1.0f, 1.0f));
     EXPECT_EQ(TimeRuler::Steps(1.0f, 1500.0f), std::make_pair(1000.0f, 1000.0f));
 }

@@ -69,6 +69,20 @@ TEST_F(VoiceModulatorTest, AFullValueLightsItsVoiceUntilTheDelayRunsOut)
     EXPECT_FALSE(modulator->IsLit(3)) << "hidden: ignored";
 }
 
+TEST_F(VoiceModulatorTest, AFallingValueKeepsOnlyTheLastLitVoiceLit)
+{
+    VoiceModulator* modulator = BuildModulator(Indicators(4));
+    ASSERT_NE(modulator, nullptr);
+    mBuilder->Change(101, 1.0f);
+    mBuilder->Change(102, 1.0f);
+    mBuilder->Change(102, 0.5f);
+    EXPECT_TRUE(modulator->IsLit(2)) << "the voice lit last stays lit for the delay";
+    EXPECT_TRUE(modulator->IsLightTimerRunning());
+    mBuilder->Change(101, 0.5f);
+    EXPECT_FALSE(modulator->IsLit(1)) << "an earlier one goes dark at once";
+    EXPECT_TRUE(modulator->IsLit(2));
+}
+
 TEST_F(VoiceModulatorTest, WithoutIndicatorsChangesAreIgnored)
 {
     VoiceModulator* modulator = BuildModulator("");

@@ -29,9 +29,9 @@ protected:
         mTable.parameters[10] = WidgetParam{"Cutoff"};
     }
 
-    void WritePng(const std::string& name, int size, juce::Colour colour)
+    void WritePng(const std::string& name, int size, juce::Colour colour, int height = 0)
     {
-        juce::Image image(juce::Image::ARGB, size, size, true);
+        juce::Image image(juce::Image::ARGB, size, height > 0 ? height : size, true);
         image.clear(image.getBounds(), colour);
         juce::File file((mResources / "gui" / name).string());
         file.deleteFile();
@@ -109,7 +109,7 @@ TEST_P(HoverableSliderHits, OnlyTheCircleTakesClicks)
 // A 50 x 50 knob: the circle has radius 25, or 25 x 0.8 = 20 at 0.64.
 INSTANTIATE_TEST_SUITE_P(Cases, HoverableSliderHits,
                          ::testing::Values(HitCase{"", 1.0f, 1, 1, false}, HitCase{"", 1.0f, 25, 25, true},
-                                           HitCase{"", 1.0f, 25, 2, true},
+                                           HitCase{"", 1.0f, 25, 2, true}, HitCase{"", 1.0f, 25, 0, false},
                                            HitCase{R"(hit-radius="0.64")", 0.64f, 25, 4, false},
                                            HitCase{R"(hit-radius="0.64")", 0.64f, 25, 6, true},
                                            HitCase{R"(hit-radius="0")", 1.0f, 25, 2, true},
@@ -117,12 +117,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, HoverableSliderHits,
 
 TEST_F(HoverableSliderTest, AnUnsizedKnobTakesTheLargerFrame)
 {
-    HoverableSlider* knob = BuildKnob(R"(hover-image="gui/hover_.png")");
-    ASSERT_NE(knob, nullptr) << mLastError;
-    knob->setSize(0, 0);
-    knob->SizeFromImage(HoverableSlider::kImage);
-    EXPECT_EQ(knob->getWidth(), 50);
-    EXPECT_EQ(knob->getHeight(), 50);
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        WritePng("small_" + std::to_string(frame) + ".png", 30, juce::Colours::blue);
+        WritePng("tall_" + std::to_string(frame) + ".png", 40, juce::Colours::blue, 60);
+    }
+    struct Case
+    {
+        const char* hover;
+        int width;
+        int height;
+    };
+    // Normal frames are 40 x 40; a hover frame as wide as them still wins.
+    const Case cases[] = {{"gui/hover_.png", 50, 50}, {"gui/small_.png", 40, 40}, {"gui/tall_.png", 40, 60}};
+    for (const Case& c : cases)
+    {
+        HoverableSlider* knob = BuildKnob(std::string(R"(hover-image=")") + c.hover + "\"");
+        ASSERT_NE(knob, nullptr) << mLastError;
+        knob->setSize(0, 0);
+        knob->SizeFromImage(HoverableSlider::kImage);
+        EXPECT_EQ(knob->getWidth(), c.width) << c.hover;
+        EXPECT_EQ(knob->getHeight(), c.height) << c.hover;
+    }
 }
 
 TEST_F(HoverableSliderTest, MissingStripsAreRefused)

@@ -164,6 +164,12 @@ TEST_F(XYPadTest, BadElementsAreRefused)
 {
     EXPECT_FALSE(Build(R"(<vocalfilter title="one" x="0" y="0" w="10" h="10" param="80"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos);
+    EXPECT_FALSE(
+        Build(R"(<smartcomponent title="area" x="0" y="0" w="100" h="100">)"
+              R"(<xyparameterpin title="pin" x="0" y="0" w="20" h="20" param="82"/></smartcomponent>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("xyparameterpin pin needs 2 parameters (x, y), has 1"),
+              std::string::npos)
+        << mBuilder->GetLastError();
     // A "time-ms" that is not a whole number, even one that starts with
     // digits, fails the element.
     for (const char* time : {"soon", "20ms", "1.5", ""})
