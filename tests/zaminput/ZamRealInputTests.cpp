@@ -2824,6 +2824,16 @@ const SRow kRows[] = {
      EExpect::kTooltip,
      nullptr,
      "ADD DESTINATION: "},
+    {"APageTabShowsItsTooltip",
+     {{EAct::kHover, "Page_Mod_Tab"}},
+     EExpect::kTooltip,
+     nullptr,
+     "MODULATION: performance controls and the modulation matrix"},
+    {"APanelsCloseButtonShowsItsTooltip",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kHover, "History_Close"}},
+     EExpect::kTooltip,
+     nullptr,
+     "CLOSE: close the edit history"},
     // A macro's selector opens no menu (a click edits the macro), and shows
     // no menu's arrow.
     {"AMacroSelectorShowsNoMenuArrow",
