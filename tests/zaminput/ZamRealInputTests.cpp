@@ -2828,7 +2828,7 @@ const SRow kRows[] = {
      {{EAct::kHover, "Page_Mod_Tab"}},
      EExpect::kTooltip,
      nullptr,
-     "MODULATION: performance controls and the modulation matrix"},
+     "MODULATION: controls and the matrix"},
     {"APanelsCloseButtonShowsItsTooltip",
      {{EAct::kClick, "ShowHistory"}, {EAct::kHover, "History_Close"}},
      EExpect::kTooltip,
