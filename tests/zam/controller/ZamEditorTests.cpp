@@ -5,6 +5,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
+#include "wrapperlib/src/gui/JucedEditorContent.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -25,11 +26,13 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/UndoClockAhead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -460,6 +463,104 @@ TEST_F(ZamEditor, OrdinaryHostsGetNoStateRefresh)
     EXPECT_FALSE(mController->HasNKSColorUpdaterTimer());
     EXPECT_FALSE(mController->GetUIBuilder(0)->HasHostNksCallbacks());
     view->release();
+}
+
+// The content embedded in a host window on the display: the height it may
+// take is what is left of the display below its top, never less than the
+// fitted minimum in an ordinary host; an NKS host keeps a margin below it
+// and has no minimum. A fitted content asks for no further optimising.
+TEST_F(ZamEditor, TheContentIsFittedToTheDisplayBelowIt)
+{
+    // A bare X server lacks the window manager's atoms the toolkit sets.
+    Testing::IgnoreXErrors();
+    AEffect effect{};
+    effect.flags = effFlagsHasEditor;
+    NKSHostNotifier nks;
+    nks.setEffect(&effect, &ZamNksHost);
+    for (const bool nksHost : {false, true})
+    {
+        SCOPED_TRACE(nksHost ? "NKS host" : "ordinary host");
+        mController->SetNKSHostNotifier(nksHost ? &nks : nullptr);
+        IPlugView* view = mController->createView("editor");
+        ASSERT_NE(view, nullptr);
+        std::unique_ptr<juce::Component> host;
+        void* handle = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                host = std::make_unique<juce::Component>("Host Window");
+                host->setBounds(0, 0, 1300, 900);
+                host->addToDesktop(0);
+                host->setVisible(true);
+                handle = host->getWindowHandle();
+            });
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(view->attached(handle, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+        auto* comp = mController->GetViewComp();
+        ASSERT_NE(comp, nullptr);
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        const auto* content = comp->GetEditorContent();
+                        showing = content != nullptr && content->isShowing();
+                    });
+                return showing;
+            }));
+        OnMessageThread(
+            [&]
+            {
+                const auto* content = comp->GetEditorContent();
+                ASSERT_NE(content, nullptr);
+                const juce::Point<int> top = content->getScreenPosition();
+                const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(top);
+                ASSERT_NE(display, nullptr);
+                const int below = display->userArea.getBottom() - top.y;
+                const float scale =
+                    comp->GetRenderContext() != nullptr ? comp->GetRenderContext()->scale : 1.0f;
+                const int minimum = static_cast<int>(1150 * scale);
+                if (nksHost)
+                    EXPECT_EQ(comp->GetAvailableHeight(), below - 13);
+                else
+                {
+                    ASSERT_LT(below, minimum) << "the test's display is 1080 pixels high";
+                    EXPECT_EQ(comp->GetAvailableHeight(), minimum);
+                }
+                comp->RequestFitHeight();
+                comp->UpdateSize();
+                const int target = std::min(comp->GetAvailableHeight(), comp->GetDesignHeight());
+                EXPECT_EQ(comp->getHeight(), target);
+                EXPECT_FALSE(comp->GetCanOptimizeSize()) << "the content already has its fitted height";
+                if (!nksHost)
+                {
+                    // Made smaller by hand, it stays so until asked again.
+                    comp->setSize(comp->getWidth(), target - 100);
+                    comp->UpdateSize();
+                    EXPECT_EQ(comp->getHeight(), target - 100);
+                    EXPECT_TRUE(comp->GetCanOptimizeSize());
+                    // The fit comes after the check that tells whether
+                    // one could help: the next check says it is done.
+                    comp->RequestFitHeight();
+                    comp->UpdateSize();
+                    EXPECT_EQ(comp->getHeight(), target);
+                    comp->UpdateSize();
+                    EXPECT_FALSE(comp->GetCanOptimizeSize());
+                }
+            });
+        view->removed();
+        view->release();
+        // The next GUI is built for the next host.
+        OnMessageThread(
+            [&]
+            {
+                host.reset();
+                mController->ReleaseGui();
+            });
+    }
+    mController->SetNKSHostNotifier(nullptr);
 }
 
 // Counts the host notifications asking to read the latency again.
