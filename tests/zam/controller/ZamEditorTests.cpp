@@ -56,6 +56,28 @@ constexpr int kPictureTolerance = 12;
 class ZamEditor : public ZamControllerFixture
 {
 protected:
+    // The view embedded in a host window on the display, as a host shows it;
+    // the window, to be closed on the message thread after the view.
+    std::unique_ptr<juce::Component> AttachToHostWindow(IPlugView& view)
+    {
+        // A bare X server lacks the window manager's atoms the toolkit sets.
+        Testing::IgnoreXErrors();
+        std::unique_ptr<juce::Component> host;
+        void* handle = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                host = std::make_unique<juce::Component>("Host Window");
+                host->setBounds(0, 0, 1300, 900);
+                host->addToDesktop(0);
+                host->setVisible(true);
+                handle = host->getWindowHandle();
+            });
+        EXPECT_NE(handle, nullptr);
+        EXPECT_EQ(view.attached(handle, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+        return host;
+    }
+
     juce::Image PaintGui()
     {
         juce::Image image;
@@ -471,8 +493,6 @@ TEST_F(ZamEditor, OrdinaryHostsGetNoStateRefresh)
 // and has no minimum. A fitted content asks for no further optimising.
 TEST_F(ZamEditor, TheContentIsFittedToTheDisplayBelowIt)
 {
-    // A bare X server lacks the window manager's atoms the toolkit sets.
-    Testing::IgnoreXErrors();
     AEffect effect{};
     effect.flags = effFlagsHasEditor;
     NKSHostNotifier nks;
@@ -483,19 +503,7 @@ TEST_F(ZamEditor, TheContentIsFittedToTheDisplayBelowIt)
         mController->SetNKSHostNotifier(nksHost ? &nks : nullptr);
         IPlugView* view = mController->createView("editor");
         ASSERT_NE(view, nullptr);
-        std::unique_ptr<juce::Component> host;
-        void* handle = nullptr;
-        OnMessageThread(
-            [&]
-            {
-                host = std::make_unique<juce::Component>("Host Window");
-                host->setBounds(0, 0, 1300, 900);
-                host->addToDesktop(0);
-                host->setVisible(true);
-                handle = host->getWindowHandle();
-            });
-        ASSERT_NE(handle, nullptr);
-        ASSERT_EQ(view->attached(handle, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+        std::unique_ptr<juce::Component> host = AttachToHostWindow(*view);
         auto* comp = mController->GetViewComp();
         ASSERT_NE(comp, nullptr);
         EXPECT_TRUE(Testing::WaitUntil(
@@ -561,6 +569,70 @@ TEST_F(ZamEditor, TheContentIsFittedToTheDisplayBelowIt)
             });
     }
     mController->SetNKSHostNotifier(nullptr);
+}
+
+// The editor's own keys: ctrl+F is the search field's, Escape the GUI's and
+// ctrl with plus or minus the zoom's, each only with exactly its modifiers
+// (plus also with shift, which types it on many keyboards); any other key
+// passes to the host.
+TEST_F(ZamEditor, TheSearchAndEscapeKeysAreTakenOnlyWithTheirOwnModifiers)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<juce::Component> host = AttachToHostWindow(*view);
+    const struct
+    {
+        const char* label;
+        juce::KeyPress key;
+        bool taken;
+    } cases[] = {
+        {"ctrl+f", juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'), true},
+        {"ctrl+F", juce::KeyPress('F', juce::ModifierKeys::ctrlModifier, 'F'), true},
+        {"ctrl+shift+f",
+         juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'F'),
+         false},
+        {"ctrl+alt+f",
+         juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 'f'), false},
+        {"f", juce::KeyPress('f', juce::ModifierKeys(), 'f'), false},
+        {"Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys(), 27), true},
+        {"Escape without a character", juce::KeyPress(juce::KeyPress::escapeKey), true},
+        {"shift+Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 27),
+         false},
+        {"ctrl+Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 27),
+         false},
+        {"ctrl+minus", juce::KeyPress('-', juce::ModifierKeys::ctrlModifier, '-'), true},
+        {"ctrl+shift+minus",
+         juce::KeyPress('-', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, '_'),
+         false},
+        {"ctrl+alt+minus",
+         juce::KeyPress('-', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, '-'), false},
+        {"ctrl+plus", juce::KeyPress('+', juce::ModifierKeys::ctrlModifier, '+'), true},
+        {"ctrl+shift+plus",
+         juce::KeyPress('+', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, '+'),
+         true},
+        {"ctrl+alt+plus",
+         juce::KeyPress('+', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, '+'), false},
+        {"ctrl+shift+alt+plus",
+         juce::KeyPress('+',
+                        juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier |
+                            juce::ModifierKeys::altModifier,
+                        '+'),
+         false},
+        {"plus", juce::KeyPress('+', juce::ModifierKeys(), '+'), false},
+    };
+    OnMessageThread(
+        [&]
+        {
+            auto* comp = mController->GetViewComp();
+            ASSERT_NE(comp, nullptr);
+            auto* content = comp->GetEditorContent();
+            ASSERT_NE(content, nullptr);
+            for (const auto& c : cases)
+                EXPECT_EQ(content->keyPressed(c.key), c.taken) << c.label;
+        });
+    view->removed();
+    view->release();
+    OnMessageThread([&] { host.reset(); });
 }
 
 // Counts the host notifications asking to read the latency again.
