@@ -333,6 +333,39 @@ TEST_F(CableManagerTest, AnUnconnectedInputWithABypassOffersIt)
     mTable.log.clear();
     manager->OnInputMenuResult(0, CableManager::kBypassItem);
     EXPECT_EQ(mTable.log, (GestureLog{"set 300 1.000"}));
+    mBuilder->Change(300, 0.5f); // plugged into LFO
+    EXPECT_EQ(DescribeMenu(manager->BuildInputMenu(0)),
+              (std::vector<std::string>{"# In300", "--", "2 Remove Connection"}))
+        << "plugged: no bypass to offer";
+}
+
+// A display order may name as many choices as its limit: the inputs' items
+// for an input sub-menu, the inputs for an output one. A sub-menu without a
+// display order is skipped, as one without a title is.
+TEST_F(CableManagerTest, DisplayOrdersAsLongAsTheirLimitBuild)
+{
+    const struct
+    {
+        const char* menus;
+        std::size_t inputMenus;
+        std::size_t outputMenus;
+    } cases[] = {
+        {R"(<input-submenu title="t" display-order="0_1_1"/>)", 1, 0},
+        {R"(<output-submenu title="t" display-order="2_1"/>)", 0, 1},
+        {R"(<input-submenu title="t"/><output-submenu title="u"/>)", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        CableManager* manager = BuildManager(false, c.menus, false);
+        ASSERT_NE(manager, nullptr) << c.menus << ": " << mBuilder->GetLastError();
+        EXPECT_EQ(manager->GetInputSubMenus().size(), c.inputMenus) << c.menus;
+        EXPECT_EQ(manager->GetOutputSubMenus().size(), c.outputMenus) << c.menus;
+    }
 }
 
 TEST_F(CableManagerTest, MalformedDisplayOrdersStopTheBuild)
