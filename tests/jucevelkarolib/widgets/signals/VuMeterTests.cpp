@@ -81,6 +81,7 @@ TEST_F(MeterTest, PeakHoldsThenFallsOntoTheLevel)
     mBuilder->Change(2, 0.0f);
     // A fall is smoothed: each step takes a fifth of the way to the target.
     const float fallen = meter->GetLevel();
+    EXPECT_NEAR(fallen, 0.8f, 1e-6f) << "the change's own step";
     meter->Update();
     EXPECT_NEAR(meter->GetLevel(), 0.8f * fallen, 1e-6f);
     for (int step = 0; step < 6; ++step)
