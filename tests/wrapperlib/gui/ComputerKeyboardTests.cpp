@@ -91,6 +91,43 @@ TEST_F(ComputerKeyboardTest, AKeyNoLongerDownOrALostFocusEndsItsNote)
         });
 }
 
+// A letter typed with a modifier is a shortcut, never a note; and while a
+// modifier is held, the release paths leave a sounding note alone.
+TEST_F(ComputerKeyboardTest, AHeldModifierPlaysNoNoteAndEndsNone)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+            const struct
+            {
+                const char* name;
+                int flag;
+            } modifiers[] = {{"shift", juce::ModifierKeys::shiftModifier},
+                             {"ctrl", juce::ModifierKeys::ctrlModifier},
+                             {"alt", juce::ModifierKeys::altModifier},
+                             {"command", juce::ModifierKeys::commandModifier}};
+            ASSERT_TRUE(keyboard.KeyPressed(Key('a')));
+            for (const auto& m : modifiers)
+            {
+                juce::ModifierKeys::currentModifiers = juce::ModifierKeys(m.flag);
+                EXPECT_FALSE(keyboard.KeyPressed(Key('s'))) << m.name;
+                EXPECT_FALSE(keyboard.KeyPressed(Key('s'), Platform::VirtualKeyCodeOfUsLetter('s')))
+                    << m.name;
+                EXPECT_EQ(Note(50), 0.0f) << m.name;
+                EXPECT_FALSE(keyboard.KeyPressed(Key('x'))) << m.name;
+                EXPECT_EQ(keyboard.GetOctave(), 0) << m.name;
+                keyboard.ReleaseAll();
+                keyboard.ReleaseKeysNotDown();
+                EXPECT_TRUE(keyboard.IsHeld('a')) << m.name;
+            }
+            juce::ModifierKeys::currentModifiers = before;
+            keyboard.ReleaseAll();
+            EXPECT_FALSE(keyboard.IsHeld('a'));
+        });
+}
+
 // A popup or another window taking the focus takes the key releases with
 // it: the note would sound on. A focus moving inside the editor keeps it.
 TEST_F(ComputerKeyboardTest, AFocusLeavingTheEditorEndsHeldNotesAndOneInsideKeepsThem)

@@ -5,6 +5,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/gui/JucedBaseView.h"
+#include "wrapperlib/src/gui/JucedEditorContent.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -25,11 +26,13 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/UndoClockAhead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -53,6 +56,28 @@ constexpr int kPictureTolerance = 12;
 class ZamEditor : public ZamControllerFixture
 {
 protected:
+    // The view embedded in a host window on the display, as a host shows it;
+    // the window, to be closed on the message thread after the view.
+    std::unique_ptr<juce::Component> AttachToHostWindow(IPlugView& view)
+    {
+        // A bare X server lacks the window manager's atoms the toolkit sets.
+        Testing::IgnoreXErrors();
+        std::unique_ptr<juce::Component> host;
+        void* handle = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                host = std::make_unique<juce::Component>("Host Window");
+                host->setBounds(0, 0, 1300, 900);
+                host->addToDesktop(0);
+                host->setVisible(true);
+                handle = host->getWindowHandle();
+            });
+        EXPECT_NE(handle, nullptr);
+        EXPECT_EQ(view.attached(handle, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+        return host;
+    }
+
     juce::Image PaintGui()
     {
         juce::Image image;
@@ -460,6 +485,154 @@ TEST_F(ZamEditor, OrdinaryHostsGetNoStateRefresh)
     EXPECT_FALSE(mController->HasNKSColorUpdaterTimer());
     EXPECT_FALSE(mController->GetUIBuilder(0)->HasHostNksCallbacks());
     view->release();
+}
+
+// The content embedded in a host window on the display: the height it may
+// take is what is left of the display below its top, never less than the
+// fitted minimum in an ordinary host; an NKS host keeps a margin below it
+// and has no minimum. A fitted content asks for no further optimising.
+TEST_F(ZamEditor, TheContentIsFittedToTheDisplayBelowIt)
+{
+    AEffect effect{};
+    effect.flags = effFlagsHasEditor;
+    NKSHostNotifier nks;
+    nks.setEffect(&effect, &ZamNksHost);
+    for (const bool nksHost : {false, true})
+    {
+        SCOPED_TRACE(nksHost ? "NKS host" : "ordinary host");
+        mController->SetNKSHostNotifier(nksHost ? &nks : nullptr);
+        IPlugView* view = mController->createView("editor");
+        ASSERT_NE(view, nullptr);
+        std::unique_ptr<juce::Component> host = AttachToHostWindow(*view);
+        auto* comp = mController->GetViewComp();
+        ASSERT_NE(comp, nullptr);
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        const auto* content = comp->GetEditorContent();
+                        showing = content != nullptr && content->isShowing();
+                    });
+                return showing;
+            }));
+        OnMessageThread(
+            [&]
+            {
+                const auto* content = comp->GetEditorContent();
+                ASSERT_NE(content, nullptr);
+                const juce::Point<int> top = content->getScreenPosition();
+                const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(top);
+                ASSERT_NE(display, nullptr);
+                const int below = display->userArea.getBottom() - top.y;
+                const float scale =
+                    comp->GetRenderContext() != nullptr ? comp->GetRenderContext()->scale : 1.0f;
+                const int minimum = static_cast<int>(1150 * scale);
+                if (nksHost)
+                    EXPECT_EQ(comp->GetAvailableHeight(), below - 13);
+                else
+                {
+                    ASSERT_LT(below, minimum) << "the test's display is 1080 pixels high";
+                    EXPECT_EQ(comp->GetAvailableHeight(), minimum);
+                }
+                comp->RequestFitHeight();
+                comp->UpdateSize();
+                const int target = std::min(comp->GetAvailableHeight(), comp->GetDesignHeight());
+                EXPECT_EQ(comp->getHeight(), target);
+                EXPECT_FALSE(comp->GetCanOptimizeSize()) << "the content already has its fitted height";
+                if (!nksHost)
+                {
+                    // Made smaller by hand, it stays so until asked again.
+                    comp->setSize(comp->getWidth(), target - 100);
+                    comp->UpdateSize();
+                    EXPECT_EQ(comp->getHeight(), target - 100);
+                    EXPECT_TRUE(comp->GetCanOptimizeSize());
+                    // The fit comes after the check that tells whether
+                    // one could help: the next check says it is done.
+                    comp->RequestFitHeight();
+                    comp->UpdateSize();
+                    EXPECT_EQ(comp->getHeight(), target);
+                    comp->UpdateSize();
+                    EXPECT_FALSE(comp->GetCanOptimizeSize());
+                }
+            });
+        view->removed();
+        view->release();
+        // The next GUI is built for the next host.
+        OnMessageThread(
+            [&]
+            {
+                host.reset();
+                mController->ReleaseGui();
+            });
+    }
+    mController->SetNKSHostNotifier(nullptr);
+}
+
+// The editor's own keys: ctrl+F is the search field's, Escape the GUI's and
+// ctrl with plus or minus the zoom's, each only with exactly its modifiers
+// (plus also with shift, which types it on many keyboards); any other key
+// passes to the host.
+TEST_F(ZamEditor, TheSearchAndEscapeKeysAreTakenOnlyWithTheirOwnModifiers)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<juce::Component> host = AttachToHostWindow(*view);
+    const struct
+    {
+        const char* label;
+        juce::KeyPress key;
+        bool taken;
+    } cases[] = {
+        {"ctrl+f", juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'), true},
+        {"ctrl+F", juce::KeyPress('F', juce::ModifierKeys::ctrlModifier, 'F'), true},
+        {"ctrl+shift+f",
+         juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'F'),
+         false},
+        {"ctrl+alt+f",
+         juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 'f'), false},
+        {"f", juce::KeyPress('f', juce::ModifierKeys(), 'f'), false},
+        {"Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys(), 27), true},
+        {"Escape without a character", juce::KeyPress(juce::KeyPress::escapeKey), true},
+        {"shift+Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 27),
+         false},
+        {"ctrl+Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 27),
+         false},
+        {"ctrl+minus", juce::KeyPress('-', juce::ModifierKeys::ctrlModifier, '-'), true},
+        {"ctrl+shift+minus",
+         juce::KeyPress('-', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, '_'),
+         false},
+        {"ctrl+alt+minus",
+         juce::KeyPress('-', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, '-'), false},
+        {"ctrl+plus", juce::KeyPress('+', juce::ModifierKeys::ctrlModifier, '+'), true},
+        {"ctrl+shift+plus",
+         juce::KeyPress('+', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, '+'),
+         true},
+        {"ctrl+alt+plus",
+         juce::KeyPress('+', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, '+'), false},
+        {"ctrl+shift+alt+plus",
+         juce::KeyPress('+',
+                        juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier |
+                            juce::ModifierKeys::altModifier,
+                        '+'),
+         false},
+        {"plus", juce::KeyPress('+', juce::ModifierKeys(), '+'), false},
+    };
+    OnMessageThread(
+        [&]
+        {
+            auto* comp = mController->GetViewComp();
+            ASSERT_NE(comp, nullptr);
+            auto* content = comp->GetEditorContent();
+            ASSERT_NE(content, nullptr);
+            for (const auto& c : cases)
+                EXPECT_EQ(content->keyPressed(c.key), c.taken) << c.label;
+        });
+    view->removed();
+    view->release();
+    OnMessageThread([&] { host.reset(); });
 }
 
 // Counts the host notifications asking to read the latency again.

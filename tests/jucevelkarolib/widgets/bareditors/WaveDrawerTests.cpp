@@ -66,6 +66,14 @@ TEST_F(WaveDrawerTest, SlidersSitInTheirColumnsAtTheirValue)
         EXPECT_EQ(drawer->GetColumn(i), columns[i]) << i;
     mBuilder->Change(41, 1.0f);
     EXPECT_EQ(drawer->GetSlider(1)->getBounds(), juce::Rectangle<int>(98, 0, 20, 100)) << "at 1: the top";
+    // Lower sliders lean right, by 1.5 % of their column at 0.
+    mBuilder->Change(43, 1.0f);
+    mBuilder->Change(43, 0.0f);
+    EXPECT_EQ(drawer->GetSlider(3)->getX(), 298) << "294 x 1.015";
+    mBuilder->Change(43, 0.5f);
+    EXPECT_EQ(drawer->GetSlider(3)->getX(), 296) << "294 x 1.0075";
+    EXPECT_EQ(drawer->GetColumn(4), 0) << "past the last slider";
+    EXPECT_EQ(drawer->GetSlider(4), nullptr) << "past the last slider";
     EXPECT_EQ(CorvaneWaveDrawer::FolderOf("gui/drawbars/bar.png"), "gui/drawbars");
     EXPECT_EQ(CorvaneWaveDrawer::FolderOf("bars"), "bars");
 }

@@ -250,6 +250,8 @@ TEST_F(ParamEQTest, ScalesAndLabels)
     EXPECT_EQ(ParamEQ::FrequencyText(12.0), "12");
     EXPECT_EQ(ParamEQ::FrequencyText(130.105), "130.1");
     EXPECT_EQ(ParamEQ::FrequencyText(1686.0), "1.6K");
+    EXPECT_EQ(ParamEQ::FrequencyText(1000.0), "1K");
+    EXPECT_EQ(ParamEQ::FrequencyText(999.99), "999.9");
     EXPECT_EQ(ParamEQ::FrequencyText(20000.0), "20K");
     EXPECT_FLOAT_EQ(ParamEQ::GainDb(0.5f), 0.0f);
     EXPECT_FLOAT_EQ(ParamEQ::GainDb(1.0f), 20.0f);
@@ -260,6 +262,28 @@ TEST_F(ParamEQTest, ScalesAndLabels)
         EXPECT_NEAR(ParamEQ::TableValueOf(ParamEQ::TableFrequency(v)), v, 1e-5f) << v;
     EXPECT_FLOAT_EQ(ParamEQ::TableValueOf(5.0f), 0.0f);
     EXPECT_FLOAT_EQ(ParamEQ::TableValueOf(30000.0f), 1.0f);
+}
+
+// A band whose frequency parameter has a range of its own spreads the
+// table's 20 Hz to 20 kHz over that range.
+TEST_F(ParamEQTest, ABandWithItsOwnRangeMapsTheTableOntoIt)
+{
+    const struct
+    {
+        float value;
+        float frequency;
+    } cases[] = {{0.0f, 100.0f}, {0.5f, 190.0f}, {1.0f, 1000.0f}};
+    for (const auto& c : cases)
+    {
+        Restart();
+        WidgetParam& frequency = mTable.parameters[kFirst + Frequency(1)];
+        frequency.mapping.mMin = 100.0f;
+        frequency.mapping.mMax = 1000.0f;
+        frequency.value = c.value;
+        ParamEQ* eq = BuildEq();
+        ASSERT_NE(eq, nullptr);
+        EXPECT_NEAR(eq->BandFrequency(1), c.frequency, 0.01f) << c.value;
+    }
 }
 
 TEST_F(ParamEQTest, BadElementsAreRefused)

@@ -169,6 +169,39 @@ TEST_F(NoteCurveTest, TheNoteTableFollowsTheStoredBend)
     }
 }
 
+// The octave grid: a dotted line every twelve notes of 127 across the
+// width, one pixel on and one off from the top, in the segment colour at
+// half its alpha.
+TEST_F(NoteCurveTest, TheOctaveGridIsDottedEveryTwelveNotes)
+{
+    NoteCurveEditor* editor = BuildEditor();
+    ASSERT_NE(editor, nullptr);
+    juce::Image image(juce::Image::ARGB, 254, 164, true);
+    {
+        juce::Graphics g(image);
+        editor->Paint(g);
+    }
+    const struct
+    {
+        int note;
+        int x;
+    } lines[] = {{12, 24}, {60, 120}, {120, 240}};
+    for (const auto& line : lines)
+    {
+        // 254 x note / 127 lands on a whole pixel, or a hair below it.
+        const int x = image.getPixelAt(line.x, 0).getAlpha() != 0 ? line.x : line.x - 1;
+        SCOPED_TRACE(line.note);
+        for (int y = 0; y < 6; ++y)
+            EXPECT_EQ(image.getPixelAt(x, y).getAlpha() != 0, y % 2 == 0) << y;
+        EXPECT_NEAR(image.getPixelAt(x, 0).getAlpha(), 128, 1);
+        EXPECT_NEAR(image.getPixelAt(x, 0).getRed(), 255, 3);
+        EXPECT_EQ(image.getPixelAt(x, 0).getGreen(), 0);
+        EXPECT_EQ(image.getPixelAt(x + 1, 0).getAlpha(), 0);
+        EXPECT_EQ(image.getPixelAt(x - 1, 0).getAlpha(), 0);
+    }
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "no line at the first C";
+}
+
 TEST_F(NoteCurveTest, ParameterCountsAndNoteGlows)
 {
     EXPECT_FALSE(Build(Element("short", 2129)));

@@ -84,9 +84,22 @@ TEST_F(StatusBarTest, TheBarIsDrawnOverItsBackgroundAndInsideItsCorners)
     ASSERT_TRUE(Build(R"(<progressbar title="p" bg-color="ff000000" fg-color="ffffffff"
                                       x="0" y="0" w="100" h="20"/>
                          <progressbar title="r" bg-color="ff000000" fg-color="ffffffff"
-                                      rounded-corners-size="8" x="0" y="30" w="100" h="20"/>)"))
+                                      rounded-corners-size="8" x="0" y="30" w="100" h="20"/>
+                         <progressbar title="h" bg-color="ff000000" fg-color="ffffffff" full-hide="1"
+                                      x="0" y="60" w="100" h="20"/>
+                         <progressbar title="i" bg-color="ff000000" fg-color="ffffffff" full-hide="1"
+                                      x="0" y="90" w="100" h="20"/>)"))
         << mBuilder->GetLastError();
-    for (const char* name : {"p", "r"})
+    // A bar that hides when idle shows nothing, background included, until
+    // it runs.
+    juce::Image idle(juce::Image::ARGB, 100, 20, true);
+    {
+        juce::Graphics g(idle);
+        Widget<ProgressBar>("i")->Paint(g);
+    }
+    EXPECT_EQ(idle.getPixelAt(25, 10).getAlpha(), 0);
+    EXPECT_EQ(idle.getPixelAt(75, 10).getAlpha(), 0);
+    for (const char* name : {"p", "r", "h"})
     {
         auto* bar = Widget<ProgressBar>(name);
         ASSERT_NE(bar, nullptr) << name;

@@ -54,6 +54,9 @@ TEST_F(RangeSelectorTest, HandlesAreGrabbedAtTheTopAndNeverCross)
     mTable.log.clear();
     Drag(*selector, 30.0f, 50.0f, 11.0f);
     EXPECT_TRUE(mTable.log.empty()) << "11 pixels down grabs nothing";
+    Drag(*selector, 30.0f, 20.0f, 10.0f);
+    EXPECT_FLOAT_EQ(mTable.parameters[80].value, 0.2f) << "10 pixels down still grabs";
+    Drag(*selector, 20.0f, 30.0f);
 
     Drag(*selector, 70.0f, 500.0f);
     EXPECT_FLOAT_EQ(mTable.parameters[81].value, 1.0f);

@@ -230,6 +230,17 @@ TEST_F(MatrixViewsTest, TooFewColumnsOrAMissingPictureAreRefused)
         EXPECT_FALSE(Build(c.element)) << c.element;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
+    // Two columns are the fewest, and enough.
+    for (const char* element :
+         {R"(<matrixline title="a" x="0" y="0" w="40" h="10" param="90" nb-column="2"/>)",
+          R"(<matrixhighlight title="b" x="0" y="0" w="40" h="10" columns="2"/>)"})
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        EXPECT_TRUE(Build(element)) << element << ": " << mBuilder->GetLastError();
+    }
 }
 
 } // namespace

@@ -77,8 +77,14 @@ TEST_F(MeterTest, PeakHoldsThenFallsOntoTheLevel)
     meter->stopTimer();
     mBuilder->Change(2, 1.0f);
     EXPECT_FLOAT_EQ(meter->GetPeak(), 1.0f);
+    EXPECT_FLOAT_EQ(meter->GetLevel(), 1.0f) << "a rise is followed at once";
     mBuilder->Change(2, 0.0f);
-    for (int step = 0; step < 7; ++step)
+    // A fall is smoothed: each step takes a fifth of the way to the target.
+    const float fallen = meter->GetLevel();
+    EXPECT_NEAR(fallen, 0.8f, 1e-6f) << "the change's own step";
+    meter->Update();
+    EXPECT_NEAR(meter->GetLevel(), 0.8f * fallen, 1e-6f);
+    for (int step = 0; step < 6; ++step)
         meter->Update();
     EXPECT_FLOAT_EQ(meter->GetPeak(), 1.0f) << "still holding";
     for (int step = 0; step < 40; ++step)

@@ -198,6 +198,9 @@ TEST_F(ZoomableTest, ZoomButtonsNeverNarrowerThanTheView)
     zoomable->ComponentClicked(zoomable, MouseAt(*zoomable, 0, 0));
     EXPECT_EQ(zoomable->GetAttachedComponent()->getWidth(), 200) << "other senders are ignored";
 
+    zoomable->ComponentClicked(in, MouseAt(*in, 0, 0));
+    zoomable->mouseDoubleClick(MouseAt(*zoomable, 0, 0, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_EQ(zoomable->GetAttachedComponent()->getWidth(), 220) << "a plain double click keeps the zoom";
     zoomable->mouseDoubleClick(MouseAt(*zoomable, 0, 0, kCommand, 2));
     EXPECT_EQ(zoomable->GetAttachedComponent()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
 }

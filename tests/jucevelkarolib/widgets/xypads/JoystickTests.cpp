@@ -63,6 +63,29 @@ TEST_F(JoystickTest, FramesFollowBothValuesPlainAndRotated)
     // Scaled into the diamond, 0.32 to the right of the centre stays in the
     // middle cell; unscaled it would reach the top right one.
     EXPECT_EQ(rotated->ComputeFrameIndex(0.82f, 0.5f), 5);
+
+    // Turned by an eighth of a turn and scaled by the square root of two: a
+    // move along one screen axis moves both values by the same amount.
+    const struct
+    {
+        float dx;
+        float dy;
+        float x;
+        float y;
+    } moves[] = {{1.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f, -1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    for (const auto& m : moves)
+    {
+        float x = m.dx;
+        float y = m.dy;
+        rotated->TransformOffset(x, y);
+        EXPECT_NEAR(x, m.x, 1e-4f) << m.dx << ", " << m.dy;
+        EXPECT_NEAR(y, m.y, 1e-4f) << m.dx << ", " << m.dy;
+        x = m.dx;
+        y = m.dy;
+        pad->TransformOffset(x, y);
+        EXPECT_EQ(x, m.dx) << "plain";
+        EXPECT_EQ(y, -m.dy) << "plain: the screen's y runs down";
+    }
 }
 
 TEST_F(JoystickTest, DragsMoveBothValuesInOneGestureAndADoubleClickCentres)
