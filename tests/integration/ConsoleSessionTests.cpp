@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,41 +27,14 @@ namespace Velkaro::IntegrationTests
 namespace
 {
 
-// The console's reply to a line in the host's report ("console "<line>"
-// reply "<reply>"", both escaped), unescaped; empty, and a failure, when
-// the report holds no reply to it.
+// The console's reply to a line in the host's report; empty, and a failure,
+// when the report holds no reply to it.
 std::string ReplyTo(const std::string& report, const std::string& line)
 {
-    const auto escaped = [](const std::string& text)
-    {
-        std::string out;
-        for (const char c : text)
-        {
-            if (c == '\\' || c == '"')
-                out += '\\';
-            out += c == '\n' ? std::string("\\n") : std::string(1, c);
-        }
-        return out;
-    };
-    const std::string head = "console \"" + escaped(line) + "\" reply \"";
-    const std::size_t at = report.find(head);
-    if (at == std::string::npos)
-    {
+    const std::optional<std::string> reply = ConsoleReply(report, line);
+    if (!reply)
         ADD_FAILURE() << "no reply to " << line << " in\n" << report;
-        return {};
-    }
-    std::string reply;
-    for (std::size_t i = at + head.size(); i < report.size() && report[i] != '"'; ++i)
-    {
-        if (report[i] == '\\' && i + 1 < report.size())
-        {
-            ++i;
-            reply += report[i] == 'n' ? '\n' : report[i];
-        }
-        else
-            reply += report[i];
-    }
-    return reply;
+    return reply.value_or(std::string());
 }
 
 struct STyped
@@ -177,17 +152,87 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
         std::string mLine;
         std::string mReply;
     } loads[] = {
-        {"load Init Basics", "Loaded " + (factory / "Basics/Init").string()},
+        {"load \"Sub Bass 999\" Many", ""},
+        // Sub Bass closes the filter that Init leaves open.
+        {"get GlobalParams_FilterFreq", "GlobalParams_FilterFreq: "},
         {"load1 \"Saw Bass\"", "Error: failed to load preset"},
-        {"load \"Sub Bass 999\" Many", "Loaded " + (user / "Sub Bass 999").string()},
+        {"load Init Basics", ""},
     };
+    const std::filesystem::path state = scratch / "held.vstpreset";
     std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
     for (const auto& load : loads)
         args.insert(args.end(), {"--console", load.mLine});
+    args.insert(args.end(), {"--save-state", state.string()});
     const SHostRun run = RunHost(scratch, args);
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& load : loads)
-        EXPECT_EQ(ReplyTo(run.mStdout, load.mLine), load.mReply) << load.mLine;
+    {
+        const std::string reply = ReplyTo(run.mStdout, load.mLine);
+        // A read answers its value after the name.
+        EXPECT_EQ(load.mLine.rfind("get", 0) == 0 ? reply.substr(0, load.mReply.size()) : reply, load.mReply)
+            << load.mLine;
+    }
+    EXPECT_NEAR(NormalisedIn(ReplyTo(run.mStdout, "get GlobalParams_FilterFreq"), "GlobalParams_FilterFreq"),
+                0.4395, 1e-4)
+        << "the user's preset plays after its load";
+    EXPECT_TRUE(StateHoldsPreset(ReadWholeFile(state), "Init", "Basics")) << "Init plays after its load";
+}
+
+// Every reply of a load, in the main slot and in a part, word for word: a
+// load that loaded answers nothing, and the preset it named plays.
+TEST(ConsoleSession, EachLoadRepliesInItsOwnWords)
+{
+    CScratchFolder scratch;
+    const std::filesystem::path factory =
+        std::filesystem::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
+    const std::filesystem::path twin = scratch / ".local/share/Velkaro/Presets/Tavorin/User/Twins/Saw Bass";
+    std::filesystem::create_directories(twin.parent_path());
+    std::filesystem::copy_file(factory / "Basses/Saw Bass", twin);
+    const struct
+    {
+        const char* mWhat;
+        std::string mLine;
+        std::string mReply;
+    } loads[] = {
+        {"a load by name, bank and instrument", "load \"Sub Bass\" Basses Tavorin", ""},
+        {"what the load set", "get GlobalParams_FilterFreq", "GlobalParams_FilterFreq: "},
+        {"a name in two banks", "load \"Saw Bass\"", "Error: ambiguous preset. Could be:\n"},
+        {"a name of no preset", "load Nowhere", "Error: preset not found."},
+        {"a bank of no preset", "load Init Nowhere", "Error: unknown bank Nowhere"},
+        {"no such instrument", "load Init Basics Nowhere", "Error: unknown instrument Nowhere"},
+        {"a single preset into a part", "load1 \"Sub Bass\"", "Error: failed to load preset"},
+        {"an empty name empties a part", "load2 \"\"", ""},
+        {"too many words", "load2 a b c d",
+         "Error: incorrect number of arguments in command 'load2'.\nusage: load2 preset [bank] [instrument]"},
+        {"a bank tells the two apart", "load \"Saw Bass\" Basses", ""},
+    };
+    const std::filesystem::path state = scratch / "held.vstpreset";
+    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const auto& load : loads)
+        args.insert(args.end(), {"--console", load.mLine});
+    args.insert(args.end(), {"--save-state", state.string()});
+    const SHostRun run = RunHost(scratch, args);
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(std::string(load.mWhat) + ": " + load.mLine);
+        const std::string reply = ReplyTo(run.mStdout, load.mLine);
+        if (load.mLine.rfind("get", 0) == 0 || load.mReply.back() == '\n')
+            EXPECT_EQ(reply.substr(0, load.mReply.size()), load.mReply) << reply;
+        else
+            EXPECT_EQ(reply, load.mReply);
+    }
+    EXPECT_NEAR(NormalisedIn(ReplyTo(run.mStdout, "get GlobalParams_FilterFreq"), "GlobalParams_FilterFreq"),
+                0.4395, 1e-4)
+        << "Sub Bass plays after its load";
+    const std::string ambiguous = ReplyTo(run.mStdout, "load \"Saw Bass\"");
+    for (const std::filesystem::path& path : {factory / "Basses/Saw Bass", twin})
+        EXPECT_NE(("\n" + ambiguous + "\n").find("\n" + path.string() + "\n"), std::string::npos)
+            << path << " in\n"
+            << ambiguous;
+    EXPECT_EQ(std::count(ambiguous.begin(), ambiguous.end(), '\n'), 2) << ambiguous;
+    EXPECT_TRUE(StateHoldsPreset(ReadWholeFile(state), "Saw Bass", "Basses"))
+        << "Saw Bass plays after its load";
 }
 
 // A part plays the instrument a multi preset gives it; this instrument's
@@ -229,7 +274,7 @@ TEST(ConsoleSession, AnInstrumentsPresetLoadedIntoAPartIsRefusedAndChangesNothin
         ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
         if (!c.mMain.empty())
         {
-            EXPECT_EQ(ReplyTo(run.mStdout, c.mMain).rfind("Loaded ", 0), 0u);
+            EXPECT_EQ(ReplyTo(run.mStdout, c.mMain), "");
         }
         for (const std::string& part : parts)
             EXPECT_EQ(ReplyTo(run.mStdout, part), "Error: failed to load preset") << part;

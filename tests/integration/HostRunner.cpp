@@ -345,4 +345,39 @@ std::string ValueAfter(const std::string& report, const std::string& linePrefix,
             return word;
     return {};
 }
+
+std::optional<std::string> ConsoleReply(const std::string& report, const std::string& line)
+{
+    std::string escaped;
+    for (const char c : line)
+    {
+        if (c == '\\' || c == '"')
+            escaped += '\\';
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    const std::string head = "console \"" + escaped + "\" reply \"";
+    const std::size_t at = report.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::string reply;
+    for (std::size_t i = at + head.size(); i < report.size() && report[i] != '"'; ++i)
+    {
+        if (report[i] == '\\' && i + 1 < report.size())
+        {
+            ++i;
+            reply += report[i] == 'n' ? '\n' : report[i];
+        }
+        else
+            reply += report[i];
+    }
+    return reply;
+}
+
+bool StateHoldsPreset(const std::string& state, const std::string& name, const std::string& bank)
+{
+    // The preset's name and bank lead the archive, each after its length.
+    const std::string held = "serialization::archive 10 0 7 0 7 " + std::to_string(name.size()) + " " + name +
+                             " " + std::to_string(bank.size()) + " " + bank + " ";
+    return state.find(held) != std::string::npos;
+}
 } // namespace Velkaro::IntegrationTests

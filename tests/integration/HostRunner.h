@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,4 +69,13 @@ std::string ValueAfter(const std::string& report, const std::string& linePrefix,
 
 // All report lines starting with prefix.
 std::vector<std::string> LinesStartingWith(const std::string& report, const std::string& prefix);
+
+// The console's reply to a line in the host's report ("console "<line>"
+// reply "<reply>"", both escaped), unescaped; nullopt when the report holds
+// no reply to it.
+std::optional<std::string> ConsoleReply(const std::string& report, const std::string& line);
+
+// Whether a saved state (an archive the host wrote with --save-state) names
+// this preset of this bank as the one the instance holds.
+bool StateHoldsPreset(const std::string& state, const std::string& name, const std::string& bank);
 } // namespace Velkaro::IntegrationTests

@@ -202,22 +202,24 @@ TEST(ProductBundle, AConsoleHeldByAnotherInstanceIsRefusedNamingIt)
 }
 
 // The console takes a parameter by the name the editor shows, as by its id,
-// and a load that loaded says which preset it loaded.
-TEST(ProductBundle, ConsoleTakesShownNamesAndSaysWhatItLoaded)
+// and loads a preset by its name without a word.
+TEST(ProductBundle, ConsoleTakesShownNamesAndLoadsByName)
 {
     CScratchFolder scratch;
-    const SHostRun run = RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console",
-                                           "set \"Master Volume\" -6", "--console", "get MasterVolume",
-                                           "--console", "load \"Saw Bass\" Basses", "--out", "named.wav"});
+    const SHostRun run =
+        RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "set \"Master Volume\" -6",
+                          "--console", "get MasterVolume", "--console", "load \"Saw Bass\" Basses",
+                          "--save-state", "held.vstpreset", "--out", "named.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     // The console's first look at the names writes its notice to the same
     // output, ahead of the host's line: the replies are looked for as text.
     for (const char* reply :
          {"console \"set \\\"Master Volume\\\" -6\" reply \"\\\"Master Volume\\\" -> -6.000000",
           "console \"get MasterVolume\" reply \"MasterVolume: -6.000000",
-          "console \"load \\\"Saw Bass\\\" Basses\" reply \"Loaded "})
+          "console \"load \\\"Saw Bass\\\" Basses\" reply \"\"\n"})
         EXPECT_NE(run.mStdout.find(reply), std::string::npos) << reply << "\n" << run.mStdout;
-    EXPECT_NE(run.mStdout.find("/Factory/Basses/Saw Bass\"\n"), std::string::npos) << run.mStdout;
+    EXPECT_TRUE(StateHoldsPreset(ReadWholeFile(scratch / "held.vstpreset"), "Saw Bass", "Basses"))
+        << "the preset named plays";
 }
 
 // The test host is the standalone host the console needs: the MIDI commands

@@ -153,7 +153,7 @@ TEST_P(ProductMappingCondition, AMacroDrivesTheDestinationItsConditionChooses)
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
     ASSERT_EQ(replies.size(), 2u) << run.mStdout;
-    EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << run.mStdout;
+    EXPECT_EQ(ConsoleReply(run.mStdout, row.mLoad), "") << run.mStdout;
     for (const SConditionalControl& control : kConditionalControls)
     {
         const char* drives = row.mZoneTwoLoops ? control.mWhileZoneTwoLoops : control.mOtherwise;

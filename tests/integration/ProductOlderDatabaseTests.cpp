@@ -56,14 +56,17 @@ TEST(ProductOlderDatabase, AnOlderPresetDatabaseIsRebuiltAndFindsTheShippedPrese
 
     const SHostRun run =
         RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "load Saw --complete 1",
-                          "--console", "load Stale --complete 1", "--console", "load \"Saw Bass\" Basses"});
+                          "--console", "load Stale --complete 1", "--console", "load \"Saw Bass\" Basses",
+                          "--save-state", (scratch / "held.vstpreset").string()});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_NE(run.mStdout.find("console \"load Saw --complete 1\" reply \"Saw Bass\\nSaw Square Lead\""),
               std::string::npos)
         << run.mStdout;
     EXPECT_NE(run.mStdout.find("console \"load Stale --complete 1\" reply \"\""), std::string::npos)
         << run.mStdout;
-    EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << run.mStdout;
+    EXPECT_EQ(ConsoleReply(run.mStdout, "load \"Saw Bass\" Basses"), "") << run.mStdout;
+    EXPECT_TRUE(StateHoldsPreset(ReadWholeFile(scratch / "held.vstpreset"), "Saw Bass", "Basses"))
+        << "the preset the index found plays";
 
     EXPECT_EQ(Sqlite(database, "PRAGMA user_version;", exitCode), "35\n");
     EXPECT_EQ(Sqlite(database, "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Stale Organ';", exitCode),

@@ -162,7 +162,9 @@ TEST_P(ProductOlderMulti, MacrosDriveTheMainPartsTargetsOnly)
                           "--console", read, "--console", "set Macro1 0.3n Macro2 0.6n Assign1 0.6n",
                           "--console", read, "--save-state", "saved.vstpreset", "--out", "older.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
-    EXPECT_NE(run.mStdout.find("reply \"Loaded " + preset.string() + "\""), std::string::npos) << run.mStdout;
+    EXPECT_EQ(ConsoleReply(run.mStdout, "load \"Older Multi\" Older"), "") << run.mStdout;
+    EXPECT_TRUE(StateHoldsPreset(ReadWholeFile(scratch / "saved.vstpreset"), "Older Multi", "Older"))
+        << "the older preset plays";
     const std::vector<std::string> replies = LinesStartingWith(run.mStdout, "console \"get ");
     ASSERT_EQ(replies.size(), 2u) << run.mStdout;
     EXPECT_NEAR(NormalisedIn(replies[1], "GlobalParams_Vibrato"), 0.3, 1e-6)

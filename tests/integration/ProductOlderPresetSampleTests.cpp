@@ -43,11 +43,13 @@ TEST(ProductOlderPresetSample, AWholePathIntoAGoneBundlePlaysTheInstalledBundles
     fs::create_directories(file.parent_path());
     WriteWholeFile(file, preset);
 
-    const SHostRun run =
-        RunHost(scratch, {"render", bundle.string(), "--console", "load \"Older Saw\" Older", "--notes",
-                          "45:0.1:1.0:100", "--duration", "1.5", "--rate", "48000", "--out", "older.wav"});
+    const SHostRun run = RunHost(scratch, {"render", bundle.string(), "--console", "load \"Older Saw\" Older",
+                                           "--notes", "45:0.1:1.0:100", "--duration", "1.5", "--rate",
+                                           "48000", "--save-state", "held.vstpreset", "--out", "older.wav"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
-    EXPECT_NE(run.mStdout.find("reply \"Loaded " + file.string() + "\""), std::string::npos) << run.mStdout;
+    EXPECT_EQ(ConsoleReply(run.mStdout, "load \"Older Saw\" Older"), "") << run.mStdout;
+    EXPECT_TRUE(StateHoldsPreset(ReadWholeFile(scratch / "held.vstpreset"), "Older Saw", "Older"))
+        << "the older preset plays";
     const SWavFile wav = ReadWavFile(scratch / "older.wav");
     ASSERT_FALSE(wav.mSamples.empty());
     const auto from = static_cast<size_t>(0.4 * wav.mSampleRate);

@@ -697,8 +697,9 @@ TEST_F(ZamPresetMenu, AnExportedPresetPlaysItsUserSampleImportedIntoAFreshHome)
         args.insert(args.end(), {"--out", out});
         const IntegrationTests::SHostRun run = IntegrationTests::RunHost(home, args);
         EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
-        EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << "the preset loads by its name\n"
-                                                                          << run.mStdout << run.mStderr;
+        EXPECT_EQ(IntegrationTests::ConsoleReply(run.mStdout, lines.back()), "")
+            << "the preset loads by its name\n"
+            << run.mStdout << run.mStderr;
         return IntegrationTests::ReadWavFile(home / out);
     };
     const std::string load = "load \"Own Buzz\" \"My Sounds\"";
@@ -793,8 +794,8 @@ TEST_F(ZamPresetMenu, AUserPresetPlaysTheRawMachineSampleItNames)
                                              "--notes", std::to_string(note) + ":0:0.8:100", "--duration",
                                              "1", "--rate", std::to_string(kRate), "--out", out});
         EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
-        EXPECT_NE(run.mStdout.find("reply \"Loaded "), std::string::npos) << "the preset loads by its name\n"
-                                                                          << run.mStdout << run.mStderr;
+        EXPECT_EQ(IntegrationTests::ConsoleReply(run.mStdout, load), "") << "the preset loads by its name\n"
+                                                                         << run.mStdout << run.mStderr;
         return IntegrationTests::ReadWavFile(home / out);
     };
     // The tone's frequency over the held part of the note, by its rising

@@ -324,7 +324,7 @@ std::string RemoteController::Load(const std::string& command, uint32_t slot,
         return "Error: can't load an Brimsel preset in a part.";
     if (!browser.LoadPresetFile(static_cast<int>(slot), found.front().mPath, 0))
         return "Error: failed to load preset";
-    return "Loaded " + found.front().mPath;
+    return {};
 }
 
 std::string RemoteController::Import(const std::vector<std::string>& words, int completion)
