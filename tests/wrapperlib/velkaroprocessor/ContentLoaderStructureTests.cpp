@@ -409,6 +409,34 @@ TEST(ContentLoaderIncludes, EveryInclusionReadsTheFilesDeclarations)
     EXPECT_EQ(once.Tables().GetIdByName("After"), 0x80000003u);
 }
 
+TEST(ContentLoaderIncludes, AnUnsupportedConstantEndsOnlyTheIncludedConstants)
+{
+    // The included file's constants stop at the unsupported child (the one
+    // after it is never declared), and the read goes on with that file's
+    // item lists and the rest of the main file.
+    ContentFixture fixture;
+    fixture.Write("PartlyConstant.xml",
+                  "<rootnode><constants><double name=\"BEFORE\" value=\"8\" ignore-if-exists=\"1\"/>"
+                  "<int name=\"ODD\" value=\"1\"/><double name=\"AFTER\" value=\"4\"/></constants>"
+                  "<item_list name=\"PartlyList\"><item text=\"x\"/></item_list></rootnode>");
+    ASSERT_EQ(fixture.Load("<vst><xmlfile_parameters filename=\"PartlyConstant.xml\"/>"
+                           "<param name=\"P\"><item_list name=\"PartlyList\"/></param></vst>"
+                           "<internal><param name=\"D\" datasize=\"BEFORE\"/></internal>"),
+              MultiThreadLoader::kRead);
+    EXPECT_EQ(fixture.Param("D").mDefaultValue.GetSize(), 8u);
+    EXPECT_EQ(fixture.Param("P").GetItemNames(), std::vector<std::string>{"x"});
+    EXPECT_TRUE(fixture.Logged("Constants Node not supported in param xml: int title = ODD"));
+
+    ContentFixture after;
+    after.Write("PartlyConstant.xml",
+                "<rootnode><constants><int name=\"ODD\" value=\"1\"/><double name=\"AFTER\" value=\"4\"/>"
+                "</constants></rootnode>");
+    EXPECT_EQ(after.Load("<vst><xmlfile_parameters filename=\"PartlyConstant.xml\"/>"
+                         "</vst><internal><param name=\"Q\" datasize=\"AFTER\"/></internal>"),
+              MultiThreadLoader::kFailed)
+        << "the constant after the unsupported child is never declared";
+}
+
 TEST(ContentLoaderIncludes, DeclarationsIncludedTwiceFailAtTheSecondInclusion)
 {
     struct Case
