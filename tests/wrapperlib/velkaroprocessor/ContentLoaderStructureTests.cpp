@@ -327,7 +327,7 @@ TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
                            "<double name=\"B\" ignore-if-exists=\"1\"/><string name=\"A\" value=\"1.0.0\"/>"
                            "<int name=\"Z\" value=\"1\" ignore-if-exists=\"1\"/></constants>"
                            "<constants><double name=\"Q\" value=\"nonsense(\"/></constants>"
-                           "<vst><param name=\"P\" datasize=\"4\"/></vst><internal><param name=\"D\" "
+                           "<vst><param name=\"P\"/></vst><internal><param name=\"D\" "
                            "datasize=\"B\"/></internal>"),
               MultiThreadLoader::kFailed)
         << "an unsupported child ends the main file's constants";
