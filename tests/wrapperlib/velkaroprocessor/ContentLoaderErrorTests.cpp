@@ -195,6 +195,10 @@ const FailureCase kFailureCases[] = {
      ContentLoaderErrorInternal(
          "<param name=\"A\" datasize=\"4\" datainittype=\"byte\" datainitval=\"300\"/>"),
      "A: byte datainitval must be between 0 and 255."},
+    {"byte init just above 255",
+     ContentLoaderErrorInternal(
+         "<param name=\"A\" datasize=\"4\" datainittype=\"byte\" datainitval=\"256\"/>"),
+     "A: byte datainitval must be between 0 and 255."},
     {"byte init below 0",
      ContentLoaderErrorInternal(
          "<param name=\"A\" datasize=\"4\" datainittype=\"byte\" datainitval=\"-1\"/>"),

@@ -128,6 +128,15 @@ const ParamCase kParamCases[] = {
          ASSERT_EQ(d.mDefaultValue.GetSize(), 3u);
          EXPECT_EQ(d.mDefaultValue.GetData()[2], 7);
      }},
+    {"byte data at the top",
+     ContentLoaderParamInternal(
+         "<param name=\"A\" datasize=\"2\" datainittype=\"byte\" datainitval=\"255\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         ASSERT_EQ(d.mDefaultValue.GetSize(), 2u);
+         EXPECT_EQ(d.mDefaultValue.GetData()[1], 0xFF);
+     }},
     {"text data",
      ContentLoaderParamInternal(
          "<param name=\"A\" datainittype=\"string\" datainitval=\"abc\" datasize=\"99\"/>"),
