@@ -377,8 +377,10 @@ TEST(ContentLoaderMappingTables, GiveTheirCurveAndRange)
     ContentFixture fixture;
     ASSERT_EQ(fixture.Load("<mapping-table name=\"GoodTable\" values=\"0, 10 100\"/><mapping-table "
                            "name=\"FloatTable\" values=\"0.5f,1.5f 2.5f\"/>"
+                           "<mapping-table name=\"TabTable\" values=\"&#9;1&#9;4&#9;\"/>"
                            "<vst><param name=\"P\" mapping-table=\"GoodTable\"/><param name=\"Q\" "
-                           "mapping-table=\"FloatTable\"/></vst><internal/>"),
+                           "mapping-table=\"FloatTable\"/><param name=\"T\" mapping-table=\"TabTable\"/>"
+                           "</vst><internal/>"),
               MultiThreadLoader::kRead);
     const ParamDescriptor& p = fixture.Param("P");
     EXPECT_EQ(p.mMapping.mMin, 0.0f);
@@ -386,6 +388,7 @@ TEST(ContentLoaderMappingTables, GiveTheirCurveAndRange)
     EXPECT_FLOAT_EQ(p.mMapping.NormalizedToPlain(0.75f), 55.0f);
     EXPECT_FLOAT_EQ(p.mMapping.PlainToNormalized(55.0f), 0.75f);
     EXPECT_FLOAT_EQ(fixture.Param("Q").mMapping.NormalizedToPlain(0.5f), 1.5f);
+    EXPECT_EQ(fixture.Param("T").mMapping.mMax, 4.0f) << "tabs separate the values, a last one too";
 }
 
 TEST(ContentLoaderMappings, TagsShareTheirCurve)
