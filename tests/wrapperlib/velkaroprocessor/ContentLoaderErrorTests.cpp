@@ -319,6 +319,10 @@ const FailureCase kFailureCases[] = {
     {"missing param id",
      ContentLoaderErrorVst("<param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"2\"/>"),
      "Missing param id 1 (B has id 2)"},
+    {"param id running backwards",
+     ContentLoaderErrorVst("<param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"1\"/><param "
+                           "name=\"C\" paramid=\"0\"/>"),
+     "Missing param id 2 (C has id 0)"},
     {"host order on an internal parameter", ContentLoaderErrorInternal("<param name=\"A\" hostorder=\"1\"/>"),
      "Internal parameter A can't have a host order."},
     {"duplicate parameter name", ContentLoaderErrorVst("<param name=\"A\"/><param name=\"A\"/>"),
@@ -360,6 +364,16 @@ const FailureCase kFailureCases[] = {
          ContentLoaderErrorVst(
              "<block name=\"Osc\" nbblock=\"3\" name_list=\"Two\"><param name=\"L\"/></block>"),
      "item_list Two has 2 values but block Osc expects 3"},
+    {"name list longer than the block",
+     "<item_list name=\"Four\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/><item "
+     "text=\"d\"/></item_list>" +
+         ContentLoaderErrorVst(
+             "<block name=\"Osc\" nbblock=\"3\" name_list=\"Four\"><param name=\"L\"/></block>"),
+     "item_list Four has 4 values but block Osc expects 3"},
+    {"token without block name",
+     ContentLoaderErrorVst(
+         "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" display_name=\"IDX_\"/></block>"),
+     "Empty block name in 'IDX_' for parameter Osc1_L"},
     {"name list missing",
      ContentLoaderErrorVst(
          "<block name=\"Osc\" nbblock=\"3\" name_list=\"None\"><param name=\"L\"/></block>"),
