@@ -90,6 +90,11 @@ const BlockCase kBlockCases[] = {
      {"Osc1", "Osc2"},
      {},
      {}},
+    {"empty display text is the prefix",
+     "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" display_name=\"\"/></block>",
+     {"Osc1_L", "Osc2_L"},
+     {"Osc1", "Osc2"},
+     {}},
     {"nested blocks",
      "<block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"2\"><param "
      "name=\"Level\"/></block></block>",
