@@ -300,6 +300,8 @@ const ParamCase kParamCases[] = {
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"automatable 1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
+    {"automatable -1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"-1\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
     // Not automatable comes after bypass and makes the parameter read-only;
     // only under Studio One does it take away the automation alone.
     {"bypass then not automatable is read-only",
