@@ -61,6 +61,12 @@ const FailureCase kFailureCases[] = {
     {"constant starting with a digit",
      "<constants><double name=\"7A\" value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
      "Constants can't begin with a '-' or a number: 7A"},
+    {"constant starting with the last digit",
+     "<constants><double name=\"9A\" value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
+     "Constants can't begin with a '-' or a number: 9A"},
+    {"constant starting with the first digit",
+     "<constants><double name=\"0A\" value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
+     "Constants can't begin with a '-' or a number: 0A"},
     {"constant starting with a minus",
      "<constants><double name=\"-A\" value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
      "Constants can't begin with a '-' or a number: -A"},
@@ -189,6 +195,10 @@ const FailureCase kFailureCases[] = {
      ContentLoaderErrorInternal(
          "<param name=\"A\" datasize=\"4\" datainittype=\"byte\" datainitval=\"300\"/>"),
      "A: byte datainitval must be between 0 and 255."},
+    {"byte init just above 255",
+     ContentLoaderErrorInternal(
+         "<param name=\"A\" datasize=\"4\" datainittype=\"byte\" datainitval=\"256\"/>"),
+     "A: byte datainitval must be between 0 and 255."},
     {"byte init below 0",
      ContentLoaderErrorInternal(
          "<param name=\"A\" datasize=\"4\" datainittype=\"byte\" datainitval=\"-1\"/>"),
@@ -309,6 +319,10 @@ const FailureCase kFailureCases[] = {
     {"missing param id",
      ContentLoaderErrorVst("<param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"2\"/>"),
      "Missing param id 1 (B has id 2)"},
+    {"param id running backwards",
+     ContentLoaderErrorVst("<param name=\"A\" paramid=\"0\"/><param name=\"B\" paramid=\"1\"/><param "
+                           "name=\"C\" paramid=\"0\"/>"),
+     "Missing param id 2 (C has id 0)"},
     {"host order on an internal parameter", ContentLoaderErrorInternal("<param name=\"A\" hostorder=\"1\"/>"),
      "Internal parameter A can't have a host order."},
     {"duplicate parameter name", ContentLoaderErrorVst("<param name=\"A\"/><param name=\"A\"/>"),
@@ -350,6 +364,16 @@ const FailureCase kFailureCases[] = {
          ContentLoaderErrorVst(
              "<block name=\"Osc\" nbblock=\"3\" name_list=\"Two\"><param name=\"L\"/></block>"),
      "item_list Two has 2 values but block Osc expects 3"},
+    {"name list longer than the block",
+     "<item_list name=\"Four\"><item text=\"a\"/><item text=\"b\"/><item text=\"c\"/><item "
+     "text=\"d\"/></item_list>" +
+         ContentLoaderErrorVst(
+             "<block name=\"Osc\" nbblock=\"3\" name_list=\"Four\"><param name=\"L\"/></block>"),
+     "item_list Four has 4 values but block Osc expects 3"},
+    {"token without block name",
+     ContentLoaderErrorVst(
+         "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" display_name=\"IDX_\"/></block>"),
+     "Empty block name in 'IDX_' for parameter Osc1_L"},
     {"name list missing",
      ContentLoaderErrorVst(
          "<block name=\"Osc\" nbblock=\"3\" name_list=\"None\"><param name=\"L\"/></block>"),

@@ -128,6 +128,15 @@ const ParamCase kParamCases[] = {
          ASSERT_EQ(d.mDefaultValue.GetSize(), 3u);
          EXPECT_EQ(d.mDefaultValue.GetData()[2], 7);
      }},
+    {"byte data at the top",
+     ContentLoaderParamInternal(
+         "<param name=\"A\" datasize=\"2\" datainittype=\"byte\" datainitval=\"255\"/>"),
+     "A",
+     [](const ParamDescriptor& d)
+     {
+         ASSERT_EQ(d.mDefaultValue.GetSize(), 2u);
+         EXPECT_EQ(d.mDefaultValue.GetData()[1], 0xFF);
+     }},
     {"text data",
      ContentLoaderParamInternal(
          "<param name=\"A\" datainittype=\"string\" datainitval=\"abc\" datasize=\"99\"/>"),
@@ -290,6 +299,8 @@ const ParamCase kParamCases[] = {
     {"not automatable", ContentLoaderParamVst("<param name=\"A\" automatable=\"0\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"automatable 1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
+    {"automatable -1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"-1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
     // Not automatable comes after bypass and makes the parameter read-only;
     // only under Studio One does it take away the automation alone.

@@ -288,6 +288,22 @@ TEST(ContentLoaderProcessors, MainProcessorAndLibraryPath)
     EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(b + "b").mIsMain);
 }
 
+TEST(ContentLoaderProcessors, AnEmptyInstanceIsLoggedAndLeftOut)
+{
+    ContentFixture fixture;
+    const std::string main = UniqueProcessor("ProcE");
+    EXPECT_EQ(fixture.LoadText("<rootnode version=\"1.0.0\"><processor instance=\"\" libname=\"x\" "
+                               "libpath=\".\"/><processor instance=\"" +
+                                   main + "\" libname=\"x\" libpath=\".\" is_main=\"1\"/><vst>" + kControls +
+                                   "</vst><internal/></rootnode>",
+                               Main()),
+              MultiThreadLoader::kRead);
+    EXPECT_TRUE(fixture.Logged("empty id or type of descriptor"));
+    EXPECT_TRUE(fixture.Logged("processor descriptor could not be added"));
+    EXPECT_TRUE(fixture.Logged("[LOG] ## instance_name = "));
+    EXPECT_FALSE(CSingleton<ProcessorDescriptors>::GetInstance()->Contains(""));
+}
+
 TEST(ContentLoaderProcessors, OtherInstrumentsNameAProcessorOfTheMainOne)
 {
     ContentFixture fixture;

@@ -90,6 +90,11 @@ const BlockCase kBlockCases[] = {
      {"Osc1", "Osc2"},
      {},
      {}},
+    {"empty display text is the prefix",
+     "<block name=\"Osc\" nbblock=\"2\"><param name=\"L\" display_name=\"\"/></block>",
+     {"Osc1_L", "Osc2_L"},
+     {"Osc1", "Osc2"},
+     {}},
     {"nested blocks",
      "<block name=\"Osc\" nbblock=\"2\"><block name=\"Env\" nbblock=\"2\"><param "
      "name=\"Level\"/></block></block>",
@@ -111,6 +116,11 @@ const BlockCase kBlockCases[] = {
      "<block name=\"Osc\" nbblock=\"3\" display_name=\"Oscillator \"><param name=\"L\"/></block>",
      {"Osc1_L"},
      {"Oscillator 1 L", "Oscillator 2 L", "Oscillator 3 L"},
+     {}},
+    {"empty display name takes no number",
+     "<block name=\"Osc\" nbblock=\"2\" display_name=\"\"><param name=\"L\" display_name=\"Level\"/></block>",
+     {"Osc1_L", "Osc2_L"},
+     {"Level", "Level"},
      {}},
     {"display names from a list",
      "<block name=\"Osc\" nbblock=\"3\" display_name_list=\"Waves\"><param name=\"L\"/></block>",
@@ -262,6 +272,16 @@ const ListCase kListCases[] = {
      "<param name=\"P\"><item from=\"0\" nb=\"3\" step=\"2\"/></param>",
      {"0", "2", "4"},
      {0, 1, 2}},
+    {"range counted by ones",
+     "",
+     "<param name=\"P\"><item from=\"5\" nb=\"3\"/></param>",
+     {"5", "6", "7"},
+     {0, 1, 2}},
+    {"same range, other text",
+     "<item_list name=\"A\"><item from=\"1\" to=\"2\" text=\"A\"/></item_list>",
+     "<param name=\"P\"><item from=\"1\" to=\"2\" text=\"B\"/></param>",
+     {"B1", "B2"},
+     {0, 1}},
     {"range with its own first value",
      "",
      "<param name=\"P\"><item from=\"1\" to=\"3\" first-processor-value=\"10\"/></param>",
@@ -327,7 +347,7 @@ TEST(ContentLoaderConstants, EvaluatedInOrderAndSkippedWhenAsked)
                            "<double name=\"B\" ignore-if-exists=\"1\"/><string name=\"A\" value=\"1.0.0\"/>"
                            "<int name=\"Z\" value=\"1\" ignore-if-exists=\"1\"/></constants>"
                            "<constants><double name=\"Q\" value=\"nonsense(\"/></constants>"
-                           "<vst><param name=\"P\" datasize=\"4\"/></vst><internal><param name=\"D\" "
+                           "<vst><param name=\"P\"/></vst><internal><param name=\"D\" "
                            "datasize=\"B\"/></internal>"),
               MultiThreadLoader::kFailed)
         << "an unsupported child ends the main file's constants";
@@ -362,8 +382,10 @@ TEST(ContentLoaderMappingTables, GiveTheirCurveAndRange)
     ContentFixture fixture;
     ASSERT_EQ(fixture.Load("<mapping-table name=\"GoodTable\" values=\"0, 10 100\"/><mapping-table "
                            "name=\"FloatTable\" values=\"0.5f,1.5f 2.5f\"/>"
+                           "<mapping-table name=\"TabTable\" values=\"&#9;1&#9;4&#9;\"/>"
                            "<vst><param name=\"P\" mapping-table=\"GoodTable\"/><param name=\"Q\" "
-                           "mapping-table=\"FloatTable\"/></vst><internal/>"),
+                           "mapping-table=\"FloatTable\"/><param name=\"T\" mapping-table=\"TabTable\"/>"
+                           "</vst><internal/>"),
               MultiThreadLoader::kRead);
     const ParamDescriptor& p = fixture.Param("P");
     EXPECT_EQ(p.mMapping.mMin, 0.0f);
@@ -371,6 +393,7 @@ TEST(ContentLoaderMappingTables, GiveTheirCurveAndRange)
     EXPECT_FLOAT_EQ(p.mMapping.NormalizedToPlain(0.75f), 55.0f);
     EXPECT_FLOAT_EQ(p.mMapping.PlainToNormalized(55.0f), 0.75f);
     EXPECT_FLOAT_EQ(fixture.Param("Q").mMapping.NormalizedToPlain(0.5f), 1.5f);
+    EXPECT_EQ(fixture.Param("T").mMapping.mMax, 4.0f) << "tabs separate the values, a last one too";
 }
 
 TEST(ContentLoaderMappings, TagsShareTheirCurve)
@@ -407,6 +430,34 @@ TEST(ContentLoaderIncludes, EveryInclusionReadsTheFilesDeclarations)
     EXPECT_EQ(once.Param("P").GetItemNames(), std::vector<std::string>{"a"});
     EXPECT_EQ(once.Tables().GetIdByName("B2_X"), 0x80000002u);
     EXPECT_EQ(once.Tables().GetIdByName("After"), 0x80000003u);
+}
+
+TEST(ContentLoaderIncludes, AnUnsupportedConstantEndsOnlyTheIncludedConstants)
+{
+    // The included file's constants stop at the unsupported child (the one
+    // after it is never declared), and the read goes on with that file's
+    // item lists and the rest of the main file.
+    ContentFixture fixture;
+    fixture.Write("PartlyConstant.xml",
+                  "<rootnode><constants><double name=\"BEFORE\" value=\"8\" ignore-if-exists=\"1\"/>"
+                  "<int name=\"ODD\" value=\"1\"/><double name=\"AFTER\" value=\"4\"/></constants>"
+                  "<item_list name=\"PartlyList\"><item text=\"x\"/></item_list></rootnode>");
+    ASSERT_EQ(fixture.Load("<vst><xmlfile_parameters filename=\"PartlyConstant.xml\"/>"
+                           "<param name=\"P\"><item_list name=\"PartlyList\"/></param></vst>"
+                           "<internal><param name=\"D\" datasize=\"BEFORE\"/></internal>"),
+              MultiThreadLoader::kRead);
+    EXPECT_EQ(fixture.Param("D").mDefaultValue.GetSize(), 8u);
+    EXPECT_EQ(fixture.Param("P").GetItemNames(), std::vector<std::string>{"x"});
+    EXPECT_TRUE(fixture.Logged("Constants Node not supported in param xml: int title = ODD"));
+
+    ContentFixture after;
+    after.Write("PartlyConstant.xml",
+                "<rootnode><constants><int name=\"ODD\" value=\"1\"/><double name=\"AFTER\" value=\"4\"/>"
+                "</constants></rootnode>");
+    EXPECT_EQ(after.Load("<vst><xmlfile_parameters filename=\"PartlyConstant.xml\"/>"
+                         "</vst><internal><param name=\"Q\" datasize=\"AFTER\"/></internal>"),
+              MultiThreadLoader::kFailed)
+        << "the constant after the unsupported child is never declared";
 }
 
 TEST(ContentLoaderIncludes, DeclarationsIncludedTwiceFailAtTheSecondInclusion)
