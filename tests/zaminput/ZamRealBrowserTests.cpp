@@ -3301,6 +3301,15 @@ TEST_P(ZamRealSoundDesignSave, SaveAsWritesOnlyWhereTheDialogSaysAndClearsTheMod
     bool modified = true;
     OnMessageThread([&] { modified = mController->GetPresetManager()->IsModified(); });
     EXPECT_FALSE(modified) << "the preset saved is still marked changed";
+    std::string shown;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            auto* name = dynamic_cast<SmartComponent*>(Find("Toolbar_Preset_Preset"));
+            shown = name != nullptr ? name->GetText() : std::string();
+            return shown == c.mSavedAs;
+        }))
+        << "the toolbar shows \"" << shown << "\" for the preset saved";
     std::map<std::string, std::size_t> after = ChecksumsBelow(mPresets);
     EXPECT_EQ(after.erase(c.mWritten), 1u);
     // The index beside the presets changes with every save; the presets do not.

@@ -838,7 +838,8 @@ public:
     // key; a click on a column sorts by it first.
     void SetColumn2Type(int32_t column, uint32_t content, bool update);
     void SortByColumn(int32_t column, uint32_t content, bool ascending);
-    // The row with the pack and name of id (the hint first); -1 when none.
+    // The row with the pack and name of id (the hint first), one of its own
+    // kind (factory or user) before one of the other; -1 when none.
     int32_t FindResultRow(const PresetDataId& id, int32_t hint) const;
     // The toolbar's steps: through the playlist while one of its entries is
     // selected (-1 then), else to the next or previous result row with a

@@ -97,14 +97,23 @@ void PresetBrowserController::SortByColumn(int32_t column, uint32_t content, boo
 
 int32_t PresetBrowserController::FindResultRow(const PresetDataId& id, int32_t hint) const
 {
-    const auto matches = [&](const PresetResultRow& row)
-    { return row.mId.mPackName == id.mPackName && row.mId.mName == id.mName; };
-    if (hint >= 0 && static_cast<std::size_t>(hint) < mResultRows.size() &&
-        matches(mResultRows[static_cast<std::size_t>(hint)]))
-        return hint;
-    for (std::size_t i = 0; i < mResultRows.size(); ++i)
-        if (matches(mResultRows[i]))
-            return static_cast<int32_t>(i);
+    // A factory and a user preset may share the bank and preset names: the
+    // row of the same kind is the preset itself, one of the other kind only
+    // a look-alike, taken when no row of its own kind is listed.
+    for (const bool sameKind : {true, false})
+    {
+        const auto matches = [&](const PresetResultRow& row)
+        {
+            return row.mId.mPackName == id.mPackName && row.mId.mName == id.mName &&
+                   (!sameKind || row.mId.mIsFactory == id.mIsFactory);
+        };
+        if (hint >= 0 && static_cast<std::size_t>(hint) < mResultRows.size() &&
+            matches(mResultRows[static_cast<std::size_t>(hint)]))
+            return hint;
+        for (std::size_t i = 0; i < mResultRows.size(); ++i)
+            if (matches(mResultRows[i]))
+                return static_cast<int32_t>(i);
+    }
     return -1;
 }
 

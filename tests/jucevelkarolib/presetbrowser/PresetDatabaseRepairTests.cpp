@@ -640,6 +640,26 @@ TEST_F(PresetDatabaseRepairs, TheHeaderMovesTheSortKeysAndTheToolbarStepsTheRows
               "/Tavorin/Factory/Factory/Default");
 }
 
+// A factory preset and a user preset of one bank name and preset name are
+// two rows: each is found as itself, whichever row the search starts from,
+// so the highlight and the steps stay on the preset that plays.
+TEST_F(PresetDatabaseRepairs, AFactoryAndAUserPresetOfOneNameAreEachFoundAsThemselves)
+{
+    Write(true, "Mine", "ShareSaw");
+    Write(false, "Mine", "ShareSaw");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    browser->filterPresetList("", false, false, false, false, false, 3, true, 1, false);
+    const std::vector<Velkaro::JuceVelkaroLib::PresetResultRow>& rows = browser->GetResultRows();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_NE(rows[0].mId.mIsFactory, rows[1].mId.mIsFactory);
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t hint : {-1, 0, 1})
+            EXPECT_EQ(browser->FindResultRow(rows[static_cast<std::size_t>(row)].mId, hint), row)
+                << (rows[static_cast<std::size_t>(row)].mId.mIsFactory ? "factory" : "user")
+                << " row, looked for from " << hint;
+}
+
 TEST(PresetInfoFieldsMerge, DifferingValuesEmptyTheFieldForGood)
 {
     PresetInfoFields fields;
