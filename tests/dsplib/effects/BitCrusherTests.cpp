@@ -165,20 +165,24 @@ INSTANTIATE_TEST_SUITE_P(Rates, BitCrusherHold,
                          ::testing::Values(HoldCase{44100.0f, 2.0f, 2}, HoldCase{88200.0f, 2.0f, 4},
                                            HoldCase{44100.0f, 5.0f, 5}, HoldCase{88200.0f, 4.0f, 8}));
 
+// Factor 1 is no rate reduction at any engine rate, though 1 x fs / 44100
+// is more than one frame above 44.1 kHz.
 TEST(BitCrusherHold, FactorOneFollowsTheInputFrameByFrame)
 {
-    constexpr float kBitCrusherRate = 44100.0f;
-    BitCrusher crusher = MakeCrusher(1.0f, 32.0f, 1.0f);
-    crusher.SetSampleRate(kBitCrusherRate);
-    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
-    // 2 kHz is far above the 10 Hz high-pass: the crushed signal is the
-    // input within the high-pass's phase shift (0.005 rad); a lag of one
-    // frame would be 0.14 off.
-    const std::vector<float> input = Sine(2000.0, kBitCrusherRate, 0.5, 4410);
-    const Stereo out = rig.Run(crusher, input);
-    EXPECT_EQ(out.left[0], 0.0f); // nothing captured before the second frame
-    for (size_t i = 1000; i < input.size(); ++i)
-        ASSERT_NEAR(out.left[i], input[i], 4e-3f) << i;
+    for (const float rate : {44100.0f, 48000.0f})
+    {
+        BitCrusher crusher = MakeCrusher(1.0f, 32.0f, 1.0f);
+        crusher.SetSampleRate(rate);
+        EffectRig rig(BitCrusher::kNumInputs, rate);
+        // 2 kHz is far above the 10 Hz high-pass: the crushed signal is the
+        // input within the high-pass's phase shift (0.005 rad); a lag of one
+        // frame would be 0.14 off.
+        const std::vector<float> input = Sine(2000.0, rate, 0.5, 4410);
+        const Stereo out = rig.Run(crusher, input);
+        EXPECT_EQ(out.left[0], 0.0f) << rate; // nothing captured before the second frame
+        for (size_t i = 1000; i < input.size(); ++i)
+            ASSERT_NEAR(out.left[i], input[i], 4e-3f) << rate << " " << i;
+    }
 }
 
 TEST(BitCrusherGain, FullScaleInputAt36dBIsClippedAndScaledBack)
@@ -192,6 +196,23 @@ TEST(BitCrusherGain, FullScaleInputAt36dBIsClippedAndScaledBack)
     const float peak = PeakOf(out.left, 1000);
     EXPECT_LE(peak, 1.0f / 63.0957f + 1e-6f);
     EXPECT_GT(peak, 0.99f / 63.0957f); // clipped at full scale, not silenced
+}
+
+// An input gain set while playing reaches the quantiser once it has settled.
+TEST(BitCrusherGain, AGainSetWhilePlayingClipsLikeOneSetBefore)
+{
+    constexpr float kBitCrusherRate = 44100.0f;
+    BitCrusher crusher = MakeCrusher(1.0f, 16.0f, 1.0f);
+    crusher.SetSampleRate(kBitCrusherRate);
+    EffectRig rig(BitCrusher::kNumInputs, kBitCrusherRate);
+    const std::vector<float> tone = Sine(441.0, kBitCrusherRate, 1.0, 8820);
+    rig.Run(crusher, tone);
+    crusher.SetParameterPlain(BitCrusher::kInGainCompensated, 36.0f);
+    rig.Run(crusher, tone);
+    const Stereo out = rig.Run(crusher, tone);
+    const float peak = PeakOf(out.left, 0);
+    EXPECT_LE(peak, 1.0f / 63.0957f + 1e-6f);
+    EXPECT_GT(peak, 0.99f / 63.0957f);
 }
 
 TEST(BitCrusherMix, WetZeroReturnsTheInput)

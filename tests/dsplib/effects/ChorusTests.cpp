@@ -293,6 +293,21 @@ TEST(ChorusFeedback, PolaritySetsTheSignOfTheFedBackVoice)
     }
 }
 
+// A polarity switched while playing turns the fed-back voice round.
+TEST(ChorusFeedback, PolaritySwitchedWhilePlayingTurnsTheFeedback)
+{
+    Chorus chorus("Chorus");
+    MakePlainDelay(chorus, 5.0f);
+    chorus.SetParameterPlain(Chorus::kFeedback, 0.5f);
+    chorus.SetSampleRate(kChorusRate);
+    EffectRig rig(Chorus::kNumInputs, kChorusRate);
+    rig.Run(chorus, std::vector<float>(rig.Frames(), 0.0f));
+    ASSERT_FLOAT_EQ(chorus.GetFeedback(), 0.5f);
+    chorus.SetParameter(Chorus::kFBPolarity, 1.0f);
+    rig.Run(chorus, std::vector<float>(static_cast<size_t>(kChorusRate) / 10, 0.0f));
+    EXPECT_NEAR(chorus.GetFeedback(), -0.5f, 1e-4f);
+}
+
 TEST(ChorusFilters, VoiceFiltersMatchTheirFirstOrderDesigns)
 {
     const struct

@@ -278,6 +278,33 @@ TEST(CompressorMakeup, RestoresSeventyPercentOfTheReductionAtZeroDb)
     EXPECT_NEAR(ToDb(out.left.back()), -15.0 + 0.70711 * 15.0, 0.01);
 }
 
+// Outside the knee the make-up gives back 0.70711 of -T (1 - 1/R); with the
+// threshold inside the knee it follows the knee's quadratic.
+TEST(CompressorMakeup, FollowsTheKneeAroundTheThreshold)
+{
+    const struct
+    {
+        float threshold, ratio, knee;
+        double makeupDb;
+    } cases[] = {
+        {-20.0f, 4.0f, 0.0f, 0.70711 * 0.75 * 20.0},
+        {-5.5f, 4.0f, 10.0f, 0.70711 * 0.75 * 5.5},              // just outside the knee
+        {-5.0f, 4.0f, 10.0f, 0.70711 * 0.75 * 5.0},              // on its edge
+        {-4.5f, 4.0f, 10.0f, 9.5 * 9.5 * 0.70711 * 0.75 / 20.0}, // just inside it
+        {-2.0f, 4.0f, 10.0f, 7.0 * 7.0 * 0.70711 * 0.75 / 20.0},
+        {0.0f, 2.0f, 6.0f, 3.0 * 3.0 * 0.70711 * 0.5 / 12.0},
+    };
+    for (const auto& c : cases)
+    {
+        Compressor comp = MakeCompressor(c.threshold, c.ratio, c.knee);
+        comp.SetParameterPlain(Compressor::kMakeup, 1.0f);
+        comp.SetSampleRate(kCompressorRate);
+        EffectRig rig(Compressor::kNumInputs, kCompressorRate);
+        rig.Run(comp, Constant(rig.Frames(), 1.0f), Constant(rig.Frames(), 1.0f));
+        EXPECT_NEAR(comp.GetMakeupDb(), c.makeupDb, 1e-3) << c.threshold << " " << c.knee;
+    }
+}
+
 // The automatic make-up is on from a stored "Makeup" of 0.5.
 TEST(CompressorMakeup, IsOnFromOneHalf)
 {

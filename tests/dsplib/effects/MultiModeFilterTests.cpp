@@ -351,6 +351,27 @@ TEST(MultiModeFilterComb, DelayGlidesAtTheSlewLimit)
     EXPECT_FLOAT_EQ(filter.GetCombDelay(), 24.0f); // 456 samples in about 277 frames
 }
 
+// A switch between the comb modes takes the new tuning at once and starts
+// from empty comb lines: nothing fed before the switch comes back.
+TEST(MultiModeFilterComb, SwitchingCombModeJumpsToTheTuningAndClearsTheLines)
+{
+    MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kFeedForwardComb, 12.0f, 1000.0f, 0.5f);
+    filter.SetParameter(MultiModeFilter::kQ, 1.0f);
+    filter.SetParameterPlain(MultiModeFilter::kCombFreq, 100.0f);
+    filter.SetSampleRate(48000.0f);
+    EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+    rig.Run(filter, Noise(960, 0.5f));
+    filter.SetParameterPlain(MultiModeFilter::kMode, static_cast<float>(MultiModeFilter::kFeedbackComb));
+    filter.SetParameterPlain(MultiModeFilter::kCombFreq, 2000.0f);
+    const Stereo first = rig.Run(filter, std::vector<float>(48, 0.0f));
+    EXPECT_FLOAT_EQ(filter.GetCombDelay(), 24.0f); // no glide from 480
+    const Stereo after = rig.Run(filter, std::vector<float>(960, 0.0f));
+    for (size_t i = 0; i < first.left.size(); ++i)
+        ASSERT_EQ(first.left[i], 0.0f) << i;
+    for (size_t i = 0; i < after.left.size(); ++i)
+        ASSERT_EQ(after.left[i], 0.0f) << i;
+}
+
 // A new "Freq" is taken once per engine block: 1 - exp(-1250 n / fs) of the
 // remaining distance (n = 48 at 48 kHz: about 71 %).
 TEST(MultiModeFilterCutoff, ANewFreqGlidesOncePerBlock)

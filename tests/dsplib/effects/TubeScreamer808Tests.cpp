@@ -358,6 +358,27 @@ TEST(TubeScreamer808InGain, InputGainIsUndoneInTheLinearRangeAndDrivesHarderWhen
     EXPECT_LT(ToDb(harder.fundamental / loud.fundamental), -3.0);
 }
 
+// An input gain set while the pedal plays reaches the circuit: once it has
+// settled, a loud tone comes out as from a pedal that had it from the start.
+TEST(TubeScreamer808InGain, AGainSetWhilePlayingDrivesTheCircuit)
+{
+    TubeScreamer808 fromStart = MakePedal(0.5f, 0.5f);
+    fromStart.SetParameterPlain(TubeScreamer808::kInGainCompensated, 12.0f);
+    const double expected = MeasureSine(fromStart, 300.0, 0.3).fundamental;
+
+    TubeScreamer808 pedal = MakePedal(0.5f, 0.5f);
+    pedal.SetSampleRate(kTubeScreamer808Rate);
+    EffectRig rig(TubeScreamer808::kNumInputs, kTubeScreamer808Rate);
+    const size_t count = static_cast<size_t>(kTubeScreamer808Rate);
+    const std::vector<float> tone = Sine(300.0, kTubeScreamer808Rate, 0.3, count);
+    const double before = ToneAmplitude(rig.Run(pedal, tone).left, count / 2, 300.0, kTubeScreamer808Rate);
+    pedal.SetParameterPlain(TubeScreamer808::kInGainCompensated, 12.0f);
+    rig.Run(pedal, tone);
+    const double after = ToneAmplitude(rig.Run(pedal, tone).left, count / 2, 300.0, kTubeScreamer808Rate);
+    EXPECT_LT(ToDb(after / before), -3.0);
+    EXPECT_NEAR(ToDb(after / expected), 0.0, 0.1);
+}
+
 TEST(TubeScreamer808Indicator, LightsOnlyForASignalAndSomeDrive)
 {
     const struct

@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"FillAroundACentreIsTwiceTheNearerSide",
                                     "<smartcomponent center-x='100' y='0' w='FILL' h='10'/>",
                                     {0, 0, 200, 10}},
+                      PlacementCase{"FillAroundAVerticalCentreIsTwiceTheNearerSide",
+                                    "<smartcomponent x='0' center-y='100' w='10' h='FILL'/>",
+                                    {0, 0, 10, 200}},
                       PlacementCase{"FillIsTheSpaceLeft",
                                     "<smartcomponent x='100' y='50' w='FILL' h='FILL'/>",
                                     {100, 50, 300, 250}},
@@ -174,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "Width is negative or null for component c (w=0.000000)"},
         ComponentRefusalCase{"HeightMustBePositive", "<smartcomponent x='0' y='0' w='5' h='-1'/>",
                              "Height is negative or null for component c (h=-1.000000)"},
+        ComponentRefusalCase{"HeightOfZero", "<smartcomponent x='0' y='0' w='5' h='0'/>",
+                             "Height is negative or null for component c (h=0.000000)"},
         ComponentRefusalCase{"ScaleOnBothSides",
                              "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='scale'/>",
                              "c: can't use 'scale' for both w and h."},
@@ -188,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
             "c: Can't use both 'using-scale' and 'using-desktop-scale'"},
         ComponentRefusalCase{"NegativeX", "<smartcomponent x='-1' y='0' w='1' h='1'/>",
                              "Position X is negative for component c (x=-1.000000)"},
+        ComponentRefusalCase{"NegativeY", "<smartcomponent x='0' y='-2' w='1' h='1'/>",
+                             "Position Y is negative for component c (y=-2.000000)"},
         ComponentRefusalCase{
             "RightEdgeBeyondTheParent", "<smartcomponent x='390' y='0' w='20' h='5'/>",
             "Horizontal Bounds Failure: c (x:390.000000,w:20.000000,right:410.000000) Parent : panel "
@@ -287,6 +294,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_NEAR(x, 75.0f, 1e-4f);
                       EXPECT_NEAR(y, -25.0f, 1e-4f);
                   }},
+        StateCase{"NegativeRotationTurnsTheOtherWay",
+                  "<smartcomponent x='0' y='0' w='100' h='50' rotate='-90'/>",
+                  [](SmartComponent& c, const auto&)
+                  {
+                      EXPECT_FLOAT_EQ(c.GetRotation(), -90.0f);
+                      float x = 0.0f, y = 0.0f;
+                      c.getTransform().transformPoint(x, y);
+                      EXPECT_NEAR(x, 25.0f, 1e-4f);
+                      EXPECT_NEAR(y, 75.0f, 1e-4f);
+                  }},
         StateCase{"TooltipAndItsOffsets",
                   "<smartcomponent x='0' y='0' w='1' h='1' tooltip='Tip' tooltip-offset-y='7'/>",
                   [](SmartComponent& c, const auto&)
@@ -318,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](SmartComponent& c, const auto&) { EXPECT_FALSE(c.isEnabled()); }},
         StateCase{"HideAboveZero", "<smartcomponent x='0' y='0' w='1' h='1' hide='2-1'/>",
                   [](SmartComponent& c, const auto&) { EXPECT_FALSE(c.isVisible()); }},
+        StateCase{"HideOfZeroKeepsItShown", "<smartcomponent x='0' y='0' w='1' h='1' hide='1-1'/>",
+                  [](SmartComponent& c, const auto&) { EXPECT_TRUE(c.GetRequestedVisibility()); }},
         StateCase{"HostedFlagsAreIgnoredWhenNotHosted",
                   "<smartcomponent x='0' y='0' w='1' h='1' hide-if-hosted='1' disable-if-hosted='1'/>",
                   [](SmartComponent& c, const auto&)
@@ -370,6 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"UnreadableThresholdIsZero",
                   "<smartcomponent x='0' y='0' w='1' h='1' alpha-hit-test-threshold='x'/>",
                   [](SmartComponent& c, const auto&) { EXPECT_EQ(c.GetAlphaHitTestThreshold(), 0.0f); }},
+        StateCase{"ThresholdWithAPlusSign",
+                  "<smartcomponent x='0' y='0' w='1' h='1' alpha-hit-test-threshold='+0.25'/>",
+                  [](SmartComponent& c, const auto&)
+                  { EXPECT_FLOAT_EQ(c.GetAlphaHitTestThreshold(), 0.25f); }},
         StateCase{"BoundsCheckCanBeSwitchedOff",
                   "<smartcomponent x='-5' y='0' w='500' h='1' check-bounds='0'/>",
                   [](SmartComponent& c, const auto&)

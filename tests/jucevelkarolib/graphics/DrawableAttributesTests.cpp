@@ -164,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(d.IsTextFitted());
                       EXPECT_EQ(d.GetFittedMaxLines(), 1000);
                   }},
+        StateCase{"ZeroFittedMaxLinesIsStored", "<drawable text-fitted='1' fitted-max-lines='0'/>",
+                  noPreparation, [](const VDrawable& d) { EXPECT_EQ(d.GetFittedMaxLines(), 0); }},
         StateCase{"FittedClearsMultiline",
                   "<drawable text-fitted='1' fitted-max-lines='2'"
                   " fitted-horizontal-squeeze='0.5'/>",

@@ -195,7 +195,10 @@ TEST(FDLConvolution, IgnoresOversizedInputAndShortReads)
     EXPECT_FALSE(fdl.ReadOutput(out.data(), 1)); // no block completed yet
     fdl.Process(kN, x.data());
     EXPECT_TRUE(fdl.ReadOutput(out.data(), kN - 1));
+    EXPECT_EQ(fdl.GetOutputTime(), static_cast<int64_t>(kN - 1)); // a read moves the output on
     EXPECT_FALSE(fdl.ReadOutput(out.data(), 2));
+    EXPECT_EQ(fdl.GetOutputTime(), static_cast<int64_t>(kN - 1));
+    EXPECT_EQ(fdl.GetAvailableOutput(), 1u);
 }
 
 } // namespace
