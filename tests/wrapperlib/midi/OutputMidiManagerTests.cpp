@@ -454,7 +454,7 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
         {&ActionSenderTable::SetValue1, -1, 1.0f, 127}, {&ActionSenderTable::SetValue1, -1, 0.5f, 64},
         {&ActionSenderTable::SetValue1, -1, 0.0f, 0},   {&ActionSenderTable::SetValue1, 100, 0.0f, 100},
         {&ActionSenderTable::SetLed1, -1, 0.51f, 127},  {&ActionSenderTable::SetLed1, -1, 0.5f, 0},
-        {&ActionSenderTable::SetLed1, 33, 0.9f, 33},
+        {&ActionSenderTable::SetLed1, 33, 0.9f, 33},    {&ActionSenderTable::SetValue1, 0, 1.0f, 0},
     };
     for (const Case& c : cases)
     {
