@@ -4,6 +4,7 @@
 // their refusals, and the empty levelling page.
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -332,6 +333,9 @@ TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)
     tab.mValueField.insertTextAtCaret("ab0.5");
     EXPECT_EQ(tab.mValueField.getText(), "0.5");
     tab.mValueField.clear();
+    tab.mValueField.insertTextAtCaret("0.123456789012");
+    EXPECT_EQ(tab.mValueField.getText(), "0.12345678");
+    tab.mValueField.clear();
 
     tab.mOperatorBox.setSelectedId(7, juce::sendNotificationSync); // "="
     EXPECT_EQ(tab.mParameterButton.getButtonText(), "SET");
@@ -357,6 +361,50 @@ TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)
     }
     EXPECT_FALSE(tab.mConvertButton.isVisible());
     EXPECT_FALSE(tab.mDuplicateButton.isVisible());
+}
+
+// Each comparison of the operator box filters with its own operator.
+TEST_F(PagesTest, UtilitiesFilterWithTheChosenComparison)
+{
+    PresetRecipe low{"P", "Low"};
+    low.values = {{"Cutoff", 0.2f}};
+    PresetRecipe mid{"P", "Mid"};
+    mid.values = {{"Cutoff", 0.5f}};
+    PresetRecipe high{"P", "High"};
+    high.values = {{"Cutoff", 0.8f}};
+    MakeTree({low, mid, high});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    TabUtils tab(controller);
+    tab.setSize(1000, 640);
+    tab.mParameterField.mTextEditor.setText("Cutoff");
+    tab.mValueField.setText("0.5");
+    const struct
+    {
+        int mId;
+        std::set<std::string> mKept;
+    } cases[] = {
+        {1, {"Mid"}},         // ==
+        {2, {"Mid", "High"}}, // >=
+        {3, {"Low", "Mid"}},  // <=
+        {4, {"High"}},        // >
+        {5, {"Low"}},         // <
+        {6, {"Low", "High"}}, // !=
+    };
+    for (const auto& c : cases)
+    {
+        tab.mOperatorBox.setSelectedId(c.mId, juce::sendNotificationSync);
+        const std::string op = tab.mOperatorBox.getText().toStdString();
+        tab.mParameterButton.triggerClick();
+        ASSERT_TRUE(
+            dialog_test::PumpUntil([&] { return controller.GetTaskState() == Controller::kFinished; }))
+            << op;
+        ASSERT_TRUE(controller.AcknowledgeTask());
+        std::set<std::string> kept;
+        for (const auto& row : mManager.GetPresetBrowserController().GetResultRows())
+            kept.insert(row.mId.mName);
+        EXPECT_EQ(kept, c.mKept) << op;
+    }
 }
 
 TEST_F(PagesTest, UtilitiesRefuseWhatCannotRun)

@@ -289,6 +289,13 @@ TEST_F(WindowTest, TypeaheadListOpensUnderTheFieldAndClosesOnAClickOutside)
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return editor.mPopup == nullptr; }));
     EXPECT_TRUE(editor.keyPressed(juce::KeyPress(juce::KeyPress::downKey), &editor.mTextEditor));
     EXPECT_FALSE(editor.keyPressed(juce::KeyPress('a'), &editor.mTextEditor));
+    // With a modifier held the down arrow is left to the field's own keys.
+    for (const juce::ModifierKeys modifier : {juce::ModifierKeys(juce::ModifierKeys::shiftModifier),
+                                              juce::ModifierKeys(juce::ModifierKeys::ctrlModifier),
+                                              juce::ModifierKeys(juce::ModifierKeys::altModifier)})
+        EXPECT_FALSE(
+            editor.keyPressed(juce::KeyPress(juce::KeyPress::downKey, modifier, 0), &editor.mTextEditor))
+            << modifier.getRawFlags();
 }
 
 // An instrument shared by the pack: each press takes the names of the

@@ -218,6 +218,8 @@ TEST_P(ControllerKeyboardPath, TheKeyboardIsFoundAndFollowsItsParametersWhileItI
         manager->ParamChanged(kHardwareDisplay, ParamValue(text.data(), text.size()), 10);
         // A value that came from the controller is not sent back to it.
         manager->ParamChanged(kVolume, ParamValue(0.25f), OutputMidiManager::kFromController);
+        // Nor is a change of an origin below 10 other than the engine's report.
+        manager->ParamChanged(kVolume, ParamValue(0.9f), 2);
         Bytes display = Sysex({0x7F, 0x42, 0x04, 0x00, 0x60, 0x01});
         display.pop_back();
         for (const char ch : std::string("Cutoff:"))

@@ -173,6 +173,26 @@ TEST_F(TestKeysTest, AListBoundWithTooFewLightsIsRefusedNamingTheController)
     EXPECT_TRUE(mManager.GetControllers().empty());
 }
 
+// Only a list parameter's value names fix the number of items: a value
+// parameter takes a list of any length.
+TEST_F(TestKeysTest, AValueParameterTakesItemListsOfAnyLength)
+{
+    const std::string path = ProgramTempRoot().string() + "/value-items.prefmidi.xml";
+    {
+        std::ofstream file(path);
+        file << R"(<rootnode><defaultcontroller name="TestKeys"/>
+            <controller name="TestKeys" midiname="TestKeys" substr="1">
+            <action type="set_led" version="2" param="Cutoff"><item itemid="20"/><item itemid="21"/></action>
+            <action type="set_led" version="2" param="Wave"><item itemid="30"/><item itemid="31"/>
+            <item itemid="32"/><item all_items_off="1"/></action>
+            </controller></rootnode>)";
+    }
+    ASSERT_TRUE(mManager.LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
+    const ControllerDescription& keys = mManager.FindController("TestKeys");
+    EXPECT_EQ(keys.mParamActions.at(FixtureIds::kCutoff).mItems, (std::vector<std::int32_t>{20, 21}));
+    EXPECT_EQ(keys.mParamActions.at(FixtureIds::kWave).mItems, (std::vector<std::int32_t>{30, 31, 32, 0}));
+}
+
 TEST(ShippedControllersFile, TheDefaultKeyboardIsCurrentAndGetsNothing)
 {
     EXPECT_EQ(OutputMidiManager::ParseControllerNames(kShipped),

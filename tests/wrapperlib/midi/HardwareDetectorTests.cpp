@@ -8,6 +8,7 @@
 // own, as a system's MIDI input does.
 
 #include "tests/platform/midiports/FakeUsbBus.h"
+#include "tests/wrapperlib/midi/FakeMidiSystem.h"
 
 #include "wrapperlib/src/midi/ActionSenderTable.h"
 #include "wrapperlib/src/midi/HardwareDetector.h"
@@ -154,6 +155,21 @@ TEST(HardwareDetector, ADepartureClosesTheDevicesPorts)
     devices.SetDeviceTable({TestKeys()});
     const Platform::MidiSystemPorts ports;
     HardwareDetector::DetectByName(devices, ports, "TestKeys", {});
+    EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
+    EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
+}
+
+// By name a device is opened only when both an output and an input carry
+// its name; an output alone leaves it to the identity request.
+TEST(HardwareDetector, ANameOnOnlyOneSideOpensNothing)
+{
+    MidiDevices devices(nullptr);
+    devices.SetDeviceTable({TestKeys()});
+    devices.DeviceArrived(0x1234, 0x10, true);
+    ASSERT_TRUE(devices.IsConnected("TestKeys"));
+    const FakeMidiSystem ports({"Midi Through Port-0", "TestKeys 49 MIDI 1"}, {"Midi Through Port-0"}, {});
+    HardwareDetector::DetectByName(devices, ports, "TestKeys",
+                                   WrapperLib::IdentityProbeTiming{1, std::chrono::milliseconds(1)});
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
     EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
 }

@@ -383,6 +383,40 @@ TEST_F(OutputMidiManagerTest, ChangesAreMirroredByOriginAndEchoesAreHeldBack)
         << "a change after the controller's own value was never sent";
 }
 
+// An action the protocol cannot carry is logged and sends nothing.
+TEST_F(OutputMidiManagerTest, ActionsWithoutASenderAreLoggedAndNotSent)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmidi debug\n");
+    ASSERT_TRUE(Load(R"(<defaultcontroller name="KB"/><controller name="KB" midiname="My KB 1"/>)"));
+    ASSERT_TRUE(mManager.HasOutput());
+    const struct
+    {
+        std::uint64_t mType;
+        std::uint64_t mVersion;
+        const char* mLogged;
+    } cases[] = {
+        {static_cast<std::uint64_t>(ControllerActionType::SetValue), 3,
+         "OutputMidiManager: Unknown protocol version '3'"},
+        {static_cast<std::uint64_t>(ControllerActionType::SetValue), 0,
+         "OutputMidiManager: Unknown protocol version '0'"},
+        {7, 1, "OutputMidiManager: Unknown action"},
+        {static_cast<std::uint64_t>(ControllerActionType::SetLedColor), 1,
+         "OutputMidiManager: No action set_led_color for protocol version 1"},
+    };
+    for (const auto& c : cases)
+    {
+        ControllerAction action;
+        action.mType = c.mType;
+        action.mVersion = c.mVersion;
+        action.mItemId = 1;
+        const std::size_t before = Sent().size();
+        mManager.SendParameterFeedback(action, ParamValue(0.5f));
+        EXPECT_EQ(Sent().size(), before) << c.mLogged;
+        EXPECT_TRUE(log.Contains("midi", "error", c.mLogged)) << c.mLogged;
+    }
+}
+
 TEST_F(OutputMidiManagerTest, EngineFeedbackQueueHoldsAtMostItsCapacity)
 {
     for (std::size_t i = 0; i < OutputMidiManager::kFeedbackQueueCapacity; ++i)
@@ -420,7 +454,7 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
         {&ActionSenderTable::SetValue1, -1, 1.0f, 127}, {&ActionSenderTable::SetValue1, -1, 0.5f, 64},
         {&ActionSenderTable::SetValue1, -1, 0.0f, 0},   {&ActionSenderTable::SetValue1, 100, 0.0f, 100},
         {&ActionSenderTable::SetLed1, -1, 0.51f, 127},  {&ActionSenderTable::SetLed1, -1, 0.5f, 0},
-        {&ActionSenderTable::SetLed1, 33, 0.9f, 33},
+        {&ActionSenderTable::SetLed1, 33, 0.9f, 33},    {&ActionSenderTable::SetValue1, 0, 1.0f, 0},
     };
     for (const Case& c : cases)
     {
