@@ -185,6 +185,22 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"offset-x", "-2"}}}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
+// A component its parent never listed (added to it outside the builder)
+// measures its offsets from the parent's last listed child.
+TEST_F(ComponentPositionSaverTest, ComponentMissingFromItsParentsListFollowsTheLastEntry)
+{
+    Add("before", {20, 40, 100, 30});
+    SmartComponent moved("moved");
+    mParent->addAndMakeVisible(moved);
+    moved.setBounds(130, 80, 10, 10);
+    const fs::path gui =
+        Write("gui.xml", Gui("<smartcomponent title=\"moved\" offset-x=\"0\" offset-y=\"0\"/>"));
+    ComponentPositionSaver saver(1.0f);
+    ASSERT_TRUE(saver.SaveComponentBoundsInFile(moved, gui.string()));
+    EXPECT_EQ(AttributeOf(CopyOf(gui), "moved", "offset-x"), "10");
+    EXPECT_EQ(AttributeOf(CopyOf(gui), "moved", "offset-y"), "10");
+}
+
 TEST_F(ComponentPositionSaverTest, ElementWithoutPositionIsStillSavedAndKeepsComments)
 {
     SmartComponent& moved = Add("moved", {5, 5, 10, 10});

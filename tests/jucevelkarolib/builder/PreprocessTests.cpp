@@ -137,6 +137,7 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
          "Conflict in constant names in <for> node (one is a substring of the other): idx vs i "},
         {"<if><a/></if>", "if: Attribute (constant) required not defined"},
         {"<if constant='2'><a/></if>", "<if>: constant must evaluate to 0 or 1."},
+        {"<if constant='-1'><a/></if>", "<if>: constant must evaluate to 0 or 1."},
         {"<if constant='1/0'><a/></if>", "<if>: constant is not an integer in range: 1/0"},
         {"<with src='A'><a/></with>", "<with>: src needs string or double."},
         {"<with src='A' string='x' double='1'><a/></with>", "<with>: src can't have both string and double."},
@@ -232,6 +233,7 @@ TEST_F(Preprocess, IfExpandsOnOneAndWithThePositiveFlagOnAnyPositiveValue)
         {"<if constant='0.9'><a/></if>", {}},
         {"<if constant='2' positive_or_negative=''><a/></if>", {"a"}},
         {"<if constant='-1' positive_or_negative='1'><a/></if>", {}},
+        {"<if constant='0' positive_or_negative='1'><a/></if>", {}},
         {"<if constant='PW+1'><a/></if>", {"a"}},
     };
     for (const WalkCase& c : cases)

@@ -191,6 +191,22 @@ TEST_F(PresetMenuTest, TheFilterMenuRepeatsTheResultsInEveryPackUntilSwitchedOff
         EXPECT_NE(entry.mPartIndex, -1);
 }
 
+TEST_F(PresetMenuTest, PresetsOfAPlaylistTakeNoEntry)
+{
+    MenuBrowser& browser = mManager.Attach();
+    PresetDataId first = MenuPreset("Listed", "Factory");
+    first.mPlaylistPreset = 1;
+    PresetDataId second = MenuPreset("Listed Too", "Factory");
+    second.mPlaylistPreset = 2;
+    browser.mPresets = {MenuPreset("Bell", "Factory"), first, second};
+    PresetPopupMenu menu(mManager, PresetPopupMenu::kAll, true);
+    juce::PopupMenu built;
+    menu.BuildPackMenu("Factory", 0, built);
+    for (const std::string& name : EntryNames(menu))
+        EXPECT_EQ(name, "Bell#0");
+    EXPECT_FALSE(menu.GetEntries().empty());
+}
+
 TEST_F(PresetMenuTest, AChoiceMakesItsEntryCurrentAndAnUnknownIdIsIgnored)
 {
     mManager.SetInstrument(60);
@@ -208,7 +224,8 @@ TEST_F(PresetMenuTest, AChoiceMakesItsEntryCurrentAndAnUnknownIdIsIgnored)
         int32_t answer;
         const char* name;
         int32_t part;
-    } cases[] = {{1, 1, "Found", -1}, {3, 3, "Split", 1}, {0, 0, "Split", 1}, {99, 0, "Split", 1}};
+    } cases[] = {
+        {1, 1, "Found", -1}, {3, 3, "Split", 1}, {0, 0, "Split", 1}, {6, 0, "Split", 1}, {99, 0, "Split", 1}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(menu.ChooseItem(c.id), c.answer) << c.id;

@@ -57,6 +57,7 @@ TEST(PresetNormalisation, TypesAndSubtypesComeFromTheLegacyTypeAndCharacteristic
         {"funky keys", "Clav", "", "Keys", "", {"Funky"}, false, "Keys", "Plucked Keys"},
         {"sfx", "Boom", "", "SFX", "", {"Noise"}, false, "Sound Effects", "Noise"},
         {"unknown type moves to subtype", "Odd", "Mystery", "", "", {}, false, "Custom", "Mystery"},
+        {"an unknown legacy type stays the type", "Odd", "", "Mystery", "", {}, false, "Mystery", ""},
         {"a set subtype is kept", "Pad", "", "Pad", "Mine", {"Dark"}, false, "Pad", "Mine"},
         {"factory ambient pad", "Pad", "", "Pad", "", {"Dark", "Soundtrack"}, true, "Pad", "Atmosphere"},
         {"factory ambient pad plain", "Pad", "", "Pad", "", {"Dark"}, true, "Pad", "Classic Synth Pad"},
@@ -109,6 +110,15 @@ TEST(PresetNormalisation, CharacteristicsAreFiledByTypeOnlyWhenNoneAreFiledYet)
     fresh.NormalisePresetTypes();
     ASSERT_EQ(fresh.mCharacteristics.size(), 1u);
     EXPECT_EQ(fresh.mCharacteristics.at("Characteristics"), (Strings{"Warm", "Dark"}));
+
+    // A characteristic that no type lists is filed under "Characteristics";
+    // the others go under the type that lists them.
+    PresetDataId unlisted;
+    unlisted.mLegacyCharacteristics = {"Glassy", "Analog", "Hollow"};
+    unlisted.NormalisePresetTypes();
+    EXPECT_EQ(
+        unlisted.mCharacteristics,
+        (std::map<std::string, Strings>{{"Characteristics", {"Glassy", "Hollow"}}, {"Styles", {"Analog"}}}));
 
     PresetDataId filed;
     filed.mLegacyCharacteristics = {"Warm"};

@@ -157,7 +157,7 @@ protected:
         // A fresh tree and builder for every build.
         mBuilder.reset();
         mRoot = std::make_unique<SmartComponent>("root");
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mSlotIndex);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         mBuilder->GetShared().mPresetManager = &mManager;
         if (!Build("multi_gui.xml"))
@@ -207,6 +207,8 @@ protected:
         {"Voice1_Cutoff", 0.1f}, {"Voice2_Cutoff", 0.2f}, {"Voice3_Cutoff", 0.3f}, {"Global", 0.9f}};
     VoicesPresetManager mManager{mBank};
     std::vector<std::string> mSignals;
+    // The part slot the built GUI belongs to; 0 is the preset itself.
+    int mSlotIndex = 0;
 };
 
 std::string LabelledRows(int count)
@@ -236,6 +238,32 @@ TEST_F(PresetMultiLoaderTest, TheBuilderMakesTheVoicesAndRefusesAVoiceWithoutLoa
     EXPECT_EQ(BuildLoader(LabelledRows(3), 3, false), nullptr);
     EXPECT_NE(mBuilder->GetLastError().find("preset save popup"), std::string::npos)
         << mBuilder->GetLastError();
+}
+
+// The GUI of part slot n shows the parts of that slot's preset, the last
+// slot included; a slot the preset lacks falls back to the preset's parts.
+// A voice past the end of the list shows the level's own preset.
+TEST_F(PresetMultiLoaderTest, TheGuiOfAPartSlotShowsThatSlotsParts)
+{
+    SetVoices({"A", "B"});
+    PresetData& current = mManager.GetCurrentPresetRef();
+    current.mId.mName = "Whole";
+    current.mSlotPresetLists = {{Voice("X"), Voice("W")}, {Voice("Y"), Voice("Z")}};
+    const struct
+    {
+        int slot;
+        std::vector<std::string> shown;
+    } cases[] = {{1, {"X", "W", "A"}}, {2, {"Y", "Z", "B"}}, {3, {"A", "B", "Whole"}}};
+    for (const auto& c : cases)
+    {
+        mSlotIndex = c.slot;
+        PresetMultiLoaderComponent* loader = BuildLoader(LabelledRows(3));
+        ASSERT_NE(loader, nullptr) << mBuilder->GetLastError();
+        std::vector<std::string> shown;
+        for (const auto& voice : loader->GetVoices())
+            shown.push_back(voice.mIdentity.mName);
+        EXPECT_EQ(shown, c.shown) << c.slot;
+    }
 }
 
 TEST_F(PresetMultiLoaderTest, VoicesWithTheSamePresetFormAGroupOnlyInAMulti)
