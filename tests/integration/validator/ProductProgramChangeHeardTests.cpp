@@ -571,15 +571,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A host changes from the start-up program to one that plays a factory
 // sample no instance of the process has played yet (its second zone's),
 // and strikes a chord at the start of the next block: the chord plays the
-// whole program, as a fresh instance plays it once its samples are in. The
-// host keeps its own message loop, or offers the plug-in its run loop and
-// never pumps it.
+// whole program, as a fresh instance plays it once its samples are in,
+// also when the change comes in the host's very first block. The host keeps
+// its own message loop, or offers the plug-in its run loop and never pumps
+// it.
 constexpr int kProgramOfASampleNotYetPlayed = 8;
 
 struct SSampleNotInMemoryRow
 {
     const char* mLabel;
     Loop mLoop;
+    // The change comes in the first block the host renders, before the
+    // instance has played anything.
+    bool mInTheFirstBlock = false;
 };
 
 void PrintTo(const SSampleNotInMemoryRow& row, std::ostream* os)
@@ -609,7 +613,8 @@ TEST_P(ProductProgramChangeToASampleNotInMemory, TheChordInTheNextBlockPlaysTheW
     WhileTheHostRuns(host.get(), row.mLoop,
                      [&]
                      {
-                         SettledChordLevel(instance);
+                         if (!row.mInTheFirstBlock)
+                             SettledChordLevel(instance);
                          instance.Render(
                              kBlock, kBlock, {},
                              {{program.mId, 100, program.ValueOf(kProgramOfASampleNotYetPlayed)}});
@@ -622,9 +627,12 @@ TEST_P(ProductProgramChangeToASampleNotInMemory, TheChordInTheNextBlockPlaysTheW
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChangeToASampleNotInMemory,
-                         testing::Values(SSampleNotInMemoryRow{"WithThePlugInsOwnLoop", Loop::kThePlugInsOwn},
-                                         SSampleNotInMemoryRow{"WithALoopNeverPumped", Loop::kNeverPumped}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductProgramChangeToASampleNotInMemory,
+    testing::Values(SSampleNotInMemoryRow{"WithThePlugInsOwnLoop", Loop::kThePlugInsOwn},
+                    SSampleNotInMemoryRow{"WithALoopNeverPumped", Loop::kNeverPumped},
+                    SSampleNotInMemoryRow{"InTheFirstBlockWithThePlugInsOwnLoop", Loop::kThePlugInsOwn, true},
+                    SSampleNotInMemoryRow{"InTheFirstBlockWithALoopNeverPumped", Loop::kNeverPumped, true}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

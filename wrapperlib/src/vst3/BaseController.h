@@ -1044,6 +1044,8 @@ private:
     // programs for the audio thread and tells it what it needs to choose
     // them. True when programs are left to prepare.
     bool PrepareFactoryPrograms();
+    // On activation: makes the factory programs before the first block.
+    void PrepareProgramsBeforeProcessing();
     // The factory preset at path as the engine of slot 0 takes it; null when
     // it cannot be made (a multi preset, a file that does not read).
     std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
@@ -1093,6 +1095,8 @@ private:
     // Set by the first block: the worker prepares the factory programs in
     // the tick's place when no message loop runs to tick.
     std::atomic<bool> mPrepareWithoutLoop{false};
+    // Set once the host activates the instance: its factory programs are made.
+    std::atomic<bool> mProgramsWanted{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };

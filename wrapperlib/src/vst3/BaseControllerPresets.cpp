@@ -183,11 +183,10 @@ bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id
 
 bool BaseController::PrepareFactoryPrograms()
 {
-    // Only an instance that plays needs them: one a host only scans, or one
-    // it opens and leaves before processing, reads no program files (its
-    // first block wakes the tick that makes them).
+    // Only an instance that plays needs them: one a host only scans reads
+    // no program files (activation or the first block asks for them).
     if (!GetPresetManager() || !GetProcessDataManager() || !GetPlugInsManager() || !IsInitialized() ||
-        IsApplyingState() || !IsProcessStarted())
+        IsApplyingState() || !(IsProcessStarted() || mProgramsWanted.load(std::memory_order_acquire)))
         return false;
     mProgramChanges.PublishAudioChoice(mHostControllers.MidiChannelFilterIndex());
     PreparedPrograms& prepared = mProgramChanges.Prepared();

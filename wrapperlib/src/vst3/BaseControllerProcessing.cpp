@@ -69,7 +69,25 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
             GetPlugInsMixer()->RestartStream();
         }
     }
+    if (state != 0)
+        PrepareProgramsBeforeProcessing();
     return kResultOk;
+}
+
+void BaseController::PrepareProgramsBeforeProcessing()
+{
+    // A program change may come with the first blocks, and a message
+    // thread kept busy elsewhere may reach its tick long after them: the
+    // programs are made now, before the host processes, so that the audio
+    // thread finds every one of them made. The host's call waits for the
+    // message thread, as its state calls do; Ardour calls here while it
+    // may hold the lock its own message thread waits for, so there the
+    // programs are made only when it calls on that thread (else the first
+    // block's tick makes them).
+    if (IsArdourHost() && !HoldsMessageThread())
+        return;
+    mProgramsWanted.store(true, std::memory_order_release);
+    RunOnMessageThread([this] { PrepareFactoryPrograms(); });
 }
 
 void BaseController::PrimeEngine(int blocks, int32 processMode)

@@ -469,7 +469,7 @@ void ControllerHardwareBrowsing::ReactToValidateControl(bool filter, std::uint32
 void ControllerHardwareBrowsing::OnValidateButton(float value)
 {
     PresetManager* const presets = mPresets.get();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = mDeliveredAt.value_or(std::chrono::steady_clock::now());
     if (value > 0.5f)
     {
         mValidatePressTime = now;

@@ -80,6 +80,13 @@ public:
     // the current preset's liked mark; in the open speech menu a release
     // first shows the setting, then closes the menu.
     void OnValidateButton(float value);
+    // When the host handed over the controller value now being applied
+    // (none: the handling is its time). A button's hold is timed from the
+    // host's delivery, however late the message thread comes to it.
+    void SetDeliveryTime(std::optional<std::chrono::steady_clock::time_point> delivered)
+    {
+        mDeliveredAt = delivered;
+    }
     // The keyboard's speech settings menu (only with "TextToSpeech").
     void OpenSpeechMenu();
     // In the menu's editing state a browse step switches speech off (< 0)
@@ -135,6 +142,7 @@ private:
     // held, and the speech settings menu (closed; its next opening starts
     // in editing).
     std::optional<std::chrono::steady_clock::time_point> mValidatePressTime;
+    std::optional<std::chrono::steady_clock::time_point> mDeliveredAt;
     bool mFilterPresetHeld{false};
     bool mFilterCategoryHeld{false};
     bool mSpeechMenuOpen{false};

@@ -25,6 +25,7 @@
 #include "basictools/Logger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
@@ -33,6 +34,28 @@
 namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
+
+namespace
+{
+
+// The host's delivery time of the value being applied, for as long as it is.
+class DeliveredAt
+{
+public:
+    DeliveredAt(ControllerHardwareBrowsing& browsing, std::chrono::steady_clock::time_point delivered)
+        : mBrowsing(browsing)
+    {
+        mBrowsing.SetDeliveryTime(delivered);
+    }
+    ~DeliveredAt() { mBrowsing.SetDeliveryTime(std::nullopt); }
+    DeliveredAt(const DeliveredAt&) = delete;
+    DeliveredAt& operator=(const DeliveredAt&) = delete;
+
+private:
+    ControllerHardwareBrowsing& mBrowsing;
+};
+
+} // namespace
 
 tresult HostControllerInput::SetHelperFromHost(std::uint32_t helperId, double value)
 {
@@ -45,6 +68,9 @@ tresult HostControllerInput::SetHelperFromHost(std::uint32_t helperId, double va
         offset % static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
     const std::int32_t channel = offset / static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel);
     tresult result = kResultOk;
+    // The keyboard's gestures are timed from here: the message thread may
+    // come to the value long after the host handed it over.
+    const auto delivered = std::chrono::steady_clock::now();
     mCalls.onMessageThread(
         [&]
         {
@@ -60,6 +86,7 @@ tresult HostControllerInput::SetHelperFromHost(std::uint32_t helperId, double va
             GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
                             "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
                             value);
+            const DeliveredAt timed(mBrowsing, delivered);
             result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
             if (controller == 0 && repeated)
                 mPrograms.SetBankSelected(bankSelected);

@@ -70,7 +70,7 @@ public:
                         ReservedParamNames::ReservedRows reserved, MidiCCHelpers& helpers,
                         HostProgramChanges& programs, const std::unique_ptr<PresetManager>& presets,
                         const std::unique_ptr<OutputMidiManager>& output,
-                        const ControllerHardwareBrowsing& browsing, ControllerEditorGui& editor,
+                        ControllerHardwareBrowsing& browsing, ControllerEditorGui& editor,
                         OutputHWDisplay& display, Calls calls)
         : mConfigs(configs), mParams(params), mDescriptors(descriptors), mReserved(reserved),
           mHelpers(helpers), mPrograms(programs), mPresets(presets), mOutput(output), mBrowsing(browsing),
@@ -105,7 +105,7 @@ private:
     HostProgramChanges& mPrograms;
     const std::unique_ptr<PresetManager>& mPresets;
     const std::unique_ptr<OutputMidiManager>& mOutput;
-    const ControllerHardwareBrowsing& mBrowsing;
+    ControllerHardwareBrowsing& mBrowsing;
     ControllerEditorGui& mEditor;
     OutputHWDisplay& mDisplay;
     Calls mCalls;

@@ -16,10 +16,10 @@ namespace Velkaro::WrapperLib
 // The host's factory programs made ready for the audio thread: each as the
 // engine of the main slot takes it (EngineProgram), so that a program
 // change a block brings sounds from its frame on without waiting for the
-// message thread's load. Programs are made on the message thread after the
-// instance starts, a few at a time, and shared by every instance of the
-// process that makes the same program for the same engine (they never
-// change once made). The audio thread reads them through Find; a program
+// message thread's load. Programs are made on the message thread when the
+// host activates the instance, before its first block, and shared by every
+// instance of the process that makes the same program for the same engine
+// (they never change once made). The audio thread reads them through Find; a program
 // stays alive as long as the instance does.
 class PreparedPrograms
 {
