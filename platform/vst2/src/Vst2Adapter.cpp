@@ -112,9 +112,16 @@ void copyToHost (char* dest, size_t size, const Vst::TChar* text)
 
 void copyToHost (char* dest, size_t size, const char* text)
 {
-	if (dest != nullptr && size > 0)
-		std::snprintf (dest, size, "%s", text != nullptr ? text : "");
+	copyUtf8ToHost (dest, size, text != nullptr ? text : "");
 }
+
+// The bytes, end included, of the buffers hosts give for the effect's
+// name (32 characters and the end, as common plug-ins write) and for its
+// vendor and product strings (64). The open headers name larger ones no
+// host is known to give.
+constexpr size_t kHostEffectNameSize = 33;
+constexpr size_t kHostVendorStringSize = 64;
+constexpr size_t kHostProductStringSize = 64;
 
 constexpr std::uint32_t fourCharacters (char a, char b, char c, char d)
 {
@@ -430,11 +437,13 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 			// The toolkit is dispatched by its own message thread.
 			return 0;
 		case effGetEffectName:
+			copyToHost (static_cast<char*> (ptr), kHostEffectNameSize, mClass.name);
+			return 1;
 		case effGetProductString:
-			copyToHost (static_cast<char*> (ptr), kVstMaxProductStrLen, mClass.name);
+			copyToHost (static_cast<char*> (ptr), kHostProductStringSize, mClass.name);
 			return 1;
 		case effGetVendorString:
-			copyToHost (static_cast<char*> (ptr), kVstMaxVendorStrLen, Vst3::PluginFactory::current ()->getDescription ().vendor);
+			copyToHost (static_cast<char*> (ptr), kHostVendorStringSize, Vst3::PluginFactory::current ()->getDescription ().vendor);
 			return 1;
 		case effGetVendorVersion:
 			return Vst3::packVersion (mClass.version);

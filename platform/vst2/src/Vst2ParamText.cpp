@@ -141,6 +141,19 @@ std::string utf8Start (const std::string& text, size_t bytes)
 	return text.substr (0, length);
 }
 
+std::string utf8WholeSequences (const std::string& text)
+{
+	// The last lead byte, and how many bytes its sequence needs.
+	size_t lead = text.size ();
+	while (lead > 0 && (static_cast<unsigned char> (text[lead - 1]) & 0xC0) == 0x80)
+		--lead;
+	if (lead == 0)
+		return text;
+	const auto byte = static_cast<unsigned char> (text[lead - 1]);
+	const size_t needed = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 1;
+	return text.size () - (lead - 1) < needed ? text.substr (0, lead - 1) : text;
+}
+
 void copyUtf8ToHost (char* dest, size_t size, const std::string& text)
 {
 	if (dest == nullptr || size == 0)

@@ -23,6 +23,10 @@ std::string utf8FromVst3 (const Steinberg::Vst::TChar* text);
 // UTF-8 sequence.
 std::string utf8Start (const std::string& text, size_t bytes);
 
+// The text without a UTF-8 sequence its end cuts short (a host's text cut at a
+// byte count).
+std::string utf8WholeSequences (const std::string& text);
+
 // Writes text into a host buffer of `size` bytes, its end included: what
 // does not fit is left off at a sequence boundary.
 void copyUtf8ToHost (char* dest, size_t size, const std::string& text);

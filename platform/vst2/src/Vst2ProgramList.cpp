@@ -1,6 +1,6 @@
 #include "platform/vst2/src/Vst2ProgramList.h"
 
-#include "pluginterfaces/base/ustring.h"
+#include "platform/vst2/src/Vst2ParamText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,15 +114,13 @@ std::string Vst2ProgramList::name (int program) const
 	Vst::String128 wide {};
 	if (mUnits->getProgramName (mListId, program, wide) != kResultOk)
 		return {};
-	char text[256] = {};
-	UString (wide, 128).toAscii (text, sizeof (text));
-	return text;
+	return utf8FromVst3 (wide);
 }
 
 void Vst2ProgramList::setSingleName (const char* name, std::size_t maxLength)
 {
 	if (name != nullptr && ! hasList ())
-		mSingleName.assign (name, strnlen (name, maxLength));
+		mSingleName = utf8WholeSequences (std::string (name, strnlen (name, maxLength)));
 }
 
 } // namespace Velkaro::Vst2

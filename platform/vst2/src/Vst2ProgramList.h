@@ -44,8 +44,9 @@ public:
 	// The list's name of a program, or the host's name of the one program
 	// without a list; empty for an index outside the list.
 	std::string name (int program) const;
-	// Names the one program of an object without a list; a list's names are
-	// the object's and stay.
+	// Names the one program of an object without a list from at most
+	// `maxLength` bytes of the host's text, a sequence cut by that end left
+	// off; a list's names are the object's and stay.
 	void setSingleName (const char* name, std::size_t maxLength);
 
 private:

@@ -358,11 +358,18 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             ++nonAsciiDisplays;
 
-        SParamProperties record{};
-        ASSERT_EQ(effect.Call(kGetParameterProperties, index, 0, &record), 1) << title;
+        // The record in a guard-filled buffer larger than it.
+        alignas(SParamProperties) char guarded[sizeof(SParamProperties) + 64];
+        std::memset(guarded, 'x', sizeof(guarded));
+        ASSERT_EQ(effect.Call(kGetParameterProperties, index, 0, guarded), 1) << title;
+        SParamProperties record;
+        std::memcpy(&record, guarded, sizeof(record));
         const std::string whole = FieldText(record.mLabel, sizeof(record.mLabel));
+        const std::string shortLabel = FieldText(record.mShortLabel, sizeof(record.mShortLabel));
         if (whole != Utf8Start(title, 63) || !IsUtf8(whole) ||
-            !IsUtf8(FieldText(record.mShortLabel, sizeof(record.mShortLabel))))
+            shortLabel.size() >= sizeof(record.mShortLabel) || !IsUtf8(shortLabel) ||
+            strnlen(record.mCategoryLabel, sizeof(record.mCategoryLabel)) >= 24 ||
+            std::any_of(guarded + sizeof(record), guarded + sizeof(guarded), [](char c) { return c != 'x'; }))
             properties.Note(whole + " for " + title);
     }
     EXPECT_EQ(name.mCount, 0u) << "names past 32 bytes, not UTF-8 or changed though they fit; the first: "
@@ -396,6 +403,43 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
     EXPECT_EQ(nameOf("Zone 1 FX Chorus Dry/Wet"), "Zone 1 FX Chorus Dry/Wet");
     EXPECT_EQ(nameOf("Zone 8 Modulations Control Dst15 Control Src8 Side Chain Amount"),
               "Zone 8 Mod CDst15 CSrc8 SC Amt");
+}
+
+// The effect's other texts fit the buffers hosts give for them, each ended
+// within its field and UTF-8: the effect's name (32 bytes and the end), its
+// vendor and product (64 bytes, end included), and every program's name
+// (24 and the end), current and by index.
+TEST(ProductVst2Host, EveryOtherTextFitsItsFieldAsUtf8)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    struct SCase
+    {
+        int mOpcode;
+        int mIndex;
+        size_t mLimit; // the bytes before the end
+    };
+    std::vector<SCase> cases = {
+        {effGetEffectName, 0, 32},
+        {effGetVendorString, 0, 63},
+        {effGetProductString, 0, 63},
+        {effGetProgramName, 0, 24},
+    };
+    const int programs = effect.Effect()->numPrograms;
+    ASSERT_GT(programs, 1);
+    for (int program = 0; program < programs; ++program)
+        cases.push_back({effGetProgramNameIndexed, program, 24});
+    for (const SCase& c : cases)
+    {
+        const SHostText text = HostTextWithin(effect, c.mOpcode, c.mIndex, c.mLimit);
+        SCOPED_TRACE("opcode " + std::to_string(c.mOpcode) + ", index " + std::to_string(c.mIndex) + ": " +
+                     text.mText);
+        EXPECT_FALSE(text.mOverrun);
+        EXPECT_LE(text.mText.size(), c.mLimit);
+        EXPECT_FALSE(text.mText.empty());
+        EXPECT_TRUE(IsUtf8(text.mText));
+    }
 }
 
 // A VST2 host cannot be told that a parameter is read-only: a write to one

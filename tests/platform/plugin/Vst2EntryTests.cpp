@@ -477,15 +477,30 @@ TEST (Vst2Entry, ChunksRoundTripTheState)
 	EXPECT_EQ (restored.chunk (), saved) << "a refused chunk changes nothing";
 }
 
+// The host's name for the one program, kept to the 24 bytes a host's
+// buffer holds: a UTF-8 sequence that would be cut there is left off whole.
 TEST (Vst2Entry, KeepsTheProgramName)
 {
-	Effect e;
-	ASSERT_NE (e.fx, nullptr);
-	char name[] = "A name longer than twenty-four characters";
-	e.call (effSetProgramName, 0, 0, name);
-	const std::string stored = e.text (effGetProgramName);
-	EXPECT_EQ (stored, std::string (name).substr (0, kVstMaxProgNameLen - 1));
-	EXPECT_EQ (e.text (effGetProgramNameIndexed, 0), stored);
+	const struct
+	{
+		std::string name;
+		std::string kept;
+	} cases[] = {
+	    {"A name longer than twenty-four characters", "A name longer than twent"},
+	    {"Twenty-three characters\xC3\xA9 and more", "Twenty-three characters"},
+	    {"Twenty-two characters \xE2\x82\xAC", "Twenty-two characters "},
+	    {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+	};
+	for (const auto& c : cases)
+	{
+		Effect e;
+		ASSERT_NE (e.fx, nullptr);
+		std::string name = c.name;
+		e.call (effSetProgramName, 0, 0, name.data ());
+		const std::string stored = e.text (effGetProgramName);
+		EXPECT_EQ (stored, c.kept) << c.name;
+		EXPECT_EQ (e.text (effGetProgramNameIndexed, 0), stored) << c.name;
+	}
 }
 
 TEST (Vst2Entry, OpensTheEditorInTheHostsWindow)
