@@ -479,7 +479,12 @@ TEST(ProductVst2Host, WhatVst3HostsAutomateIsAutomatableAndEveryWritableParamete
     }
     EXPECT_GT(automatableCount, 0u);
     EXPECT_LE(automatableCount, 512u);
-    for (const char* master : {"Master Volume", "Master Tune", "Master Transpose"})
+    // What a musician automates first: the masters, the global filter and
+    // envelopes, the performance controls' amounts and the effect mixes.
+    for (const char* master :
+         {"Master Volume", "Master Tune", "Master Transpose", "Global Filter Cutoff",
+          "Global Filter Resonance", "Global Filter Env Attack", "Global Amp Env Release",
+          "Mod Wheel Control Amount", "Global FX Dry/Wet", "FX1 Dry/Wet", "FX3 Dry/Wet"})
     {
         const auto found =
             std::find_if(infos.begin(), infos.end(),
@@ -503,6 +508,45 @@ TEST(ProductVst2Host, WhatVst3HostsAutomateIsAutomatableAndEveryWritableParamete
         const bool taken = fx->getParameter(fx, index) != before;
         EXPECT_EQ(taken, (flags & ParameterInfo::kIsReadOnly) == 0);
     }
+}
+
+// A host reopening a session restores the chunk, then plays its stored
+// automation: every parameter the effect calls automatable takes the
+// host's value then, each at both ends of its range.
+TEST(ProductVst2Host, EveryAutomatableParameterTakesTheHostsValueAfterAReload)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    std::vector<char> chunk;
+    {
+        CVst2Effect saved;
+        ASSERT_TRUE(saved.IsValid());
+        saved.Start(48000.0f, 512);
+        chunk = saved.GetChunk(false);
+    }
+    ASSERT_FALSE(chunk.empty());
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    ASSERT_TRUE(effect.SetChunk(chunk, false));
+    effect.Start(48000.0f, 512);
+    AEffect* fx = effect.Effect();
+    size_t automatable = 0;
+    std::vector<int> refused;
+    for (const float end : {0.0f, 1.0f})
+    {
+        for (int index = 0; index < fx->numParams; ++index)
+        {
+            if (effect.Call(effCanBeAutomated, index) != 1)
+                continue;
+            automatable += end == 0.0f ? 1 : 0;
+            fx->setParameter(fx, index, end);
+            if (fx->getParameter(fx, index) != end)
+                refused.push_back(index);
+        }
+        effect.Render(512, 512, {});
+    }
+    EXPECT_GT(automatable, 0u);
+    EXPECT_TRUE(refused.empty()) << refused.size() << " writes refused, the first at index "
+                                 << refused.front();
 }
 
 // A program's name as the effect writes it into a host's buffer; the bytes
