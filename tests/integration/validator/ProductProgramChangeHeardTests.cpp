@@ -565,7 +565,11 @@ INSTANTIATE_TEST_SUITE_P(
         SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgram", 5, false, Loop::kThePlugInsOwn, true,
                   true},
         SFloodRow{"AtRealTimeInTheBlocksEndingOnTheStartUpProgramAfterASecondOfPlaying", 5, false,
-                  Loop::kThePlugInsOwn, true, true, 1.0}),
+                  Loop::kThePlugInsOwn, true, true, 1.0},
+        SFloodRow{"InTheBlocksEndingOnTheStartUpProgramHeardRightAfter", 5, false, Loop::kThePlugInsOwn,
+                  false, true},
+        SFloodRow{"InTheBlocksEndingOnTheStartUpProgramHeardRightAfterWithALoopNeverPumped", 5, false,
+                  Loop::kNeverPumped, false, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host changes from the start-up program to one that plays a factory

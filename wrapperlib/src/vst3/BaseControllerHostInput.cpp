@@ -141,6 +141,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
                 {
                     if (mProgramChanges.TakeProgramValue(tag, value))
                     {
+                        mProgramChanges.ForgetProgramHandedOver();
                         mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
                         WakeEngineOutputTick(true);
                     }
@@ -169,7 +170,8 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
                     return kResultOk;
                 }
                 // The parameter shows the program last chosen.
-                mProgramChanges.TakeProgramValue(tag, value);
+                if (mProgramChanges.TakeProgramValue(tag, value))
+                    mProgramChanges.ForgetProgramHandedOver();
                 mProgramChanges.Defer(static_cast<float>(value), mHostValues.QueueStamp());
                 WakeEngineOutputTick(true);
                 WakeProgramWorker();
@@ -207,6 +209,7 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
         return kResultOk;
     if (!mProgramChanges.TakeProgramValue(tag, value))
         return kResultOk;
+    mProgramChanges.ForgetProgramHandedOver();
     // The host chose the program for its next block: the load does not
     // wait for the audio to play out the old sound first.
     PresetManager* presets = GetPresetManager();
@@ -225,6 +228,10 @@ std::uint64_t BaseController::RequestBlockProgramChange(const BlockProgramChange
     if (!change)
         return 0;
     const bool changes = mProgramChanges.ChangesProgram(change.mTag, change.mValue);
+    // A program the message thread's road loads is told by the parameter
+    // once loaded.
+    if (!applied && changes)
+        mProgramChanges.ForgetProgramHandedOver();
     const std::uint64_t request = mProgramChanges.RequestFromAudio(
         change.mTag, change.mValue, change.mHeld ? change.mStamp : mHostValues.QueueStamp(), applied);
     // A program the block handed the engine plays on through its load,

@@ -487,6 +487,8 @@ bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const B
     mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
                                                     mProgramChanges.RequestedCount() + 1);
     const bool applied = mixer.ApplyProgram(program);
+    if (applied)
+        mProgramChanges.NoteProgramHandedOver(change.mValue);
     RequestBlockProgramChange(change, applied);
     // The host values before the change are the program's now: the rest
     // takes only those from the change's frame on.

@@ -185,8 +185,17 @@ bool HostProgramChanges::ChangesProgram(std::uint32_t tag, float value) const no
     if (program == nullptr || mBankSelected.load(std::memory_order_acquire))
         return true;
     const std::size_t count = mPrograms.size();
-    return ProgramNumberOfValue(program->GetPublishedNormalized(), count) !=
-           ProgramNumberOfValue(value, count);
+    const std::int32_t asked = ProgramNumberOfValue(value, count);
+    // In a run of changes the parameter may still read one the message
+    // thread has not followed past: what the blocks handed over plays.
+    if (const std::int32_t playing = mHandedOver.load(std::memory_order_acquire); playing >= 0)
+        return playing != asked;
+    return ProgramNumberOfValue(program->GetPublishedNormalized(), count) != asked;
+}
+
+void HostProgramChanges::NoteProgramHandedOver(float value) noexcept
+{
+    mHandedOver.store(ProgramNumberOfValue(value, mPrograms.size()), std::memory_order_release);
 }
 
 void HostProgramChanges::MarkServed(std::uint64_t upTo) noexcept
@@ -221,6 +230,7 @@ bool HostProgramChanges::TakeEcho(double value)
 
 void HostProgramChanges::ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id)
 {
+    ForgetProgramHandedOver();
     if (mPrograms.size() < 2)
         return;
     const auto found = std::find_if(mPrograms.begin(), mPrograms.end(),

@@ -166,10 +166,20 @@ public:
                                    bool applied = false) noexcept;
     std::uint64_t RequestedCount() const noexcept { return mRequested.load(std::memory_order_acquire); }
     // Audio thread: whether a block's value on tag chooses another program
-    // than the parameter reads (or comes after a bank select), so that the
+    // than the one playing (or comes after a bank select), so that the
     // blocks until its load play silence rather than the program it
-    // replaces. Never allocates or locks.
+    // replaces. The program playing is the one the blocks last handed the
+    // engine themselves, until a choice of the message thread's own (the
+    // host's controller, a restored state) replaces it; else the one the
+    // parameter reads, which the message thread may not have brought up to
+    // date yet. Never allocates or locks.
     bool ChangesProgram(std::uint32_t tag, float value) const noexcept;
+    // Audio thread: the blocks handed the engine program value themselves.
+    void NoteProgramHandedOver(float value) noexcept;
+    // Any thread: a choice that does not go through the blocks' hand-over
+    // (a program the message thread loads, a restored state): the
+    // parameter tells the program playing again.
+    void ForgetProgramHandedOver() noexcept { mHandedOver.store(-1, std::memory_order_release); }
     std::uint64_t ServedCount() const noexcept { return mServed.load(std::memory_order_acquire); }
     // Any thread: the value of the latest block request not yet served, so
     // that the program parameters read as the program the blocks chose
@@ -262,6 +272,7 @@ public:
     void DropAudioRequests()
     {
         mDrops.fetch_add(1, std::memory_order_acq_rel);
+        ForgetProgramHandedOver();
         MarkServed(TakeAudioRequests([](std::uint32_t, float) {}));
     }
     // Any thread: how many times DropAudioRequests dropped the requests.
@@ -382,6 +393,9 @@ private:
     std::atomic<std::uint64_t> mRoadLoad{0};
     std::atomic<std::uint64_t> mTakenOver{0};
     std::atomic<std::uint64_t> mDrops{0};
+    // The program number the blocks last handed the engine (-1: none, or a
+    // later choice of the message thread's own).
+    std::atomic<std::int32_t> mHandedOver{-1};
     std::atomic<std::int32_t> mAudioChannelFilter{-1};
     std::atomic<bool> mFactoryListChooses{false};
     PreparedPrograms mPrepared;
