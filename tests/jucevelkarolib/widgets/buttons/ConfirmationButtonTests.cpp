@@ -47,10 +47,14 @@ TEST_F(ConfirmationButtonTest, OnlyOkPerformsThePress)
     button->mouseDown(MouseAt(*button, 5, 5));
     EXPECT_TRUE(Popup()->isVisible());
     EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), "Reset every setting?");
+    EXPECT_EQ(Popup()->GetTitleWidget()->GetText(), "Warning");
     EXPECT_EQ(Popup()->GetButton(0)->GetText(), "Ok");
+    EXPECT_EQ(Popup()->GetButton(1)->GetText(), "Cancel");
     EXPECT_FLOAT_EQ(mTable.parameters[7].value, 0.0f) << "nothing before the answer";
     Answer(1);
     EXPECT_FLOAT_EQ(mTable.parameters[7].value, 0.0f) << "cancel changes nothing";
+    EXPECT_FALSE(Popup()->isVisible());
+    EXPECT_TRUE(button->HasPendingPress()) << "until the next press replaces it";
 
     // Two presses before the answer: the later one is performed, once.
     button->mouseDown(MouseAt(*button, 5, 5));
@@ -58,6 +62,7 @@ TEST_F(ConfirmationButtonTest, OnlyOkPerformsThePress)
     Answer(0);
     EXPECT_FLOAT_EQ(mTable.parameters[7].value, 1.0f);
     EXPECT_FALSE(button->HasPendingPress());
+    EXPECT_FALSE(Popup()->isVisible());
     ExpectBalancedGestures(mTable.log);
 }
 
