@@ -404,6 +404,7 @@ TEST_F(WindowTest, TypeaheadOnTheUtilitiesTabPlaysThePacksFirstPreset)
     {
         SCOPED_TRACE(c.what);
         bank["Volume"] = 0.5f;
+        mManager.GetCurrentPresetRef().mId = PresetDataId();
         Controller controller(mManager, nullptr);
         controller.SetPack(c.pack);
         controller.mSingleInstrument = c.singleInstrument;
