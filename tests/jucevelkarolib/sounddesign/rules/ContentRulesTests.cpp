@@ -673,6 +673,17 @@ const RuleCase kCases[] = {
      .mWarnings = {Warning(48, "VCO1, VCO2 And Noise should be fully routed to at least one filter "
                                "(Mixer_Vco1_ToSallen_A = 0.250000, Mixer_Vco1_ToLadder_A = 0.000000)")},
      .mCharacteristics = kDark},
+    {.mName = "DualFilterRoutingPairSecondAtTheBound",
+     .mInstrument = 48,
+     .mValues = {{"Mixer_Vco2_ToSallen_B", 0.0f}, {"Mixer_Vco2_ToLadder_B", 0.25f}},
+     .mWarnings = {Warning(48, "VCO1, VCO2 And Noise should be fully routed to at least one filter "
+                               "(Mixer_Vco2_ToSallen_B = 0.000000, Mixer_Vco2_ToLadder_B = 0.250000)")},
+     .mCharacteristics = kDark},
+    // Only a destination of 0 is the matrix.
+    {.mName = "DualFilterWheelElsewhere",
+     .mInstrument = 48,
+     .mValues = {{"ModWheel_Dest", 0.5f}, {"MorphCtrl_Dest", 1.0f}},
+     .mCharacteristics = kDark},
     {.mName = "DualFilterStyles",
      .mInstrument = 48,
      .mValues = {},
