@@ -713,7 +713,8 @@ TEST_F(ConvolutionReverbFixture, PollingPeriodOfZeroSamplesDoesNotDivideByZero)
     EXPECT_TRUE(AllFinite(rig.Left()));
 }
 
-// Every parameter at either end of its range, at a plain and a divided rate.
+// Every parameter at either end of its range, and at NaN, at a plain and a
+// divided rate.
 struct RangeCase
 {
     uint32_t parameter;
@@ -757,7 +758,7 @@ std::vector<RangeCase> RangeCases()
 {
     std::vector<RangeCase> cases;
     for (uint32_t p = 0; p < Reverb::kParameterCount; ++p)
-        for (float v : {0.0f, 1.0f})
+        for (float v : {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN()})
             for (float rate : {48000.0f, 96000.0f})
                 cases.push_back({p, v, rate});
     return cases;
