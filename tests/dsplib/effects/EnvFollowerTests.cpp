@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,8 +88,15 @@ TEST_P(EnvFollowerTiming, AttackAndReleaseFollowFiveTimeConstants)
     for (const size_t n : {size_t{1}, span / 5, span / 2, span})
         EXPECT_NEAR(fall[n - 1], start * std::pow(decay, static_cast<double>(n)), 1e-4) << n;
     EXPECT_EQ(fall.back(), 0.0f);
+    float smallest = 1.0f;
     for (float v : fall)
+    {
         ASSERT_TRUE(v == 0.0f || v >= 1e-6f);
+        if (v > 0.0f)
+            smallest = std::min(smallest, v);
+    }
+    // It decays down to the floor before it snaps.
+    EXPECT_LT(smallest, 1.1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, EnvFollowerTiming,
