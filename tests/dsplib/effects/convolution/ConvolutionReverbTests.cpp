@@ -333,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WetCase{"MonoInStereoOut", Layout::MonoInStereoOut, 3000, 0.0f, 0.0f},
                       WetCase{"StereoInMonoOut", Layout::StereoInMonoOut, 3000, 0.0f, 0.0f},
                       WetCase{"MonoFileOnBothChannels", Layout::MonoFile, 3000, 0.0f, 0.0f},
-                      WetCase{"GainAndPreDelay", Layout::Stereo, 2500, -6.0f, 10.0f}));
+                      WetCase{"GainAndPreDelay", Layout::Stereo, 2500, -6.0f, 10.0f},
+                      // The shortest pre-delay that is not bypassed: two samples.
+                      WetCase{"TwoSamplePreDelay", Layout::Stereo, 1500, 0.0f, 2.0f / 48.0f}));
 
 // While the pre-delay is bypassed its lines still take the input, so a long
 // pre-delay chosen afterwards reads what was played before it. Without an
