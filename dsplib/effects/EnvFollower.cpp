@@ -150,7 +150,10 @@ bool EnvFollower::ProcessImpl(ProcessBlock& block) noexcept
             target = 0.0f;
         const float c = target >= mEnvelope ? mAttackCoefficient : mReleaseCoefficient;
         mEnvelope += (target - mEnvelope) * c;
-        if (mEnvelope < kEnvelopeFloor)
+        // Only a fall towards a target under the floor ends at 0: snapping
+        // on the way up would hold the envelope at 0 under any quiet input
+        // whose first attack step stays below the floor.
+        if (mEnvelope < kEnvelopeFloor && target < kEnvelopeFloor)
             mEnvelope = 0.0f;
         out[i] = mEnvelope;
     }

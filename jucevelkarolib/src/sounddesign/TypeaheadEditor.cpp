@@ -249,8 +249,14 @@ void TypeaheadEditor::OnStateChanged(int32_t& currentTab)
             return;
         PresetBrowserController& browser = manager.GetPresetBrowserController();
         const std::string path = browser.GetPresetFilePath(presets.front(), true);
-        if (!path.empty() && path != browser.GetCurrentPresetPath())
-            browser.LoadPresetFile(0, path, 0);
+        if (path.empty() || path == browser.GetCurrentPresetPath())
+            return;
+        // The instance's own record names what it plays: the browser's
+        // current row does not follow a load made from here, and loading
+        // again would throw away what was played since.
+        if (path == browser.GetPresetFilePath(manager.GetCurrentPreset().mId, true))
+            return;
+        browser.LoadPresetFile(0, path, 0);
     }
     catch (const std::exception& error)
     {

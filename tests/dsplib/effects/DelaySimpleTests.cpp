@@ -41,8 +41,9 @@ TEST(DelaySimpleTime, OutputIsTheInputDelayedByTheSetTime)
     } cases[] = {
         {48000.0f, false, 0.25f, 120.0f, 12000},
         {44100.0f, false, 1.0f, 120.0f, 44100},
-        {48000.0f, false, 0.0f, 120.0f, 1},      // the shortest delay is one sample
-        {48000.0f, false, 9.0f, 120.0f, 192000}, // held to 4 s
+        {48000.0f, false, 0.0f, 120.0f, 1},            // the shortest delay is one sample
+        {65536.0f, false, 2.0f / 65536.0f, 120.0f, 2}, // just above it is taken as set
+        {48000.0f, false, 9.0f, 120.0f, 192000},       // held to 4 s
         {48000.0f, false, kDelaySimpleNaN, 120.0f, 1},
         {44100.0f, true, 3.0f, 120.0f, 22050},  // a quarter note at 120 BPM
         {48000.0f, true, 8.0f, 120.0f, 192000}, // 8 whole notes at any tempo: 4 s at most

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,8 +88,15 @@ TEST_P(EnvFollowerTiming, AttackAndReleaseFollowFiveTimeConstants)
     for (const size_t n : {size_t{1}, span / 5, span / 2, span})
         EXPECT_NEAR(fall[n - 1], start * std::pow(decay, static_cast<double>(n)), 1e-4) << n;
     EXPECT_EQ(fall.back(), 0.0f);
+    float smallest = 1.0f;
     for (float v : fall)
+    {
         ASSERT_TRUE(v == 0.0f || v >= 1e-6f);
+        if (v > 0.0f)
+            smallest = std::min(smallest, v);
+    }
+    // It decays down to the floor before it snaps.
+    EXPECT_LT(smallest, 1.1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, EnvFollowerTiming,
@@ -104,6 +112,7 @@ struct LevelCase
     float windowMs;
     bool sine;
     double expected;
+    float amplitude = 1.0f;
 };
 
 class EnvFollowerLevels : public ::testing::TestWithParam<LevelCase>
@@ -123,13 +132,13 @@ TEST_P(EnvFollowerLevels, SettledLevelMatchesTheDetector)
     follower.SetSampleRate(48000.0f);
     FollowerRig rig(48000.0f);
     const std::vector<float> in =
-        c.sine ? Sine(1000.0, 48000.0, 1.0, 48000) : std::vector<float>(48000, 1.0f);
+        c.sine ? Sine(1000.0, 48000.0, c.amplitude, 48000) : std::vector<float>(48000, c.amplitude);
     const std::vector<float> out = rig.Run(follower, in);
     double mean = 0.0;
     for (size_t i = 24000; i < out.size(); ++i)
         mean += out[i];
     mean /= static_cast<double>(out.size() - 24000);
-    EXPECT_NEAR(mean, c.expected, 2e-3) << c.name;
+    EXPECT_NEAR(mean, c.expected, 2e-3 * c.amplitude) << c.name;
     EXPECT_EQ(follower.IsRms(), std::trunc(c.windowMs * 48.0f) > 1.0f) << c.name;
 }
 
@@ -138,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Detectors, EnvFollowerLevels,
                                            LevelCase{"RmsSine", 10.0f, true, 1.0},
                                            LevelCase{"PeakConstant", 0.0f, false, 1.4142135},
                                            LevelCase{"PeakSine", 0.0f, true, 1.4142135 * 2.0 / 3.14159265},
-                                           LevelCase{"OneSampleWindowIsPeak", 0.03f, false, 1.4142135}),
+                                           LevelCase{"OneSampleWindowIsPeak", 0.03f, false, 1.4142135},
+                                           // Far below full scale, above the floor of the envelope.
+                                           LevelCase{"PeakQuietConstant", 0.0f, false, 1.4142135e-5, 1e-5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Stereo detection averages the two magnitudes; without a right input it

@@ -579,6 +579,8 @@ TEST(ReverbModel, OutputFollowsTheModelAroundTheTank)
         {8000.0f, 200.0f, 0.6f, 100.0f, 0.4f, 3.0f, 0.3f, true, false, 0.9f, 150.0f, 0.7f, -2.0f, 0.1f},
         {3000.0f, 60.0f, 1.0f, 80.0f, 0.8f, 0.0f, 0.5f, true, true, 0.3f, 60.0f, 0.2f, 6.0f, 0.5f},
         {15000.0f, 500.0f, 0.5f, 100.0f, 0.5f, -6.0f, 0.2f, false, false, 0.8f, 100.0f, 0.9f, -6.0f, 0.4f},
+        // The early reflections at the largest size the lines hold.
+        {8000.0f, 200.0f, 0.6f, 500.0f, 0.6f, 0.0f, 0.3f, true, false, 0.6f, 480.0f, 0.6f, 0.0f, 0.3f},
     };
     for (const ReverbSettings& c : cases)
     {

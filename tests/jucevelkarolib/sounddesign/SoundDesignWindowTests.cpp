@@ -371,5 +371,60 @@ TEST_F(WindowTest, TypeaheadWithoutOneInstrumentAsksForTheCheck)
     EXPECT_EQ(editor.mTextEditor.getText(), "instrument");
 }
 
+// On the utilities tab, with one instrument for the whole pack, the instance
+// plays the pack's first preset, so that the names offered are its own;
+// anywhere else, or with mixed instruments, an empty pack or that preset
+// already playing, nothing is loaded.
+TEST_F(WindowTest, TypeaheadOnTheUtilitiesTabPlaysThePacksFirstPreset)
+{
+    PresetRecipe first{"P", "A"};
+    first.values = {{"Volume", 0.2f}};
+    PresetRecipe second{"P", "B"};
+    second.values = {{"Volume", 0.7f}};
+    MakeTree({first, second});
+    std::map<std::string, float> bank{{"Volume", 0.5f}};
+    mManager.UseInstance(bank);
+    PresetBrowserController& browser = mManager.GetPresetBrowserController();
+    const struct
+    {
+        const char* what;
+        int32_t tab;
+        bool singleInstrument;
+        const char* pack;
+        bool alreadyPlaying;
+        float volume;
+    } cases[] = {
+        {"utilities tab", Controller::kTabUtilities, true, "P", false, 0.2f},
+        {"another tab", Controller::kTabUtilities - 1, true, "P", false, 0.5f},
+        {"mixed instruments", Controller::kTabUtilities, false, "P", false, 0.5f},
+        {"empty pack", Controller::kTabUtilities, true, "Nothing", false, 0.5f},
+        {"first preset playing", Controller::kTabUtilities, true, "P", true, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bank["Volume"] = 0.5f;
+        mManager.GetCurrentPresetRef().mId = PresetDataId();
+        Controller controller(mManager, nullptr);
+        controller.SetPack(c.pack);
+        controller.mSingleInstrument = c.singleInstrument;
+        const std::vector<PresetDataId> presets = controller.GetPresetsOfPack();
+        const std::string firstPath =
+            presets.empty() ? std::string() : browser.GetPresetFilePath(presets.front(), true);
+        browser.SetCurrentResult(c.alreadyPlaying ? presets.front() : PresetDataId(),
+                                 c.alreadyPlaying ? firstPath : std::string(), -1);
+        TypeaheadEditor editor(controller);
+        int32_t tab = c.tab;
+        editor.OnStateChanged(tab);
+        EXPECT_FLOAT_EQ(bank["Volume"], c.volume);
+        EXPECT_EQ(controller.GetStatusMessage(), "");
+        // Coming back to the tab keeps what was played since: the preset
+        // loaded is the current one now.
+        bank["Volume"] = 0.9f;
+        editor.OnStateChanged(tab);
+        EXPECT_FLOAT_EQ(bank["Volume"], 0.9f);
+    }
+}
+
 } // namespace
 } // namespace sound_design_test

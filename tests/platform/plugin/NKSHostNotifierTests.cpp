@@ -165,6 +165,36 @@ TEST_F (NksHostMessages, SetCommandsTakeOnlyTheirOwnSizeAndPrintWhatTheHostSaid)
 	EXPECT_TRUE (gNksFakeHost.calls.empty ()) << "answering the host sent it something";
 }
 
+TEST_F (NksHostMessages, EveryValueTheHostGetsIsWrittenInItsOwnWidth)
+{
+	struct Case
+	{
+		std::uint16_t sub;
+		VstIntPtr result;
+		std::vector<std::uint8_t> written; // the bytes the answer takes, little-endian
+	};
+	const Case cases[] = {
+	    {12, 1, {3, 0, 0, 0}},
+	    {13, 1, {0, 0, 0, 0}},
+	    {28, 1, {1}},
+	    {32, 1, {1, 0, 0, 0, 0, 0, 0, 0}},
+	    {22, 0, {}},
+	    {14, 0, {}},
+	};
+	for (const Case& c : cases)
+	{
+		std::uint8_t buffer[16];
+		std::memset (buffer, 0xAA, sizeof buffer);
+		EXPECT_EQ (notifier.HandleVendorSpecific (static_cast<int> (0x4E490000u + c.sub), 0, buffer), c.result) << c.sub;
+		std::vector<std::uint8_t> expected = c.written;
+		expected.resize (sizeof buffer, 0xAA);
+		EXPECT_EQ (std::vector<std::uint8_t> (buffer, buffer + sizeof buffer), expected) << c.sub;
+		// Without a place for the answer nothing is answered.
+		EXPECT_EQ (notifier.HandleVendorSpecific (static_cast<int> (0x4E490000u + c.sub), 0, nullptr), 0) << c.sub;
+	}
+	EXPECT_TRUE (gNksFakeHost.calls.empty ()) << "answering the host sent it something";
+}
+
 TEST_F (NksHostMessages, EveryDescribedValueGivesItsSizeAndWhetherTheHostMaySetIt)
 {
 	struct Case

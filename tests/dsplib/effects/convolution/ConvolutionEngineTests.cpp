@@ -183,7 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"ImpulseShorterThanLayout", 500, 48, SmallLayout(), Channels::MonoStereo, Workers::Inline,
                    2000},
         EngineCase{"AllOnAudioThreadBlock20", 320, 20, AudioThreadLayout(), Channels::Stereo,
-                   Workers::Threads, 2000}));
+                   Workers::Threads, 2000},
+        // Stages without partitions hold nothing and are left out.
+        EngineCase{
+            "EmptyStagesAreSkipped",
+            992,
+            48,
+            {128, {Stage{0, 3, 0}, Stage{32, 0, 1}, Stage{32, 3, 0}, Stage{128, 2, 1}, Stage{256, 2, 0}}},
+            Channels::Stereo,
+            Workers::Inline,
+            3000}));
 
 // A long impulse on the default layout: head, 1024, 4096 and 32768 stages.
 // A sparse impulse keeps the double-precision reference cheap while every

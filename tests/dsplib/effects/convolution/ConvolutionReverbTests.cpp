@@ -333,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WetCase{"MonoInStereoOut", Layout::MonoInStereoOut, 3000, 0.0f, 0.0f},
                       WetCase{"StereoInMonoOut", Layout::StereoInMonoOut, 3000, 0.0f, 0.0f},
                       WetCase{"MonoFileOnBothChannels", Layout::MonoFile, 3000, 0.0f, 0.0f},
-                      WetCase{"GainAndPreDelay", Layout::Stereo, 2500, -6.0f, 10.0f}));
+                      WetCase{"GainAndPreDelay", Layout::Stereo, 2500, -6.0f, 10.0f},
+                      // The shortest pre-delay that is not bypassed: two samples.
+                      WetCase{"TwoSamplePreDelay", Layout::Stereo, 1500, 0.0f, 2.0f / 48.0f}));
 
 // While the pre-delay is bypassed its lines still take the input, so a long
 // pre-delay chosen afterwards reads what was played before it. Without an
@@ -713,7 +715,8 @@ TEST_F(ConvolutionReverbFixture, PollingPeriodOfZeroSamplesDoesNotDivideByZero)
     EXPECT_TRUE(AllFinite(rig.Left()));
 }
 
-// Every parameter at either end of its range, at a plain and a divided rate.
+// Every parameter at either end of its range, and at NaN, at a plain and a
+// divided rate.
 struct RangeCase
 {
     uint32_t parameter;
@@ -757,7 +760,7 @@ std::vector<RangeCase> RangeCases()
 {
     std::vector<RangeCase> cases;
     for (uint32_t p = 0; p < Reverb::kParameterCount; ++p)
-        for (float v : {0.0f, 1.0f})
+        for (float v : {0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN()})
             for (float rate : {48000.0f, 96000.0f})
                 cases.push_back({p, v, rate});
     return cases;

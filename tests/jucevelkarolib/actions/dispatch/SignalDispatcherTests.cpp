@@ -329,6 +329,8 @@ TEST_F(SignalDispatcherTest, GatesEmitOnlyWhenTheirResultChanges)
          "Int",
          {{"And_0", 1}, {"And_1", 1}, {"And_1", 2}, {"AndNot_1", 1}, {"AndNot_1", 0}},
          {"p.Int 0", "p.Int 1", "p.Int 0", "p.Int 1"}},
+        // A negative value is false through the negated slot too.
+        {"And", "Int", {{"And_0", 1}, {"AndNot_1", -3}, {"And_0", 0}}, {"p.Int 0"}},
         {"Or",
          "Int",
          {{"Or_0", -5}, {"OrNot_0", -5}, {"Or_1", 3}, {"Or_0", 1}, {"Or_1", 0}, {"Or_0", 0}},

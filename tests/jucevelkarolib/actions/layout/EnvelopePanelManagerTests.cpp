@@ -113,6 +113,9 @@ TEST_F(EnvelopePanelTest, MsegPanelsFollowTheEnvelopeOnOffValue)
     mBuilder->Change(3, 0.01f);
     EXPECT_EQ(Shown(), "p1 p2 p3");
     EXPECT_TRUE(ActionAs<MsegPanelManager>("mpm")->IsSecondShown());
+    // Another envelope than the one shown changes nothing.
+    mBuilder->Change(2, 0.0f);
+    EXPECT_EQ(Shown(), "p1 p2 p3");
 }
 
 TEST_F(EnvelopePanelTest, ASyncedGroupSplitsItsThirdPage)
@@ -133,6 +136,19 @@ TEST_F(EnvelopePanelTest, ASyncedGroupSplitsItsThirdPage)
     EXPECT_EQ(Shown(), "p2 pre0");
     mBuilder->Change(2, EnvIndexValue(3, 4)); // past the split page: unchanged
     EXPECT_EQ(Shown(), "p2 pre0");
+    // On the first two pages the switch changes nothing shown, and a value
+    // past the split page does not leave them either.
+    mBuilder->Change(2, EnvIndexValue(1, 4));
+    EXPECT_EQ(Shown(), "p1 pre0");
+    mBuilder->Change(5, 1.0f);
+    EXPECT_EQ(Shown(), "p1 pre0");
+    mBuilder->Change(2, EnvIndexValue(3, 4));
+    EXPECT_EQ(Shown(), "p1 pre0");
+    EXPECT_EQ(group->GetCurrentPage(), 1);
+    // Half way is on.
+    mBuilder->Change(5, 0.5f);
+    mBuilder->Change(2, EnvIndexValue(2, 4));
+    EXPECT_EQ(Shown(), "p3 pre0");
 }
 
 TEST_F(EnvelopePanelTest, AnUnsyncedGroupWithTwoPagesSkipsTheMissingOne)

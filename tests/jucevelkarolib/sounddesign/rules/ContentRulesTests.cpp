@@ -11,6 +11,8 @@
 #include "jucevelkarolib/src/sounddesign/rules/ContentChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelineMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelinePatterns.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 
 namespace ContentRulesTest
 {
@@ -454,6 +456,13 @@ const RuleCase kCases[] = {
      .mWarnings = {Warning(25,
                            "Default Macro. Probably no real effect => please make sure the macros are well "
                            "connected and update the name to what the macro do")}},
+    {.mName = "DefaultFourthMacroName",
+     .mInstrument = 25,
+     .mValues = {},
+     .mTexts = {{"Macro 3 Name", "Carr Env"}, {"Macro 4 Name", "Mods Env RM"}},
+     .mWarnings = {Warning(25,
+                           "Default Macro. Probably no real effect => please make sure the macros are well "
+                           "connected and update the name to what the macro do")}},
     {.mName = "OwnMacroNames",
      .mInstrument = 25,
      .mValues = {},
@@ -664,6 +673,17 @@ const RuleCase kCases[] = {
      .mWarnings = {Warning(48, "VCO1, VCO2 And Noise should be fully routed to at least one filter "
                                "(Mixer_Vco1_ToSallen_A = 0.250000, Mixer_Vco1_ToLadder_A = 0.000000)")},
      .mCharacteristics = kDark},
+    {.mName = "DualFilterRoutingPairSecondAtTheBound",
+     .mInstrument = 48,
+     .mValues = {{"Mixer_Vco2_ToSallen_B", 0.0f}, {"Mixer_Vco2_ToLadder_B", 0.25f}},
+     .mWarnings = {Warning(48, "VCO1, VCO2 And Noise should be fully routed to at least one filter "
+                               "(Mixer_Vco2_ToSallen_B = 0.000000, Mixer_Vco2_ToLadder_B = 0.250000)")},
+     .mCharacteristics = kDark},
+    // Only a destination of 0 is the matrix.
+    {.mName = "DualFilterWheelElsewhere",
+     .mInstrument = 48,
+     .mValues = {{"ModWheel_Dest", 0.5f}, {"MorphCtrl_Dest", 1.0f}},
+     .mCharacteristics = kDark},
     {.mName = "DualFilterStyles",
      .mInstrument = 48,
      .mValues = {},
@@ -760,6 +780,44 @@ TEST(SoundDesignContentReads, APresetGainsEveryNameARuleLookedUpAtZero)
     ASSERT_EQ(copy.count("MODULATION01_INPUT"), 1u);
     EXPECT_EQ(copy.at("MODULATION01_INPUT"), 0.0f);
     EXPECT_EQ(copy.at("MODULATION02_INPUT"), 0.8f);
+}
+
+// A voice past the first four after a gap among them is logged (and ends
+// the count); a gap that only a later gap follows is not.
+TEST(SoundDesignContentRuleOrder, AGapInTheFirstFourVoicesIsLoggedOnceAVoiceFollowsPastThem)
+{
+    const struct
+    {
+        std::initializer_list<int> empty;
+        bool logged;
+    } cases[] = {
+        {{3}, true},
+        {{2, 5}, false},
+        {{5}, false},
+    };
+    for (const auto& c : cases)
+    {
+        Velkaro::Testing::TempRoot logRoot;
+        Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ncommon debug\n");
+        PresetData preset = MakePreset(26);
+        for (const std::string& name : VoicesWithEmpty(c.empty))
+        {
+            preset.mSlots.emplace_back();
+            preset.mSlots.back().mName = name;
+        }
+        PresetCheckResultContainer errors;
+        PresetCheckResultContainer warnings;
+        bool modified = false;
+        const GuidelinePatterns patterns;
+        CheckPresetContent(errors, warnings, preset, 7, modified, patterns);
+        EXPECT_EQ(
+            log.Contains("common", "warning",
+                         std::string("[Delvix] ") + kPresetName +
+                             " (failed). There is an empty slot on the 4 first slot, but more than 4 slot "
+                             "defined."),
+            c.logged)
+            << *c.empty.begin();
+    }
 }
 
 TEST(SoundDesignContentRuleOrder, InstrumentPast66IsTaggedEmpty)

@@ -265,6 +265,9 @@ const SpellingCase kSpelling[] = {
     {"UnmatchedParenthesisStays", "A (warm pad.", "Bright Keys:   (warm"},
     {"SlashSplitsTwoWords", "A warm/bright pad.", ""},
     {"SlashAtAnEndKeepsTheWord", "A /warm pad.", "Bright Keys:   /warm"},
+    {"SlashAtTheLastEndKeepsTheWord", "A warm/ pad.", "Bright Keys:   warm/"},
+    {"ALoneSeparatorIsNoWord", "A warm ! pad.", ""},
+    {"ALoneQuoteIsItsOwnPiece", "A \" pad.", "Bright Keys:   \""},
     {"NumbersInQuotes", "A '80s' pad.", ""},
     {"TabsAndNewlinesSeparate", "A\twarm\npad", ""},
 };

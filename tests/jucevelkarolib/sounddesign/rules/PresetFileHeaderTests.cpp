@@ -115,6 +115,8 @@ const HeaderCase kLines[] = {
     {"ShortLine", "22 serialization::archive 10 0", std::nullopt, "22 serialization::archive 10 0"},
     {"ShortFirstLineOfALongerFile", "22 serialization::archive\n10 0 7 0 0", std::nullopt,
      "22 serialization::archive"},
+    {"VersionOfTenDigits", "22 serialization::archive 10 0 1234567890 0", std::nullopt,
+     "22 serialization::archive 10 0 1"},
     {"VersionThatIsNoNumber", "22 serialization::archive 10 0 x 0", std::nullopt,
      "22 serialization::archive 10 0 x"},
     {"OtherTrackingLevel", "22 serialization::archive 10 1 7 0", std::nullopt,

@@ -150,6 +150,7 @@ TEST(FixText, ReplaceAllDoesNotRescanWhatItInserted)
     EXPECT_EQ(FixText::PrefixBefore("/a/P/N", "Q"), "/a/P/N");
     EXPECT_EQ(FixText::CapitaliseWords("  the and  "), "  the and  "); // nothing treated: unchanged
     EXPECT_EQ(FixText::CapitaliseWords("( 9x"), "( 9x");
+    EXPECT_EQ(FixText::CapitaliseWords("(x pad"), "(X Pad"); // the letter after a lone parenthesis
     EXPECT_FALSE(FixText::PassesCapitalCheck("(Dark)"));
     EXPECT_TRUE(FixText::PassesCapitalCheck("Pad of 9s"));
 }

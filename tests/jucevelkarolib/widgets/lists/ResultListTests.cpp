@@ -105,6 +105,7 @@ public:
         SResultListColumn name_;
         name_.widthFraction = 0.5f;
         name_.title = "Name";
+        name_.items = {"Name"};
         SResultListColumn kind = name_;
         kind.title = "Kind";
         kind.items = {"Kind", "Size"};
@@ -456,7 +457,7 @@ TEST_F(ResultListTest, HeaderSortsSelectsAndChooses)
     EXPECT_EQ(columns[1].sortButton->GetText(), ResultListHeader::kSortUpGlyph);
     EXPECT_EQ(header->log, (std::vector<std::string>{"sort 1 0 down", "sort 1 0 up"}));
 
-    // A column with fewer than two items opens no menu.
+    // A column with fewer than two items (here one) opens no menu.
     header->ComponentClicked(columns[0].selectionButton, MouseAt(*columns[0].selectionButton, 5, 5));
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ(header->log.size(), 2u);
@@ -470,8 +471,11 @@ TEST_F(ResultListTest, HeaderSortsSelectsAndChooses)
     header->OnSelectionMenuResult(1, 9);
     EXPECT_EQ(header->log, (std::vector<std::string>{"item 1 1 1"}))
         << "dismissed or stale answers do nothing";
-    header->SelectColumn(5);
-    EXPECT_EQ(header->GetSelectedColumn(), 1);
+    for (const int outside : {2, 5, -1})
+    {
+        header->SelectColumn(outside);
+        EXPECT_EQ(header->GetSelectedColumn(), 1) << outside;
+    }
     EXPECT_EQ(header->GetSelectedItem(7), 0);
     header->SetSelectedItem(1, 7);
     EXPECT_EQ(header->GetSelectedItem(1), 0) << "an item out of range resets to the first";
