@@ -158,6 +158,19 @@ TEST_F(BankColumnTest, DeletingAsksFirstAndThenDeletesTheStoredBank)
     Click(*mPopup->GetButton(0));
     EXPECT_EQ(std::find(items.begin(), items.end(), "Mine"), items.end());
     EXPECT_NE(std::find(items.begin(), items.end(), "Zed's"), items.end());
+    EXPECT_NE(PopupTitle(), "Operation canceled") << "a deletion that went through reports nothing";
+}
+
+TEST_F(BankColumnTest, TheRenameFieldIsOneRowHighAndTakesAtMost32Characters)
+{
+    Velkaro::JuceVelkaroLib::OkCancelDialog& dialog = mColumn->BuildRenameDialog("Mine");
+    ASSERT_EQ(dialog.GetTextEditorCount(), 1u);
+    juce::TextEditor& field = *dialog.GetTextEditor(0);
+    EXPECT_EQ(field.getName(), "packRename");
+    EXPECT_EQ(field.getHeight(), 25);
+    field.setText("", false);
+    field.insertTextAtCaret(juce::String::repeatedString("b", 40));
+    EXPECT_EQ(field.getText(), juce::String::repeatedString("b", 32));
 }
 
 TEST_F(BankColumnTest, RenamingChecksTheNewNameAndRefusesWithTheReason)

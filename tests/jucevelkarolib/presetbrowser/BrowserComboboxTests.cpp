@@ -227,6 +227,32 @@ TEST_F(BrowserComboboxTest, AChosenSubtypeSelectsItsTypeAndShowsTheSubtype)
     EXPECT_FALSE(mCombo->GetTextBox()->IsEditable());
 }
 
+TEST_F(BrowserComboboxTest, TheMenusLastSubtypeIsChosenLikeAnyOther)
+{
+    BuildCombo(Views::kComboItemTypes);
+    const auto& taxonomy = Lib::PresetTaxonomy::GetInstrumentTypes();
+    int total = 0;
+    std::string lastType;
+    std::vector<std::string> lastSubtypes;
+    for (const auto& entry : taxonomy)
+    {
+        std::vector<std::string> subtypes;
+        mController->GetSubtypeNames(entry.first, subtypes);
+        total += static_cast<int>(subtypes.size());
+        if (!subtypes.empty())
+        {
+            lastType = entry.first;
+            lastSubtypes = subtypes;
+        }
+    }
+    ASSERT_FALSE(lastSubtypes.empty());
+    Menu();
+    mCombo->HandleMenuResult(total);
+    EXPECT_EQ(mCombo->GetSelectedType(), lastType);
+    EXPECT_EQ(Text(), lastSubtypes.back());
+    EXPECT_EQ(mOwner.mEnded, std::vector<std::string>{"combo:validated"});
+}
+
 TEST_F(BrowserComboboxTest, NewOpensTheBoxAndAnEmptyNameUndoesTheTypeChange)
 {
     BuildCombo(Views::kComboItemTypes);

@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/presetbrowser/PlaylistController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/SmartFilledController.h"
+#include "jucevelkarolib/src/project/PlaylistProjectModule.h"
 #include "jucevelkarolib/src/project/ProjectController.h"
 #include "tests/jucevelkarolib/presetbrowser/PresetDatabaseFixture.h"
 #include "tests/support/LogCapture.h"
@@ -1769,6 +1770,28 @@ TEST_F(PlaylistAutosave, TheAutomaticSaveWritesOnlyAnEditedPlaylistPreset)
         mPlaylists->AutosaveCurrentPreset();
         EXPECT_EQ(FileOf(1), c.saves ? kSaved : kUntouchedA);
         EXPECT_EQ(mBrowser->GetProjectController().IsProjectModified(), c.saves);
+    }
+}
+
+// A project saved with the playlists saves the playing entry's preset
+// first, and only when it was edited.
+TEST_F(PlaylistAutosave, SavingThePlaylistsOfAProjectWritesOnlyAnEditedPlaylistPreset)
+{
+    const struct
+    {
+        const char* what;
+        bool edited;
+    } cases[] = {{"an edited entry", true}, {"no edit", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        mManager.SetModified(c.edited);
+        mBrowser->GetProjectController().SetProjectModified(false);
+        PlaylistProjectModule module("Playlists", mPlaylists);
+        EXPECT_TRUE(module.Save());
+        // The toolbar's save of the preset marks the project changed.
+        EXPECT_EQ(mBrowser->GetProjectController().IsProjectModified(), c.edited);
     }
 }
 

@@ -680,6 +680,19 @@ TEST_F(PresetInfoViewerTest, DifferingCommentsLeftEmptyStayEachPresetsOwn)
               "low|Cid\nhigh|Cid");
 }
 
+TEST_F(PresetInfoViewerTest, ATypeWithoutASubtypeLeavesTwoPresetsTheirOwnTypes)
+{
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(true, true), nullptr);
+    SelectRows({"Delta", "Echo"});
+    auto* type = dynamic_cast<Lib::BrowserCombobox*>(Component(Views::kTypeSelector));
+    ASSERT_NE(type, nullptr);
+    // The fixture's types have no subtypes: no subtype key is found for Pad.
+    type->SetSelectedType("Pad");
+    CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
+    EXPECT_EQ(Sql("SELECT type_v2 FROM Preset_Id WHERE key_id IN (4, 5) ORDER BY key_id;"), "3\n1");
+}
+
 TEST_F(PresetInfoViewerTest, TheSoundDesignKeysAreNotTakenOutsideSoundDesignMode)
 {
     MakeCurrent("Delta");

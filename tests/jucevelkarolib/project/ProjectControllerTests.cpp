@@ -557,6 +557,11 @@ TEST_F(ProjectStore, NamesAreComparedWithoutLetterCaseAndListedInTheFilesOrder)
     EXPECT_EQ(names[0], "My Set");
     EXPECT_NE(std::find(names.begin(), names.end(), "A"), names.end());
     EXPECT_FALSE(Projects().DeleteProject("my set")) << "deleting compares exactly";
+    // An entry never stamped counts as unknown, wherever the file puts it.
+    std::ofstream(Projects().GetProjectInfoPath())
+        << "<rootnode>\n\t<project name=\"A\" date=\"\"/>\n\t<project name=\"My Set\" "
+           "date=\"5\"/>\n</rootnode>\n";
+    EXPECT_EQ(Projects().GetProjectList().front(), "My Set");
 }
 
 TEST(ProjectModules, CopyDirectoryReproducesATreeAndRefusesWhatItMustNotTouch)

@@ -204,6 +204,25 @@ TEST_F(TutoEditorFixture, AFailedSaveSaysSoAndKeepsTheFile)
     EXPECT_FALSE(fs::exists(mFolder / "Editing.xml"));
 }
 
+TEST(TutoEditorStepBody, RemovingABodyItemTakesOnlyAnIndexInRange)
+{
+    const std::vector<TutoBodyItem> three = {{"a", 1}, {"b", 2}, {"c", 8}};
+    const struct
+    {
+        int index;
+        std::vector<TutoBodyItem> left;
+    } cases[] = {
+        {-1, three}, {3, three}, {4, three}, {1, {{"a", 1}, {"c", 8}}}, {2, {{"a", 1}, {"b", 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        TutoEditorStep step;
+        step.body = three;
+        step.RemoveBodyItem(c.index);
+        EXPECT_EQ(step.body, c.left) << c.index;
+    }
+}
+
 TEST_F(TutoEditorFixture, ZonesConvertToTheOverlaysScaleAndBack)
 {
     struct Case

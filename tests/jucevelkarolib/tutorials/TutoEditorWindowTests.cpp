@@ -524,6 +524,7 @@ TEST_F(TutoEditorWindowFixture, TitlesThatCannotNameANewFileAreRefusedAndTheEntr
 {
     const std::string exists = "Name already exists, save under another name.";
     const std::string invalid = "This title cannot name a file, use another one.";
+    const std::string tooLong(201, 'a');
     const struct
     {
         std::string title;
@@ -532,7 +533,7 @@ TEST_F(TutoEditorWindowFixture, TitlesThatCannotNameANewFileAreRefusedAndTheEntr
         {"intro", exists},        {"", invalid},         {"a/b", invalid},
         {"..", invalid},          {"../intro", invalid}, {" lead", invalid},
         {"trail.", invalid},      {".hidden", invalid},  {"ctl\x01", invalid},
-        {"back\\slash", invalid},
+        {"back\\slash", invalid}, {tooLong, invalid},
     };
     for (const auto& c : cases)
     {
