@@ -110,6 +110,26 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Missing mandatory Ok Button in SampleMissingPopup"
                                       "(jucevelkarolib/src/dialogs/SampleMissingPopup:60)"}));
 
+// Only the first slot's GUI reads the look and feel: a broken one fails
+// that build and no other.
+TEST_F(BuilderCompletion, OnlyTheFirstSlotReadsTheLookAndFeel)
+{
+    WriteGui("laf_gui.xml", "<rootnode><lookandfeel><colour value='ff000000'/></lookandfeel>"
+                            "<components x='0' y='0' w='400' h='300'/></rootnode>");
+    for (const int slot : {0, 1})
+    {
+        mBuilder.reset();
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), slot);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        const bool built = Build("laf_gui.xml");
+        EXPECT_EQ(built, slot != 0) << "slot " << slot << ": " << mBuilder->GetLastError();
+        if (slot == 0)
+            EXPECT_NE(mBuilder->GetLastError().find("Attribute (name) required not defined"),
+                      std::string::npos)
+                << mBuilder->GetLastError();
+    }
+}
+
 TEST_F(BuilderCompletion, AGuiWithoutThePopupHasNone)
 {
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();

@@ -60,6 +60,13 @@ TEST(PresetDataId, DescriptionsForLogsAndMessages)
               "p : Bells sd : Ann pk : Factory i : Tavorin 2 t : Keys st : Mallet m : Multi "
               "c : [ [Moods, dark, calm]  [Styles, ] ] (Factory)");
     EXPECT_EQ(PresetDataId::ToShortString(full), "Bells [Keys][Tavorin]");
+
+    // Every mode but 0 is a multi, the two-part mode of the host included.
+    for (const int mode : {2, -1})
+    {
+        PresetDataId multi("User", "Duo", "Keys", "", mode);
+        EXPECT_NE(PresetDataId::ToString(multi).find(" m : Multi c : "), std::string::npos) << mode;
+    }
 }
 
 TEST(PresetDataId, EqualityComparesTheStoredIdentityOnly)
@@ -112,7 +119,18 @@ TEST(PresetDataId, MetadataHeldFieldsSurviveTheArchive)
         std::function<void(const PresetDataId&)> check;
     };
     const Case cases[] = {
-        {"defaults store nothing", [](PresetDataId&) {}, {}, [](const PresetDataId&) {}},
+        {"defaults store nothing and read back as defaults",
+         [](PresetDataId&) {},
+         {},
+         [](const PresetDataId& id)
+         {
+             EXPECT_EQ(id.mPlaylistPreset, 0);
+             EXPECT_FALSE(id.mPlaylistPresetMappingInitialized);
+             EXPECT_EQ(id.mInstrumentPart1, 0u);
+             EXPECT_EQ(id.mInstrumentPart2, 0u);
+             EXPECT_EQ(id.mInstrumentPart1VariationIdx, -1);
+             EXPECT_EQ(id.mInstrumentPart2VariationIdx, -1);
+         }},
         {"tags are sorted and unique on the way back",
          [](PresetDataId& id) {
              id.mTags = {"b", "a", "b"};

@@ -128,6 +128,7 @@ TEST(PresetDataSlots, HardwareMappedValuesShorterThanFourBytesReadAsNone)
 {
     EXPECT_EQ(PresetData::ReadHardwareMappedNumber(""), -1);
     EXPECT_EQ(PresetData::ReadHardwareMappedNumber(std::string("\x05\x00", 2)), -1);
+    EXPECT_EQ(PresetData::ReadHardwareMappedNumber(std::string("\x05\x00\x00", 3)), -1);
     EXPECT_EQ(PresetData::ReadHardwareMappedNumber(PresetData::WriteHardwareMappedNumber(-7)), -7);
     PresetData preset;
     preset.mStringValues["__HW_Mapped__2"] = std::string("\x05", 1);

@@ -156,6 +156,8 @@ TEST_F(PresetManagerTest, SelectPresetInSlotAnnouncesTheEditedPreset)
         {"multi preset, slot 0 index 1", 1, 0, 0, 1, "PartB", 1},
         {"part 1 multi, index 2", 1, 1, 1, 2, "Child3", 2},
         {"part 1 single, index 2", 1, 0, 1, 2, "PartA", -1},
+        {"the last part", 1, 0, 2, 0, "PartB", -1},
+        {"a negative slot", 1, 0, -1, 0, "", 0},
     };
     for (const Case& c : cases)
     {

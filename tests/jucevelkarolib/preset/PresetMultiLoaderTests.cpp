@@ -396,6 +396,19 @@ TEST_F(PresetMultiLoaderTest, AVoiceMovedToAnotherGroupTakesItsPresetAndValuesAn
         if (item.getItem().itemID != 0)
             items.push_back(std::to_string(item.getItem().itemID) + " " + item.getItem().text.toStdString());
     EXPECT_EQ(items, (std::vector<std::string>{"1 G1: A", "2 G2: A (1)", "3 Create New group"}));
+
+    // Every group taken: there is no new group to create.
+    loader->AssignGroupId(2, 2);
+    ASSERT_EQ(Groups(*loader), (std::vector<int32_t>{0, 1, 2}));
+    const juce::PopupMenu full = loader->BuildGroupMenu(0);
+    bool offered = false;
+    for (juce::PopupMenu::MenuItemIterator item(full); item.next();)
+        if (item.getItem().text == "Create New group")
+        {
+            offered = true;
+            EXPECT_FALSE(item.getItem().isEnabled);
+        }
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(PresetMultiLoaderTest, GroupsAreSteppedWithoutWrappingPastDisabledOnes)

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -138,23 +139,45 @@ TEST_F(PresetSave, ASaveDerivesTheVariationFromTheInstrumentsTableWhateverThePre
     EXPECT_EQ(ReadBack(saved).mId.mVariationIndex, 1);
 }
 
+// The refusal names the operation that refused (the regular and the
+// playlist road differ); the failure line after it is the manager's own.
 TEST_F(PresetSave, APresetWithoutNameOrPackIsRefusedAndNothingIsWrittenOrRecorded)
 {
     SaveRecordingBrowser& browser = mManager.AttachBrowser(mFolder);
+    browser.mPlaylistPath = (mFolder / "Playlist" / "entry").string();
     const struct
     {
         const char* name;
         const char* pack;
-    } cases[] = {{"Brass 1", ""}, {"", "My Pack"}};
+        int playlist;
+        const char* refusedBy;
+    } cases[] = {{"Brass 1", "", 0, "SaveToFile"},
+                 {"", "My Pack", 0, "SaveToFile"},
+                 {"Listed", "", 1, "SaveToFileFromFullPath"}};
     for (const auto& c : cases)
     {
         Velkaro::Testing::LogCapture log(mFolder, "LogInRelease 1\npreset debug\n");
-        EXPECT_FALSE(mManager.SaveToFileFromFullPath(MakePreset(c.name, c.pack), 0, true, false));
-        EXPECT_TRUE(
-            log.Contains("preset", "error", "can not save a preset that has no pack nor preset name : "));
-        EXPECT_TRUE(log.Contains("preset", "error", "could not save to file "));
+        PresetData preset = MakePreset(c.name, c.pack);
+        preset.mId.mPlaylistPreset = c.playlist;
+        EXPECT_FALSE(mManager.SaveToFileFromFullPath(preset, 0, true, false));
+        const std::string description = "p : " + std::string(c.name) + " sd : ";
+        const std::regex refusal("PresetData:[0-9]+ \\[ " + std::string(c.refusedBy) +
+                                 " \\] can not save a preset that has no pack nor preset name : ");
+        const std::regex failure(
+            "IPresetManager:[0-9]+ \\[ SavePresetFileAndUpdatePresetList \\] could not save to file ");
+        std::vector<std::string> found;
+        for (const std::string& line : log.GetLines())
+        {
+            std::smatch at;
+            for (const std::regex* expected : {&refusal, &failure})
+                if (line.find(" | preset ") != std::string::npos &&
+                    line.find(" | error ") != std::string::npos && std::regex_search(line, at, *expected))
+                    found.push_back(at.suffix().str().substr(0, description.size()));
+        }
+        EXPECT_EQ(found, (std::vector<std::string>{description, description})) << c.name << "/" << c.pack;
     }
     EXPECT_FALSE(fs::exists(mFolder / "Presets" / "Tavorin"));
+    EXPECT_FALSE(fs::exists(browser.mPlaylistPath));
     EXPECT_TRUE(browser.mCalls.empty());
 }
 

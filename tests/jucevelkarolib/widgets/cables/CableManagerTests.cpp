@@ -138,11 +138,15 @@ TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
         const char* message;
     };
     const Case cases[] = {
-        {R"(nb-inputs="3" nb-outputs="0" none-index="0")", "does not match the number of parameters"},
+        {R"(nb-inputs="3" nb-outputs="0" none-index="0")",
+         "Cable Manager - The number of cable inputs does not match the number of parameters"},
         {R"(nb-outputs="0" none-index="0")", "Attribute (nb-inputs) required"},
         {R"(nb-inputs="2" nb-outputs="0" none-index="0" gravity="heavy")", "not a number"},
         {R"(nb-inputs="2" nb-outputs="0" none-index="0" finger_active="true")",
          "Invalid argument for attribute finger_active in node bad4: required 0 or 1 instead of : true"},
+        {R"(nb-inputs="1" nb-outputs="0" none-index="0")",
+         "Cable Manager - If you define an additional parameter, it must be at the end, be PresetLoading "
+         "param and have the title PresetLoading"},
     };
     int round = 0;
     for (const Case& c : cases)
@@ -152,6 +156,51 @@ TEST_F(CableManagerTest, UnknownItemsAndBadElementsAreRefusedOrShowNothing)
                   R"(" x="0" y="0" w="10" h="10" )" + c.attributes +
                   R"(><multiple_params param="300"/><multiple_params param="301"/></cablemanager>)"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// One parameter more than inputs must be the preset-loading one. The jacks
+// are checked once the children are built: each must exist, an input must be
+// bound to one of the manager's parameters and an output must name one of
+// their items.
+TEST_F(CableManagerTest, MissingOrStrayJacksAreRefusedByName)
+{
+    // "@" stands for the manager's name, a new one per case.
+    const std::string input = R"(<cableinput title="@ In 1" param="300" x="0" y="0" w="5" h="5"/>)";
+    struct Case
+    {
+        std::string children;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "Cable Manager - Cable input not found: @ In 1"},
+        {R"(<multiple_params param="301" title="b"/>)",
+         "Cable Manager - If you define an additional parameter, it must be at the end, be PresetLoading "
+         "param "
+         "and have the title PresetLoading"},
+        {R"(<cableinput title="@ In 1" param="301" x="0" y="0" w="5" h="5"/>)",
+         "Cable Manager - Param id for cable input: @ In 1 not found in the cable manager param list"},
+        {input, "Cable Manager - Cable output not found: @ Out 1"},
+        {input + R"(<cableoutput title="@ Out 1" out-target="Noise" x="0" y="9" w="5" h="5"/>)",
+         "Cable Manager - Target : Noise, for cable ouput: @ Out 1 not found in the cable manager out target "
+         "list"},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "jacks" + std::to_string(++round);
+        auto named = [&name](std::string text)
+        {
+            for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+                text.replace(at, 1, name);
+            return text;
+        };
+        EXPECT_FALSE(Build(R"(<cablemanager title=")" + name +
+                           R"(" x="0" y="0" w="20" h="20" nb-inputs="1" nb-outputs="1" none-index="0">)"
+                           R"(<multiple_params param="300" title="a"/>)" +
+                           named(c.children) + "</cablemanager>"));
+        EXPECT_NE(mBuilder->GetLastError().find(named(c.message)), std::string::npos)
+            << mBuilder->GetLastError();
     }
 }
 

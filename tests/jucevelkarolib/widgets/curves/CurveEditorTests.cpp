@@ -121,7 +121,10 @@ TEST_F(CurveTest, TrackingAgesLightTheCurveBehindThePlayback)
         int direction;
         float position;
     };
-    for (const Decode& d : {Decode{100.5f, 1, 0.5f}, Decode{-100.25f, -1, -0.25f}, Decode{-0.2f, 0, -0.2f}})
+    // Beyond 50 in size the value carries a direction; 50 itself does not.
+    for (const Decode& d : {Decode{100.5f, 1, 0.5f}, Decode{-100.25f, -1, -0.25f}, Decode{-0.2f, 0, -0.2f},
+                            Decode{50.0f, 0, 50.0f}, Decode{-50.0f, 0, -50.0f}, Decode{50.5f, 1, -49.5f},
+                            Decode{-50.5f, -1, 49.5f}, Decode{49.5f, 0, 49.5f}, Decode{-49.5f, 0, -49.5f}})
     {
         const auto [direction, position] = CurveSmallView::DecodeTracking(d.value);
         EXPECT_EQ(direction, d.direction) << d.value;
@@ -217,6 +220,16 @@ TEST_F(CurveTest, ALineStrokeWritesTheRampAndUndoRedoWalkTheStates)
     EXPECT_EQ(editor->GetRedoDepth(), 0u);
     editor->Redo();
     EXPECT_FLOAT_EQ(Curve()[40], 0.5f);
+
+    // The oldest state stays: with one state left an undo does nothing.
+    while (editor->GetUndoDepth() > 1)
+        editor->Undo();
+    const std::vector<float> oldest = Curve();
+    const std::size_t redo = editor->GetRedoDepth();
+    editor->Undo();
+    EXPECT_EQ(editor->GetUndoDepth(), 1u);
+    EXPECT_EQ(editor->GetRedoDepth(), redo);
+    EXPECT_EQ(Curve(), oldest);
 }
 
 TEST_F(CurveTest, ShapedToolsFollowTheirLawsWithinTheCurveRange)

@@ -118,6 +118,10 @@ TEST_F(EnvelopeMixerTest, ADragMovesTheNearestPointAndWritesTheWeightsOfItsNewPo
     const Case cases[] = {
         {"follows the pointer", juce::ModifierKeys::leftButtonModifier, {0.8f, 0.5f}, {0.8f, 0.5f}},
         {"ctrl: a fifth of the movement", fine, {1.0f, 0.5f}, {0.6f, 0.5f}},
+        {"right button: a fifth of the movement",
+         juce::ModifierKeys::rightButtonModifier,
+         {1.0f, 0.5f},
+         {0.6f, 0.5f}},
         {"beyond the diamond: clamped", juce::ModifierKeys::leftButtonModifier, {1.5f, -0.6f}, {1.0f, 0.0f}},
     };
     for (const Case& c : cases)

@@ -100,10 +100,20 @@ TEST_F(ModulationCurveTest, APressGrabsTheNearestHandleAndDragsClampToTheSquare)
 
 TEST_F(ModulationCurveTest, FourParametersAreRequired)
 {
-    EXPECT_FALSE(Build(R"(<modulation-curve title="short" x="0" y="0" w="110" h="120">)"
-                       R"(<multiple_params param="70"/><multiple_params param="71"/></modulation-curve>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("needs 4 parameters"), std::string::npos)
-        << mBuilder->GetLastError();
+    // Two and three: one short of the end level is as short as any.
+    for (const int count : {2, 3})
+    {
+        std::string params;
+        for (int i = 0; i < count; ++i)
+            params += R"(<multiple_params param=")" + std::to_string(70 + i) + R"("/>)";
+        const std::string name = "short" + std::to_string(count);
+        EXPECT_FALSE(Build(R"(<modulation-curve title=")" + name + R"(" x="0" y="0" w="110" h="120">)" +
+                           params + "</modulation-curve>"));
+        EXPECT_NE(mBuilder->GetLastError().find("modulation-curve " + name + " needs 4 parameters, has " +
+                                                std::to_string(count)),
+                  std::string::npos)
+            << mBuilder->GetLastError();
+    }
 }
 
 } // namespace

@@ -108,6 +108,33 @@ TEST_F(EffectPedalsTest, CablesJoinTheActivePositionsFromInputToOutput)
     EXPECT_EQ(Component("Effect 3")->getX(), 200 + 10) << "slot 1 at the slot width, which is a fraction";
 }
 
+// A 500-pixel board with 100-pixel slots (sw 100), the first pedal at
+// (10, 60) and 40 wide, pictures of 12 x 6: every cable where the board's
+// geometry puts it.
+TEST_F(EffectPedalsTest, CablesArePlacedFromTheSlotWidthAndTheFirstPedal)
+{
+    EffectPedals* board = BuildBoard();
+    ASSERT_NE(board, nullptr);
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    } cases[] = {
+        {"In Cable 0", {0, 70, 12, 6}},               // y0 + sw / 6 - ph
+        {"In Cable 2", {200, 70, 12, 6}},             // f p W
+        {"Link Cable 1 to 3", {100, 35, 12, 6}},      // f p W + (x0 + w0) - sw / 2, y0 - sw / 4
+        {"Out Cable 0", {0, 15, 32, 16}},             // x0 + w0 - sw / 2, y0 - sw / 3 - 12, pw + 20, ph + 10
+        {"No Stomp Cable", {361, 48, 32, 16}},        // trunc(sw / 3 + 2 f W) + 128, 2 sw / 5 + 8
+        {"No Stomp Direct Cable", {358, 48, 32, 16}}, // trunc(2 f W + 30) + 128
+    };
+    for (const auto& c : cases)
+    {
+        SmartComponent* cable = board->FindCable(c.name);
+        ASSERT_NE(cable, nullptr) << c.name;
+        EXPECT_EQ(cable->getBounds(), c.bounds) << c.name;
+    }
+}
+
 TEST_F(EffectPedalsTest, IndexesThatNameNoPictureShowNone)
 {
     EffectPedals* board = BuildBoard();

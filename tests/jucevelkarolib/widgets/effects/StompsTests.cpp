@@ -51,6 +51,7 @@ protected:
             }
         children += R"(<smartcomponent title="Effect0" x="0" y="0" w="5" h="5"/>)";
         children += R"(<smartcomponent title="Effect1_4" x="0" y="0" w="5" h="5"/>)";
+        children += R"(<smartcomponent title="NoEffect_1" x="0" y="0" w="5" h="5"/>)";
         const bool built =
             Build(R"(<stomps title="st" x="0" y="0" w="300" h="100" nb-effects="3" empty-index="0">)" +
                   children + "</stomps>");
@@ -72,6 +73,7 @@ TEST_F(StompsTest, ChoosingAnEffectAnotherSlotHoldsSwapsTheTwo)
     EXPECT_EQ(stomps->GetSlotEffects()[0].size(), 5u) << "Effect0 names no slot";
     EXPECT_TRUE(Component("Effect0")->isVisible()) << "and stays as built";
     EXPECT_TRUE(Component("Effect1_4")->isVisible()) << "a slot beyond the count is no slot either";
+    EXPECT_TRUE(Component("NoEffect_1")->isVisible()) << "a name must begin with Effect";
 
     mBuilder->Change(150, 0.25f);
     mBuilder->Change(151, 0.5f);

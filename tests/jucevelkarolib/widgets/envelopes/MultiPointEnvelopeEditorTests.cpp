@@ -369,7 +369,8 @@ TEST_F(EnvelopeTest, OptionalFlagsAreReadOnlyWhereTheirAttributesSayAndTheFillHa
         float fillAlpha;
         int alphaByte;
     };
-    for (const FillCase& c : {FillCase{0.3f, 76}, FillCase{1.0f, 255}, FillCase{0.0f, 0}})
+    for (const FillCase& c :
+         {FillCase{0.3f, 76}, FillCase{1.0f, 255}, FillCase{0.0f, 0}, FillCase{0.999f, 255}})
     {
         auto editor = Make(R"(<e segment-color="ffff0000" max-points="5" draw-glow="0"/>)", 200, 100);
         editor->levels = {0.8f, 0.8f, 0.8f};
@@ -381,6 +382,23 @@ TEST_F(EnvelopeTest, OptionalFlagsAreReadOnlyWhereTheirAttributesSayAndTheFillHa
             editor->Paint(g);
         }
         EXPECT_EQ(image.getPixelAt(100, 80).getAlpha(), c.alphaByte) << c.fillAlpha;
+    }
+
+    // The pretty fill of a one-sided editor fades out at nine tenths of the
+    // height.
+    {
+        auto editor = Make(
+            R"(<e segment-color="ffff0000" max-points="5" draw-glow="0" draw-alpha="1" pretty-alpha="1"/>)",
+            200, 100);
+        editor->levels = {0.8f, 0.8f, 0.8f};
+        editor->BuildPoints(false);
+        juce::Image image(juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g(image);
+            editor->Paint(g);
+        }
+        EXPECT_GT(image.getPixelAt(100, 85).getAlpha(), 0);
+        EXPECT_EQ(image.getPixelAt(100, 95).getAlpha(), 0);
     }
 
     // No handles yet: nothing at all, not even a bipolar editor's centre line.

@@ -85,13 +85,17 @@ TEST_F(RibbonTest, MarkerAsWideAsTheStripDividesByNothing)
     EXPECT_FALSE(Build(R"(<ribbon title="r" param="30" x="0" y="0" w="200" h="20"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find(": Attribute (image) required not defined"), std::string::npos)
         << mBuilder->GetLastError();
+    EXPECT_FALSE(Build(R"(<ribbon title="r2" param="30" image="gone.png" x="0" y="0" w="200" h="20"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Can't find image gone.png for ribbon r2"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(RibbonTest, CornerKeepsTheRatioOrOneDimension)
 {
     ASSERT_TRUE(Build(
         R"(<resizablecornercomponent title="u" mode="uniform" min-width="-50" x="0" y="0" w="10" h="10"/>
-                         <resizablecornercomponent title="v" mode="vertical" x="20" y="0" w="10" h="10"/>)"))
+                         <resizablecornercomponent title="v" mode="vertical" x="20" y="0" w="10" h="10"/>
+                         <resizablecornercomponent title="w" mode="uniform" min-width="700" x="40" y="0" w="10" h="10"/>)"))
         << mBuilder->GetLastError();
     auto* uniform = Widget<ResizableCornerComponent>("u");
     uniform->mouseDown(MouseAt(*uniform, 1, 1));
@@ -101,6 +105,14 @@ TEST_F(RibbonTest, CornerKeepsTheRatioOrOneDimension)
     const juce::Point<int> size = uniform->SizeFor({0, 0, 600, 400}, {600, 400}, 80, 10);
     EXPECT_EQ(size.x, 680);
     EXPECT_EQ(size.y, std::min(453, uniform->GetLimits().maxHeight));
+    // Wider than the ratio, but the width the height asks for is below the
+    // minimum: the minimum width, and the height it asks for, rounded.
+    auto* wide = Widget<ResizableCornerComponent>("w");
+    wide->mouseDown(MouseAt(*wide, 1, 1));
+    ASSERT_EQ(wide->GetLimits().minWidth, 700);
+    ASSERT_GE(wide->GetLimits().maxHeight, 467);
+    EXPECT_EQ(wide->SizeFor({0, 0, 600, 400}, {1000, 400}, 0, 0), juce::Point<int>(700, 467))
+        << "700 / 1.5 = 466.67";
     auto* vertical = Widget<ResizableCornerComponent>("v");
     vertical->mouseDown(MouseAt(*vertical, 1, 1));
     EXPECT_EQ(vertical->SizeFor({0, 0, 600, 400}, {600, 400}, 80, 10).x, 600);

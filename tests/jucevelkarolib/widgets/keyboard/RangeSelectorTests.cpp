@@ -86,10 +86,25 @@ TEST_F(RangeSelectorTest, SplitsToleranceAndRefusedValues)
         float stop;
         const char* message;
     };
-    for (const Case& c :
-         {Case{0.5f, 0.4f, "is lower than value param"}, Case{0.5f, 1.5f, "should be normalized"}})
+    // An empty message: the range is accepted (an empty range is a range).
+    for (const Case& c : {Case{0.5f, 0.4f, "Value param 81 is lower than value param 80"},
+                          Case{0.5f, 1.5f, "Param Value should be normalized 1.500000"},
+                          Case{-0.25f, 0.4f, "Param Value should be normalized -0.250000"},
+                          Case{0.5f, 0.5f, ""}, Case{0.0f, 1.0f, ""}})
     {
-        EXPECT_EQ(BuildSelector(c.start, c.stop), nullptr);
+        // A new tree each time: an accepted selector keeps its name.
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        RangeSelector* built = BuildSelector(c.start, c.stop);
+        if (std::string(c.message).empty())
+        {
+            EXPECT_NE(built, nullptr) << c.start << ".." << c.stop << ": " << mBuilder->GetLastError();
+            continue;
+        }
+        EXPECT_EQ(built, nullptr);
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }

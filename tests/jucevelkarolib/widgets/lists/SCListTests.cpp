@@ -63,7 +63,11 @@ TEST_F(SCListTest, ItemsAreTheNumberedChildren)
     SCList* list = BuildList(2, "", R"(<smartcomponent title="l_Item_4" x="0" y="60" w="100" h="20"/>)");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetItemCount(), 2u);
-    EXPECT_EQ(list->GetItem(2), nullptr);
+    for (const std::int32_t index : {-1, 2, 3})
+        EXPECT_EQ(list->GetItem(index), nullptr) << index;
+    ASSERT_NE(list->GetItem(1), nullptr);
+    EXPECT_EQ(SCList::FindCleanChild(list->GetItem(1)), nullptr) << "an item without a clean button";
+    EXPECT_EQ(SCList::FindCleanChild(nullptr), nullptr);
 }
 
 TEST_F(SCListTest, ClicksSelectExtendAndToggle)

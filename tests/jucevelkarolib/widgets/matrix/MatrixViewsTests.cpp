@@ -65,10 +65,10 @@ TEST_F(MatrixViewsTest, TheMaskKeepsTheRowsColumns)
         std::int32_t mask;
         bool warns;
     };
-    const Case cases[] = {{"0x1FF", 8, 0xFF, false},   {"0x1FFFFFF", 24, 0xFFFFFF, false},
-                          {"010", 24, 8, false},       {"255", 24, 255, false},
-                          {"0", 24, 0, true},          {"many", 24, 0, true},
-                          {"0xFFFFFFFF", 30, 0, false}};
+    const Case cases[] = {{"0x1FF", 8, 0xFF, false},    {"0x1FFFFFF", 24, 0xFFFFFF, false},
+                          {"010", 24, 8, false},        {"255", 24, 255, false},
+                          {"0", 24, 0, true},           {"many", 24, 0, true},
+                          {"0xFFFFFFFF", 30, 0, false}, {"0xFFFFFFFF", 25, 0, false}};
     for (const Case& c : cases)
     {
         Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ndescription debug\n");

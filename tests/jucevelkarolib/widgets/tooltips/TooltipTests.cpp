@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/TextTooltipManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -147,6 +148,15 @@ TEST_F(TooltipTest, OnlyComponentsWithATooltipTextAreRegisteredAndHoverShowsThei
     Component("tipped")->mouseExit(MouseAt(*Component("tipped"), 5, 5));
     EXPECT_FALSE(manager->GetNotificationLine().isVisible());
     EXPECT_EQ(manager->GetNotificationLine().GetText(), "");
+
+    // A hover the manager holds no entry for shows nothing and says so.
+    declarativeui_test::LogCapture log;
+    shared.mTextTooltipManager->MouseEntered(Component("plain"), MouseAt(*Component("plain"), 5, 5));
+    EXPECT_EQ(log.Messages("gui", "error"),
+              std::vector<std::string>{
+                  "Tooltip:186 [ timerCallback ] Component plain not found in map, should never happen"});
+    EXPECT_FALSE(manager->GetNotificationLine().isVisible());
+    shared.mTextTooltipManager->RestartTimer(50);
 }
 
 TEST_F(TooltipTest, BoundWidgetShowsLabelAndValueAndADeletedWidgetLeavesNoEntry)
@@ -235,6 +245,7 @@ TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
     const float textWidth = std::ceil(popup.GetScaledFont().getStringWidthFloat("second"));
     EXPECT_EQ(popup.getWidth(), static_cast<int>(std::max(2.0f * h, 0.7f * h + textWidth) + h / 3.0f));
     EXPECT_FLOAT_EQ(popup.GetArrowLength(), h / 3.0f);
+    EXPECT_FLOAT_EQ(popup.GetCornerSize(), 0.15f * h);
 
     // Transparent white: the popup's own colour; without primaries the first.
     messages[1].spare = 0;
@@ -345,6 +356,38 @@ TEST_F(TooltipTest, BoundManagerAsksForTheHoveredParameterAndCompletesAnAnswerEn
     Component("drive")->mouseExit(MouseAt(*Component("drive"), 3, 3));
     EXPECT_EQ(manager->GetHoveredParamId(), -1);
     EXPECT_FALSE(manager->GetNotificationLine().isVisible());
+}
+
+// Over a complete answer an ordinary text is dropped in mode 0, shown alone
+// in mode 1 and added to the answer in mode 2.
+TEST_F(TooltipTest, TheDescriptionModeDecidesWhatATextDoesOverAnAnswer)
+{
+    auto* manager = BuildBoundOverlayOverDrive();
+    ASSERT_NE(manager, nullptr);
+    Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
+    mBuilder->mParameters[2].valueText = "Adds harmonics";
+    mBuilder->Notify(2);
+    const std::string answer = manager->GetHoveredLabel() + ": Adds harmonics";
+    struct Case
+    {
+        int mode;
+        const char* text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {0, "25 %", answer},
+        {1, "25 %", "25 %"},
+        {2, "25 %", answer + " [25 %]"},
+        {2, "", answer},
+    };
+    for (const Case& c : cases)
+    {
+        manager->SetDescriptionMode(c.mode);
+        manager->ShowNotificationText(c.text);
+        EXPECT_EQ(manager->GetNotificationLine().GetText(), c.line)
+            << "mode " << c.mode << ", text " << c.text;
+    }
+    Component("drive")->mouseExit(MouseAt(*Component("drive"), 3, 3));
 }
 
 TEST_F(TooltipTest, BoundManagerAsksAgainWhenTheMouseComesBackToTheSameParameter)

@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/declarativeui/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/xypads/Joystick.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
+#include "tests/jucevelkarolib/declarativeui/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -63,6 +64,11 @@ TEST_F(JoystickTest, FramesFollowBothValuesPlainAndRotated)
     // Scaled into the diamond, 0.32 to the right of the centre stays in the
     // middle cell; unscaled it would reach the top right one.
     EXPECT_EQ(rotated->ComputeFrameIndex(0.82f, 0.5f), 5);
+    // Along the diagonal the middle cell ends a third to the right of the
+    // centre (the diamond is the square scaled by 1 / sqrt 2): 0.3325 is
+    // still inside, 0.3345 past it.
+    EXPECT_EQ(rotated->ComputeFrameIndex(0.8325f, 0.5f), 5);
+    EXPECT_EQ(rotated->ComputeFrameIndex(0.8345f, 0.5f), 3) << "past the edge: the top right cell";
 
     // Turned by an eighth of a turn and scaled by the square root of two: a
     // move along one screen axis moves both values by the same amount.
@@ -126,6 +132,24 @@ TEST_F(JoystickTest, DragsMoveBothValuesInOneGestureAndADoubleClickCentres)
 
     EXPECT_FALSE(Build(R"(<joystick title="one" x="0" y="0" w="10" h="10" param="90"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos);
+}
+
+// Each drag step leaves one line per axis with the figures it was made of.
+TEST_F(JoystickTest, ADragLogsWhatItDidPerAxis)
+{
+    Joystick* pad = BuildPad(R"(mapping-min="-1" mapping-max="1")");
+    ASSERT_NE(pad, nullptr);
+    pad->mouseDown(MouseAt(*pad, 50, 50));
+    declarativeui_test::LogCapture log("gui_event notice\n");
+    pad->mouseDrag(MouseAt(*pad, 75, 25, juce::ModifierKeys::leftButtonModifier, 1, {50, 50}));
+    pad->mouseUp(MouseAt(*pad, 75, 25));
+    EXPECT_EQ(
+        log.Messages("gui_event", "notice"),
+        (std::vector<std::string>{
+            "Joystick::MouseDrag mGuiOldValueNormalizedX=0.5 - mParamFloatValue=0.6\n[LOG] ## sensitivity = "
+            "250\n[LOG] ## mouseDiffX = 0.1\n[LOG] ## offsetX = 25",
+            "Joystick::MouseDrag mGuiOldValueNormalizedY=0.5 - mParamFloatValue=0.6\n[LOG] ## sensitivity = "
+            "250\n[LOG] ## mouseDiffY = 0.1\n[LOG] ## offsetY = 25"}));
 }
 
 TEST_F(JoystickTest, TheLearnDisplayKeepsDragsAndDoubleClicksFromTheValues)
