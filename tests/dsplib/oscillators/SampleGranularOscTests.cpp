@@ -759,6 +759,60 @@ TEST_F(SampleGranularOscTest, WetResonatorGivesItsBandsSumOverSix)
         ASSERT_NEAR(wet[i], expected[i], tolerance) << i;
 }
 
+// In granular mode the five resonators, tuned alike when the grains carry
+// no random pitch, sum to one resonator over all the grains: fully wet, the
+// output is the bands' sum over six of the dry output run through the
+// pre-filters. (A resonator no grain feeds holds its pre-filters, so the
+// match is close rather than exact: about 5 % here.)
+TEST_F(SampleGranularOscTest, WetGranularResonatorsGiveTheirBandsSumOverSix)
+{
+    constexpr float kQ = 10.0f;
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+    auto render = [&](float dryWet)
+    {
+        NewOsc(0x1357u);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, 1.0f);
+        OwnPlain(P::kFreq, 440.0f);
+        Own(P::kModOscVolume, 0.0f);
+        // Grains of 4 ms every 7.8 ms: each resonator rings out alone most
+        // of the time.
+        DenseGrains(4.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(P::kFxResonator));
+        Own(P::kResonatorDryWet, dryWet);
+        OwnPlain(P::kResonatorFcCoarse, 0.0f);
+        OwnPlain(P::kResonatorQ, kQ);
+        OwnPlain(P::kResonatorInharmonicity, 0.0f);
+        osc->Reset(false);
+        return Render(88200).left;
+    };
+    const std::vector<float> dry = render(0.0f);
+    const std::vector<float> wet = render(1.0f);
+    ASSERT_GT(PeakAbs(dry), 0.05f);
+
+    Resonator reference;
+    reference.Tune(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
+    reference.SetPreFilters(20000.0f, 20.0f, kSampleGranularOscRate);
+    double wetEnergy = 0.0;
+    double expectedEnergy = 0.0;
+    double errorEnergy = 0.0;
+    for (size_t i = 0; i < dry.size(); ++i)
+    {
+        const float filtered = reference.mHighPass.Run(reference.mLowPass.Run(dry[i], 0), 0);
+        const float expected = reference.RunBands(filtered, 0) / 6.0f;
+        if (i < 44100)
+            continue;
+        wetEnergy += static_cast<double>(wet[i]) * wet[i];
+        expectedEnergy += static_cast<double>(expected) * expected;
+        errorEnergy += static_cast<double>(wet[i] - expected) * (wet[i] - expected);
+    }
+    ASSERT_GT(expectedEnergy, 0.0);
+    EXPECT_NEAR(std::sqrt(wetEnergy / expectedEnergy), 1.0, 0.08);
+    EXPECT_LT(std::sqrt(errorEnergy / expectedEnergy), 0.12);
+}
+
 // Every way of reading the sample (loops with the largest crossfades,
 // reversal, frequency modulation, random start and pitch, every envelope)
 // stays inside the declared frames: the guard frames behind them would show.
