@@ -645,6 +645,55 @@ TEST_F(SampleGranularOscTest, RingModulationMultipliesTheOutputByTheOscillator)
         ASSERT_NEAR(ringed[i], plain[i] * 1.41253754f * modulator[i], 1e-4f) << i;
 }
 
+// The modulation oscillators' base frequency by "ModOscTuningMode": 1 the
+// note (or middle C without key tracking), 2 "ModOscFreq", 0 the note moved
+// by the slot's transpose and fine tune. The first oscillator is output 2.
+TEST_F(SampleGranularOscTest, ModulationOscillatorsFollowTheirTuningMode)
+{
+    struct Case
+    {
+        float mode;
+        bool keyTrack;
+        float transpose; // semitones of the slot
+        double expected; // Hz
+    };
+    const Case cases[] = {
+        {1.0f, true, 7.0f, 300.0},
+        {1.0f, false, 7.0f, 261.62558},
+        {2.0f, true, 7.0f, 500.0},
+        {0.0f, true, 7.0f, 300.0 * std::pow(2.0, 7.0 / 12.0)},
+        {0.0f, true, -5.0f, 300.0 * std::pow(2.0, -5.0 / 12.0)},
+    };
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.mode << ", key track " << c.keyTrack << ", transpose " << c.transpose);
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, c.keyTrack ? 1.0f : 0.0f);
+        OwnPlain(P::kFreq, 300.0f);
+        OwnPlain(P::kSlotTranspose, c.transpose);
+        OwnPlain(P::kModOscTuningMode, c.mode);
+        OwnPlain(P::kModOscFreq, 500.0f);
+        // The oscillators' own coarse and fine tune start at their low ends:
+        // the middle of each is 0 semitones.
+        Own(P::kModOscCoarse, 0.5f);
+        Own(P::kModOscFine, 0.5f);
+        osc->Reset(false);
+        std::vector<float> modulator;
+        while (modulator.size() < 4410 + 16384)
+        {
+            osc->Process(rig.Block());
+            modulator.insert(modulator.end(), rig.Out(2), rig.Out(2) + rig.Frames());
+        }
+        const std::vector<float> tail(modulator.begin() + 4410, modulator.begin() + 4410 + 16384);
+        ASSERT_GT(PeakAbs(tail), 0.5f);
+        EXPECT_NEAR(testing::PeakFrequency(tail, kSampleGranularOscRate), c.expected, 0.5);
+    }
+}
+
 // Frequency modulation moves the read position by o x 4000 x amount / root
 // frequency per sample, o the first modulation oscillator (output 2): a sine
 // recorded at the slot's root and played at that note sounds at
