@@ -398,6 +398,32 @@ TEST(MachineSampleCodec, EncoderGainIsItsEmphasisAndGainBeforeTheQuantiser)
     }
 }
 
+// The decoder fades its first 20 samples in by i / 20: a single click at
+// sample 10 comes out at half the level of the same click past the fade
+// (the filters and the resampler after the fade are linear).
+TEST(MachineSampleCodec, DecoderFadesInOverTwentySamples)
+{
+    const auto energyOfClickAt = [](std::size_t at)
+    {
+        std::vector<std::uint8_t> bytes(2000, 0x00);
+        bytes[at] = MachineSampleCodec::QuantizeSample(0.5f);
+        MachineSampleCodec codec(1);
+        std::vector<float> out(3600);
+        const std::int32_t frames = codec.Decode(bytes.data(), static_cast<std::int32_t>(bytes.size()),
+                                                 out.data(), static_cast<std::int32_t>(out.size()));
+        EXPECT_GT(frames, 3000);
+        double energy = 0.0;
+        for (float v : out)
+            energy += static_cast<double>(v) * v;
+        return energy;
+    };
+    const double faded = energyOfClickAt(10);
+    const double full = energyOfClickAt(40);
+    ASSERT_GT(full, 0.0);
+    EXPECT_NEAR(std::sqrt(faded / full), 0.5, 0.03);
+    EXPECT_NEAR(std::sqrt(energyOfClickAt(25) / full), 1.0, 0.03);
+}
+
 TEST(MachineSampleCodec, DecodedSilenceStaysSilent)
 {
     const std::vector<std::uint8_t> bytes(1000, 0x00);
