@@ -419,4 +419,8 @@ TEST(DspRotary, SetSampleRateSetsTheSmoothingSteps)
     EXPECT_NEAR(rotary->clickDecay, -std::exp(-1.0f / (0.006f * 48000.0f)), 1e-6f);
     EXPECT_EQ(rotary->comb1->sampleRate, 48000.0f);
     EXPECT_EQ(rotary->eqA->sampleRate, 48000.0f);
+    // A rotor given its rate on its own takes the same spread step.
+    RotorPtr rotor(dsp_rotarySpeaker_make());
+    dsp_rotarySpeaker_setSampleRate(rotor.get(), 96000.0f);
+    EXPECT_FLOAT_EQ(rotor->spreadStep, 32.0f / (0.1f * 96000.0f));
 }

@@ -297,6 +297,14 @@ TEST(ADSR, DefaultReleaseCurveIsMinusFiveAndCurvesStartAtMinusTwenty)
     EXPECT_FLOAT_EQ(envelope.GetParamValue(ADSR::kAttackCurve), -20.0f);
     EXPECT_FLOAT_EQ(envelope.GetParamValue(ADSR::kDecayCurve), -20.0f);
     EXPECT_FLOAT_EQ(envelope.GetParamValue(ADSR::kHardRetrig), 1.0f);
+    // The curves span -20 to 20.
+    for (const uint32_t curve : {ADSR::kAttackCurve, ADSR::kDecayCurve, ADSR::kReleaseCurve})
+    {
+        envelope.SetParameter(curve, 1.0f);
+        EXPECT_FLOAT_EQ(envelope.GetParamValue(curve), 20.0f) << curve;
+        envelope.SetParameter(curve, 0.5f);
+        EXPECT_NEAR(envelope.GetParamValue(curve), 0.0f, 1e-6f) << curve;
+    }
     EXPECT_EQ(envelope.GetParameterName(ADSR::kOutStatePhase), "ADSR_OutStatePhase");
     EXPECT_EQ(envelope.GetParameterCount(), static_cast<uint32_t>(ADSR::kParameterCount));
 }
@@ -600,6 +608,30 @@ TEST(ADSR, SustainLevelThatMovesAndReturnsIsHeldExactlyAgain)
         ASSERT_EQ(rig.Envelope().GetStage(), ADSR::kSustainStage);
         for (uint32_t i = 2; i < rig.Frames(); ++i)
             ASSERT_EQ(block[i], 0.5f) << "frame " << i;
+    }
+}
+
+// A sustain change while sustaining ramps linearly over one engine block and
+// passes through the smoother's one-pole low-pass, a 2 ms time constant.
+TEST(ADSR, SustainChangeRampsOverABlockThroughATwoMillisecondLowPass)
+{
+    EnvelopeRig rig(48000.0f);
+    rig.Linear();
+    rig.Plain(ADSR::kAttack, 0.0f);
+    rig.Plain(ADSR::kDecay, 0.0f);
+    rig.Plain(ADSR::kSustain, 0.5f);
+    rig.Start();
+    rig.Run(4800);
+    ASSERT_EQ(rig.Envelope().GetStage(), ADSR::kSustainStage);
+    rig.Plain(ADSR::kSustain, 0.8f);
+    const std::vector<float> out = rig.Run(960);
+    const double coefficient = 1.0 - std::exp(-1.0 / (0.002 * rig.Rate()));
+    double smoothed = 0.5;
+    for (size_t j = 0; j < out.size(); ++j)
+    {
+        const double ramp = 0.5 + 0.3 * std::min(static_cast<double>(j + 1) / rig.Frames(), 1.0);
+        smoothed += (ramp - smoothed) * coefficient;
+        ASSERT_NEAR(out[j], smoothed, 1e-5) << "frame " << j;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace Velkaro::dsp
 {
@@ -280,10 +281,14 @@ TEST(IGeneratorTest, KeyboardTrackingScalesTheRateByTheNoteOverMiddleC)
         h.SetTransport(120.0f, false);
         const double base = c.synced ? SyncedPeriod(0.25f, 0.0f, 120.0f, kIGeneratorRate) : 480.0;
         const double period = base / c.rateRatio;
-        RunSteps(g, h, kIGeneratorRate, static_cast<size_t>(2.0 * period) + 2);
+        // Over many cycles, so that a factor off by a tenth of a percent
+        // shows as more than a step.
+        constexpr size_t kCycles = 20;
+        RunSteps(g, h, kIGeneratorRate, static_cast<size_t>((kCycles + 1) * period) + 2);
         const auto triggers = g.TriggerSteps();
-        ASSERT_GE(triggers.size(), 2u);
+        ASSERT_GT(triggers.size(), kCycles);
         EXPECT_NEAR(static_cast<double>(triggers[1] - triggers[0]), period, 1.5);
+        EXPECT_NEAR(static_cast<double>(triggers[kCycles] - triggers[0]), kCycles * period, 1.5);
     }
 }
 
@@ -611,6 +616,29 @@ TEST(IGeneratorTest, HardFollowAlignsASyncedRetriggerToTheSongGrid)
             }
         EXPECT_NEAR(static_cast<double>(next), c.nextTrigger, 1.5);
     }
+}
+
+TEST(IGeneratorTest, APreRollAtNegativeSongPositionsStartsTheGridOnTheSongsFirstFrame)
+{
+    // The host plays half a beat of pre-roll before the song: the cycle of
+    // a beat's length starts where the song position crosses 0, 12000 steps
+    // in, and the next one a beat later.
+    ProbeGenerator g;
+    g.SetParameterPlain(IGenerator::kMode, 1.0f);
+    g.SetParameter(IGenerator::kSppHardFollow, 1.0f);
+    SetSynced(g, 5.0f, 0.0f);
+    g.SetSampleRate(kIGeneratorRate);
+    BlockHarness h(2, 2, GetEngineBlockSize(kIGeneratorRate));
+    h.SetTransport(120.0f, true, -0.5f);
+    RunSteps(g, h, kIGeneratorRate, 40000);
+
+    std::vector<size_t> afterStart;
+    for (size_t t : g.TriggerSteps())
+        if (t > 0)
+            afterStart.push_back(t);
+    ASSERT_GE(afterStart.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(afterStart[0]), 12000.0, 1.5);
+    EXPECT_NEAR(static_cast<double>(afterStart[1]), 36000.0, 1.5);
 }
 
 TEST(IGeneratorTest, RateModulationOffsetsTheNormalisedRate)

@@ -233,6 +233,10 @@ TEST(LFOTest, MonoLeavesTheSecondOutputAlone)
     const LFORendered r = Render([](LFO&) {}, 96);
     for (float v : r.right)
         ASSERT_EQ(v, 0.0f);
+    // "Stereo" counts only above one half.
+    const LFORendered half = Render([](LFO& lfo) { lfo.SetParameterPlain(LFO::kStereo, 0.5f); }, 96);
+    for (float v : half.right)
+        ASSERT_EQ(v, 0.0f);
 }
 
 TEST(LFOTest, UnipolarAndAmplitudeScaleTheWave)

@@ -139,6 +139,40 @@ TEST(NoiseGeneratorTest, WhiteIsTheSeededBipolarSequence)
               RenderNoise(44100.0f, NoiseGenerator::kPink, 500));
 }
 
+// Brown integrates the white sequence, scaled by 0.029853828, through the
+// 20 Hz DC blocker; darker does the same to the pink noise and scales the
+// result by 0.2238721 (at 44100 Hz, where no rate correction applies).
+TEST(NoiseGeneratorTest, BrownAndDarkerIntegrateWhiteAndPinkWithTheirGains)
+{
+    const auto integrate = [](const std::vector<float>& x)
+    {
+        const double m = 44100.0 / (20.0 * std::numbers::pi);
+        const double a = m / (m + 1.0);
+        const double b = (1.0 - m) / (1.0 + m);
+        double integrator = 0.0;
+        double state = 0.0;
+        std::vector<double> out(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            integrator += x[i];
+            const double u = a * integrator * 0.029853828;
+            out[i] = state + u;
+            state = -u - b * out[i];
+        }
+        return out;
+    };
+    constexpr size_t kSamples = 4410;
+    const std::vector<double> brown = integrate(RenderNoise(44100.0f, NoiseGenerator::kWhite, kSamples));
+    const std::vector<double> darker = integrate(RenderNoise(44100.0f, NoiseGenerator::kPink, kSamples));
+    const std::vector<float> renderedBrown = RenderNoise(44100.0f, NoiseGenerator::kBrown, kSamples);
+    const std::vector<float> renderedDarker = RenderNoise(44100.0f, NoiseGenerator::kDarker, kSamples);
+    for (size_t i = 0; i < kSamples; ++i)
+    {
+        ASSERT_NEAR(renderedBrown[i], brown[i], 1e-4 * (1.0 + std::fabs(brown[i]))) << i;
+        ASSERT_NEAR(renderedDarker[i], 0.2238721 * darker[i], 1e-4 * (1.0 + std::fabs(darker[i]))) << i;
+    }
+}
+
 TEST(NoiseGeneratorTest, ColourMorphLandsExactlyOnTheFixedTypes)
 {
     struct Case

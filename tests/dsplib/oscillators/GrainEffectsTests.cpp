@@ -164,9 +164,13 @@ TEST(GrainEffectsTest, QuantiserPutsValuesOnOddMultiplesOfTheStep)
         {3.0f, 0.999f, 0.875f}, // trunc(3.996) = 3
         {3.0f, 0.004f, 0.125f}, // just above the gate: the lowest level
         {3.0f, 0.003f, 0.0f},   // below the gate
-        {3.0f, -0.003f, 0.0f},  {1.5f, 0.3f, r},
-        {1.5f, -0.5f, -r},      {1.5f, 0.8f, 1.0f}, // 3 x 2^-1.5 = 1.06 is held at 1
+        {3.0f, -0.003f, 0.0f},
+        {1.5f, 0.3f, r},
+        {1.5f, -0.5f, -r},
+        {1.5f, 0.8f, 1.0f}, // 3 x 2^-1.5 = 1.06 is held at 1
         {1.5f, -0.75f, -1.0f},
+        {3.0f, 1.0f / 256, 0.125f}, // on the gate: kept
+        {3.0f, -1.0f / 256, -0.125f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(CrushOnce(SettingsForDepth(c.depth), c.x), c.expected, 1e-6f)

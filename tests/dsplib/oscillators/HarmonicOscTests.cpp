@@ -175,6 +175,31 @@ TEST(HarmonicOscTest, PartialAmplitudesFollowRollOffTiltAndOddEven)
     }
 }
 
+// Every tenth of the tilt's range reads one entry of its table: both tables
+// are pinned entry by entry.
+TEST(HarmonicOscTest, TiltReadsEveryEntryOfBothTables)
+{
+    for (int j = 1; j < 10; ++j)
+        for (const double sign : {1.0, -1.0})
+        {
+            const double tau = sign * 0.1 * j;
+            const float offset = sign > 0 ? 6.0f : 2.0f;
+            SCOPED_TRACE(::testing::Message() << "tilt " << tau);
+            Neutral n(8);
+            n.osc.SetParameter(H::kTilt, static_cast<float>(0.5 * (tau + 1.0)));
+            n.osc.SetParameterPlain(H::kTiltOffset, offset);
+            n.Start();
+            const std::vector<double> power = PowerSpectrum(n.Render(0));
+            for (int k = 0; k < 8; ++k)
+            {
+                const double expected =
+                    kOutputGain * RollOff(k) * RollOff(k) * TiltFactor(k, tau, offset) * OddEven(k, 0.5);
+                EXPECT_NEAR(AmplitudeAt(power, kBase * (k + 1)), expected, 2e-4 + 2e-3 * expected)
+                    << "partial " << k;
+            }
+        }
+}
+
 TEST(HarmonicOscTest, FormantDepthMixesTheTwoShapesAtTheirLogFrequencyPositions)
 {
     struct Case

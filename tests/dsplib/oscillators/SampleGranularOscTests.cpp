@@ -1,11 +1,14 @@
 #include "dsplib/oscillators/SampleGranularOsc.h"
 
+#include "dsplib/oscillators/GrainEffects.h"
+
 #include "FilterReadback.h"
 #include "OscillatorTestRig.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -640,6 +643,223 @@ TEST_F(SampleGranularOscTest, RingModulationMultipliesTheOutputByTheOscillator)
     // The amount's smoother has settled after the first second.
     for (size_t i = 44100; i < plain.size(); ++i)
         ASSERT_NEAR(ringed[i], plain[i] * 1.41253754f * modulator[i], 1e-4f) << i;
+}
+
+// The modulation oscillators' base frequency by "ModOscTuningMode": 1 the
+// note (or middle C without key tracking), 2 "ModOscFreq", 0 the note moved
+// by the slot's transpose and fine tune. The first oscillator is output 2.
+TEST_F(SampleGranularOscTest, ModulationOscillatorsFollowTheirTuningMode)
+{
+    struct Case
+    {
+        float mode;
+        bool keyTrack;
+        float transpose; // semitones of the slot
+        double expected; // Hz
+    };
+    const Case cases[] = {
+        {1.0f, true, 7.0f, 300.0},
+        {1.0f, false, 7.0f, 261.62558},
+        {2.0f, true, 7.0f, 500.0},
+        {0.0f, true, 7.0f, 300.0 * std::pow(2.0, 7.0 / 12.0)},
+        {0.0f, true, -5.0f, 300.0 * std::pow(2.0, -5.0 / 12.0)},
+    };
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.mode << ", key track " << c.keyTrack << ", transpose " << c.transpose);
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, c.keyTrack ? 1.0f : 0.0f);
+        OwnPlain(P::kFreq, 300.0f);
+        OwnPlain(P::kSlotTranspose, c.transpose);
+        OwnPlain(P::kModOscTuningMode, c.mode);
+        OwnPlain(P::kModOscFreq, 500.0f);
+        // The oscillators' own coarse and fine tune start at their low ends:
+        // the middle of each is 0 semitones.
+        Own(P::kModOscCoarse, 0.5f);
+        Own(P::kModOscFine, 0.5f);
+        osc->Reset(false);
+        std::vector<float> modulator;
+        while (modulator.size() < 4410 + 16384)
+        {
+            osc->Process(rig.Block());
+            modulator.insert(modulator.end(), rig.Out(2), rig.Out(2) + rig.Frames());
+        }
+        const std::vector<float> tail(modulator.begin() + 4410, modulator.begin() + 4410 + 16384);
+        ASSERT_GT(PeakAbs(tail), 0.5f);
+        EXPECT_NEAR(testing::PeakFrequency(tail, kSampleGranularOscRate), c.expected, 0.5);
+    }
+}
+
+// Frequency modulation moves the read position by o x 4000 x amount / root
+// frequency per sample, o the first modulation oscillator (output 2): a sine
+// recorded at the slot's root and played at that note sounds at
+// root + 4000 x amount x o, whatever the root.
+TEST_F(SampleGranularOscTest, FrequencyModulationDeviatesTheNoteBy4000HzTimesTheAmount)
+{
+    constexpr float kAmount = 0.01f; // +-40 Hz at the oscillator's peaks
+    struct Case
+    {
+        float root;
+        bool looping; // over the whole sample, whose end the render does not reach
+    };
+    for (const Case& c : {Case{440.0f, false}, Case{880.0f, false}, Case{880.0f, true}})
+    {
+        SCOPED_TRACE(::testing::Message() << "root " << c.root << (c.looping ? ", looping" : ""));
+        const float root = c.root;
+        NewOsc();
+        auto sample = MakeSine(root, kSampleGranularOscRate, 96000);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, root);
+        if (c.looping)
+        {
+            Own(P::kSlotLoopOn, 1.0f);
+            Own(P::kSlotLoopStart, 0.0f);
+            Own(P::kSlotLoopStop, 1.0f);
+        }
+        Own(P::kKeyTrack, 1.0f);
+        OwnPlain(P::kFreq, root);
+        Own(P::kModOscVolume, 0.0f); // no oscillator layer
+        OwnPlain(P::kModOscTuningMode, 2.0f);
+        OwnPlain(P::kModOscFreq, 20.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(P::kFxModulation));
+        Own(P::kRingModAmount, 0.0f);
+        OwnPlain(P::kFMAmount, kAmount);
+        osc->Reset(false);
+        std::vector<float> left;
+        std::vector<float> modulator;
+        while (left.size() < 66150)
+        {
+            osc->Process(rig.Block());
+            left.insert(left.end(), rig.Out(0), rig.Out(0) + rig.Frames());
+            modulator.insert(modulator.end(), rig.Out(2), rig.Out(2) + rig.Frames());
+        }
+
+        // Each period between rising zero crossings against the mean of the
+        // oscillator over it.
+        std::vector<double> crossings;
+        for (size_t i = 22050; i < left.size(); ++i)
+            if (left[i - 1] < 0.0f && left[i] >= 0.0f)
+                crossings.push_back(static_cast<double>(i - 1) +
+                                    static_cast<double>(left[i - 1] / (left[i - 1] - left[i])));
+        ASSERT_GT(crossings.size(), 100u);
+        double widest = 0.0;
+        for (size_t k = 0; k + 1 < crossings.size(); ++k)
+        {
+            const double measured = kSampleGranularOscRate / (crossings[k + 1] - crossings[k]);
+            const auto from = static_cast<size_t>(std::ceil(crossings[k]));
+            const auto to = static_cast<size_t>(std::floor(crossings[k + 1]));
+            double mean = 0.0;
+            for (size_t i = from; i <= to; ++i)
+                mean += static_cast<double>(modulator[i]);
+            mean /= static_cast<double>(to - from + 1);
+            const double expected = root + 4000.0 * kAmount * mean;
+            ASSERT_NEAR(measured, expected, 1.0) << "period " << k;
+            widest = std::max(widest, std::fabs(measured - root));
+        }
+        EXPECT_GT(widest, 30.0);
+    }
+}
+
+// Fully wet in sampler mode, the resonator replaces the output by
+// h x sum(band gain x band output) / 6, h = 1 for harmonic bands: the same
+// six bands run over the dry output give it.
+TEST_F(SampleGranularOscTest, WetResonatorGivesItsBandsSumOverSix)
+{
+    constexpr float kQ = 10.0f;
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+    auto render = [&](bool resonator)
+    {
+        NewOsc();
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, 1.0f);
+        OwnPlain(P::kFreq, 440.0f);
+        Own(P::kModOscVolume, 0.0f);
+        if (resonator)
+        {
+            Own(P::kFXOn, 1.0f);
+            OwnPlain(P::kFXType, static_cast<float>(P::kFxResonator));
+            Own(P::kResonatorDryWet, 1.0f);
+            OwnPlain(P::kResonatorFcCoarse, 0.0f);
+            OwnPlain(P::kResonatorQ, kQ);
+            OwnPlain(P::kResonatorInharmonicity, 0.0f);
+        }
+        osc->Reset(false);
+        return Render(66150).left;
+    };
+    const std::vector<float> dry = render(false);
+    const std::vector<float> wet = render(true);
+    ASSERT_GT(PeakAbs(dry), 0.05f);
+
+    Resonator reference;
+    reference.Tune(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
+    std::vector<float> expected(dry.size());
+    for (size_t i = 0; i < dry.size(); ++i)
+        expected[i] = reference.RunBands(dry[i], 0) / 6.0f;
+    // Gains and the dry/wet amount have settled after the first second.
+    const std::vector<float> tail(expected.begin() + 44100, expected.end());
+    const float tolerance = 1e-3f * PeakAbs(tail);
+    for (size_t i = 44100; i < wet.size(); ++i)
+        ASSERT_NEAR(wet[i], expected[i], tolerance) << i;
+}
+
+// In granular mode the five resonators, tuned alike when the grains carry
+// no random pitch, sum to one resonator over all the grains: fully wet, the
+// output is the bands' sum over six of the dry output run through the
+// pre-filters. (A resonator no grain feeds holds its pre-filters, so the
+// match is close rather than exact: about 5 % here.)
+TEST_F(SampleGranularOscTest, WetGranularResonatorsGiveTheirBandsSumOverSix)
+{
+    constexpr float kQ = 10.0f;
+    auto sample = MakeSine(440.0f, kSampleGranularOscRate, 96000);
+    auto render = [&](float dryWet)
+    {
+        NewOsc(0x1357u);
+        osc->SetSample(sample.get(), 0);
+        PlayableSlot(0, 440.0f);
+        Own(P::kKeyTrack, 1.0f);
+        OwnPlain(P::kFreq, 440.0f);
+        Own(P::kModOscVolume, 0.0f);
+        // Grains of 4 ms every 7.8 ms: each resonator rings out alone most
+        // of the time.
+        DenseGrains(4.0f);
+        Own(P::kFXOn, 1.0f);
+        OwnPlain(P::kFXType, static_cast<float>(P::kFxResonator));
+        Own(P::kResonatorDryWet, dryWet);
+        OwnPlain(P::kResonatorFcCoarse, 0.0f);
+        OwnPlain(P::kResonatorQ, kQ);
+        OwnPlain(P::kResonatorInharmonicity, 0.0f);
+        osc->Reset(false);
+        return Render(88200).left;
+    };
+    const std::vector<float> dry = render(0.0f);
+    const std::vector<float> wet = render(1.0f);
+    ASSERT_GT(PeakAbs(dry), 0.05f);
+
+    Resonator reference;
+    reference.Tune(kQ, 440.0f, kSampleGranularOscRate, 1.0f, 1.0f);
+    reference.SetPreFilters(20000.0f, 20.0f, kSampleGranularOscRate);
+    double wetEnergy = 0.0;
+    double expectedEnergy = 0.0;
+    double errorEnergy = 0.0;
+    for (size_t i = 0; i < dry.size(); ++i)
+    {
+        const float filtered = reference.mHighPass.Run(reference.mLowPass.Run(dry[i], 0), 0);
+        const float expected = reference.RunBands(filtered, 0) / 6.0f;
+        if (i < 44100)
+            continue;
+        wetEnergy += static_cast<double>(wet[i]) * wet[i];
+        expectedEnergy += static_cast<double>(expected) * expected;
+        errorEnergy += static_cast<double>(wet[i] - expected) * (wet[i] - expected);
+    }
+    ASSERT_GT(expectedEnergy, 0.0);
+    EXPECT_NEAR(std::sqrt(wetEnergy / expectedEnergy), 1.0, 0.08);
+    EXPECT_LT(std::sqrt(errorEnergy / expectedEnergy), 0.12);
 }
 
 // Every way of reading the sample (loops with the largest crossfades,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -133,6 +134,66 @@ TEST_F(SubOscFixture, QuantizeSnapsOnlyTheCoarseModulationToTheScale)
         ASSERT_TRUE(osc.Process(rig.Block()));
         const double expected = 1000.0 * std::pow(2.0, (-24 + c.expectedOffset) / 12.0);
         EXPECT_NEAR(osc.GetFrequency(), expected, expected * 1e-5) << c.modulation << " q " << c.quantize;
+    }
+}
+
+// "KeyTrack" and "Quantize" count as on only above half their range.
+TEST_F(SubOscFixture, KeyTrackAndQuantizeCountOnlyAboveHalf)
+{
+    struct Case
+    {
+        float keyTrack;
+        float quantize;
+        double base;   // Hz
+        int semitones; // from the base: coarse -24 and a modulation of 3
+    };
+    // Scale 145 snaps the modulation of 3 up to the major third.
+    const Case cases[] = {
+        {0.5f, 1.0f, 261.62558, -20},
+        {0.51f, 1.0f, 1000.0, -20},
+        {1.0f, 0.5f, 1000.0, -21},
+        {1.0f, 0.51f, 1000.0, -20},
+    };
+    osc.SetParameterPlain(SubOsc::kFreq, 1000.0f);
+    osc.SetParameterPlain(SubOsc::kScale, 145.0f);
+    osc.SetParameter(SubOsc::kCoarse, CoarseNormalized(-24));
+    rig.Modulate(0, 3.0f / 25.0f);
+    for (const Case& c : cases)
+    {
+        osc.SetParameter(SubOsc::kKeyTrack, c.keyTrack);
+        osc.SetParameter(SubOsc::kQuantize, c.quantize);
+        ASSERT_TRUE(osc.Process(rig.Block()));
+        const double expected = c.base * std::pow(2.0, c.semitones / 12.0);
+        EXPECT_NEAR(osc.GetFrequency(), expected, expected * 1e-5)
+            << "key track " << c.keyTrack << ", quantize " << c.quantize;
+    }
+}
+
+// A volume change ramps linearly over one block and passes through a one-pole
+// low-pass of coefficient 1 - e^(-1 / (0.001 x rate)): the output over that of
+// an unchanged oscillator follows the two.
+TEST_F(SubOscFixture, VolumeChangeRampsOverABlockThroughAMillisecondLowPass)
+{
+    Waveform(0);
+    const std::vector<float> reference = Run(4800);
+    osc.Reset(true);
+    std::vector<float> y = Run(960);
+    osc.SetParameter(SubOsc::kVolume, 64.0f / 82.0f); // -6 dB
+    const std::vector<float> after = Run(4800 - 960);
+    y.insert(y.end(), after.begin(), after.end());
+
+    const double from = 1.0;
+    const double to = std::pow(10.0, -6.0 / 20.0);
+    const double coefficient = 1.0 - std::exp(-1.0 / (0.001 * kSubOscRate));
+    double smoothed = from;
+    for (size_t j = 0; 960 + j < y.size(); ++j)
+    {
+        const double ramp = from + (to - from) * std::min(static_cast<double>(j + 1) / kSubOscFrames, 1.0);
+        smoothed += (ramp - smoothed) * coefficient;
+        const size_t n = 960 + j;
+        if (std::fabs(reference[n]) < 0.05f)
+            continue;
+        ASSERT_NEAR(y[n] / reference[n], smoothed, 1e-3) << "sample " << j;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -142,6 +143,57 @@ TEST_F(UnisonFixture, SevenVoiceSpreadDetunesByTheCubeOfTheDetune)
             EXPECT_NEAR(unison.GetPitchRatios()[k], 1.0 + slopes[k] * b * b * b, 1e-6)
                 << "b " << b << " voice " << k;
     }
+}
+
+// In the seven-voice mode "Mix" m sets voice 0's amplitude to 1 - 0.5 m and
+// the six others' to 0.6 - 0.5 (1 - m)^2; centred, each voice's gain is its
+// amplitude over the square root of their sum.
+TEST_F(UnisonFixture, SevenVoiceMixBalancesTheFirstVoiceAgainstTheOthers)
+{
+    unison.SetParameter(Unison::kMode, StepNormalized(2, 3));
+    unison.SetParameter(Unison::kStereo, 0.0f);
+    for (const float m : {0.0f, 0.25f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(::testing::Message() << "mix " << m);
+        unison.SetParameter(Unison::kMix, m);
+        unison.Reset(true);
+        Run();
+        ASSERT_EQ(unison.GetActiveVoiceCount(), 7u);
+        const double first = 1.0 - 0.5 * m;
+        const double others = 0.6 - 0.5 * (1.0 - m) * (1.0 - m);
+        const double norm = std::sqrt(first + 6.0 * others);
+        for (uint32_t k = 0; k < 7; ++k)
+        {
+            const double expected = (k == 0 ? first : others) / norm;
+            EXPECT_NEAR(unison.GetLeftGains()[k][0], expected, 1e-4) << "voice " << k;
+            EXPECT_NEAR(unison.GetRightGains()[k][kUnisonFrames - 1], expected, 1e-4) << "voice " << k;
+        }
+    }
+}
+
+// A width change ramps linearly over one block and passes through the
+// smoother's one-pole low-pass, coefficient 1 - e^(-1 / (0.2 x 0.2 s x rate)).
+TEST_F(UnisonFixture, WidthChangeRampsOverABlockThroughItsLowPass)
+{
+    unison.SetParameter(Unison::kVoices, VoicesNormalized(2.0f));
+    unison.SetParameter(Unison::kStereo, 0.0f);
+    unison.Reset(true);
+    Run();
+    unison.SetParameter(Unison::kStereo, 1.0f);
+    const double coefficient = 1.0 - std::exp(-1.0 / (0.04 * kUnisonRate));
+    double smoothed = 0.0;
+    uint32_t step = 0;
+    for (int b = 0; b < 20; ++b)
+    {
+        Run();
+        for (uint32_t i = 0; i < kUnisonFrames; ++i, ++step)
+        {
+            const double ramp = std::min(static_cast<double>(step + 1) / kUnisonFrames, 1.0);
+            smoothed += (ramp - smoothed) * coefficient;
+            ASSERT_NEAR(unison.GetWidths()[i], smoothed, 1e-5) << "block " << b << " frame " << i;
+        }
+    }
+    EXPECT_GT(smoothed, 0.3);
 }
 
 TEST_F(UnisonFixture, SevenVoiceModeDrawsSeededRandomStartPhases)

@@ -646,6 +646,7 @@ TEST_P(ArpeggiatorDuplicates, SameKeyTwiceLatchesOnceUnlessDuplicatesAreAllowed)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ArpeggiatorDuplicates,
                          ::testing::Values(DuplicateCase{"Off", 0.0f, 1, {90}},
+                                           DuplicateCase{"Half", 0.5f, 1, {90}}, // on only above one half
                                            DuplicateCase{"On", 1.0f, 2, {40, 90}}),
                          [](const ::testing::TestParamInfo<DuplicateCase>& info)
                          { return std::string(info.param.mName); });
@@ -673,6 +674,23 @@ TEST(ArpeggiatorHold, ReleasedKeysKeepPlayingAndANewChordReplacesThem)
     ASSERT_FALSE(replaced.empty());
     for (uint8_t note : replaced)
         EXPECT_TRUE(note == 72 || note == 74) << int(note);
+}
+
+// Hold is on only above one half of its range: at one half released keys
+// leave the latched list.
+TEST(ArpeggiatorHold, HoldAtOneHalfLatchesNothing)
+{
+    ArpRig rig;
+    rig.SetUpSynced(Arpeggiator::kUp, 7.0f);
+    rig.Normalized(Arpeggiator::kHold, 0.5f);
+    rig.NoteOn(kC4);
+    rig.NoteOn(kE4);
+    rig.Run(10);
+    ASSERT_EQ(rig.Arp().GetLatchedNotes().mCount, 2u);
+    rig.NoteOff(kC4);
+    rig.NoteOff(kE4);
+    rig.Run(10);
+    EXPECT_EQ(rig.Arp().GetLatchedNotes().mCount, 0u);
 }
 
 TEST(ArpeggiatorHold, ANewChordUnderTheDescendingNoteStepsBackToItsTop)

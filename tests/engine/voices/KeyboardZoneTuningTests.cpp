@@ -154,6 +154,14 @@ TEST_P(ZoneTuningStart, VoiceStartsAtTheRetunedPitch)
     const float* keyboard = mZone->Get<Zone::kModulations>().GetVoiceSourceRow(v, Zone::kSourceKeyboard);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_NEAR(keyboard[0], c.keyboard, 1e-5f);
+    // The scaled keyboard source is 1.87 times the keyboard; the velocity
+    // source is the velocity over 127.
+    const float* scaled = mZone->Get<Zone::kModulations>().GetVoiceSourceRow(v, Zone::kSourceKeyboardScaled);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_NEAR(scaled[0], 1.87f * c.keyboard, 1e-5f);
+    const float* velocity = mZone->Get<Zone::kModulations>().GetVoiceSourceRow(v, Zone::kSourceVelocity);
+    ASSERT_NE(velocity, nullptr);
+    EXPECT_NEAR(velocity[0], 1.0f, 1e-6f);
     EXPECT_NEAR(mZone->Get<Zone::kAmplifier>().GetClone(v).GetParameter(ZamVCA::kFade), c.gain, 1e-4f);
 }
 

@@ -323,6 +323,107 @@ TEST(MachineSampleCodec, RawBytesDecodeToTheOutputRate)
     EXPECT_GT(Amplitude(record.mChannels[0].data() + 9600, 28800, 500, 48000), 0.01);
 }
 
+// The decoder alone: its output over the expanded bytes, at the tone's
+// frequency, is the high-pass, the de-emphasis and the +48.26 dB gain (the
+// resampler is flat here). The tone's own bytes are measured after
+// expansion, so the quantiser's error is no part of the comparison.
+TEST(MachineSampleCodec, DecoderGainIsItsFiltersAndGainOverTheExpandedBytes)
+{
+    using C = std::complex<double>;
+    for (const double frequency : {200.0, 1000.0, 4000.0})
+    {
+        SCOPED_TRACE(::testing::Message() << frequency << " Hz");
+        std::vector<std::uint8_t> bytes(27778);
+        std::vector<float> expanded(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+        {
+            bytes[i] = MachineSampleCodec::QuantizeSample(
+                static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * frequency * i / 27778.0)));
+            expanded[i] = MachineSampleCodec::ExpandByte(bytes[i]);
+        }
+        MachineSampleCodec codec(1);
+        std::vector<float> out(48008);
+        const std::int32_t frames = codec.Decode(bytes.data(), static_cast<std::int32_t>(bytes.size()),
+                                                 out.data(), static_cast<std::int32_t>(out.size()));
+        ASSERT_GT(frames, 40000);
+
+        const C z = std::polar(1.0, -2 * std::numbers::pi * frequency / 27778.0);
+        const C highPass = 0.9910332 * (1.0 - z) / (1.0 - 0.98206633 * z);
+        const C lowPass = 0.0022568239 * (1.0 + z) / (1.0 - 0.99548638 * z);
+        const double input = Amplitude(expanded.data() + 5556, 16667, frequency, 27778.0);
+        const double measured = Amplitude(out.data() + 9600, 28800, frequency, 48000.0);
+        EXPECT_NEAR(20 * std::log10(measured / input),
+                    20 * std::log10(258.91144 * std::abs(highPass * lowPass)), 0.02);
+    }
+}
+
+// The encoder alone: a tone from a 96 kHz source comes out of the quantiser
+// at the input level x +10.2 dB x the pre-emphasis at its frequency, less
+// what truncating a tone of that level costs (measured on an ideal tone of
+// the expected level through the same quantiser).
+TEST(MachineSampleCodec, EncoderGainIsItsEmphasisAndGainBeforeTheQuantiser)
+{
+    using C = std::complex<double>;
+    const auto quantisedAmplitude = [](double level, double frequency)
+    {
+        std::vector<float> x(16667);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = MachineSampleCodec::ExpandByte(MachineSampleCodec::QuantizeSample(
+                static_cast<float>(level * std::sin(2 * std::numbers::pi * frequency * i / 27778.0 + 0.3))));
+        return Amplitude(x.data(), x.size(), frequency, 27778.0);
+    };
+    constexpr double kLevel = 0.9;
+    for (const double frequency : {300.0, 2000.0, 8000.0})
+    {
+        SCOPED_TRACE(::testing::Message() << frequency << " Hz");
+        const AlignedFloatVector input = Sine(frequency, kLevel, 96000, 96000);
+        MachineSampleCodec codec(1);
+        std::vector<std::uint8_t> bytes(27800);
+        const std::int32_t count =
+            codec.Encode(input.data(), static_cast<std::int32_t>(input.size()), bytes.data(),
+                         static_cast<std::int32_t>(bytes.size()), 96000.0f);
+        ASSERT_GT(count, 27000);
+        std::vector<float> expanded(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < expanded.size(); ++i)
+            expanded[i] = MachineSampleCodec::ExpandByte(bytes[i]);
+
+        const C z = std::polar(1.0, -2 * std::numbers::pi * frequency / 96000.0);
+        const double a = 0.63829815;
+        const double p = 0.27659634;
+        const C emphasis = (a + 0.0048977882) + (p * a - a) * z / (1.0 - p * z);
+        const double level = kLevel * 3.2359366 * std::abs(emphasis);
+        const double measured = Amplitude(expanded.data() + 5556, 16667, frequency, 27778.0);
+        EXPECT_NEAR(20 * std::log10(measured / quantisedAmplitude(level, frequency)), 0.0, 0.04)
+            << "level " << level;
+    }
+}
+
+// The decoder fades its first 20 samples in by i / 20: a single click at
+// sample 10 comes out at half the level of the same click past the fade
+// (the filters and the resampler after the fade are linear).
+TEST(MachineSampleCodec, DecoderFadesInOverTwentySamples)
+{
+    const auto energyOfClickAt = [](std::size_t at)
+    {
+        std::vector<std::uint8_t> bytes(2000, 0x00);
+        bytes[at] = MachineSampleCodec::QuantizeSample(0.5f);
+        MachineSampleCodec codec(1);
+        std::vector<float> out(3600);
+        const std::int32_t frames = codec.Decode(bytes.data(), static_cast<std::int32_t>(bytes.size()),
+                                                 out.data(), static_cast<std::int32_t>(out.size()));
+        EXPECT_GT(frames, 3000);
+        double energy = 0.0;
+        for (float v : out)
+            energy += static_cast<double>(v) * v;
+        return energy;
+    };
+    const double faded = energyOfClickAt(10);
+    const double full = energyOfClickAt(40);
+    ASSERT_GT(full, 0.0);
+    EXPECT_NEAR(std::sqrt(faded / full), 0.5, 0.03);
+    EXPECT_NEAR(std::sqrt(energyOfClickAt(25) / full), 1.0, 0.03);
+}
+
 TEST(MachineSampleCodec, DecodedSilenceStaysSilent)
 {
     const std::vector<std::uint8_t> bytes(1000, 0x00);

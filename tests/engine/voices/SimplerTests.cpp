@@ -707,6 +707,97 @@ TEST_F(SimplerTest, GainChangesGlideInsteadOfJumping)
     EXPECT_NEAR(testing::ToneAmplitude(y, 1000.0, kRate, 7200, 2400), 2.5, 0.05);
 }
 
+// The output stage's smoothers step once per frame, each with its own time:
+// after a change the output over the unchanged voice's output is the
+// smoothed factor, target + (start - target) e^(-5 (j + 1) / (time x rate))
+// at frame j.
+TEST_F(SimplerTest, GainPanAndVolumeGlideWithTheirOwnTimes)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t index;
+        float plain;
+        double time;   // s
+        double start;  // smoothed value before the change
+        double target; // and after it
+        bool panned;   // the left side's factor is 2 (1 - pan)
+    };
+    const Case cases[] = {
+        {"slot gain", Player::SlotParameterIndex(0, Player::kSlotGain), 20.0f, 0.1, 1.0, 10.0, false},
+        {"slot pan", Player::SlotParameterIndex(0, Player::kSlotPan), 1.0f, 0.1, 0.5, 1.0, true},
+        {"main volume", Player::kMainVolume, 6.0f, 0.01, 1.0, std::pow(10.0, 6.0 / 20.0), false},
+    };
+    constexpr size_t kBefore = 960;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Load(SineFrames(1000.0, kRate, 48000, 0.25));
+        SetSlot(Player::kSlotGain, 0.0f);
+        SetSlot(Player::kSlotPan, 0.5f);
+        Set(Player::kMainVolume, 0.0f);
+        Start();
+        const std::vector<float> reference = Render(kBefore + 9600);
+        Start();
+        std::vector<float> y = Render(kBefore);
+        Set(c.index, c.plain);
+        Render(9600, y);
+        for (size_t n = kBefore; n < y.size(); ++n)
+        {
+            if (std::fabs(reference[n]) < 0.05f)
+                continue;
+            const double j = static_cast<double>(n - kBefore);
+            const double value =
+                c.target + (c.start - c.target) * std::exp(-5.0 * (j + 1.0) / (c.time * kRate));
+            const double factor = c.panned ? 2.0 * (1.0 - value) : value;
+            ASSERT_NEAR(y[n] / reference[n], factor, 2e-3 * (1.0 + factor)) << "frame " << j;
+        }
+    }
+}
+
+// The filter value f sets the low-pass to min(20000 x 2^(10 f), 20000) Hz and
+// the high-pass to max(20 x 2^(10 f), 20) Hz; a change glides by one step of
+// the 4 ms smoother per block.
+TEST_F(SimplerTest, FilterValueSweepsTheCutoffsAndGlidesPerBlock)
+{
+    const auto a1 = [](double cutoff)
+    {
+        const double g = std::tan(std::numbers::pi * cutoff / kRate);
+        return 1.0 / (1.0 + g * (g + 1.4142071));
+    };
+    struct Case
+    {
+        float filter;
+        double low;
+        double high;
+    };
+    const Case cases[] = {{0.0f, 20000.0, 20.0},
+                          {-0.5f, 625.0, 20.0},
+                          {0.5f, 20000.0, 640.0},
+                          {-1.0f, 19.53125, 20.0},
+                          {1.0f, 20000.0, 20480.0}};
+    Load(SineFrames(1000.0, kRate, 48000, 0.25));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "filter " << c.filter);
+        Set(Player::kFilter, c.filter);
+        Start();
+        Render(kBlock);
+        EXPECT_NEAR(mPlayer.GetLowPass().a1, a1(c.low), 1e-5 * a1(c.low));
+        EXPECT_NEAR(mPlayer.GetHighPass().a1, a1(c.high), 1e-5 * a1(c.high));
+    }
+
+    Set(Player::kFilter, 0.0f);
+    Start();
+    Render(kBlock);
+    Set(Player::kFilter, -0.5f);
+    constexpr int kBlocks = 20;
+    Render(kBlocks * kBlock);
+    const double f = -0.5 * (1.0 - std::exp(-5.0 * kBlocks / (0.004 * kRate)));
+    const double low = 20000.0 * std::exp2(10.0 * f);
+    EXPECT_NEAR(mPlayer.GetLowPass().a1, a1(low), 1e-4 * a1(low));
+}
+
 TEST_F(SimplerTest, MainVolumeAtItsMinimumIsSilence)
 {
     struct Case

@@ -177,6 +177,56 @@ TEST_F(ZamLFOTest, DelayModulationOffsetsTheNormalisedDelayAtNoteStart)
     }
 }
 
+// The delay counter is truncated to whole frames and counted down by whole
+// blocks of 48: a counter of 1 still silences a block, one of 49 two; the
+// wave then starts at its initial phase.
+TEST_F(ZamLFOTest, DelayOfAFewFramesSilencesWholeBlocksThenStartsTheWaveAtItsStart)
+{
+    struct Case
+    {
+        float frames;
+        size_t silentBlocks;
+    };
+    const Case cases[] = {{0.5f, 0}, {1.5f, 1}, {48.5f, 1}, {49.5f, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.frames << " frames");
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, 10.0f);
+        mLfo.SetPlainParameter(ZamLFO::kDelay, c.frames / kLfoRate);
+        mLfo.Reset(true);
+        const std::vector<float> out = Render(static_cast<uint32_t>(c.silentBlocks) + 2);
+        const size_t start = c.silentBlocks * kLfoBlock;
+        for (size_t n = 0; n < start; ++n)
+            ASSERT_EQ(out[n], 0.0f) << n;
+        for (size_t n = start; n < out.size(); n += 7)
+            ASSERT_NEAR(out[n], ReferenceTriangle(10.0 * static_cast<double>(n - start) / kLfoRate), 1e-4)
+                << n;
+    }
+}
+
+// While synced, a change of Variation during a note moves the initial phase
+// to Variation x the note's draw u at once; free, it waits for the next note.
+TEST_F(ZamLFOTest, ChangingTheVariationWhileSyncedMovesTheInitialPhaseWithTheNotesDraw)
+{
+    for (const bool synced : {true, false})
+    {
+        SCOPED_TRACE(synced ? "synced" : "free");
+        mLfo.SetSeed(777);
+        uint32_t state = 777;
+        testing::XorShift32(state); // b
+        const double u = static_cast<float>(testing::XorShift32(state)) * 2.3283064e-10;
+        mLfo.SetParameter(IGenerator::kMidiSync, synced ? 1.0f : 0.0f);
+        mLfo.SetPlainParameter(ZamLFO::kURateZAM, 5.0f);
+        mLfo.SetParameter(ZamLFO::kVariation, 0.0f);
+        mLfo.Reset(true);
+        Render(2);
+        ASSERT_EQ(mLfo.GetParameter(IGenerator::kPhaseInit), 0.0f);
+        mLfo.SetParameter(ZamLFO::kVariation, 0.5f);
+        Render(1);
+        EXPECT_NEAR(mLfo.GetParameter(IGenerator::kPhaseInit), synced ? 0.5 * u : 0.0, 1e-6);
+    }
+}
+
 // Under control rate each block carries one step, but the delay still
 // counts the block's frames: 0.01 s at 48 kHz is 10 blocks of 48.
 TEST_F(ZamLFOTest, DelayCountsFramesUnderControlRate)
@@ -201,9 +251,17 @@ TEST_F(ZamLFOTest, SyncedRatesFollowTheMachinesTable)
         double cycleSeconds; // at 120 BPM, a bar is 2 s
     };
     const Case cases[] = {{0.0f, 8.0},
+                          {1.0f, 6.0},
+                          {2.0f, 4.0},
                           {3.0f, 2.0},
                           {4.0f, 1.0},
                           {5.0f, 2.0 / 3.0},
+                          {6.0f, 0.5},
+                          {7.0f, 1.0 / 3.0},
+                          {8.0f, 0.25},
+                          {9.0f, 1.0 / 6.0},
+                          {10.0f, 0.125},
+                          {11.0f, 1.0 / 12.0},
                           {12.0f, 0.0625},
                           // Plain indices off the table end at its ends.
                           {99.0f, 0.0625},

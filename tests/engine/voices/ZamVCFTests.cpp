@@ -172,7 +172,8 @@ TEST_F(ZamVCFTest, FullResonanceGainIsCappedBelowThirteenHundredHertzAndFallsTow
         float cutoff;
         float feedback;
     };
-    const Case cases[] = {{65.0f, 0.8828f}, {1000.0f, 0.8828f}, {1300.0f, 0.8828f}, {20000.0f, 0.6917f}};
+    const Case cases[] = {{65.0f, 0.8828f},    {1000.0f, 0.8828f},  {1300.0f, 0.8828f},
+                          {3000.0f, 0.80318f}, {5000.0f, 0.75074f}, {20000.0f, 0.6917f}};
     for (const Case& c : cases)
     {
         Configure(48000.0f, c.cutoff, 4.0f);
