@@ -3,6 +3,7 @@
 // values, never as edits of the user's, and then names the program it
 // loaded, so a host that marks its preset modified on every value a
 // restart moves (Ardour does) takes the program as just loaded.
+#include "ArdourNamedHost.h"
 #include "BundleHost.h"
 #include "HeardNotes.h"
 
@@ -64,33 +65,6 @@ public:
     std::atomic<int32> mProgramAfterRestart{-1};
 };
 
-// A host context that names itself as Ardour does.
-class CArdourNamedHost final : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName(Vst::String128 name) override
-    {
-        const std::string text = "Ardour";
-        for (size_t i = 0; i <= text.size(); ++i)
-            name[i] = static_cast<Vst::TChar>(text.c_str()[i]);
-        return kResultOk;
-    }
-    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNotImplemented;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IHostApplication)
-        QUERY_INTERFACE(iid, obj, Vst::IHostApplication::iid, Vst::IHostApplication)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
 class ProductHostPresetLoad : public testing::TestWithParam<int>
 {
 };
@@ -115,6 +89,17 @@ TEST_P(ProductHostPresetLoad, AFactoryProgramLoadIsToldAsARestartAndTheProgramNo
             programId = info.id, steps = info.stepCount;
     ASSERT_NE(programId, Vst::kNoParamId) << "no program change";
     ASSERT_LE(GetParam(), steps);
+
+    // Ardour is told first the program the instance starts with.
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return watcher.mProgramAfterRestart.load() != -1;
+        }))
+        << "the host is never told the start-up program";
+    watcher.mProgramAfterRestart.store(-1);
+    watcher.mValuesChanged.store(0);
 
     const double value = static_cast<double>(GetParam()) / steps;
     instance.Controller()->setParamNormalized(programId, value);
