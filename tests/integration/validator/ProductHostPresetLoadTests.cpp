@@ -28,10 +28,15 @@ using HeardNotes::kRate;
 class CProgramWatcher final : public Vst::IComponentHandler, public Vst::IUnitHandler
 {
 public:
-    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override
+    tresult PLUGIN_API beginEdit(Vst::ParamID) override
     {
         ++mEdits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue) override
+    {
+        ++mEdits;
+        mLastEdited.store(id);
         return kResultOk;
     }
     tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
@@ -59,7 +64,9 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 
+    // beginEdit and performEdit calls, and the id of the last edit.
     std::atomic<int> mEdits{0};
+    std::atomic<Vst::ParamID> mLastEdited{Vst::kNoParamId};
     std::atomic<int> mValuesChanged{0};
     // -1 before any notice; -2 for a notice that came before the restart.
     std::atomic<int32> mProgramAfterRestart{-1};
@@ -114,7 +121,12 @@ TEST_P(ProductHostPresetLoad, AFactoryProgramLoadIsToldAsARestartAndTheProgramNo
     EXPECT_EQ(watcher.mProgramAfterRestart.load(), GetParam())
         << "-1: told nothing; -2: told before the values' restart";
     EXPECT_GT(watcher.mValuesChanged.load(), 0);
-    EXPECT_EQ(watcher.mEdits.load(), 0) << "the program's values were sent as edits";
+    // The blocks that follow at the host's pace, while the engine reads back
+    // what it derived from the program.
+    instance.PaceAtRealTime(true);
+    instance.Render(static_cast<int>(2.0 * kRate), kBlock, {});
+    EXPECT_EQ(watcher.mEdits.load(), 0)
+        << "the program's values were sent as edits, last " << watcher.mLastEdited.load();
     instance.Controller()->setComponentHandler(nullptr);
 }
 
