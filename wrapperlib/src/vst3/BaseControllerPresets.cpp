@@ -120,10 +120,12 @@ void BaseController::TellHostProgramLoaded()
 void BaseController::TellHostStartUpProgram()
 {
     // Not before the host's first block: Ardour sets the instance up before
-    // it listens to what the plug-in tells it.
+    // it listens to what the plug-in tells it. A sound edited since its
+    // program loaded is not named: Ardour would take it as that program,
+    // unedited.
     if (mToldHostProgram || !IsArdourHost() || componentHandler == nullptr || !IsInitialized() ||
-        !IsProcessStarted() || IsApplyingState() || IsBusyLoading() || mProgramChanges.RoadLoadUnderWay() ||
-        mProgramChanges.HasAudioRequests())
+        !IsProcessStarted() || (mPresetManager && mPresetManager->IsModified()) || IsApplyingState() ||
+        IsBusyLoading() || mProgramChanges.RoadLoadUnderWay() || mProgramChanges.HasAudioRequests())
         return;
     TellHostProgramLoaded();
 }
