@@ -538,6 +538,39 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListStaysUnmodifiedOnceIts
     EXPECT_NE(output.find("preset unmodified"), std::string::npos) << output;
 }
 
+// A MIDI program change in a fresh session, where no preset was chosen,
+// plays its program from then on. Ardour 7 passes a program change on only
+// once it has listed the plug-in's programs, and as the first program of the
+// list whatever its number: the note after the change plays as in a session
+// that chose that program first, and not as in one without the change.
+TEST_F(ArdourSession, AMidiProgramChangeInAFreshSessionPlaysItsProgram)
+{
+    constexpr const char* kFirstProgram = "Arp Bass (Arpeggios)";
+    const CScratchFolder& home = mHome;
+    const auto build = [&](const std::string& folder, const std::string& program, const std::string& preset)
+    {
+        const fs::path session = home / folder;
+        int code = -1;
+        const std::string output =
+            RunLuaStep(home,
+                       std::string(kLuaSession) + " '" + ScriptsFolder() + "/ProgramChangeSession.lua' '" +
+                           session.string() + "' session played " + program + " '" + preset + "'",
+                       code, [&] { fs::remove_all(session); });
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find("session built"), std::string::npos) << output;
+        const SWavFile wav = ReadWavFile(session / "played.wav");
+        return RmsDecibels(wav.mSamples.at(0), static_cast<size_t>(2.3 * wav.mSampleRate),
+                           static_cast<size_t>(2.9 * wav.mSampleRate));
+    };
+    const double changed = build("changed", "5", "");
+    const double unchanged = build("unchanged", "none", "");
+    const double chosen = build("chosen", "none", kFirstProgram);
+    ASSERT_GT(std::fabs(chosen - unchanged), 1.0) << "the first program sounds as the start-up program does";
+    EXPECT_NEAR(changed, chosen, 0.5)
+        << "the note after the program change plays " << changed << " dB, the program " << chosen
+        << " dB, the session without the change " << unchanged << " dB";
+}
+
 // A preset the musician saves from Ardour's preset menu (a VST3 preset file
 // in the user's preset folder) after choosing another sound, loaded by its
 // name into a new instance of a new session, plays as the instance it was

@@ -3,6 +3,7 @@
 // values, never as edits of the user's, and then names the program it
 // loaded, so a host that marks its preset modified on every value a
 // restart moves (Ardour does) takes the program as just loaded.
+#include "ArdourNamedHost.h"
 #include "BundleHost.h"
 #include "HeardNotes.h"
 
@@ -27,10 +28,15 @@ using HeardNotes::kRate;
 class CProgramWatcher final : public Vst::IComponentHandler, public Vst::IUnitHandler
 {
 public:
-    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override
+    tresult PLUGIN_API beginEdit(Vst::ParamID) override
     {
         ++mEdits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue) override
+    {
+        ++mEdits;
+        mLastEdited.store(id);
         return kResultOk;
     }
     tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
@@ -58,37 +64,12 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 
+    // beginEdit and performEdit calls, and the id of the last edit.
     std::atomic<int> mEdits{0};
+    std::atomic<Vst::ParamID> mLastEdited{Vst::kNoParamId};
     std::atomic<int> mValuesChanged{0};
     // -1 before any notice; -2 for a notice that came before the restart.
     std::atomic<int32> mProgramAfterRestart{-1};
-};
-
-// A host context that names itself as Ardour does.
-class CArdourNamedHost final : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API getName(Vst::String128 name) override
-    {
-        const std::string text = "Ardour";
-        for (size_t i = 0; i <= text.size(); ++i)
-            name[i] = static_cast<Vst::TChar>(text.c_str()[i]);
-        return kResultOk;
-    }
-    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNotImplemented;
-    }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IHostApplication)
-        QUERY_INTERFACE(iid, obj, Vst::IHostApplication::iid, Vst::IHostApplication)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 };
 
 class ProductHostPresetLoad : public testing::TestWithParam<int>
@@ -116,6 +97,17 @@ TEST_P(ProductHostPresetLoad, AFactoryProgramLoadIsToldAsARestartAndTheProgramNo
     ASSERT_NE(programId, Vst::kNoParamId) << "no program change";
     ASSERT_LE(GetParam(), steps);
 
+    // Ardour is told first the program the instance starts with.
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return watcher.mProgramAfterRestart.load() != -1;
+        }))
+        << "the host is never told the start-up program";
+    watcher.mProgramAfterRestart.store(-1);
+    watcher.mValuesChanged.store(0);
+
     const double value = static_cast<double>(GetParam()) / steps;
     instance.Controller()->setParamNormalized(programId, value);
     instance.Render(kBlock, kBlock, {}, {{programId, 0, value}});
@@ -129,7 +121,12 @@ TEST_P(ProductHostPresetLoad, AFactoryProgramLoadIsToldAsARestartAndTheProgramNo
     EXPECT_EQ(watcher.mProgramAfterRestart.load(), GetParam())
         << "-1: told nothing; -2: told before the values' restart";
     EXPECT_GT(watcher.mValuesChanged.load(), 0);
-    EXPECT_EQ(watcher.mEdits.load(), 0) << "the program's values were sent as edits";
+    // The blocks that follow at the host's pace, while the engine reads back
+    // what it derived from the program.
+    instance.PaceAtRealTime(true);
+    instance.Render(static_cast<int>(2.0 * kRate), kBlock, {});
+    EXPECT_EQ(watcher.mEdits.load(), 0)
+        << "the program's values were sent as edits, last " << watcher.mLastEdited.load();
     instance.Controller()->setComponentHandler(nullptr);
 }
 

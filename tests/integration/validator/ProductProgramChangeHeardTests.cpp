@@ -4,6 +4,7 @@
 // processor. The chord in that block plays the new program, the values the
 // host sets after the change are the ones that play, read back and are
 // saved, and a flood of changes ends on its last program.
+#include "ArdourNamedHost.h"
 #include "BundleHost.h"
 #include "ChordLevels.h"
 #include "HeardNotes.h"
@@ -16,6 +17,8 @@
 #include "tests/support/WaitUntil.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -640,3 +643,100 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
+
+// Ardour's side of a fresh session: it passes a MIDI program change on to
+// the plug-in only once it has listed the plug-in's programs, which it does
+// when it is told of the program list (or shows or chooses a preset); it
+// sends every program change as the first program of the list, on the
+// program-change parameter it keeps (the last one the controller lists),
+// set on the controller from the thread that renders and as a point in the
+// block.
+class CArdourProgramSide final : public Vst::IComponentHandler, public Vst::IUnitHandler
+{
+public:
+    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+    tresult PLUGIN_API notifyUnitSelection(Vst::UnitID) override { return kResultOk; }
+    tresult PLUGIN_API notifyProgramListChange(Vst::ProgramListID, int32) override
+    {
+        mListed.store(true);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+        QUERY_INTERFACE(iid, obj, Vst::IUnitHandler::iid, Vst::IUnitHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::atomic<bool> mListed{false};
+};
+
+// A MIDI program change in a fresh Ardour session, where no preset was
+// chosen: Ardour has the program list by the time the change plays, and the
+// program loads.
+TEST(ProductProgramChangeHeard, AMidiProgramChangeInAFreshArdourSessionLoadsItsProgram)
+{
+    constexpr int kArdoursProgram = 0;
+    double programCutoff = 0.0;
+    {
+        CVst3Instance reference;
+        ASSERT_TRUE(LoadOffline(reference, kArdoursProgram));
+        programCutoff =
+            reference.Controller()->getParamNormalized(IdOfTitle(reference, "Global Filter Cutoff"));
+    }
+    CArdourNamedHost host;
+    CVst3Instance instance(static_cast<Vst::IHostApplication*>(&host));
+    ASSERT_TRUE(instance.IsValid());
+    CArdourProgramSide ardour;
+    instance.Controller()->setComponentHandler(&ardour);
+    {
+        // Once it has created an instance, Ardour hands the component's
+        // state to the controller.
+        const std::vector<char> state = instance.GetState();
+        MemoryStream stream;
+        int32 written = 0;
+        stream.write(const_cast<char*>(state.data()), static_cast<int32>(state.size()), &written);
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(instance.Controller()->setComponentState(&stream), kResultOk);
+    }
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const Vst::ParamID cutoff = IdOfTitle(instance, "Global Filter Cutoff");
+    SProgramParam program;
+    for (const Vst::ParameterInfo& info : instance.Parameters())
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
+            program = {info.id, info.stepCount};
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return ardour.mListed.load();
+        }))
+        << "Ardour is never told of the program list: it drops the program change";
+    const double startUp = instance.Controller()->getParamNormalized(cutoff);
+    ASSERT_GT(std::fabs(startUp - programCutoff), 1e-3) << "the program has the start-up program's cutoff";
+
+    if (ardour.mListed.load())
+    {
+        const double value = program.ValueOf(kArdoursProgram);
+        instance.Controller()->setParamNormalized(program.mId, value);
+        instance.Render(kBlock, kBlock, {}, {{program.mId, 100, value}});
+    }
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            instance.Render(kBlock, kBlock, {});
+            return std::fabs(instance.Controller()->getParamNormalized(cutoff) - programCutoff) < 1e-6;
+        }))
+        << "the program change was ignored: the cutoff stays "
+        << instance.Controller()->getParamNormalized(cutoff) << ", the program's is " << programCutoff;
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    instance.Controller()->setComponentHandler(nullptr);
+}

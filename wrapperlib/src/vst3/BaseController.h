@@ -886,6 +886,13 @@ private:
     // After a preset load's restart: the host is told which of its programs
     // the loaded preset is, when it is the one the program parameter reads.
     void TellHostProgramLoaded();
+    // Message thread, at the engine-output tick, once, unless a load told it
+    // first: Ardour is told the program the instance starts with. Ardour
+    // passes a MIDI program change on to the plug-in only once it has listed
+    // the plug-in's programs, which it does when it shows or chooses a preset
+    // or is told of the program list: a fresh session's program change would
+    // otherwise never arrive.
+    void TellHostStartUpProgram();
     // Initialize, once the engine has read back the values it sets itself:
     // those are the defaults the host is told of them.
     void ReportEngineValuesAsDefaults();
@@ -914,6 +921,8 @@ private:
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
+    // The host has been told which of its programs the instance plays.
+    bool mToldHostProgram = false;
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};

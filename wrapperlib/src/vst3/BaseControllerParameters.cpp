@@ -640,6 +640,7 @@ void BaseController::OnProcessDataTimer()
         mEngineReadouts.Apply();
     if (mEngineReadouts.TakeHostValuesMoved())
         TellHostEngineMovedValues();
+    TellHostStartUpProgram();
 }
 
 void BaseController::TellHostEngineMovedValues()

@@ -91,6 +91,7 @@ void BaseController::OnPresetLoaded(std::int32_t)
 
 void BaseController::TellHostProgramLoaded()
 {
+    mToldHostProgram = true;
     // The values a program moved reach the host through the restart above;
     // a host that reads every moved value as the user's edit of the program
     // (Ardour marks its preset modified) learns here that they are the
@@ -114,6 +115,19 @@ void BaseController::TellHostProgramLoaded()
     Steinberg::FUnknownPtr<Steinberg::Vst::IUnitHandler> units(componentHandler);
     if (units)
         units->notifyProgramListChange(0, index);
+}
+
+void BaseController::TellHostStartUpProgram()
+{
+    // Not before the host's first block: Ardour sets the instance up before
+    // it listens to what the plug-in tells it. A sound edited since its
+    // program loaded is not named: Ardour would take it as that program,
+    // unedited.
+    if (mToldHostProgram || !IsArdourHost() || componentHandler == nullptr || !IsInitialized() ||
+        !IsProcessStarted() || (mPresetManager && mPresetManager->IsModified()) || IsApplyingState() ||
+        IsBusyLoading() || mProgramChanges.RoadLoadUnderWay() || mProgramChanges.HasAudioRequests())
+        return;
+    TellHostProgramLoaded();
 }
 
 void BaseController::CreatePresetSide()
