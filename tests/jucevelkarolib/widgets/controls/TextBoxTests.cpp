@@ -214,7 +214,10 @@ TEST_F(TextBoxControlledTest, DiscreteValuesShowWithTheirOffsetAndClampedEntries
         float value;
         const char* shown;
     };
-    for (const Step& step : {Step{"3", 2.0f / 7.0f, "3"}, Step{"9", 1.0f, "8"}, Step{"0", 0.0f, "1"}})
+    // Nine characters at most: a longer or an empty text puts the value back.
+    for (const Step& step : {Step{"3", 2.0f / 7.0f, "3"}, Step{"9", 1.0f, "8"}, Step{"0", 0.0f, "1"},
+                             Step{"123456789", 1.0f, "8"}, Step{"2", 1.0f / 7.0f, "2"},
+                             Step{"1234567890", 1.0f / 7.0f, "2"}, Step{"", 1.0f / 7.0f, "2"}})
     {
         box->GetEditor().setText(step.typed, false);
         box->CommitText();

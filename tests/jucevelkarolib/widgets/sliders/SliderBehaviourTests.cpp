@@ -365,6 +365,40 @@ TEST_F(SliderBehaviourTest, TheFeedbackSlotShowsItForPositiveValuesOnly)
     }
 }
 
+// The "assigned" parameter shows the feedback only strictly above half
+// way, read through the slider's reversal.
+TEST_F(SliderBehaviourTest, TheAssignedParameterShowsTheFeedbackAboveHalfWayOnly)
+{
+    struct Case
+    {
+        float value;
+        bool reverse;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0.5f, false, false}, {0.45f, false, false}, {0.55f, false, true},
+        {0.0f, false, false}, {0.45f, true, true},   {0.55f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        mTable.params[5].value = c.reverse ? 0.0f : 1.0f;
+        ISlider* slider = Build(std::string("<softknob title='s' x='0' y='0' w='48' h='48' param='1' "
+                                            "type='feedback' reverse='") +
+                                (c.reverse ? "1" : "0") +
+                                "'><multiple_params param='1'/><multiple_params param='4' title='feedback'/>"
+                                "<multiple_params param='5' title='assigned'/></softknob>");
+        ASSERT_NE(slider, nullptr);
+        auto* feedback = dynamic_cast<WithFeedback*>(slider);
+        ASSERT_NE(feedback, nullptr);
+        slider->OnParameterChanged(5);
+        ASSERT_TRUE(feedback->mFeedbackShown);
+        mTable.params[5].value = c.value;
+        slider->OnParameterChanged(5);
+        EXPECT_EQ(feedback->mFeedbackShown, c.shown) << c.value << (c.reverse ? " reversed" : "");
+    }
+}
+
 TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)
 {
     ISlider* slider =
