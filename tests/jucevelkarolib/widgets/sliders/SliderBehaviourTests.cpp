@@ -917,6 +917,23 @@ TEST_F(SliderBehaviourTest, ATextSlidersSpanRunsFromTheMiddleAlongTheBottom)
     }
 }
 
+// A ghost value of 0 is a value like any other; only a negative one hides.
+TEST_F(SliderBehaviourTest, AGhostIsDrawnDownToZeroAndHiddenBelow)
+{
+    mTable.params[1].value = 0.5f;
+    ISlider* slider = Build("<textslider title='s' x='0' y='0' w='40' h='20' param='1' type='ghost' "
+                            "span-height='0.25' ghost-color='FFFF0000'/>");
+    ASSERT_NE(slider, nullptr);
+    for (const auto& [ghost, drawn] :
+         {std::pair{-1.0f, false}, std::pair{-0.01f, false}, std::pair{0.0f, true}})
+    {
+        slider->mGhostValue = ghost;
+        const juce::Image image = Render(*slider);
+        EXPECT_EQ(image.getPixelAt(10, 16).getRed() > 200 && image.getPixelAt(10, 16).getGreen() < 50, drawn)
+            << ghost;
+    }
+}
+
 TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
 {
     WritePng("digits1.png", 6, 10, juce::Colours::white);
