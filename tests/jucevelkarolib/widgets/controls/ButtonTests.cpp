@@ -503,6 +503,33 @@ TEST_F(ButtonControlledTest, AutomaticResetFadesBeforeSwitchingOff)
     EXPECT_FLOAT_EQ(Widget<ButtonControlled>("slow")->getAlpha(), 1.0f);
 }
 
+// 100 ms fade in ten steps: the alpha falls by a tenth a tick and the
+// button goes off, opaque again, on the first tick below half.
+TEST_F(ButtonControlledTest, TheResetFadeStepsDownAndSwitchesOffBelowHalf)
+{
+    mTable.parameters[3] = WidgetParam{"Trig"};
+    ASSERT_TRUE(Build(
+        R"(<buttoncontrolled title="slow" param="3" automatic-reset-ms="100" x="0" y="0" w="40" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* button = Widget<ButtonControlled>("slow");
+    mBuilder->Change(3, 1.0f);
+    mBuilder->Change(3, 0.0f);
+    struct Tick
+    {
+        float alpha;
+        bool on;
+    };
+    const Tick ticks[] = {{0.9f, true}, {0.8f, true}, {0.7f, true},
+                          {0.6f, true}, {0.5f, true}, {1.0f, false}};
+    for (const Tick& tick : ticks)
+    {
+        button->GetResetTimer().timerCallback();
+        EXPECT_NEAR(button->getAlpha(), tick.alpha, 0.01f) << tick.alpha;
+        EXPECT_EQ(button->GetToggleState(), tick.on) << tick.alpha;
+    }
+    button->GetResetTimer().stopTimer();
+}
+
 TEST_F(ButtonControlledTest, CircularButtonStepsWrapsOrStops)
 {
     struct Case

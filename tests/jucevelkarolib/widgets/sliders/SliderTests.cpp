@@ -563,6 +563,26 @@ TEST_F(SliderTest, KnobFramesGhostAndAlphaHitTest)
     EXPECT_TRUE(slider->hitTest(30, 5));
 }
 
+// A fader's ghost cursor shows for a ghost value of 0 too; a negative one
+// hides it.
+TEST_F(SliderTest, AFadersGhostCursorShowsAtZeroAndHidesBelow)
+{
+    mTable.parameters[10].value = 1.0f;
+    Slider* slider =
+        BuildSlider(R"(param="10" image="gui/cursor.png" style="kVerticalFader" show-ghost="1")");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    for (const auto& [ghost, drawn] : {std::pair{0.0f, true}, std::pair{-1.0f, false}})
+    {
+        slider->SetGhostValue(ghost);
+        juce::Image image(juce::Image::ARGB, slider->getWidth(), slider->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            slider->paintEntireComponent(g, false);
+        }
+        EXPECT_EQ(image.getPixelAt(20, 95).getAlpha() > 0, drawn) << ghost;
+    }
+}
+
 TEST_F(SliderTest, AMissingImageIsRefusedWithTheWidgetsOwnSite)
 {
     struct Case
