@@ -342,11 +342,13 @@ TEST_F(SliderBehaviourTest, FeedbackElementsAreRefusedWithTheirTexts)
     }
 }
 
-// The feedback is shown for a positive value of its slot only.
+// The feedback is shown for a positive value of its slot only; hiding the
+// main value, the slider paints in mode 2 while it shows and 0 otherwise.
 TEST_F(SliderBehaviourTest, TheFeedbackSlotShowsItForPositiveValuesOnly)
 {
     ISlider* slider =
-        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback'>"
+        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' "
+              "feedback-hide-main-param='1'>"
               "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
     ASSERT_NE(slider, nullptr);
     auto* feedback = dynamic_cast<WithFeedback*>(slider);
@@ -362,6 +364,7 @@ TEST_F(SliderBehaviourTest, TheFeedbackSlotShowsItForPositiveValuesOnly)
     {
         slot(value);
         EXPECT_EQ(feedback->mFeedbackShown, shown) << value;
+        EXPECT_EQ(slider->mDisplayMode, shown ? 2 : 0) << value;
     }
 }
 
