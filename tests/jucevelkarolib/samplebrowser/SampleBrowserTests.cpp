@@ -311,6 +311,22 @@ TEST_F(SampleBrowserWindow, ArrowsStepOverEmptyBanksAndWrap)
     EXPECT_FALSE(mBrowser->keyPressed(juce::KeyPress('a')));
 }
 
+// Stepping down past a bank's last sample goes to the next bank with
+// samples, not back to the one before, even where the two differ.
+TEST_F(SampleBrowserWindow, PastTheLastSampleTheNextBankIsTaken)
+{
+    SampleBrowserTest::WriteSound(mSamples / "Factory/Bank3/Tom.wav");
+    ASSERT_NE(BuildBrowser(), nullptr);
+    mBrowser->Show("test");
+    const juce::KeyPress down(juce::KeyPress::downKey);
+    for (const char* written : {"Factory/Bank1/Kick.wav", "Factory/Bank1/Snare.wav", "Factory/Bank2/Hat.wav",
+                                "Factory/Bank3/Tom.wav"})
+    {
+        EXPECT_TRUE(mBrowser->keyPressed(down));
+        EXPECT_EQ(SamplePath(), Path(written));
+    }
+}
+
 TEST_F(SampleBrowserWindow, StepsNowhereWhenEveryBankIsEmpty)
 {
     for (const char* file : {"Factory/Bank1/Kick.wav", "Factory/Bank1/Snare.wav", "Factory/Bank2/Hat.wav",

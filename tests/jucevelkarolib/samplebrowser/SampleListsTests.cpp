@@ -28,6 +28,7 @@ TEST_F(SampleLists, BankRowsAreSortedByteWiseWithTheDefaultUserBankFirst)
     ASSERT_NE(BuildBrowser(R"(param="5")", "", R"(ignore-banks="A,,skip")"), nullptr);
     mBrowser->ViewFactoryBankList(0);
     auto* user = mBrowser->GetUserBankList();
+    EXPECT_EQ(user->mIgnoredBanks, (std::vector<std::string>{"A", "skip"})) << "no empty piece";
     EXPECT_TRUE(fs::is_directory(mSamples / "User/Default"));
     EXPECT_EQ(RowNames(*user), (std::vector<std::string>{"Default", "B", "Drums", "a", "b"}));
     EXPECT_TRUE(user->GetItems()[0]->IsProtected());

@@ -245,6 +245,38 @@ TEST_F(ButtonTest, AHoveredStateImageIsTintedOnceAndAButtonWithoutOneTakesTheHov
     EXPECT_NEAR(plain.getAlpha(), 128, 3);
 }
 
+// A state image decides the hit by the alpha of the pixel under the point,
+// scaled from the button's size to the image's, against the threshold.
+TEST_F(ButtonTest, AStateImageIsHitWhereItsAlphaReachesTheThreshold)
+{
+    juce::Image swatch(juce::Image::ARGB, 8, 8, true);
+    swatch.clear({0, 0, 4, 8}, juce::Colour(0xFFFF0000));
+    swatch.clear({4, 0, 2, 8}, juce::Colour(0x40FF0000)); // 64 / 255: the default threshold
+    swatch.clear({6, 0, 2, 8}, juce::Colour(0x3FFF0000));
+    juce::File file((mResources / "gui" / "steps.png").string());
+    ToolkitTest::WriteFile(mResources / "gui" / "steps.png", "");
+    file.deleteFile();
+    {
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(swatch, stream);
+    }
+    ASSERT_TRUE(Build(R"(<button title="alpha" x="0" y="0" w="16" h="8" img-off="gui/steps.png"/>
+                         <button title="any" x="0" y="20" w="16" h="8" img-off="gui/steps.png" alpha-hit-test="0"/>)"))
+        << mBuilder->GetLastError();
+    struct Case
+    {
+        const char* button;
+        int x;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"alpha", 2, true},   {"alpha", 9, true}, {"alpha", 11, true}, {"alpha", 12, false},
+        {"alpha", 15, false}, {"any", 2, true},   {"any", 15, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Component(c.button)->hitTest(c.x, 4), c.hit) << c.button << " at " << c.x;
+}
+
 TEST_F(ButtonTest, TransparentFillIsNotHitAndIconRotationIsInRadians)
 {
     ASSERT_TRUE(Build(R"(<button title="clear" x="0" y="0" w="40" h="20" bg-color="00000000"/>
@@ -469,6 +501,33 @@ TEST_F(ButtonControlledTest, AutomaticResetFadesBeforeSwitchingOff)
     EXPECT_TRUE(PumpUntil([&] { return !Widget<ButtonControlled>("slow")->GetToggleState(); }))
         << "switched off once the fade is over";
     EXPECT_FLOAT_EQ(Widget<ButtonControlled>("slow")->getAlpha(), 1.0f);
+}
+
+// 100 ms fade in ten steps: the alpha falls by a tenth a tick and the
+// button goes off, opaque again, on the first tick below half.
+TEST_F(ButtonControlledTest, TheResetFadeStepsDownAndSwitchesOffBelowHalf)
+{
+    mTable.parameters[3] = WidgetParam{"Trig"};
+    ASSERT_TRUE(Build(
+        R"(<buttoncontrolled title="slow" param="3" automatic-reset-ms="100" x="0" y="0" w="40" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* button = Widget<ButtonControlled>("slow");
+    mBuilder->Change(3, 1.0f);
+    mBuilder->Change(3, 0.0f);
+    struct Tick
+    {
+        float alpha;
+        bool on;
+    };
+    const Tick ticks[] = {{0.9f, true}, {0.8f, true}, {0.7f, true},
+                          {0.6f, true}, {0.5f, true}, {1.0f, false}};
+    for (const Tick& tick : ticks)
+    {
+        button->GetResetTimer().timerCallback();
+        EXPECT_NEAR(button->getAlpha(), tick.alpha, 0.01f) << tick.alpha;
+        EXPECT_EQ(button->GetToggleState(), tick.on) << tick.alpha;
+    }
+    button->GetResetTimer().stopTimer();
 }
 
 TEST_F(ButtonControlledTest, CircularButtonStepsWrapsOrStops)

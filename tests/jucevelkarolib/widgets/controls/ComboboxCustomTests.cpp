@@ -81,6 +81,9 @@ TEST_F(ComboboxCustomTest, OpensWhereItsAttributesSay)
     for (const Case& c :
          {Case{"", {200, 140}}, Case{R"(custom-comp-x-rel="0" custom-comp-y-rel="20")", {200, 220}},
           Case{R"(custom-comp-placement="BORI" padding-around-comp="4")", {196, 216}},
+          // Placed past the parent's edges, the panel is kept inside it.
+          Case{R"(custom-comp-placement="BORO" padding-around-comp="-400")", {500, 340}},
+          Case{R"(custom-comp-placement="TOLO" padding-around-comp="-300")", {0, 0}},
           Case{R"(custom-comp-x="10" custom-comp-y="30")", {10, 30}}})
     {
         mRoot->RemoveAllAttachedComponents();

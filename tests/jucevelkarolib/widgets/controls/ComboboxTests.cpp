@@ -6,6 +6,7 @@
 
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -179,6 +180,7 @@ TEST_F(ComboboxTest, AttributeErrorsNameTheComponent)
         {R"(renamed-elements="Saw")", "wave: renamed-elements badly formatted"},
         {R"(display-order="0_1_2_3_4_0")", "not well formed (idxVstX_idxVstY_...)"},
         {R"(display-order="7")", "wave out of order for indexParam 7"},
+        {R"(display-order="0_5")", "wave out of order for indexParam 5"},
     };
     for (const Case& c : cases)
     {
@@ -187,6 +189,42 @@ TEST_F(ComboboxTest, AttributeErrorsNameTheComponent)
     }
     mTable.parameters[6].items.clear();
     EXPECT_EQ(BuildOne(""), nullptr) << "a parameter without items cannot be chosen from";
+}
+
+// A value read outside 0 ... 1 is logged with the name and the value, then
+// shown as the nearest end of the list.
+TEST_F(ComboboxTest, ValuesOutsideTheUnitRangeAreLoggedAndShownClamped)
+{
+    struct Case
+    {
+        float value;
+        const char* message; // nullptr: nothing logged
+        int shown;
+    };
+    const Case cases[] = {
+        {-0.5f, "Combobox updated to a negative value", 0},
+        {1.5f, "Combobox updated to a > 1 value", 4},
+        {0.0f, nullptr, 0},
+        {1.0f, nullptr, 4},
+    };
+    Combobox* combobox = BuildOne("");
+    ASSERT_NE(combobox, nullptr) << mLastError;
+    for (const Case& c : cases)
+    {
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\n");
+        mBuilder->Change(6, c.value);
+        EXPECT_EQ(combobox->GetDisplayValue(), c.shown) << c.value;
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE(log.GetLines().empty()) << c.value;
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("gui", "error", std::string(" [ UpdateViewFromModel ] ") + c.message))
+            << c.value;
+        EXPECT_TRUE(log.Contains("gui", "error", "[LOG] ## getName() = wave")) << c.value;
+        EXPECT_TRUE(log.Contains("gui", "error", "[LOG] ## param_value = " + std::to_string(c.value)))
+            << c.value;
+    }
 }
 
 TEST_F(ComboboxTest, ChoosingWritesInOneGestureAndReChoosingWritesNothing)

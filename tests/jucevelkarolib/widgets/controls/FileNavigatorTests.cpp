@@ -119,6 +119,20 @@ TEST_F(FileNavigatorTest, RejectedChoicesWriteAndSignalNothing)
     ToolkitTest::WriteFile(deep / "x.wav", "RIFF");
     EXPECT_TRUE(navigator->OnChosen(Mode::kFile, {juce::File((deep / "x.wav").string())}, true));
     EXPECT_TRUE(mTable.log.empty());
+
+    // The path keeps its terminating zero: 255 bytes fit, 256 do not.
+    for (const std::size_t length : {std::size_t{255}, std::size_t{256}})
+    {
+        const std::size_t name = length - mFolder.string().size() - 1;
+        ASSERT_LT(name, 256u);
+        const std::filesystem::path folder = mFolder / std::string(name, length == 255 ? 'd' : 'e');
+        ASSERT_EQ(folder.string().size(), length);
+        std::filesystem::create_directories(folder);
+        ToolkitTest::WriteFile(folder / "x.wav", "RIFF");
+        navigator->OnChosen(Mode::kFile, {juce::File((folder / "x.wav").string())}, true);
+        EXPECT_EQ(StoredFolder(), (length == 255 ? folder : mFolder / std::string(name - 1, 'd')).string())
+            << length;
+    }
 }
 
 // A choice with an empty path is refused; for one file or a folder it also

@@ -69,7 +69,8 @@ TEST_F(TextBoxTest, DataTypesFilterProgrammaticTextsToo)
 {
     ASSERT_TRUE(Build(R"(<textbox title="file" data-type="filename" x="0" y="0" w="100" h="20"/>
                          <textbox title="limited" data-type="limited-string" x="0" y="30" w="100" h="20"/>
-                         <textbox title="short" max-length="5" x="0" y="60" w="100" h="20"/>)"))
+                         <textbox title="short" max-length="5" x="0" y="60" w="100" h="20"/>
+                         <textbox title="shortfile" data-type="filename" max-length="5" editable="1" x="0" y="90" w="100" h="20"/>)"))
         << mBuilder->GetLastError();
     Widget<TextBox>("file")->SetText("a/b\\c:d*e?f\"g<h>i|j");
     EXPECT_EQ(Widget<TextBox>("file")->GetValue(), "abcdefghij");
@@ -77,6 +78,13 @@ TEST_F(TextBoxTest, DataTypesFilterProgrammaticTextsToo)
     EXPECT_EQ(Widget<TextBox>("limited")->GetValue(), "Pad 1 (warm) ");
     Widget<TextBox>("short")->SetText("abcdefgh");
     EXPECT_EQ(Widget<TextBox>("short")->GetValue(), "abcde");
+    Widget<TextBox>("shortfile")->SetText("a/bcdefgh");
+    EXPECT_EQ(Widget<TextBox>("shortfile")->GetValue(), "abcde");
+    // Typed text meets the same limit in the editor itself.
+    auto& editor = Widget<TextBox>("shortfile")->GetEditor();
+    editor.setText("", false);
+    editor.insertTextAtCaret("a/bcdefgh");
+    EXPECT_EQ(editor.getText().toStdString(), "abcde");
 }
 
 TEST_F(TextBoxTest, BadAttributesFailTheBuild)
@@ -214,7 +222,10 @@ TEST_F(TextBoxControlledTest, DiscreteValuesShowWithTheirOffsetAndClampedEntries
         float value;
         const char* shown;
     };
-    for (const Step& step : {Step{"3", 2.0f / 7.0f, "3"}, Step{"9", 1.0f, "8"}, Step{"0", 0.0f, "1"}})
+    // Nine characters at most: a longer or an empty text puts the value back.
+    for (const Step& step : {Step{"3", 2.0f / 7.0f, "3"}, Step{"9", 1.0f, "8"}, Step{"0", 0.0f, "1"},
+                             Step{"123456789", 1.0f, "8"}, Step{"2", 1.0f / 7.0f, "2"},
+                             Step{"1234567890", 1.0f / 7.0f, "2"}, Step{"", 1.0f / 7.0f, "2"}})
     {
         box->GetEditor().setText(step.typed, false);
         box->CommitText();

@@ -124,6 +124,10 @@ TEST_F(TopLevelComponentTest, ShowsCentredOverItsAnchorAndOnlyOnceItHasOne)
     popup->Hide({});
     EXPECT_FALSE(popup->GetTransparentPanel().isVisible());
     EXPECT_FALSE(popup->isAlwaysOnTop());
+    // Resizing a hidden one does not show it.
+    popup->setSize(120, 80);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(popup->GetTransparentPanel().isVisible());
 }
 
 TEST_F(TopLevelComponentTest, PanelPressClosesWhenAskedAndStyleSuppliesTheFlags)

@@ -81,7 +81,7 @@ TEST_F(SoftKeyboardTest, LayoutGivesSevenWhiteKeysAndPlacesTheBlackOnes)
         float y;
         std::uint32_t played;
     };
-    for (const Case c : {Case{30.0f, 101u}, Case{61.0f, 100u}})
+    for (const Case c : {Case{30.0f, 101u}, Case{60.0f, 101u}, Case{61.0f, 100u}})
     {
         kb->mouseDown(MouseAt(*kb, 70, c.y));
         for (std::uint32_t id = 100; id < 103; ++id)
@@ -145,6 +145,30 @@ TEST_F(SoftKeyboardTest, VeiledKeysAndKeysWithoutParametersDoNotPlay)
     kb->mouseDown(MouseAt(*kb, 50, 90));
     kb->mouseUp(MouseAt(*kb, 50, 90));
     EXPECT_TRUE(mTable.log.empty());
+}
+
+TEST_F(SoftKeyboardTest, AKeyboardNeedsAtLeastOneKey)
+{
+    struct Case
+    {
+        const char* keys;
+        bool builds;
+    };
+    for (const Case c : {Case{"1", true}, Case{"0", false}, Case{"-3", false}})
+    {
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+        EXPECT_EQ(Build(std::string(R"(<soft-keyboard title="kb" param="100" nb-keys=")") + c.keys +
+                        R"(" first-midi-note="60" white-margin="0"
+            white-pressed="keys/white_down.png" white-released="keys/white_up.png"
+            black-pressed="keys/black_down.png" black-released="keys/black_up.png" x="0" y="0" w="560" h="100"/>)"),
+                  c.builds)
+            << c.keys << ": " << mBuilder->GetLastError();
+        if (!c.builds)
+            EXPECT_NE(mBuilder->GetLastError().find("kb: nb-keys must be at least 1"), std::string::npos)
+                << mBuilder->GetLastError();
+    }
 }
 
 TEST_F(SoftKeyboardTest, ParameterAndImagesAreRequired)

@@ -177,6 +177,12 @@ TEST_F(PlaylistViewBaseTest, FilterShowsOneGroupAndRespectsTheMinimumHeight)
         EXPECT_EQ(view->GetItem(4)->getY(), 0) << c.name;
         EXPECT_EQ(view->getHeight(), c.height) << c.name;
 
+        filter(0);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(view->GetItem(i)->isVisible(), i == 1 || i == 2)
+                << c.name << " row " << i << " of group 0";
+        filter(1);
+
         // Showing every group again is the refill's job, not the filter's.
         filter(-1);
         EXPECT_FALSE(view->GetItem(0)->isVisible()) << c.name;

@@ -49,6 +49,8 @@ protected:
                                  { return c == 0 ? 0.5f : -static_cast<float>(i) / 4410.0f; });
         SampleFileTest::WriteWav(mFolder / "44.wav", 1, 44, 44100.0, silent);
         SampleFileTest::WriteWav(mFolder / "45.wav", 1, 45, 44100.0, silent);
+        // One frame of exactly 1 ms.
+        SampleFileTest::WriteWav(mFolder / "1k-1.wav", 1, 1, 1000.0, silent);
         SampleFileTest::WriteWav(mFolder / "ten.wav", 1, 441000, 44100.0, silent);
         SampleFileTest::WriteWav(mFolder / "four.wav", 4, 4410, 44100.0, silent);
         ToolkitTest::WriteFile(mFolder / "text.wav", "this is no sound file");
@@ -128,9 +130,9 @@ TEST_F(MultiSampleMemoryTest, LoadsFramesUpToTheDurationLimit)
         long long frames; // -1: refused
     };
     const Case cases[] = {
-        {"ten.wav", "6000", 264600}, {"ten.wav", "0", -2},   {"ten.wav", "1500", 66150},
-        {"ten.wav", "500", 22050},   {"45.wav", "6000", 45}, {"44.wav", "6000", -1},
-        {"stereo.wav", "6000", -2},
+        {"ten.wav", "6000", 264600}, {"ten.wav", "0", -2},    {"ten.wav", "1500", 66150},
+        {"ten.wav", "500", 22050},   {"45.wav", "6000", 45},  {"44.wav", "6000", -1},
+        {"stereo.wav", "6000", -2},  {"1k-1.wav", "6000", 1},
     };
     for (const Case& c : cases)
     {

@@ -41,6 +41,7 @@ protected:
         SampleFileTest::WriteWav(mFolder / "mono.wav", 1, 441, 22050.0,
                                  [](int, int i) { return i * 0.001f; });
         SampleFileTest::WriteWav(mFolder / "four.wav", 4, 100, 44100.0, [](int, int) { return 0.1f; });
+        SampleFileTest::WriteWav(mFolder / "three.wav", 3, 100, 44100.0, [](int, int) { return 0.1f; });
     }
 
     SampleWaveformViewer* BuildViewer(int width = 100)
@@ -165,6 +166,8 @@ TEST_F(WaveformViewerTest, ZoomsPickColumnsPointsOrAFlatLine)
         {1.0, 0.0, false, 99},
         {50.0 / 441.0, 0.5, true, 51},
         {0.5 / 441.0, 0.2, true, 2},
+        // Exactly one frame in view is still a flat line.
+        {1.0 / 441.0, 0.0, true, 2},
     };
     for (const Case& c : cases)
     {
@@ -182,7 +185,10 @@ TEST_F(WaveformViewerTest, ZoomsPickColumnsPointsOrAFlatLine)
         ASSERT_LE(points.size(), c.count + 1) << c.length;
         EXPECT_GE(points.back().x, 100.0f);
         if (c.count == 2)
-            EXPECT_EQ(points.front().y, 0.0f);
+        {
+            EXPECT_EQ(points.front().y, 0.0f) << c.length;
+            EXPECT_EQ(points.back().y, 0.0f) << c.length;
+        }
         else
             EXPECT_NEAR(points.front().y, -220 * 0.001f, 1e-6f);
     }
@@ -195,8 +201,8 @@ TEST_F(WaveformViewerTest, RefusedAndEmptyPathsLeaveTheViewerEmpty)
 {
     SampleWaveformViewer* viewer = BuildViewer();
     ASSERT_NE(viewer, nullptr);
-    for (const std::string& path :
-         {(mFolder / "four.wav").string(), (mFolder / "missing.wav").string(), std::string()})
+    for (const std::string& path : {(mFolder / "four.wav").string(), (mFolder / "three.wav").string(),
+                                    (mFolder / "missing.wav").string(), std::string()})
     {
         Load(*viewer, (mFolder / "stereo.wav").string());
         ASSERT_GT(viewer->GetFrameCount(), 0.0);

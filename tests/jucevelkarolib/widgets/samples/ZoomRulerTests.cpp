@@ -57,6 +57,8 @@ TEST_F(ZoomRulerTest, TicksAndLabelsFollowTheVisibleWindow)
     const Case cases[] = {
         // 40 pixels a unit: ticks every 1, every one labelled.
         {"whole", 0.0, 1.0, 10.0f, 60, {{0, 10, "0"}, {40, 10, "1"}, {80, 10, "2"}}},
+        // Two half steps exactly as wide as a label are not wider: whole steps.
+        {"half steps too narrow", 0.0, 1.0, 10.0f, 40, {{0, 10, "0"}, {40, 10, "1"}}},
         // Ticks count from the whole value below the start, not multiples.
         {"offset", 0.32, 1.0, 10.0f, 200, {{282, 10, "8"}}},
         {"fine", 0.0, 0.025, 10.0f, 60, {{0, 10, "0"}, {200, 10, "0.125"}}},

@@ -98,6 +98,8 @@ TEST_F(SpectrumTest, BadElementsFailWithTheirReason)
          "s: Attribute db-lines-interval has value: 0. Should be > 0 "},
         {R"(<spectrum title="s" param="2" min-db="0" max-db="-10" w="9" h="9"/>)",
          "s: Attribute min-db must be below max-db"},
+        {R"(<spectrum title="s" param="2" min-db="-10" max-db="-10" w="9" h="9"/>)",
+         "s: Attribute min-db must be below max-db"},
     };
     for (const Case& c : cases)
     {
@@ -124,6 +126,11 @@ TEST_F(SpectrumTest, StreamColoursAreNumberedFromTwoStreamsOn)
     EXPECT_EQ(three->GetStreamColour(1).getARGB(), 0xFF00FF00u);
     SlotOf<SetColour>(*three, "SetSpectrumColor")("zz");
     EXPECT_EQ(three->GetStreamColour(2).getARGB(), 0x00FFFFFFu);
+    // 32 bits at most: all of them set is still a colour, one more digit is not.
+    SlotOf<SetColour>(*three, "SetSpectrumColor")("ffffffff");
+    EXPECT_EQ(three->GetStreamColour(0).getARGB(), 0xFFFFFFFFu);
+    SlotOf<SetColour>(*three, "SetSpectrumColor")("100000000");
+    EXPECT_EQ(three->GetStreamColour(0).getARGB(), 0x00FFFFFFu);
 }
 
 TEST_F(SpectrumTest, StreamsBindFromTheirDataAndTheRateOfTheLastBoundIsAnalysed)

@@ -233,6 +233,24 @@ TEST(SpectrumAnalysisTest, LinearAxisGridSkipsTheLabelledFrequencies)
     EXPECT_EQ(labels[3].text, "20kHz");
 }
 
+// A linear axis from 1 Hz would start its first band below 0: the edges
+// start at 0, then run evenly from half a step above the lowest frequency.
+TEST(SpectrumAnalysisTest, ALinearAxisThatWouldStartBelowZeroStartsItsEdgesAtZero)
+{
+    SpectrumAnalysis::Settings s = WithWindow(1024);
+    s.logAxis = false;
+    s.minFrequency = 1.0f;
+    s.maxFrequency = 1000.0f;
+    SpectrumAnalysis analysis(s, 1);
+    analysis.PrepareAnalysis(44100.0f, 11);
+    const auto& edges = analysis.GetEdges();
+    ASSERT_EQ(edges.size(), 12u);
+    EXPECT_FLOAT_EQ(edges[0], 0.0f);
+    const float step = 999.0f / 10.0f;
+    for (std::size_t j = 1; j < edges.size(); ++j)
+        EXPECT_NEAR(edges[j], 1.0f + step / 2.0f + step * static_cast<float>(j - 1), 1e-2f) << j;
+}
+
 TEST(SpectrumAnalysisTest, TopEdgeStopsBelowNyquistAndTiltIsPerOctave)
 {
     SpectrumAnalysis::Settings s = WithWindow(1024);

@@ -110,6 +110,10 @@ TEST_F(TracerTest, StreamsAdvanceTogetherInWholeColumnsAndARateChangeResets)
     mBuilder->Notify(3);
     EXPECT_EQ(tracer->GetWindow(0)->size(), 2000u);
     EXPECT_FLOAT_EQ(tracer->GetWindow(1)->back(), 0.5f) << "back to the default";
+    // A rate not known yet keeps the windows of the last one.
+    value.SetRate(0.0f);
+    mBuilder->Notify(3);
+    EXPECT_EQ(tracer->GetWindow(0)->size(), 2000u);
 }
 
 TEST_F(TracerTest, HeightsLeaveTheMarginAboveOrAroundTheTrace)

@@ -265,6 +265,20 @@ TEST_F(LevelMeterTest, BarIsDrawnInZoneColoursAndTurnsToTheClipColourWhilePeakHo
     EXPECT_EQ(image.getPixelAt(5, 1).getARGB(), kZone2) << "the cursor keeps the zone colour of its height";
 }
 
+// The backlight lightens the middle of the bar: with strength 1 a black bar
+// is half grey there and black at both edges.
+TEST_F(LevelMeterTest, TheBacklightLightensTheMiddleOfTheBar)
+{
+    auto* meter = BuildMeter<SoftVuMeter>(R"(<softvumeter title="m" param="2" fg-color="FF000000"
+        bg-color="FF202020" backlight="1" x="0" y="0" w="21" h="100"/>)");
+    ASSERT_NE(meter, nullptr);
+    mBuilder->Change(2, 1.0f);
+    const juce::Image image = Painted(*meter);
+    EXPECT_NEAR(image.getPixelAt(10, 50).getRed(), 127, 4);
+    EXPECT_NEAR(image.getPixelAt(10, 50).getBlue(), 127, 4);
+    EXPECT_LT(image.getPixelAt(0, 50).getRed(), 20);
+}
+
 TEST_F(LevelMeterTest, RepaintOnlyWhenTheDrawnRowChanges)
 {
     auto* meter = BuildMeter<SoftVuMeter>(R"(<softvumeter title="m" param="2" x="0" y="0" w="10" h="100"/>)");

@@ -342,11 +342,13 @@ TEST_F(SliderBehaviourTest, FeedbackElementsAreRefusedWithTheirTexts)
     }
 }
 
-// The feedback is shown for a positive value of its slot only.
+// The feedback is shown for a positive value of its slot only; hiding the
+// main value, the slider paints in mode 2 while it shows and 0 otherwise.
 TEST_F(SliderBehaviourTest, TheFeedbackSlotShowsItForPositiveValuesOnly)
 {
     ISlider* slider =
-        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback'>"
+        Build("<softknob title='s' x='0' y='0' w='48' h='48' param='1' type='feedback' "
+              "feedback-hide-main-param='1'>"
               "<multiple_params param='1'/><multiple_params param='4' title='feedback'/></softknob>");
     ASSERT_NE(slider, nullptr);
     auto* feedback = dynamic_cast<WithFeedback*>(slider);
@@ -362,6 +364,41 @@ TEST_F(SliderBehaviourTest, TheFeedbackSlotShowsItForPositiveValuesOnly)
     {
         slot(value);
         EXPECT_EQ(feedback->mFeedbackShown, shown) << value;
+        EXPECT_EQ(slider->mDisplayMode, shown ? 2 : 0) << value;
+    }
+}
+
+// The "assigned" parameter shows the feedback only strictly above half
+// way, read through the slider's reversal.
+TEST_F(SliderBehaviourTest, TheAssignedParameterShowsTheFeedbackAboveHalfWayOnly)
+{
+    struct Case
+    {
+        float value;
+        bool reverse;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0.5f, false, false}, {0.45f, false, false}, {0.55f, false, true},
+        {0.0f, false, false}, {0.45f, true, true},   {0.55f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        mTable.params[5].value = c.reverse ? 0.0f : 1.0f;
+        ISlider* slider = Build(std::string("<softknob title='s' x='0' y='0' w='48' h='48' param='1' "
+                                            "type='feedback' reverse='") +
+                                (c.reverse ? "1" : "0") +
+                                "'><multiple_params param='1'/><multiple_params param='4' title='feedback'/>"
+                                "<multiple_params param='5' title='assigned'/></softknob>");
+        ASSERT_NE(slider, nullptr);
+        auto* feedback = dynamic_cast<WithFeedback*>(slider);
+        ASSERT_NE(feedback, nullptr);
+        slider->OnParameterChanged(5);
+        ASSERT_TRUE(feedback->mFeedbackShown);
+        mTable.params[5].value = c.value;
+        slider->OnParameterChanged(5);
+        EXPECT_EQ(feedback->mFeedbackShown, c.shown) << c.value << (c.reverse ? " reversed" : "");
     }
 }
 
@@ -880,6 +917,23 @@ TEST_F(SliderBehaviourTest, ATextSlidersSpanRunsFromTheMiddleAlongTheBottom)
             EXPECT_EQ(image.getPixelAt(point.x, point.y).getAlpha(), 255) << point.toString();
         for (const auto point : c.clear)
             EXPECT_EQ(image.getPixelAt(point.x, point.y).getAlpha(), 0) << point.toString();
+    }
+}
+
+// A ghost value of 0 is a value like any other; only a negative one hides.
+TEST_F(SliderBehaviourTest, AGhostIsDrawnDownToZeroAndHiddenBelow)
+{
+    mTable.params[1].value = 0.5f;
+    ISlider* slider = Build("<textslider title='s' x='0' y='0' w='40' h='20' param='1' type='ghost' "
+                            "span-height='0.25' ghost-color='FFFF0000'/>");
+    ASSERT_NE(slider, nullptr);
+    for (const auto& [ghost, drawn] :
+         {std::pair{-1.0f, false}, std::pair{-0.01f, false}, std::pair{0.0f, true}})
+    {
+        slider->mGhostValue = ghost;
+        const juce::Image image = Render(*slider);
+        EXPECT_EQ(image.getPixelAt(10, 16).getRed() > 200 && image.getPixelAt(10, 16).getGreen() < 50, drawn)
+            << ghost;
     }
 }
 

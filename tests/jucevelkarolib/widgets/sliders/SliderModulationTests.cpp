@@ -43,8 +43,11 @@ TEST_F(SliderModulationTest, AmountDragsHoldAtTheCentreAndAtTheRangesEnd)
         {"up past the dead zone", 0.5f, 0.4f, 0.2f, 0.525f, true},
         // A base at the end of its range leaves only the centre hold.
         {"from the centre on a base at the bottom", 0.01f, 0.5f, -0.1f, 0.4f, true},
+        {"from the centre on a base just above the bottom", 0.025f, 0.5f, -0.1f, 0.475f, true},
+        {"just short of leaving the centre", 0.5f, 0.6f, -0.18f, 0.495f, false},
         {"the end meets the bottom", 0.1f, 0.48f, -0.06f, 0.45f, false},
         {"past the bottom hold", 0.1f, 0.48f, -0.14f, 0.415f, true},
+        {"the end short of the bottom by less than the margin", 0.1f, 0.48f, -0.11f, 0.445f, false},
         {"below the bottom", 0.1f, 0.4f, 0.04f, 0.44f, false},
         {"back up to the bottom", 0.1f, 0.4f, 0.08f, 0.45f, false},
         {"back down to the top", 0.9f, 0.6f, -0.08f, 0.55f, false},

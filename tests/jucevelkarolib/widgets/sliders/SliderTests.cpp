@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -123,6 +124,40 @@ TEST_F(SliderTest, ElementAttributesChooseStyleAndFrames)
     mRoot->RemoveAllAttachedComponents();
     EXPECT_EQ(BuildSlider(R"(param="10" style="kVerticalBar" discrete-value-offset="1")"), nullptr);
     EXPECT_NE(mLastError.find("discrete-value-offset"), std::string::npos) << mLastError;
+}
+
+// A fader or bar drawn from one image cannot be hit tested by its pixels:
+// the test is switched off with an error line; a knob keeps it.
+TEST_F(SliderTest, AOneImageFaderTurnsAlphaHitTestingOffAndSaysSo)
+{
+    const std::string text = "The Fader/Bar slider s with only one image should have the attribute "
+                             "alpha-hit-test to 0. The fader/bar is not supported in the hittest."
+                             "jucevelkarolib/src/widgets/Slider:218";
+    struct Case
+    {
+        const char* attributes;
+        bool alphaHitTest;
+    };
+    const Case cases[] = {
+        {R"(param="10" image="gui/cursor.png" style="kVerticalFader")", false},
+        {R"(param="10" style="kHorizontalBar")", false},
+        {R"(param="10" image="gui/cursor.png" style="kVerticalFader" alpha-hit-test="0")", false},
+        {R"(param="10" image="gui/cursor.png" image-nb="1" style="kVerticalFader")", false},
+        {R"(param="10" image="gui/knob_.png" image-nb="4" style="kVerticalFader")", true},
+        {R"(param="10" image="gui/knob_.png" image-nb="4")", true},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui debug\n");
+        mRoot->RemoveAllAttachedComponents();
+        Slider* slider = BuildSlider(c.attributes);
+        ASSERT_NE(slider, nullptr) << c.attributes << " : " << mLastError;
+        EXPECT_EQ(slider->GetAlphaHitTest(), c.alphaHitTest) << c.attributes;
+        const bool logged = log.Contains("gui", "error", text);
+        EXPECT_EQ(logged,
+                  std::string(c.attributes).find("alpha-hit-test") == std::string::npos && !c.alphaHitTest)
+            << c.attributes;
+    }
 }
 
 TEST_F(SliderTest, DragDistanceForTheWholeRange)
@@ -526,6 +561,26 @@ TEST_F(SliderTest, KnobFramesGhostAndAlphaHitTest)
     EXPECT_FALSE(slider->hitTest(19, 5)) << "alpha 63";
     EXPECT_TRUE(slider->hitTest(18, 5)) << "alpha 64";
     EXPECT_TRUE(slider->hitTest(30, 5));
+}
+
+// A fader's ghost cursor shows for a ghost value of 0 too; a negative one
+// hides it.
+TEST_F(SliderTest, AFadersGhostCursorShowsAtZeroAndHidesBelow)
+{
+    mTable.parameters[10].value = 1.0f;
+    Slider* slider =
+        BuildSlider(R"(param="10" image="gui/cursor.png" style="kVerticalFader" show-ghost="1")");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    for (const auto& [ghost, drawn] : {std::pair{0.0f, true}, std::pair{-1.0f, false}})
+    {
+        slider->SetGhostValue(ghost);
+        juce::Image image(juce::Image::ARGB, slider->getWidth(), slider->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            slider->paintEntireComponent(g, false);
+        }
+        EXPECT_EQ(image.getPixelAt(20, 95).getAlpha() > 0, drawn) << ghost;
+    }
 }
 
 TEST_F(SliderTest, AMissingImageIsRefusedWithTheWidgetsOwnSite)
