@@ -239,6 +239,18 @@ TEST(Resources, AbsoluteNamesAreTestedAsTheyAre)
     EXPECT_EQ(out, "kept");
 }
 
+// A name beginning with "~" is a path of its own, never a resource name:
+// even a resource folder holding such a path does not answer it.
+TEST(Resources, TildeNamesAreNotLookedForInTheResourceFolders)
+{
+    TempRoot root;
+    const std::string folder = root.MakeFolder("res") + "/";
+    root.WriteFile("res/~/x", "x");
+    std::string out = "kept";
+    EXPECT_FALSE(Resources::SearchFile("~/x", out, false, folder, {folder}));
+    EXPECT_EQ(out, "");
+}
+
 TEST(Resources, NeverSearchesTheWorkingFolder)
 {
     TempRoot root;

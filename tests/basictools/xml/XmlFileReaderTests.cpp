@@ -98,10 +98,13 @@ TEST_F(XmlFileReaderTest, RefusesRelativePaths)
     WriteFile(mScratch.File("here.xml"), "<rootnode/>");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(mScratch.GetPath());
+    XmlTestSupport::LogCapture log(mScratch.GetPath());
     XMLReader reader("here.xml");
     std::filesystem::current_path(previous);
     EXPECT_FALSE(reader.IsOk());
     EXPECT_EQ(reader.GetRootNode(), nullptr);
+    EXPECT_TRUE(log.Contains("gui", "error", " [ XMLReader ]  Path is not absolute : here.xml"))
+        << (log.GetLines().empty() ? "(no line)" : log.GetLines()[0]);
 }
 
 TEST_F(XmlFileReaderTest, ReadFileReplacesWhatWasReadBefore)

@@ -81,6 +81,7 @@ const EscapeCase kEscapeCases[] = {
     {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, "&#xfffd;"},
     {"stray continuation bytes", "\x80\xBF", 0, "&#xfffd;&#xfffd;"},
     {"invalid lead byte", "\xFF<", 0, "&#xfffd;&lt;"},
+    {"invalid lead byte owns no continuation bytes", "\xF8\x80\x80", 0, "&#xfffd;&#xfffd;&#xfffd;"},
     {"valid after broken", "\xE9\xC3\xA9", 0, "&#xfffd;&#xe9;"},
 };
 

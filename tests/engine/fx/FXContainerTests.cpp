@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -364,16 +365,29 @@ TEST(FXContainer, ProcessingAllocatesNothing)
 
 TEST(FXContainer, RefusesAnEnabledBlockLongerThanItsScratch)
 {
-    auto chain = NewChain(true);
-    dsp::AudioBuffer in(2, 64);
-    dsp::AudioBuffer out(2, 64);
-    dsp::ProcessBlock block;
-    block.mInputs = in.GetChannels();
-    block.mNumInputs = 2;
-    block.mOutputs = out.GetChannels();
-    block.mNumOutputs = 2;
-    block.mNumFrames = 64; // the engine block at 44.1 kHz is 44
-    EXPECT_FALSE(chain->Process(block));
+    // The engine block at 44.1 kHz is 44 frames; blocks run four at a time.
+    const struct
+    {
+        uint32_t frames;
+        bool accepted;
+    } cases[] = {{44, true}, {48, false}, {64, false}};
+    for (const auto& c : cases)
+    {
+        auto chain = NewChain(true);
+        dsp::AudioBuffer in(2, 64);
+        dsp::AudioBuffer out(2, 64);
+        std::fill_n(out.GetChannel(0), 64, 0.25f);
+        dsp::ProcessBlock block;
+        block.mInputs = in.GetChannels();
+        block.mNumInputs = 2;
+        block.mOutputs = out.GetChannels();
+        block.mNumOutputs = 2;
+        block.mNumFrames = c.frames;
+        EXPECT_EQ(chain->Process(block), c.accepted) << c.frames;
+        if (!c.accepted)
+            EXPECT_EQ(out.GetChannel(0)[0], 0.25f)
+                << c.frames << ": a refused block leaves the outputs alone";
+    }
 }
 
 } // namespace

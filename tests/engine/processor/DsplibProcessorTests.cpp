@@ -631,6 +631,32 @@ TEST_F(DsplibProcessorTest, TurnsIncomingMidiIntoOutgoingPackets)
     EXPECT_EQ(next.mData.mOutputEventCount, 0u);
 }
 
+// A packet's offset is its frame in the engine block; one before the block
+// acts at its first frame, one past the largest block at that block's last.
+TEST_F(DsplibProcessorTest, HandsEachPacketOverAtItsFrameHeldInsideTheLargestBlock)
+{
+    InitAndSetUp(44100.0f);
+    constexpr int32_t kLastFrame = static_cast<int32_t>(Velkaro::dsp::kMaxEngineBlockSize) - 1;
+    const struct
+    {
+        int32_t offset;
+        int32_t frame;
+    } cases[] = {{-5, 0},
+                 {0, 0},
+                 {17, 17},
+                 {kLastFrame, kLastFrame},
+                 {kLastFrame + 1, kLastFrame},
+                 {100000, kLastFrame}};
+    std::vector<VelkaroMIDIPacket> packets;
+    for (const auto& c : cases)
+        packets.push_back(MakeMidiPacket(0xB0, 1, 64, c.offset));
+    HostBlock block(44);
+    ASSERT_TRUE(RunEngineBlock(Processor(), block, packets.data(), static_cast<uint32_t>(packets.size())));
+    ASSERT_EQ(Synth().mLastEventCount, packets.size());
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        EXPECT_EQ(Synth().mLastEvents[i].mFrame, cases[i].frame) << "offset " << cases[i].offset;
+}
+
 TEST_F(DsplibProcessorTest, WritesAtMost256PacketsAndSkipsEntriesThatAreNotMidi)
 {
     InitAndSetUp(44100.0f);

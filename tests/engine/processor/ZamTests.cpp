@@ -356,6 +356,26 @@ TEST_F(ZamSynth, SustainDefersNoteOffsUntilThePedalRises)
     EXPECT_EQ(mSynth->GetHeldNoteCount(), 0u);
 }
 
+TEST_F(ZamSynth, ThePedalIsDownFromHalfUp)
+{
+    RunBlock({Midi(0x90, 60, 100), Midi(0x90, 64, 100)});
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 0.5f);
+    RunBlock({Midi(0x80, 60, 0)});
+    EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 1u) << "pressed at half way";
+
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 1.0f);
+    RunBlock({Midi(0x80, 64, 0)});
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 0.5f);
+    RunBlock();
+    EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 2u) << "coming back to half way is no release";
+    EXPECT_EQ(mSynth->GetHeldNoteCount(), 2u);
+
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 0.49f);
+    RunBlock();
+    EXPECT_EQ(mSynth->GetDeferredNoteOffCount(), 0u);
+    EXPECT_EQ(mSynth->GetHeldNoteCount(), 0u);
+}
+
 // The pedal rises in a block whose own list is already full: the releases
 // it frees must still reach the zones, in this block or the next. Fillers
 // use keys 10..99 only, which the checks leave alone.
@@ -645,6 +665,24 @@ TEST_F(ZamSynth, TooltipsReadTheSynthsVoiceParametersAndRecords)
     // A zone's own LFO rate reads that zone's records.
     mSynth->GetParameterDisplayText(39 + 1462 * 2 + 10, sizeof(text), text);
     EXPECT_GT(std::strlen(text), 0u);
+}
+
+// Open mode is on only above half way; the synth-level cutoff has a text
+// only then.
+TEST_F(ZamSynth, OpenModeTextsNeedTheRecordAboveHalf)
+{
+    char text[256];
+    const struct
+    {
+        float openMode;
+        bool shown;
+    } cases[] = {{0.0f, false}, {0.5f, false}, {0.51f, true}, {1.0f, true}};
+    for (const auto& c : cases)
+    {
+        mSynth->SetParameter(OwnFlat(Own::kOpenMode), c.openMode);
+        mSynth->GetParameterDisplayText(0, sizeof(text), text);
+        EXPECT_EQ(std::strlen(text) > 0, c.shown) << c.openMode << ": " << text;
+    }
 }
 
 TEST_F(ZamSynth, PlainValuesByFlatIndexComeFromTheOwningMemberInEveryBand)

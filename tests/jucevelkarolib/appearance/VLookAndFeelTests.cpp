@@ -1,6 +1,8 @@
 #include "AppearanceFixture.h"
 #include "basictools/Exception.h"
 
+#include <algorithm>
+
 using Velkaro::JuceVelkaroLib::VColour;
 using Velkaro::JuceVelkaroLib::VFont;
 using Velkaro::JuceVelkaroLib::VLookAndFeel;
@@ -219,6 +221,28 @@ TEST_F(VLookAndFeelTest, ScrollbarThumbIsInsetByTheIndentConstant)
     EXPECT_EQ(image.getPixelAt(5, 22).getAlpha(), 255);
     EXPECT_EQ(image.getPixelAt(5, 57).getAlpha(), 255);
     EXPECT_EQ(image.getPixelAt(5, 58).getAlpha(), 0);
+}
+
+// The densest pixel of an item's text: an inactive item is drawn at 30 %.
+TEST_F(VLookAndFeelTest, InactivePopupMenuItemsAreDrawnAtThirtyPercent)
+{
+    const auto densest = [this](bool active)
+    {
+        juce::Image image(juce::Image::ARGB, 200, 40, true);
+        {
+            juce::Graphics g(image);
+            const juce::Colour white = juce::Colours::white;
+            LookAndFeel().drawPopupMenuItem(g, {0, 0, 200, 40}, false, active, false, false, false, "MMMM",
+                                            {}, nullptr, &white);
+        }
+        int most = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                most = std::max(most, static_cast<int>(image.getPixelAt(x, y).getAlpha()));
+        return most;
+    };
+    EXPECT_EQ(densest(true), 255);
+    EXPECT_NEAR(densest(false), 77, 2);
 }
 
 TEST_F(VLookAndFeelTest, GlowIsFaintWideStrokesUnderTheLine)

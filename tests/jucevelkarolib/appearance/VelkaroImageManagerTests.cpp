@@ -281,6 +281,16 @@ TEST_F(ImageManagerTest, ReadsImageSizesFromFileHeaders)
         {"20-byte png", PngHeader(1, 1).substr(0, 20), false, 0, 0},
         {"png ending with its height", PngHeader(7, 9).substr(0, 24), true, 7, 9},
         {"png one byte short of its height", PngHeader(7, 9).substr(0, 23), false, 0, 0},
+        {"png whose first chunk is not its header",
+         []
+         {
+             std::string b = PngHeader(7, 9);
+             b[15] = 'X';
+             return b;
+         }(),
+         false, 0, 0},
+        {"jpeg ending with its frame header", Jpeg(0xC0, 5, 6).substr(0, 32), true, 5, 6},
+        {"jpeg one byte short of its frame header", Jpeg(0xC0, 5, 6).substr(0, 31), false, 0, 0},
         {"unknown header", std::string(40, 'x'), false, 0, 0},
         {"jpeg running past its end", std::string("\xFF\xD8\xFF\xE0\x7F\xFF", 6) + std::string(30, '\0'),
          false, 0, 0},

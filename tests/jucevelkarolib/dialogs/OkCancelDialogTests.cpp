@@ -269,6 +269,19 @@ INSTANTIATE_TEST_SUITE_P(
                       OkCancelDialogNameCase{"32 characters", "abcdefghijklmnopqrstuvwxyz012345", true, ""},
                       OkCancelDialogNameCase{"unchecked empty", "", false, ""}));
 
+TEST_F(OkCancelDialogTest, CancelClosesWhateverTheNameFieldHolds)
+{
+    auto& dialog = MakeDialog();
+    dialog.SetNameValidator(&CheckName);
+    dialog.AddTextField("name", "Name", "Pads/Bright");
+    std::vector<int> answers;
+    dialog.ShowModal([&](int result) { answers.push_back(result); });
+    dialog.GetCancelButton()->triggerClick();
+    Settle();
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_FALSE(dialog.IsShown());
+}
+
 TEST_F(OkCancelDialogTest, TypingAfterAFailedCheckEnablesOkAndNewMessageRestoresTheStyle)
 {
     auto& dialog = MakeDialog();

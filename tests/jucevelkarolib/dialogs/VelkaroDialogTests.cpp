@@ -129,6 +129,7 @@ TEST_F(VelkaroDialogTest, RowsStackBelowTheMessageInsideThePadding)
 {
     auto& dialog = MakeDialog(300, 200);
     dialog.SetMessage("Name", 20);
+    EXPECT_FALSE(dialog.GetEditorFlag(0)) << "no editor yet";
     dialog.AddTextEditor("name", "Name", "Init", 24, 32, {}, true);
     dialog.AddToggleButton("overwrite", "Overwrite", false, 20, {});
     EXPECT_EQ(dialog.GetTextEditor(0)->getBounds(), juce::Rectangle<int>(100, 30, 100, 24));
@@ -489,7 +490,9 @@ INSTANTIATE_TEST_SUITE_P(Elements, VelkaroDialogXmlCases,
                                                                 "darkening-parent=\"0\"", "", 0x00ffffffu},
                                            VelkaroDialogXmlCase{
                                                "missing title", "window-title=\"Rename preset\"", "",
-                                               "Attribute (window-title) required not defined", 0},
+                                               "Attribute (window-title) required not defined"
+                                               "(jucevelkarolib/src/dialogs/VelkaroDialog:480)",
+                                               0},
                                            VelkaroDialogXmlCase{"unreadable modal", "modal=\"0\"",
                                                                 "modal=\"maybe\"", "modal", 0}));
 

@@ -163,7 +163,13 @@ TEST_F(TextToSpeechManagerTest, DelayedTextWaitsForTheEstimatedEndOfThePreviousO
     EXPECT_TRUE(mManager.isTimerRunning());
     EXPECT_EQ(mManager.getTimerInterval(), 1000);
 
-    mManager.Advance(1000);
+    // One millisecond before the estimated end it still waits.
+    mManager.Advance(999);
+    mManager.timerCallback();
+    EXPECT_EQ(mRecord.said.size(), 1u);
+    EXPECT_EQ(mManager.getTimerInterval(), 1);
+
+    mManager.Advance(1);
     mManager.timerCallback();
     ASSERT_EQ(mRecord.said.size(), 2u);
     EXPECT_EQ(mRecord.said[1].text, "Resonance");

@@ -47,6 +47,24 @@ TEST_F(CableTest, NewCableLiesOnTheStraightLineWithSagWeightsPeakingInTheMiddle)
     EXPECT_DOUBLE_EQ(cable.GetTensionFactor(), 0.9);
 }
 
+TEST_F(CableTest, TensionDriftsAThousandthOfTheWayToThePhysicsTensionPerStep)
+{
+    Cable cable("Cable", &mPhysics, 0, 0, 390, 0);
+    double expected = 0.9;
+    const struct
+    {
+        std::int32_t now;
+        int steps;
+    } updates[] = {{10, 1}, {40, 3}, {40, 1}};
+    for (const auto& u : updates)
+    {
+        cable.Update(u.now);
+        for (int i = 0; i < u.steps; ++i)
+            expected += 0.001 * (mPhysics.mCableTension - expected);
+        EXPECT_NEAR(cable.GetTensionFactor(), expected, 1e-12) << u.now;
+    }
+}
+
 TEST_F(CableTest, GravityMakesTheInnerParticlesHangWhileTheEndsStayPut)
 {
     // The default finger rests near the start plug and would push it aside.
