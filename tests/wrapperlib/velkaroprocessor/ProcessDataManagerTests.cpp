@@ -339,6 +339,56 @@ TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdi
     }
 }
 
+// A part slot's octave setting moves its notes twelve semitones a step, on
+// top of its semitones; a note moved past either end of the keyboard is
+// dropped, the end keys themselves still play.
+TEST(ProcessDataManager, PartSlotOctavesMoveNotesWithinTheKeyboard)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
+    {
+        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
+        q.params.mVst[0].back().processorValues.assign(items, 0);
+        q.params.mReserved[{0, reserved}] = id;
+        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
+        return id;
+    };
+    const uint32_t semitones = setting(32, 25, 12); // centred: none
+    const uint32_t octaves = setting(33, 9, 4);     // centred: none
+
+    struct Case
+    {
+        uint8_t key;
+        int semitoneItem;
+        int octaveItem;
+        int played; // -1: dropped
+    };
+    const Case cases[] = {
+        {60, 12, 5, 72},  {60, 12, 3, 48},   {100, 14, 5, 114}, {60, 12, 6, 84}, {115, 12, 5, 127},
+        {116, 12, 5, -1}, {113, 14, 5, 127}, {12, 12, 3, 0},    {11, 12, 3, -1}, {14, 10, 3, 0},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("key " + std::to_string(c.key) + ", semitone item " + std::to_string(c.semitoneItem) +
+                     ", octave item " + std::to_string(c.octaveItem));
+        q.store.mValues[semitones] = (static_cast<float>(c.semitoneItem) + 0.5f) / 25.0f;
+        q.store.mValues[octaves] = (static_cast<float>(c.octaveItem) + 0.5f) / 9.0f;
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(0x90, c.key, 100),
+                                              false);
+        ASSERT_EQ(record.mEventCount, c.played < 0 ? 0u : 1u);
+        if (c.played >= 0)
+            EXPECT_EQ(list[0].mData[1], c.played);
+        // Each note ends, so the next case starts with nothing remembered.
+        record.mEventCount = 0;
+        q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(0x80, c.key, 0),
+                                              false);
+    }
+}
+
 TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
 {
     struct Case
