@@ -920,6 +920,27 @@ TEST_F(SliderBehaviourTest, ATextSlidersSpanRunsFromTheMiddleAlongTheBottom)
     }
 }
 
+// A text slider's arrow glyph is as large as the slider is high unless it is
+// given a size; the text stops half the glyph's size before the right edge.
+TEST_F(SliderBehaviourTest, ATextSlidersArrowsShortenItsText)
+{
+    struct Case
+    {
+        const char* size;
+        int textWidth;
+    };
+    for (const Case& c : {Case{"", 90}, Case{" arrows-size='8'", 96}, Case{" arrows-size='0'", 100}})
+    {
+        SCOPED_TRACE(c.size);
+        ResetTree();
+        ISlider* slider = Build(std::string("<textslider title='s' x='0' y='0' w='100' h='20' param='1' "
+                                            "display-arrows='1' arrows-color='ffffffff'") +
+                                c.size + "/>");
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->GetTextWidth(), c.textWidth);
+    }
+}
+
 TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
 {
     WritePng("digits1.png", 6, 10, juce::Colours::white);
