@@ -758,6 +758,55 @@ TEST(ProcessDataManager, ReversedLinkChainsEndEvenWhenTheyLoop)
     EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.75f);
 }
 
+// A macro whose mapped parameter the engine does not know moves that
+// parameter's reversed master instead, with the value turned over, at each
+// of the host's points.
+TEST(ProcessDataManager, AMacroMovesTheReversedMasterOfAMappedParameter)
+{
+    struct OneTarget : ParamMappingMgr
+    {
+        OneTarget(uint32_t source, uint32_t target)
+            : ParamMappingMgr(nullptr, nullptr, nullptr), mSource(source), mTarget(target)
+        {
+        }
+        void
+        ComputeMappedValues(uint32_t sourceId, float sourceValue,
+                            std::vector<Velkaro::WrapperLib::MappedParamValue>& out) const noexcept override
+        {
+            out.clear();
+            if (sourceId == mSource)
+                out.push_back({mTarget, sourceValue});
+        }
+        uint32_t mSource;
+        uint32_t mTarget;
+    };
+    Queues q;
+    HostingParamInfo macro;
+    macro.processorIndex = -1;
+    macro.mappable = true;
+    const uint32_t source = q.params.Add(0, false, "Macro", "", macro);
+    HostingParamInfo reversed;
+    reversed.processorIndex = -1;
+    const uint32_t target = q.params.Add(0, false, "Reversed", "", reversed);
+    q.params.mVst[0][HostingIndexOfParam(target)].info.reversedLinkMaster = q.gain;
+    OneTarget mapping(source, target);
+    q.store.mMappingMgr = &mapping;
+    HostAudio audio(64);
+    HostParameterChanges changes;
+    changes.Add(source, {{0, 0.2}, {10, 0.6}});
+    audio.data.inputParameterChanges = &changes;
+    q.Block(audio);
+    ASSERT_EQ(q.record.mParamChangeCount, 2u);
+    const float values[] = {0.8f, 0.4f};
+    const int32_t offsets[] = {0, 10};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(q.record.mParamChanges[i].mId, 0u) << i;
+        EXPECT_NEAR(q.record.mParamChanges[i].mValue, values[i], 1e-6f) << i;
+        EXPECT_EQ(q.record.mParamChanges[i].mSampleOffset, offsets[i]) << i;
+    }
+}
+
 TEST(ProcessDataManager, NotificationsBeyondTheQueuesRoomAreCountedNotQueued)
 {
     // A payload above the ring's largest is dropped only for a parameter
