@@ -758,52 +758,69 @@ TEST(ProcessDataManager, ReversedLinkChainsEndEvenWhenTheyLoop)
     EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.75f);
 }
 
-// A macro whose mapped parameter the engine does not know moves that
-// parameter's reversed master instead, with the value turned over, at each
-// of the host's points.
-TEST(ProcessDataManager, AMacroMovesTheReversedMasterOfAMappedParameter)
+// A macro source that moves each of its targets to its own value.
+struct MacroTargets : ParamMappingMgr
 {
-    struct OneTarget : ParamMappingMgr
+    MacroTargets(uint32_t source, std::vector<uint32_t> targets)
+        : ParamMappingMgr(nullptr, nullptr, nullptr), mSource(source), mTargets(std::move(targets))
     {
-        OneTarget(uint32_t source, uint32_t target)
-            : ParamMappingMgr(nullptr, nullptr, nullptr), mSource(source), mTarget(target)
-        {
-        }
-        void
-        ComputeMappedValues(uint32_t sourceId, float sourceValue,
-                            std::vector<Velkaro::WrapperLib::MappedParamValue>& out) const noexcept override
-        {
-            out.clear();
-            if (sourceId == mSource)
-                out.push_back({mTarget, sourceValue});
-        }
-        uint32_t mSource;
-        uint32_t mTarget;
+    }
+    void ComputeMappedValues(uint32_t sourceId, float sourceValue,
+                             std::vector<Velkaro::WrapperLib::MappedParamValue>& out) const noexcept override
+    {
+        out.clear();
+        if (sourceId == mSource)
+            for (const uint32_t target : mTargets)
+                out.push_back({target, sourceValue});
+    }
+    uint32_t mSource;
+    std::vector<uint32_t> mTargets;
+};
+
+// A macro reaches its targets at each of the host's points, each target's
+// points adjacent and in time order; a target the engine does not know
+// moves its reversed master instead, with the value turned over.
+TEST(ProcessDataManager, AMacroMovesItsTargetsPointByPoint)
+{
+    struct Case
+    {
+        const char* what;
+        bool direct;
+        std::vector<float> expected;
     };
-    Queues q;
-    HostingParamInfo macro;
-    macro.processorIndex = -1;
-    macro.mappable = true;
-    const uint32_t source = q.params.Add(0, false, "Macro", "", macro);
-    HostingParamInfo reversed;
-    reversed.processorIndex = -1;
-    const uint32_t target = q.params.Add(0, false, "Reversed", "", reversed);
-    q.params.mVst[0][HostingIndexOfParam(target)].info.reversedLinkMaster = q.gain;
-    OneTarget mapping(source, target);
-    q.store.mMappingMgr = &mapping;
-    HostAudio audio(64);
-    HostParameterChanges changes;
-    changes.Add(source, {{0, 0.2}, {10, 0.6}});
-    audio.data.inputParameterChanges = &changes;
-    q.Block(audio);
-    ASSERT_EQ(q.record.mParamChangeCount, 2u);
-    const float values[] = {0.8f, 0.4f};
-    const int32_t offsets[] = {0, 10};
-    for (uint32_t i = 0; i < 2; ++i)
+    const Case cases[] = {
+        {"a reversed target", false, {0.8f, 0.4f, 0.1f}},
+        {"a reversed target, then the master itself", true, {0.8f, 0.4f, 0.1f, 0.2f, 0.6f, 0.9f}},
+    };
+    for (const Case& c : cases)
     {
-        EXPECT_EQ(q.record.mParamChanges[i].mId, 0u) << i;
-        EXPECT_NEAR(q.record.mParamChanges[i].mValue, values[i], 1e-6f) << i;
-        EXPECT_EQ(q.record.mParamChanges[i].mSampleOffset, offsets[i]) << i;
+        SCOPED_TRACE(c.what);
+        Queues q;
+        HostingParamInfo macro;
+        macro.processorIndex = -1;
+        macro.mappable = true;
+        const uint32_t source = q.params.Add(0, false, "Macro", "", macro);
+        HostingParamInfo reversed;
+        reversed.processorIndex = -1;
+        const uint32_t target = q.params.Add(0, false, "Reversed", "", reversed);
+        q.params.mVst[0][HostingIndexOfParam(target)].info.reversedLinkMaster = q.gain;
+        std::vector<uint32_t> targets{target};
+        if (c.direct)
+            targets.push_back(q.gain);
+        MacroTargets mapping(source, targets);
+        q.store.mMappingMgr = &mapping;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        changes.Add(source, {{0, 0.2}, {10, 0.6}, {20, 0.9}});
+        audio.data.inputParameterChanges = &changes;
+        q.Block(audio);
+        ASSERT_EQ(q.record.mParamChangeCount, c.expected.size());
+        for (uint32_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ(q.record.mParamChanges[i].mId, 0u) << i;
+            EXPECT_NEAR(q.record.mParamChanges[i].mValue, c.expected[i], 1e-6f) << i;
+            EXPECT_EQ(q.record.mParamChanges[i].mSampleOffset, static_cast<int32_t>(10 * (i % 3))) << i;
+        }
     }
 }
 
