@@ -368,6 +368,44 @@ TEST_F(ActionFamiliesTest, PresetLockKeepsEditsAndWritesThemBackWhenLocked)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kVolume), 0.4f);
 }
 
+// An internal lock switch is read from its four bytes as a float; one whose
+// data is of another size reads as -1 and leaves the lock off.
+TEST_F(ActionFamiliesTest, AnInternalLockSwitchIsReadFromItsFloatBytes)
+{
+    struct Case
+    {
+        const char* lockSwitch;
+        std::uint32_t id; // 0: the switch is left as it is
+        float value;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"CPU", FixtureIds::kCpu, 0.9f, true},
+        {"CPU", FixtureIds::kCpu, 0.2f, false},
+        {"SamplePath", 0, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.lockSwitch) + " at " + std::to_string(c.value));
+        ActionsFixture fixture;
+        fixture.Build(std::string(R"(<rootnode><preset_parameters_lock lock=")") + c.lockSwitch +
+                      R"("><param name="Volume"/></preset_parameters_lock></rootnode>)");
+        ASSERT_EQ(fixture.Actions().size(), 1u);
+        auto* lock =
+            dynamic_cast<Velkaro::WrapperLib::PresetParametersLock*>(fixture.Actions().front().get());
+        ASSERT_NE(lock, nullptr);
+        if (c.id != 0)
+            fixture.Set(c.id, c.value);
+        EXPECT_EQ(lock->IsLocked(), c.locked);
+        fixture.Set(FixtureIds::kVolume, 0.4f);
+        lock->ParamChanged(FixtureIds::kVolume, Velkaro::WrapperLib::ParamValue(0.4f), 2);
+        Velkaro::WrapperLib::ParamValue preset(0.1f);
+        fixture.Controller().SetParamValue(4, FixtureIds::kVolume, preset);
+        fixture.Controller().RestoreLockedPresetValues(0);
+        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), c.locked ? 0.4f : 0.1f);
+    }
+}
+
 // A load whose preset brings another value for a locked parameter leaves
 // the preset modified: the locked value is what plays, not the preset's.
 TEST_F(ActionFamiliesTest, ALockedLoadThatBroughtAnotherValueLeavesThePresetModified)

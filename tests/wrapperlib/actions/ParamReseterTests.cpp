@@ -65,6 +65,44 @@ TEST_F(ParamReseterTest, ResetsTheChosenItemThenTheAllList)
     EXPECT_EQ(Velkaro::Testing::DataOf(Controller(), FixtureIds::kFixedData), std::string(4, '\xFF'));
 }
 
+// A data block is reset as floats unless told otherwise: every 4 bytes of it
+// take the value; a type it does not know leaves the block at zero.
+TEST_F(ParamReseterTest, FillsDataBlocksByTheirType)
+{
+    const auto floats = [](float value, std::size_t count)
+    {
+        std::string bytes(4 * count, '\0');
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(bytes.data() + 4 * i, &value, 4);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* param;
+        std::uint32_t id;
+        const char* attributes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"FixedData", FixtureIds::kFixedData, R"(datainitval="0.5")", floats(0.5f, 1)},
+        {"FixedData", FixtureIds::kFixedData, R"(datainitval="-2" datainitype="float")", floats(-2.0f, 1)},
+        {"SamplePath", FixtureIds::kSamplePath, R"(datainitval="0.25")", floats(0.25f, 2)},
+        {"FixedData", FixtureIds::kFixedData, R"(datainitval="7" datainitype="int")", std::string(4, '\0')},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.param) + " " + c.attributes);
+        ActionsFixture fixture;
+        fixture.Build(std::string(R"(<rootnode><param_reseter src="Wave"><child name="Saw"/>)"
+                                  R"(<child name="Square"/><child name="Triangle"/><child name="Noise"/>)"
+                                  R"(<all><param name=")") +
+                      c.param + "\" " + c.attributes + "/></all></param_reseter></rootnode>");
+        ASSERT_EQ(fixture.Actions().size(), 1u);
+        fixture.Set(FixtureIds::kWave, 1.0f);
+        EXPECT_EQ(Velkaro::Testing::DataOf(fixture.Controller(), c.id), c.expected);
+    }
+}
+
 TEST_F(ParamReseterTest, ResetsOnceForTheSameValueAndOnlyRecordsRefreshes)
 {
     Build(kWaveReseter);

@@ -102,6 +102,15 @@ TEST(InstrumentParamDescArray, FindNeverGivesTheMainInstrumentAndGetAtChecks)
     EXPECT_THROW(array->Resize(InstrumentParamDescArray::kMaxInstruments + 1), std::length_error);
 }
 
+// Every table but the main instrument's is found by its index.
+TEST(InstrumentParamDescArray, FindGivesEachTableAfterTheMainOne)
+{
+    InstrumentParamDescArray* array = CSingleton<InstrumentParamDescArray>::GetInstance();
+    array->Resize(3);
+    for (std::size_t i = 1; i < array->GetCount(); ++i)
+        EXPECT_EQ(array->FindInstrument(i), &array->GetAt(i)) << i;
+}
+
 TEST(InstrumentParamDescProxy, SecondProxyAddsNoTable)
 {
     const InstrumentParamDescProxy first;

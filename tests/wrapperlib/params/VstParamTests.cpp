@@ -82,6 +82,20 @@ TEST(VstParam, SingleItemListIsAlwaysZero)
     EXPECT_EQ(param->toNormalized(5), 0.0);
 }
 
+// The host offers a menu for a choice of two or more items; a single item
+// is nothing to choose among.
+TEST(VstParam, TheHostSeesAListFromTwoItemsOn)
+{
+    for (const std::size_t count : {1u, 2u, 3u})
+    {
+        std::vector<std::string> items;
+        for (std::size_t i = 0; i < count; ++i)
+            items.push_back("Item" + std::to_string(i));
+        auto param = MakeParam(items);
+        EXPECT_EQ((param->GetInfo().flags & Steinberg::Vst::ParameterInfo::kIsList) != 0, count > 1) << count;
+    }
+}
+
 TEST(VstParam, ContinuousTextUsesDecimalsByMagnitudeAndItsUnit)
 {
     ParamMapping range;

@@ -105,6 +105,30 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
     EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
 }
 
+// A part of a host block renders when it holds at least one of the block's
+// frames, a single frame at either end included; a part reaching outside
+// the block is refused.
+TEST(PlugInsMixer, RendersPartsOfABlockDownToOneFrame)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    hosting.mixer.SetUpProcessing(48000.0f);
+    hosting.mixer.SetProcessing(true);
+    struct Case
+    {
+        int32_t start;
+        int32_t frames;
+        bool rendered;
+    };
+    for (const Case& c : {Case{0, 1, true}, Case{63, 1, true}, Case{0, 64, true}, Case{10, 20, true},
+                          Case{0, 0, false}, Case{-1, 2, false}, Case{60, 5, false}})
+    {
+        HostAudio audio(64);
+        EXPECT_EQ(hosting.mixer.ProcessPart(audio.data, c.start, c.frames, false, false), c.rendered)
+            << c.start << " + " << c.frames;
+    }
+}
+
 // A host's notes and automation points, each at its frame of the whole
 // render.
 struct HostNote

@@ -339,6 +339,56 @@ TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdi
     }
 }
 
+// A part slot's octave setting moves its notes twelve semitones a step, on
+// top of its semitones; a note moved past either end of the keyboard is
+// dropped, the end keys themselves still play.
+TEST(ProcessDataManager, PartSlotOctavesMoveNotesWithinTheKeyboard)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
+    {
+        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
+        q.params.mVst[0].back().processorValues.assign(items, 0);
+        q.params.mReserved[{0, reserved}] = id;
+        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
+        return id;
+    };
+    const uint32_t semitones = setting(32, 25, 12); // centred: none
+    const uint32_t octaves = setting(33, 9, 4);     // centred: none
+
+    struct Case
+    {
+        uint8_t key;
+        int semitoneItem;
+        int octaveItem;
+        int played; // -1: dropped
+    };
+    const Case cases[] = {
+        {60, 12, 5, 72},  {60, 12, 3, 48},   {100, 14, 5, 114}, {60, 12, 6, 84}, {115, 12, 5, 127},
+        {116, 12, 5, -1}, {113, 14, 5, 127}, {12, 12, 3, 0},    {11, 12, 3, -1}, {14, 10, 3, 0},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("key " + std::to_string(c.key) + ", semitone item " + std::to_string(c.semitoneItem) +
+                     ", octave item " + std::to_string(c.octaveItem));
+        q.store.mValues[semitones] = (static_cast<float>(c.semitoneItem) + 0.5f) / 25.0f;
+        q.store.mValues[octaves] = (static_cast<float>(c.octaveItem) + 0.5f) / 9.0f;
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(0x90, c.key, 100),
+                                              false);
+        ASSERT_EQ(record.mEventCount, c.played < 0 ? 0u : 1u);
+        if (c.played >= 0)
+            EXPECT_EQ(list[0].mData[1], c.played);
+        // Each note ends, so the next case starts with nothing remembered.
+        record.mEventCount = 0;
+        q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(0x80, c.key, 0),
+                                              false);
+    }
+}
+
 TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
 {
     struct Case
@@ -706,6 +756,72 @@ TEST(ProcessDataManager, ReversedLinkChainsEndEvenWhenTheyLoop)
     ASSERT_EQ(q.record.mParamChangeCount, 1u);
     EXPECT_EQ(q.record.mParamChanges[0].mId, 0u);
     EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.75f);
+}
+
+// A macro source that moves each of its targets to its own value.
+struct MacroTargets : ParamMappingMgr
+{
+    MacroTargets(uint32_t source, std::vector<uint32_t> targets)
+        : ParamMappingMgr(nullptr, nullptr, nullptr), mSource(source), mTargets(std::move(targets))
+    {
+    }
+    void ComputeMappedValues(uint32_t sourceId, float sourceValue,
+                             std::vector<Velkaro::WrapperLib::MappedParamValue>& out) const noexcept override
+    {
+        out.clear();
+        if (sourceId == mSource)
+            for (const uint32_t target : mTargets)
+                out.push_back({target, sourceValue});
+    }
+    uint32_t mSource;
+    std::vector<uint32_t> mTargets;
+};
+
+// A macro reaches its targets at each of the host's points, each target's
+// points adjacent and in time order; a target the engine does not know
+// moves its reversed master instead, with the value turned over.
+TEST(ProcessDataManager, AMacroMovesItsTargetsPointByPoint)
+{
+    struct Case
+    {
+        const char* what;
+        bool direct;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"a reversed target", false, {0.8f, 0.4f, 0.1f}},
+        {"a reversed target, then the master itself", true, {0.8f, 0.4f, 0.1f, 0.2f, 0.6f, 0.9f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Queues q;
+        HostingParamInfo macro;
+        macro.processorIndex = -1;
+        macro.mappable = true;
+        const uint32_t source = q.params.Add(0, false, "Macro", "", macro);
+        HostingParamInfo reversed;
+        reversed.processorIndex = -1;
+        const uint32_t target = q.params.Add(0, false, "Reversed", "", reversed);
+        q.params.mVst[0][HostingIndexOfParam(target)].info.reversedLinkMaster = q.gain;
+        std::vector<uint32_t> targets{target};
+        if (c.direct)
+            targets.push_back(q.gain);
+        MacroTargets mapping(source, targets);
+        q.store.mMappingMgr = &mapping;
+        HostAudio audio(64);
+        HostParameterChanges changes;
+        changes.Add(source, {{0, 0.2}, {10, 0.6}, {20, 0.9}});
+        audio.data.inputParameterChanges = &changes;
+        q.Block(audio);
+        ASSERT_EQ(q.record.mParamChangeCount, c.expected.size());
+        for (uint32_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ(q.record.mParamChanges[i].mId, 0u) << i;
+            EXPECT_NEAR(q.record.mParamChanges[i].mValue, c.expected[i], 1e-6f) << i;
+            EXPECT_EQ(q.record.mParamChanges[i].mSampleOffset, static_cast<int32_t>(10 * (i % 3))) << i;
+        }
+    }
 }
 
 TEST(ProcessDataManager, NotificationsBeyondTheQueuesRoomAreCountedNotQueued)

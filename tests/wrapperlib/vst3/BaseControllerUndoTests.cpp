@@ -189,6 +189,35 @@ TEST_F(ControllerUndoTest, OnlyUndoableOriginsAndParametersEnterTheHistory)
     }
 }
 
+// Edits of one parameter within one step become one change from the first
+// old value to the last new one, described by the parameter's name and both
+// values; an edit of another parameter stays a change of its own.
+TEST_F(ControllerUndoTest, EditsOfOneParameterMergeIntoOneDescribedChange)
+{
+    ControllerHandle handle(true);
+    DescriptorFlags cutoff(*handle.controller, FixtureIds::kCutoff);
+    cutoff.mDescriptor.mSavedInPreset = 1;
+    DescriptorFlags volume(*handle.controller, FixtureIds::kVolume);
+    volume.mDescriptor.mSavedInPreset = 1;
+    auto& undo = handle->GetUndoSystem();
+    undo.SetClock([] { return std::int64_t{0}; }); // every edit inside the merge window
+    for (const float value : {0.3f, 0.9f})
+    {
+        WrapperLib::ParamValue number(value);
+        handle->SetParamValue(kGuiOrigin, FixtureIds::kCutoff, number);
+    }
+    ASSERT_EQ(undo.GetTransactionCount(), 1u);
+    EXPECT_EQ(undo.GetTransactionDescription(1), "Cutoff : 0.500 > 0.900");
+    WrapperLib::ParamValue louder(0.2f);
+    handle->SetParamValue(kGuiOrigin, FixtureIds::kVolume, louder);
+    ASSERT_EQ(undo.GetTransactionCount(), 1u);
+    EXPECT_NE(undo.GetTransactionDescription(1).find("Volume : "), std::string::npos)
+        << undo.GetTransactionDescription(1);
+    undo.Undo();
+    EXPECT_FLOAT_EQ(handle->GetParamValue(FixtureIds::kCutoff), 0.5f);
+    EXPECT_FLOAT_EQ(handle->GetParamValue(FixtureIds::kVolume), 0.8f);
+}
+
 TEST_F(ControllerUndoTest, EditSequencesAcrossPresetLoadsUndoAndRedoInOrder)
 {
     auto* manager = mHandle->GetPresetManager();

@@ -502,4 +502,71 @@ TEST(PresetManagerSysexBank, PresetsAreNumberedUnlessTheBankHoldsOneAndKeepOnlyS
             << c.read;
 }
 
+// A list value saved by an older instrument version named an item of that
+// version's list: the item keeps its name in today's list. An item today's
+// list lost is logged and the value falls back to the default; a reset on
+// load replaces the stored value before it is read.
+TEST_F(PresetManagerLoadTest, AnOlderPresetsListItemKeepsItsName)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            ASSERT_NE(wrapper, nullptr);
+            auto& wave =
+                CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+                    FixtureIds::kWave);
+            WrapperLib::ItemList older;
+            older.mItemNames = {"Square", "Noise", "Sine"};
+            WrapperLib::ItemList today;
+            today.mItemNames = wave.GetItemNames();
+            WrapperLib::VersionedItemList first;
+            first.mMajor = 1;
+            first.mItemList = &older;
+            WrapperLib::VersionedItemList newest;
+            newest.mMajor = 2;
+            newest.mItemList = &today;
+            const auto kept = wave.mVersionedItemLists;
+            const float keptReset = wave.mResetValue;
+            wave.mVersionedItemLists = {first, newest};
+
+            struct Case
+            {
+                const char* version;
+                float stored;
+                bool reset;
+                float expected;
+                const char* lost; // the old item logged as lost, or null
+            };
+            const Case cases[] = {
+                {"1.5.0", 0.5f, false, 1.0f, nullptr},               // Noise
+                {"1.5.0", 0.0f, false, 1.0f / 3.0f, nullptr},        // Square
+                {"1.5.0", 0.9f, false, 0.0f, "Sine"},                // gone today
+                {"2.0.0", 2.0f / 3.0f, false, 2.0f / 3.0f, nullptr}, // today's Triangle
+                {"0.5.0", 0.5f, false, 0.0f, ""},                    // no list applies
+                {"1.5.0", 0.9f, true, 1.0f / 3.0f, nullptr},         // reset to 0: Square
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(c.version) + " " + std::to_string(c.stored) +
+                             (c.reset ? " reset" : ""));
+                wave.mResetOnLoad = c.reset ? 1 : 0;
+                wave.mResetValue = 0.0f;
+                JuceVelkaroLib::PresetData preset = Preset("Old", 0.5f);
+                preset.mId.mInstrumentVersion = c.version;
+                preset.mParameterValues["Wave"] = c.stored;
+                Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset debug\n");
+                wrapper->ConvertPresetValue(preset, FixtureIds::kWave);
+                EXPECT_NEAR(preset.mParameterValues.at("Wave"), c.expected, 1e-6f);
+                if (c.lost != nullptr)
+                    EXPECT_TRUE(log.Contains("preset", "error",
+                                             std::string("This preset [Old] Had value [") + c.lost +
+                                                 "] for parameter [Wave] which does not exist anymore."));
+            }
+            wave.mVersionedItemLists = kept;
+            wave.mResetOnLoad = 0;
+            wave.mResetValue = keptReset;
+        });
+}
+
 } // namespace

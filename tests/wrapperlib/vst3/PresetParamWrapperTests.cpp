@@ -39,6 +39,7 @@ TEST(PresetParamWrapper, VersionedMappingsGiveTheSamePlainValueTodaysPosition)
         {"the older range applies", {Entry(1, 0, 100), Entry(2, 0, 200)}, "1.5.0", 0.5f, 0.25f},
         {"the newest applying entry wins", {Entry(1, 0, 100), Entry(2, 0, 200)}, "2.1.0", 0.5f, 0.5f},
         {"today's knob runs backwards", {Entry(1, 0, 100), Entry(2, 0, 200, true)}, "1.0.0", 0.5f, 0.75f},
+        {"the older knob ran backwards", {Entry(1, 0, 100, true), Entry(2, 0, 200)}, "1.0.0", 0.25f, 0.375f},
         {"a plain value beyond today's range is clamped",
          {Entry(1, 0, 400), Entry(2, 0, 200)},
          "1.0.0",

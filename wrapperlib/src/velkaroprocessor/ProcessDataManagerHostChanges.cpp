@@ -170,10 +170,12 @@ void ProcessDataManager::FanOutToMappedParams(const IRuntimeMappingQueries& mapp
                 continue;
             if (!info.transmittedToProcessor)
             {
-                if (info.reversedLinkMaster == kNoParamId ||
-                    !mParams->Describe(info.reversedLinkMaster, info) || !info.transmittedToProcessor)
+                // The master's own description replaces the target's: its id
+                // is taken first.
+                const uint32_t master = info.reversedLinkMaster;
+                if (master == kNoParamId || !mParams->Describe(master, info) || !info.transmittedToProcessor)
                     continue;
-                target = info.reversedLinkMaster;
+                target = master;
                 value = 1.0f - value;
             }
             if (j + 1 == points)

@@ -531,6 +531,43 @@ TEST_F(SliderBehaviourTest, AKnobWithACentreTellsItsRingFromItsDisc)
         }
 }
 
+// A knob's thumb sits on a circle of 0.8 of its radius, at the value's
+// direction of the sweep (0.85 pi either side of 12 o'clock), its square
+// placed by half its size, truncated.
+TEST_F(SliderBehaviourTest, AKnobsThumbSitsAtFourFifthsOfItsRadius)
+{
+    struct Case
+    {
+        const char* radius;
+        float value;
+        int size;
+        float left;
+        float top;
+    };
+    // 100 x 100: radius 50, so the circle's radius is 40 (20 at radius 0.5);
+    // at the sweep's ends the thumb is 40 sin(153 degrees) = 18.16 to the
+    // side and 40 cos(153 degrees) = -35.64 below the top.
+    const Case cases[] = {
+        {"", 0.5f, 10, 45.0f, 5.0f},
+        {"", 1.0f, 10, 63.1596f, 80.6404f},
+        {"", 0.0f, 10, 26.8404f, 80.6404f},
+        {" radius='0.5'", 0.5f, 7, 47.0f, 27.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.radius) + " at " + std::to_string(c.value));
+        ResetTree();
+        ISlider* slider =
+            Build(std::string("<softknob title='s' x='0' y='0' w='100' h='100' param='1'") + c.radius + "/>");
+        ASSERT_NE(slider, nullptr);
+        const juce::Rectangle<float> thumb = slider->GetThumbBounds(c.size, c.value);
+        EXPECT_NEAR(thumb.getX(), c.left, 1e-3f);
+        EXPECT_NEAR(thumb.getY(), c.top, 1e-3f);
+        EXPECT_EQ(thumb.getWidth(), static_cast<float>(c.size));
+        EXPECT_EQ(thumb.getHeight(), static_cast<float>(c.size));
+    }
+}
+
 // An image knob drawn larger than it was loaded scales its centre image's
 // rectangle and rounds it outwards to whole pixels.
 TEST_F(SliderBehaviourTest, AnImageKnobsCentreGrowsOutwardsWithItsHeight)
@@ -934,6 +971,27 @@ TEST_F(SliderBehaviourTest, AGhostIsDrawnDownToZeroAndHiddenBelow)
         const juce::Image image = Render(*slider);
         EXPECT_EQ(image.getPixelAt(10, 16).getRed() > 200 && image.getPixelAt(10, 16).getGreen() < 50, drawn)
             << ghost;
+    }
+}
+
+// A text slider's arrow glyph is as large as the slider is high unless it is
+// given a size; the text stops half the glyph's size before the right edge.
+TEST_F(SliderBehaviourTest, ATextSlidersArrowsShortenItsText)
+{
+    struct Case
+    {
+        const char* size;
+        int textWidth;
+    };
+    for (const Case& c : {Case{"", 90}, Case{" arrows-size='8'", 96}, Case{" arrows-size='0'", 100}})
+    {
+        SCOPED_TRACE(c.size);
+        ResetTree();
+        ISlider* slider = Build(std::string("<textslider title='s' x='0' y='0' w='100' h='20' param='1' "
+                                            "display-arrows='1' arrows-color='ffffffff'") +
+                                c.size + "/>");
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->GetTextWidth(), c.textWidth);
     }
 }
 
