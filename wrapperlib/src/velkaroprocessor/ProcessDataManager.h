@@ -227,6 +227,9 @@ public:
     // descriptor, the tick runs as soon as the loop sees it, even while the
     // timer runs.
     void WakeTickNow() noexcept;
+    // Message thread, when the owner goes: the tick stops and no wake-up
+    // starts it again (a wake already queued for the loop finds no one).
+    void StopTicks() noexcept;
     // Message thread: the tick has stopped for want of work.
     bool IsTickAsleep() const noexcept { return mTickAsleep.load(std::memory_order_acquire); }
 

@@ -366,6 +366,12 @@ void ProcessDataManager::UnwatchTickWake() noexcept
     mTickWake.reset();
 }
 
+void ProcessDataManager::StopTicks() noexcept
+{
+    stopTimer();
+    UnwatchTickWake();
+}
+
 void ProcessDataManager::WakeTick() noexcept
 {
     mBlocksSeen.fetch_add(1, std::memory_order_seq_cst);

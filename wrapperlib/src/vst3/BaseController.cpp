@@ -282,13 +282,14 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
     if (getRefCount() == 1)
     {
         mEngineOutputOpen.store(false, std::memory_order_release);
-        // On the message thread, where the timer's ticks run: none is under
-        // way once this returns.
+        // On the message thread, where the timer's ticks and their wake-ups
+        // run: none is under way once this returns, and none comes after
+        // (a wake-up the audio side asked for finds no one).
         RunOnMessageThread(
             [this]
             {
                 if (GetProcessDataManager())
-                    GetProcessDataManager()->stopTimer();
+                    GetProcessDataManager()->StopTicks();
             });
     }
     return SingleComponentEffect::release();
