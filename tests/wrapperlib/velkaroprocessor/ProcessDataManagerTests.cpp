@@ -91,6 +91,17 @@ struct Queues
     VelkaroProcessData record{};
 };
 
+// A reserved list setting of slot 0 (row `reserved`) with `items` items,
+// set to `item`; its id.
+uint32_t AddReservedSetting(Queues& q, uint32_t reserved, uint32_t items, uint32_t item)
+{
+    const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
+    q.params.mVst[0].back().processorValues.assign(items, 0);
+    q.params.mReserved[{0, reserved}] = id;
+    q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
+    return id;
+}
+
 // Values queued by the message thread reach the engine before the host
 // block's first engine block, in their order, and never as re-blocked
 // automation: the queue takes exactly its capacity and is empty again after
@@ -285,13 +296,7 @@ TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdi
     ParamMappingMgr mapping(nullptr, nullptr, nullptr);
     q.store.mMappingMgr = &mapping;
     const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
-    {
-        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
-        q.params.mVst[0].back().processorValues.assign(items, 0);
-        q.params.mReserved[{0, reserved}] = id;
-        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
-        return id;
-    };
+    { return AddReservedSetting(q, reserved, items, item); };
     setting(29, 128, 48);                           // lowest key
     setting(30, 128, 60);                           // highest key
     setting(31, 17, 0);                             // every channel
@@ -347,13 +352,7 @@ TEST(ProcessDataManager, PartSlotOctavesMoveNotesWithinTheKeyboard)
     Queues q;
     q.params.mHasInstrument[1] = true;
     const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
-    {
-        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
-        q.params.mVst[0].back().processorValues.assign(items, 0);
-        q.params.mReserved[{0, reserved}] = id;
-        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
-        return id;
-    };
+    { return AddReservedSetting(q, reserved, items, item); };
     const uint32_t semitones = setting(32, 25, 12); // centred: none
     const uint32_t octaves = setting(33, 9, 4);     // centred: none
 
@@ -1345,12 +1344,7 @@ TEST(ProcessDataManager, PartSlotNotesLightTheKeysThatWerePressed)
     Queues q;
     q.params.mHasInstrument[1] = true;
     const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
-    {
-        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
-        q.params.mVst[0].back().processorValues.assign(items, 0);
-        q.params.mReserved[{0, reserved}] = id;
-        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
-    };
+    { return AddReservedSetting(q, reserved, items, item); };
     setting(32, 25, 14); // slot 1 two semitones up
     HostingParamInfo key;
     key.processorIndex = -1;
