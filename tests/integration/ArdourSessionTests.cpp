@@ -157,9 +157,59 @@ bool IsTheHostsOwnHang(int exitCode)
     return exitCode == 124;
 }
 
+// Ardour keeps its settings and caches in the user's hidden folders and,
+// when it dies, may leave one of its files there broken: every later start
+// then aborts in its own set-up (seen after two faults in a row: sixteen
+// starts aborting on the heap while reading an empty document). A run that
+// faulted or aborted gets those folders back as they were before the step;
+// the plug-in's bundle in the user's VST3 folder is left as it is.
+class CHostSetUp
+{
+public:
+    explicit CHostSetUp(const CScratchFolder& home) : mHome(home.GetPath()), mKept(mHome / "host-set-up")
+    {
+        fs::remove_all(mKept);
+        fs::create_directories(mKept);
+        for (const fs::path& folder : Folders())
+            fs::copy(folder, mKept / folder.filename(), fs::copy_options::recursive);
+    }
+    ~CHostSetUp()
+    {
+        std::error_code ignored;
+        fs::remove_all(mKept, ignored);
+    }
+    CHostSetUp(const CHostSetUp&) = delete;
+    CHostSetUp& operator=(const CHostSetUp&) = delete;
+
+    void Restore() const
+    {
+        for (const fs::path& folder : Folders())
+            fs::remove_all(folder);
+        for (const auto& entry : fs::directory_iterator(mKept))
+            fs::copy(entry.path(), mHome / entry.path().filename(), fs::copy_options::recursive);
+    }
+
+private:
+    std::vector<fs::path> Folders() const
+    {
+        std::vector<fs::path> folders;
+        for (const auto& entry : fs::directory_iterator(mHome))
+        {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_directory() && name.size() > 1 && name[0] == '.' && name != ".vst3")
+                folders.push_back(entry.path());
+        }
+        return folders;
+    }
+
+    fs::path mHome;
+    fs::path mKept;
+};
+
 template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
 {
+    const CHostSetUp setUp(home);
     // A hang costs the tool's whole time limit, so it is tried three times
     // at most; an abort or a fault ends the run within seconds, and at up to
     // one run in three under load even six in a row happen (a fresh clone's
@@ -188,6 +238,8 @@ std::string RunLuaStep(const CScratchFolder& home, const std::string& command, i
             std::cout << FramesOf(output);
         if (attempt == kAttempts || (hung && ++hangs == kHangAttempts))
             break;
+        if (aborted || faulted)
+            setUp.Restore();
         redo();
     }
     return output;
