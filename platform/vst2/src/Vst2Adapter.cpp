@@ -350,7 +350,9 @@ void Vst2Adapter::close ()
 	mProgramMessages.stop ();
 	editorClose ();
 	setMains (false);
-	mController->setComponentHandler (nullptr);
+	// The message thread may be telling the handler of an edit: it is let go
+	// there, between two of its turns.
+	Vst3::MessageThreadScope::runWithMessageLock ([this] { mController->setComponentHandler (nullptr); });
 	mComponent->terminate ();
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -119,8 +120,9 @@ int32_t BrowsingInstrument()
 class BrowsingController final : public Velkaro::WrapperLib::BaseController
 {
 public:
-    Velkaro::WrapperLib::HostKind GetHostKind() const override { return mHostKind; }
-    Velkaro::WrapperLib::HostKind mHostKind = Velkaro::WrapperLib::HostKind::Unknown;
+    Velkaro::WrapperLib::HostKind GetHostKind() const override { return mHostKind.load(); }
+    // The message thread's tick reads it too.
+    std::atomic<Velkaro::WrapperLib::HostKind> mHostKind{Velkaro::WrapperLib::HostKind::Unknown};
 
 protected:
     bool LoadContents() override
