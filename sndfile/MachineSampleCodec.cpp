@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::engine
@@ -61,6 +63,63 @@ std::uint32_t NextXorShift(std::uint32_t& state) noexcept
     return x;
 }
 
+// Never-used converter handles, one per factor, kept for the process. Opening
+// a handle computes its filter table, about a third of a factory sample's
+// conversion; a copy of a never-used handle is the same fresh handle for the
+// cost of copying its memory (about 0.6 MB a factor). The factors of the
+// decoder and the machine rate are fixed and the encoder's follows the
+// source rate, so a few cover every file; a further factor is opened anew.
+class FreshResamplers
+{
+public:
+    static FreshResamplers& Instance()
+    {
+        static FreshResamplers kept;
+        return kept;
+    }
+
+    FreshResamplers(const FreshResamplers&) = delete;
+    FreshResamplers& operator=(const FreshResamplers&) = delete;
+
+    ~FreshResamplers()
+    {
+        for (auto& [factor, handle] : mKept)
+            resample_close(handle);
+    }
+
+    // A fresh handle for one factor, or nullptr when out of memory. The
+    // kept handles are never processed or closed before the process ends,
+    // so they are copied outside the lock.
+    void* Open(double factor)
+    {
+        const void* kept = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            for (const auto& [keptFactor, handle] : mKept)
+                if (keptFactor == factor)
+                    kept = handle;
+            if (kept == nullptr)
+            {
+                if (mKept.size() >= kMaxKept)
+                    return resample_open(1, factor, factor);
+                void* fresh = resample_open(1, factor, factor);
+                if (fresh == nullptr)
+                    return nullptr;
+                mKept.emplace_back(factor, fresh);
+                kept = fresh;
+            }
+        }
+        return resample_dup(kept);
+    }
+
+private:
+    FreshResamplers() = default;
+
+    static constexpr std::size_t kMaxKept = 4;
+    std::mutex mMutex;
+    std::vector<std::pair<double, void*>> mKept;
+};
+
 } // namespace
 
 MachineSampleCodec::MachineSampleCodec(std::uint32_t seed)
@@ -114,13 +173,13 @@ std::int32_t MachineSampleCodec::Resample(float* input, std::int32_t count, floa
 {
     consumed = 0;
     // A fresh handle is the reset: no state of an earlier pass leaks in. It
-    // is opened for this pass's factor alone: the converter sizes its
-    // working buffer for the widest factor it is opened for, and opened for
+    // is made for this pass's factor alone: the converter sizes its working
+    // buffer for the widest factor it is opened for, and opened for
     // 1/256 .. 256 it advances a handful of input samples per refill while
     // moving the whole buffer, which made a minute of audio take seconds.
     if (mResampler != nullptr)
         resample_close(mResampler);
-    mResampler = resample_open(1, mFactor, mFactor);
+    mResampler = FreshResamplers::Instance().Open(mFactor);
     if (mResampler == nullptr)
         throw std::bad_alloc();
     const int produced = resample_process(mResampler, mFactor, input, count, 1, &consumed, output,

@@ -59,9 +59,10 @@ public:
 
 private:
     // One whole-signal pass of the resampler with the end-of-input flag.
-    // Each pass opens a fresh handle and closes it when done: the resampler
-    // of this factor range holds about 9.5 MB and has no reset of its own,
-    // and a record must not keep that memory for its lifetime.
+    // Each pass takes a fresh handle (a copy of a never-used one kept per
+    // factor for the process) and closes it when done: the resampler has no
+    // reset of its own, and a record must not keep its memory for its
+    // lifetime.
     std::int32_t Resample(float* input, std::int32_t count, float* output, std::int32_t capacity,
                           std::int32_t& consumed);
 
