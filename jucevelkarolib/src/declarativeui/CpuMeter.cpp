@@ -18,7 +18,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-constexpr const char* kCpuMeterSource = "jucevelkarolib/src/DeclarativeUI/CpuMeter";
+constexpr const char* kCpuMeterSource = "jucevelkarolib/src/declarativeui/CpuMeter";
 
 // Truncated toward zero; a value outside 0..1 (or not a number) cannot come
 // from a normalised parameter and is held to the meter's range.

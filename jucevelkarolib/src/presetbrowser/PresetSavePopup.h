@@ -61,7 +61,7 @@ class PresetSavePopup : public VTopLevelComponent, private juce::Timer
 public:
     // The name the dialog is found under in the GUI.
     static constexpr const char* kName = "PresetSavePopup";
-    static constexpr const char* kSource = "jucevelkarolib/src/PresetBrowser/PresetSavePopup";
+    static constexpr const char* kSource = "jucevelkarolib/src/presetbrowser/PresetSavePopup";
     // The pack a preset is saved into when it has none a user may write.
     static constexpr const char* kDefaultPack = "User";
     static constexpr int kFocusDelayMs = 500;

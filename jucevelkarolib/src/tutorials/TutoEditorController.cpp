@@ -32,7 +32,7 @@ using xml_tools::Node;
 namespace
 {
 
-constexpr const char* kTutoEditorSource = "jucevelkarolib/src/Tutorials/TutoEditorController";
+constexpr const char* kTutoEditorSource = "jucevelkarolib/src/tutorials/TutoEditorController";
 
 std::vector<std::string> TutoSplitNames(const std::string& text)
 {

@@ -24,7 +24,7 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr const char* kTutoFocusSource = "jucevelkarolib/src/Tutorials/TutoFocusComponent";
+constexpr const char* kTutoFocusSource = "jucevelkarolib/src/tutorials/TutoFocusComponent";
 constexpr const char* kViewportScrolledSlot = "ViewportScrolled";
 
 void CollectTopLevels(SmartComponent& component, std::vector<SmartComponent*>& out)

@@ -19,7 +19,7 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr const char* kTutoListSource = "jucevelkarolib/src/Tutorials/TutoListComponent";
+constexpr const char* kTutoListSource = "jucevelkarolib/src/tutorials/TutoListComponent";
 
 // The height of text laid out left-justified in lines no wider than width.
 float LeftTextHeight(const std::string& text, const juce::Font& font, float width)

@@ -18,7 +18,7 @@ namespace
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
-constexpr const char* kTutoTextStyleSource = "jucevelkarolib/src/Tutorials/TutoTextStyle";
+constexpr const char* kTutoTextStyleSource = "jucevelkarolib/src/tutorials/TutoTextStyle";
 
 const Attribute* RequiredStyleAttribute(const char* name, const UIBuilderUtils::ElementReader& element)
 {

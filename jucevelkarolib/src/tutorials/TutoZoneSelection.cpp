@@ -23,7 +23,7 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr const char* kZoneSelectionSource = "jucevelkarolib/src/Tutorials/TutoZoneSelection";
+constexpr const char* kZoneSelectionSource = "jucevelkarolib/src/tutorials/TutoZoneSelection";
 constexpr const char* kViewportScrolledSlot = "ViewportScrolled";
 
 bool InRange(int value, int low, int high) noexcept

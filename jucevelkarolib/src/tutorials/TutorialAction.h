@@ -66,7 +66,7 @@ public:
     using TutorialFile = std::pair<std::string, std::string>;
     using TutorialGroup = std::pair<std::string, std::vector<std::string>>;
 
-    static constexpr const char* kSource = "jucevelkarolib/src/Tutorials/TutorialAction";
+    static constexpr const char* kSource = "jucevelkarolib/src/tutorials/TutorialAction";
     static constexpr const char* kElementName = "tuto_action";
     static constexpr const char* kDefaultFolder = "gui_xml/tutorials";
     // The per-user root below the program-data folder: edited tutorials,

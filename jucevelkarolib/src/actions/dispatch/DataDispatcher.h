@@ -32,7 +32,7 @@ class DataDispatcher : public DeclarativeUI::IViewControlled, public Declarative
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/DataDispatcher";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/DataDispatcher";
     static constexpr std::uint32_t kSkipBlock = 0xFFFFFFFFu;
     static constexpr float kNoCondition = -1.0f;
 

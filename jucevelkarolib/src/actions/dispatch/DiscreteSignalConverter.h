@@ -33,7 +33,7 @@ class DiscreteSignalConverter : public DeclarativeUI::Signals,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/DiscreteSignalConverter";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/DiscreteSignalConverter";
 
     enum EType : std::int32_t
     {

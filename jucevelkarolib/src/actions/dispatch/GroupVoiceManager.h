@@ -41,7 +41,7 @@ class GroupVoiceManager : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/GroupVoiceManager";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/GroupVoiceManager";
 
     struct SVoice
     {

@@ -36,7 +36,8 @@ class LinkedComponentParamDispatcher : public DeclarativeUI::ISmartComponentList
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/LinkedComponentParamDispatcher";
+    static constexpr const char* kSource =
+        "jucevelkarolib/src/actions/dispatch/LinkedComponentParamDispatcher";
 
     enum class UpdateMode
     {

@@ -27,7 +27,7 @@ class MouseDispatcher : public DeclarativeUI::ISmartComponentListener
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/MouseDispatcher";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/MouseDispatcher";
 
     enum EventType : std::int32_t
     {

@@ -39,7 +39,7 @@ class ParamCopier : public DeclarativeUI::IViewControlled,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/ParamCopier";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/ParamCopier";
     static constexpr std::size_t kMaxDataBytes = 1280;
 
     struct SSettings

@@ -37,7 +37,7 @@ class UnisonPolyConstrainer : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/UnisonPolyConstrainer";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/UnisonPolyConstrainer";
     static constexpr std::size_t kParameterCount = 4;
 
     UnisonPolyConstrainer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

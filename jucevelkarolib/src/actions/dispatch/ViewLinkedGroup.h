@@ -33,7 +33,7 @@ class ViewLinkedGroup : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/ViewLinkedGroup";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/dispatch/ViewLinkedGroup";
 
     enum class Mode
     {

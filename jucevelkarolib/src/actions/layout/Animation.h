@@ -57,7 +57,7 @@ class Animation : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/Animation";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/Animation";
 
     Animation(const std::string& name, DeclarativeUI::SmartComponent* component,
               const AnimationAttributes& attributes);

@@ -34,7 +34,7 @@ class ClickOutsideCloser : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/ClickOutsideCloser";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/ClickOutsideCloser";
 
     ClickOutsideCloser(const std::string& name, DeclarativeUI::SmartComponent* target,
                        std::vector<std::string> keep);

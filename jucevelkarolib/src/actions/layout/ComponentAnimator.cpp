@@ -20,7 +20,7 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr const char* kAnimatorSource = "jucevelkarolib/src/actions/ComponentAnimator";
+constexpr const char* kAnimatorSource = "jucevelkarolib/src/actions/layout/ComponentAnimator";
 // How near the initial point a child counts as being there.
 constexpr float kAtInitialPointPixels = 10.0f;
 

@@ -54,7 +54,7 @@ class ComponentFlasher : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/ComponentFlasher";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/ComponentFlasher";
 
     enum FlashType : int
     {

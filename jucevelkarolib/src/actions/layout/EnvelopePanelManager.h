@@ -35,7 +35,7 @@ class EnvelopePanelManager : public DeclarativeUI::IViewControlled,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/EnvelopePanelManager";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/EnvelopePanelManager";
     static constexpr std::size_t kMaxPanels = 3;
 
     EnvelopePanelManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -68,7 +68,7 @@ class MsegPanelManager : public DeclarativeUI::IViewControlled, public Declarati
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/MsegPanelManager";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/EnvelopePanelManager";
     static constexpr std::size_t kMaxPanels = 2;
 
     MsegPanelManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -104,7 +104,7 @@ class EnvelopeTabbedGroup : public DeclarativeUI::IViewControlled,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/EnvelopeTabbedGroup";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/EnvelopePanelManager";
     static constexpr std::size_t kMaxPages = 4;
 
     EnvelopeTabbedGroup(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

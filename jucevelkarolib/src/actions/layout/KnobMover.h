@@ -64,7 +64,7 @@ class KnobMover : public DeclarativeUI::ISmartComponentListener,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/KnobMover";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/KnobMover";
 
     KnobMover(const std::string& name, DeclarativeUI::SmartComponent* target, std::int32_t timeMs,
               std::int32_t stepCount, const std::string& type);

@@ -35,7 +35,7 @@ class Layout : public DeclarativeUI::ISmartComponentListener, public Declarative
 public:
     using Node = rapidxml::xml_node<char>;
     using SmartComponent = DeclarativeUI::SmartComponent;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/Layout";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/Layout";
 
     struct LayoutItem
     {

@@ -31,7 +31,7 @@ class MouseBoundsScroll : public DeclarativeUI::ISmartComponentListener, public 
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/MouseBoundsScroll";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/MouseBoundsScroll";
     static constexpr int kStepIntervalMs = 33;
 
     MouseBoundsScroll(const std::string& name, DeclarativeUI::SmartComponent* dragged,

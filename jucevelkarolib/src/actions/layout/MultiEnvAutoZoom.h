@@ -31,7 +31,7 @@ class MultiEnvAutoZoom : public DeclarativeUI::Signals,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/MultiEnvAutoZoom";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/MultiEnvAutoZoom";
 
     explicit MultiEnvAutoZoom(const std::string& name);
     ~MultiEnvAutoZoom() override;

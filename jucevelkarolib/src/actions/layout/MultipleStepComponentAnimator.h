@@ -68,7 +68,7 @@ class MultipleStepComponentAnimator : public DeclarativeUI::ISmartComponentListe
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/MultipleStepComponentAnimator";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/MultipleStepComponentAnimator";
     static constexpr int kTimerPeriodMs = 40;
     static constexpr std::uint32_t kNoParam = 0xFFFFFFFFu;
 

@@ -29,7 +29,7 @@ class Positionner : public DeclarativeUI::ISmartComponentListener, public Declar
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/Positionner";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/Positionner";
 
     struct SPlacement
     {

@@ -29,7 +29,7 @@ class RelativePositionner : public DeclarativeUI::ISmartComponentListener, publi
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/RelativePositionner";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/layout/RelativePositionner";
 
     enum Direction : std::int32_t
     {

@@ -47,7 +47,7 @@ class FunctionGenerator : public DeclarativeUI::IViewControlled,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/FunctionGenerator";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/modulation/FunctionGenerator";
 
     struct Settings
     {

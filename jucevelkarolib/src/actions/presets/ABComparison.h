@@ -48,7 +48,7 @@ class ABComparison : public DeclarativeUI::IViewControlled,
 {
 public:
     using Node = rapidxml::xml_node<char>;
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/ABComparison";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/presets/ABComparison";
     static constexpr std::size_t kMaxDataBytes = 5120;
     static constexpr std::uint32_t kSlotIdStride = 1000000u;
     static constexpr std::uint32_t kInternalBit = 0x80000000u;

@@ -47,7 +47,7 @@ class LocalPresetManager : public DeclarativeUI::IViewControlled,
 public:
     using Node = rapidxml::xml_node<char>;
 
-    static constexpr const char* kSource = "jucevelkarolib/src/actions/LocalPresetManager";
+    static constexpr const char* kSource = "jucevelkarolib/src/actions/presets/LocalPresetManager";
     static constexpr const char* kLogCategory = "Local Preset Manager";
 
     class GuiHandler

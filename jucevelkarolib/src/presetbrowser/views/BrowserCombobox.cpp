@@ -27,7 +27,7 @@ namespace UI = DeclarativeUI;
 namespace
 {
 
-constexpr const char* kComboboxSource = "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox";
+constexpr const char* kComboboxSource = "jucevelkarolib/src/presetbrowser/views/BrowserCombobox";
 constexpr const char* kComboboxNameCharacters = WrapperLib::AllowedPresetNameChars.data();
 
 std::vector<std::string> ComboboxTypeNames()

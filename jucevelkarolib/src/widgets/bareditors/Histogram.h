@@ -26,7 +26,7 @@ class Histogram : public DeclarativeUI::SmartComponent,
                   public juce::Timer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/Histogram";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/bareditors/Histogram";
     static constexpr int kAnimationMs = 50;
 
     enum Tool : int

@@ -26,7 +26,7 @@ class StepSequencer : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/StepSequencer";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/bareditors/StepSequencer";
 
     enum Tool : std::int32_t
     {

@@ -16,7 +16,7 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr const char* kConfirmationSource = "jucevelkarolib/src/widgets/ConfirmationButton";
+constexpr const char* kConfirmationSource = "jucevelkarolib/src/widgets/buttons/ConfirmationButton";
 
 MessagePopup* FindConfirmationPopup(juce::Component& root)
 {

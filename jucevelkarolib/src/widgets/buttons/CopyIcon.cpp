@@ -15,7 +15,7 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr const char* kCopyIconSource = "jucevelkarolib/src/widgets/CopyIcon";
+constexpr const char* kCopyIconSource = "jucevelkarolib/src/widgets/buttons/CopyIcon";
 
 juce::Colour CopyIconDarker(juce::Colour colour)
 {

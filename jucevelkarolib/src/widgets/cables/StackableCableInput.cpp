@@ -14,7 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-constexpr const char* kStackableInputSource = "jucevelkarolib/src/widgets/StackableCableInput";
+constexpr const char* kStackableInputSource = "jucevelkarolib/src/widgets/cables/StackableCableInput";
 }
 
 void PaintStackableSocket(juce::Graphics& g, const juce::Component& socket, float hue, bool highlighted)

@@ -12,7 +12,7 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-constexpr const char* kStackableOutputSource = "jucevelkarolib/src/widgets/StackableCableOutput";
+constexpr const char* kStackableOutputSource = "jucevelkarolib/src/widgets/cables/StackableCableOutput";
 }
 
 StackableCableOutput::StackableCableOutput(const std::string& name, std::string outTarget, int stackMax)

@@ -69,7 +69,7 @@ ButtonIconAttributes GetIconAttribute(const rapidxml::xml_node<char>* node, Decl
 class Button : public DeclarativeUI::SmartComponent
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/Button";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/controls/Button";
 
     Button(const std::string& name, bool toggle);
     ~Button() override;

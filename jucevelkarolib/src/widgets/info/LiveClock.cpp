@@ -14,7 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-constexpr const char* kLiveClockSource = "jucevelkarolib/src/widgets/LiveClock";
+constexpr const char* kLiveClockSource = "jucevelkarolib/src/widgets/info/LiveClock";
 constexpr float kLiveClockTurn = juce::MathConstants<float>::twoPi;
 } // namespace
 

@@ -14,7 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr const char* kResultListInfosSource = "jucevelkarolib/src/widgets/SResultListInfos";
+constexpr const char* kResultListInfosSource = "jucevelkarolib/src/widgets/lists/SResultListInfos";
 
 juce::Colour RequiredListColour(const char* attribute, const UIBuilderUtils::ElementReader& element,
                                 const std::string& name)

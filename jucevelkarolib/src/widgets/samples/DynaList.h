@@ -61,7 +61,7 @@ class DynaList : public DeclarativeUI::SmartComponent,
                  public DynaListAttributes
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/DynaList";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/DynaList";
 
     DynaList(const std::string& name, DynaListAttributes attributes);
     ~DynaList() override;

@@ -24,7 +24,7 @@ class MessagePopup;
 class ISampleLoader : public Button, public ISamplesManager::IListener
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/ISampleLoader";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/ISampleLoader";
     static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
     // Throws CException without a samples manager.

@@ -45,7 +45,7 @@ struct MemorySampleData
 class MultiSampleMemory : public DeclarativeUI::BuilderObject, public DeclarativeUI::IViewControlled
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/MultiSampleMemory";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/MultiSampleMemory";
     // A listener's slot value that listens to every slot.
     static constexpr std::uint64_t kAllSlots = ~std::uint64_t{0};
     static constexpr std::uint64_t kDefaultMaxDurationMs = 6000;

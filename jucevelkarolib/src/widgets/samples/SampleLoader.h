@@ -20,7 +20,7 @@ namespace Velkaro::JuceVelkaroLib
 class SampleLoader : public ISampleLoader, public DeclarativeUI::IViewControlledWithParamList
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/SampleLoader";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/SampleLoader";
     static constexpr std::size_t kSampleObject = 0;
     static constexpr std::size_t kSampleShortName = 1;
 

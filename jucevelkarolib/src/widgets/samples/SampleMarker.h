@@ -24,7 +24,7 @@ namespace Velkaro::JuceVelkaroLib
 class SampleMarker : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/SampleMarker";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/SampleMarker";
 
     enum Marker : int
     {

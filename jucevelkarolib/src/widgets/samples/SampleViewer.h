@@ -24,7 +24,7 @@ namespace Velkaro::JuceVelkaroLib
 class SampleViewer : public DeclarativeUI::SmartComponent, public MultiSampleMemory::Listener
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/SampleViewer";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/SampleViewer";
 
     // memory may be null: the viewer then stays empty.
     SampleViewer(const std::string& name, MultiSampleMemory* memory, std::uint64_t slot);

@@ -30,7 +30,7 @@ class SampleWaveformViewer : public DeclarativeUI::SmartComponent,
                              public juce::MultiTimer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/SampleWaveformViewer";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/SampleWaveformViewer";
     // The longest part of a file read for drawing: a longer one shows its
     // first ten minutes, so one choice cannot exhaust the editor's memory.
     static constexpr std::uint64_t kMaxReadMs = 600000;

@@ -20,7 +20,7 @@ namespace Velkaro::JuceVelkaroLib
 class ZoomRuler : public DeclarativeUI::SmartComponent
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/ZoomRuler";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/samples/ZoomRuler";
     static constexpr double kDefaultMaxZoomFactor = 512.0;
 
     struct Tick

@@ -19,7 +19,7 @@ namespace Velkaro::JuceVelkaroLib
 class TimeRuler : public DeclarativeUI::SmartComponent
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/TimeRuler";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/scopes/TimeRuler";
 
     TimeRuler(const std::string& name, float maxTime, int rulerHeight, float defaultZoom);
 

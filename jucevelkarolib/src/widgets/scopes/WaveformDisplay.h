@@ -19,7 +19,7 @@ namespace Velkaro::JuceVelkaroLib
 class WaveformDisplay : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/WaveformDisplay";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/scopes/WaveformDisplay";
 
     enum Waveform : int
     {

@@ -26,7 +26,7 @@ class Spectrum : public DeclarativeUI::SmartComponent,
                  public juce::Timer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/Spectrum";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/AnalyserView";
     static constexpr float kEmptyMin = 3.4028235e38f;
     static constexpr float kEmptyMax = -3.4028235e38f;
 

@@ -21,7 +21,7 @@ class CircularBandsViewer : public DeclarativeUI::SmartComponent,
                             public DeclarativeUI::IViewControlledWithParamList
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/CircularBandsViewer";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/CircularBandsViewer";
 
     CircularBandsViewer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                         std::size_t bands, const std::vector<std::string>& expectedNames,

@@ -18,7 +18,7 @@ namespace Velkaro::JuceVelkaroLib
 class CustomShapedComponent : public DeclarativeUI::SmartComponent
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/CustomShapedComponent";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/CustomShapedComponent";
 
     CustomShapedComponent(const std::string& name, std::vector<juce::Point<float>> points, bool closed);
 

@@ -24,7 +24,7 @@ class IVuMeter : public DeclarativeUI::SmartComponent,
                  public juce::Timer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/IVuMeter";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/IVuMeter";
     static constexpr int kTickMs = 40;
     enum Mapping : std::int32_t
     {

@@ -26,7 +26,7 @@ class StreamFeedbackTracer : public DeclarativeUI::SmartComponent,
                              public juce::Timer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/StreamFeedbackTracer";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer";
 
     StreamFeedbackTracer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                          std::size_t audioStreams, std::size_t valueStreams,

@@ -20,7 +20,7 @@ namespace Velkaro::JuceVelkaroLib
 class SoftVuMeter : public IVuMeter
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/VuMeterViews";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/VuMeterViews";
 
     struct ColourZone
     {
@@ -62,7 +62,7 @@ private:
 class ImageVuMeter : public IVuMeter
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/VuMeterViews";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/VuMeterViews";
 
     struct PeakFrame
     {
@@ -113,7 +113,7 @@ private:
 class VuMeterClip : public Button, public DeclarativeUI::IViewControlled, public juce::Timer
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/VuMeterViews";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/signals/VuMeterViews";
     static constexpr float kClipThreshold = 0.999f;
 
     VuMeterClip(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

@@ -27,7 +27,7 @@ struct SOpenGLSliderAttribute
 class OpenGLSlider : public ISlider, public SOpenGLSliderAttribute
 {
 public:
-    static constexpr const char* kSource = "jucevelkarolib/src/widgets/OpenGLSlider";
+    static constexpr const char* kSource = "jucevelkarolib/src/widgets/sliders/OpenGLSlider";
 
     // A ring segment between two arcs, one colour on each arc.
     struct Ring

@@ -116,7 +116,7 @@ TEST_F(MultiSampleMemoryTest, TheElementNeedsAnIndexAndDataParameters)
     mTable.parameters[6].isData = false;
     EXPECT_EQ(BuildMemory(R"(memory-index="1")"), nullptr);
     EXPECT_NE(mError.find("MultiSampleMemory : each sample path param must be a data."
-                          "(jucevelkarolib/src/widgets/MultiSampleMemory:28)"),
+                          "(jucevelkarolib/src/widgets/samples/MultiSampleMemory:28)"),
               std::string::npos)
         << mError;
 }
