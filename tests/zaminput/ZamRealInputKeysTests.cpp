@@ -975,6 +975,23 @@ TEST_F(ZamRealHostHistoryKeys, TheHistoryKeysGoToTheHostAndUndoNothingInTheEdito
     }
     EXPECT_FLOAT_EQ(mController->GetParamValue(id), edited) << "a history key undid the edit in a host";
     EXPECT_EQ(HistoryText(*mController), historyBefore);
+
+    // A host that offers the keys to the view first (before its own menu
+    // shortcuts) hears them refused, so that they stay the host's. The
+    // view's key modifiers (the SDK's bits: Shift 1, Command 4, Control 8;
+    // hosts here send Ctrl as either of the last two).
+    constexpr Steinberg::int16 kShift = 1, kCommand = 4, kControl = 8;
+    for (const Steinberg::int16 ctrl : {kCommand, kControl})
+        for (const Steinberg::int16 shift : {Steinberg::int16{0}, kShift})
+        {
+            const auto modifiers = static_cast<Steinberg::int16>(ctrl | shift);
+            EXPECT_EQ(mView->onKeyDown(u'z', 0, modifiers), Steinberg::kResultFalse)
+                << "the view took Ctrl+" << (shift != 0 ? "Shift+" : "") << "Z (modifiers " << modifiers
+                << ")";
+            EXPECT_EQ(mView->onKeyUp(u'z', 0, modifiers), Steinberg::kResultFalse);
+        }
+    EXPECT_FLOAT_EQ(mController->GetParamValue(id), edited) << "a key offered to the view undid the edit";
+    EXPECT_EQ(HistoryText(*mController), historyBefore);
 }
 
 // ---- A learnt control's channel, picked from its row's menu ----

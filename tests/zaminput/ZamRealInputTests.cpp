@@ -55,6 +55,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -115,8 +116,12 @@ enum class EAct
     kDragAcross, // the same, 30 pixels right (left when the value is in its upper half)
     kWheel,      // three notches of the wheel, up (down when the value is in its upper half)
     kWheelNotch, // one notch of the wheel, the pointer just come onto the control, as kWheel
-    kHover,      // the pointer rests on the control
-    kType,       // keys typed (mText) to what has the keyboard focus
+    // Notches of the wheel (mText, their count) as kWheelNotch, one by one:
+    // each must move the control's first parameter on in the wheel's
+    // direction, by one item where the parameter has a list of them.
+    kWheelNotches,
+    kHover,              // the pointer rests on the control
+    kType,               // keys typed (mText) to what has the keyboard focus
     kClickOtherPreset,   // a click on a row of the preset list other than the current preset's
     kClickOtherSample,   // a click on a row of the sample browser's list other than the selected one
     kRightClickLearnRow, // a right-click on the learn list's first row, on its parameter's name
@@ -1397,6 +1402,47 @@ protected:
                 juce::Component* took = WaitForEvent(from, {EEvent::kWheel}, nullptr);
                 EXPECT_TRUE(IsWithin(took, *control)) << "the wheel reaches " << NameOf(took);
             }
+            break;
+        }
+        case EAct::kWheelNotches:
+        {
+            const bool down = UpperHalf(step.mControl);
+            const std::uint32_t id = BoundParams(step.mControl).front();
+            int items = 0;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* view = dynamic_cast<IViewControlled*>(control))
+                        if (view->GetBindingCount() > 0 && view->GetBinding(0).controller != nullptr)
+                            items = view->GetBinding(0).controller->GetItemCount();
+                });
+            MoveOnto(*control, at, name);
+            if (HasFatalFailure())
+                return;
+            const int notches = std::atoi(step.mText);
+            const float start = mController->GetParamValue(id);
+            float before = start;
+            for (int k = 1; k <= notches; ++k)
+            {
+                const std::size_t from = EventCount();
+                mPointer->Button(down ? 5 : 4, true);
+                mPointer->Button(down ? 5 : 4, false);
+                juce::Component* took = WaitForEvent(from, {EEvent::kWheel}, nullptr);
+                ASSERT_TRUE(IsWithin(took, *control)) << "notch " << k << " reaches " << NameOf(took);
+                float now = before;
+                EXPECT_TRUE(Testing::WaitUntil(
+                    [&]
+                    {
+                        now = mController->GetParamValue(id);
+                        return down ? now < before : now > before;
+                    }))
+                    << "notch " << k << " of " << notches << " left " << name << " at " << before;
+                before = now;
+            }
+            if (items > 1)
+                EXPECT_NEAR(std::abs(before - start) * static_cast<float>(items - 1),
+                            static_cast<float>(notches), 1e-3f)
+                    << name << " moved from " << start << " to " << before << " in " << notches << " notches";
             break;
         }
         case EAct::kHover:
@@ -3529,6 +3575,65 @@ std::vector<SRow> FooterPanelBesideRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(FooterPanels, ZamRealInput, testing::ValuesIn(FooterPanelBesideRows()),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A turn of the wheel over a knob steps it once a notch, the first notch as
+// every later one, whatever the pointer did on the knob before the turn: N
+// notches give N steps.
+std::vector<SRow> WheelTurnRows()
+{
+    struct SKnob
+    {
+        const char* mLabel;
+        const char* mPage; // the tab that shows the knob; null for the first page
+        const char* mKnob;
+    };
+    const SKnob knobs[] = {
+        {"ZoneTranspose", nullptr, "ZoneTone_Transpose_Knob"},
+        {"LfoVariation", "Page_Voice_Tab", "Lfo_Variation_Knob"},
+        {"LfoDelay", "Page_Voice_Tab", "Lfo_Delay_Knob"},
+        {"MasterVolume", nullptr, "Master_Volume_Knob"},
+        {"Cutoff", "Page_Voice_Tab", "Filter_Cutoff_Knob"},
+    };
+    struct SBefore
+    {
+        const char* mLabel;
+        std::optional<EAct> mAct; // on the knob, before the turn
+        const char* mNotches;
+    };
+    const SBefore befores[] = {
+        {"FiveNotches", std::nullopt, "5"},
+        {"NotchesAfterAClick", EAct::kClick, "2"},
+        {"NotchesAfterADrag", EAct::kDrag, "2"},
+    };
+    static std::vector<std::string> labels;
+    labels.clear();
+    std::vector<SRow> rows;
+    for (const SBefore& before : befores)
+        for (const SKnob& knob : knobs)
+        {
+            std::vector<SStep> steps;
+            if (knob.mPage != nullptr)
+                steps.push_back({EAct::kClick, knob.mPage});
+            if (before.mAct)
+                steps.push_back({*before.mAct, knob.mKnob});
+            steps.push_back({EAct::kWheelNotches, knob.mKnob, before.mNotches});
+            labels.push_back(std::string(before.mLabel) + "Step" + knob.mLabel);
+            rows.push_back({nullptr, steps, EExpect::kParamMoves});
+        }
+    // The knob bound to another zone's parameter once that zone is picked.
+    labels.push_back("NotchesStepTheTransposeOfTheZonePicked");
+    rows.push_back({nullptr,
+                    {{EAct::kWheelNotches, "ZoneTone_Transpose_Knob", "2"},
+                     {EAct::kClick, "Zone_3_Select"},
+                     {EAct::kWheelNotches, "ZoneTone_Transpose_Knob", "2"}},
+                    EExpect::kParamMoves});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].mLabel = labels[i].c_str();
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(WheelTurns, ZamRealInput, testing::ValuesIn(WheelTurnRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // Each column of the preset browser, at the editor's first size and at each
