@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RemoteConsoleTest, HelpListsEveryCommandInByteOrder)
 {
     const std::string help = mConsole->ExecuteCommand("help");
-    const std::string head = "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
+    const std::string head =
+        "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
     EXPECT_EQ(help.substr(0, head.size()), head);
     // Every line after the first stands under the indent: none runs on
     // from the one before.
