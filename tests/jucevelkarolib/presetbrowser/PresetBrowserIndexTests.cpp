@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -168,7 +169,12 @@ TEST_F(PresetIndexTree, ADamagedUserPresetIsListedUnderItsFileNameAndRefusedWhen
     BrowserToolbarPreset toolbar("ToolbarPreset", mManager);
     browser->SetToolbarBrowser(&toolbar);
     mManager.GetCurrentPresetRef().mId.mName = "Alpha";
-    EXPECT_FALSE(browser->LoadPresetFile(0, (mine / "Noise").string(), 0));
+    browser->filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    const auto& rows = browser->GetResultRows();
+    const auto noiseRow =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.mId.mName == "Noise"; });
+    ASSERT_NE(noiseRow, rows.end()) << "the damaged preset has no result row";
+    EXPECT_FALSE(browser->LoadResultRow(static_cast<int32_t>(noiseRow - rows.begin())));
     EXPECT_EQ(toolbar.GetLastLoadResult(), PresetLoader::kUnreadable);
     EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(toolbar.GetLastLoadResult(), (mine / "Noise").string(),
                                                     mManager.mPresetsRootFolder),
