@@ -37,6 +37,29 @@ std::string ReplyTo(const std::string& report, const std::string& line)
     return reply.value_or(std::string());
 }
 
+// The lines typed in a table of cases, in its order.
+template <typename Rows> std::vector<std::string> TypedLines(const Rows& rows)
+{
+    std::vector<std::string> lines;
+    for (const auto& row : rows)
+        lines.push_back(row.mLine);
+    return lines;
+}
+
+// The host's command for a console session on the built bundle: each line
+// typed in turn, then, when a file is named, the instance's state saved
+// into it.
+std::vector<std::string> SessionArgs(const std::vector<std::string>& lines,
+                                     const std::filesystem::path& savedState = {})
+{
+    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    for (const std::string& line : lines)
+        args.insert(args.end(), {"--console", line});
+    if (!savedState.empty())
+        args.insert(args.end(), {"--save-state", savedState.string()});
+    return args;
+}
+
 struct STyped
 {
     const char* mWhat;
@@ -98,11 +121,8 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
         {"import without a file", "import",
          "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :"},
     };
-    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
-    for (const STyped& typed : session)
-        args.insert(args.end(), {"--console", typed.mLine});
     CScratchFolder scratch;
-    const SHostRun run = RunHost(scratch, args);
+    const SHostRun run = RunHost(scratch, SessionArgs(TypedLines(session)));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const STyped& typed : session)
     {
@@ -159,11 +179,7 @@ TEST(ConsoleSession, ALoadRightAfterTheInstanceIsCreatedFindsItsPreset)
         {"load Init Basics", ""},
     };
     const std::filesystem::path state = scratch / "held.vstpreset";
-    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
-    for (const auto& load : loads)
-        args.insert(args.end(), {"--console", load.mLine});
-    args.insert(args.end(), {"--save-state", state.string()});
-    const SHostRun run = RunHost(scratch, args);
+    const SHostRun run = RunHost(scratch, SessionArgs(TypedLines(loads), state));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& load : loads)
     {
@@ -207,11 +223,7 @@ TEST(ConsoleSession, EachLoadRepliesInItsOwnWords)
         {"a bank tells the two apart", "load \"Saw Bass\" Basses", ""},
     };
     const std::filesystem::path state = scratch / "held.vstpreset";
-    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
-    for (const auto& load : loads)
-        args.insert(args.end(), {"--console", load.mLine});
-    args.insert(args.end(), {"--save-state", state.string()});
-    const SHostRun run = RunHost(scratch, args);
+    const SHostRun run = RunHost(scratch, SessionArgs(TypedLines(loads), state));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& load : loads)
     {
@@ -261,16 +273,14 @@ TEST(ConsoleSession, AnInstrumentsPresetLoadedIntoAPartIsRefusedAndChangesNothin
         SCOPED_TRACE(c.mWhat);
         CScratchFolder scratch;
         const std::filesystem::path state = scratch / "held.vstpreset";
-        std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+        std::vector<std::string> lines;
         if (!c.mMain.empty())
-            args.insert(args.end(), {"--console", c.mMain});
-        args.insert(args.end(), {"--console", "get GlobalParams_FilterFreq"});
-        for (const std::string& part : parts)
-            args.insert(args.end(), {"--console", part});
-        args.insert(args.end(),
-                    {"--console", "get GlobalParams_FilterFreq GlobalParams_FilterRes", "--console",
-                     "get1 GlobalParams_FilterFreq", "--save-state", state.string()});
-        const SHostRun run = RunHost(scratch, args);
+            lines.push_back(c.mMain);
+        lines.push_back("get GlobalParams_FilterFreq");
+        lines.insert(lines.end(), parts.begin(), parts.end());
+        lines.insert(lines.end(),
+                     {"get GlobalParams_FilterFreq GlobalParams_FilterRes", "get1 GlobalParams_FilterFreq"});
+        const SHostRun run = RunHost(scratch, SessionArgs(lines, state));
         ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
         if (!c.mMain.empty())
         {
@@ -314,11 +324,11 @@ TEST(ConsoleSession, AMacroReadsWhereItsDestinationStandsAndTurnsIt)
         {"a plain value, by the shown name", "set \"Macro 1\" 0.75", 0.75,
          "get GlobalParams_FilterFreq Macro1 \"Macro 1\""},
     };
-    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+    std::vector<std::string> lines;
     for (const auto& step : steps)
-        args.insert(args.end(), {"--console", step.mLine, "--console", step.mRead});
+        lines.insert(lines.end(), {step.mLine, step.mRead});
     CScratchFolder scratch;
-    const SHostRun run = RunHost(scratch, args);
+    const SHostRun run = RunHost(scratch, SessionArgs(lines));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& step : steps)
     {
@@ -369,11 +379,7 @@ TEST(ConsoleSession, AListParameterIsSetAndReadByItsItemNumber)
     };
     CScratchFolder scratch;
     const std::filesystem::path state = scratch / "console-list-items.vstpreset";
-    std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
-    for (const auto& typed : session)
-        args.insert(args.end(), {"--console", typed.mLine});
-    args.insert(args.end(), {"--save-state", state.string()});
-    const SHostRun run = RunHost(scratch, args);
+    const SHostRun run = RunHost(scratch, SessionArgs(TypedLines(session), state));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     for (const auto& typed : session)
     {
@@ -412,8 +418,7 @@ TEST(ConsoleSession, ASysexBankImportedIsRefusedAndStoresNothing)
     WriteWholeFile(bank, std::string("\xF0\x43\x00\x09\x20\x00\x01\x02\x03\x7F\xF7", 11));
     const std::string import = "import \"" + bank.string() + "\"";
     const std::string load = "load \"01 Dump\" Dump_Sysex";
-    const SHostRun run = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", import,
-                                           "--console", load, "--console", "load Dump --complete 1"});
+    const SHostRun run = RunHost(scratch, SessionArgs({import, load, "load Dump --complete 1"}));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_EQ(ReplyTo(run.mStdout, import), "Error: The Sysex file could not be converted.");
     EXPECT_EQ(ReplyTo(run.mStdout, load), "Error: unknown bank Dump_Sysex");
@@ -452,8 +457,7 @@ TEST(ConsoleSession, AKilledHostsSocketIsReplacedAndACleanEndLeavesNoFile)
     WriteWholeFile(lockPath, std::to_string(gone) + "\n");
     ASSERT_TRUE(std::filesystem::is_socket(socketPath));
 
-    const SHostRun run =
-        RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "get MasterVolume"});
+    const SHostRun run = RunHost(scratch, SessionArgs({"get MasterVolume"}));
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_EQ(ReplyTo(run.mStdout, "get MasterVolume"), "MasterVolume: 0.000000(1.000000)");
     EXPECT_FALSE(std::filesystem::exists(socketPath));

@@ -56,15 +56,36 @@ bool PlaylistController::RemovePresetFromPlaylists(const std::vector<std::string
                      "Failed remove preset " + path + " from playlists : inner index not found in database.");
             return false;
         }
+        // The rows go together or not at all; the preset's files stay while
+        // its rows do, and the caller hears that nothing went.
+        const auto lastError = [&]
+        {
+            const std::string message = database.GetLastErrorMessage();
+            return message.empty() ? std::string("database error") : message;
+        };
+        const auto removeRows = [&]() -> std::string
         {
             DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-            database.execute("DELETE FROM Preset_Playlists WHERE preset_key = ? AND playlist_key = ?",
-                             {static_cast<int64_t>(presetKey), static_cast<int64_t>(playlistKey)});
+            if (!transaction.Begun())
+                return lastError();
+            if (database.execute("DELETE FROM Preset_Playlists WHERE preset_key = ? AND playlist_key = ?",
+                                 {static_cast<int64_t>(presetKey), static_cast<int64_t>(playlistKey)}) != 0)
+                return lastError();
             // Every other row that names the preset goes with it.
-            PresetIndexWriter(database).DeletePresets({static_cast<int64_t>(presetKey)});
-            database.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE idx > ? AND playlist_key = ?",
-                             {std::stoll(index), static_cast<int64_t>(playlistKey)});
-            transaction.Commit();
+            std::string failure;
+            if (!PresetIndexWriter(database).DeletePresets({static_cast<int64_t>(presetKey)}, &failure))
+                return failure.empty() ? std::string("rows not removed") : failure;
+            if (database.execute(
+                    "UPDATE Preset_Playlists SET idx = idx - 1 WHERE idx > ? AND playlist_key = ?",
+                    {std::stoll(index), static_cast<int64_t>(playlistKey)}) != 0 ||
+                transaction.Commit() != 0)
+                return lastError();
+            return {};
+        };
+        if (const std::string failure = removeRows(); !failure.empty())
+        {
+            LogError(kRemovalCategory, "Failed remove preset " + path + " from playlists : " + failure);
+            return false;
         }
         // The entry folder: three levels above the file, directly inside
         // the playlist folder; nothing else is ever removed.

@@ -84,6 +84,23 @@ bool IsIndexFile(const fs::path& path)
     return fs::is_regular_file(path, error) && path.filename().string().rfind('.', 0) != 0;
 }
 
+// Preset files carry no extension of their own; a name whose last dot
+// leads a short word of letters (readme.txt, a factory preset's ".info"
+// side file) is another kind of file. A digit keeps it a preset name
+// ("Take 2.1").
+bool MayBePresetFile(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return true;
+    const std::string suffix = name.substr(dot + 1);
+    const bool word = !suffix.empty() && suffix.size() <= 5 &&
+                      std::all_of(suffix.begin(), suffix.end(),
+                                  [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    return !word;
+}
+
 // Whole seconds of the file's last change; 0 when it cannot be read.
 uint64_t ModificationSeconds(const std::string& path)
 {
@@ -461,11 +478,18 @@ void PresetBrowserController::WalkKindFolder(UpdatePass& pass, const std::filesy
                 if (ParseStoredTime(known->second.mTime, valid) == time && valid)
                     continue;
             }
-            // A file that does not read is skipped (and logged
-            // there): a row of defaults would be no preset.
             PresetDataId id;
             if (!IPresetManager::ReadPresetId(path, id))
-                continue;
+            {
+                // A damaged preset of the user's (the reader logged it) is
+                // listed under its file's name, so that a click on it says
+                // what became of it. A known row keeps what it listed.
+                if (factory || known != pass.stored.end() || !MayBePresetFile(file.path()))
+                    continue;
+                id = PresetDataId();
+                id.mName = file.path().filename().string();
+                id.mPackName = pack.path().filename().string();
+            }
             id.mIsFactory = factory;
             // Two generations may share one folder name: the
             // file's own id stands when it names this folder.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "jucevelkarolib/src/preset/PresetLoader.h"
+#include "jucevelkarolib/src/presetbrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
@@ -24,11 +27,13 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::BrowserToolbarPreset;
 using Velkaro::JuceVelkaroLib::GetInstrumentName;
 using Velkaro::JuceVelkaroLib::IPresetManager;
 using Velkaro::JuceVelkaroLib::PresetBrowserController;
 using Velkaro::JuceVelkaroLib::PresetData;
 using Velkaro::JuceVelkaroLib::PresetDataId;
+using Velkaro::JuceVelkaroLib::PresetLoader;
 
 constexpr uint32_t kOwnInstrument = 53;
 constexpr uint32_t kOtherInstrument = 4;
@@ -45,8 +50,9 @@ std::vector<std::string> PackAndName(const std::vector<PresetDataId>& ids)
 }
 
 // Two listed instruments with factory and user packs, plus what the scan
-// must pass over: a damaged preset, a file that is no preset, an instrument
-// the browser does not offer and links that lead out of the presets folder.
+// must pass over: a damaged factory preset, a file that is no preset, an
+// instrument the browser does not offer and links that lead out of the
+// presets folder.
 class PresetIndexTree : public ::testing::Test
 {
 protected:
@@ -63,7 +69,7 @@ protected:
         Write(kUnlistedInstrument, true, "Hidden", "Unlisted", "Keys");
 
         const fs::path own = mPresets / GetInstrumentName(kOwnInstrument);
-        std::ofstream(own / "User" / "Mine" / "Broken") << "22 serialization::archive 10 0 0";
+        std::ofstream(own / "Factory" / "Basics" / "Broken") << "22 serialization::archive 10 0 0";
         std::ofstream(own / "Factory" / "Basics" / "readme.txt") << "not a preset";
         // A preset outside the presets folder, reached by a pack link and a
         // file link: neither is followed.
@@ -116,9 +122,12 @@ protected:
     IPresetManager mManager;
 };
 
-// A file the scan cannot read is left out of the list, and the log names it:
-// random bytes, a preset cut short, and the stub the tree holds.
-TEST_F(PresetIndexTree, AFileThatDoesNotReadIsLeftOutAndNamedInTheLog)
+// A user preset the scan cannot read is listed under its file's name in its
+// bank, and the log names it: random bytes, a preset cut short, a name with a
+// dot of its own. A file that is no preset (readme.txt) and a damaged factory
+// file stay out. Clicked, the damaged preset is refused as unreadable and the
+// preset playing before plays on.
+TEST_F(PresetIndexTree, ADamagedUserPresetIsListedUnderItsFileNameAndRefusedWhenLoaded)
 {
     const fs::path mine = mPresets / GetInstrumentName(kOwnInstrument) / "User" / "Mine";
     std::mt19937 random(7);
@@ -126,21 +135,51 @@ TEST_F(PresetIndexTree, AFileThatDoesNotReadIsLeftOutAndNamedInTheLog)
     for (char& c : noise)
         c = static_cast<char>(random() & 0xff);
     std::ofstream(mine / "Noise", std::ios::binary) << noise;
+    std::ofstream(mine / "Take 2.1", std::ios::binary) << noise;
     std::string whole;
     {
         std::ifstream in(mine / "Alpha", std::ios::binary);
         whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::ofstream(mine / "Cut Short", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream(mine / "readme.txt") << "not a preset";
+    const fs::path factoryBroken =
+        mPresets / GetInstrumentName(kOwnInstrument) / "Factory" / "Basics" / "Broken";
     Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset debug\n");
     const auto browser = MakeBrowser();
-    for (const char* name : {"Noise", "Cut Short", "Broken"})
+    const struct
     {
-        EXPECT_FALSE(browser->PresetNameExists(name)) << name;
-        EXPECT_TRUE(log.Contains("preset", "error", (mine / name).string()))
-            << name << " is not named in the log";
+        fs::path file;
+        bool listed;
+    } cases[] = {
+        {mine / "Noise", true},       {mine / "Cut Short", true}, {mine / "Take 2.1", true},
+        {mine / "readme.txt", false}, {factoryBroken, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = c.file.filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(browser->PresetNameExists(name), c.listed);
+        EXPECT_TRUE(log.Contains("preset", "error", c.file.string())) << name << " is not named in the log";
     }
-    EXPECT_TRUE(browser->PresetNameExists("Alpha"));
+    EXPECT_EQ(PackAndName(browser->QueryPresetsOfPack(2, "Mine", 1, "", kOwnInstrument)),
+              (std::vector<std::string>{"Mine/Alpha", "Mine/Cut Short", "Mine/Noise", "Mine/Take 2.1",
+                                        "Mine/Zeta"}));
+
+    BrowserToolbarPreset toolbar("ToolbarPreset", mManager);
+    browser->SetToolbarBrowser(&toolbar);
+    mManager.GetCurrentPresetRef().mId.mName = "Alpha";
+    browser->filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    const auto& rows = browser->GetResultRows();
+    const auto noiseRow =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.mId.mName == "Noise"; });
+    ASSERT_NE(noiseRow, rows.end()) << "the damaged preset has no result row";
+    EXPECT_FALSE(browser->LoadResultRow(static_cast<int32_t>(noiseRow - rows.begin())));
+    EXPECT_EQ(toolbar.GetLastLoadResult(), PresetLoader::kUnreadable);
+    EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(toolbar.GetLastLoadResult(), (mine / "Noise").string(),
+                                                    mManager.mPresetsRootFolder),
+              "The preset can't be read: its file is damaged.\n\"Noise\" in the user bank \"Mine\"");
+    EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "Alpha") << "the preset playing plays on";
 }
 
 TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
@@ -186,7 +225,7 @@ TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
         {"presets of a type in every pack",
          [&] { return PackAndName(b.QueryPresetsOfPack(2, "", 2, "Keys", kOwnInstrument)); },
          {"Basics/Init", "Mine/Zeta"}},
-        {"user presets only: no damaged, foreign or escaped file",
+        {"user presets only: no foreign or escaped file",
          [&] { return PackAndName(b.QueryPresetsOfPack(2, "", 1, "", kOwnInstrument)); },
          {"Mine/Alpha", "Mine/Zeta"}},
         {"a factory pack asked for user presets",

@@ -58,7 +58,8 @@ TEST_F(PresetDatabasePass, RowsEqualTheFilesAndFollowTheirChanges)
     Write(true, "Basics", "it's");
     Write(false, "Mine", hostile);
     Write(false, "Mine", "100% _done_");
-    // Not presets: a damaged file, a dot file, files at the wrong depth.
+    // A damaged user preset, listed under its file's name; not presets: a
+    // dot file, files at the wrong depth.
     std::ofstream(FileOf(false, "Mine", "Broken")) << "22 serialization::archive 10 0 0";
     fs::copy_file(FileOf(true, "Basics", "Init"), FileOf(true, "Basics", ".Init"));
     fs::copy_file(FileOf(true, "Basics", "Init"),
@@ -66,7 +67,8 @@ TEST_F(PresetDatabasePass, RowsEqualTheFilesAndFollowTheirChanges)
 
     const auto browser = MakeController();
     browser->PopulateDatabase(true, false, false);
-    EXPECT_EQ(Shell("SELECT name FROM Preset_Id ORDER BY name;"), hostile + "\n100% _done_\nInit\nit's");
+    EXPECT_EQ(Shell("SELECT name FROM Preset_Id ORDER BY name;"),
+              hostile + "\n100% _done_\nBroken\nInit\nit's");
     EXPECT_EQ(Shell("SELECT hex(name) FROM Preset_Id WHERE file_path LIKE '%DROP TABLE%';"), Hex(hostile));
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE type='table';"), "22");
     EXPECT_EQ(Shell("PRAGMA integrity_check;"), "ok");

@@ -633,6 +633,11 @@ TEST_F(MacroAssignTest, AClickFillsTheEditedMacrosTrailingFreeLines)
          {nullptr, "Cutoff", nullptr},
          "Cutoff"},
         {"last line used", {nullptr, nullptr, "Reso"}, "Drive", {nullptr, nullptr, "Reso"}, nullptr},
+        {"the edited macro itself",
+         {"Cutoff", nullptr, nullptr},
+         "Macro2",
+         {"Cutoff", nullptr, nullptr},
+         nullptr},
     };
     Mapping().SelectEditedMacro(1);
     for (const Case& c : cases)

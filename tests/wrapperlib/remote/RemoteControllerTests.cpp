@@ -132,16 +132,40 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"HelpIsCaseSensitive",
                  {"help SET"},
                  "Error: command 'SET' not found. Type 'help' for a list of commands."},
-        LineCase{"HelpOfOneCommand",
+        LineCase{"HelpOfSet",
                  {"help set"},
                  "set param value [param value ...] :\n    set a parameter's value in the main slot.\n"
                  "    By default, sets the mapped value.\n"
                  "    If the values ends with a 'n', set the normalized value instead.\n"
                  "    This command accepts as many pairs name/value as you want.\n"
-                 "    A parameter is named as the editor and the host show it (\"Master Volume\")\n"
-                 "    or by its id (MasterVolume); 'help params [beginning]' lists the names.\n"
-                 "    Ex: set \"Master Volume\" -6\n    Ex: set \"Global Filter Cutoff\" 0.5n\n"
-                 "    Ex: set GlobalParams_FilterFreq 0.5n \"Master Volume\" -6\n"},
+                 "    Ex: set Cutoff 1234.5\n    Ex: set Cutoff 0.5n\n"
+                 "    Ex: set Cutoff 0.5n \"Master Volume\" -6\n"},
+        LineCase{"HelpOfSet2",
+                 {"help set2"},
+                 "set2 param value [param value ...] :\n    set a parameter's value in Part 2.\n"
+                 "    By default, sets the mapped value.\n"
+                 "    If the values ends with a 'n', set the normalized value instead.\n"
+                 "    This command accepts as many pairs name/value as you want.\n"
+                 "    Ex: set2 Cutoff 1234.5\n    Ex: set2 Cutoff 0.5n\n"
+                 "    Ex: set2 Cutoff 0.5n \"Master Volume\" -6\n"},
+        LineCase{"HelpOfGet",
+                 {"help get"},
+                 "get param [param ...] :\n    get a parameter's value in the main slot.\n"
+                 "    This command accepts as many parameter names as you want.\n"
+                 "    Returns for each parameter on a separated line:\n"
+                 "    name: mapped_value (normalized_value)\n"
+                 "    Ex: get Cutoff \n    > Cutoff: 441.00 (0.4321)\n"
+                 "    Ex: get Cutoff \"Master Volume\"\n    > Cutoff: 441.00 (0.4321)\n"
+                 "    > Master Volume: -6 (0.0000)\n"},
+        LineCase{"HelpOfGet1",
+                 {"help get1"},
+                 "get1 param [param ...] :\n    get a parameter's value in Part 1.\n"
+                 "    This command accepts as many parameter names as you want.\n"
+                 "    Returns for each parameter on a separated line:\n"
+                 "    name: mapped_value (normalized_value)\n"
+                 "    Ex: get1 Cutoff \n    > Cutoff: 441.00 (0.4321)\n"
+                 "    Ex: get1 Cutoff \"Master Volume\"\n    > Cutoff: 441.00 (0.4321)\n"
+                 "    > Master Volume: -6 (0.0000)\n"},
         LineCase{"HelpOfHelp",
                  {"help help"},
                  "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
@@ -252,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RemoteConsoleTest, HelpListsEveryCommandInByteOrder)
 {
     const std::string help = mConsole->ExecuteCommand("help");
-    const std::string head = "Available commands: (type 'help <command>' for more info, 'help params "
-                             "[beginning]' for the parameter names)\n    cc channel number value";
+    const std::string head =
+        "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
     EXPECT_EQ(help.substr(0, head.size()), head);
     // Every line after the first stands under the indent: none runs on
     // from the one before.

@@ -178,6 +178,35 @@ TEST_F(ZamMacroTest, TheAutomapSlotRestoresTheDefaultMappings)
     view->release();
 }
 
+// The editor's mapping tab moved to a part and back to the main slot (a host
+// may automate it) reloads the main slot's rows as they stand: a keyboard
+// knob and an assignable control pointed elsewhere keep their targets, and
+// the control's target, none of the mapping file's, is offered as the user's.
+TEST_F(ZamMacroTest, TheMappingTabMovedAwayAndBackKeepsTheMainSlotsRows)
+{
+    const std::uint32_t delay = FullIdOf("GlobalParams_LFODelay");
+    OnMessageThread(
+        [&]
+        {
+            Mapping().SetMappedParameterModel(FullIdOf("HardwareKnob1"), static_cast<std::int32_t>(delay), 0);
+            Mapping().SetMappedParameterModel(FullIdOf("Assign1"), static_cast<std::int32_t>(delay), 0);
+            for (const float tab : {0.5f, 0.0f})
+            {
+                WrapperLib::ParamValue value(tab);
+                mController->SetParamValue(WrapperLib::InternalOrigin, FullIdOf("MapControllerTab"), value);
+            }
+        });
+    ASSERT_EQ(Mapping().GetCurrentTab(), 0u);
+    std::uint32_t knob = 0;
+    ASSERT_TRUE(Mapping().FindMappingFamily(FullIdOf("HardwareKnob1"), knob));
+    EXPECT_EQ(knob, delay);
+    EXPECT_EQ(StoredTarget("__Mapped__0"), static_cast<std::int32_t>(delay));
+    const auto& families = Mapping().GetSlotState(0).mFamilies;
+    const auto direct = families.find("__Mapped__");
+    ASSERT_NE(direct, families.end());
+    EXPECT_EQ(direct->second.mUserTargets.count("GlobalParams_LFODelay"), 1u);
+}
+
 // In map-assign mode a touched control joins the edited macro's lines; a
 // macro never does, neither another one nor the edited macro itself.
 TEST_F(ZamMacroTest, MapAssignModeAddsTouchedControlsButNeverAMacroToTheEditedMacro)

@@ -926,6 +926,9 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t paramId)
     const std::vector<uint32_t>& rows = page->mMappingParams;
     if (rows.empty() || page->mSources.empty())
         return;
+    // A macro driving itself would feed its own value back: never a target.
+    if (std::find(page->mSources.begin(), page->mSources.end(), paramId) != page->mSources.end())
+        return;
     const std::string familyName =
         MappingFamily::MacroName(static_cast<std::size_t>(std::max(GetEditedMacroIndex(), 0)) + 1);
     std::vector<int32_t> targets;

@@ -23,31 +23,31 @@ struct HelpEntry
     std::string mDetails;
 };
 
-// How parameters are named, for the set and get help.
-const std::string kNamesDetails =
-    "    A parameter is named as the editor and the host show it (\"Master Volume\")\n"
-    "    or by its id (MasterVolume); 'help params [beginning]' lists the names.\n";
-
+// The set help's examples name the command given (set, set1 or set2).
 std::string SetDetails(const std::string& command)
 {
     return "    By default, sets the mapped value.\n"
            "    If the values ends with a 'n', set the normalized value instead.\n"
-           "    This command accepts as many pairs name/value as you want.\n" +
-           kNamesDetails + "    Ex: " + command + " \"Master Volume\" -6\n" + "    Ex: " + command +
-           " \"Global Filter Cutoff\" 0.5n\n" + "    Ex: " + command +
-           " GlobalParams_FilterFreq 0.5n \"Master Volume\" -6\n";
+           "    This command accepts as many pairs name/value as you want.\n"
+           "    Ex: " +
+           command + " Cutoff 1234.5\n" + "    Ex: " + command + " Cutoff 0.5n\n" + "    Ex: " + command +
+           " Cutoff 0.5n \"Master Volume\" -6\n";
 }
 
 std::string GetDetails(const std::string& command)
 {
-    return "    This command accepts as many parameter names as you want.\n" + kNamesDetails +
+    return "    This command accepts as many parameter names as you want.\n"
            "    Returns for each parameter on a separated line:\n"
-           "    name: mapped_value(normalized_value)\n"
+           "    name: mapped_value (normalized_value)\n"
            "    Ex: " +
            command +
-           " \"Master Volume\"\n"
+           " Cutoff \n"
+           "    > Cutoff: 441.00 (0.4321)\n"
            "    Ex: " +
-           command + " \"Master Volume\" GlobalParams_FilterFreq\n";
+           command +
+           " Cutoff \"Master Volume\"\n"
+           "    > Cutoff: 441.00 (0.4321)\n"
+           "    > Master Volume: -6 (0.0000)\n";
 }
 
 std::string LoadDetails(const std::string& command)
@@ -257,8 +257,7 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
             return NotFound(words[1]);
         return found->second.mUsage + "\n    " + found->second.mDescription + "\n" + found->second.mDetails;
     }
-    std::string text = "Available commands: (type 'help <command>' for more info, 'help " +
-                       std::string(kParamsTopic) + " [beginning]' for the parameter names)\n    ";
+    std::string text = "Available commands: (type 'help <command>' for more info)\n    ";
     bool first = true;
     for (const auto& [word, entry] : HelpTable())
     {
