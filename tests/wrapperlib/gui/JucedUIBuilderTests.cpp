@@ -7,6 +7,7 @@
 
 #include "wrapperlib/src/gui/JucedUIBuilder.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/SShared.h"
@@ -77,6 +78,29 @@ TEST(JucedUIBuilder, NamesResolveInTheSlotAndAStrictBuildRefusesAnUnknownOne)
                     ASSERT_NE(c.thrown, nullptr) << error.what();
                     EXPECT_STREQ(error.what(), c.thrown);
                 }
+            }
+        });
+}
+
+// The GUI files read the sound-design mode the preset manager reports when
+// a builder enters its constants (a name already present stays).
+TEST(JucedUIBuilder, TheSoundDesignConstantIsWhatThePresetManagerReports)
+{
+    ControllerHandle plugin(true);
+    RunOnMessageThread(
+        [&]
+        {
+            for (const bool on : {true, false})
+            {
+                SCOPED_TRACE(on ? "sound-design mode" : "normal mode");
+                plugin->GetPresetManager()->SetSoundDesignMode(on);
+                JucedViewComp view;
+                JucedUIBuilder builder(*plugin.controller, plugin->GetDescriptorProxy(),
+                                       plugin->GetParamMappingMgr(), plugin->GetGuiElementRegistry(), &view,
+                                       0);
+                ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(nullptr, true));
+                EXPECT_DOUBLE_EQ(builder.GetShared().mNumericConstants.at("SOUND_DESIGN_MODE"),
+                                 on ? 1.0 : 0.0);
             }
         });
 }

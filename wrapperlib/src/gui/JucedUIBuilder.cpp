@@ -146,4 +146,10 @@ JuceVelkaroLib::IPresetManager* JucedUIBuilder::GetPresetManager()
     return mController.GetPresetManagerInterface();
 }
 
+bool JucedUIBuilder::IsSoundDesignMode() const
+{
+    const JuceVelkaroLib::IPresetManager* manager = mController.GetPresetManagerInterface();
+    return manager != nullptr && manager->IsSoundDesignMode();
+}
+
 } // namespace Velkaro::WrapperLib

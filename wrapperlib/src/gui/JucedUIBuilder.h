@@ -62,6 +62,9 @@ protected:
     // The plug-in object's preset manager, through which widgets reach the
     // edit history.
     JuceVelkaroLib::IPresetManager* GetPresetManager() override;
+    // What the preset manager reports: the GUI files read it as the
+    // SOUND_DESIGN_MODE constant.
+    bool IsSoundDesignMode() const override;
 
 private:
     IEditorHost& mController;
