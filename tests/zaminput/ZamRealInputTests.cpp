@@ -3287,6 +3287,19 @@ const SRow kRows[] = {
      "*",
      nullptr,
      true},
+    {"AnEditUndoneBackToAPresetFromThePresetsUnmarksIt",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kDrag, "Master_Volume_Knob"},
+      {EAct::kSeeWell, nullptr, "*"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Preset Load : "}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
+     nullptr,
+     true},
     // The whole session: the mark seen after the drag, then the preset saved
     // from PRESETS under a name of the musician's, typed as soon as the save
     // popup is there and ended with Return, another preset picked and the
