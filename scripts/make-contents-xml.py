@@ -845,8 +845,9 @@ def macro_params():
                       'nb_mapping="%d" defaultvalnorm="0" unit="%%" %s/>' % (macro, n, macro, MACRO_LINES, PLUGIN_SIDE))
     for n in range(1, MACRO_COUNT + 1):
         macro = "Macro%d" % n
-        params.append('<param name="%s_Name" datasize="32" is_macro_name_param="1" notsetmodified="1" savedinstate="1" %s/>'
-                      % (macro, PLUGIN_SIDE))
+        # Its display name names a rename's line in the edit history.
+        params.append('<param name="%s_Name" display_name="Macro %d Name" datasize="32" is_macro_name_param="1" '
+                      'notsetmodified="1" savedinstate="1" %s/>' % (macro, n, PLUGIN_SIDE))
         for line in range(1, MACRO_LINES + 1):
             owner = 'mappable_param="%s" mapping_index="%d"' % (macro, line - 1)
             params.append('<param name="%s_Mapped%d" is_mapping_param="1" mappable_param="%s" %s/>'

@@ -219,7 +219,8 @@ enum class EExpect
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
     // The header's preset well shows the current preset's name followed by mText,
-    // and the preset manager is marked modified when mText is not empty.
+    // and the preset manager and the state the host saves are marked
+    // modified when mText is not empty, and only then.
     kWellShows,
     kTourNotStarted, // no tour runs, the warning is gone and the edited sound is kept, still marked
     kRestoredText,   // a plug-in object restored from the saved state holds mText in the data parameter mWhat
@@ -1982,10 +1983,13 @@ protected:
             const std::string expected = mController->GetPresetManager()->GetCurrentPreset().mId.mName +
                                          (row.mText != nullptr ? row.mText : "");
             seen = "\"" + shown + "\" (expected \"" + expected + "\")" +
-                   (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified");
+                   (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified") +
+                   (mController->IsPresetModified() ? ", the state modified" : ", the state unmodified") +
+                   "; the history: " + HistoryText(*mController);
             // The manager's flag is set at once; the well follows it later.
             const bool marked = row.mText != nullptr && *row.mText != '\0';
             return shown == expected && mController->GetPresetManager()->IsModified() == marked &&
+                   mController->IsPresetModified() == marked &&
                    (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
         }
         case EExpect::kEditKept:
@@ -3272,6 +3276,51 @@ const SRow kRows[] = {
      "",
      nullptr,
      true},
+    // UNDO back to the sound as loaded takes the mark away, from the well
+    // and from the state the host saves: after a load and at the start.
+    {"AnEditUndoneBackToTheLoadedPresetUnmarksIt",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Sub Bass"},
+      {EAct::kDrag, "Master_Volume_Knob"},
+      {EAct::kSeeWell, nullptr, "*"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Preset Load : "}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
+     nullptr,
+     true},
+    {"AnEditUndoneBackToTheFirstSoundUnmarksIt",
+     {{EAct::kDrag, "Master_Volume_Knob"},
+      {EAct::kSeeWell, nullptr, "*"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"}},
+     EExpect::kWellShows,
+     nullptr,
+     ""},
+    // A macro renamed is an edit of the sound: marked, one step of the
+    // history, and UNDO gives the old name back unmarked.
+    {"AMacroRenamedMarksThePreset",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kDoubleClick, "Macro 1 Name"},
+      {EAct::kType, nullptr, "glow\n"},
+      {EAct::kSeeStep, nullptr, "Macro 1 Name modified"}},
+     EExpect::kWellShows,
+     nullptr,
+     "*"},
+    {"AMacroRenameUndoneGivesTheNameBackUnmarked",
+     {{EAct::kClick, "ShowMacros"},
+      {EAct::kDoubleClick, "Macro 1 Name"},
+      {EAct::kType, nullptr, "glow\n"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF GLOW"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Initial State"},
+      {EAct::kSeeText, "MacroPanel_Destinations_Caption", "DESTINATIONS OF BRIGHTNESS"}},
+     EExpect::kWellShows,
+     nullptr,
+     ""},
     // The same through the preset browser: a preset clicked there, the
     // browser closed with PRESETS at once, then VOLUME dragged.
     {"ADragAfterALoadFromThePresetsMarksThePreset",
@@ -3282,6 +3331,19 @@ const SRow kRows[] = {
      EExpect::kWellShows,
      nullptr,
      "*",
+     nullptr,
+     true},
+    {"AnEditUndoneBackToAPresetFromThePresetsUnmarksIt",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kDrag, "Master_Volume_Knob"},
+      {EAct::kSeeWell, nullptr, "*"},
+      {EAct::kClick, "Undo"},
+      {EAct::kSeeStep, nullptr, "Preset Load : "}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
      nullptr,
      true},
     // The whole session: the mark seen after the drag, then the preset saved

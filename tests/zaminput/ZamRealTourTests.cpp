@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -520,7 +521,8 @@ protected:
 // the cutoff and resonance turned, NEXT, the amplifier's release turned,
 // then the tour closed from its last step. The rest of the editor is dimmed
 // all along: a click on another page's tab and the wheel over a knob the
-// step does not point at reach nothing.
+// step does not point at reach nothing. The edit history keeps only the
+// tour's preset load.
 TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
@@ -575,6 +577,18 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     const float turned = ValueOf("GlobalParams_FilterFreq");
     EXPECT_NE(turned, cutoff);
     EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
+    // What the tour set on its own and what was turned during it stay out
+    // of the history: its one step is the tour's preset load.
+    std::uint32_t steps = 0;
+    std::string first;
+    OnMessageThread(
+        [&]
+        {
+            steps = mController->GetUndoSystem().GetTransactionCount();
+            first = mController->GetUndoSystem().GetTransactionDescription(1);
+        });
+    EXPECT_TRUE(steps == 1 && first.rfind("Preset Load : ", 0) == 0)
+        << "the tour left more in the history than its preset load; " << HistoryText(*mController);
 }
 
 // A step that asks for a click on a tab takes only a click: the tab pressed

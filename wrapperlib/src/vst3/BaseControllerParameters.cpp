@@ -462,10 +462,12 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         return false;
 
     // A change of the sound outside a load, a restore or an editor build
-    // marks the preset modified; a value written again (data compared byte
-    // for byte) changes nothing.
+    // marks the preset modified, and so does a macro renamed by the user
+    // (the names the macros are given on their own do not); a value written
+    // again (data compared byte for byte) changes nothing.
+    const bool renamedByTheUser = descriptor.mIsMacroNameParam && c >= kFirstListenerId;
     if (c != HostStateOrigin && c != ProcessorOrigin && c != PresetLoadOrigin && c != MacroOrigin &&
-        !descriptor.mNotSetModified &&
+        (!descriptor.mNotSetModified || renamedByTheUser) &&
         (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) &&
         !IsBusyLoading() && !IsApplyingState() && mUneditedFollowUps == 0 &&
         !ParameterUndoableChange::AreSameValues(param->GetValue(), v))

@@ -30,7 +30,10 @@ constexpr std::int32_t kFirstUndoableEditOrigin = 10;
 
 bool IsUndoRecordable(const ParamDescriptor& descriptor, std::int32_t controllerId)
 {
-    if (descriptor.mIsFileIndexer || (!descriptor.mSavedInPreset && !descriptor.mIsAudioSamplePath))
+    // A macro's name travels with the preset beside the parameters (the
+    // preset keeps it under a name of its own): renaming it is an edit.
+    if (descriptor.mIsFileIndexer ||
+        (!descriptor.mSavedInPreset && !descriptor.mIsAudioSamplePath && !descriptor.mIsMacroNameParam))
         return false;
     if (controllerId == ProcessorOrigin)
         return !descriptor.mHistoryIgnoreFromProcessor;
