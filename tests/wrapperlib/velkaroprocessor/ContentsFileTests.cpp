@@ -181,7 +181,7 @@ std::map<std::string, float> PlayDefaults()
         {"FX3_Chorus_Depth", 0.3f},
         {"FX3_Chorus_Freq", 0.3f},
     };
-    defaults["ArpSeq_RateUnSynced"] = 0.692999f;
+    defaults["ArpSeq_RateUnSynced"] = 0.542693f;
     const std::pair<const char*, float> effectStarts[] = {
         {"Chorus_Depth", 0.3f},
         {"Phaser_LFO_RateUnSynced", 0.492488f},

@@ -10,6 +10,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <set>
 #include <string>
@@ -93,6 +94,32 @@ TEST_F(ZamFirstUseSound, TheArpeggiatorSwitchedOnFromInitStepsThroughTheHeldChor
     for (const int note : heard)
         notes += std::to_string(note) + " ";
     EXPECT_EQ(heard.size(), 3u) << "the chord's notes heard one after another: " << notes;
+}
+
+// The free rate's knob spans the rates an arpeggio is played at: a quarter
+// of its travel steps about once a second, the middle a few times a second,
+// three quarters a fast run, rather than leaving most of the travel to steps
+// seconds apart.
+TEST_F(ZamFirstUseSound, TheArpeggiatorsRateKnobSpansMusicalRatesOverItsTravel)
+{
+    struct TravelCase
+    {
+        double mTravel; // of the knob, 0 to 1
+        double mLowestHz;
+        double mHighestHz;
+    };
+    const TravelCase kTravel[] = {
+        {0.25, 0.5, 2.0},
+        {0.5, 4.0, 10.0},
+        {0.75, 15.0, 30.0},
+    };
+    const std::uint32_t rate = IdOf("ArpSeq_RateUnSynced");
+    for (const TravelCase& c : kTravel)
+    {
+        const double hz = mController->normalizedParamToPlain(rate, c.mTravel);
+        EXPECT_GE(hz, c.mLowestHz) << "at " << c.mTravel << " of the knob's travel";
+        EXPECT_LE(hz, c.mHighestHz) << "at " << c.mTravel << " of the knob's travel";
+    }
 }
 
 // The zone's effect types, in the order of its type menu.
