@@ -188,6 +188,8 @@ std::map<std::string, float> PlayDefaults()
         {"Phaser_LFOAmount", 0.5f},
         {"BitCrusher_Bitdepth", 0.551724f},
         {"BitCrusher_Downsample", 0.181697f},
+        {"Delay_Feedback", 0.35f},
+        {"Delay_DelayTimeSynced", 0.4f},
         {"ParamEq_LFShelvGain", 0.5f},
         {"ParamEq_PeakGain1", 0.5f},
         {"ParamEq_PeakGain2", 0.5f},

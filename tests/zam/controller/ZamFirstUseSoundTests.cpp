@@ -165,5 +165,37 @@ TEST_F(ZamFirstUseSound, AnEffectPickedOnInitsZoneIsHeardAtOnceAtItsStartingSett
     }
 }
 
+// A reverb or a delay picked on Init's zone is heard as one: it rings on
+// after the key is let go, where the zone alone has died away (a single
+// echo a thirty-second note behind reads as a thicker note, not as repeats).
+TEST_F(ZamFirstUseSound, AReverbOrADelayPickedOnInitsZoneRingsOnAfterTheNote)
+{
+    struct RingCase
+    {
+        const char* mType;
+        int mIndex;
+    };
+    const RingCase kRinging[] = {{"Reverb", 5}, {"Delay", 6}};
+    constexpr double kTypes = 8.0;
+    constexpr double kRingsWithinDb = 25.0;
+    constexpr double kOff = 0.6;
+    const std::vector<SoundNote> note{{60, 0.05, kOff}};
+    // From when the zone's own release has died away on to the end.
+    const auto tail = [&](const Stereo& sound)
+    { return Db(sound.Rms(static_cast<std::size_t>((kOff + 0.4) * kRate), sound.mLeft.size())); };
+    Set("KeyboardZone1_FX_ModuleType", 0.0f);
+    const Stereo none = PlayRestored(note, 1.6);
+    const double noteDb =
+        Db(none.Rms(static_cast<std::size_t>(0.05 * kRate), static_cast<std::size_t>(kOff * kRate)));
+    ASSERT_LT(tail(none), noteDb - kRingsWithinDb) << "the zone alone still sounds after its release";
+    for (const RingCase& c : kRinging)
+    {
+        Set("KeyboardZone1_FX_ModuleType", static_cast<float>(c.mIndex / kTypes));
+        const double tailDb = tail(PlayRestored(note, 1.6));
+        std::cout << "[ TAIL     ] " << c.mType << ": " << tailDb - noteDb << " dB against the note\n";
+        EXPECT_GT(tailDb, noteDb - kRingsWithinDb) << c.mType << " does not ring on after the note";
+    }
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests
