@@ -631,6 +631,10 @@ HEARD_STARTS = {
     "FX_BitCrusher_Bitdepth": ("defaultvalmapped", "8"),
     "FX_BitCrusher_Downsample": ("defaultvalmapped", "4"),
     "FX_Chorus_Depth": ("defaultvalmapped", "3"),
+    # A single echo a thirty-second note behind reads as a thicker note,
+    # not as repeats: the delay starts an eighth of a bar behind, with a few.
+    "FX_Delay_DelayTimeSynced": ("default_item", "2"),
+    "FX_Delay_Feedback": ("defaultvalnorm", "0.35"),
     "FX_MultiModeBiquad_Freq": ("defaultvalnorm", "1"),
     "FX_MultiModeBiquad_GaindB": ("defaultvalnorm", "0.5"),
     "FX_MultiModeBiquad_Q": ("defaultvalnorm", "0.0376364"),
@@ -777,7 +781,8 @@ def param_element(row, rows_by_name, host_visible):
             attributes.append(("hostorder", str(order)))
     start = heard_start(name)
     if start is not None:
-        attributes = [start if key == "defaultvalnorm" else (key, value) for key, value in attributes]
+        attributes = [start if key in ("defaultvalnorm", "default_item") else (key, value)
+                      for key, value in attributes]
     text = "<param " + " ".join("%s=%s" % (key, quoteattr(value)) for key, value in attributes)
     return text + (">" + children + "</param>" if children else "/>")
 

@@ -56,6 +56,11 @@ dsp::ProcessBlock WithoutChannels(const dsp::ProcessBlock& block, uint32_t frame
 const dsp::EngineEventQueue kNoEvents{};
 
 constexpr uint32_t kPolynomialKind = 2;
+// The free step rate's knob curve: a cube over 0.01 to 50 Hz puts the middle
+// half of the knob's travel on the rates an arpeggio is played at (about 0.8
+// to 21 Hz, 8 Hz a little past the middle). A fifth power left the lower
+// half of the travel below 1.6 Hz, where the steps are seconds apart.
+constexpr float kArpRateCurve = 3.0f;
 constexpr uint32_t kTS808InGainCompensated = 5;
 constexpr uint32_t kBitCrusherInGainCompensated = 3;
 
@@ -119,8 +124,8 @@ Zam::~Zam() = default;
 void Zam::AdjustArpeggiator()
 {
     engine::Arpeggiator& arp = GetArpeggiator();
-    arp.SetParameterMapping(engine::Arpeggiator::kRateUnSynced, kPolynomialKind, false, 0.01f, 50.0f, 5.0f,
-                            0.5f);
+    arp.SetParameterMapping(engine::Arpeggiator::kRateUnSynced, kPolynomialKind, false, 0.01f, 50.0f,
+                            kArpRateCurve, 0.5f);
     arp.SetParameter(engine::Arpeggiator::kHold, 0.0f);
     // Re-ranges "RateSynced" to the table's twelve entries.
     arp.SetSyncTable(ArpeggiatorRateTable());

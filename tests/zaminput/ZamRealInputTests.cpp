@@ -215,6 +215,9 @@ enum class EExpect
     // The watched control's parameter moved to a whole number of its unit,
     // and the saved state keeps it.
     kWholeValue,
+    // The watched control's parameter, as the saved state restores it, reads
+    // in its unit at least the number mText.
+    kReachesAtLeast,
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
@@ -1926,6 +1929,23 @@ protected:
             }
             return std::abs(value - mBefore.at(id)) > 1e-6f && std::abs(number - std::round(number)) < 1e-6;
         }
+        case EExpect::kReachesAtLeast:
+        {
+            const std::uint32_t id = mIds.front();
+            const float value = RestoredValues(*mController, {id}).at(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
+            seen = "\"" + text + "\" (restored " + std::to_string(value) + ")";
+            try
+            {
+                return std::stod(text) >= std::stod(row.mText);
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        }
         case EExpect::kPicture:
         {
             // Every frame the editor draws reaches the screen: what lies there
@@ -2346,9 +2366,9 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
         row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue ||
-        row.mExpect == EExpect::kTourNotStarted || row.mExpect == EExpect::kEditKept ||
-        row.mExpect == EExpect::kMacroDrives || row.mExpect == EExpect::kControllerValue ||
-        row.mExpect == EExpect::kMacroLeaves)
+        row.mExpect == EExpect::kReachesAtLeast || row.mExpect == EExpect::kTourNotStarted ||
+        row.mExpect == EExpect::kEditKept || row.mExpect == EExpect::kMacroDrives ||
+        row.mExpect == EExpect::kControllerValue || row.mExpect == EExpect::kMacroLeaves)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -3223,6 +3243,17 @@ const SRow kRows[] = {
      EExpect::kHostText,
      "Arp_Rate_Value",
      "2.00 Hz"},
+    // From its slowest, a short drag of the arpeggiator's rate knob already
+    // reaches a step every few seconds, not one a minute.
+    {"DragArpRateUpFromItsSlowest",
+     {{EAct::kClick, "Page_Arp_Tab"},
+      {EAct::kClick, "Arp_Rate_Value"},
+      {EAct::kType, nullptr, "0.01\n"},
+      {EAct::kSeeText, "Arp_Rate_Value", "0.010 Hz"},
+      {EAct::kDrag, "Arp_Rate_Knob"}},
+     EExpect::kReachesAtLeast,
+     "Arp_Rate_Knob",
+     "0.15"},
     {"TypeLfoRate",
      {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kClick, "Lfo_Rate_Value"}, {EAct::kType, nullptr, "5\n"}},
      EExpect::kHostText,

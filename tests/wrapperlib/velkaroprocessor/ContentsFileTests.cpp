@@ -181,13 +181,15 @@ std::map<std::string, float> PlayDefaults()
         {"FX3_Chorus_Depth", 0.3f},
         {"FX3_Chorus_Freq", 0.3f},
     };
-    defaults["ArpSeq_RateUnSynced"] = 0.692999f;
+    defaults["ArpSeq_RateUnSynced"] = 0.542693f;
     const std::pair<const char*, float> effectStarts[] = {
         {"Chorus_Depth", 0.3f},
         {"Phaser_LFO_RateUnSynced", 0.492488f},
         {"Phaser_LFOAmount", 0.5f},
         {"BitCrusher_Bitdepth", 0.551724f},
         {"BitCrusher_Downsample", 0.181697f},
+        {"Delay_Feedback", 0.35f},
+        {"Delay_DelayTimeSynced", 0.4f},
         {"ParamEq_LFShelvGain", 0.5f},
         {"ParamEq_PeakGain1", 0.5f},
         {"ParamEq_PeakGain2", 0.5f},

@@ -10,6 +10,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <set>
 #include <string>
@@ -95,6 +96,32 @@ TEST_F(ZamFirstUseSound, TheArpeggiatorSwitchedOnFromInitStepsThroughTheHeldChor
     EXPECT_EQ(heard.size(), 3u) << "the chord's notes heard one after another: " << notes;
 }
 
+// The free rate's knob spans the rates an arpeggio is played at: a quarter
+// of its travel steps about once a second, the middle a few times a second,
+// three quarters a fast run, rather than leaving most of the travel to steps
+// seconds apart.
+TEST_F(ZamFirstUseSound, TheArpeggiatorsRateKnobSpansMusicalRatesOverItsTravel)
+{
+    struct TravelCase
+    {
+        double mTravel; // of the knob, 0 to 1
+        double mLowestHz;
+        double mHighestHz;
+    };
+    const TravelCase kTravel[] = {
+        {0.25, 0.5, 2.0},
+        {0.5, 4.0, 10.0},
+        {0.75, 15.0, 30.0},
+    };
+    const std::uint32_t rate = IdOf("ArpSeq_RateUnSynced");
+    for (const TravelCase& c : kTravel)
+    {
+        const double hz = mController->normalizedParamToPlain(rate, c.mTravel);
+        EXPECT_GE(hz, c.mLowestHz) << "at " << c.mTravel << " of the knob's travel";
+        EXPECT_LE(hz, c.mHighestHz) << "at " << c.mTravel << " of the knob's travel";
+    }
+}
+
 // The zone's effect types, in the order of its type menu.
 struct EffectCase
 {
@@ -135,6 +162,38 @@ TEST_F(ZamFirstUseSound, AnEffectPickedOnInitsZoneIsHeardAtOnceAtItsStartingSett
             EXPECT_GT(difference, kHeardDifference) << c.mType << " sounds as no effect does";
         else
             EXPECT_LT(difference, kHeardDifference) << c.mType << " is not flat at its starting settings";
+    }
+}
+
+// A reverb or a delay picked on Init's zone is heard as one: it rings on
+// after the key is let go, where the zone alone has died away (a single
+// echo a thirty-second note behind reads as a thicker note, not as repeats).
+TEST_F(ZamFirstUseSound, AReverbOrADelayPickedOnInitsZoneRingsOnAfterTheNote)
+{
+    struct RingCase
+    {
+        const char* mType;
+        int mIndex;
+    };
+    const RingCase kRinging[] = {{"Reverb", 5}, {"Delay", 6}};
+    constexpr double kTypes = 8.0;
+    constexpr double kRingsWithinDb = 25.0;
+    constexpr double kOff = 0.6;
+    const std::vector<SoundNote> note{{60, 0.05, kOff}};
+    // From when the zone's own release has died away on to the end.
+    const auto tail = [&](const Stereo& sound)
+    { return Db(sound.Rms(static_cast<std::size_t>((kOff + 0.4) * kRate), sound.mLeft.size())); };
+    Set("KeyboardZone1_FX_ModuleType", 0.0f);
+    const Stereo none = PlayRestored(note, 1.6);
+    const double noteDb =
+        Db(none.Rms(static_cast<std::size_t>(0.05 * kRate), static_cast<std::size_t>(kOff * kRate)));
+    ASSERT_LT(tail(none), noteDb - kRingsWithinDb) << "the zone alone still sounds after its release";
+    for (const RingCase& c : kRinging)
+    {
+        Set("KeyboardZone1_FX_ModuleType", static_cast<float>(c.mIndex / kTypes));
+        const double tailDb = tail(PlayRestored(note, 1.6));
+        std::cout << "[ TAIL     ] " << c.mType << ": " << tailDb - noteDb << " dB against the note\n";
+        EXPECT_GT(tailDb, noteDb - kRingsWithinDb) << c.mType << " does not ring on after the note";
     }
 }
 
