@@ -485,10 +485,11 @@ size_t CountNonAutomatableControls(const fs::path& file)
 // "limit-n-automatables", which the user's set-up here lifts), and on
 // reopening drops each of those with a line: exactly as many lines as the
 // session marks such controls, none more.
-TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
+// The plug-in's VST2 entry in the user's VST2 folder, which Ardour's set-up
+// names, scanned by Ardour's VST2 scanner; false (with the scanner's words
+// in `output`) when it refused the entry.
+bool PrepareVst2Home(const CScratchFolder& home, std::string& output)
 {
-    constexpr int kInstances = 2;
-    const CScratchFolder& home = mHome;
     const fs::path folder = home / ".lxvst";
     fs::create_directories(folder);
     fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
@@ -499,13 +500,22 @@ TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
                    "    <Option name=\"plugin-path-lxvst\" value=\"" +
                        folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
     int code = -1;
-    std::string output =
+    output =
         RunInHome(home,
                   "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + std::string(kLibraryFolder) +
                       "/ardour-vst-scanner -q '" + (folder / "Tavorin.so").string() + "'",
                   code);
-    ASSERT_EQ(code, 0) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+    return code == 0;
+}
 
+TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
+{
+    constexpr int kInstances = 2;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    ASSERT_TRUE(PrepareVst2Home(home, output)) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+
+    int code = -1;
     const fs::path session = home / "session";
     output = BuildSessionStep(home, session,
                               "session before '' " + std::to_string(kInstances) + " '' '' vst2", code);
@@ -975,6 +985,112 @@ TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
         done = ++same->mCount == kAlike;
     }
     EXPECT_TRUE(done) << "no three exports are the same sample for sample:" << seen;
+}
+
+// A session at `folder` of `count` MIDI tracks, each at 1/count of full
+// gain, whose A4 (0.5 s to 2 s) comes from a MIDI region on each track's
+// playlist, saved with the session as a MIDI file, into the plug-in's
+// `format` entry ("vst3" or "vst2"); the session's range its first three
+// seconds, which the export tool renders.
+void BuildRegionSession(const CScratchFolder& home, const fs::path& folder, int count,
+                        const std::string& format)
+{
+    int code = -1;
+    const std::string output = BuildSessionStep(
+        home, folder, "session built '' " + std::to_string(count) + " '' '' " + format + " region", code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    SetSessionRange(folder / "session.ardour", 3.0);
+}
+
+// How many of `count` tracks at 1/count gain, playing alike, a mix holds,
+// from its level against one track's over the note's body.
+double TracksHeard(const SWavFile& mix, int count, const SWavFile& alone)
+{
+    return count * std::pow(10.0, (LevelBetween(mix, 0.55, 1.9) - LevelBetween(alone, 0.55, 1.9)) / 20.0);
+}
+
+// Sessions of one and four tracks playing a saved MIDI region, reopened in
+// a new Ardour process and exported there: the note sounds from the
+// region's own frame (the host compensates the plug-in's latency; it may
+// move the whole mix by its own shift), at A4, and four tracks at 1/4 gain
+// are as loud as one from the note's first moment on: every track plays.
+void ExpectRegionNotesPlayInEveryTrack(const CScratchFolder& home, const std::string& format)
+{
+    const std::vector<std::pair<double, double>> windows = {{0.5, 0.55}, {0.55, 1.0}, {1.0, 1.9}};
+    std::vector<double> alone;
+    for (const int count : {1, 4})
+    {
+        SCOPED_TRACE(std::to_string(count) + " tracks");
+        const fs::path session = home / ("region" + std::to_string(count));
+        ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, session, count, format));
+        std::string output;
+        ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+        ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+
+        const SWavFile wav = ReadWavFile(session / "after.wav");
+        const long noteFrame = wav.mSampleRate / 2;
+        const long onset = FirstSoundingFrame(wav);
+        EXPECT_GE(onset, noteFrame) << "the export sounds before the region's note";
+        EXPECT_LE(onset, noteFrame + kHostsWholeMixShift) << "the region's note sounds late or not at all";
+        const SHeard heard = Listen(session / "after.wav");
+        ASSERT_GT(heard.mDecibels, -40.0) << "the region's note is not heard";
+        EXPECT_NEAR(heard.mFrequency, 440.0, 440.0 * 0.005);
+        if (alone.empty())
+        {
+            for (const auto& [from, to] : windows)
+                alone.push_back(LevelBetween(wav, from, to));
+            continue;
+        }
+        for (size_t w = 0; w < windows.size(); ++w)
+            EXPECT_NEAR(LevelBetween(wav, windows[w].first, windows[w].second), alone[w], 0.1)
+                << "from " << windows[w].first << " s: the tracks do not all play";
+    }
+}
+
+TEST_F(ArdourSession, ASavedMidiRegionPlaysInEveryTrackOfTheReopenedSession)
+{
+    ExpectRegionNotesPlayInEveryTrack(mHome, "vst3");
+}
+
+TEST_F(ArdourSession, ASavedMidiRegionPlaysInEveryTrackOfTheReopenedVst2Session)
+{
+    std::string output;
+    ASSERT_TRUE(PrepareVst2Home(mHome, output)) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+    ExpectRegionNotesPlayInEveryTrack(mHome, "vst2");
+}
+
+// Ardour's command-line export tool hands the first-created tracks' MIDI
+// regions no note in a session of several MIDI tracks (the README's hosts
+// say so): its file of four region tracks holds fewer than four, each of
+// those it plays at a whole track's level, and how many is said. The same
+// session, reopened and exported within Ardour, plays every track.
+TEST_F(ArdourSession, EveryTrackOfARegionSessionPlaysWhenExportedWithinTheSession)
+{
+    constexpr int kTracks = 4;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    const fs::path one = home / "region1";
+    ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, one, 1, "vst3"));
+    ASSERT_EQ(ExportWithTheTool(home, one, "session", home / "tool1.wav", output), 0) << output;
+    const SWavFile alone = ReadWavFile(home / "tool1.wav");
+    ASSERT_GT(LevelBetween(alone, 0.55, 1.9), -40.0) << "the tool's export of one region track plays nothing";
+
+    const fs::path several = home / "region4";
+    ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, several, kTracks, "vst3"));
+    ASSERT_EQ(ExportWithTheTool(home, several, "session", home / "tool4.wav", output), 0) << output;
+    ASSERT_EQ(ReopenAndExport(home, several, "within", output), 0) << output;
+
+    const double byTheTool = TracksHeard(ReadWavFile(home / "tool4.wav"), kTracks, alone);
+    const double within = TracksHeard(ReadWavFile(several / "within.wav"), kTracks, alone);
+    std::cout << "[ HOST ] Ardour's export tool played " << byTheTool << " of " << kTracks
+              << " region tracks, its export within the session " << within << "\n";
+    EXPECT_NEAR(within, kTracks, 0.05) << "the export within the session does not play every track";
+    EXPECT_NEAR(byTheTool, std::round(byTheTool), 0.05)
+        << "a track the tool plays sounds at part of its level";
+    EXPECT_GE(std::round(byTheTool), 1.0) << "the tool's export plays no track";
+    EXPECT_LT(std::round(byTheTool), kTracks) << "the tool's export plays every track: the README's hosts no "
+                                                 "longer say what it does";
 }
 
 TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
