@@ -477,14 +477,6 @@ size_t CountNonAutomatableControls(const fs::path& file)
     return count;
 }
 
-// Two instances of the VST2 entry, saved and reopened in a new Ardour
-// process, play as built, and Ardour drops no automation lane of a
-// parameter it kept automatable. Ardour saves a lane for every parameter,
-// also for those it keeps non-automatable (the ones the entry says it takes
-// no values for, and by default all after its first 512 or so,
-// "limit-n-automatables", which the user's set-up here lifts), and on
-// reopening drops each of those with a line: exactly as many lines as the
-// session marks such controls, none more.
 // The plug-in's VST2 entry in the user's VST2 folder, which Ardour's set-up
 // names, scanned by Ardour's VST2 scanner; false (with the scanner's words
 // in `output`) when it refused the entry.
@@ -508,6 +500,14 @@ bool PrepareVst2Home(const CScratchFolder& home, std::string& output)
     return code == 0;
 }
 
+// Two instances of the VST2 entry, saved and reopened in a new Ardour
+// process, play as built, and Ardour drops no automation lane of a
+// parameter it kept automatable. Ardour saves a lane for every parameter,
+// also for those it keeps non-automatable (the ones the entry says it takes
+// no values for, and by default all after its first 512 or so,
+// "limit-n-automatables", which the user's set-up here lifts), and on
+// reopening drops each of those with a line: exactly as many lines as the
+// session marks such controls, none more.
 TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
 {
     constexpr int kInstances = 2;
