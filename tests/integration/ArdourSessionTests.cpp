@@ -1093,6 +1093,50 @@ TEST_F(ArdourSession, EveryTrackOfARegionSessionPlaysWhenExportedWithinTheSessio
                                                  "longer say what it does";
 }
 
+// A chord held from the session's start through an arpeggio preset, its
+// notes in a MIDI region: the arpeggio's first step sounds where a plain
+// note held from the start does, at every sample rate. Ardour compensates
+// the plug-in's latency (about a millisecond) by handing it the region's
+// notes that much early; a step clock that followed the host's block
+// position, or started on the first block rather than on the chord's frame,
+// would sound the first step a whole latency late.
+TEST_F(ArdourSession, AnArpeggiosFirstStepSoundsWithAPlainNoteAtEveryRate)
+{
+    const CScratchFolder& home = mHome;
+    const auto onset = [&](const std::string& folder, int rate, const std::string& preset, const char* notes)
+    {
+        const fs::path session = home / folder;
+        int code = -1;
+        const std::string output = RunLuaStep(
+            home,
+            std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChordSession.lua' '" + session.string() +
+                "' session played " + std::to_string(rate) + " '" + preset + "' " + notes,
+            code, [&] { fs::remove_all(session); });
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find("session built"), std::string::npos) << output;
+        if (!preset.empty())
+        {
+            EXPECT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
+        }
+        const SWavFile wav = ReadWavFile(session / "played.wav");
+        EXPECT_EQ(wav.mSampleRate, rate);
+        return FirstSoundingFrame(wav);
+    };
+    for (const int rate : {44100, 48000, 96000})
+    {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const std::string suffix = std::to_string(rate);
+        const long plain = onset("plain" + suffix, rate, "", "69");
+        const long arpeggio = onset("arpeggio" + suffix, rate, "Arp Pulse (Arpeggios)", "60,64,67");
+        ASSERT_GE(plain, 0) << "the plain note is not heard";
+        ASSERT_GE(arpeggio, 0) << "the arpeggio is not heard";
+        // The two sounds' attacks differ by a few frames; a latency is
+        // four times this bound.
+        EXPECT_LE(std::abs(arpeggio - plain), rate / 4000)
+            << "the arpeggio's first step sounds from frame " << arpeggio << ", a plain note from " << plain;
+    }
+}
+
 TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
 {
     ExpectThreeExportsAlike(mHome, "");
