@@ -36,6 +36,7 @@ local function automation_of(insert, label)
 		index = index + 1
 	end
 end
+
 -- A MIDI region of the session's first three seconds on the track's
 -- playlist, holding A4 from 0.5 s to 2 s. The host's Lua makes no empty
 -- MIDI source, so the region is the bounce of the track while its playlist
