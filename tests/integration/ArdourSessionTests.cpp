@@ -162,7 +162,8 @@ bool IsTheHostsOwnHang(int exitCode)
 // then aborts in its own set-up (seen after two faults in a row: sixteen
 // starts aborting on the heap while reading an empty document). A run that
 // faulted or aborted gets those folders back as they were before the step;
-// the plug-in's bundle in the user's VST3 folder is left as it is.
+// the plug-in's folders (its bundle in the user's VST3 folder, its link in
+// the VST2 folder) are left as they are.
 class CHostSetUp
 {
 public:
@@ -196,7 +197,8 @@ private:
         for (const auto& entry : fs::directory_iterator(mHome))
         {
             const std::string name = entry.path().filename().string();
-            if (entry.is_directory() && name.size() > 1 && name[0] == '.' && name != ".vst3")
+            if (entry.is_directory() && name.size() > 1 && name[0] == '.' && name != ".vst3" &&
+                name != ".lxvst")
                 folders.push_back(entry.path());
         }
         return folders;
@@ -205,6 +207,35 @@ private:
     fs::path mHome;
     fs::path mKept;
 };
+
+// A home whose Ardour set-up a failed run broke: restoring it gives its
+// settings back as they were and leaves the plug-in folders alone, the
+// VST2 folder's link to the plug-in a link still. Ardour trusts its scan of
+// a plug-in only while the plug-in's file is older than the scan: a copy
+// made in the link's place would be passed over, and the next run would
+// find no plug-in.
+TEST(ArdourHostSetUp, RestoringGivesTheSettingsBackAndLeavesThePlugInFoldersAlone)
+{
+    const CScratchFolder home;
+    const fs::path plugin = home / "Tavorin.so";
+    WriteWholeFile(plugin, "plug-in");
+    fs::create_directories(home / ".lxvst");
+    fs::create_symlink(plugin, home / ".lxvst/Tavorin.so");
+    fs::create_directories(home / ".vst3/Tavorin.vst3");
+    WriteWholeFile(home / ".vst3/Tavorin.vst3/moduleinfo.json", "bundle");
+    fs::create_directories(home / ".config/ardour7");
+    WriteWholeFile(home / ".config/ardour7/config", "settings");
+
+    const CHostSetUp setUp(home);
+    WriteWholeFile(home / ".config/ardour7/config", "");
+    WriteWholeFile(home / ".config/ardour7/broken", "left behind");
+    setUp.Restore();
+
+    EXPECT_EQ(ReadWholeFile(home / ".config/ardour7/config"), "settings");
+    EXPECT_FALSE(fs::exists(home / ".config/ardour7/broken"));
+    EXPECT_TRUE(fs::is_symlink(home / ".lxvst/Tavorin.so")) << "the VST2 folder no longer links the plug-in";
+    EXPECT_EQ(ReadWholeFile(home / ".vst3/Tavorin.vst3/moduleinfo.json"), "bundle");
+}
 
 template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
