@@ -162,7 +162,8 @@ bool IsTheHostsOwnHang(int exitCode)
 // then aborts in its own set-up (seen after two faults in a row: sixteen
 // starts aborting on the heap while reading an empty document). A run that
 // faulted or aborted gets those folders back as they were before the step;
-// the plug-in's bundle in the user's VST3 folder is left as it is.
+// the plug-in's folders (its bundle in the user's VST3 folder, its link in
+// the VST2 folder) are left as they are.
 class CHostSetUp
 {
 public:
@@ -196,7 +197,8 @@ private:
         for (const auto& entry : fs::directory_iterator(mHome))
         {
             const std::string name = entry.path().filename().string();
-            if (entry.is_directory() && name.size() > 1 && name[0] == '.' && name != ".vst3")
+            if (entry.is_directory() && name.size() > 1 && name[0] == '.' && name != ".vst3" &&
+                name != ".lxvst")
                 folders.push_back(entry.path());
         }
         return folders;
@@ -205,6 +207,35 @@ private:
     fs::path mHome;
     fs::path mKept;
 };
+
+// A home whose Ardour set-up a failed run broke: restoring it gives its
+// settings back as they were and leaves the plug-in folders alone, the
+// VST2 folder's link to the plug-in a link still. Ardour trusts its scan of
+// a plug-in only while the plug-in's file is older than the scan: a copy
+// made in the link's place would be passed over, and the next run would
+// find no plug-in.
+TEST(ArdourHostSetUp, RestoringGivesTheSettingsBackAndLeavesThePlugInFoldersAlone)
+{
+    const CScratchFolder home;
+    const fs::path plugin = home / "Tavorin.so";
+    WriteWholeFile(plugin, "plug-in");
+    fs::create_directories(home / ".lxvst");
+    fs::create_symlink(plugin, home / ".lxvst/Tavorin.so");
+    fs::create_directories(home / ".vst3/Tavorin.vst3");
+    WriteWholeFile(home / ".vst3/Tavorin.vst3/moduleinfo.json", "bundle");
+    fs::create_directories(home / ".config/ardour7");
+    WriteWholeFile(home / ".config/ardour7/config", "settings");
+
+    const CHostSetUp setUp(home);
+    WriteWholeFile(home / ".config/ardour7/config", "");
+    WriteWholeFile(home / ".config/ardour7/broken", "left behind");
+    setUp.Restore();
+
+    EXPECT_EQ(ReadWholeFile(home / ".config/ardour7/config"), "settings");
+    EXPECT_FALSE(fs::exists(home / ".config/ardour7/broken"));
+    EXPECT_TRUE(fs::is_symlink(home / ".lxvst/Tavorin.so")) << "the VST2 folder no longer links the plug-in";
+    EXPECT_EQ(ReadWholeFile(home / ".vst3/Tavorin.vst3/moduleinfo.json"), "bundle");
+}
 
 template <typename Redo>
 std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
@@ -477,6 +508,29 @@ size_t CountNonAutomatableControls(const fs::path& file)
     return count;
 }
 
+// The plug-in's VST2 entry in the user's VST2 folder, which Ardour's set-up
+// names, scanned by Ardour's VST2 scanner; false (with the scanner's words
+// in `output`) when it refused the entry.
+bool PrepareVst2Home(const CScratchFolder& home, std::string& output)
+{
+    const fs::path folder = home / ".lxvst";
+    fs::create_directories(folder);
+    fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
+    WriteWholeFile(home / ".config/ardour7/config",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
+                   "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n"
+                   "    <Option name=\"plugin-path-lxvst\" value=\"" +
+                       folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
+    int code = -1;
+    output =
+        RunInHome(home,
+                  "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + std::string(kLibraryFolder) +
+                      "/ardour-vst-scanner -q '" + (folder / "Tavorin.so").string() + "'",
+                  code);
+    return code == 0;
+}
+
 // Two instances of the VST2 entry, saved and reopened in a new Ardour
 // process, play as built, and Ardour drops no automation lane of a
 // parameter it kept automatable. Ardour saves a lane for every parameter,
@@ -489,23 +543,10 @@ TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
 {
     constexpr int kInstances = 2;
     const CScratchFolder& home = mHome;
-    const fs::path folder = home / ".lxvst";
-    fs::create_directories(folder);
-    fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
-    WriteWholeFile(home / ".config/ardour7/config",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
-                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
-                   "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n"
-                   "    <Option name=\"plugin-path-lxvst\" value=\"" +
-                       folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
-    int code = -1;
-    std::string output =
-        RunInHome(home,
-                  "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + std::string(kLibraryFolder) +
-                      "/ardour-vst-scanner -q '" + (folder / "Tavorin.so").string() + "'",
-                  code);
-    ASSERT_EQ(code, 0) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+    std::string output;
+    ASSERT_TRUE(PrepareVst2Home(home, output)) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
 
+    int code = -1;
     const fs::path session = home / "session";
     output = BuildSessionStep(home, session,
                               "session before '' " + std::to_string(kInstances) + " '' '' vst2", code);
@@ -975,6 +1016,156 @@ TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
         done = ++same->mCount == kAlike;
     }
     EXPECT_TRUE(done) << "no three exports are the same sample for sample:" << seen;
+}
+
+// A session at `folder` of `count` MIDI tracks, each at 1/count of full
+// gain, whose A4 (0.5 s to 2 s) comes from a MIDI region on each track's
+// playlist, saved with the session as a MIDI file, into the plug-in's
+// `format` entry ("vst3" or "vst2"); the session's range its first three
+// seconds, which the export tool renders.
+void BuildRegionSession(const CScratchFolder& home, const fs::path& folder, int count,
+                        const std::string& format)
+{
+    int code = -1;
+    const std::string output = BuildSessionStep(
+        home, folder, "session built '' " + std::to_string(count) + " '' '' " + format + " region", code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    SetSessionRange(folder / "session.ardour", 3.0);
+}
+
+// How many of `count` tracks at 1/count gain, playing alike, a mix holds,
+// from its level against one track's over the note's body.
+double TracksHeard(const SWavFile& mix, int count, const SWavFile& alone)
+{
+    return count * std::pow(10.0, (LevelBetween(mix, 0.55, 1.9) - LevelBetween(alone, 0.55, 1.9)) / 20.0);
+}
+
+// Sessions of one and four tracks playing a saved MIDI region, reopened in
+// a new Ardour process and exported there: the note sounds from the
+// region's own frame (the host compensates the plug-in's latency; it may
+// move the whole mix by its own shift), at A4, and four tracks at 1/4 gain
+// are as loud as one from the note's first moment on: every track plays.
+void ExpectRegionNotesPlayInEveryTrack(const CScratchFolder& home, const std::string& format)
+{
+    const std::vector<std::pair<double, double>> windows = {{0.5, 0.55}, {0.55, 1.0}, {1.0, 1.9}};
+    std::vector<double> alone;
+    for (const int count : {1, 4})
+    {
+        SCOPED_TRACE(std::to_string(count) + " tracks");
+        const fs::path session = home / ("region" + std::to_string(count));
+        ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, session, count, format));
+        std::string output;
+        ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+        ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+
+        const SWavFile wav = ReadWavFile(session / "after.wav");
+        const long noteFrame = wav.mSampleRate / 2;
+        const long onset = FirstSoundingFrame(wav);
+        EXPECT_GE(onset, noteFrame) << "the export sounds before the region's note";
+        EXPECT_LE(onset, noteFrame + kHostsWholeMixShift) << "the region's note sounds late or not at all";
+        const SHeard heard = Listen(session / "after.wav");
+        ASSERT_GT(heard.mDecibels, -40.0) << "the region's note is not heard";
+        EXPECT_NEAR(heard.mFrequency, 440.0, 440.0 * 0.005);
+        if (alone.empty())
+        {
+            for (const auto& [from, to] : windows)
+                alone.push_back(LevelBetween(wav, from, to));
+            continue;
+        }
+        for (size_t w = 0; w < windows.size(); ++w)
+            EXPECT_NEAR(LevelBetween(wav, windows[w].first, windows[w].second), alone[w], 0.1)
+                << "from " << windows[w].first << " s: the tracks do not all play";
+    }
+}
+
+TEST_F(ArdourSession, ASavedMidiRegionPlaysInEveryTrackOfTheReopenedSession)
+{
+    ExpectRegionNotesPlayInEveryTrack(mHome, "vst3");
+}
+
+TEST_F(ArdourSession, ASavedMidiRegionPlaysInEveryTrackOfTheReopenedVst2Session)
+{
+    std::string output;
+    ASSERT_TRUE(PrepareVst2Home(mHome, output)) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+    ExpectRegionNotesPlayInEveryTrack(mHome, "vst2");
+}
+
+// Ardour's command-line export tool hands the first-created tracks' MIDI
+// regions no note in a session of several MIDI tracks (the README's hosts
+// say so): its file of four region tracks holds fewer than four, each of
+// those it plays at a whole track's level, and how many is said. The same
+// session, reopened and exported within Ardour, plays every track.
+TEST_F(ArdourSession, EveryTrackOfARegionSessionPlaysWhenExportedWithinTheSession)
+{
+    constexpr int kTracks = 4;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    const fs::path one = home / "region1";
+    ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, one, 1, "vst3"));
+    ASSERT_EQ(ExportWithTheTool(home, one, "session", home / "tool1.wav", output), 0) << output;
+    const SWavFile alone = ReadWavFile(home / "tool1.wav");
+    ASSERT_GT(LevelBetween(alone, 0.55, 1.9), -40.0) << "the tool's export of one region track plays nothing";
+
+    const fs::path several = home / "region4";
+    ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, several, kTracks, "vst3"));
+    ASSERT_EQ(ExportWithTheTool(home, several, "session", home / "tool4.wav", output), 0) << output;
+    ASSERT_EQ(ReopenAndExport(home, several, "within", output), 0) << output;
+
+    const double byTheTool = TracksHeard(ReadWavFile(home / "tool4.wav"), kTracks, alone);
+    const double within = TracksHeard(ReadWavFile(several / "within.wav"), kTracks, alone);
+    std::cout << "[ HOST ] Ardour's export tool played " << byTheTool << " of " << kTracks
+              << " region tracks, its export within the session " << within << "\n";
+    EXPECT_NEAR(within, kTracks, 0.05) << "the export within the session does not play every track";
+    EXPECT_NEAR(byTheTool, std::round(byTheTool), 0.05)
+        << "a track the tool plays sounds at part of its level";
+    EXPECT_GE(std::round(byTheTool), 1.0) << "the tool's export plays no track";
+    EXPECT_LT(std::round(byTheTool), kTracks) << "the tool's export plays every track: the README's hosts no "
+                                                 "longer say what it does";
+}
+
+// A chord held from the session's start through an arpeggio preset, its
+// notes in a MIDI region: the arpeggio's first step sounds where a plain
+// note held from the start does, at every sample rate. Ardour compensates
+// the plug-in's latency (about a millisecond) by handing it the region's
+// notes that much early; a step clock that followed the host's block
+// position, or started on the first block rather than on the chord's frame,
+// would sound the first step a whole latency late.
+TEST_F(ArdourSession, AnArpeggiosFirstStepSoundsWithAPlainNoteAtEveryRate)
+{
+    const CScratchFolder& home = mHome;
+    const auto onset = [&](const std::string& folder, int rate, const std::string& preset, const char* notes)
+    {
+        const fs::path session = home / folder;
+        int code = -1;
+        const std::string output = RunLuaStep(
+            home,
+            std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChordSession.lua' '" + session.string() +
+                "' session played " + std::to_string(rate) + " '" + preset + "' " + notes,
+            code, [&] { fs::remove_all(session); });
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find("session built"), std::string::npos) << output;
+        if (!preset.empty())
+        {
+            EXPECT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
+        }
+        const SWavFile wav = ReadWavFile(session / "played.wav");
+        EXPECT_EQ(wav.mSampleRate, rate);
+        return FirstSoundingFrame(wav);
+    };
+    for (const int rate : {44100, 48000, 96000})
+    {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const std::string suffix = std::to_string(rate);
+        const long plain = onset("plain" + suffix, rate, "", "69");
+        const long arpeggio = onset("arpeggio" + suffix, rate, "Arp Pulse (Arpeggios)", "60,64,67");
+        ASSERT_GE(plain, 0) << "the plain note is not heard";
+        ASSERT_GE(arpeggio, 0) << "the arpeggio is not heard";
+        // The two sounds' attacks differ by a few frames; a latency is
+        // four times this bound.
+        EXPECT_LE(std::abs(arpeggio - plain), rate / 4000)
+            << "the arpeggio's first step sounds from frame " << arpeggio << ", a plain note from " << plain;
+    }
 }
 
 TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)

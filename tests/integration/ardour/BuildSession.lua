@@ -1,5 +1,5 @@
 -- ardour7-lua BuildSession.lua <session folder> <session name> <export name> [preset] [tracks]
---     [parameter] [points] [format]
+--     [parameter] [points] [format] [notes]
 -- Builds a session on the dummy backend: one MIDI track (or the given number
 -- of them) whose note generator plays A4 into the Tavorin plug-in, given a
 -- preset's name with that preset loaded from the host's preset list. Each of
@@ -8,13 +8,17 @@
 -- and points "seconds:value,seconds:value,...", each plug-in's parameter
 -- is automated along those points (values in the host's units of the
 -- parameter, the line played back). The format "vst2" loads the plug-in's
--- VST2 entry from the host's VST2 folder; any other, its VST3 bundle.
+-- VST2 entry from the host's VST2 folder; any other, its VST3 bundle. The
+-- notes "region" put the A4 (0.5 s to 2 s, velocity 100) into a MIDI region
+-- on each track's playlist, saved with the session as a MIDI file, in place
+-- of the generator.
 -- Exports the session's first three seconds as <export name>.wav into the
 -- session folder, then saves it.
 local folder, name, export, preset = arg[1], arg[2], arg[3], arg[4]
 local count = tonumber(arg[5] or "1") or 1
 local automated, points = arg[6], arg[7]
 local vst2 = arg[8] == "vst2"
+local from_region = arg[9] == "region"
 
 -- The host's automation line of the plug-in's parameter called `label`.
 local function automation_of(insert, label)
@@ -32,6 +36,28 @@ local function automation_of(insert, label)
 		index = index + 1
 	end
 end
+
+-- A MIDI region of the session's first three seconds on the track's
+-- playlist, holding A4 from 0.5 s to 2 s. The host's Lua makes no empty
+-- MIDI source, so the region is the bounce of the track while its playlist
+-- is still empty and nothing stands in its way, and the note goes into the
+-- region's model.
+local function add_region_note(track)
+	local rate = Session:nominal_sample_rate()
+	local region = track:bounce_range(0, 3 * rate, ARDOUR.InterThreadInfo(), ARDOUR.LuaAPI.nil_proc(), false,
+		"notes", true)
+	assert(not region:isnil(), "cannot make a MIDI region on " .. track:name())
+	local model = region:to_midiregion():midi_source(0):model()
+	local map = Temporal.TempoMap.read()
+	local on = map:quarters_at(Temporal.timepos_t(math.floor(0.5 * rate)))
+	local off = map:quarters_at(Temporal.timepos_t(2 * rate))
+	local diff = model:new_note_diff_command("A4")
+	diff:add(ARDOUR.LuaAPI.new_noteptr(0, on, off - on, 69, 100))
+	model:apply_command(Session, diff)
+	track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
+	assert(track:playlist():region_list():size() == 1, "the region is not on the playlist of " .. track:name())
+end
+
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "the dummy backend is not available")
 assert(create_session(folder, name, 48000), "cannot create the session")
 
@@ -42,13 +68,19 @@ assert(tracks:size() == count, "cannot create the tracks")
 local track, note, synth, plugin
 for t in tracks:iter() do
 	track = t
-	note = ARDOUR.LuaAPI.new_luaproc(Session, "Tavorin Test Note")
-	assert(not note:isnil(), "the note generator script was not found")
-	assert(track:add_processor_by_index(note, 0, nil, true) == 0, "cannot add the note generator")
+	local at = 0
+	if from_region then
+		add_region_note(t)
+	else
+		note = ARDOUR.LuaAPI.new_luaproc(Session, "Tavorin Test Note")
+		assert(not note:isnil(), "the note generator script was not found")
+		assert(track:add_processor_by_index(note, 0, nil, true) == 0, "cannot add the note generator")
+		at = 1
+	end
 	synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin",
 		vst2 and ARDOUR.PluginType.LXVST or ARDOUR.PluginType.VST3, "")
 	assert(not synth:isnil(), "the " .. (vst2 and "VST2" or "VST3") .. " plug-in Tavorin was not found")
-	assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
+	assert(track:add_processor_by_index(synth, at, nil, true) == 0, "cannot add the plug-in")
 	t:gain_control():set_value(1 / count, PBD.GroupControlDisposition.NoGroup)
 	plugin = synth:to_insert():plugin(0)
 	if preset ~= nil and preset ~= "" then
