@@ -4,7 +4,8 @@
 // transport standing, as a host processes while a session sits open) and
 // then offline block by block, or after the processing is switched off and
 // on, or a second export of the instance that exported already, with the
-// export's blocks cut as the idle ones were or otherwise. Sounds
+// export's blocks cut as the idle ones were or otherwise, from the song's
+// start or rolling ahead of it. Sounds
 // through a chorus in a global or a zone slot, factory presets with
 // modulated effects and an arpeggio, and automation of the master volume
 // and a slot's mix; each export is held to the first, sample for sample.
@@ -220,6 +221,11 @@ const SWait kWaits[] = {
      true},
     {"300 idle real-time blocks, then offline in blocks of 333, the first of 100",
      EPath::kIdleThenOfflineByBlock, 300, 0, 333, 100, true},
+    // A host that rolls ahead of the song.
+    {"offline, rolling 16 frames ahead of the song", EPath::kOfflineFromSetUp, 0, 0, kBlock, 0, true, false,
+     16},
+    {"300 idle real-time blocks, then offline rolling 300 frames ahead of the song",
+     EPath::kIdleThenOfflineByBlock, 300, 0, kBlock, 0, true, false, 300},
 };
 
 class CExport
@@ -583,7 +589,7 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
         // single precision, as the plug-in takes the host's values: blocks
         // cut elsewhere read it between other points, which may round it
         // otherwise in its last bit.
-        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0;
+        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0 || wait.mPreRoll != 0;
         if (cutElsewhere && !session.mAutomation.empty())
             EXPECT_LT(difference.mDb, -120.0) << "differs from frame " << difference.mFirst;
         else
