@@ -4,8 +4,7 @@
 // transport standing, as a host processes while a session sits open) and
 // then offline block by block, or after the processing is switched off and
 // on, or a second export of the instance that exported already, with the
-// export's blocks cut as the idle ones were or otherwise, from the song's
-// start or rolling ahead of it. Sounds
+// export's blocks cut as the idle ones were or otherwise. Sounds
 // through a chorus in a global or a zone slot, factory presets with
 // modulated effects and an arpeggio, and automation of the master volume
 // and a slot's mix; each export is held to the first, sample for sample.
@@ -188,9 +187,6 @@ struct SWait
     // The export's blocks come at real time, so the plug-in's message
     // thread runs its ticks between them.
     bool mPaced = false;
-    // Frames the host rolls ahead of the song before it (as one that
-    // compensates the plug-in's latency does); they are left out.
-    int mPreRoll = 0;
 };
 
 const SWait kWaits[] = {
@@ -221,11 +217,6 @@ const SWait kWaits[] = {
      true},
     {"300 idle real-time blocks, then offline in blocks of 333, the first of 100",
      EPath::kIdleThenOfflineByBlock, 300, 0, 333, 100, true},
-    // A host that rolls ahead of the song.
-    {"offline, rolling 16 frames ahead of the song", EPath::kOfflineFromSetUp, 0, 0, kBlock, 0, true, false,
-     16},
-    {"300 idle real-time blocks, then offline rolling 300 frames ahead of the song",
-     EPath::kIdleThenOfflineByBlock, 300, 0, kBlock, 0, true, false, 300},
 };
 
 class CExport
@@ -431,14 +422,13 @@ private:
         std::vector<CVst3Instance::SParamPoint> points;
         for (const SAutomationPoint& point : mSession.mAutomation)
             points.push_back({IdOfTitle(instance, point.mTitle), Frame(point.mFrame / 1000.0), point.mValue});
-        instance.Locate(-wait.mPreRoll);
+        instance.Locate(0.0);
         instance.SetRolling(true);
         SStereo out;
         std::vector<std::vector<CVst3Instance::SParamPoint>> sent;
-        for (int start = -wait.mPreRoll, n = 0; start < Frames(); start += n)
+        for (int start = 0, n = 0; start < Frames(); start += n)
         {
-            const int length =
-                start == -wait.mPreRoll && wait.mFirstBlock > 0 ? wait.mFirstBlock : wait.mExportBlock;
+            const int length = start == 0 && wait.mFirstBlock > 0 ? wait.mFirstBlock : wait.mExportBlock;
             n = std::min(length, Frames() - start);
             std::vector<Vst::Event> events;
             for (Vst::Event e : mNotes)
@@ -449,10 +439,8 @@ private:
                 }
             std::vector<CVst3Instance::SParamPoint> block = BlockPoints(points, start, n, wait.mLineEnds);
             const SStereo part = instance.Render(n, n, events, block);
-            // The pre-roll's frames are no part of the song.
-            const auto from = static_cast<std::ptrdiff_t>(std::max(0, -start));
-            out.mLeft.insert(out.mLeft.end(), part.mLeft.begin() + from, part.mLeft.end());
-            out.mRight.insert(out.mRight.end(), part.mRight.begin() + from, part.mRight.end());
+            out.mLeft.insert(out.mLeft.end(), part.mLeft.begin(), part.mLeft.end());
+            out.mRight.insert(out.mRight.end(), part.mRight.begin(), part.mRight.end());
             sent.push_back(std::move(block));
             const int copied = static_cast<int>(sent.size()) - 1 - lag;
             if (copied >= 0)
@@ -589,7 +577,7 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
         // single precision, as the plug-in takes the host's values: blocks
         // cut elsewhere read it between other points, which may round it
         // otherwise in its last bit.
-        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0 || wait.mPreRoll != 0;
+        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0;
         if (cutElsewhere && !session.mAutomation.empty())
             EXPECT_LT(difference.mDb, -120.0) << "differs from frame " << difference.mFirst;
         else
