@@ -1173,8 +1173,9 @@ TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
     ExpectThreeExportsAlike(mHome, "");
 }
 
-// The same with a sound through the effect slots: the reverb's tail, its
-// modulation and its smoothers start alike in every export.
+// The same with a sound through the effect slots (the reverb's tail, the
+// chorus's sweep, their modulation and smoothers) and with an arpeggio,
+// whose steps follow the song position: each starts alike in every export.
 class ArdourSessionWithEffects : public ArdourSession, public testing::WithParamInterface<const char*>
 {
 };
@@ -1184,7 +1185,9 @@ TEST_P(ArdourSessionWithEffects, ThreeExportsAreTheSameSampleForSample)
     ExpectThreeExportsAlike(mHome, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(FactoryPresets, ArdourSessionWithEffects, testing::Values("Hall Pad (Effects)"),
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, ArdourSessionWithEffects,
+                         testing::Values("Hall Pad (Effects)", "Chorus Strings (Effects)",
+                                         "Arp Pulse (Arpeggios)"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param).substr(0, std::string(info.param).find(' ')); });
 

@@ -3,7 +3,8 @@
 // up offline from the start, or after idle real-time blocks (no notes, the
 // transport standing, as a host processes while a session sits open) and
 // then offline block by block, or after the processing is switched off and
-// on, or a second export of the instance that exported already. Sounds
+// on, or a second export of the instance that exported already, with the
+// export's blocks cut as the idle ones were or otherwise. Sounds
 // through a chorus in a global or a zone slot, factory presets with
 // modulated effects and an arpeggio, and automation of the master volume
 // and a slot's mix; each export is held to the first, sample for sample.
@@ -164,6 +165,7 @@ enum class EPath
     kRealTimeRoll,               // idle real-time blocks, then the export in real time
     kSecondRealTimeExport,       // exported in real time, idle, exported again
     kStateSetWhileIdle,          // the state set while real-time blocks run
+    kValuesSentAgainWhileIdle,   // idle, then every value the controller reads sent again
 };
 
 struct SWait
@@ -172,6 +174,19 @@ struct SWait
     EPath mPath;
     int mIdleBlocks;
     int mCopyLag = 0; // blocks after which the controller hears what a block sent
+    // How the host cuts the export: its blocks, and a shorter first one (0:
+    // a whole block), as a host cuts its first rolling cycle where its
+    // position count left it.
+    int mExportBlock = kBlock;
+    int mFirstBlock = 0;
+    // Each block also sends every automated line's value at its first and
+    // last frames, as a host that plays its lines sample-accurately does:
+    // then where the blocks fall leaves the line as it is, so exports cut
+    // otherwise are held to a reference that sends the lines so too.
+    bool mLineEnds = false;
+    // The export's blocks come at real time, so the plug-in's message
+    // thread runs its ticks between them.
+    bool mPaced = false;
 };
 
 const SWait kWaits[] = {
@@ -190,6 +205,18 @@ const SWait kWaits[] = {
     {"a second real-time export 2000 idle blocks after the first", EPath::kSecondRealTimeExport, 2000},
     {"a second export after 113 idle blocks", EPath::kSecondExportAfterIdle, 113},
     {"the state set while 150 idle blocks run", EPath::kStateSetWhileIdle, 150},
+    {"every value sent again after 40 idle blocks", EPath::kValuesSentAgainWhileIdle, 40},
+    {"30 idle blocks, then offline at real time, the controller told 2 blocks late",
+     EPath::kIdleThenOfflineByBlock, 30, 2, kBlock, 0, false, true},
+    {"30 idle blocks, then rolling in real time at real time, the controller told 2 blocks late",
+     EPath::kRealTimeRoll, 30, 2, kBlock, 0, false, true},
+    // The reference of the exports whose blocks fall elsewhere.
+    {"offline from the set-up, the lines' ends sent", EPath::kOfflineFromSetUp, 0, 0, kBlock, 0, true},
+    {"offline from a set-up for blocks of 1024", EPath::kOfflineFromSetUp, 0, 0, 1024, 0, true},
+    {"offline from the set-up, the first block cut to 16 frames", EPath::kOfflineFromSetUp, 0, 0, kBlock, 16,
+     true},
+    {"300 idle real-time blocks, then offline in blocks of 333, the first of 100",
+     EPath::kIdleThenOfflineByBlock, 300, 0, 333, 100, true},
 };
 
 class CExport
@@ -212,27 +239,28 @@ public:
         CVst3Instance instance;
         EXPECT_TRUE(instance.IsValid());
         const double rate = mSession.mRate;
+        const int maxBlock = std::max(kBlock, wait.mExportBlock);
         switch (wait.mPath)
         {
         case EPath::kOfflineFromSetUp:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kOffline));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kOffline));
             break;
         case EPath::kIdleThenOfflineByBlock:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks);
             instance.SetProcessMode(Vst::kOffline);
             break;
         case EPath::kIdleThenSetUpOffline:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kOffline));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kOffline));
             break;
         case EPath::kIdleProcessingToggled:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks);
             instance.Processor()->setProcessing(false);
             instance.Processor()->setProcessing(true);
@@ -241,7 +269,7 @@ public:
             break;
         case EPath::kIdleReactivated:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks);
             instance.Processor()->setProcessing(false);
             instance.Component()->setActive(false);
@@ -251,7 +279,7 @@ public:
             break;
         case EPath::kIdleWhileMessageThreadRuns:
         {
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks);
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
             // Real-time blocks go on until the message thread has served
@@ -268,32 +296,49 @@ public:
         }
         case EPath::kSecondExportAfterIdle:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kOffline));
-            Export(instance, 0);
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kOffline));
+            Export(instance, kWaits[0]);
             instance.SetProcessMode(Vst::kRealtime);
             Idle(instance, wait.mIdleBlocks);
             instance.SetProcessMode(Vst::kOffline);
             break;
         case EPath::kSecondRealTimeExport:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
-            Export(instance, 0);
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
+            Export(instance, kWaits[0]);
             Idle(instance, wait.mIdleBlocks);
             break;
         case EPath::kRealTimeRoll:
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks);
             break;
+        case EPath::kValuesSentAgainWhileIdle:
+        {
+            // As a host that restores its own copy of the plug-in's controls
+            // once the session has loaded sends each value again, unchanged.
+            EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
+            Idle(instance, wait.mIdleBlocks);
+            std::vector<CVst3Instance::SParamPoint> values;
+            for (const Vst::ParameterInfo& info : instance.Parameters())
+                if ((info.flags & Vst::ParameterInfo::kCanAutomate) != 0)
+                    values.push_back({info.id, 0, instance.Controller()->getParamNormalized(info.id)});
+            EXPECT_TRUE(instance.Flush(values));
+            Idle(instance, wait.mIdleBlocks);
+            instance.SetProcessMode(Vst::kOffline);
+            break;
+        }
         case EPath::kStateSetWhileIdle:
-            EXPECT_TRUE(instance.Start(rate, kBlock, Vst::kRealtime));
+            EXPECT_TRUE(instance.Start(rate, maxBlock, Vst::kRealtime));
             Idle(instance, wait.mIdleBlocks / 2);
             EXPECT_EQ(instance.SetState(mState.mBytes), kResultOk);
             Idle(instance, wait.mIdleBlocks / 2);
             instance.SetProcessMode(Vst::kOffline);
             break;
         }
-        SStereo out = Export(instance, wait.mCopyLag);
+        instance.PaceAtRealTime(wait.mPaced);
+        SStereo out = Export(instance, wait);
         EXPECT_TRUE(instance.AllProcessCallsSucceeded());
         return out;
     }
@@ -316,12 +361,64 @@ private:
         return true;
     }
 
-    // The export: the transport jumps to the session's start and rolls,
-    // block by block. As a host that shows its automation on the plug-in's
-    // controls, each value a block sent reaches the controller too, `lag`
-    // blocks later, from the host's own thread.
-    SStereo Export(CVst3Instance& instance, int lag)
+    // The value of the automated line of `id` at `frame`: straight between
+    // its points, held before the first and after the last.
+    static double LineValue(const std::vector<CVst3Instance::SParamPoint>& points, Vst::ParamID id, int frame)
     {
+        const CVst3Instance::SParamPoint* before = nullptr;
+        const CVst3Instance::SParamPoint* after = nullptr;
+        for (const CVst3Instance::SParamPoint& p : points)
+        {
+            if (p.mId != id)
+                continue;
+            if (p.mFrame <= frame && (before == nullptr || p.mFrame >= before->mFrame))
+                before = &p;
+            if (p.mFrame > frame && (after == nullptr || p.mFrame < after->mFrame))
+                after = &p;
+        }
+        if (before == nullptr)
+            return after->mValue;
+        if (after == nullptr)
+            return before->mValue;
+        return before->mValue + (after->mValue - before->mValue) * (frame - before->mFrame) /
+                                    static_cast<double>(after->mFrame - before->mFrame);
+    }
+
+    // The points a block of `n` frames from `start` sends, each id's in
+    // order, framed from the block's start.
+    static std::vector<CVst3Instance::SParamPoint>
+    BlockPoints(const std::vector<CVst3Instance::SParamPoint>& points, int start, int n, bool lineEnds)
+    {
+        std::vector<Vst::ParamID> ids;
+        for (const CVst3Instance::SParamPoint& p : points)
+            if (std::find(ids.begin(), ids.end(), p.mId) == ids.end())
+                ids.push_back(p.mId);
+        std::vector<CVst3Instance::SParamPoint> block;
+        for (const Vst::ParamID id : ids)
+        {
+            std::vector<CVst3Instance::SParamPoint> own;
+            for (const CVst3Instance::SParamPoint& p : points)
+                if (p.mId == id && p.mFrame >= start && p.mFrame < start + n)
+                    own.push_back({id, p.mFrame - start, p.mValue});
+            std::sort(own.begin(), own.end(),
+                      [](const auto& a, const auto& b) { return a.mFrame < b.mFrame; });
+            if (lineEnds && (own.empty() || own.front().mFrame != 0))
+                own.insert(own.begin(), {id, 0, LineValue(points, id, start)});
+            if (lineEnds && own.back().mFrame != n - 1)
+                own.push_back({id, n - 1, LineValue(points, id, start + n - 1)});
+            block.insert(block.end(), own.begin(), own.end());
+        }
+        return block;
+    }
+
+    // The export: the transport jumps to the session's start and rolls,
+    // block by block, cut as `wait` says. As a host that shows its
+    // automation on the plug-in's controls, each value a block sent reaches
+    // the controller too, the wait's lag in blocks later, from the host's
+    // own thread.
+    SStereo Export(CVst3Instance& instance, const SWait& wait)
+    {
+        const int lag = wait.mCopyLag;
         std::vector<CVst3Instance::SParamPoint> points;
         for (const SAutomationPoint& point : mSession.mAutomation)
             points.push_back({IdOfTitle(instance, point.mTitle), Frame(point.mFrame / 1000.0), point.mValue});
@@ -329,9 +426,10 @@ private:
         instance.SetRolling(true);
         SStereo out;
         std::vector<std::vector<CVst3Instance::SParamPoint>> sent;
-        for (int start = 0; start < Frames(); start += kBlock)
+        for (int start = 0, n = 0; start < Frames(); start += n)
         {
-            const int n = std::min(kBlock, Frames() - start);
+            const int length = start == 0 && wait.mFirstBlock > 0 ? wait.mFirstBlock : wait.mExportBlock;
+            n = std::min(length, Frames() - start);
             std::vector<Vst::Event> events;
             for (Vst::Event e : mNotes)
                 if (e.sampleOffset >= start && e.sampleOffset < start + n)
@@ -339,14 +437,8 @@ private:
                     e.sampleOffset -= start;
                     events.push_back(e);
                 }
-            std::vector<CVst3Instance::SParamPoint> block;
-            for (CVst3Instance::SParamPoint p : points)
-                if (p.mFrame >= start && p.mFrame < start + n)
-                {
-                    p.mFrame -= start;
-                    block.push_back(p);
-                }
-            const SStereo part = instance.Render(n, kBlock, events, block);
+            std::vector<CVst3Instance::SParamPoint> block = BlockPoints(points, start, n, wait.mLineEnds);
+            const SStereo part = instance.Render(n, n, events, block);
             out.mLeft.insert(out.mLeft.end(), part.mLeft.begin(), part.mLeft.end());
             out.mRight.insert(out.mRight.end(), part.mRight.begin(), part.mRight.end());
             sent.push_back(std::move(block));
@@ -463,22 +555,34 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
         << "the session is silent";
     // An export in real time is held to the first real-time one: its values
     // glide from the state's as a performance's do, where an offline run
-    // starts on them.
+    // starts on them. One whose blocks send the lines' ends is held to the
+    // first such.
     SStereo realTimeReference;
+    SStereo lineEndsReference;
     for (size_t k = 1; k < std::size(kWaits); ++k)
     {
-        SCOPED_TRACE(kWaits[k].mName);
-        SStereo render = exporter.Run(kWaits[k]);
+        const SWait& wait = kWaits[k];
+        SCOPED_TRACE(wait.mName);
+        SStereo render = exporter.Run(wait);
         const bool realTime =
-            kWaits[k].mPath == EPath::kRealTimeRoll || kWaits[k].mPath == EPath::kSecondRealTimeExport;
-        if (realTime && realTimeReference.mLeft.empty())
+            wait.mPath == EPath::kRealTimeRoll || wait.mPath == EPath::kSecondRealTimeExport;
+        SStereo* held = realTime ? &realTimeReference : wait.mLineEnds ? &lineEndsReference : nullptr;
+        if (held != nullptr && held->mLeft.empty())
         {
-            realTimeReference = std::move(render);
+            *held = std::move(render);
             continue;
         }
-        const SDifference difference = Compare(realTime ? realTimeReference : reference, render);
-        EXPECT_EQ(difference.mFirst, -1) << "differs from frame " << difference.mFirst << " by up to "
-                                         << difference.mDb << " dB re the peak";
+        const SDifference difference = Compare(held != nullptr ? *held : reference, render);
+        // A line's value between two of the points a block sent is read in
+        // single precision, as the plug-in takes the host's values: blocks
+        // cut elsewhere read it between other points, which may round it
+        // otherwise in its last bit.
+        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0;
+        if (cutElsewhere && !session.mAutomation.empty())
+            EXPECT_LT(difference.mDb, -120.0) << "differs from frame " << difference.mFirst;
+        else
+            EXPECT_EQ(difference.mFirst, -1) << "differs from frame " << difference.mFirst << " by up to "
+                                             << difference.mDb << " dB re the peak";
     }
 }
 

@@ -614,6 +614,54 @@ TEST(Rebufferizer, AnEngineBlockBegunBeforeAHostJumpTakesTheJumpedToPosition)
     }
 }
 
+// A stream played on from one song position gives each engine block the
+// same position however the host cuts its blocks: the host's position, in
+// single precision, rounds otherwise at each host block's first frame, and a
+// synced clock that reads it would step a frame earlier or later.
+TEST(Rebufferizer, EngineBlockPositionsDoNotDependOnWhereTheHostCutsItsBlocks)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr uint32_t kTotal = 44100;
+    const double quartersPerFrame = 120.0 / (44100.0 * 60.0);
+    struct SCut
+    {
+        uint32_t mFirst;
+        uint32_t mThen;
+    };
+    const SCut cuts[] = {{512, 512}, {1024, 1024}, {16, 512}, {100, 333}, {44, 44}, {4095, 4095}};
+    for (const double start : {0.0, 3.0, 1001.7})
+    {
+        SCOPED_TRACE(start);
+        std::vector<std::vector<float>> seen;
+        for (const SCut& cut : cuts)
+        {
+            SCOPED_TRACE(cut.mThen);
+            Rebufferizer rebufferizer;
+            ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+            EchoEngine engine;
+            for (uint32_t done = 0; done < kTotal;)
+            {
+                const uint32_t frames = std::min(done == 0 ? cut.mFirst : cut.mThen, kTotal - done);
+                HostBlock host(frames);
+                host.data.mPlaying = 1;
+                host.data.mSongPosition = static_cast<float>(start + done * quartersPerFrame);
+                ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+                done += frames;
+            }
+            std::vector<float> positions;
+            for (const EchoEngine::Block& block : engine.mBlocks)
+                positions.push_back(block.position);
+            positions.resize(kTotal / kEngineBlock - 1);
+            EXPECT_NEAR(positions.back(), start + (positions.size() - 1) * kEngineBlock * quartersPerFrame,
+                        1e-6 * std::max(1.0, start));
+            if (!seen.empty())
+                for (size_t k = 0; k < positions.size(); ++k)
+                    ASSERT_EQ(positions[k], seen.front()[k]) << "engine block " << k;
+            seen.push_back(std::move(positions));
+        }
+    }
+}
+
 TEST(Rebufferizer, InputListComesBackAfterABlockWithoutInputs)
 {
     Rebufferizer rebufferizer;

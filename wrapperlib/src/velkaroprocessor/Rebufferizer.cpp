@@ -565,7 +565,38 @@ void Rebufferizer::FollowPositionJump(const HostTransport& transport) noexcept
                                       4.0 * std::numeric_limits<float>::epsilon() * std::fabs(given));
     if (!std::isfinite(given) || std::fabs(given - expected) <= tolerance)
         return;
-    mSnapshot.mPosition = static_cast<float>(given - fill * transport.mQuartersPerFrame);
+    const double position = given - fill * transport.mQuartersPerFrame;
+    mSnapshot.mPosition = static_cast<float>(position);
+    mSnapshot.mNextPosition = position + static_cast<double>(mBlockSize) * transport.mQuartersPerFrame;
+}
+
+// The transport of an engine block that opens at `hostFrame`. While the host
+// plays on at one tempo, the block starts where the last one's frames lead,
+// reckoned in double precision: the host's own position comes in single
+// precision, rounded at the first frame of each of its blocks, so read
+// there it would move by a last bit with where the host cut its blocks, and
+// a synced clock step on it would move by a frame. A position that is not
+// where the blocks lead (a loop, a locate, a new tempo, the start of play)
+// is taken as the host gives it.
+void Rebufferizer::OpenBlockTransport(const HostTransport& transport, uint32_t hostFrame) noexcept
+{
+    const bool playedOn = transport.mPlaying != 0 && mSnapshot.mPlaying != 0 &&
+                          transport.mQuartersPerFrame == mSnapshot.mQuartersPerFrame;
+    mSnapshot.mTempo = transport.mTempo;
+    mSnapshot.mPlaying = transport.mPlaying;
+    mSnapshot.mQuartersPerFrame = transport.mQuartersPerFrame;
+    if (transport.mPlaying == 0)
+    {
+        mSnapshot.mPosition = 0.0f;
+        return;
+    }
+    const double given = static_cast<double>(transport.mPosition) + hostFrame * transport.mQuartersPerFrame;
+    const double tolerance =
+        2.0 * static_cast<double>(std::numeric_limits<float>::epsilon()) * std::max(1.0, std::fabs(given));
+    const double position =
+        playedOn && std::fabs(given - mSnapshot.mNextPosition) <= tolerance ? mSnapshot.mNextPosition : given;
+    mSnapshot.mPosition = static_cast<float>(position);
+    mSnapshot.mNextPosition = position + static_cast<double>(mBlockSize) * transport.mQuartersPerFrame;
 }
 
 void Rebufferizer::TakeCarriedValues(const VelkaroProcessData& host) noexcept
@@ -594,14 +625,7 @@ uint32_t Rebufferizer::RunWholeBlocks(VelkaroProcessData& host, Engine& engine, 
     while (true)
     {
         if (mFill == 0)
-        {
-            mSnapshot.mTempo = transport.mTempo;
-            mSnapshot.mPosition =
-                transport.mPlaying
-                    ? static_cast<float>(transport.mPosition + hostFrame * transport.mQuartersPerFrame)
-                    : 0.0f;
-            mSnapshot.mPlaying = transport.mPlaying;
-        }
+            OpenBlockTransport(transport, hostFrame);
         const uint32_t space = mBlockSize - mFill;
         if (remaining < space)
             break;

@@ -128,6 +128,10 @@ private:
         float mTempo = 0.0f;
         float mPosition = 0.0f;
         uint8_t mPlaying = 0;
+        // Where the next engine block starts while the host plays on, in
+        // double precision, and the rate it was reckoned at.
+        double mNextPosition = 0.0;
+        double mQuartersPerFrame = 0.0;
     };
 
     void Reject(Rejection why, uint32_t given = 0, uint32_t configured = 0) noexcept;
@@ -157,6 +161,7 @@ private:
     HostTransport ReadTransport(const Processor::VelkaroProcessData& host) const noexcept;
     void TakeCarriedValues(const Processor::VelkaroProcessData& host) noexcept;
     void FollowPositionJump(const HostTransport& transport) noexcept;
+    void OpenBlockTransport(const HostTransport& transport, uint32_t hostFrame) noexcept;
     uint32_t RunWholeBlocks(Processor::VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity,
                             const HostTransport& transport, uint32_t& hostFrame) noexcept;
     void GatherPartialBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
