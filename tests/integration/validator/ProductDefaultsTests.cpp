@@ -96,8 +96,8 @@ TEST(ProductDefaults, TheContentsStartEveryValueWhereAFreshInstanceHasIt)
         if (std::fabs(contents - fresh) <= 1e-5)
             continue;
         ++count;
-        differing += "\n  \"" + title + "\" starts at " + std::to_string(contents) + ", a fresh instance has " +
-                     std::to_string(fresh);
+        differing += "\n  \"" + title + "\" starts at " + std::to_string(contents) +
+                     ", a fresh instance has " + std::to_string(fresh);
     }
     EXPECT_EQ(count, 0) << "values whose contents start is not a fresh instance's:" << differing;
 }
