@@ -403,8 +403,9 @@ struct SResetRow
     // The blocks come at real time, so the plug-in's message thread and
     // timers run between them as under a real-time host.
     bool mPaced = false;
-    // The host sets every parameter it lists, the values the plug-in only
-    // shows among them (the controller refuses those; the blocks carry them).
+    // The host sets every parameter it lists but its program changes: the
+    // values the plug-in only shows among them (the controller refuses
+    // those; the blocks carry them) and the MIDI controllers'.
     bool mEveryParameter = false;
     // The host's message thread sets the defaults while its audio thread
     // plays on, each block carrying those set so far.
