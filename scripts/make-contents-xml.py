@@ -650,10 +650,54 @@ def heard_start(name):
     zone, rest = zone_of(name)
     return HEARD_STARTS.get(rest) if zone else HEARD_STARTS.get(name)
 
+# The mixes the engine hands an effect from its slot's dry/wet: a zone's
+# from the shared voice's, a global slot's from the slot's own.
+ZONE_EFFECT_MIXES = {"FX_Chorus_DryWet", "FX_Phaser_Gain", "FX_TS808_DryWet", "FX_BitCrusher_Wet",
+                     "FX_Dattorro_Wet", "FX_Delay_Wet", "FX_Dry_Wet"}
+GLOBAL_EFFECT_MIXES = DERIVED_FX - {"Compressor_OutGainReduction"}
+
+def plain_start(row, plain):
+    """The normalised value of a plain one on a row's straight range."""
+    low, high = row["at0"], row["at1"]
+    return (plain - low) / (high - low)
+
+def played_start(name, rows_by_name):
+    return PLAY_DEFAULTS.get(name, rows_by_name[name]["initial"])
+
+def derived_start(name, row, rows_by_name):
+    """Where the engine puts a value it sets itself from the starts of the
+    values it follows, or None where its table's start is that already."""
+    zone, rest = zone_of(name)
+    prefix = ZONES[zone - 1] if zone else ""
+    if zone and rest in LINK_TARGETS:
+        # A linked zone plays the shared voice settings, an unlinked one its own.
+        linked = played_start(prefix + "Link", rows_by_name) >= 0.5
+        source = ("GlobalParams_%s" if linked else prefix + "Owned_%s") % LINK_TARGETS[rest]
+        return played_start(source, rows_by_name)
+    if zone and rest == "Simpler_Slot1_RootNote":
+        # The sample slot keeps its root as the frequency of the zone's root key.
+        key = min(int(played_start(prefix + "RootNote", rows_by_name) * 128), 127)
+        return plain_start(row, 440.0 * 2.0 ** ((key - 69) / 12.0))
+    if zone and rest in ("VCA_VCAMinMod", "VCA_VCAMaxMod"):
+        # Nothing modulates the amp of a fresh zone: its bounds are both 0.
+        return plain_start(row, 0.0)
+    slot, effect = fx_slot_of(name)
+    if (zone and rest in ZONE_EFFECT_MIXES) or (slot and effect in GLOBAL_EFFECT_MIXES):
+        dry_wet = "GlobalParams_FXDryWet" if zone else "FX%d_Dry_Wet" % slot
+        if played_start(dry_wet, rows_by_name) != 0.0:
+            raise SystemExit("%s starts wet: the start of %s is not known" % (dry_wet, name))
+        # A dry slot hands its effect no mix at all.
+        return plain_start(row, 0.0) if row["kind"] in (0, 1) else None
+    return None
+
 def start_of(name, row, rows_by_name):
     """The normalised value a fresh instance plays."""
     if name in PLAY_DEFAULTS:
         return PLAY_DEFAULTS[name]
+    if is_derived(name):
+        derived = derived_start(name, row, rows_by_name)
+        if derived is not None:
+            return derived
     zone, rest = zone_of(name)
     if zone and rest in LINK_TARGETS:
         source = "%sOwned_%s" % (ZONES[zone - 1], LINK_TARGETS[rest])

@@ -237,6 +237,41 @@ INSTANTIATE_TEST_SUITE_P(
                     SChangeAtItsFrameRow{"ToldOnTheAudioThreadAndAChordInTheNextBlock", false, 0, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A bank select outside the playlists (the program's root holds none)
+// chooses no other list: the program a block then brings, the one the
+// instance plays included, plays from the next block as the program
+// prepared for the blocks does, never the silence of a load on the message
+// thread's road. A host that resets every value it lists to its default
+// writes both.
+TEST(ProductProgramChangeHeard, AProgramAfterABankSelectOutsideThePlaylistsPlaysInTheNextBlock)
+{
+    double settled = 0.0;
+    {
+        CVst3Instance reference;
+        ASSERT_TRUE(reference.Start(kRate, kBlock, Vst::kOffline));
+        settled = SettledChordLevel(reference);
+    }
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+    Vst::ParamID bank = Vst::kNoParamId;
+    ASSERT_TRUE(mapping &&
+                mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlBankSelectMSB, bank) == kResultOk)
+        << "a bank select reaches no parameter";
+    ASSERT_NEAR(SettledChordLevel(instance), settled, 0.5);
+
+    for (const double value : {3.0 / 127.0, 0.0})
+    {
+        SCOPED_TRACE(value);
+        OnHostThread([&] { instance.Controller()->setParamNormalized(bank, value); });
+        instance.Render(kBlock, kBlock, {}, {{bank, 0, value}});
+        const double level = ChordLevel(instance, {{program.mId, 0, program.ValueOf(kStartUpProgram)}});
+        EXPECT_NEAR(level, settled, 0.5) << "the chord right after the program plays " << level << " dB";
+    }
+}
+
 // A host playing a MIDI program change tells the controller on its audio
 // thread and sends the change in the block: the program loads whatever the
 // instance played before, the program the parameter reads (the start-up

@@ -403,6 +403,13 @@ struct SResetRow
     // The blocks come at real time, so the plug-in's message thread and
     // timers run between them as under a real-time host.
     bool mPaced = false;
+    // The host sets every parameter it lists but its program changes: the
+    // values the plug-in only shows among them (the controller refuses
+    // those; the blocks carry them) and the MIDI controllers'.
+    bool mEveryParameter = false;
+    // The host's message thread sets the defaults while its audio thread
+    // plays on, each block carrying those set so far.
+    bool mResetWhilePlaying = false;
 };
 
 void PrintTo(const SResetRow& row, std::ostream* os)
@@ -428,8 +435,12 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
     instance.PaceAtRealTime(row.mPaced);
 
     std::vector<Vst::ParameterInfo> writable;
+    const Vst::ParameterInfo::ParameterFlags left =
+        row.mEveryParameter ? Vst::ParameterInfo::kIsProgramChange
+                            : static_cast<Vst::ParameterInfo::ParameterFlags>(
+                                  Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange);
     for (const Vst::ParameterInfo& info : instance.Parameters())
-        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
+        if ((info.flags & left) == 0)
             writable.push_back(info);
     ASSERT_FALSE(writable.empty());
     // The host's edits, as its automation sends them: to the controller and
@@ -457,15 +468,40 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
     };
     for (const Vst::ParameterInfo& info : writable)
         defaults.push_back({info.id, 0, info.defaultNormalizedValue});
-    if (row.mResetOnTheMessageThread)
-        std::thread(setDefaults).join();
+    if (row.mResetWhilePlaying)
+    {
+        std::atomic<size_t> told{0};
+        std::thread reset(
+            [&]
+            {
+                for (const Vst::ParameterInfo& info : writable)
+                {
+                    instance.Controller()->setParamNormalized(info.id, info.defaultNormalizedValue);
+                    told.fetch_add(1, std::memory_order_release);
+                }
+            });
+        for (size_t from = 0; from < defaults.size();)
+        {
+            const size_t to = std::min(told.load(std::memory_order_acquire), from + 1024);
+            instance.Render(kBlock, kBlock, {},
+                            {defaults.begin() + static_cast<std::ptrdiff_t>(from),
+                             defaults.begin() + static_cast<std::ptrdiff_t>(to)});
+            from = to;
+        }
+        reset.join();
+    }
     else
-        setDefaults();
-    for (size_t from = 0; from < defaults.size(); from += 1024)
-        instance.Render(
-            kBlock, kBlock, {},
-            {defaults.begin() + static_cast<std::ptrdiff_t>(from),
-             defaults.begin() + static_cast<std::ptrdiff_t>(std::min(defaults.size(), from + 1024))});
+    {
+        if (row.mResetOnTheMessageThread)
+            std::thread(setDefaults).join();
+        else
+            setDefaults();
+        for (size_t from = 0; from < defaults.size(); from += 1024)
+            instance.Render(
+                kBlock, kBlock, {},
+                {defaults.begin() + static_cast<std::ptrdiff_t>(from),
+                 defaults.begin() + static_cast<std::ptrdiff_t>(std::min(defaults.size(), from + 1024))});
+    }
     if (row.mResetOnTheMessageThread)
     {
         // The host plays on at once: the chord in the next block is the
@@ -480,7 +516,7 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
         ASSERT_TRUE(fresh.Start(kRate, kBlock));
         const SStereo freshChord = fresh.Render(static_cast<int>(kRate / 2), kBlock, chord);
         const float freshLevel = Rms(freshChord.mLeft, 0, static_cast<size_t>(kRate / 10));
-        EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9f) / freshLevel), 0.0, 1.0)
+        EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9f) / freshLevel), 0.0, 0.5)
             << "the chord right after the reset is not a fresh instance's: " << level << " against "
             << freshLevel;
         std::vector<Vst::Event> release;
@@ -507,12 +543,13 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
     EXPECT_GT(Rms(heard.mLeft, 0, static_cast<size_t>(kRate / 10)), 1e-3) << "the reset chord is silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProductResetAfterStorm,
-                         testing::Values(SResetRow{"AfterThousandsOfEdits", 200, 64},
-                                         SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread",
-                                                   2000, 128, true},
-                                         SResetRow{"AtRealTimeAfterThousandsOfEditsResetOnTheMessageThread",
-                                                   200, 128, true, true}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductResetAfterStorm,
+    testing::Values(SResetRow{"AfterThousandsOfEdits", 200, 64},
+                    SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread", 2000, 128, true},
+                    SResetRow{"AtRealTimeAfterThousandsOfEditsResetOnTheMessageThread", 200, 128, true, true},
+                    SResetRow{"EveryParameterAfterHundredsOfThousandsOfEdits", 3700, 128, true, false, true},
+                    SResetRow{"EveryParameterAtRealTimeResetWhilePlaying", 400, 128, true, true, true, true}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

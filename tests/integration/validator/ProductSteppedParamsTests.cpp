@@ -206,16 +206,29 @@ TEST_F(ProductSteppedParams, AutomatedTranspositionPlaysTheStepItShows)
     ASSERT_TRUE(mInstance.Start(kRate, 512));
     const Vst::ParameterInfo* coarse = InfoOf("Zone 1 Sample Coarse");
     ASSERT_NE(coarse, nullptr);
-    // 0.635 of -24 .. +24 would be +6.48 semitones; its step is +7.
-    const double value = 0.635;
-    ASSERT_EQ(TextOf(coarse->id, value), "+7 st");
-    const int frames = 24000;
-    const SStereo out = mInstance.Render(frames, 512, {NoteOn(69, 0.8f, 0), NoteOff(69, frames - 512)},
-                                         {{coarse->id, 0, value}});
-    ASSERT_TRUE(mInstance.AllProcessCallsSucceeded());
-    const double hz = DominantFrequency(out.mLeft, kRate, 4800, 16384);
-    const double semitones = 12.0 * std::log2(hz / 440.0);
-    EXPECT_NEAR(semitones, 7.0, 0.15) << hz << " Hz";
+    struct SCase
+    {
+        double mValue;
+        const char* mText;
+        double mSemitones;
+    };
+    // Of -24 .. +24, 0.62 would be +5.76 semitones and 0.635 +6.48; each
+    // plays the whole step it shows.
+    const SCase cases[] = {{0.62, "+6 st", 6.0}, {0.635, "+7 st", 7.0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mValue);
+        ASSERT_EQ(TextOf(coarse->id, c.mValue), c.mText);
+        const int frames = 24000;
+        const SStereo out = mInstance.Render(frames, 512, {NoteOn(69, 0.8f, 0), NoteOff(69, frames - 512)},
+                                             {{coarse->id, 0, c.mValue}});
+        ASSERT_TRUE(mInstance.AllProcessCallsSucceeded());
+        const double hz = DominantFrequency(out.mLeft, kRate, 4800, 16384);
+        const double semitones = 12.0 * std::log2(hz / 440.0);
+        EXPECT_NEAR(semitones, c.mSemitones, 0.15) << hz << " Hz";
+        // The note's release ends before the next case's note.
+        mInstance.Render(static_cast<int>(kRate), 512, {});
+    }
 }
 
 } // namespace

@@ -81,6 +81,7 @@ tresult HostControllerInput::SetHelperFromHost(std::uint32_t helperId, double va
             // written back after it load that program again.
             const bool repeated = helper->getNormalized() == value;
             const bool bankSelected = mPrograms.IsBankSelected();
+            const bool bankChoosesPlaylist = mPrograms.BankChoosesPlaylist();
             helper->setNormalized(value);
             mHelpers.SetUnassigned(helperId, false);
             GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
@@ -89,7 +90,7 @@ tresult HostControllerInput::SetHelperFromHost(std::uint32_t helperId, double va
             const DeliveredAt timed(mBrowsing, delivered);
             result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
             if (controller == 0 && repeated)
-                mPrograms.SetBankSelected(bankSelected);
+                mPrograms.SetBankSelected(bankSelected, bankChoosesPlaylist);
         });
     return result;
 }
@@ -132,7 +133,10 @@ tresult HostControllerInput::ApplyControllerFromHost(std::int32_t controller, st
             {
                 JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
                 if (bank >= 0 && static_cast<std::size_t>(bank) < playlists.GetPlaylists().size())
+                {
                     playlists.SetCurrentPlaylistIndex(bank);
+                    mPrograms.SetBankSelected(true, true);
+                }
             }
         }
         return kResultOk;

@@ -88,7 +88,7 @@ bool HostProgramChanges::TakeProgramValue(std::uint32_t tag, double value)
     PublishProgramValue(value);
     if (same && !mBankSelected.exchange(false, std::memory_order_acq_rel))
         return false;
-    mBankSelected.store(false, std::memory_order_release);
+    SetBankSelected(false);
     return true;
 }
 
@@ -152,7 +152,8 @@ void HostProgramChanges::PublishAudioChoice(std::int32_t channelFilter)
 
 const EngineProgram* HostProgramChanges::PreparedOnceLoaded(std::uint32_t tag, float value) const noexcept
 {
-    if (!mFactoryListChooses.load(std::memory_order_acquire) || mBankSelected.load(std::memory_order_acquire))
+    if (!mFactoryListChooses.load(std::memory_order_acquire) ||
+        mBankChoosesPlaylist.load(std::memory_order_acquire))
         return nullptr;
     const std::int64_t first = mAudioFirstTag.load(std::memory_order_acquire);
     const std::int32_t filter = mAudioChannelFilter.load(std::memory_order_acquire);

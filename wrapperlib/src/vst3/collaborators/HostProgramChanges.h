@@ -323,9 +323,18 @@ public:
     bool TakeEcho(double value);
 
     // A bank select came after the last program change: the next one loads
-    // even when it names the same program.
-    void SetBankSelected(bool selected) { mBankSelected.store(selected, std::memory_order_release); }
+    // even when it names the same program. One that made one of the
+    // playlists the current list (`choosesPlaylist`) also leaves the
+    // prepared factory programs out until then: the next program is the
+    // playlist's. One outside the playlists leaves the factory list
+    // choosing, and the program it names plays prepared.
+    void SetBankSelected(bool selected, bool choosesPlaylist = false)
+    {
+        mBankChoosesPlaylist.store(selected && choosesPlaylist, std::memory_order_release);
+        mBankSelected.store(selected, std::memory_order_release);
+    }
     bool IsBankSelected() const { return mBankSelected.load(std::memory_order_acquire); }
+    bool BankChoosesPlaylist() const { return mBankChoosesPlaylist.load(std::memory_order_acquire); }
 
 private:
     // The float whose bits are the low half of a packed entry (the high
@@ -411,6 +420,7 @@ private:
     // taken (kNoStamp: none).
     std::atomic<std::uint64_t> mRequestStamp{kNoStamp};
     std::atomic<bool> mBankSelected{false};
+    std::atomic<bool> mBankChoosesPlaylist{false};
 };
 
 } // namespace Velkaro::WrapperLib
