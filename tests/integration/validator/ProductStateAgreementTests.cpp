@@ -299,14 +299,19 @@ TEST_P(ProductRestoredValues, EveryValueReadsAsTheSavingInstancesDoes)
     {
         std::vector<CVst3Instance::SParamPoint> points;
         std::uint32_t seed = 9173;
+        std::vector<Vst::ParamID> writable;
         for (const Vst::ParameterInfo& info : saving.Parameters())
             if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                const double value = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
-                saving.Controller()->setParamNormalized(info.id, value);
-                points.push_back({info.id, 0, value});
-            }
+                writable.push_back(info.id);
+        for (size_t k = 0; k < writable.size(); ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const Vst::ParamID id = writable[(seed >> 8) % writable.size()];
+            seed = seed * 1664525u + 1013904223u;
+            const double value = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+            saving.Controller()->setParamNormalized(id, value);
+            points.push_back({id, 0, value});
+        }
         for (size_t from = 0; from < points.size(); from += 512)
             saving.Render(
                 row.mBlock, row.mBlock, {},
@@ -324,19 +329,21 @@ TEST_P(ProductRestoredValues, EveryValueReadsAsTheSavingInstancesDoes)
     const std::vector<char> state = saving.GetState();
     CVst3Instance loading;
     ASSERT_TRUE(loading.IsValid());
-    ASSERT_EQ(loading.SetState(state), kResultOk);
     ASSERT_TRUE(loading.Start(kRate, row.mBlock));
-    // The restored instance plays on until it reads as the saving one; the
-    // saving one, as saved, is left alone.
+    ASSERT_EQ(loading.SetState(state), kResultOk);
+    EXPECT_EQ(ValuesThatDiffer(saving, loading), "") << "at once";
+    // Both play on alike: what their engines read back (on each one's
+    // message thread) moves both the same.
     std::string differing;
     EXPECT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
         {
+            saving.Render(row.mBlock, row.mBlock, {});
             loading.Render(row.mBlock, row.mBlock, {});
             differing = ValuesThatDiffer(saving, loading);
             return differing.empty();
         }))
-        << differing;
+        << "as both play on: " << differing;
 }
 
 INSTANTIATE_TEST_SUITE_P(
