@@ -2,6 +2,7 @@
 // just after a program change the host's block asked for as well as once it
 // has settled.
 #include "BundleHost.h"
+#include "ChordLevels.h"
 #include "ParameterTitles.h"
 #include "ProgramParam.h"
 #include "RunLoopHost.h"
@@ -175,6 +176,185 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
                                          SSaveRow{"WithTheHostsLoopPumped", SaveLoop::kPumped},
                                          SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The names of the parameters two instances read differently, with both
+// values.
+std::string ValuesThatDiffer(CVst3Instance& saving, CVst3Instance& loading)
+{
+    std::string differing;
+    int count = 0;
+    for (const Vst::ParameterInfo& info : saving.Parameters())
+    {
+        const double saved = saving.Controller()->getParamNormalized(info.id);
+        const double restored = loading.Controller()->getParamNormalized(info.id);
+        if (std::fabs(saved - restored) <= 1e-6)
+            continue;
+        if (++count <= 12)
+            differing += " \"" + TitleOf(info) + "\" " + std::to_string(saved) + " / " +
+                         std::to_string(restored) + ";";
+    }
+    return count == 0 ? std::string() : std::to_string(count) + " differ (saved / restored):" + differing;
+}
+
+// A state saved two blocks after a program change is one whole sound: the
+// next save agrees with it byte for byte, and an instance that loads it plays
+// what the saving instance plays, in small blocks as in large ones.
+struct SProgramStateRow
+{
+    const char* mLabel;
+    int mBlock;
+};
+
+void PrintTo(const SProgramStateRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramState : public testing::TestWithParam<SProgramStateRow>
+{
+};
+
+TEST_P(ProductProgramState, TheStateTwoBlocksAfterEveryProgramChangeIsTheSoundThatPlays)
+{
+    const int block = GetParam().mBlock;
+    CVst3Instance saving;
+    ASSERT_TRUE(saving.IsValid());
+    ASSERT_TRUE(saving.Start(kRate, block));
+    const SProgramParam program = ProgramParamOf(saving);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    for (int index = 0; index <= program.mSteps; ++index)
+    {
+        SCOPED_TRACE("program " + std::to_string(index));
+        saving.Render(block, block, {}, {{program.mId, 0, program.ValueOf(index)}});
+        saving.Render(2 * block, block, {});
+        const std::vector<char> first = saving.GetState();
+        const std::vector<char> second = saving.GetState();
+        EXPECT_TRUE(first == second) << "two saves in a row: " << TokenDifference(first, second);
+        // The blocks that follow change nothing of what plays.
+        saving.Render(static_cast<int>(kRate / 10), block, {});
+        const std::vector<char> later = saving.GetState();
+        EXPECT_TRUE(first == later) << "a save 0.1 s later: " << TokenDifference(first, later)
+                                    << "; by name:" << NumberDifference(CStateText(first), CStateText(later));
+        CVst3Instance loading;
+        ASSERT_TRUE(loading.Start(kRate, block));
+        ASSERT_EQ(loading.SetState(first), kResultOk);
+        // The same chord struck in both (a sample the restored one needs may
+        // still be on its way in).
+        double played = -1000.0;
+        double heard = -1000.0;
+        EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                // From the same song position: an arpeggio follows it.
+                saving.Locate(0.0);
+                loading.Locate(0.0);
+                played = ChordLevels::ChordLevel(saving);
+                heard = ChordLevels::ChordLevel(loading);
+                return std::fabs(heard - played) <= 0.5;
+            }))
+            << "the restored instance plays " << heard << " dB, the saving one " << played << " dB";
+    }
+    EXPECT_TRUE(saving.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramState,
+                         testing::Values(SProgramStateRow{"InBlocksOf256", 256},
+                                         SProgramStateRow{"InBlocksOf32", 32}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// An instance that loads another's state reads every value as the saving one
+// does: fresh, after random host sets of every value the host may write (the
+// automatable ones and the rest), after a program change.
+enum class Before
+{
+    kNothing,
+    kRandomSets,
+    kProgramChange,
+};
+
+struct SRestoredValuesRow
+{
+    const char* mLabel;
+    Before mBefore;
+    int mBlock;
+};
+
+void PrintTo(const SRestoredValuesRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductRestoredValues : public testing::TestWithParam<SRestoredValuesRow>
+{
+};
+
+TEST_P(ProductRestoredValues, EveryValueReadsAsTheSavingInstancesDoes)
+{
+    const SRestoredValuesRow& row = GetParam();
+    CVst3Instance saving;
+    ASSERT_TRUE(saving.IsValid());
+    ASSERT_TRUE(saving.Start(kRate, row.mBlock));
+    saving.Render(2 * row.mBlock, row.mBlock, {});
+    if (row.mBefore == Before::kRandomSets)
+    {
+        std::vector<CVst3Instance::SParamPoint> points;
+        std::uint32_t seed = 9173;
+        std::vector<Vst::ParamID> writable;
+        for (const Vst::ParameterInfo& info : saving.Parameters())
+            if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) == 0)
+                writable.push_back(info.id);
+        for (size_t k = 0; k < writable.size(); ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const Vst::ParamID id = writable[(seed >> 8) % writable.size()];
+            seed = seed * 1664525u + 1013904223u;
+            const double value = static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+            saving.Controller()->setParamNormalized(id, value);
+            points.push_back({id, 0, value});
+        }
+        for (size_t from = 0; from < points.size(); from += 512)
+            saving.Render(
+                row.mBlock, row.mBlock, {},
+                {points.begin() + static_cast<std::ptrdiff_t>(from),
+                 points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), from + 512))});
+    }
+    if (row.mBefore == Before::kProgramChange)
+    {
+        const SProgramParam program = ProgramParamOf(saving);
+        ASSERT_NE(program.mId, Vst::kNoParamId);
+        saving.Render(row.mBlock, row.mBlock, {},
+                      {{program.mId, 0, program.ValueOf(ChordLevels::kLouderProgram)}});
+    }
+    saving.Render(2 * row.mBlock, row.mBlock, {});
+    const std::vector<char> state = saving.GetState();
+    CVst3Instance loading;
+    ASSERT_TRUE(loading.IsValid());
+    ASSERT_TRUE(loading.Start(kRate, row.mBlock));
+    ASSERT_EQ(loading.SetState(state), kResultOk);
+    EXPECT_EQ(ValuesThatDiffer(saving, loading), "") << "at once";
+    // Both play on alike: what their engines read back (on each one's
+    // message thread) moves both the same.
+    std::string differing;
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            saving.Render(row.mBlock, row.mBlock, {});
+            loading.Render(row.mBlock, row.mBlock, {});
+            differing = ValuesThatDiffer(saving, loading);
+            return differing.empty();
+        }))
+        << "as both play on: " << differing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductRestoredValues,
+    testing::Values(SRestoredValuesRow{"Fresh", Before::kNothing, 256},
+                    SRestoredValuesRow{"AfterRandomSets", Before::kRandomSets, 256},
+                    SRestoredValuesRow{"AfterAProgramChange", Before::kProgramChange, 256},
+                    SRestoredValuesRow{"FreshInBlocksOf32", Before::kNothing, 32},
+                    SRestoredValuesRow{"AfterRandomSetsInBlocksOf32", Before::kRandomSets, 32},
+                    SRestoredValuesRow{"AfterAProgramChangeInBlocksOf32", Before::kProgramChange, 32}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host's own view of an instance's values, as a host keeps it: read whole
 // at first, then moved by its own sets, by the plug-in's edits and, when the

@@ -653,6 +653,8 @@ const ReadoutLists& PlugInsManager::SwapReadoutLists()
     {
         LockAllReadouts(ProcessorSlotFlags::kControl);
         std::swap(mAudioReadout, mMessageReadout);
+        mMessageReadoutSerial = mPublishedSerial.load(std::memory_order_acquire);
+        mMessageReadoutSwapped = true;
         mReadoutReady.store(false, std::memory_order_release);
         UnlockAllReadouts();
     }

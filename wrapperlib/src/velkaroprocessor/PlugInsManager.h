@@ -156,6 +156,14 @@ public:
     // only when its block started after this call, and its next refresh
     // publishes every value whether or not the engine says one moved.
     void DropReadouts() noexcept { mDropSerial.fetch_add(1, std::memory_order_acq_rel); }
+    // Audio thread, once it has handed the engine a whole program itself:
+    // what it read before counts no more, and the refreshes after this
+    // point (the rest of the block among them) count, since they read the
+    // engine with the program in it.
+    void DropReadoutsBeforeProgram() noexcept
+    {
+        mBlockSerial = mDropSerial.fetch_add(1, std::memory_order_acq_rel) + 1;
+    }
     // The audio side published lists read in a block that started after the
     // last DropReadouts.
     bool HasReadoutsAfterDrop() const noexcept
@@ -163,6 +171,12 @@ public:
         return mReadoutReady.load(std::memory_order_acquire) &&
                mPublishedSerial.load(std::memory_order_acquire) ==
                    mDropSerial.load(std::memory_order_acquire);
+    }
+    // Message thread: the message-side lists (swapped in already) were read
+    // after the last DropReadouts or DropReadoutsBeforeProgram.
+    bool MessageReadoutsAfterDrop() const noexcept
+    {
+        return mMessageReadoutSwapped && mMessageReadoutSerial == mDropSerial.load(std::memory_order_acquire);
     }
     // Audio thread, as a block starts, before it takes the queued values:
     // the refreshes after it are made with what was handed to the engine
@@ -205,6 +219,9 @@ private:
     uint32_t mBlockSerial = 0;
     std::array<uint32_t, kProcessorSlotCount> mSlotReadSerial{};
     std::atomic<uint32_t> mPublishedSerial{0};
+    // The serial the message-side lists were published with (message thread).
+    uint32_t mMessageReadoutSerial = 0;
+    bool mMessageReadoutSwapped = false;
 };
 
 } // namespace Velkaro::WrapperLib

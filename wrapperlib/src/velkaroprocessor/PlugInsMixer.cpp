@@ -23,6 +23,13 @@ namespace Velkaro::WrapperLib
 
 static_assert(kProcessorSlotCount == 3, "the mixer runs a main slot and two part slots");
 
+namespace
+{
+// Two of the engine's longest blocks (192 frames, at 192 kHz): its next
+// block after a program has started and ended within them.
+constexpr uint32_t kProgramReadoutFrames = 2 * 192;
+} // namespace
+
 PlugInsMixer::PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slots)
     : mProcessData(processData),
       mSlots(slots), mRuns{{{0, processData, slots}, {1, processData, slots}, {2, processData, slots}}}
@@ -269,6 +276,11 @@ void PlugInsMixer::FollowTransport(const Steinberg::Vst::ProcessData& host) noex
 // values the engine does not play. Reading changes no sound.
 void PlugInsMixer::CountReadoutPeriod(uint32_t frames) noexcept
 {
+    if (mProgramReadoutFrames > 0)
+    {
+        mReadoutDue.fill(1);
+        mProgramReadoutFrames -= std::min(frames, mProgramReadoutFrames);
+    }
     mReadoutCounter += frames;
     if (mReadoutCounter > mReadoutPeriod)
     {
@@ -480,6 +492,13 @@ bool PlugInsMixer::ApplyProgram(const EngineProgram& program) noexcept
     // compares its values with these, not with the program before.
     for (const EngineProgram::Held& held : program.mHeld)
         mProcessData.SetCachedParamValue(held.mId, held.mValue);
+    // What the engine derives from the program (the arpeggiator's values
+    // from its switches) is read back with the rest of this block: the
+    // message thread that follows the program shows and saves those, never
+    // the ones derived from the program before.
+    mSlots.DropReadoutsBeforeProgram();
+    mReadoutDue.fill(1);
+    mProgramReadoutFrames = kProgramReadoutFrames;
     main.Release();
     return true;
 }

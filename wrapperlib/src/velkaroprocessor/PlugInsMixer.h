@@ -156,6 +156,11 @@ private:
     float mSampleRate = kDefaultSampleRate;
     Processor::ParamValueChange mCpuLoadPacket{kNoParamId, 0, 0.0f};
     uint32_t mReadoutPeriod = 1320;
+    // Frames still to play after a program the audio thread handed the
+    // engine, each block of which reads the engine back: the engine takes
+    // the program's values at its own next block, which may start only
+    // blocks of the host later, and derives its own from them there.
+    uint32_t mProgramReadoutFrames = 0;
     uint32_t mReadoutCounter = 0;
     std::array<uint8_t, kProcessorSlotCount> mReadoutDue{};
     bool mProcessing = false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -78,7 +79,15 @@ void BaseController::OnPresetLoaded(std::int32_t)
     // values it read back before them, those it derives among them, stand
     // neither over the loaded values nor in a state saved meanwhile.
     if (!IsApplyingState())
-        mEngineReadouts.DropReadoutsBeforeState();
+    {
+        // A program the audio thread handed the engine itself was read back
+        // in that block already: those read-backs stand over its values.
+        if (mEngineHoldsLoad.load(std::memory_order_acquire) &&
+            mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
+            mEngineReadouts.ShowReadoutsAfterHeldProgram();
+        else
+            mEngineReadouts.DropReadoutsBeforeState();
+    }
     if (mPresetManager)
         mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
     mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);

@@ -28,7 +28,7 @@ void EngineReadouts::Apply()
         return;
     if (mReadoutsPredateState)
     {
-        if (!manager->HasReadoutsAfterDrop())
+        if (!ReadoutsAfterDrop(*manager))
             return;
         mReadoutsPredateState = false;
     }
@@ -131,10 +131,15 @@ void EngineReadouts::DropReadoutsBeforeState()
     mReadoutsPredateState = true;
 }
 
+bool EngineReadouts::ReadoutsAfterDrop(const PlugInsManager& manager) noexcept
+{
+    return manager.HasReadoutsAfterDrop() || manager.MessageReadoutsAfterDrop();
+}
+
 bool EngineReadouts::AwaitsReadoutsAfterState() const noexcept
 {
     return mReadoutsPredateState && mProcessing.GetPlugInsManager() != nullptr &&
-           !mProcessing.GetPlugInsManager()->HasReadoutsAfterDrop();
+           !ReadoutsAfterDrop(*mProcessing.GetPlugInsManager());
 }
 
 bool EngineReadouts::AwaitReadoutsAfterState() const noexcept
@@ -144,7 +149,7 @@ bool EngineReadouts::AwaitReadoutsAfterState() const noexcept
     constexpr auto kBound = std::chrono::milliseconds(250);
     const PlugInsManager* const manager = mProcessing.GetPlugInsManager();
     const auto until = std::chrono::steady_clock::now() + kBound;
-    while (manager != nullptr && !manager->HasReadoutsAfterDrop())
+    while (manager != nullptr && !ReadoutsAfterDrop(*manager))
     {
         if (std::chrono::steady_clock::now() >= until)
             return false;

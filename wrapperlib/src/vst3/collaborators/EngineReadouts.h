@@ -16,6 +16,7 @@ class HostingParamViews;
 class IParamManager;
 class InstrumentParamDescProxy;
 class PlugInHandler;
+class PlugInsManager;
 struct ReadoutRecord;
 class VstParam;
 
@@ -56,6 +57,11 @@ public:
     // ones are not shown over the restored values until the engine has read
     // back its own after them.
     void DropReadoutsBeforeState();
+    // A load that follows a program the audio thread handed the engine
+    // itself: the read-backs before that program are dropped already
+    // (PlugInsManager::DropReadoutsBeforeProgram), and those after it are
+    // shown over the loaded values, the ones taken in already too.
+    void ShowReadoutsAfterHeldProgram() noexcept { mReadoutsPredateState = true; }
     // The read-backs of the values before the last state or load are all
     // there is yet: a state written now would hold those the engine derives
     // from the last program's values.
@@ -75,6 +81,9 @@ private:
     // Set when a state or preset was applied: the engine's read-backs of the
     // values before it are not shown over the restored ones.
     bool mReadoutsPredateState = false;
+    // The manager holds read-backs made after the last drop, published or
+    // taken in already.
+    static bool ReadoutsAfterDrop(const PlugInsManager& manager) noexcept;
     bool mHostValuesMoved = false;
 };
 
