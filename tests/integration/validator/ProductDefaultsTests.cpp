@@ -4,6 +4,7 @@
 // it sets itself.
 #include "BundleHost.h"
 #include "ParameterTitles.h"
+#include "ShippedContentsLines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@ namespace fs = std::filesystem;
 using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
 
-std::string Unescaped(std::string text)
-{
-    for (const auto& [entity, plain] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, entity.size(), plain);
-    return text;
-}
-
 // The start the contents give a host-visible number, by its title: a
 // normalised value, or the item a list starts on.
 struct SContentsStart
@@ -40,7 +32,6 @@ struct SContentsStart
 
 std::map<std::string, SContentsStart> ContentsStartsByTitle()
 {
-    std::ifstream in(fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Tavorin.xml");
     const auto attribute = [](const std::string& line, const std::string& key)
     {
         const std::size_t at = line.find(" " + key + "=\"");
@@ -50,10 +41,8 @@ std::map<std::string, SContentsStart> ContentsStartsByTitle()
         return line.substr(begin, line.find('"', begin) - begin);
     };
     std::map<std::string, SContentsStart> found;
-    for (std::string line; std::getline(in, line);)
+    for (const std::string& line : ShippedParamLines())
     {
-        if (line.rfind("<param ", 0) != 0)
-            continue;
         const std::string title = attribute(line, "display_name");
         if (title.empty())
             continue;

@@ -4,6 +4,7 @@
 // two steps reads and plays the step it falls in.
 #include "BundleHost.h"
 #include "ParameterTitles.h"
+#include "ShippedContentsLines.h"
 
 #include <gtest/gtest.h>
 
@@ -48,22 +49,12 @@ std::string Narrow(const Vst::TChar* text)
     return out;
 }
 
-std::string Unescaped(std::string text)
-{
-    for (const auto& [entity, plain] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
-        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, entity.size(), plain);
-    return text;
-}
-
 // The host-visible parameters the shipped contents give items, by their
 // titles: the item texts (empty texts where the contents count numbered
 // steps instead) in step order.
 std::map<std::string, std::vector<std::string>> ContentsItemsByTitle()
 {
     // One parameter a line, its items inside it.
-    std::ifstream in(fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Tavorin.xml");
     const auto quoted = [](const std::string& line, const std::string& key, std::size_t from)
     {
         const std::size_t at = line.find(key + "=\"", from);
@@ -73,10 +64,8 @@ std::map<std::string, std::vector<std::string>> ContentsItemsByTitle()
         return line.substr(begin, line.find('"', begin) - begin);
     };
     std::map<std::string, std::vector<std::string>> found;
-    for (std::string line; std::getline(in, line);)
+    for (const std::string& line : ShippedParamLines())
     {
-        if (line.rfind("<param ", 0) != 0)
-            continue;
         const std::string title = quoted(line, "display_name", 0);
         std::vector<std::string> items;
         for (std::size_t at = line.find("<item "); at != std::string::npos; at = line.find("<item ", at + 1))
