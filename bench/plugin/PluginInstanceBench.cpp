@@ -942,9 +942,11 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     constexpr int kBlocks = 600;
     std::vector<double> blockSeconds;
     blockSeconds.reserve(kBlocks);
+    double processSeconds = 0.0;
     for (auto _ : state)
     {
         blockSeconds.clear();
+        const double processStart = ProcessCpuSeconds();
         std::thread audio(
             [&]
             {
@@ -962,6 +964,7 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
                 }
             });
         audio.join();
+        processSeconds = ProcessCpuSeconds() - processStart;
         double total = 0.0;
         for (const double seconds : blockSeconds)
             total += seconds;
@@ -971,6 +974,9 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
         return;
     ReportBlockSeconds(state, blockSeconds);
     state.counters["blocks"] = static_cast<double>(blockSeconds.size());
+    // Every thread of the process per block, the work the instance's own
+    // threads do between the blocks included.
+    state.counters["process_us_per_block"] = processSeconds * 1e6 / static_cast<double>(blockSeconds.size());
     // How the cost is spread: blocks over twice and over four times the
     // median. Costly blocks at a steady spacing are a periodic task; a run of
     // them together is more often the machine's other work.
