@@ -974,8 +974,9 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
         return;
     ReportBlockSeconds(state, blockSeconds);
     state.counters["blocks"] = static_cast<double>(blockSeconds.size());
-    // Every thread of the process per block, the work the instance's own
-    // threads do between the blocks included.
+    // Every thread of the process per block: the work the instance's own
+    // threads do between the blocks, and the row's own audio thread's
+    // sleeps and wakes, included.
     state.counters["process_us_per_block"] = processSeconds * 1e6 / static_cast<double>(blockSeconds.size());
     // How the cost is spread: blocks over twice and over four times the
     // median. Costly blocks at a steady spacing are a periodic task; a run of
