@@ -10,6 +10,7 @@
 // compare as ratios to it taken in the same run. Counters "allocs" count
 // operator new calls per measured call.
 #include "tests/integration/validator/BundleHost.h"
+#include "tests/integration/validator/RunLoopHost.h"
 #include "tests/support/ResidentMemory.h"
 
 #include "platform/vst3/src/EventList.h"
@@ -42,12 +43,15 @@ namespace
 {
 
 std::atomic<std::uint64_t> gInstanceBenchAllocations{0};
+// Those of the calling thread alone.
+thread_local std::uint64_t tThreadAllocations = 0;
 
 // Out of line, so that the compiler never pairs a replaced operator with
 // the C allocator's calls it makes.
 [[gnu::noinline]] void* CountedAllocation(std::size_t size, std::size_t alignment)
 {
     gInstanceBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tThreadAllocations;
     if (size == 0)
         size = 1;
     void* p = nullptr;
@@ -206,6 +210,18 @@ public:
     void AddEvent(Vst::Event event) { mEvents.addEvent(event); }
     Velkaro::Vst3::ParameterChanges& Changes() { return mChanges; }
 
+    // As a host whose transport stands and that has no play head: the
+    // context holds the rate alone, the position never moves, and the
+    // block takes lists for the plug-in's output notes and values.
+    void StandLikeAHostWithoutPlayHead()
+    {
+        mContext = Vst::ProcessContext{};
+        mContext.sampleRate = kInstanceRate;
+        mMoving = false;
+        mData.outputEvents = &mOutputEvents;
+        mData.outputParameterChanges = &mOutputChanges;
+    }
+
     void AddPoint(Vst::ParamID id, int32 offset, double value)
     {
         int32 queueIndex = 0;
@@ -221,9 +237,12 @@ public:
     {
         mData.numSamples = frames;
         mProcessor->process(mData);
-        mContext.projectTimeSamples += frames;
+        if (mMoving)
+            mContext.projectTimeSamples += frames;
         mEvents.clear();
         mChanges.clear();
+        mOutputEvents.clear();
+        mOutputChanges.clear();
         float peak = 0.0f;
         for (int i = 0; i < frames; ++i)
             peak = std::max({peak, std::fabs(mLeft[static_cast<std::size_t>(i)]),
@@ -240,7 +259,10 @@ private:
     Vst::ProcessContext mContext{};
     Velkaro::Vst3::EventList mEvents{256};
     Velkaro::Vst3::ParameterChanges mChanges{256, 256};
+    Velkaro::Vst3::EventList mOutputEvents{256};
+    Velkaro::Vst3::ParameterChanges mOutputChanges{256, 256};
     Vst::ProcessData mData{};
+    bool mMoving = true;
 };
 
 // A started instance that has sounded a probe note, so that its default
@@ -868,6 +890,7 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     std::vector<double> blockSeconds;
     blockSeconds.reserve(1u << 20);
     const std::uint64_t allocationsBefore = Allocations();
+    const std::uint64_t threadAllocationsBefore = tThreadAllocations;
     float peak = 0.0f;
     const double processStart = ProcessCpuSeconds();
     for (auto _ : state)
@@ -878,9 +901,13 @@ void BM_InstanceIdleProcess(benchmark::State& state)
             blockSeconds.push_back(ThreadCpuSeconds() - before);
     }
     const double processSeconds = ProcessCpuSeconds() - processStart;
+    // The audio thread's own, taken before the counters below make theirs:
+    // any is a fault.
+    const auto threadAllocations = static_cast<double>(tThreadAllocations - threadAllocationsBefore);
     const auto calls = static_cast<double>(state.iterations());
     state.counters["allocs"] =
         calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
+    state.counters["thread_allocs"] = threadAllocations;
     state.counters["peak"] = peak;
     // Every thread of the process, the message-thread work included.
     state.counters["process_us"] = calls > 0 ? processSeconds * 1e6 / calls : 0.0;
@@ -891,7 +918,10 @@ BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kM
 // Idle process calls as a host plays them, one per period of
 // state.range(0) frames on an audio thread of the row's own, while the
 // instance's own threads run their timers: the blocks a message-thread
-// tick or a refresh sets work for show in the mean and the worst.
+// tick or a refresh sets work for show in the mean and the worst. With
+// state.range(1) 1 the host's transport stands and it has no play head
+// (a context with the rate alone, output lists given), as a plain host
+// plays an instrument no track has started.
 void BM_InstancePacedIdleProcess(benchmark::State& state)
 {
     CVst3Instance instance;
@@ -902,6 +932,8 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     }
     {
         InstanceHostBlock block(instance);
+        if (state.range(1) != 0)
+            block.StandLikeAHostWithoutPlayHead();
         for (int i = 0; i < 500; ++i)
             block.Run(kInstanceMaxBlock);
     }
@@ -910,13 +942,17 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     constexpr int kBlocks = 600;
     std::vector<double> blockSeconds;
     blockSeconds.reserve(kBlocks);
+    double processSeconds = 0.0;
     for (auto _ : state)
     {
         blockSeconds.clear();
+        const double processStart = ProcessCpuSeconds();
         std::thread audio(
             [&]
             {
                 InstanceHostBlock block(instance);
+                if (state.range(1) != 0)
+                    block.StandLikeAHostWithoutPlayHead();
                 auto due = std::chrono::steady_clock::now();
                 for (int n = 0; n < kBlocks; ++n)
                 {
@@ -928,6 +964,7 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
                 }
             });
         audio.join();
+        processSeconds = ProcessCpuSeconds() - processStart;
         double total = 0.0;
         for (const double seconds : blockSeconds)
             total += seconds;
@@ -937,6 +974,10 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
         return;
     ReportBlockSeconds(state, blockSeconds);
     state.counters["blocks"] = static_cast<double>(blockSeconds.size());
+    // Every thread of the process per block: the work the instance's own
+    // threads do between the blocks, and the row's own audio thread's
+    // sleeps and wakes, included.
+    state.counters["process_us_per_block"] = processSeconds * 1e6 / static_cast<double>(blockSeconds.size());
     // How the cost is spread: blocks over twice and over four times the
     // median. Costly blocks at a steady spacing are a periodic task; a run of
     // them together is more often the machine's other work.
@@ -949,7 +990,8 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
                                           [median](double seconds) { return seconds > 4.0 * median; }));
 }
 BENCHMARK(BM_InstancePacedIdleProcess)
-    ->Arg(512)
+    ->Args({512, 0})
+    ->Args({512, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -1008,49 +1050,6 @@ int ProcessThreads()
     return threads;
 }
 
-// state.range(0) instances made and activated in one process and never
-// processed, as a host holds the silent tracks of a project: after they have
-// settled, what the process spends doing nothing. "cpu_percent": the
-// process's CPU time per second of wall time, in percent of one core (the
-// median of five one-second windows); "threads": the process's threads;
-// "threads_per_instance": the threads the instances added, per instance.
-void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
-{
-    const auto count = static_cast<int>(state.range(0));
-    const int threadsBefore = ProcessThreads();
-    std::vector<std::unique_ptr<CVst3Instance>> instances;
-    for (int i = 0; i < count; ++i)
-    {
-        instances.push_back(std::make_unique<CVst3Instance>());
-        if (!instances.back()->IsValid() || !instances.back()->Start(kInstanceRate, kInstanceMaxBlock))
-        {
-            state.SkipWithError("an instance did not start");
-            return;
-        }
-    }
-    // Loading and the first passes of every thread are over by then, and
-    // each instance's database timer (every five seconds) has seen the
-    // shared index pass end and taken its rows in.
-    std::this_thread::sleep_for(std::chrono::seconds(7));
-    std::vector<double> percents;
-    for (auto _ : state)
-    {
-        for (int window = 0; window < 3; ++window)
-        {
-            const auto wallStart = std::chrono::steady_clock::now();
-            const double cpuStart = ProcessCpuSeconds();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            percents.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / SecondsSince(wallStart));
-        }
-    }
-    const int threads = ProcessThreads();
-    state.counters["cpu_percent"] = MedianSeconds(percents);
-    state.counters["threads"] = threads;
-    state.counters["threads_per_instance"] =
-        count > 0 ? static_cast<double>(threads - threadsBefore) / count : 0.0;
-}
-BENCHMARK(BM_IdleInstancesWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
-
 // The times the process's threads went to sleep of their own accord so
 // far, from /proc: each is a wake to come; 0 when unreadable.
 long ProcessVoluntarySwitches()
@@ -1073,11 +1072,115 @@ long ProcessVoluntarySwitches()
     return total;
 }
 
+// What a process of idle instances spends while the row's thread waits out
+// three one-second windows with wait(seconds): "cpu_percent", the process's
+// CPU time per second of wall time in percent of one core, and
+// "wakes_per_second", the times per second its threads woke, each the
+// median of the windows. The threads' switches are read outside the CPU
+// window: with many threads those reads of /proc cost more than the
+// instances do.
+template <typename Wait> void ReportIdleWindows(benchmark::State& state, Wait wait)
+{
+    std::vector<double> percents;
+    std::vector<double> wakes;
+    for (auto _ : state)
+    {
+        for (int window = 0; window < 3; ++window)
+        {
+            const long switchesStart = ProcessVoluntarySwitches();
+            const auto wallStart = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuSeconds();
+            wait(std::chrono::seconds(1));
+            const double cpuSeconds = ProcessCpuSeconds() - cpuStart;
+            const double seconds = SecondsSince(wallStart);
+            const long switches = ProcessVoluntarySwitches() - switchesStart;
+            percents.push_back(100.0 * cpuSeconds / seconds);
+            wakes.push_back(static_cast<double>(switches) / seconds);
+        }
+    }
+    state.counters["cpu_percent"] = MedianSeconds(percents);
+    state.counters["wakes_per_second"] = MedianSeconds(wakes);
+}
+
+// The turns of a host's UI loop over `seconds`: the loop sleeps until its
+// timer is due, at the interval the plug-in asked for, and turns it.
+void TurnHostLoop(CRunLoopHost& host, std::chrono::steady_clock::duration seconds)
+{
+    const std::chrono::milliseconds interval(
+        std::max<Steinberg::Linux::TimerInterval>(1, host.TimerMilliseconds()));
+    const auto end = std::chrono::steady_clock::now() + seconds;
+    auto due = std::chrono::steady_clock::now();
+    while (true)
+    {
+        due += interval;
+        if (due > end)
+            break;
+        std::this_thread::sleep_until(due);
+        host.Pump();
+    }
+    std::this_thread::sleep_until(end);
+}
+
+// state.range(0) instances made and activated in one process and never
+// processed, as a host holds the silent tracks of a project: after they have
+// settled, what the process spends doing nothing ("cpu_percent" and
+// "wakes_per_second" as above; the row's own thread wakes once a window, or
+// once a turn of the host loop); "threads": the process's threads;
+// "threads_per_instance": the threads the instances added, per instance.
+// With state.range(1) 1 the host offers its UI thread's run loop, which the
+// row's thread turns at the plug-in's timer: what the plug-in asks of the
+// host's loop counts as well.
+void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const bool hostLoop = state.range(1) != 0;
+    const int threadsBefore = ProcessThreads();
+    CRunLoopHost host;
+    std::vector<std::unique_ptr<CVst3Instance>> instances;
+    for (int i = 0; i < count; ++i)
+    {
+        instances.push_back(
+            std::make_unique<CVst3Instance>(hostLoop ? static_cast<Vst::IHostApplication*>(&host) : nullptr));
+        if (!instances.back()->IsValid() || !instances.back()->Start(kInstanceRate, kInstanceMaxBlock))
+        {
+            state.SkipWithError("an instance did not start");
+            return;
+        }
+    }
+    if (hostLoop && !host.Drives())
+    {
+        state.SkipWithError("the plug-in took no part of the host's run loop");
+        return;
+    }
+    const auto wait = [&](std::chrono::steady_clock::duration seconds)
+    {
+        if (hostLoop)
+            TurnHostLoop(host, seconds);
+        else
+            std::this_thread::sleep_for(seconds);
+    };
+    // Loading and the first passes of every thread are over by then, and
+    // each instance's database timer (every five seconds) has seen the
+    // shared index pass end and taken its rows in.
+    wait(std::chrono::seconds(7));
+    ReportIdleWindows(state, wait);
+    const int threads = ProcessThreads();
+    state.counters["threads"] = threads;
+    state.counters["threads_per_instance"] =
+        count > 0 ? static_cast<double>(threads - threadsBefore) / count : 0.0;
+    instances.clear();
+}
+BENCHMARK(BM_IdleInstancesWithoutProcessing)
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({1, 1})
+    ->Args({16, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
 // state.range(0) effects opened and resumed through the VST2 entry and
 // never processed, as a VST2 host holds the silent tracks of a project:
-// after they have settled, "cpu_percent" as above and "wakes_per_second",
-// the times per second the process's threads woke (the median of three
-// one-second windows; the benchmark's own thread wakes once a window).
+// after they have settled, "cpu_percent" and "wakes_per_second" as above.
 void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -1095,23 +1198,8 @@ void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
     // As above: every thread's first passes and each instance's first
     // database ticks are over by then.
     std::this_thread::sleep_for(std::chrono::seconds(7));
-    std::vector<double> percents;
-    std::vector<double> wakes;
-    for (auto _ : state)
-    {
-        for (int window = 0; window < 3; ++window)
-        {
-            const auto wallStart = std::chrono::steady_clock::now();
-            const double cpuStart = ProcessCpuSeconds();
-            const long switchesStart = ProcessVoluntarySwitches();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            const double seconds = SecondsSince(wallStart);
-            percents.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / seconds);
-            wakes.push_back(static_cast<double>(ProcessVoluntarySwitches() - switchesStart) / seconds);
-        }
-    }
-    state.counters["cpu_percent"] = MedianSeconds(percents);
-    state.counters["wakes_per_second"] = MedianSeconds(wakes);
+    ReportIdleWindows(state, [](std::chrono::steady_clock::duration seconds)
+                      { std::this_thread::sleep_for(seconds); });
 }
 BENCHMARK(BM_IdleVst2EffectsWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
 

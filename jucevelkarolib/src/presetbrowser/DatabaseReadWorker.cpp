@@ -8,7 +8,10 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-DatabaseReadWorker::DatabaseReadWorker(std::string path) : mPath(std::move(path)) {}
+DatabaseReadWorker::DatabaseReadWorker(std::string path, std::chrono::milliseconds linger)
+    : mPath(std::move(path)), mLinger(linger)
+{
+}
 
 DatabaseReadWorker::~DatabaseReadWorker()
 {
@@ -22,6 +25,11 @@ void DatabaseReadWorker::Submit(Job job)
         return;
     mPending = std::move(job);
     mCancelled.store(true);
+    // A thread that lingered out has let go of the lock for good: it is
+    // joined at once.
+    if (mLingeredOut && mThread.joinable())
+        mThread.join();
+    mLingeredOut = false;
     if (!mThread.joinable())
         mThread = std::thread(
             [this]
@@ -53,6 +61,12 @@ bool DatabaseReadWorker::IsBusy()
     return mRunning || mPending != nullptr;
 }
 
+bool DatabaseReadWorker::HasThread()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mThread.joinable() && !mLingeredOut;
+}
+
 void DatabaseReadWorker::Run()
 {
     for (;;)
@@ -60,7 +74,14 @@ void DatabaseReadWorker::Run()
         Job job;
         {
             std::unique_lock<std::mutex> lock(mMutex);
-            mWake.wait(lock, [this] { return mClosing || mPending != nullptr; });
+            if (!mWake.wait_for(lock, mLinger, [this] { return mClosing || mPending != nullptr; }))
+            {
+                // The connection closes on the thread that used it, before
+                // another thread may open one.
+                mDatabase.reset();
+                mLingeredOut = true;
+                return;
+            }
             if (mClosing)
                 break;
             job = std::move(mPending);

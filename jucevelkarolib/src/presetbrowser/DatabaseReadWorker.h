@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ namespace Velkaro::JuceVelkaroLib
 // goes on. One job waits at most: a newer one replaces it, and the job that
 // runs is told to stop (its row callbacks see Cancelled()). The connection
 // is opened on the worker the first time a job comes, never on the caller.
+// A worker left without a job for `linger` closes its connection and ends
+// its thread, so that the instances a host holds idle keep no thread each;
+// the next job starts another.
 class DatabaseReadWorker
 {
 public:
@@ -25,7 +29,9 @@ public:
     // opened) and the flag that tells it to stop early.
     using Job = std::function<void(Database* database, const std::atomic<bool>& cancelled)>;
 
-    explicit DatabaseReadWorker(std::string path);
+    static constexpr std::chrono::milliseconds kLinger{5000};
+
+    explicit DatabaseReadWorker(std::string path, std::chrono::milliseconds linger = kLinger);
     // Close().
     ~DatabaseReadWorker();
     DatabaseReadWorker(const DatabaseReadWorker&) = delete;
@@ -40,6 +46,8 @@ public:
     // A job waits or runs. Once false, whatever the last job posted is in
     // the message queue.
     bool IsBusy();
+    // Its thread runs (it has had a job and not yet lingered out).
+    bool HasThread();
 
     // A row callback that runs mInner on mContext until mCancelled is set,
     // then stops the statement: a cancelled job gives its thread back at the
@@ -56,6 +64,7 @@ private:
     void Run();
 
     std::string mPath;
+    std::chrono::milliseconds mLinger;
     std::mutex mMutex;
     std::condition_variable mWake;
     Job mPending;
@@ -64,6 +73,8 @@ private:
     std::atomic<bool> mCancelled{false};
     std::unique_ptr<Database> mDatabase;
     bool mOpenFailed = false;
+    // Set by the thread as it ends for want of work (under mMutex).
+    bool mLingeredOut = false;
     std::thread mThread;
 };
 

@@ -46,7 +46,7 @@ Steinberg::tresult PLUGIN_API JuceEditorView::attached (void* parent, Steinberg:
 	if (mComponent != nullptr)
 		return Steinberg::kResultFalse;
 
-	mMessageThread.attachRunLoop (MessageThreadScope::findRunLoop (plugFrame));
+	mMessageThread.attachRunLoop (MessageThreadScope::findRunLoop (plugFrame), MessageThreadScope::LoopUse::kEditor);
 
 	const auto width = rect.getWidth ();
 	const auto height = rect.getHeight ();

@@ -28,8 +28,12 @@ namespace {
 using Steinberg::Linux::IRunLoop;
 
 // The host timer only backs up fd notifications a host might coalesce or
-// miss; the toolkit's own timers arrive through its message-queue fd.
-constexpr Steinberg::Linux::TimerInterval kFallbackTimerMs = 20;
+// miss; the toolkit's own timers arrive through its message-queue fd. An
+// editor's drawing must not wait on a missed one; without an editor the
+// timer only has to turn often enough to show that the loop runs, so idle
+// instances do not wake the host's loop fifty times a second.
+constexpr Steinberg::Linux::TimerInterval kEditorFallbackTimerMs = 20;
+constexpr Steinberg::Linux::TimerInterval kIdleFallbackTimerMs = 250;
 // Bounds one timer tick so a flood of messages cannot starve the host loop.
 constexpr int kMaxDispatchesPerTick = 64;
 // How long the static teardown at process exit waits for a message thread
@@ -38,6 +42,8 @@ constexpr int kStaticTeardownWaitMs = 1000;
 
 // A host loop that has not turned for this long runs no message loop.
 constexpr std::chrono::milliseconds kHostLoopIdle {1000};
+static_assert (std::chrono::milliseconds (kIdleFallbackTimerMs) * 3 < kHostLoopIdle,
+               "a loop that turns only at the idle timer still counts as running");
 
 // When the attached host loop last turned (steady-clock ticks; 0: never
 // since it was attached).
@@ -264,26 +270,39 @@ public:
 		mHandler = nullptr;
 	}
 
-	void attach (IRunLoop* loop)
+	void attach (IRunLoop* loop, MessageThreadScope::LoopUse use)
 	{
 		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
 		mLoops.push_back (loop);
-		if (currentLoop () != nullptr)
+		if (use == MessageThreadScope::LoopUse::kEditor)
+			++mEditors;
+		if (IRunLoop* current = currentLoop ())
+		{
+			// The first editor asks the loop to turn faster.
+			if (use == MessageThreadScope::LoopUse::kEditor && mEditors == 1)
+				registerWith (current);
 			return;
+		}
 		stopPrivateThread ();
 		juce::MessageManager::getInstance ()->setCurrentThreadAsMessageThread ();
 		registerWith (loop);
 	}
 
-	void detach (IRunLoop* loop)
+	void detach (IRunLoop* loop, MessageThreadScope::LoopUse use)
 	{
 		const std::lock_guard<std::mutex> lifeLock (mLifeMutex);
 		const auto it = std::find (mLoops.begin (), mLoops.end (), loop);
 		if (it == mLoops.end ())
 			return;
 		mLoops.erase (it);
+		const bool lastEditor = use == MessageThreadScope::LoopUse::kEditor && mEditors > 0 && --mEditors == 0;
 		if (loop != currentLoop ())
+		{
+			// The last editor gone, the loop turns at the idle pace again.
+			if (lastEditor && currentLoop () != nullptr)
+				registerWith (currentLoop ());
 			return;
+		}
 		if (! mLoops.empty ())
 		{
 			registerWith (mLoops.front ());
@@ -362,7 +381,7 @@ private:
 			return;
 		for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds ())
 			loop->registerEventHandler (mHandler, fd);
-		loop->registerTimer (mHandler, kFallbackTimerMs);
+		loop->registerTimer (mHandler, mEditors > 0 ? kEditorFallbackTimerMs : kIdleFallbackTimerMs);
 	}
 
 	// Called by the toolkit on whichever thread added or removed an fd.
@@ -380,6 +399,8 @@ private:
 	// into the handler from inside registerEventHandler.
 	std::recursive_mutex mLoopMutex;
 	int mUsers {0};
+	// The editors attached to a host loop (under mLifeMutex).
+	int mEditors {0};
 	// Set by a module exit that left objects open; no private thread is
 	// started again until one of them is used.
 	bool mModuleShutDown {false};
@@ -403,20 +424,21 @@ MessageThreadScope::~MessageThreadScope ()
 	MessageThreadHub::get ().release ();
 }
 
-void MessageThreadScope::attachRunLoop (Steinberg::IPtr<IRunLoop> loop)
+void MessageThreadScope::attachRunLoop (Steinberg::IPtr<IRunLoop> loop, LoopUse use)
 {
-	if (loop == nullptr || loop == mRunLoop)
+	if (loop == nullptr || (loop == mRunLoop && use == mUse))
 		return;
 	detachRunLoop ();
 	mRunLoop = loop;
-	MessageThreadHub::get ().attach (mRunLoop.get ());
+	mUse = use;
+	MessageThreadHub::get ().attach (mRunLoop.get (), mUse);
 }
 
 void MessageThreadScope::detachRunLoop ()
 {
 	if (mRunLoop == nullptr)
 		return;
-	MessageThreadHub::get ().detach (mRunLoop.get ());
+	MessageThreadHub::get ().detach (mRunLoop.get (), mUse);
 	mRunLoop = nullptr;
 }
 

@@ -29,9 +29,19 @@ public:
 	MessageThreadScope (const MessageThreadScope&) = delete;
 	MessageThreadScope& operator= (const MessageThreadScope&) = delete;
 
+	// What a scope attaches a loop for. While an editor is attached the
+	// fallback timer turns every 20 ms; with none, every 250 ms, which only
+	// backs up the fds the host watches and keeps the loop counted as
+	// running (isLoopRunning).
+	enum class LoopUse
+	{
+		kObject,
+		kEditor,
+	};
+
 	// One run loop per scope; attaching another first detaches the previous.
 	// A null loop is ignored. The scope holds a reference while attached.
-	void attachRunLoop (Steinberg::IPtr<Steinberg::Linux::IRunLoop> loop);
+	void attachRunLoop (Steinberg::IPtr<Steinberg::Linux::IRunLoop> loop, LoopUse use = LoopUse::kObject);
 	void detachRunLoop ();
 	Steinberg::Linux::IRunLoop* getAttachedRunLoop () const { return mRunLoop.get (); }
 
@@ -99,6 +109,7 @@ public:
 
 private:
 	Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
+	LoopUse mUse {LoopUse::kObject};
 };
 
 } // namespace Velkaro::Vst3

@@ -34,10 +34,11 @@ public:
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                                Steinberg::Linux::TimerInterval) override
+                                                Steinberg::Linux::TimerInterval milliseconds) override
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         mTimer = handler;
+        mTimerMilliseconds = milliseconds;
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
@@ -63,6 +64,12 @@ public:
         const std::lock_guard<std::mutex> lock(mMutex);
         return mTimer != nullptr;
     }
+    // The interval the plug-in asked its timer to turn at.
+    Steinberg::Linux::TimerInterval TimerMilliseconds()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mTimerMilliseconds;
+    }
     // One turn of the loop: the timer's handler serves what is queued.
     void Pump()
     {
@@ -79,6 +86,7 @@ private:
     CHostContext mNames;
     std::mutex mMutex;
     Steinberg::Linux::ITimerHandler* mTimer = nullptr;
+    Steinberg::Linux::TimerInterval mTimerMilliseconds = 0;
 };
 
 } // namespace Velkaro::PluginChecks

@@ -108,4 +108,85 @@ TEST (MessageThreadScope, HoldsFromAnotherThreadRunWhileNoMessageRunsAndAllRetur
 	EXPECT_EQ (messagesRun.load (), messagesQueued.load ());
 }
 
+// A host run loop that records the interval of the timer the plug-in
+// registers; it never turns.
+class IntervalLoop final : public Steinberg::Linux::IRunLoop
+{
+public:
+	Steinberg::Linux::TimerInterval interval {0};
+	bool timerRegistered {false};
+
+	Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler*,
+	                                                    Steinberg::Linux::FileDescriptor) override
+	{
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler*) override
+	{
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*,
+	                                             Steinberg::Linux::TimerInterval milliseconds) override
+	{
+		interval = milliseconds;
+		timerRegistered = true;
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override
+	{
+		timerRegistered = false;
+		return Steinberg::kResultOk;
+	}
+	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+	{
+		QUERY_INTERFACE (iid, obj, Steinberg::FUnknown::iid, Steinberg::Linux::IRunLoop)
+		QUERY_INTERFACE (iid, obj, Steinberg::Linux::IRunLoop::iid, Steinberg::Linux::IRunLoop)
+		*obj = nullptr;
+		return Steinberg::kNoInterface;
+	}
+	Steinberg::uint32 PLUGIN_API addRef () override { return 1; }
+	Steinberg::uint32 PLUGIN_API release () override { return 1; }
+};
+
+// Objects without an editor ask the host's loop for a slow timer, which
+// only backs up the fds it watches: idle instances must not wake it fifty
+// times a second. An editor, on this loop or another, makes it fast while
+// it is attached. The slow one still turns well within the second after
+// which a loop counts as stopped.
+TEST (MessageThreadScope, HostLoopTimerIsFastOnlyWhileAnEditorIsAttached)
+{
+	IntervalLoop hostLoop;
+	IntervalLoop frameLoop;
+	{
+		MessageThreadScope object;
+		object.attachRunLoop (Steinberg::IPtr<Steinberg::Linux::IRunLoop> (&hostLoop));
+		ASSERT_TRUE (hostLoop.timerRegistered);
+		EXPECT_GE (hostLoop.interval, 200u);
+		EXPECT_LE (hostLoop.interval, 300u);
+		const Steinberg::Linux::TimerInterval idle = hostLoop.interval;
+
+		struct SEditorRow
+		{
+			const char* label;
+			IntervalLoop* loop;
+		};
+		for (const SEditorRow& row : {SEditorRow {"the host's loop", &hostLoop},
+		                              SEditorRow {"a frame's loop of its own", &frameLoop}})
+		{
+			SCOPED_TRACE (row.label);
+			{
+				MessageThreadScope editor;
+				editor.attachRunLoop (Steinberg::IPtr<Steinberg::Linux::IRunLoop> (row.loop),
+				                      MessageThreadScope::LoopUse::kEditor);
+				EXPECT_TRUE (hostLoop.timerRegistered) << "the first loop attached stays the one that turns";
+				EXPECT_EQ (hostLoop.interval, 20u);
+				EXPECT_FALSE (frameLoop.timerRegistered);
+			}
+			EXPECT_TRUE (hostLoop.timerRegistered);
+			EXPECT_EQ (hostLoop.interval, idle) << "the editor gone, the loop turns at the idle pace again";
+		}
+	}
+	EXPECT_FALSE (hostLoop.timerRegistered);
+}
+
 } // namespace

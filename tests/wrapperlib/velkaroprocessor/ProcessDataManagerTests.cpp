@@ -1203,27 +1203,43 @@ TEST(ProcessDataManager, HeldSlotsBlockUsesTheHandlerItBrings)
 
 // The tick of an instance the host does not process stops once it has
 // handed everything over, so that idle instances never wake; the first
-// block the host processes, or work queued for the message thread, starts
-// it again at the fast pace through the message loop.
-TEST(ProcessDataManager, TheTickStopsWhileNoBlockIsProcessedAndABlockOrAWakeStartsIt)
+// block that leaves it work, or work queued for the message thread, starts
+// it again at the fast pace through the message loop. Blocks whose engine
+// sent nothing, as a host's blocks of silence, let it stop as well and do
+// not start it again.
+TEST(ProcessDataManager, TheTickStopsWhileNoBlockLeavesItWorkAndABlockThatDoesOrAWakeStartsIt)
 {
-    for (const bool byBlock : {true, false})
+    std::vector<ParamValueChange> value = {{0, 0, 0.5f}};
+    const auto block = [&value](Queues& q, HostAudio& audio, bool withValue)
     {
-        SCOPED_TRACE(byBlock ? "woken by a block" : "woken by queued work");
-        Queues q;
-        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        q.Block(audio);
+        if (withValue)
+        {
+            q.record.mOutputParamChanges = value.data();
+            q.record.mOutputParamChangeCount = 1;
+        }
+        return q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots);
+    };
+    const auto tickUntilItStops = [](Queues& q)
+    {
         for (int i = 0; i + 1 < ProcessDataManager::kTicksBeforeSlowing; ++i)
             q.processData.timerCallback();
         EXPECT_TRUE(q.processData.isTimerRunning());
         q.processData.timerCallback();
         EXPECT_FALSE(q.processData.isTimerRunning());
         EXPECT_TRUE(q.processData.IsTickAsleep());
+    };
+    for (const bool byBlock : {true, false})
+    {
+        SCOPED_TRACE(byBlock ? "woken by a block" : "woken by queued work");
+        Queues q;
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        tickUntilItStops(q);
         HostAudio audio(64);
+        ASSERT_TRUE(block(q, audio, false));
+        EXPECT_TRUE(q.processData.IsTickAsleep()) << "a block that left nothing woke the tick";
         if (byBlock)
-        {
-            q.Block(audio);
-            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
-        }
+            ASSERT_TRUE(block(q, audio, true));
         else
             q.processData.WakeTick();
         EXPECT_FALSE(q.processData.IsTickAsleep());
@@ -1235,15 +1251,23 @@ TEST(ProcessDataManager, TheTickStopsWhileNoBlockIsProcessedAndABlockOrAWakeStar
             }))
             << "the stopped tick did not start again";
         EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
-        // Blocks at every tick keep it running.
+        // Blocks that leave work at every tick keep it running.
         for (int i = 0; i < 2 * ProcessDataManager::kTicksBeforeSlowing; ++i)
         {
-            q.Block(audio);
-            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+            ASSERT_TRUE(block(q, audio, true));
             q.processData.timerCallback();
         }
         EXPECT_TRUE(q.processData.isTimerRunning());
         EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        EXPECT_FALSE(q.store.mFromEngine.empty()) << "the values were not handed over";
+        // Blocks that leave nothing at every tick let it stop.
+        for (int i = 0; i < ProcessDataManager::kTicksBeforeSlowing; ++i)
+        {
+            ASSERT_TRUE(block(q, audio, false));
+            q.processData.timerCallback();
+        }
+        EXPECT_FALSE(q.processData.isTimerRunning()) << "blocks of silence kept the tick running";
+        EXPECT_TRUE(q.processData.IsTickAsleep());
     }
 }
 

@@ -580,6 +580,11 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
     return ok;
 }
 
+bool PlugInsManager::IsSlotDisplayShown(uint32_t slot) noexcept
+{
+    return mOwner != nullptr && mOwner->IsSlotDisplayActive(slot);
+}
+
 bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
 {
     if (slot >= mPluginSlots.size() || mPluginSlots[slot] == nullptr)

@@ -151,6 +151,8 @@ public:
     const ReadoutLists& SwapReadoutLists();
     // The audio thread published lists the message thread has not swapped in.
     bool HasNewReadouts() const noexcept { return mReadoutReady.load(std::memory_order_acquire); }
+    // Any thread: the slot's editor is shown.
+    bool IsSlotDisplayShown(uint32_t slot) noexcept;
     // Message thread, once the engine has been handed (or holds) the values
     // of a load or a state: what the audio side reads from here on counts
     // only when its block started after this call, and its next refresh

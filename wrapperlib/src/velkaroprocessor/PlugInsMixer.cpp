@@ -412,11 +412,19 @@ bool PlugInsMixer::RunMainSlot(Steinberg::Vst::ProcessData& host) noexcept
     return result;
 }
 
+// Lists published for the message thread are work for its tick, which may
+// be asleep after blocks that left it none.
 void PlugInsMixer::RefreshDueReadouts() noexcept
 {
+    bool refreshed = false;
     for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
         if (mReadoutDue[slot] != 0 && mRuns[slot].IsHeld() && mSlots.RefreshSlotReadout(slot))
+        {
             mReadoutDue[slot] = 0;
+            refreshed = true;
+        }
+    if (refreshed && mSlots.HasNewReadouts())
+        mProcessData.WakeTick();
 }
 
 void PlugInsMixer::ReleaseSlots() noexcept
@@ -446,8 +454,12 @@ void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept
     {
         mLoadFrames = 0.0f;
         mCpuLoadPacket.mValue = std::clamp(mLoad, 0.0f, 1.0f);
-        if (mCpuLoadPacket.mId != kNoParamId)
-            mProcessData.AddParameterPacketOnOutputQueue(0, mCpuLoadPacket);
+        // The load is shown only in the editor. Without one it is not sent:
+        // it would wake the tick of an idle instance twice a second, or
+        // fill the queue of one whose tick sleeps.
+        if (mCpuLoadPacket.mId != kNoParamId && mSlots.IsSlotDisplayShown(0) &&
+            mProcessData.AddParameterPacketOnOutputQueue(0, mCpuLoadPacket))
+            mProcessData.WakeTick();
     }
 }
 

@@ -207,13 +207,15 @@ public:
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
 
     // The message thread's tick: hands the engine's output to the plug-in
-    // object. It ticks every kActiveTickMs while the host processes. Once
-    // the host has processed no block for kTicksBeforeSlowing ticks and
-    // everything the engine sent has been handed over, it stops: an
-    // instance the host does not process never wakes. The next block (or
-    // WakeTick) starts it again through an event descriptor the message
-    // loop watches. Where the message loop takes no descriptor it slows to
-    // kIdleTickMs instead, and the first tick after a block speeds it up.
+    // object. It ticks every kActiveTickMs while the host's blocks leave it
+    // work. Once no block has left it any for kTicksBeforeSlowing ticks (the
+    // host processes none, or only blocks whose engine sent nothing: no
+    // value, notification, note or overflow) and everything the engine sent
+    // has been handed over, it stops: an idle instance never wakes. The
+    // next block that leaves work (or WakeTick) starts it again through an
+    // event descriptor the message loop watches. Where the message loop
+    // takes no descriptor it slows to kIdleTickMs instead, and the first
+    // tick after such a block speeds it up.
     void timerCallback() override;
     static constexpr int kActiveTickMs = 20;
     static constexpr int kIdleTickMs = 250;
@@ -373,6 +375,9 @@ private:
     // TearDownVelkaroProcessData's steps.
     bool TearDownSlot(uint32_t slot, Processor::VelkaroProcessData& record, Steinberg::Vst::ProcessData& host,
                       PlugInHandler* handler) noexcept;
+    // Whether the block leaves the tick anything to hand over or report.
+    bool LeavesWorkForTheTick(const SlotStorage& storage, const Processor::VelkaroProcessData& record,
+                              const PlugInHandler* handler) noexcept;
     void QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
                                   Processor::VelkaroProcessData& record) noexcept;
     void QueueEngineNotification(uint32_t slot, SlotStorage& storage,
@@ -404,9 +409,11 @@ private:
     static constexpr uint32_t kReservedKeyboardNote1 = 0;
 
     std::atomic<bool> mSetUp{false};
-    // Blocks counted by the audio thread and wakes by WakeTick, read by the
-    // tick.
+    // Blocks that left the tick work, counted by the audio thread, and
+    // wakes by WakeTick, read by the tick.
     std::atomic<uint32_t> mBlocksSeen{0};
+    // Audio thread: the overflow counts' total its last block saw.
+    uint64_t mOverflowsAtLastBlock = 0;
     uint32_t mBlocksAtLastTick = 0;
     int mIdleTicks = 0;
     bool mSlowTicks = false;

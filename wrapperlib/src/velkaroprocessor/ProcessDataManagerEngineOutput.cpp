@@ -62,11 +62,7 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     if (slot >= kStorageSlotCount)
         return false;
     SlotStorage& storage = mStorage[slot];
-    // Ordered before the look at the sleeping flag: either the tick going
-    // to sleep sees this block or this block sees it asleep.
-    mBlocksSeen.fetch_add(1, std::memory_order_seq_cst);
-    if (mTickAsleep.load(std::memory_order_seq_cst))
-        SignalTick();
+    const bool leavesWork = LeavesWorkForTheTick(storage, record, handler);
     QueueEngineNotifications(slot, storage, record);
     IHardwareMidiOutput* hardware = mOutputMidi.load(std::memory_order_acquire);
     QueueEngineValues(slot, storage, record, handler, hardware);
@@ -79,7 +75,38 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     PushKeyboardDisplay(slot, record);
     if (hardware != nullptr)
         hardware->WakeUpIfPending();
+    // Counted once what it queued is in, and before the look at the
+    // sleeping flag: either the tick going to sleep sees this block or
+    // this block sees it asleep. A block that left the message thread
+    // nothing counts for nothing, so the tick of a host that plays silence
+    // sleeps as that of a host that plays no block.
+    if (leavesWork)
+        WakeTick();
     return true;
+}
+
+// Whatever the tick hands over or reports: the engine's notifications,
+// values and data given back, the keyboard display the block's notes
+// light, and the refusals and overflows the tick logs.
+bool ProcessDataManager::LeavesWorkForTheTick(const SlotStorage& storage, const VelkaroProcessData& record,
+                                              const PlugInHandler* handler) noexcept
+{
+    // Read first: a count this block moves shows at its next look.
+    const uint64_t overflows = mOverflows.Total();
+    const bool overflowed = overflows != mOverflowsAtLastBlock;
+    mOverflowsAtLastBlock = overflows;
+    if (overflowed)
+        return true;
+    if (record.mOutputNotificationCount != 0 || record.mOutputParamChangeCount != 0 ||
+        (record.mDataChanges != nullptr && record.mDataChangeCount != 0) || record.mEventCount != 0 ||
+        (record.mOutputEvents != nullptr && record.mOutputEventCount != 0))
+        return true;
+    if (handler == nullptr)
+        return true;
+    if (handler->GetRebufferizer().GetRejectionCount() != storage.mSeenRebufferRejections ||
+        handler->GetMissingOutputs().mBlocks != storage.mSeenMissingOutputBlocks)
+        return true;
+    return false;
 }
 
 // Notifications: only as many as the queue has room for are taken.

@@ -82,6 +82,18 @@ struct ProcessOverflows
         mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
     }
     void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
+    // Any thread: the sum of every count, which moves whenever one does.
+    uint64_t Total() const noexcept
+    {
+        uint64_t total = 0;
+        for (const std::atomic<uint64_t>* count :
+             {&mHostMidi, &mUnreadableHostInput, &mValueList, &mMappedValueList, &mNotifications,
+              &mNotificationPayloads, &mLargePayloads, &mUnknownEngineIds, &mMissingHandlers,
+              &mRebufferRejections, &mMissingOutputBlocks, &mParamOutput, &mDataRelease, &mUnboundParams,
+              &mPacketFailures, &mFeedbackStreams, &mMappingFaults})
+            total += count->load(std::memory_order_relaxed);
+        return total;
+    }
 
     // Message thread: one log line for each count that moved since
     // `reported`, which is then brought up to date. `params` names the
