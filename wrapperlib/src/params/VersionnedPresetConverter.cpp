@@ -1,13 +1,16 @@
 #include "wrapperlib/src/params/VersionnedPresetConverter.h"
 
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/StartingValueChanges.h"
 
 namespace Velkaro::WrapperLib
 {
 
-bool VersionnedPresetConverter::Convert(PresetConversionContext&)
+bool VersionnedPresetConverter::Convert(PresetConversionContext& context)
 {
-    return false;
+    if (context.mPreset == nullptr || context.mIdentity == nullptr)
+        return false;
+    return StartingValueChanges::Convert(*context.mPreset, *context.mIdentity, context.mKeyPrefix);
 }
 
 VersionnedPresetConverter& VersionnedPresetConverter::Get()

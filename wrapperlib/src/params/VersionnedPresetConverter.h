@@ -27,8 +27,9 @@ struct PresetConversionContext
 };
 
 // The hook that may rewrite a whole slot's preset data saved by an older
-// instrument version, after the per-parameter conversions. This product's
-// instruments need none: it converts nothing and answers false.
+// instrument version, after the per-parameter conversions. It gives a
+// record saved before the starting values changed the sound it was saved
+// with (StartingValueChanges) and answers whether it converted anything.
 class VersionnedPresetConverter
 {
 public:

@@ -7,7 +7,9 @@
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/InternalParam.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/ParameterIds.h"
+#include "wrapperlib/src/params/StartingValueChanges.h"
 #include "wrapperlib/src/params/VstParam.h"
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -656,6 +658,12 @@ std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData&
     std::int32_t result = 0;
     try
     {
+        // A session saved by an older build is given the values it was
+        // heard with; converted, it names today's version, so that a
+        // record applied again is not converted twice.
+        if (mDescriptors.IsSlotMapped(0) && StartingValueChanges::Convert(preset, preset.mId, std::string()))
+            preset.mId.mInstrumentVersion =
+                mDescriptors.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();
         ApplyStateValues(preset);
         mCurrentPresetId = preset.mId;
         PresetManager* presets = mPresets.get();
