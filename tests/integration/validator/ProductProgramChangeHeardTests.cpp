@@ -272,6 +272,80 @@ TEST(ProductProgramChangeHeard, AProgramAfterABankSelectOutsideThePlaylistsPlays
     }
 }
 
+// A host sends a program change in a block after a bank select outside the
+// playlists and tells the controller of the same program from its own
+// message thread, as it mirrors what it automated: after the block, before
+// it, or before the bank select (the controller's own load of the program
+// then still waits for the engine when the block brings it). The chords
+// after the block play that program in full from their first frames, never
+// the silence of a reload.
+enum class ETold
+{
+    kAfterTheBlock,
+    kBeforeTheBlock,
+    kBeforeTheBankSelect,
+};
+
+struct SToldRow
+{
+    const char* mLabel;
+    ETold mTold;
+};
+
+void PrintTo(const SToldRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramTheControllerIsToldToo : public testing::TestWithParam<SToldRow>
+{
+};
+
+TEST_P(ProductProgramTheControllerIsToldToo, TheChordsAfterItPlayTheProgram)
+{
+    const SToldRow& row = GetParam();
+    const double settled = LoadedChordLevel(kLouderProgram);
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+    Vst::ParamID bank = Vst::kNoParamId;
+    ASSERT_TRUE(mapping &&
+                mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlBankSelectMSB, bank) == kResultOk)
+        << "a bank select reaches no parameter";
+    ASSERT_GT(std::fabs(SettledChordLevel(instance) - settled), 2.0)
+        << "the program does not change the chord's level";
+
+    const double bankValue = 3.0 / 127.0;
+    const double value = program.ValueOf(kLouderProgram);
+    const auto tell = [&]
+    { OnHostThread([&] { instance.Controller()->setParamNormalized(program.mId, value); }); };
+    if (row.mTold == ETold::kBeforeTheBankSelect)
+        tell();
+    OnHostThread([&] { instance.Controller()->setParamNormalized(bank, bankValue); });
+    if (row.mTold == ETold::kBeforeTheBlock)
+        tell();
+    instance.Render(kBlock, kBlock, {}, {{program.mId, 0, value}});
+    if (row.mTold == ETold::kAfterTheBlock)
+        tell();
+    for (int chord = 1; chord <= 3; ++chord)
+    {
+        SCOPED_TRACE(chord);
+        const SChord next = Chord(instance);
+        EXPECT_FALSE(next.mStruckInSilence) << "the chord starts in silence";
+        EXPECT_NEAR(next.mDb, settled, 0.5) << "the chord after the program";
+    }
+    EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), value, 1e-6);
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramTheControllerIsToldToo,
+                         testing::Values(SToldRow{"AfterTheBlock", ETold::kAfterTheBlock},
+                                         SToldRow{"BeforeTheBlock", ETold::kBeforeTheBlock},
+                                         SToldRow{"BeforeTheBankSelect", ETold::kBeforeTheBankSelect}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A host playing a MIDI program change tells the controller on its audio
 // thread and sends the change in the block: the program loads whatever the
 // instance played before, the program the parameter reads (the start-up

@@ -427,14 +427,20 @@ bool ProcessDataManager::QueueChangedSlotValueToEngine(uint32_t id, const void* 
     return QueueSlotValueToEngine(id, data, size, slots);
 }
 
-bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept
+bool ProcessDataManager::HasValuesForNextBlock(uint32_t slot) const noexcept
 {
     if (slot >= kStorageSlotCount)
         return false;
-    SlotStorage& storage = mStorage[slot];
-    if (storage.mMessageInputQueue->read_available() != 0 ||
-        storage.mLinkedParamInputQueue->read_available() != 0)
+    const SlotStorage& storage = mStorage[slot];
+    return storage.mMessageInputQueue->read_available() != 0 ||
+           storage.mLinkedParamInputQueue->read_available() != 0;
+}
+
+bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept
+{
+    if (slot >= kStorageSlotCount || HasValuesForNextBlock(slot))
         return false;
+    SlotStorage& storage = mStorage[slot];
     ParamValueChange value{};
     while (storage.mParamInputQueue->pop(value))
         handler.SetParameter(value.mId, value.mValue);

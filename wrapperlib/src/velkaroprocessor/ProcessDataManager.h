@@ -144,6 +144,10 @@ public:
     // taken, while data values or linked values wait too (they reach the
     // engine only inside a block).
     bool TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept;
+    // Audio thread: data values or linked values wait for the slot's next
+    // block (a load of the message thread not yet taken by the engine), so
+    // that no program can be applied between two parts of a block.
+    bool HasValuesForNextBlock(uint32_t slot) const noexcept;
     // Message thread: the packet QueueSlotValueToEngine would send the main
     // slot's engine for the value, added to program (to `closing` its end
     // mark) instead of sent. False when the value does not reach that
