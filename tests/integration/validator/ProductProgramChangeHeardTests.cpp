@@ -237,6 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SChangeAtItsFrameRow{"ToldOnTheAudioThreadAndAChordInTheNextBlock", false, 0, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// The parameter the plug-in maps a MIDI bank select (CC 0) to, or none.
+Vst::ParamID BankSelectParamOf(CVst3Instance& instance)
+{
+    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
+    Vst::ParamID bank = Vst::kNoParamId;
+    if (!mapping || mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlBankSelectMSB, bank) != kResultOk)
+        return Vst::kNoParamId;
+    return bank;
+}
+
 // A bank select outside the playlists (the program's root holds none)
 // chooses no other list: the program a block then brings, the one the
 // instance plays included, plays from the next block as the program
@@ -255,11 +265,8 @@ TEST(ProductProgramChangeHeard, AProgramAfterABankSelectOutsideThePlaylistsPlays
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     const SProgramParam program = ProgramParamOf(instance);
     ASSERT_NE(program.mId, Vst::kNoParamId);
-    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
-    Vst::ParamID bank = Vst::kNoParamId;
-    ASSERT_TRUE(mapping &&
-                mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlBankSelectMSB, bank) == kResultOk)
-        << "a bank select reaches no parameter";
+    const Vst::ParamID bank = BankSelectParamOf(instance);
+    ASSERT_NE(bank, Vst::kNoParamId) << "a bank select reaches no parameter";
     ASSERT_NEAR(SettledChordLevel(instance), settled, 0.5);
 
     for (const double value : {3.0 / 127.0, 0.0})
@@ -309,11 +316,8 @@ TEST_P(ProductProgramTheControllerIsToldToo, TheChordsAfterItPlayTheProgram)
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     const SProgramParam program = ProgramParamOf(instance);
     ASSERT_NE(program.mId, Vst::kNoParamId);
-    FUnknownPtr<Vst::IMidiMapping> mapping(instance.Controller());
-    Vst::ParamID bank = Vst::kNoParamId;
-    ASSERT_TRUE(mapping &&
-                mapping->getMidiControllerAssignment(0, 0, Vst::kCtrlBankSelectMSB, bank) == kResultOk)
-        << "a bank select reaches no parameter";
+    const Vst::ParamID bank = BankSelectParamOf(instance);
+    ASSERT_NE(bank, Vst::kNoParamId) << "a bank select reaches no parameter";
     ASSERT_GT(std::fabs(SettledChordLevel(instance) - settled), 2.0)
         << "the program does not change the chord's level";
 

@@ -14,6 +14,7 @@
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
@@ -191,6 +192,23 @@ protected:
     }
 
     // The id of a parameter of slot 0 by name; fails the test when absent.
+    // The plug-in object's side of the saved state, and a restore of it.
+    std::string State()
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+    }
+
+    void SetState(const std::string& bytes)
+    {
+        Steinberg::MemoryStream stream;
+        Steinberg::int32 written = 0;
+        stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(mController->setComponentSideState(&stream), Steinberg::kResultOk);
+    }
+
     std::uint32_t IdOf(const std::string& name) const
     {
         std::uint32_t id = 0;

@@ -207,22 +207,6 @@ protected:
         return faults;
     }
 
-    std::string State()
-    {
-        MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), kResultOk);
-        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
-    }
-
-    void SetState(const std::string& bytes)
-    {
-        MemoryStream stream;
-        int32 written = 0;
-        stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-        stream.seek(0, IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(mController->setComponentSideState(&stream), kResultOk);
-    }
-
     void SetByHost(const std::string& name, double value)
     {
         EXPECT_EQ(mController->setParamNormalized(IdOf(name), value), kResultOk) << name;

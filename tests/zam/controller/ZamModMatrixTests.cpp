@@ -75,22 +75,6 @@ protected:
     {
         return static_cast<int>(std::lround(mController->GetParamValue(IdOf(name)) * (kDestItems - 1)));
     }
-
-    std::string State()
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
-    }
-
-    void SetState(const std::string& bytes)
-    {
-        Steinberg::MemoryStream stream;
-        Steinberg::int32 written = 0;
-        stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(mController->setComponentSideState(&stream), Steinberg::kResultOk);
-    }
 };
 
 TEST_F(ZamModMatrix, ASourceThenADestinationShowsThatCellsAmountOnTheSourcesKnob)

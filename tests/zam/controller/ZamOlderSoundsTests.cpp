@@ -35,22 +35,6 @@ float ArpRatePosition(float hz, float curve)
 class ZamOlderSounds : public ZamControllerFixture
 {
 protected:
-    std::string State()
-    {
-        Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
-        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
-    }
-
-    void SetState(const std::string& bytes)
-    {
-        Steinberg::MemoryStream stream;
-        Steinberg::int32 written = 0;
-        stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
-        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(mController->setComponentSideState(&stream), Steinberg::kResultOk);
-    }
-
     // Today's fresh sound as a record, with the given version and origin.
     JuceVelkaroLib::PresetData Record(const std::string& version, bool factory)
     {
