@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"HelpOfHelp",
                  {"help help"},
                  "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
-                 "command.\n"},
+                 "commmand.\n"},
         // The names the editor shows, as the ids: Cutoff is shown as
         // "Filter Cutoff" here.
         LineCase{"SetByShownName", {"set \"Filter Cutoff\" 0.5n"}, "\"Filter Cutoff\" -> 0.500000n"},

@@ -86,7 +86,7 @@ const std::map<std::string, HelpEntry>& HelpTable()
         entries["get2"] = {"get2 param [param ...] :", "get a parameter's value in Part 2.",
                            GetDetails("get2")};
         entries["help"] = {
-            "help [command] :", "this help. Type 'help <command>' for more info on a specific command.", ""};
+            "help [command] :", "this help. Type 'help <command>' for more info on a specific commmand.", ""};
         entries["import"] = {"import path_to_file :", "Import a preset/bank/playlist/concert.",
                              "    path_to_file must be an absolute path to an exported file on the disk.\n"
                              "    Ex: import /home/me/Documents/MyBank.vpbundle\n"
