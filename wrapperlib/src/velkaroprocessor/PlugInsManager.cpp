@@ -599,7 +599,7 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
     // holds are still the engine's values, and nothing is published. The
     // second list is read once more when the slot's editor is shown and the
     // last refresh left it out.
-    const bool second = mOwner != nullptr && mOwner->IsSlotDisplayActive(slot);
+    const bool second = IsSlotDisplayShown(slot);
     const bool moved = handler.TakeReadbackMoved();
     if (!moved && mReadoutCurrent[slot] && (!second || mSecondListRead[slot]) &&
         mSlotReadSerial[slot] == mBlockSerial)
