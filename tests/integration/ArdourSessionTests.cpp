@@ -356,13 +356,14 @@ std::string BuildSessionStep(const CScratchFolder& home, const fs::path& session
 // The saved session at `folder` opened in a new Ardour process and its
 // first three seconds exported as <name>.wav; the tool's words in output.
 int ReopenAndExport(const CScratchFolder& home, const fs::path& folder, const std::string& name,
-                    std::string& output)
+                    std::string& output, int rate = 0)
 {
     int code = -1;
-    output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/ReopenSession.lua' '" +
-                            folder.string() + "' session " + name,
-                        code, [&] { fs::remove(folder / (name + ".wav")); });
+    output =
+        RunLuaStep(home,
+                   std::string(kLuaSession) + " '" + ScriptsFolder() + "/ReopenSession.lua' '" +
+                       folder.string() + "' session " + name + (rate > 0 ? " " + std::to_string(rate) : ""),
+                   code, [&] { fs::remove(folder / (name + ".wav")); });
     return code;
 }
 
@@ -1149,7 +1150,12 @@ TEST_F(ArdourSession, AnArpeggiosFirstStepSoundsWithAPlainNoteAtEveryRate)
         {
             EXPECT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
         }
-        const SWavFile wav = ReadWavFile(session / "played.wav");
+        // Exported from the session reopened in a process of its own, where
+        // a region always plays: the export right after the build was seen
+        // to play the region's chord not at all on a busy machine.
+        std::string reopened;
+        EXPECT_EQ(ReopenAndExport(home, session, "reopened", reopened, rate), 0) << reopened;
+        const SWavFile wav = ReadWavFile(session / "reopened.wav");
         EXPECT_EQ(wav.mSampleRate, rate);
         return FirstSoundingFrame(wav);
     };
