@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/params/ParamInterface.h"
+#include "wrapperlib/src/params/ParameterDescription.h"
 #include "wrapperlib/src/params/PooledText.h"
 
 #include <memory>
@@ -10,9 +11,11 @@ namespace Velkaro::WrapperLib
 {
 
 // What every parameter object keeps: id, name, items, units, default, the
-// stored value with its changed mark, and the listeners. The items are
-// immutable and shared by every parameter of the process given the same list
-// (the instances of a process hold the same lists, some hundred items long).
+// stored value with its changed mark, and the listeners. The name, items and
+// the rest of what it was made as are its description, immutable and shared
+// with the same parameter of every instance of the process that loaded the
+// same instrument; the parameter keeps of its own only what was changed on
+// it (a new name, units or default), its value and its listeners.
 //
 // Not locked: listeners are added, removed and notified on the message thread
 // only, never from inside a notification of the same parameter.
@@ -29,18 +32,23 @@ public:
 
     BaseParameter(std::uint32_t id, const std::string& name, bool isList,
                   const std::vector<std::string>& items, const std::string& units, float defaultValue);
+    // description: never null.
+    BaseParameter(std::uint32_t id, std::shared_ptr<const ParameterDescription> description);
 
     void AddListener(IParamListener* listener) override;
     bool RemoveListener(IParamListener* listener) override;
-    const std::string& GetName() const override { return mName; }
+    const std::string& GetName() const override { return mRenamed ? *mRenamed : mDescription->mName; }
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultValue() const override { return mDefaultValue; }
-    bool IsList() const override { return mIsList; }
-    std::uint32_t GetItemCount() const override { return static_cast<std::uint32_t>(mItems->size()); }
+    bool IsList() const override { return mDescription->mIsList; }
+    std::uint32_t GetItemCount() const override
+    {
+        return static_cast<std::uint32_t>(mDescription->mItems->size());
+    }
     void NotifyListeners(std::int32_t source) override;
     void AttachListener(IParamListener* listener) override { AddListener(listener); }
     bool DetachListener(IParamListener* listener) override { return RemoveListener(listener); }
-    void SetName(const std::string& name) override { mName = name; }
+    void SetName(const std::string& name) override;
     void SetDefaultValue(float value) override { mDefaultValue = value; }
     void NotifyListeners(const ParamValue& value, std::int32_t source) override;
 
@@ -53,25 +61,30 @@ public:
     void SetChanged(bool changed) { mChanged = changed; }
     const std::string& GetUnits() const { return mUnits; }
     void SetUnits(const std::string& units) { mUnits = units; }
-    const std::vector<std::string>& GetItems() const { return *mItems; }
-    bool HasListener(IParamListener* listener) const { return mListeners.count(listener) != 0; }
-    bool HasListeners() const { return !mListeners.empty(); }
-    std::size_t GetListenerCount() const { return mListeners.size(); }
+    const std::vector<std::string>& GetItems() const { return *mDescription->mItems; }
+    bool HasListener(IParamListener* listener) const
+    {
+        return mListeners && mListeners->count(listener) != 0;
+    }
+    bool HasListeners() const { return mListeners && !mListeners->empty(); }
+    std::size_t GetListenerCount() const { return mListeners ? mListeners->size() : 0; }
+    const ParameterDescription& GetDescription() const noexcept { return *mDescription; }
 
 protected:
     ParamValue mValue;
 
 private:
+    using Listeners = std::unordered_set<IParamListener*>;
+
+    std::shared_ptr<const ParameterDescription> mDescription; // never null
+    std::unique_ptr<std::string> mRenamed;                    // null: the description's name
+    // Made with the first listener: most parameters of an instance have none.
+    std::unique_ptr<Listeners> mListeners;
+    PooledText mUnits; // the description's until changed
     std::uint32_t mId;
-    std::string mName;
-    std::unordered_set<IParamListener*> mListeners;
-    std::shared_ptr<const std::vector<std::string>> mItems; // never null
-    PooledText mUnits;                                      // alike in most parameters: one pooled copy
-    bool mIsList;
+    float mDefaultValue;
     bool mNotifying{false};
     bool mChanged{false};
-    float mDefaultValue;
-    std::int32_t mUserTag{-1};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -43,19 +43,6 @@ std::u16string FromTChar(const TChar* text)
 // A pan kept as 0 (left) to 1 (right) around 0.5 (centre).
 constexpr const char* kPanUnits = "pan";
 
-// The process's one copy of a unit text as the host shows it. The pool only
-// grows (an instrument has a few dozen units) and is never destroyed, so
-// parameters that outlive the module's statics still read theirs.
-const std::u16string* InternedHostUnits(const std::string& units)
-{
-    static std::mutex* const mutex = new std::mutex();
-    static auto* const pool = new std::set<std::u16string, std::less<>>();
-    std::u16string shown = ConvertUtf8ToUtf16(VstParam::ShownUnitText(units));
-    shown.resize(std::min(shown.size(), kVstTextUnits));
-    std::lock_guard<std::mutex> lock(*mutex);
-    return &*pool->insert(std::move(shown)).first;
-}
-
 // The process's one copy of a list of names a parameter chooses among (the
 // instances of a process list the same programs). As the unit texts, the
 // pool only grows and is never destroyed.
@@ -167,19 +154,26 @@ int DecimalsForMagnitude(double plain)
 VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
                    std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
                    Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping)
-    : BaseParameter(id, displayName, isList, items, units, defaultValue), mMapping(mapping),
-      mHostUnits(InternedHostUnits(units)), mFlags(vstFlags), mUnitId(unitId)
+    : VstParam(id, ParameterDescription::Make(displayName, isList, items, units, defaultValue, vstFlags,
+                                              unitId, mapping))
 {
-    // A choice is a list for the host: it shows the item texts and offers
-    // them in a menu.
-    if (isList && items.size() > 1)
-        mFlags |= Steinberg::Vst::ParameterInfo::kIsList;
+}
+
+VstParam::VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription> description)
+    : BaseParameter(id, std::move(description))
+{
     // The host treats the default as a normalised value: one outside 0..1
     // would be restored by a host "reset" as an impossible value.
+    const float defaultValue = GetDescription().mDefaultValue;
     mHostDefault = ClampNormalized(defaultValue);
     mValue.SetFloat(defaultValue);
     mNormalized = ClampNormalized(defaultValue);
     Publish(mNormalized);
+}
+
+void VstParam::SetMapping(const MappingTools::ParamMapping& mapping)
+{
+    mOwnMapping = std::make_unique<const MappingTools::ParamMapping>(mapping);
 }
 
 void VstParam::ChooseAmong(const std::vector<std::string>& names)
@@ -205,11 +199,11 @@ Steinberg::Vst::ParameterInfo VstParam::GetInfo() const
     const std::u16string title = ConvertUtf8ToUtf16(GetName());
     CopyToString128(title, info.title);
     CopyToString128(title, info.shortTitle);
-    CopyToString128(*mHostUnits, info.units);
+    CopyToString128(GetHostUnits(), info.units);
     info.stepCount = GetStepCount();
     info.defaultNormalizedValue = mHostDefault;
-    info.unitId = mUnitId;
-    info.flags = mFlags;
+    info.unitId = GetUnitId();
+    info.flags = GetFlags();
     return info;
 }
 
@@ -360,7 +354,7 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNor
         index = index < last ? index : last;
         return index > 0 ? index : 0;
     }
-    return mMapping.NormalizedToPlain(static_cast<float>(valueNormalized));
+    return GetMapping().NormalizedToPlain(static_cast<float>(valueNormalized));
 }
 
 Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
@@ -384,7 +378,7 @@ Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue pla
         return ClampNormalized(static_cast<float>(static_cast<int>(clampedPlain)) /
                                static_cast<float>(n - 1));
     }
-    return mMapping.PlainToNormalized(static_cast<float>(plainValue));
+    return GetMapping().PlainToNormalized(static_cast<float>(plainValue));
 }
 
 void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 string) const
@@ -402,7 +396,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
     }
     const std::string& units = GetUnits();
     char text[96];
-    if (const std::string scaled = ScaledValueText(plain, units, mMapping); !scaled.empty())
+    if (const std::string scaled = ScaledValueText(plain, units, GetMapping()); !scaled.empty())
         std::snprintf(text, sizeof(text), "%s", scaled.c_str());
     else if (IsTimeInSeconds(units) && std::fabs(plain) < 1.0)
         std::snprintf(text, sizeof(text), "%.1lf ms", plain * 1000.0);
@@ -480,7 +474,7 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
             // A time shown in milliseconds may come back in them.
             if (IsTimeInSeconds(GetUnits()) && std::strstr(end, "ms") != nullptr)
                 plain /= 1000.0;
-            plain /= DisplayScaleOf(GetUnits(), mMapping);
+            plain /= DisplayScaleOf(GetUnits(), GetMapping());
             valueNormalized = toNormalized(plain);
             return true;
         }

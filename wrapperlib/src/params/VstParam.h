@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -18,11 +19,12 @@ namespace Velkaro::WrapperLib
 // count, flags, default, text conversions) and the plug-in's parameter object
 // in one.
 //
-// The host's ParameterInfo is made when asked for, from the name and items
-// the parameter keeps anyway: an instrument has some fifteen thousand of
-// these per instance, and three fixed 128-unit titles each would be most of
-// the object. The unit text the host sees is one string per process for
-// every parameter with that unit (made once, never changed or freed).
+// The host's ParameterInfo is made when asked for, from the description the
+// parameter shares with the same parameter of the process's other instances:
+// an instrument has some fifteen thousand of these per instance, and three
+// fixed 128-unit titles each would be most of the object. The unit text the
+// host sees is one string per process for every parameter with that unit
+// (made once, never changed or freed).
 //
 // The normalised value the host reads is published atomically as well, so
 // getParamNormalized on a host thread never reads a value half-written by the
@@ -33,6 +35,8 @@ public:
     VstParam(std::uint32_t id, bool isList, const std::string& displayName, const std::string& units,
              std::int32_t vstFlags, float defaultValue, const std::vector<std::string>& items,
              Steinberg::Vst::UnitID unitId, const MappingTools::ParamMapping& mapping);
+    // A parameter as described (one of an instrument's shared table).
+    VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription> description);
 
     // BaseParameter
     const ParamValue& GetValue() override;
@@ -42,8 +46,8 @@ public:
 
     // The host's view of the parameter.
     Steinberg::Vst::ParameterInfo GetInfo() const;
-    std::int32_t GetFlags() const noexcept { return mFlags; }
-    Steinberg::Vst::UnitID GetUnitId() const noexcept { return mUnitId; }
+    std::int32_t GetFlags() const noexcept { return GetDescription().mVstFlags; }
+    Steinberg::Vst::UnitID GetUnitId() const noexcept { return GetDescription().mUnitId; }
     std::int32_t GetStepCount() const noexcept;
     // The parameter chooses one of names (a host's program list) rather than
     // one of its own items: the host sees one step a name, value k / (n - 1)
@@ -52,7 +56,7 @@ public:
     // before the host reads the parameter.
     void ChooseAmong(const std::vector<std::string>& names);
     // The unit as the host shows it ("s" for a two-unit time display).
-    const std::u16string& GetHostUnits() const noexcept { return *mHostUnits; }
+    const std::u16string& GetHostUnits() const noexcept { return *GetDescription().mHostUnits; }
     // The default the host restores on a reset, inside 0..1; it follows
     // SetDefaultValue.
     double GetHostDefault() const noexcept { return mHostDefault; }
@@ -67,8 +71,11 @@ public:
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const;
 
-    void SetMapping(const MappingTools::ParamMapping& mapping) { mMapping = mapping; }
-    const MappingTools::ParamMapping& GetMapping() const { return mMapping; }
+    void SetMapping(const MappingTools::ParamMapping& mapping);
+    const MappingTools::ParamMapping& GetMapping() const noexcept
+    {
+        return mOwnMapping ? *mOwnMapping : GetDescription().mMapping;
+    }
     // The value last stored, readable from any thread.
     double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
     // Any thread: publishes a host value ahead of the message thread's
@@ -132,7 +139,8 @@ private:
     // The names the host reads and types: those chosen among, else the items.
     const std::vector<std::string>& HostItems() const noexcept;
 
-    MappingTools::ParamMapping mMapping;
+    // Null: the description's mapping.
+    std::unique_ptr<const MappingTools::ParamMapping> mOwnMapping;
     std::atomic<double> mPublished{0.0};
     double mNormalized{0.0};
     // How many host values were published to wait for an apply, and how
@@ -144,12 +152,9 @@ private:
     bool mApplying{false};
     std::uint32_t mApplyingUpTo{0};
     double mHostDefault{0.0};
-    const std::u16string* mHostUnits; // never null; the process's one copy
     // The names chosen among (ChooseAmong), null for the items; the
     // process's one copy of that list.
     const std::vector<std::string>* mChoices{nullptr};
-    std::int32_t mFlags;
-    Steinberg::Vst::UnitID mUnitId;
 };
 
 } // namespace Velkaro::WrapperLib

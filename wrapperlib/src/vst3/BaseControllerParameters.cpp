@@ -2,6 +2,7 @@
 // id resolution, reserved parameters, and the road of every value change.
 #include "wrapperlib/src/vst3/BaseController.h"
 
+#include "wrapperlib/src/params/ParameterDescription.h"
 #include "wrapperlib/src/params/ParameterIds.h"
 #include "wrapperlib/src/params/ParameterUndoableChange.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
@@ -24,12 +25,11 @@ namespace
 
 using namespace Steinberg;
 
-float DefaultFloatOf(const ParamDescriptor& descriptor)
+// A host-visible parameter whose default is data starts at 0.
+void CheckDefaultIsFloat(const ParamDescriptor& descriptor)
 {
-    if (descriptor.mDefaultValue.IsFloat())
-        return descriptor.mDefaultValue.GetFloat();
-    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-    return 0.0f;
+    if (!descriptor.mDefaultValue.IsFloat())
+        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
 }
 
 } // namespace
@@ -76,17 +76,14 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
         const auto& internals = tables.GetInternalDescriptors();
         record.mInternalParameters.reserve(internals.size());
+        const auto described = SharedParameterDescriptions::For(internals);
         for (std::size_t i = 0; i < internals.size(); ++i)
         {
             const ParamDescriptor& descriptor = internals[i];
             if (descriptor.mName.empty())
                 GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
             const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(i), true);
-            const float defaultFloat =
-                descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
-            auto param =
-                std::make_unique<InternalParam>(id, descriptor.mDisplayName, descriptor.mIsList,
-                                                descriptor.GetItemNames(), descriptor.mUnit, defaultFloat);
+            auto param = std::make_unique<InternalParam>(id, SharedParameterDescriptions::At(described, i));
             param->StoreValue(descriptor.mDefaultValue);
             param->SetValue(descriptor.mDefaultValue, InternalOrigin);
             record.mInternalParameters.push_back(std::move(param));
@@ -110,15 +107,17 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
             record.mVstParameters.reserve(visibles.size());
         else
             mHostParams.reserve(visibles.size());
+        // The instances of a process share one table of what the parameters
+        // are; each parameter keeps its value and what is changed on it.
+        const auto described = SharedParameterDescriptions::For(visibles);
         for (std::size_t j = 0; j < visibles.size(); ++j)
         {
             const ParamDescriptor& descriptor = visibles[j];
             if (descriptor.mName.empty())
                 GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
+            CheckDefaultIsFloat(descriptor);
             const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(j), false);
-            auto* param = new VstParam(id, descriptor.mIsList, descriptor.mDisplayName, descriptor.mUnit,
-                                       descriptor.mVstFlags, DefaultFloatOf(descriptor),
-                                       descriptor.GetItemNames(), descriptor.mVstUnitId, descriptor.mMapping);
+            auto* param = new VstParam(id, SharedParameterDescriptions::At(described, j));
             if (slot == 0)
             {
                 if (id >= mHostParams.size())
