@@ -21,19 +21,37 @@ BaseParameter::BaseParameter(std::uint32_t id, const std::string& name, bool isL
 }
 
 BaseParameter::BaseParameter(std::uint32_t id, std::shared_ptr<const ParameterDescription> description)
-    : mDescription(std::move(description)), mUnits(mDescription->mUnits), mId(id),
-      mDefaultValue(mDescription->mDefaultValue)
+    : mDescription(std::move(description)), mId(id), mDefaultValue(mDescription->mDefaultValue)
 {
 }
 
 void BaseParameter::SetName(const std::string& name)
 {
+    if (name == mDescription->mName && mChanges == nullptr)
+        return;
+    Changes& changes = GetChanges();
     if (name == mDescription->mName)
-        mRenamed.reset();
-    else if (mRenamed)
-        *mRenamed = name;
+        changes.mName.reset();
     else
-        mRenamed = std::make_unique<std::string>(name);
+        changes.mName = name;
+}
+
+void BaseParameter::SetUnits(const std::string& units)
+{
+    if (units == mDescription->mUnits.Get() && mChanges == nullptr)
+        return;
+    Changes& changes = GetChanges();
+    if (units == mDescription->mUnits.Get())
+        changes.mUnits.reset();
+    else
+        changes.mUnits = PooledText(units);
+}
+
+BaseParameter::Changes& BaseParameter::GetChanges()
+{
+    if (!mChanges)
+        mChanges = std::make_unique<Changes>();
+    return *mChanges;
 }
 
 void BaseParameter::AddListener(IParamListener* listener)

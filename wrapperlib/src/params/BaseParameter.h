@@ -5,6 +5,7 @@
 #include "wrapperlib/src/params/PooledText.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace Velkaro::WrapperLib
@@ -37,7 +38,10 @@ public:
 
     void AddListener(IParamListener* listener) override;
     bool RemoveListener(IParamListener* listener) override;
-    const std::string& GetName() const override { return mRenamed ? *mRenamed : mDescription->mName; }
+    const std::string& GetName() const override
+    {
+        return mChanges && mChanges->mName ? *mChanges->mName : mDescription->mName;
+    }
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultValue() const override { return mDefaultValue; }
     bool IsList() const override { return mDescription->mIsList; }
@@ -59,8 +63,11 @@ public:
     void StoreValue(const ParamValue& value);
     bool HasChanged() const { return mChanged; }
     void SetChanged(bool changed) { mChanged = changed; }
-    const std::string& GetUnits() const { return mUnits; }
-    void SetUnits(const std::string& units) { mUnits = units; }
+    const std::string& GetUnits() const
+    {
+        return mChanges && mChanges->mUnits ? mChanges->mUnits->Get() : mDescription->mUnits.Get();
+    }
+    void SetUnits(const std::string& units);
     const std::vector<std::string>& GetItems() const { return *mDescription->mItems; }
     bool HasListener(IParamListener* listener) const
     {
@@ -71,16 +78,28 @@ public:
     const ParameterDescription& GetDescription() const noexcept { return *mDescription; }
 
 protected:
+    // What was changed on this parameter since it was made as described;
+    // each one unset reads the description's.
+    struct Changes
+    {
+        std::optional<std::string> mName;
+        std::optional<PooledText> mUnits;
+        std::optional<MappingTools::ParamMapping> mMapping;
+    };
+
+    // The changes, made with the first one: most parameters never change.
+    Changes& GetChanges();
+    const Changes* FindChanges() const noexcept { return mChanges.get(); }
+
     ParamValue mValue;
 
 private:
     using Listeners = std::unordered_set<IParamListener*>;
 
     std::shared_ptr<const ParameterDescription> mDescription; // never null
-    std::unique_ptr<std::string> mRenamed;                    // null: the description's name
+    std::unique_ptr<Changes> mChanges;
     // Made with the first listener: most parameters of an instance have none.
     std::unique_ptr<Listeners> mListeners;
-    PooledText mUnits; // the description's until changed
     std::uint32_t mId;
     float mDefaultValue;
     bool mNotifying{false};

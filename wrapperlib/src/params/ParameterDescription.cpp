@@ -82,8 +82,9 @@ std::uint32_t FloatBits(float value) noexcept
 // from 0 as the texts made from them may.
 bool SameMapping(const MappingTools::ParamMapping& a, const MappingTools::ParamMapping& b) noexcept
 {
-    return FloatBits(a.mMin) == FloatBits(b.mMin) && FloatBits(a.mMax) == FloatBits(b.mMax) && a.mSteps == b.mSteps &&
-           a.mFineSteps == b.mFineSteps && a.mMapping == b.mMapping && a.mInverted == b.mInverted;
+    return FloatBits(a.mMin) == FloatBits(b.mMin) && FloatBits(a.mMax) == FloatBits(b.mMax) &&
+           a.mSteps == b.mSteps && a.mFineSteps == b.mFineSteps && a.mMapping == b.mMapping &&
+           a.mInverted == b.mInverted;
 }
 
 void MixInto(std::size_t& hash, std::size_t value) noexcept
@@ -133,10 +134,9 @@ struct DescriptionTableStore
 
     // A live table equal to what the descriptors describe; the store's lock
     // is held.
-    std::shared_ptr<const SharedParameterDescriptions> Find(std::size_t hash,
-                                                            const std::vector<ParamDescriptor>& descriptors,
-                                                            bool (*describes)(const SharedParameterDescriptions&,
-                                                                              const std::vector<ParamDescriptor>&))
+    std::shared_ptr<const SharedParameterDescriptions>
+    Find(std::size_t hash, const std::vector<ParamDescriptor>& descriptors,
+         bool (*describes)(const SharedParameterDescriptions&, const std::vector<ParamDescriptor>&))
     {
         auto [it, end] = tables.equal_range(hash);
         while (it != end)
@@ -163,11 +163,10 @@ DescriptionTableStore& DescriptionTables()
 
 } // namespace
 
-std::shared_ptr<const ParameterDescription> ParameterDescription::Make(const std::string& name, bool isList,
-                                                                       const std::vector<std::string>& items,
-                                                                       const std::string& units, float defaultValue,
-                                                                       std::int32_t vstFlags, std::int32_t unitId,
-                                                                       const MappingTools::ParamMapping& mapping)
+std::shared_ptr<const ParameterDescription>
+ParameterDescription::Make(const std::string& name, bool isList, const std::vector<std::string>& items,
+                           const std::string& units, float defaultValue, std::int32_t vstFlags,
+                           std::int32_t unitId, const MappingTools::ParamMapping& mapping)
 {
     auto description = std::make_shared<ParameterDescription>();
     description->mName = name;
@@ -225,8 +224,8 @@ SharedParameterDescriptions::For(const std::vector<ParamDescriptor>& descriptors
 {
     const std::size_t hash = HashOfDescriptors(descriptors);
     DescriptionTableStore& store = DescriptionTables();
-    const auto matches = [](const SharedParameterDescriptions& table, const std::vector<ParamDescriptor>& wanted)
-    { return table.Describes(wanted); };
+    const auto matches = [](const SharedParameterDescriptions& table,
+                            const std::vector<ParamDescriptor>& wanted) { return table.Describes(wanted); };
     {
         std::lock_guard<std::mutex> lock(store.mutex);
         if (auto held = store.Find(hash, descriptors, matches))
@@ -247,7 +246,8 @@ SharedParameterDescriptions::For(const std::vector<ParamDescriptor>& descriptors
 }
 
 std::shared_ptr<const ParameterDescription>
-SharedParameterDescriptions::At(const std::shared_ptr<const SharedParameterDescriptions>& table, std::size_t index)
+SharedParameterDescriptions::At(const std::shared_ptr<const SharedParameterDescriptions>& table,
+                                std::size_t index)
 {
     return std::shared_ptr<const ParameterDescription>(table, &table->mDescriptions[index]);
 }

@@ -53,12 +53,13 @@ class SharedParameterDescriptions
 public:
     // The table of the process equal to what the descriptors describe, made
     // from them when no live table is.
-    static std::shared_ptr<const SharedParameterDescriptions> For(const std::vector<ParamDescriptor>& descriptors);
+    static std::shared_ptr<const SharedParameterDescriptions>
+    For(const std::vector<ParamDescriptor>& descriptors);
 
     // The description at index, kept alive by the pointer (and with it the
     // table). index < Size().
-    static std::shared_ptr<const ParameterDescription> At(const std::shared_ptr<const SharedParameterDescriptions>& table,
-                                                          std::size_t index);
+    static std::shared_ptr<const ParameterDescription>
+    At(const std::shared_ptr<const SharedParameterDescriptions>& table, std::size_t index);
 
     std::size_t Size() const noexcept { return mDescriptions.size(); }
     const ParameterDescription& operator[](std::size_t index) const noexcept { return mDescriptions[index]; }

@@ -173,7 +173,7 @@ VstParam::VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription>
 
 void VstParam::SetMapping(const MappingTools::ParamMapping& mapping)
 {
-    mOwnMapping = std::make_unique<const MappingTools::ParamMapping>(mapping);
+    GetChanges().mMapping = mapping;
 }
 
 void VstParam::ChooseAmong(const std::vector<std::string>& names)

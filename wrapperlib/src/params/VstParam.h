@@ -74,7 +74,8 @@ public:
     void SetMapping(const MappingTools::ParamMapping& mapping);
     const MappingTools::ParamMapping& GetMapping() const noexcept
     {
-        return mOwnMapping ? *mOwnMapping : GetDescription().mMapping;
+        const Changes* changes = FindChanges();
+        return changes != nullptr && changes->mMapping ? *changes->mMapping : GetDescription().mMapping;
     }
     // The value last stored, readable from any thread.
     double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
@@ -139,8 +140,6 @@ private:
     // The names the host reads and types: those chosen among, else the items.
     const std::vector<std::string>& HostItems() const noexcept;
 
-    // Null: the description's mapping.
-    std::unique_ptr<const MappingTools::ParamMapping> mOwnMapping;
     std::atomic<double> mPublished{0.0};
     double mNormalized{0.0};
     // How many host values were published to wait for an apply, and how
