@@ -65,7 +65,8 @@ using Table = std::shared_ptr<const SharedParameterDescriptions>;
 
 Steinberg::IPtr<VstParam> ParamOf(const Table& table, std::size_t index)
 {
-    return Steinberg::owned(new VstParam(static_cast<std::uint32_t>(index), SharedParameterDescriptions::At(table, index)));
+    return Steinberg::owned(
+        new VstParam(static_cast<std::uint32_t>(index), SharedParameterDescriptions::At(table, index)));
 }
 
 TEST(SharedParameterDescriptions, InstancesOfOneInstrumentShareOneTable)
@@ -84,8 +85,9 @@ TEST(SharedParameterDescriptions, InstancesOfOneInstrumentShareOneTable)
     EXPECT_EQ(wave->GetItems(), (std::vector<std::string>{"Saw", "Square", "Noise"}));
     EXPECT_EQ(HostTextOf(*otherWave, 0.5), "Square");
     const auto cutoff = ParamOf(first, 0);
-    const auto alone = Steinberg::owned(new VstParam(0, false, "Cutoff", "Hz", ParamDescriptor::kVstCanAutomate,
-                                                     0.75f, {}, 3, one.descriptors[0].mMapping));
+    const auto alone =
+        Steinberg::owned(new VstParam(0, false, "Cutoff", "Hz", ParamDescriptor::kVstCanAutomate, 0.75f, {},
+                                      3, one.descriptors[0].mMapping));
     const auto a = cutoff->GetInfo();
     const auto b = alone->GetInfo();
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(a.title)),
@@ -110,7 +112,9 @@ TEST(SharedParameterDescriptions, AnyDifferenceMakesATableOfItsOwn)
         {"name", [](Instrument& i) { i.descriptors[2].mDisplayName = "Blend"; }},
         {"units", [](Instrument& i) { i.descriptors[0].mUnit = "kHz"; }},
         {"item text",
-         [](Instrument& i) { i.descriptors[1].CreateItemList(i.tables).mItemNames = {"Saw", "Square", "Sine"}; }},
+         [](Instrument& i) {
+             i.descriptors[1].CreateItemList(i.tables).mItemNames = {"Saw", "Square", "Sine"};
+         }},
         {"range", [](Instrument& i) { i.descriptors[0].mMapping.mMax = 18000.0f; }},
         {"steps", [](Instrument& i) { i.descriptors[0].mMapping.mSteps = 12; }},
         {"inverted", [](Instrument& i) { i.descriptors[0].mMapping.mInverted = true; }},
@@ -213,9 +217,15 @@ TEST(SharedParameterDescriptions, ChangesStayWithTheParameterThatMadeThem)
     EXPECT_EQ(HostTextOf(*other, 1.0), "20000 Hz");
     // A new instance made now starts as described.
     EXPECT_EQ(ParamOf(SharedParameterDescriptions::For(instrument.descriptors), 0)->GetName(), "Cutoff");
-    // Renamed back, it reads the description's name again.
+    // Changed back, it reads the description's name and units again; its
+    // own mapping stays.
     changed->SetName("Cutoff");
+    changed->SetUnits("Hz");
     EXPECT_EQ(changed->GetName(), "Cutoff");
+    EXPECT_EQ(changed->GetUnits(), "Hz");
+    EXPECT_EQ(changed->GetMapping().mMax, 1000.0f);
+    changed->SetUnits("");
+    EXPECT_EQ(changed->GetUnits(), "");
 
     // Internal parameters share theirs alike.
     InternalParam internal(9, SharedParameterDescriptions::At(table, 1));
