@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -58,6 +59,31 @@ struct Recorder : IParamListener
         calls.emplace_back(value.IsFloat() ? value.GetFloat() : -1.0f, source);
     }
 };
+
+// Two instances of one instrument hold one description of each parameter;
+// what one of them changes on a parameter stays its own, and the other reads
+// its parameters whole once the first is gone.
+TEST_F(BaseControllerTest, InstancesShareTheirParametersDescriptions)
+{
+    auto first = std::make_unique<ControllerHandle>(true);
+    ControllerHandle second(true);
+    for (const uint32_t id : {Ids::kVolume, Ids::kWave, Ids::kFirstHelper + 2079, Ids::kSamplePath})
+    {
+        const auto* mine = (*first)->GetParameterById(id);
+        const auto* theirs = second->GetParameterById(id);
+        ASSERT_TRUE(mine != nullptr && theirs != nullptr) << id;
+        EXPECT_EQ(&mine->GetDescription(), &theirs->GetDescription()) << id;
+    }
+    const std::string waveName = second->GetParameterById(Ids::kWave)->GetName();
+    (*first)->SetParamName(Ids::kWave, "Shape");
+    EXPECT_EQ((*first)->GetParameterById(Ids::kWave)->GetName(), "Shape");
+    EXPECT_EQ(second->GetParameterById(Ids::kWave)->GetName(), waveName);
+    first.reset();
+    EXPECT_EQ(second->GetParameterById(Ids::kWave)->GetName(), waveName);
+    Steinberg::Vst::ParameterInfo info{};
+    ASSERT_EQ(second->getParameterInfo(Ids::kWave, info), Steinberg::kResultOk);
+    EXPECT_EQ(info.stepCount, 3);
+}
 
 TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)
 {
