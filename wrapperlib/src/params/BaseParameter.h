@@ -16,7 +16,7 @@ namespace Velkaro::WrapperLib
 // the rest of what it was made as are its description, immutable and shared
 // with the same parameter of every instance of the process that loaded the
 // same instrument; the parameter keeps of its own only what was changed on
-// it (a new name, units or default), its value and its listeners.
+// it (a new name, units, default or mapping), its value and its listeners.
 //
 // Not locked: listeners are added, removed and notified on the message thread
 // only, never from inside a notification of the same parameter.
