@@ -72,7 +72,8 @@ public:
     // The owner is not owned; null for a manager without parameters. The
     // manager becomes a client of the process's worker at once (which
     // starts its thread if none runs); throws std::system_error when the
-    // thread cannot start.
+    // thread cannot start. Made and destroyed on any thread but that
+    // worker's (a serve there never makes nor destroys one).
     explicit OutputMidiManager(IParamManager* owner, std::shared_ptr<const MidiOutputPorts> ports = nullptr);
     ~OutputMidiManager() override;
     OutputMidiManager(const OutputMidiManager&) = delete;
