@@ -1204,7 +1204,8 @@ BENCHMARK(BM_IdleInstancesWithoutProcessing)
 
 // state.range(0) effects opened and resumed through the VST2 entry and
 // never processed, as a VST2 host holds the silent tracks of a project:
-// after they have settled, "cpu_percent" and "wakes_per_second" as above.
+// after they have settled, "cpu_percent", "wakes_per_second" and
+// "own_threads" as above.
 void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -1224,6 +1225,7 @@ void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::seconds(7));
     ReportIdleWindows(state, [](std::chrono::steady_clock::duration seconds)
                       { std::this_thread::sleep_for(seconds); });
+    state.counters["own_threads"] = OwnThreads();
 }
 BENCHMARK(BM_IdleVst2EffectsWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
 
