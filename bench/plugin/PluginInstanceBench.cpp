@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -1050,6 +1051,25 @@ int ProcessThreads()
     return threads;
 }
 
+// The threads of the process that the instrument named as its own (their
+// names begin "Tavorin"), from /proc; 0 when unreadable.
+int OwnThreads()
+{
+    int own = 0;
+    for (const std::filesystem::directory_entry& task :
+         std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::FILE* file = std::fopen((task.path() / "comm").c_str(), "r");
+        if (file == nullptr)
+            continue;
+        char name[64] = {};
+        if (std::fgets(name, sizeof(name), file) != nullptr && std::strncmp(name, "Tavorin", 7) == 0)
+            ++own;
+        std::fclose(file);
+    }
+    return own;
+}
+
 // The times the process's threads went to sleep of their own accord so
 // far, from /proc: each is a wake to come; 0 when unreadable.
 long ProcessVoluntarySwitches()
@@ -1126,7 +1146,8 @@ void TurnHostLoop(CRunLoopHost& host, std::chrono::steady_clock::duration second
 // settled, what the process spends doing nothing ("cpu_percent" and
 // "wakes_per_second" as above; the row's own thread wakes once a window, or
 // once a turn of the host loop); "threads": the process's threads;
-// "threads_per_instance": the threads the instances added, per instance.
+// "threads_per_instance": the threads the instances added, per instance;
+// "own_threads": the threads of the process named as the instrument's.
 // With state.range(1) 1 the host offers its UI thread's run loop, which the
 // row's thread turns at the plug-in's timer: what the plug-in asks of the
 // host's loop counts as well.
@@ -1168,19 +1189,23 @@ void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["threads_per_instance"] =
         count > 0 ? static_cast<double>(threads - threadsBefore) / count : 0.0;
+    state.counters["own_threads"] = OwnThreads();
     instances.clear();
 }
 BENCHMARK(BM_IdleInstancesWithoutProcessing)
     ->Args({1, 0})
+    ->Args({10, 0})
     ->Args({16, 0})
     ->Args({1, 1})
+    ->Args({10, 1})
     ->Args({16, 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
 // state.range(0) effects opened and resumed through the VST2 entry and
 // never processed, as a VST2 host holds the silent tracks of a project:
-// after they have settled, "cpu_percent" and "wakes_per_second" as above.
+// after they have settled, "cpu_percent", "wakes_per_second" and
+// "own_threads" as above.
 void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -1200,6 +1225,7 @@ void BM_IdleVst2EffectsWithoutProcessing(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::seconds(7));
     ReportIdleWindows(state, [](std::chrono::steady_clock::duration seconds)
                       { std::this_thread::sleep_for(seconds); });
+    state.counters["own_threads"] = OwnThreads();
 }
 BENCHMARK(BM_IdleVst2EffectsWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -12,17 +12,11 @@ namespace Velkaro::engine
 namespace
 {
 
-std::size_t WorkerCount() noexcept
-{
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(hardware / 4, 2, 4);
-}
-
-timespec MonotonicAfter(int milliseconds) noexcept
+timespec MonotonicAfter(std::int64_t milliseconds) noexcept
 {
     timespec at{};
     clock_gettime(CLOCK_MONOTONIC, &at);
-    at.tv_sec += milliseconds / 1000;
+    at.tv_sec += static_cast<time_t>(milliseconds / 1000);
     at.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
     if (at.tv_nsec >= 1000000000L)
     {
@@ -52,7 +46,7 @@ ResourceWorkers& ResourceWorkers::Instance()
 void ResourceWorkers::Attach(ResourceWorkClient& client)
 {
     std::lock_guard<std::mutex> life(mLifeMutex);
-    if (mThreads.empty())
+    if (!mFirst.joinable())
         StartLocked();
     client.mDetached.store(false, std::memory_order_release);
     client.mSignalled.store(false, std::memory_order_release);
@@ -91,8 +85,19 @@ void ResourceWorkers::Detach(ResourceWorkClient& client) noexcept
 
 std::size_t ResourceWorkers::GetThreadCount() const
 {
-    std::lock_guard<std::mutex> life(mLifeMutex);
-    return mThreads.size();
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWorkers;
+}
+
+std::size_t ResourceWorkers::GetThreadLimit() noexcept
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(hardware / 4, 2, 4);
+}
+
+void ResourceWorkers::SetHelperLinger(std::chrono::milliseconds linger) noexcept
+{
+    mHelperLingerMs.store(std::max<std::int64_t>(linger.count(), 0), std::memory_order_relaxed);
 }
 
 void ResourceWorkers::StartLocked()
@@ -103,52 +108,104 @@ void ResourceWorkers::StartLocked()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopping = false;
+        mWorkers = 1;
+        mBusy = 0;
     }
-    const std::size_t count = WorkerCount();
-    for (std::size_t i = 0; i < count; ++i)
+    try
     {
-        try
+        // The first worker also runs the slow collection round.
+        mFirst = std::thread(
+            [this]
+            {
+                NameCurrentThread("Tavorin loader");
+                WorkerLoop(nullptr);
+            });
+    }
+    catch (const std::system_error& error)
+    {
         {
-            // The first worker also runs the slow collection round.
-            mThreads.emplace_back(
-                [this, i]
-                {
-                    NameCurrentThread("Tavorin loader");
-                    WorkerLoop(i == 0);
-                });
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWorkers = 0;
         }
-        catch (const std::system_error& error)
-        {
-            if (!mThreads.empty())
-                break; // fewer workers serve as well, only slower
-            sem_destroy(&mSemaphore);
-            mSemaphoreReady = false;
-            throw std::system_error(error.code(), "thread constructor failed");
-        }
+        sem_destroy(&mSemaphore);
+        mSemaphoreReady = false;
+        throw std::system_error(error.code(), "thread constructor failed");
     }
 }
 
 void ResourceWorkers::StopLocked() noexcept
 {
+    std::size_t running = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopping = true;
+        running = mWorkers;
     }
-    for (std::size_t i = 0; i < mThreads.size(); ++i)
+    // One post for every worker in its loop: each takes one and leaves.
+    for (std::size_t i = 0; i < running; ++i)
         sem_post(&mSemaphore);
-    for (std::thread& thread : mThreads)
-        if (thread.joinable())
-            thread.join();
-    mThreads.clear();
+    if (mFirst.joinable())
+        mFirst.join();
+    // No helper starts once stopping: the list is complete.
+    std::list<Helper> helpers;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        helpers.swap(mHelpers);
+    }
+    for (Helper& helper : helpers)
+        if (helper.mThread.joinable())
+            helper.mThread.join();
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mReady.clear();
         mStopping = false;
+        mWorkers = 0;
+        mBusy = 0;
     }
     mSignalled.store(nullptr, std::memory_order_release);
     if (mSemaphoreReady)
         sem_destroy(&mSemaphore);
     mSemaphoreReady = false;
+}
+
+void ResourceWorkers::StartHelperIfAllBusyLocked() noexcept
+{
+    if (mStopping || mBusy < mWorkers || mWorkers >= GetThreadLimit())
+        return;
+    // The helpers that ended have left the lock for good: joined at once.
+    for (auto helper = mHelpers.begin(); helper != mHelpers.end();)
+    {
+        if (!helper->mEnded)
+        {
+            ++helper;
+            continue;
+        }
+        if (helper->mThread.joinable())
+            helper->mThread.join();
+        helper = mHelpers.erase(helper);
+    }
+    try
+    {
+        Helper& helper = mHelpers.emplace_back();
+        try
+        {
+            helper.mThread = std::thread(
+                [this, &helper]
+                {
+                    NameCurrentThread("Tavorin loader");
+                    WorkerLoop(&helper);
+                });
+            ++mWorkers;
+        }
+        catch (...)
+        {
+            mHelpers.pop_back();
+        }
+    }
+    catch (...)
+    {
+        // No helper: the workers running serve as well, only slower.
+    }
 }
 
 void ResourceWorkers::GatherSignalledLocked() noexcept
@@ -160,16 +217,22 @@ void ResourceWorkers::GatherSignalledLocked() noexcept
         mReady.insert(mReady.begin() + static_cast<std::ptrdiff_t>(end), taken);
 }
 
-void ResourceWorkers::WorkerLoop(bool collects) noexcept
+void ResourceWorkers::WorkerLoop(Helper* helper) noexcept
 {
+    const bool collects = helper == nullptr;
     timespec nextRound = MonotonicAfter(kCollectionPeriodMs);
     for (;;)
     {
         int waited = 0;
         if (collects)
+        {
             waited = sem_clockwait(&mSemaphore, CLOCK_MONOTONIC, &nextRound);
+        }
         else
-            waited = sem_wait(&mSemaphore);
+        {
+            const timespec lingerEnd = MonotonicAfter(mHelperLingerMs.load(std::memory_order_relaxed));
+            waited = sem_clockwait(&mSemaphore, CLOCK_MONOTONIC, &lingerEnd);
+        }
         if (waited != 0 && errno == EINTR)
             continue;
         ResourceWorkClient* client = nullptr;
@@ -177,6 +240,13 @@ void ResourceWorkers::WorkerLoop(bool collects) noexcept
             std::lock_guard<std::mutex> lock(mMutex);
             if (mStopping)
                 return;
+            if (waited != 0 && !collects)
+            {
+                // A post that comes now stays counted for the first worker.
+                helper->mEnded = true;
+                --mWorkers;
+                return;
+            }
             if (waited == 0)
             {
                 if (mReady.empty())
@@ -189,6 +259,8 @@ void ResourceWorkers::WorkerLoop(bool collects) noexcept
                     // another pass, after this one.
                     client->mSignalled.store(false, std::memory_order_release);
                     ++client->mRunners;
+                    ++mBusy;
+                    StartHelperIfAllBusyLocked();
                 }
             }
         }
@@ -201,6 +273,7 @@ void ResourceWorkers::WorkerLoop(bool collects) noexcept
             }
             std::lock_guard<std::mutex> lock(mMutex);
             --client->mRunners;
+            --mBusy;
             mPassEnded.notify_all();
         }
         if (collects && Passed(nextRound))

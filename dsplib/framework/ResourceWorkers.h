@@ -3,9 +3,12 @@
 #include <semaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,9 +52,14 @@ private:
 // allocates. Once a second one worker runs the slow round, which lets every
 // loader free what others let go of without a signal.
 //
-// The threads start with the first attached client and end with the last
-// one detached, so no thread runs this library's code once no loader is
-// left (the library may then be unloaded).
+// One worker waits for work while the loaders are idle. A worker that
+// starts a pass while no other is free starts a helper (up to a few in
+// all), so that a loader signalled meanwhile does not wait for the pass;
+// a helper left without a pass for the linger ends its thread.
+//
+// The first worker starts with the first attached client and every worker
+// ends with the last one detached, so no thread runs this library's code
+// once no loader is left (the library may then be unloaded).
 class ResourceWorkers
 {
 public:
@@ -70,17 +78,35 @@ public:
     // client's own pass.
     void Detach(ResourceWorkClient& client) noexcept;
 
+    // The workers running now: the first and its helpers.
     std::size_t GetThreadCount() const;
+    // The most workers that run at once.
+    static std::size_t GetThreadLimit() noexcept;
+    // How long a helper waits for a pass before it ends; a helper already
+    // waiting keeps the linger it started with.
+    void SetHelperLinger(std::chrono::milliseconds linger) noexcept;
 
     static constexpr int kCollectionPeriodMs = 1000;
+    static constexpr std::chrono::milliseconds kHelperLinger{5000};
 
 private:
     ResourceWorkers() = default;
     ~ResourceWorkers() = delete;
 
+    // A helper's thread; its record stays until the thread is joined.
+    struct Helper
+    {
+        std::thread mThread;
+        bool mEnded = false; // under mMutex: the thread left its loop
+    };
+
     void StartLocked();
     void StopLocked() noexcept;
-    void WorkerLoop(bool collects) noexcept;
+    // Under mMutex, on a worker about to run a pass: a helper starts when
+    // no other worker is free and the limit allows one.
+    void StartHelperIfAllBusyLocked() noexcept;
+    // The first worker's loop (helper null), or a helper's.
+    void WorkerLoop(Helper* helper) noexcept;
     // Under mMutex: the signalled clients moved into mReady, oldest first.
     void GatherSignalledLocked() noexcept;
     void RunCollectionRound() noexcept;
@@ -89,14 +115,18 @@ private:
     sem_t mSemaphore{};
     bool mSemaphoreReady = false;
 
-    mutable std::mutex mLifeMutex; // attach and detach: clients, threads
+    mutable std::mutex mLifeMutex; // attach and detach: clients, the first worker
     std::vector<ResourceWorkClient*> mClients;
-    std::vector<std::thread> mThreads;
+    std::thread mFirst;
 
-    mutable std::mutex mMutex; // the workers' side: mReady, mStopping, runners
+    mutable std::mutex mMutex; // the workers' side: mReady, mStopping, runners, helpers
     std::condition_variable mPassEnded;
     std::deque<ResourceWorkClient*> mReady;
     bool mStopping = false;
+    std::list<Helper> mHelpers;
+    std::size_t mWorkers = 0; // running their loop, the first included
+    std::size_t mBusy = 0;    // of those, in a pass
+    std::atomic<std::int64_t> mHelperLingerMs{kHelperLinger.count()};
 };
 
 } // namespace Velkaro::engine

@@ -17,6 +17,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -429,6 +430,45 @@ TEST_F(OutputMidiManagerTest, EngineFeedbackQueueHoldsAtMostItsCapacity)
         [&] {
             return mManager.AddParameterPacketOnAudioMidiOutputQueue({kCutoff, 0, 0.5f});
         }));
+}
+
+int ProcessThreads()
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr)
+        return -1;
+    int threads = -1;
+    char line[256];
+    while (std::fgets(line, sizeof(line), file) != nullptr)
+        if (std::sscanf(line, "Threads: %d", &threads) == 1)
+            break;
+    std::fclose(file);
+    return threads;
+}
+
+// The managers of a process (one in each instance) have their feedback sent
+// by the process's one worker: further managers start no thread, and each
+// one's queue is still drained once woken.
+TEST_F(OutputMidiManagerTest, FurtherManagersStartNoThreadAndEachOnesFeedbackIsDrained)
+{
+    const int before = ProcessThreads();
+    ASSERT_GT(before, 0);
+    std::vector<std::unique_ptr<OutputMidiManager>> managers;
+    for (int i = 0; i < 4; ++i)
+        managers.push_back(std::make_unique<OutputMidiManager>(nullptr, mPorts));
+    EXPECT_LE(ProcessThreads(), before) << "a manager started a thread of its own";
+    for (const auto& manager : managers)
+    {
+        while (manager->AddParameterPacketOnAudioMidiOutputQueue({kCutoff, 0, 0.5f}))
+        {
+        }
+        manager->WakeUpIfPending();
+    }
+    for (const auto& manager : managers)
+        EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+            [&] {
+                return manager->AddParameterPacketOnAudioMidiOutputQueue({kCutoff, 0, 0.5f});
+            }));
 }
 
 TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)

@@ -10,9 +10,7 @@
 #include "jucevelkarolib/src/midi/MidiConfigManager.h"
 
 #include "basictools/Logger.h"
-#include "basictools/ThreadName.h"
 
-#include <cerrno>
 #include <chrono>
 #include <set>
 
@@ -41,22 +39,13 @@ OutputMidiManager::OutputMidiManager(IParamManager* owner, std::shared_ptr<const
     : mOwner(owner), mPorts(ports ? std::move(ports) : std::make_shared<const MidiOutputPorts>())
 {
     mDefaultController.mOpenOutput = true;
-    sem_init(&mWake, 0, 0);
-    mWorker = std::thread(
-        [this]
-        {
-            NameCurrentThread("Tavorin midiout");
-            WaitAndSendQueueDataToOutput();
-        });
+    ProgramLoadWorker::Instance().Attach(mFeedbackClient);
 }
 
 OutputMidiManager::~OutputMidiManager()
 {
-    mStopRequested.store(true);
-    sem_post(&mWake);
-    if (mWorker.joinable())
-        mWorker.join();
-    sem_destroy(&mWake);
+    // A send in progress ends first; none starts afterwards.
+    ProgramLoadWorker::Instance().Detach(mFeedbackClient);
     UnregisterFromDevices();
 }
 
@@ -481,37 +470,28 @@ bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(
 
 void OutputMidiManager::WakeUpIfPending() noexcept
 {
-    // One post per batch the worker has not taken yet: the flag is cleared
+    // One wake per batch the worker has not taken yet: the flag is cleared
     // by the worker before it drains, so feedback queued while it sends
-    // posts again.
+    // wakes it again.
     if (mFeedbackQueue.read_available() == 0 || mDataPending.exchange(true, std::memory_order_acq_rel))
         return;
-    sem_post(&mWake);
+    ProgramLoadWorker::Instance().Wake(mFeedbackClient);
 }
 
-void OutputMidiManager::WaitAndSendQueueDataToOutput()
+void OutputMidiManager::SendQueuedFeedback()
 {
-    for (;;)
+    mDataPending.store(false, std::memory_order_release);
+    try
     {
-        while (sem_wait(&mWake) != 0 && errno == EINTR)
-        {
-        }
-        if (mStopRequested.load())
-            break;
-        mDataPending.store(false, std::memory_order_release);
-        std::lock_guard<std::mutex> lock(mQueueMutex);
-        try
-        {
-            Processor::ParamValueChange change{};
-            while (mFeedbackQueue.pop(change))
-                ParamChanged(change.mId, ParamValue(change.mValue), kFromFeedback);
-        }
-        catch (...)
-        {
-            GetLogger().Log("message", CLog::Error, "OutputMidiManager", ":", __LINE__, " [ ",
-                            "WaitAndSendQueueDataToOutput", " ] ",
-                            "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
-        }
+        Processor::ParamValueChange change{};
+        while (mFeedbackQueue.pop(change))
+            ParamChanged(change.mId, ParamValue(change.mValue), kFromFeedback);
+    }
+    catch (...)
+    {
+        GetLogger().Log("message", CLog::Error, "OutputMidiManager", ":", __LINE__, " [ ",
+                        "SendQueuedFeedback", " ] ",
+                        "OutputMidiManager::SendQueuedFeedback stopped unexpectedly");
     }
 }
 

@@ -5,7 +5,8 @@
 // parameter on them; one controller is current, its output port is open,
 // and bound parameter changes are sent to it on the thread of the change.
 // Values the engine reports reach it from the audio thread through a
-// lock-free queue that the manager's own worker thread drains. A controller
+// lock-free queue that the process's worker thread (ProgramLoadWorker)
+// drains, so an instance keeps no thread of its own for it. A controller
 // marked "synth" is served through the USB device registry: its output is
 // the one the registry's detection opened, followed as devices come and go.
 
@@ -13,6 +14,7 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/midi/ControllerDescription.h"
 #include "wrapperlib/src/midi/MidiDevices.h"
+#include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
 
 #include "engine/processor/ProcessorRecords.h"
 
@@ -26,14 +28,11 @@
 
 #include <juce_events/juce_events.h>
 
-#include <semaphore.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +70,10 @@ public:
     static constexpr const char* kControllerPreference = "MidiController";
 
     // The owner is not owned; null for a manager without parameters. The
-    // worker thread starts at once.
+    // manager becomes a client of the process's worker at once (which
+    // starts its thread if none runs); throws std::system_error when the
+    // thread cannot start. Made and destroyed on any thread but that
+    // worker's (a serve there never makes nor destroys one).
     explicit OutputMidiManager(IParamManager* owner, std::shared_ptr<const MidiOutputPorts> ports = nullptr);
     ~OutputMidiManager() override;
     OutputMidiManager(const OutputMidiManager&) = delete;
@@ -145,7 +147,8 @@ public:
     // Never blocks nor allocates; false (counted) when the queue is full.
     bool
     AddParameterPacketOnAudioMidiOutputQueue(const Processor::ParamValueChange& change) noexcept override;
-    // After a block: wakes the worker when the queue holds records.
+    // After a block: wakes the worker when the queue holds records
+    // (lock-free and allocation-free).
     void WakeUpIfPending() noexcept override;
     bool IsHardwareFeedbackOn() const noexcept override
     {
@@ -171,7 +174,8 @@ public:
 private:
     MidiDevices& Devices();
     void UnregisterFromDevices();
-    void WaitAndSendQueueDataToOutput();
+    // The worker: sends what the queue holds.
+    void SendQueuedFeedback();
     void ReleaseOutput();
     std::shared_ptr<IMidiOutputPort> GetOutput() const;
     void SetOutput(std::shared_ptr<IMidiOutputPort> output);
@@ -200,12 +204,7 @@ private:
                                 boost::lockfree::capacity<kFeedbackQueueCapacity>>
         mFeedbackQueue;
     std::atomic<std::uint64_t> mDroppedFeedback{0};
-    // The worker sleeps on this until the audio thread posts feedback (a
-    // post is lock-free) or the manager goes.
-    sem_t mWake{};
-    std::mutex mQueueMutex; // held by the worker while it sends
-    std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mDataPending{false}; // a post not yet taken by the worker
+    std::atomic<bool> mDataPending{false}; // a wake not yet taken by the worker
     // Taken around every send and every change of mOutput, so a port is
     // never replaced while a message is being written to it.
     mutable std::atomic_flag mSendLock = ATOMIC_FLAG_INIT;
@@ -217,7 +216,12 @@ private:
     // The name the input callback was subscribed under: the current
     // controller may have changed since.
     std::string mRegisteredDeviceName;
-    std::thread mWorker;
+    // The manager's serve on the process's worker: the feedback sends.
+    ProgramLoadWorker::Client mFeedbackClient{[this]
+                                              {
+                                                  SendQueuedFeedback();
+                                                  return false;
+                                              }};
 };
 
 } // namespace Velkaro::WrapperLib

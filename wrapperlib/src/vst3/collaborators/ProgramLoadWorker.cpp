@@ -95,7 +95,7 @@ void ProgramLoadWorker::Detach(Client& client) noexcept
 
 void ProgramLoadWorker::Run() noexcept
 {
-    NameCurrentThread("Tavorin program");
+    NameCurrentThread("Tavorin worker");
     bool left = false;
     while (!mStopping.load(std::memory_order_acquire))
     {

@@ -13,12 +13,15 @@ namespace Velkaro::WrapperLib
 
 // The one thread of the process that loads the program changes the host's
 // audio thread asks for while no message loop runs to load them (a host
-// that offers its run loop and never pumps it). Each plug-in object is a
-// client with a serve call that does what the message thread's tick would
-// do for it; the audio thread wakes the thread with a flag and a semaphore
-// post (no lock, no allocation). A serve that leaves work (a preset still
-// loading) is called again a little later. The thread starts with the
-// first client and ends with the last.
+// that offers its run loop and never pumps it), and sends the values the
+// engine reports to the hardware controllers (each instance's
+// OutputMidiManager is a client too). Each plug-in object is a client with
+// a serve call that does what the message thread's tick would do for it;
+// the audio thread wakes the thread with a flag and a semaphore post (no
+// lock, no allocation). A serve that leaves work (a preset still loading)
+// is called again a little later. The clients are served one after the
+// other: a serve never waits for another client's. The thread starts with
+// the first client and ends with the last.
 class ProgramLoadWorker
 {
 public:
