@@ -61,11 +61,22 @@ cpu_seconds() {
 # once the pass ends, whatever its tests left (a program that crashed keeps
 # its own scratch folder): a run leaves nothing behind in TMPDIR. The name
 # is short: a socket's path inside it must fit in 107 characters.
+# Each test cleans up after itself: a test program names what its cases
+# left in its own scratch folder and fails; what is left in the pass's
+# folder (a crashed program's folder, a script's scratch file) is named here
+# and fails the pass. Other processes using the system's temporary folder
+# never show in it.
 run_ctest() {
-  local scratch rc=0
+  local scratch rc=0 left
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/tvt-XXXXXX")
   TMPDIR="$scratch" run_ctest_in_display "$@" || rc=$?
+  left=$(find "$scratch" -mindepth 1 -maxdepth 2 -printf '%P\n' | sort)
   rm -rf "$scratch"
+  if [ -n "$left" ]; then
+    echo "== the tests left in their temporary folder:"
+    sed 's/^/    /' <<< "$left"
+    [ $rc -ne 0 ] || rc=1
+  fi
   [ $rc -eq 0 ] || ctest_digest "$@"
   return $rc
 }
@@ -87,7 +98,7 @@ ctest_digest() {
   awk '
     /^[0-9]+\/[0-9]+ Test: / { name = $3; running = ""; n = 0; next }
     /^\[ RUN      \] / { running = $4; next }
-    /^\[  FAILED  \] [A-Za-z]/ || /\[ HUNG     \]/ || /\[ X LOST   \]/ || /^\*\*\* fatal signal/ ||
+    /^\[  FAILED  \] [A-Za-z]/ || /^\[ LEFT     \] / || /\[ HUNG     \]/ || /\[ X LOST   \]/ || /^\*\*\* fatal signal/ ||
       /the most one case may/ || /^SUMMARY: / || /ERROR: [A-Za-z]+Sanitizer/ || /runtime error:/ {
       if (n < 2) { why[name] = why[name] "    " substr($0, 1, 220) "\n"; n++ }
       next

@@ -295,10 +295,11 @@ TEST_F(SocketServerTest, SocketOfAKilledServerIsReplacedByTheNext)
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* arguments[] = {self.data(), disabled.data(), filter.data(), nullptr};
     // The child serves under this case's TAVORIN_ROOT; a shard's settings
-    // would leave its one case out.
-    std::vector<std::string> environment;
+    // would leave its one case out. Killed, it leaves its scratch folder
+    // behind: that is made in this case's root too, which goes with it.
+    std::vector<std::string> environment{"TMPDIR=" + mRoot.GetPath().string()};
     for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, "GTEST_", 6) != 0)
+        if (std::strncmp(*entry, "GTEST_", 6) != 0 && std::strncmp(*entry, "TMPDIR=", 7) != 0)
             environment.emplace_back(*entry);
     std::vector<char*> childEnvironment;
     for (std::string& entry : environment)

@@ -336,8 +336,9 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
     return faults;
 }
 
-// In the child: reads the file as the main instrument and reports.
-[[noreturn]] void CheckContentsFileInThisProcess()
+// In the child: reads the file as the main instrument and reports; the
+// status it returns is the child's.
+int CheckContentsFile()
 {
     const wrapperlib_test::LogLines log("description error\n");
     wrapperlib_test::FixtureLoader loader(0, true, false, {"KeyLab", "MiniLab"});
@@ -347,7 +348,7 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
         for (const std::string& line : log.GetLines())
             std::fprintf(stderr, "%s", line.c_str());
         std::fprintf(stderr, "read failed\n");
-        std::exit(2);
+        return 2;
     }
     const ParameterDescriptors& tables = loader.GetInstrumentParamDesc();
     std::vector<std::string> faults = CompareWithEngineTable(tables);
@@ -383,7 +384,14 @@ std::vector<std::string> CompareWithEngineTable(const ParameterDescriptors& tabl
 
     for (const std::string& fault : faults)
         std::fprintf(stderr, "%s\n", fault.c_str());
-    std::exit(faults.empty() ? 0 : 1);
+    return faults.empty() ? 0 : 1;
+}
+
+// The check's scopes end before the child exits: its log root goes with
+// them, not left in the child's scratch folder.
+[[noreturn]] void CheckContentsFileInThisProcess()
+{
+    std::exit(CheckContentsFile());
 }
 
 TEST(ContentsFile, MatchesTheEngineTableAndPlaysFromItsDefaults)
