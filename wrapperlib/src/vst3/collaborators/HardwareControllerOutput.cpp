@@ -22,6 +22,14 @@
 namespace Velkaro::WrapperLib
 {
 
+HardwareControllerOutput::HardwareControllerOutput(IParamManager& params,
+                                                   const InstrumentParamDescProxy& descriptors,
+                                                   const ReservedParamRows& reservedRows,
+                                                   const ControllerProcessingObjects& processing)
+    : mParams(params), mDescriptors(descriptors), mReservedRows(reservedRows), mProcessing(processing)
+{
+}
+
 HardwareControllerOutput::~HardwareControllerOutput() = default;
 
 void HardwareControllerOutput::Create(Preferences& preferences)

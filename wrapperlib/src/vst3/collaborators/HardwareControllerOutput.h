@@ -35,10 +35,7 @@ public:
     // before initialize).
     HardwareControllerOutput(IParamManager& params, const InstrumentParamDescProxy& descriptors,
                              const ReservedParamRows& reservedRows,
-                             const ControllerProcessingObjects& processing)
-        : mParams(params), mDescriptors(descriptors), mReservedRows(reservedRows), mProcessing(processing)
-    {
-    }
+                             const ControllerProcessingObjects& processing);
     ~HardwareControllerOutput();
 
     HardwareControllerOutput(const HardwareControllerOutput&) = delete;
