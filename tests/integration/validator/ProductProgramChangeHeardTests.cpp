@@ -457,6 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SBankProgramValuesRow{"ToldAfterTheBlock", EToldInOneBlock::kAfterTheBlock, true},
                     SBankProgramValuesRow{"TheProgramToldBeforeTheBankSelect",
                                           EToldInOneBlock::kTheProgramBeforeTheBankSelect, true},
+                    SBankProgramValuesRow{"TheValuesInTheBlockOnlyToldBeforeTheBlock",
+                                          EToldInOneBlock::kBeforeTheBlock, false},
                     SBankProgramValuesRow{"TheValuesInTheBlockOnlyToldAfterTheBlock",
                                           EToldInOneBlock::kAfterTheBlock, false},
                     SBankProgramValuesRow{"TheValuesInTheBlockOnlyTheProgramToldBeforeTheBankSelect",
