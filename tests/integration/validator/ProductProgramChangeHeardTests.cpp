@@ -350,6 +350,121 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramTheControllerIsToldToo,
                                          SToldRow{"BeforeTheBankSelect", ETold::kBeforeTheBankSelect}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A host plays a bank select outside the playlists, a program change and
+// values after it in one block, once the instance has played a while, and
+// tells the controller of the bank select and the program from its own
+// message thread, before the block or after it, the program before the
+// bank select or after it; of the values too, or leaves them in the block
+// only. The chords after the block play the program with those values, as
+// an instance restored from the state the instance then saves plays them,
+// and the values read back and are saved as set.
+enum class EToldInOneBlock
+{
+    kBeforeTheBlock,
+    kAfterTheBlock,
+    kTheProgramBeforeTheBankSelect,
+};
+
+struct SBankProgramValuesRow
+{
+    const char* mLabel;
+    EToldInOneBlock mTold;
+    bool mValuesToldToo;
+};
+
+void PrintTo(const SBankProgramValuesRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductBankSelectProgramAndValuesInOneBlock : public testing::TestWithParam<SBankProgramValuesRow>
+{
+};
+
+TEST_P(ProductBankSelectProgramAndValuesInOneBlock, TheChordsPlayTheProgramWithTheValuesSetLast)
+{
+    const SBankProgramValuesRow& row = GetParam();
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    const Vst::ParamID bank = BankSelectParamOf(instance);
+    ASSERT_NE(bank, Vst::kNoParamId) << "a bank select reaches no parameter";
+    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
+                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
+    std::vector<CVst3Instance::SParamPoint> values;
+    for (const auto& [title, value] : edits)
+    {
+        values.push_back({IdOfTitle(instance, title), 0, value});
+        ASSERT_NE(values.back().mId, Vst::kNoParamId) << title;
+    }
+    SettledChordLevel(instance);
+
+    const CVst3Instance::SParamPoint bankPoint{bank, 0, 3.0 / 127.0};
+    const CVst3Instance::SParamPoint change{program.mId, 0, program.ValueOf(kLouderProgram)};
+    const auto tell = [&](const CVst3Instance::SParamPoint& point)
+    { instance.Controller()->setParamNormalized(point.mId, point.mValue); };
+    const auto tellAll = [&]
+    {
+        OnHostThread(
+            [&]
+            {
+                if (row.mTold == EToldInOneBlock::kTheProgramBeforeTheBankSelect)
+                    tell(change);
+                tell(bankPoint);
+                if (row.mTold != EToldInOneBlock::kTheProgramBeforeTheBankSelect)
+                    tell(change);
+                if (row.mValuesToldToo)
+                    for (const CVst3Instance::SParamPoint& point : values)
+                        tell(point);
+            });
+    };
+    if (row.mTold != EToldInOneBlock::kAfterTheBlock)
+        tellAll();
+    std::vector<CVst3Instance::SParamPoint> block = {bankPoint, change};
+    block.insert(block.end(), values.begin(), values.end());
+    instance.Render(kBlock, kBlock, {}, block);
+    if (row.mTold == EToldInOneBlock::kAfterTheBlock)
+        tellAll();
+    std::vector<SChord> chords;
+    for (int chord = 0; chord < 3; ++chord)
+        chords.push_back(Chord(instance));
+
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
+            << title << " does not read back as set";
+    EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), change.mValue, 1e-6);
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.Start(kRate, kBlock));
+    ASSERT_EQ(restored.SetState(instance.GetState()), kResultOk);
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
+            << title << " is not saved as set";
+    const double saved = SettledChordLevel(restored);
+    for (std::size_t chord = 0; chord < chords.size(); ++chord)
+    {
+        SCOPED_TRACE(chord + 1);
+        EXPECT_FALSE(chords[chord].mStruckInSilence) << "the chord starts in silence";
+        EXPECT_NEAR(chords[chord].mDb, saved, 0.5) << "the chord after the block plays " << chords[chord].mDb
+                                                   << " dB, the state it saves " << saved << " dB";
+    }
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductBankSelectProgramAndValuesInOneBlock,
+    testing::Values(SBankProgramValuesRow{"ToldBeforeTheBlock", EToldInOneBlock::kBeforeTheBlock, true},
+                    SBankProgramValuesRow{"ToldAfterTheBlock", EToldInOneBlock::kAfterTheBlock, true},
+                    SBankProgramValuesRow{"TheProgramToldBeforeTheBankSelect",
+                                          EToldInOneBlock::kTheProgramBeforeTheBankSelect, true},
+                    SBankProgramValuesRow{"TheValuesInTheBlockOnlyToldBeforeTheBlock",
+                                          EToldInOneBlock::kBeforeTheBlock, false},
+                    SBankProgramValuesRow{"TheValuesInTheBlockOnlyToldAfterTheBlock",
+                                          EToldInOneBlock::kAfterTheBlock, false},
+                    SBankProgramValuesRow{"TheValuesInTheBlockOnlyTheProgramToldBeforeTheBankSelect",
+                                          EToldInOneBlock::kTheProgramBeforeTheBankSelect, false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 // A host playing a MIDI program change tells the controller on its audio
 // thread and sends the change in the block: the program loads whatever the
 // instance played before, the program the parameter reads (the start-up

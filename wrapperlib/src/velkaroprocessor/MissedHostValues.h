@@ -40,20 +40,24 @@ public:
             Steinberg::Vst::ParamValue value = 0.0;
             if (points < 1 || queue->getPoint(points - 1, offset, value) != Steinberg::kResultOk)
                 continue;
-            const Steinberg::Vst::ParamID id = queue->getParameterId();
-            if (mCount < kCapacity)
-            {
-                mQueues[mCount++].Set(id, value);
-                continue;
-            }
-            // Full: a parameter kept before takes its newer value in place.
-            for (std::size_t i = 0; i < mCount; ++i)
-                if (mQueues[i].GetId() == id)
-                {
-                    mQueues[i].Set(id, value);
-                    break;
-                }
+            Add(queue->getParameterId(), value);
         }
+    }
+    // Keeps value for id, after the values kept before.
+    void Add(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) noexcept
+    {
+        if (mCount < kCapacity)
+        {
+            mQueues[mCount++].Set(id, value);
+            return;
+        }
+        // Full: a parameter kept before takes its newer value in place.
+        for (std::size_t i = 0; i < mCount; ++i)
+            if (mQueues[i].GetId() == id)
+            {
+                mQueues[i].Set(id, value);
+                return;
+            }
     }
     bool IsEmpty() const noexcept { return mCount == 0; }
     void Clear() noexcept { mCount = 0; }

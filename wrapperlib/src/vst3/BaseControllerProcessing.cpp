@@ -352,6 +352,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // plays from its first frame, unless the block carries its own.
         if (const BlockProgramChange held = mBlockPrograms.TakeHeld(); held && !change)
             change = held;
+        else
+            mBlockPrograms.ForgetCarriedHostValues();
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
         const bool programWaits = !offline && ProgramChangeWaits();
@@ -445,14 +447,12 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
             // of the message thread's road would follow it with a load of
             // its own: the change waits for a block after that load (this
             // block and those until then play the silence of that load).
-            // Host values after it would be set under it: those take the
-            // road.
-            if (!mBlockPrograms.HasHostValuesFrom(data.inputParameterChanges, change.mFrame))
-            {
-                mBlockPrograms.HoldForNextBlock(change.mTag, change.mValue,
-                                                change.mHeld ? change.mStamp : mHostValues.QueueStamp());
-                return mixer.Process(data, multiCore);
-            }
+            // The host values after it go with it, to be set again over
+            // the program there.
+            mBlockPrograms.HoldWithHostValuesFrom(change,
+                                                  change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
+                                                  data.inputParameterChanges, change.mFrame);
+            return mixer.Process(data, multiCore);
         }
         const bool processed = mixer.Process(data, multiCore);
         // Kept before the request, under the number it will have: the load
@@ -493,7 +493,12 @@ bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const B
                                                     mProgramChanges.RequestedCount() + 1);
     const bool applied = mixer.ApplyProgram(program);
     if (applied)
+    {
         mProgramChanges.NoteProgramHandedOver(change.mValue);
+        // The host set the values carried with a held change after it.
+        if (mBlockPrograms.HasCarriedHostValues())
+            mixer.ProcessParameterChanges(&mBlockPrograms.CarriedHostValues());
+    }
     RequestBlockProgramChange(change, applied);
     // The host values before the change are the program's now: the rest
     // takes only those from the change's frame on.

@@ -88,6 +88,9 @@ void BlockProgramChanges::KeepHostValuesAfterProgramChange(Vst::IParameterChange
 {
     if (request == 0)
         return;
+    // The values carried with a held change came before this block's.
+    if (changes != &mCarried)
+        KeepHostValuesAfterProgramChange(&mCarried, 0, request);
     VisitHostValuesFrom(changes, from, mPrograms,
                         [&](Vst::ParamID id, Vst::ParamValue value)
                         {
@@ -99,19 +102,31 @@ void BlockProgramChanges::KeepHostValuesAfterProgramChange(Vst::IParameterChange
 
 void BlockProgramChanges::HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept
 {
+    mCarried.Clear();
     mHeldChange = Change{tag, value, 0, true, stamp};
     mHeldDrops = mPrograms.DropCount();
+}
+
+void BlockProgramChanges::HoldWithHostValuesFrom(const Change& change, std::uint64_t stamp,
+                                                 Vst::IParameterChanges* changes, std::int32_t from) noexcept
+{
+    mHeldChange = Change{change.mTag, change.mValue, 0, true, stamp};
+    mHeldDrops = mPrograms.DropCount();
+    VisitHostValuesFrom(changes, from, mPrograms,
+                        [&](Vst::ParamID id, Vst::ParamValue value)
+                        {
+                            mCarried.Add(id, value);
+                            return false;
+                        });
 }
 
 BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
 {
     const Change held = std::exchange(mHeldChange, Change{});
-    return mPrograms.DropCount() == mHeldDrops ? held : Change{};
-}
-
-bool BlockProgramChanges::HasHostValuesFrom(Vst::IParameterChanges* changes, std::int32_t from) const noexcept
-{
-    return VisitHostValuesFrom(changes, from, mPrograms, [](Vst::ParamID, Vst::ParamValue) { return true; });
+    if (mPrograms.DropCount() == mHeldDrops)
+        return held;
+    mCarried.Clear();
+    return Change{};
 }
 
 void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,

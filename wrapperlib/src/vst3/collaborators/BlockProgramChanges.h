@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrapperlib/src/velkaroprocessor/MissedHostValues.h"
+
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -56,9 +58,6 @@ public:
     // load.
     void KeepHostValuesAfterProgramChange(Steinberg::Vst::IParameterChanges* changes, std::int32_t from,
                                           std::uint64_t request) noexcept;
-    // Real time: whether a block sets host values (other than programs)
-    // from frame `from` on.
-    bool HasHostValuesFrom(Steinberg::Vst::IParameterChanges* changes, std::int32_t from) const noexcept;
     // Real time: a block that comes while a program change waits for its
     // load keeps its host values for it.
     void KeepHostValuesWhileAProgramWaits(const Steinberg::Vst::ProcessData& data,
@@ -69,9 +68,25 @@ public:
     // from its first frame, as a change it carried there, unless it carries
     // one of its own. `stamp` marks the host values queued before it.
     void HoldForNextBlock(std::uint32_t tag, float value, std::uint64_t stamp) noexcept;
+    // Audio thread: a block's program change that its block cannot hand
+    // the engine, held for the next block as HoldForNextBlock does, with
+    // the host values of the block from frame `from` on: they came after
+    // the change, so the next block sets them again over the program
+    // (CarriedHostValues), and the load that follows keeps them. Those
+    // carried with the change held before stay, ahead of them.
+    void HoldWithHostValuesFrom(const Change& change, std::uint64_t stamp,
+                                Steinberg::Vst::IParameterChanges* changes, std::int32_t from) noexcept;
     // Audio thread: the held change, taken (none when none is held, or when
     // a state has dropped the program changes since it was held).
     Change TakeHeld() noexcept;
+    // Audio thread: the host values carried with the held change the block
+    // plays (each its latest, at frame 0); empty when it carries none.
+    Steinberg::Vst::IParameterChanges& CarriedHostValues() noexcept { return mCarried; }
+    bool HasCarriedHostValues() const noexcept { return !mCarried.IsEmpty(); }
+    // Audio thread: a block that plays no held change (its own replaces
+    // it, or a state dropped it) leaves the carried values behind: the
+    // engine took them in their own block.
+    void ForgetCarriedHostValues() noexcept { mCarried.Clear(); }
 
 private:
     // A token of the thread that last rendered a real-time block (the
@@ -82,6 +97,7 @@ private:
     // Audio thread only.
     Change mHeldChange;
     std::uint64_t mHeldDrops = 0;
+    MissedHostValues mCarried;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -182,10 +182,14 @@ bool HostValueApplier::ServeBlockProgramChanges()
         mPrograms.SelectProgram(*chosen, engineHolds);
         if (presets != nullptr)
             presets->SetWaitForAudio(waits);
-        // What the host set after the change, in blocks the load came after,
-        // is set again over the program.
-        mPrograms.TakeHostValues(served, [this](std::uint32_t tag, float value) { ReapplyKept(tag, value); });
     }
+    // What the host set after the change, in blocks the load came after,
+    // is set again over the program. With no load (the host's controller
+    // side chose the program before its block) the engine plays those
+    // values already: they are set all the same, so that they read back
+    // and are saved as they play.
+    if (!superseded)
+        mPrograms.TakeHostValues(served, [this](std::uint32_t tag, float value) { ReapplyKept(tag, value); });
     mPrograms.MarkServed(served);
     return chosen.has_value() && !superseded;
 }
