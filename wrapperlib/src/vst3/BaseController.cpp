@@ -255,6 +255,22 @@ BaseController::BaseController()
       mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
                  {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
                   .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }}),
+      mReservedReactions(
+          {mReservedRows.Rows(0), mDescProxy, mParamMappingMgr, mHardwareBrowsing, mEditorGui, mPreferences,
+           mHostRestartMarks, mKeyLights, mPresetManager, mMultiCoreEnabled},
+          {.isMidiLearnOn = [this] { return IsMidiLearnOn(); },
+           .keyboardNote = [this](std::uint32_t note, float value) { ReactToKeyboardNote(note, value); },
+           .controllerSelected = [this](const ParamValue& value, std::int32_t origin)
+           { ReactToControllerSelection(value, origin); },
+           .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
+           .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
+           .setTakeoverMode = [this](std::int32_t mode) { SetGlobalTakeoverMode(mode); },
+           .restartHost =
+               [this](std::int32_t flags)
+           {
+               if (componentHandler != nullptr)
+                   componentHandler->restartComponent(flags);
+           }}),
       mHostValues(*this, *this, mHostParams, mMidiCCHelpers, mProgramChanges, mHostControllers,
                   mPresetManager,
                   {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },

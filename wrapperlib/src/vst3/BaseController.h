@@ -52,6 +52,7 @@
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
@@ -793,11 +794,10 @@ private:
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // The reactions to reserved parameters (BaseControllerReactions.cpp).
-    void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
+    // What only the object does of the reactions to reserved parameters
+    // (BaseControllerReactions.cpp).
     void ReactToKeyboardNote(std::uint32_t note, float value);
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
-    using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
 
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
@@ -1011,6 +1011,8 @@ private:
     HostControllerRouting mHostControllerRouting;
     // The controller keyboard's key lights under an NKS host.
     ControllerKeyLights mKeyLights;
+    // What a change of a reserved parameter sets off.
+    ReservedParamReactions mReservedReactions;
     // The stream parameters bound to the engine's feedback rings.
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
     // The parameters as the remote console names them.

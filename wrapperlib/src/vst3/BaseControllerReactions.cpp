@@ -1,18 +1,13 @@
-// How the plug-in object reacts to changes of its own reserved parameters:
-// GUI settings, the takeover and MPE modes, the latency mark, split learning
-// from a played key (SplitLearning), and the key lights of a controller
-// keyboard under an NKS host (ControllerKeyLights).
+// How the plug-in object reacts to changes of its own reserved parameters
+// (ReservedParamReactions): what only the object does of them, the choice of
+// a hardware controller and split learning from a played key
+// (SplitLearning).
 #include "wrapperlib/src/vst3/BaseController.h"
 
-#include "wrapperlib/src/gui/JucedBaseView.h"
-#include "wrapperlib/src/gui/JucedEditorContent.h"
-#include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParameterIds.h"
-#include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
-#include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 
 #include "platform/vst2/src/NKSHostNotifier.h"
@@ -24,7 +19,6 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace Velkaro::WrapperLib
@@ -38,12 +32,6 @@ float ReactionFloat(const ParamValue& value)
         return value.GetFloat();
     GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
     return 0.0f;
-}
-
-bool InRange(std::uint32_t id, std::int32_t first, std::uint32_t count)
-{
-    return first != -1 && id >= static_cast<std::uint32_t>(first) &&
-           id - static_cast<std::uint32_t>(first) < count;
 }
 
 } // namespace
@@ -64,7 +52,7 @@ void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value
     // must not reach them (the host, the GUI, a controller).
     try
     {
-        ReactToReservedChange(paramId, value, origin);
+        mReservedReactions.React(paramId, value, origin);
     }
     catch (const std::exception& error)
     {
@@ -75,121 +63,6 @@ void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value
     {
         GetLogger().Log("internal", CLog::Error, "reaction to parameter ", paramId, " failed");
     }
-}
-
-void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& value, std::int32_t origin)
-{
-    if (origin == MidiTakeoverOrigin)
-        return;
-    const auto& reserved = mReservedRows.Ids(0);
-    const auto is = [&](std::size_t index)
-    { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
-    // The mapping manager mirrors the map-assign mode, whatever else reacts.
-    if (is(ReservedParamNames::kMapAssignModeOn))
-        mParamMappingMgr.SetMappingMode(ReactionFloat(value) > 0.0f);
-    const std::int32_t controllerParam = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
-    const bool isControllerParam = controllerParam != -1 && id == static_cast<std::uint32_t>(controllerParam);
-    // While learning, the next touched control is the learn target: only
-    // the choice of hardware controller still acts.
-    if (IsMidiLearnOn() && !isControllerParam)
-        return;
-
-    if (InRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
-    {
-        ReactToKeyboardNote(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kKeyboardNote1]),
-                            ReactionFloat(value));
-        return;
-    }
-    id = mHardwareBrowsing.EffectiveBrowsingId(id);
-    HardwareReaction hardware = HardwareReaction::kNotHandled;
-    if (isControllerParam)
-        ReactToControllerSelection(value, origin);
-    else if (is(ReservedParamNames::kGuiSize))
-    {
-        // The user's zoom: the stored size follows it at once, so an editor
-        // reopened in this session keeps it rather than the size the
-        // session started with.
-        if (origin != InternalOrigin && value.IsFloat())
-            GetPreferences(0).SetFloatPref(mDescProxy.GetDescriptor(id).mName, value.GetFloat());
-        if (origin == InternalOrigin)
-        {
-            if (auto* builder = GetUIBuilder(0))
-            {
-                const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
-                const auto& items = descriptor.GetItemNames();
-                if (!items.empty())
-                {
-                    const auto count = static_cast<std::int32_t>(items.size());
-                    const auto index = std::clamp(
-                        static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0,
-                        count - 1);
-                    builder->SetResolution(items[static_cast<std::size_t>(index)]);
-                }
-            }
-            if (GetPlugView() != nullptr)
-                if (auto* content = GetPlugView()->GetContent())
-                    content->UpdateDisplayScale();
-        }
-    }
-    else if (is(ReservedParamNames::kAntiAliasing))
-    {
-        if (origin == InternalOrigin && GetViewComp() != nullptr)
-            GetViewComp()->SetMultisampling(ReactionFloat(value) >= 0.5f);
-    }
-    else if (is(ReservedParamNames::kFrameLimiter))
-    {
-        if (origin == InternalOrigin && GetViewComp() != nullptr)
-        {
-            const std::int32_t item = ReservedItemIndex(static_cast<std::int32_t>(id));
-            GetViewComp()->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
-        }
-    }
-    else if (origin == MidiControllerOrigin &&
-             (hardware = mHardwareBrowsing.ReactToHardwareControl(id, ReactionFloat(value))) !=
-                 HardwareReaction::kNotHandled)
-    {
-        // A keyboard control: done above.
-        if (hardware == HardwareReaction::kStop)
-            return;
-    }
-    else if (is(ReservedParamNames::kMidiTakeOverMode))
-    {
-        const std::int32_t item = ReservedItemIndex(static_cast<std::int32_t>(id));
-        if (item >= 0 && item <= 2)
-            SetGlobalTakeoverMode(item);
-    }
-    else if (is(ReservedParamNames::kMpeEnabled))
-    {
-        // MPE changes which parameters the host's controllers reach.
-        const float present = ReadReservedValue(static_cast<std::int32_t>(id));
-        if (mHostRestartMarks.MpeChanged(present) && componentHandler != nullptr)
-            componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
-    }
-    else if (is(ReservedParamNames::kMultiCore))
-        mMultiCoreEnabled.exchange(ReactionFloat(value) > 0.5f);
-    else if (is(ReservedParamNames::kLatencyUpdated))
-    {
-        // The host is told once per rise of the mark.
-        const bool high = ReadReservedValue(static_cast<std::int32_t>(id)) > 0.5f;
-        if (mHostRestartMarks.LatencyRose(high) && componentHandler != nullptr)
-            componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
-    }
-    else if (is(ReservedParamNames::kTextToSpeech) || is(ReservedParamNames::kStartPage))
-    {
-        // The browser speaks and opens on its start page; without a browser
-        // (a GUI file without a database) there is nothing to tell.
-        if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
-        {
-            auto& browser = mPresetManager->GetPresetBrowserController();
-            if (is(ReservedParamNames::kTextToSpeech))
-                browser.mSpeechOn = ReactionFloat(value) > 0.5f;
-            else
-                browser.SetStartPage(ReservedItemIndex(static_cast<std::int32_t>(id)));
-        }
-    }
-    // The key lights follow every change that got this far, a data value
-    // (a controller's name, a display text) included.
-    mKeyLights.ShowKeyLights(id, value);
 }
 
 void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
