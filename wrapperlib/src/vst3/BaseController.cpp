@@ -271,6 +271,17 @@ BaseController::BaseController()
                if (componentHandler != nullptr)
                    componentHandler->restartComponent(flags);
            }}),
+      mPartPreload({mSlots, mPreferences, mProcessing, mPresetManager, mStreamBinding, mControllerRecords,
+                    mParamLinks, mRemoteController, mHostApplicationName},
+                   {.setSlotActive = [this](std::uint32_t slot, std::int32_t id) { SetSlotActive(slot, id); },
+                    .closeSlotGui = [this](std::uint32_t slot) { CloseSlotGui(slot); },
+                    .destroyActions = [this](std::uint32_t slot) { DestroyParamActions(slot); },
+                    .createParameters = [this](std::uint32_t slot, std::int32_t instrument)
+                    { CreateAndAddAllParameters(slot, instrument); },
+                    .createActions = [this](std::uint32_t slot, const std::string& name)
+                    { CreateAndAddAllParamActions(slot, name); },
+                    .selectVoiceLimiter = [this](std::uint32_t slot, std::uint32_t instrument)
+                    { SelectVoiceLimiterInstrument(slot, instrument); }}),
       mHostValues(*this, *this, mHostParams, mMidiCCHelpers, mProgramChanges, mHostControllers,
                   mPresetManager,
                   {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },

@@ -49,6 +49,7 @@
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
@@ -566,13 +567,7 @@ public:
     void EndUneditedFollowUp() override { --mUneditedFollowUps; }
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     // Puts an instrument (0: none) into part slot 1 or 2 before a multi
-    // preset's values are applied: the outgoing one's preferences are saved,
-    // its processor, actions and samples manager released; the new one's
-    // contents file (name + ".xml") is read with its folder leading the
-    // resources, its parameters, actions and processor are made and its
-    // preferences file chosen. The same instrument again only sets the slot
-    // active; other slots are ignored. A contents file that fails to parse
-    // leaves the slot empty.
+    // preset's values are applied (PartEnginePreload).
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
     // Binds the parameters of a slot (0: every used slot) to its engine and
     // silences its notes; the caller holds the slot's lock. true without
@@ -1015,6 +1010,8 @@ private:
     ReservedParamReactions mReservedReactions;
     // The stream parameters bound to the engine's feedback rings.
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
+    // The part slots' instruments put in before a multi preset's values.
+    PartEnginePreload mPartPreload;
     // The parameters as the remote console names them.
     ConsoleParamNames mConsoleParams{mDescProxy};
     // The descriptor views processor hosting reads.
