@@ -164,6 +164,15 @@ BaseController::BaseController()
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
            .recorded = [this](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
            { OnParamChangeRecorded(controllerId, paramId, value); }}),
+      mActionsReader(
+          {*this, mSlotActions, mSlots, mSamplesPopup, mPresetManager, mDescriptionFiles},
+          {.nameToId = [this](std::uint32_t slot) { return GetFunParamNameToId(slot); },
+           .userContentFolder = [this] { return GetUserContentFolder(); },
+           .createParamAction = [this](std::uint32_t slot, const rapidxml::xml_node<char>& node,
+                                       ActionsFileReader::Shared& shared, const ParamNameToId& nameToId)
+           { return CreateParamAction(slot, node, shared, nameToId); },
+           .buildNode = [this](std::uint32_t slot, const void* node, ActionsFileReader::Shared& shared)
+           { BuildActionsNode(slot, node, shared); }}),
       mProgramChanges(mDescProxy, mReservedRows.Rows(0), mHostParams, mPresetManager),
       mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
              mParamMappingMgr, mOutputHWDisplay, mApplyingState, mProgramChanges.PendingProgram(),

@@ -20,7 +20,7 @@
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
-#include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
@@ -951,8 +951,8 @@ private:
     std::array<SlotActions, kSlotCount> mSlotActions;
     // The samples a preset bundle carries, after the slots' samples managers.
     PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
-    // The actions files being read, so an include cycle is refused.
-    ActionsIncludeChain mActionsIncludes;
+    // The reader of the actions files, which builds the slots' actions.
+    ActionsFileReader mActionsReader;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};

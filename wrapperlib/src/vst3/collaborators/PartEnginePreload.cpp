@@ -143,7 +143,8 @@ bool PartEnginePreload::LoadContents(std::int32_t instrumentId, const std::strin
     ContentLoader loader(static_cast<std::uint32_t>(instrumentId), {});
     if (loader.Load(path, mParts.hostName) == MultiThreadLoader::kFailed)
     {
-        GetLogger().Log("param", CLog::Error, "The parameter file '", path, "' has not been parsed correctly");
+        GetLogger().Log("param", CLog::Error, "The parameter file '", path,
+                        "' has not been parsed correctly");
         return false;
     }
     // A part's parameters are never MIDI-assignable: the main instrument's
@@ -154,7 +155,8 @@ bool PartEnginePreload::LoadContents(std::int32_t instrumentId, const std::strin
     return true;
 }
 
-void PartEnginePreload::StartProcessor(std::uint32_t slot, std::int32_t processorId, std::int32_t instrumentId)
+void PartEnginePreload::StartProcessor(std::uint32_t slot, std::int32_t processorId,
+                                       std::int32_t instrumentId)
 {
     PlugInsManager* plugIns = mParts.processing.GetPlugInsManager();
     if (plugIns == nullptr)
