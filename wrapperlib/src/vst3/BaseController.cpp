@@ -3,6 +3,7 @@
 
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
+#include "wrapperlib/src/vst3/collaborators/GuiToolkitShare.h"
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -22,8 +23,6 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 
 #include "basictools/Library.h"
@@ -32,7 +31,6 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
-#include "platform/display/XDisplayPresence.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -443,25 +441,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
                         " ] ");
         GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
-        if (LivePluginObjects::Count() > 0)
-            GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(),
-                            " running.");
-        else
-        {
-            GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
-            // The toolkit's own parts (menus, scroll bars, alert windows) draw
-            // as the rest of the GUI does, for every instance of the process.
-            // Setting it makes the toolkit's desktop, which connects to the
-            // display: without one the editor never opens, and no connection
-            // is made.
-            if (Platform::HasXDisplay())
-                RunOnMessageThread(
-                    [] {
-                        juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance());
-                    });
-            else
-                GetLogger().Log("gui", CLog::Notice, Platform::kNoXDisplayReason);
-        }
+        // The toolkit's own parts draw as the rest of the GUI does, for every
+        // instance of the process.
+        GuiToolkitShare::Join();
 
         // The base keeps the host context and refuses a second one.
         if (SingleComponentEffect::initialize(context) != kResultOk)
@@ -648,24 +630,7 @@ tresult PLUGIN_API BaseController::terminate()
                         " ] ");
         const tresult result = SingleComponentEffect::terminate();
         mReady.store(false, std::memory_order_release);
-        if (LivePluginObjects::Remove(this))
-        {
-            const std::size_t remaining = LivePluginObjects::Count();
-            if (remaining > 0)
-                GetLogger().Log("gui", CLog::Error, "JUCE shutdowned asked, still ", remaining, " running.");
-            else
-            {
-                GetLogger().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
-                // The last instance hands the process's share of the toolkit
-                // back: the look and feel stops being the default as it goes.
-                RunOnMessageThread(
-                    []
-                    {
-                        CSingleton<JuceVelkaroLib::VLookAndFeel>::DestroyInstance();
-                        CSingleton<JuceVelkaroLib::VelkaroImageManager>::DestroyInstance();
-                    });
-            }
-        }
+        GuiToolkitShare::Leave(this);
         return result;
     }
     catch (const std::exception& error)

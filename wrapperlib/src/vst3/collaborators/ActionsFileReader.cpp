@@ -95,7 +95,8 @@ void ActionsFileReader::BuildNode(std::uint32_t slot, const void* nodePointer, S
                 BuildSamplesManager(slot, element, nameToId);
             else if (elementName == "poly_limiter")
             {
-                std::unique_ptr<PolyLimiter> limiter(PolyLimiter::Create(&element, slot, &mParts.host, shared));
+                std::unique_ptr<PolyLimiter> limiter(
+                    PolyLimiter::Create(&element, slot, &mParts.host, shared));
                 auto& holder = mParts.actions[limiter->GetSlot()].mPolyLimiter;
                 if (holder == nullptr)
                     holder = std::move(limiter);
@@ -104,7 +105,8 @@ void ActionsFileReader::BuildNode(std::uint32_t slot, const void* nodePointer, S
                 ReadIncludedFile(slot, element, shared);
             else
             {
-                std::unique_ptr<IParamAction> action = mCalls.createParamAction(slot, element, shared, nameToId);
+                std::unique_ptr<IParamAction> action =
+                    mCalls.createParamAction(slot, element, shared, nameToId);
                 if (action == nullptr)
                     ThrowCException("Unknown action: " + elementName, {kActionsReaderSource});
                 holders.mParamActions.push_back(std::move(action));
@@ -144,9 +146,8 @@ void ActionsFileReader::BuildSamplesManager(std::uint32_t slot, const rapidxml::
                                             const ParamNameToId& nameToId)
 {
     SlotActions& holders = mParts.actions[slot];
-    std::unique_ptr<SamplesManager> manager(SamplesManager::Create(&element, "SamplesManager", nameToId,
-                                                                   &mParts.host, mParts.slots[slot].mInstrumentId,
-                                                                   true));
+    std::unique_ptr<SamplesManager> manager(SamplesManager::Create(
+        &element, "SamplesManager", nameToId, &mParts.host, mParts.slots[slot].mInstrumentId, true));
     mParts.samplesPopup.ReleaseSamplesManager(slot);
     holders.mSamplesManager = std::move(manager);
     holders.mSamplesManager->RegisterUserSamplesFolder(mCalls.userContentFolder());
