@@ -294,7 +294,29 @@ BaseController::BaseController()
                   {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
                    .busy = [this] { return IsBusyLoading() || IsApplyingState(); },
                    .toEngine = [this](std::uint32_t id, double value)
-                   { PushParamToProcessor(id, ParamValue(static_cast<float>(value))); }})
+                   { PushParamToProcessor(id, ParamValue(static_cast<float>(value))); }}),
+      mValueWriter(
+          {mDescProxy, mMidiCCHelpers, mState, mPresetManager, mParamLinks, mMappingReactions, mHostValues,
+           mPreferences},
+          {.findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
+           .validate = [this](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+           { return ValidateValue(descriptor, id, value); },
+           .busy = [this] { return IsBusyLoading() || IsApplyingState() || mUneditedFollowUps != 0; },
+           .live = [this] { return IsInitialized() && !IsTerminating(); },
+           .hasHost = [this] { return componentHandler != nullptr; },
+           .recordChange = [this](std::int32_t c, std::uint32_t p, const ParamValue& v)
+           { ApplyParamChange(c, p, v, false); },
+           .followLinks = [this](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                 const ParamValue& v) { FollowTransfersAndLinks(c, p, descriptor, v); },
+           .channelChanged = [this](std::uint32_t c, std::uint32_t p)
+           { PulseAllSoundsOffOnChannelChange(c, p); },
+           .limitVoices = [this](std::uint32_t slot, std::uint32_t p, ParamValue& v)
+           { return LimitVoices(slot, p, v); },
+           .storeInPreferences = [this](std::uint32_t slot, std::uint32_t p)
+           { StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
+           .toEngine = [this](std::uint32_t p, const ParamValue& v) { PushParamToProcessor(p, v); },
+           .toHost = [this](std::uint32_t p, float value)
+           { return performEdit(p, value) == Steinberg::kResultOk; }})
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

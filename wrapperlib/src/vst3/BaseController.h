@@ -48,6 +48,7 @@
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
@@ -783,7 +784,6 @@ private:
         ~BasicToolsUser();
     };
 
-    bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
     // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
     // slot's samples manager, and its GUI-visible state and "GuiVisible"
     // parameter (left alone when hidden while the object terminates).
@@ -1085,6 +1085,8 @@ private:
     // What a host value does on the message thread, the values waiting for
     // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
+    // What setting a value does on the message thread (ParamValueWriter).
+    ParamValueWriter mValueWriter;
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message
     // loop runs: what the message thread's tick does for them, done there

@@ -19,7 +19,8 @@ void Join()
 {
     if (LivePluginObjects::Count() > 0)
     {
-        GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(), " running.");
+        GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(),
+                        " running.");
         return;
     }
     GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
