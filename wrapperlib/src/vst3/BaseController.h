@@ -783,6 +783,9 @@ private:
         BasicToolsUser();
         ~BasicToolsUser();
     };
+    // Makes the collaborators with what each is handed
+    // (BaseControllerWiring.cpp).
+    struct Wiring;
 
     // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
     // slot's samples manager, and its GUI-visible state and "GuiVisible"
