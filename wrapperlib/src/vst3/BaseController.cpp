@@ -1,4 +1,6 @@
-// Composition, lifetime, initialisation and termination of the plug-in object.
+// The plug-in object's lifetime (its release and destruction), its
+// interfaces, the host's units and program list, and what initialisation
+// reads: the user's folders, the host, the contents file, the initial preset.
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/Preferences.h"
@@ -49,11 +51,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-Resources& ControllerResources()
-{
-    return *CSingleton<Resources>::GetInstance();
-}
 
 // Why a binary found no contents file, and what to do about it. The binary
 // finds its resources and its engine inside its bundle only
@@ -118,22 +115,6 @@ bool EnsurePrivateFolder(const std::string& folder)
     if (status.st_uid == ::getuid() && (status.st_mode & 0077) != 0)
         ::chmod(folder.c_str(), 0700);
     return true;
-}
-
-std::string HostNameOf(FUnknown* context)
-{
-    if (context == nullptr)
-        return {};
-    FUnknownPtr<Vst::IHostApplication> host(context);
-    if (!host)
-        return {};
-    Vst::String128 name{};
-    if (host->getName(name) != kResultOk)
-        return {};
-    std::u16string wide;
-    for (std::size_t i = 0; i < 128 && name[i] != 0; ++i)
-        wide.push_back(static_cast<char16_t>(name[i]));
-    return ConvertUtf16ToUtf8(wide);
 }
 
 } // namespace
@@ -255,230 +236,6 @@ void BaseController::PrepareUserFolders()
 HostKind BaseController::DetectHostApplication()
 {
     return HostApplicationDetector::Detect();
-}
-
-tresult PLUGIN_API BaseController::initialize(FUnknown* context)
-{
-    if (IsInitialized())
-    {
-        // An ordinary host that calls again gets the instance as it is. The
-        // wrappers call again on purpose and are told that the instance
-        // already holds a host: it keeps its message listener and hardware
-        // output, which the processing side points at, rather than having
-        // them replaced under it.
-        if (!IsRepeatingWrapper())
-            return kResultOk;
-        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
-        return kResultFalse;
-    }
-    try
-    {
-        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
-        // The toolkit's own parts draw as the rest of the GUI does, for every
-        // instance of the process.
-        GuiToolkitShare::Join();
-
-        // The base keeps the host context and refuses a second one.
-        if (SingleComponentEffect::initialize(context) != kResultOk)
-            return kResultFalse;
-        LivePluginObjects::Add(this);
-        mTerminated.store(false, std::memory_order_release);
-        CreateMessageListener();
-        mHardwareOutput.Create(GetPreferences(0));
-
-        const std::string resourcesFolder = GetParentFolder(GetParamXML());
-        GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
-        if (!resourcesFolder.empty())
-            ControllerResources().SetResourcesFolder(resourcesFolder);
-        PrepareUserFolders();
-
-        mHostApplicationName = HostNameOf(context);
-        GetLogger().Log("init", CLog::Notice, "Host application : ",
-                        HostApplicationDetector::GetHostDescription(DetectHostApplication()), " (",
-                        mHostApplicationName, ")");
-        if (!LoadContents())
-            return kResultFalse;
-        mSlots[0].mInstrumentId = kThisInstrumentId;
-
-        if (!CreateAndAddAllParameters(0, 0))
-            return kResultFalse;
-        CreateUnitsAndProgramList();
-        CreateAndAddAllParamActions(0, std::string());
-
-        addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
-        addEventInput(STR16("Midi In"), 16);
-        InitProcessing();
-        SelectVoiceLimiterInstrument(0, static_cast<std::uint32_t>(kThisInstrumentId));
-
-        // Bind slot 0 to its engine first (it then holds the contents'
-        // defaults), then play the initial preset over it.
-        mLoadingPreset.store(true, std::memory_order_release);
-        BindSlotParameters(0);
-        mPendingStateApplied = LoadInitialPreset();
-        mLoadingPreset.store(false, std::memory_order_release);
-        // Two silent blocks hand the preset's sample request to the engine's
-        // loader now, so the file loads while the host finishes its set-up.
-        // The second one reads back the values the engine sets itself: a
-        // fresh instance shows and saves them as it does after playing,
-        // before the host reads any value.
-        if (GetPlugInsMixer())
-        {
-            PrimeEngine(1, Vst::kRealtime);
-            GetPlugInsMixer()->ReadBackOnNextBlock();
-            PrimeEngine(1, Vst::kRealtime);
-            RunOnMessageThread(
-                [this]
-                {
-                    mEngineReadouts.Apply();
-                    ReportEngineValuesAsDefaults();
-                });
-        }
-
-        CreatePresetSide();
-        mPresetSide.CreatePresetBrowser(
-            GetGUIXML(), kThisInstrumentId,
-            [this](const std::string& databasePath, std::vector<std::string> names)
-            { CreatePresetBrowserController(databasePath, std::move(names)); });
-        // The main slot's parameters came before the preset manager.
-        LoadSlotMappings(0);
-        RegisterReservedListeners(true);
-        LoadMidiPreferenceFiles();
-        const std::string controllerName = mHardwareOutput.LoadControllers(
-            GetControllersMidiXML(), GetFunParamNameToId(0), *this, GetPreferences(0));
-        // The keyboard's filter display starts on its first filter.
-        mPresetManager->SetHardwareFilterDisplay(0);
-        OnInitializeDone();
-        mReady.store(true, std::memory_order_release);
-        mParamMappingMgr.SetEnabled(true);
-        // The macro lines write their targets one parameter at a time, each
-        // under the message lock: one hold of the lock for all of them spares
-        // a round trip to the message thread per write.
-        std::exception_ptr macroFault;
-        RunOnMessageThread(
-            [&]
-            {
-                try
-                {
-                    mParamMappingMgr.UpdateMacrosFromParameters(0);
-                }
-                catch (...)
-                {
-                    macroFault = std::current_exception();
-                }
-            });
-        if (macroFault)
-            std::rethrow_exception(macroFault);
-        // "SlotActive1" and the parameter after it stand for part slots 1
-        // and 2; slot 0 always plays.
-        for (std::uint32_t s = 1; s < kSlotCount; ++s)
-            SetSlotActive(s, mSlots[s].mInstrumentId);
-        const HostKind host = GetHostKind();
-        mPresetManager->SetStatistic("Session", "HostDescription",
-                                     HostApplicationDetector::GetHostDescription(host));
-        mPresetManager->SetStatistic("Session", "Controller", controllerName);
-        // This host plays the engine's MIDI output back into the instrument.
-        if (host == HostKind::DigitalPerformer && GetProcessDataManager())
-            GetProcessDataManager()->SetMidiOutputEnabled(false);
-        // A fresh instance plays its initial preset unmodified; setting up
-        // the slots is not an edit.
-        mState.SetPresetModified(false);
-        // The host may initialise off the message thread, whose timer hands
-        // over the engine's output: it does so only from here on.
-        mEngineOutputOpen.store(true, std::memory_order_release);
-        // Its first tick prepares the factory programs for the audio thread.
-        WakeEngineOutputTick(true);
-        // The blocks' program changes load on the worker whenever no message
-        // loop runs to load them.
-        ProgramLoadWorker::Instance().Attach(mProgramWorker);
-        GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        return kResultOk;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
-                        "at file : ", "BaseController", ":", __LINE__, "\n");
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
-                        "at file : ", "BaseController", ":", __LINE__, "\n");
-    }
-    return kResultFalse;
-}
-
-tresult PLUGIN_API BaseController::terminate()
-{
-    try
-    {
-        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        mTerminated.store(true, std::memory_order_release);
-        mEngineOutputOpen.store(false, std::memory_order_release);
-        // No program loads on the worker once the teardown starts.
-        ProgramLoadWorker::Instance().Detach(mProgramWorker);
-        // Work still queued for the object is dropped from here on.
-        ReleaseMessageListener();
-        mOutputHWDisplay.SendDisplayText(std::string());
-        SaveMidiPreferenceFile();
-        // The GUI goes before the preset side: the browser's views hold the
-        // browser controller the preset manager owns, and some reach it from
-        // their destructors. The display's refresh of an edit, due on the
-        // message thread, stops first: it sets parameters whose listener
-        // sets the steps below empty on this thread.
-        RunOnMessageThread(
-            [this]
-            {
-                mOutputHWDisplay.StopRefresh();
-                ReleaseGui();
-            });
-        ReleasePresetSide();
-        ReleaseProcessing();
-        mHardwareOutput.ReleaseListeners();
-        RegisterReservedListeners(false);
-        mParamMappingMgr.Shutdown();
-        // Actions leave their parameters' listener sets while those exist.
-        for (std::uint32_t s = 0; s < kSlotCount; ++s)
-        {
-            DestroyParamActions(s);
-            SelectVoiceLimiterInstrument(s, 0);
-        }
-        for (std::uint32_t s = 0; s < kSlotCount; ++s)
-        {
-            auto& slot = mSlots[s];
-            while (!slot.mInternalParameters.empty())
-                slot.mInternalParameters.pop_back();
-            while (!slot.mVstParameters.empty())
-                slot.mVstParameters.pop_back();
-            slot.mInstrumentName.clear();
-        }
-        // Values a host thread queued have nothing left to reach: applying
-        // them now would notify what the teardown above already destroyed.
-        mHostValues.DropQueued();
-        mHostOrder.clear();
-        mHostParams.clear();
-        mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
-        RemoveAllUnitsAndProgramLists();
-        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        const tresult result = SingleComponentEffect::terminate();
-        mReady.store(false, std::memory_order_release);
-        GuiToolkitShare::Leave(this);
-        return result;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "could not terminate with exception : ", error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "could not terminate");
-    }
-    return kResultFalse;
 }
 
 void BaseController::CreateUnitsAndProgramList()

@@ -786,6 +786,8 @@ private:
     // Makes the collaborators with what each is handed
     // (BaseControllerWiring.cpp).
     struct Wiring;
+    // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
+    struct Lifecycle;
 
     // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
     // slot's samples manager, and its GUI-visible state and "GuiVisible"
