@@ -5,7 +5,6 @@
 
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/remote/RemoteController.h"
-#include "wrapperlib/src/vst3/collaborators/GuiToolkitShare.h"
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -25,7 +24,6 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 
-#include "jucevelkarolib/src/preset/FactoryContent.h"
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"
@@ -83,38 +81,6 @@ std::string MissingContentsReason(const std::string& binary)
                " " + binary;
     return reason + "Install the whole bundle (" + product +
            ".vst3) and link to its binary instead of copying it.";
-}
-
-// Creates folder (and its parents) private to the user; an existing folder
-// is narrowed to 0700 when it is ours, so an older world-writable copy is
-// mended rather than kept.
-bool EnsurePrivateFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    std::string path;
-    std::size_t start = 0;
-    while (start <= folder.size())
-    {
-        const auto slash = folder.find('/', start);
-        path = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
-        if (!path.empty())
-        {
-            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    struct stat status
-    {
-    };
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return false;
-    if (status.st_uid == ::getuid() && (status.st_mode & 0077) != 0)
-        ::chmod(folder.c_str(), 0700);
-    return true;
 }
 
 } // namespace
@@ -222,75 +188,9 @@ bool BaseController::HoldsMessageThread()
            manager->currentThreadHasLockedMessageManager() || Vst3::MessageThreadScope::isStandingIn();
 }
 
-void BaseController::PrepareUserFolders()
-{
-    // The per-user folder of temporary settings. It lives under the user's
-    // configuration folder, never inside the (possibly shared) bundle, and is
-    // private to the user: other users must not plant or read its files.
-    const std::string folder = GetUserConfigFolder() + "Tavorin/tmp";
-    if (!EnsurePrivateFolder(folder))
-        GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", folder);
-    mMidiMapping.SetPrivateFolder(folder);
-}
-
 HostKind BaseController::DetectHostApplication()
 {
     return HostApplicationDetector::Detect();
-}
-
-void BaseController::CreateUnitsAndProgramList()
-{
-    addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
-    addUnit(new Vst::Unit(STR16("Program"), 1, Vst::kRootUnitId, 0));
-    // The host's preset menu lists the factory presets; choosing one (or a
-    // program change) loads it (HostProgramChanges::SelectProgram).
-    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    const std::vector<FactoryProgram>& programs = mProgramChanges.ListPrograms(
-        resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
-    auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
-    std::vector<std::string> titles;
-    titles.reserve(programs.size());
-    for (const FactoryProgram& program : programs)
-    {
-        titles.push_back(program.GetTitle());
-        const std::u16string title = ConvertUtf8ToUtf16(titles.back());
-        Vst::String128 wide{};
-        for (std::size_t i = 0; i < title.size() && i < 127; ++i)
-            wide[i] = static_cast<Vst::TChar>(title[i]);
-        list->addProgram(wide);
-    }
-    addProgramList(list);
-    // The program-change parameters step through that list as a host sends
-    // its programs (p / (count - 1)) and read as the program a value loads,
-    // before the host reads their infos; they start at the program of the
-    // preset an instance starts with.
-    const std::optional<double> init = mProgramChanges.InitProgramValue();
-    for (const auto& param : mHostOrder)
-    {
-        std::int32_t channel = -1;
-        if (!param || !mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
-            continue;
-        param->ChooseAmong(titles);
-        if (init)
-        {
-            param->SetHostDefault(*init);
-            param->PublishHostValue(*init);
-        }
-    }
-}
-
-void BaseController::ReportEngineValuesAsDefaults()
-{
-    // A value the engine sets itself (a zone's envelope as its zone settings
-    // drive it, an effect's mix) starts where the engine put it, not at its
-    // table's default: that is the default the host is told, the value a
-    // reset to the default finds.
-    if (!mDescProxy.IsSlotMapped(0))
-        return;
-    for (std::uint32_t id = 0; id < mHostParams.size(); ++id)
-        if (VstParam* param = mHostParams[id];
-            param != nullptr && IsShownOnly(id, mDescProxy.GetDescriptor(id)))
-            param->SetHostDefault(param->getNormalized());
 }
 
 void BaseController::RemoveAllUnitsAndProgramLists()
@@ -324,13 +224,6 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 bool BaseController::IsAAXWrapper() const
 {
     return mHostApplicationName == kAaxWrapperHostName;
-}
-
-bool BaseController::IsRepeatingWrapper() const
-{
-    return mHostApplicationName == kVst2WrapperHostName ||
-           mHostApplicationName == kAudioUnitWrapperHostName || mHostApplicationName == kStandaloneHostName ||
-           IsAAXWrapper();
 }
 
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
@@ -394,21 +287,6 @@ bool BaseController::LoadContents()
         return false;
     mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();
     return true;
-}
-
-bool BaseController::LoadInitialPreset()
-{
-    // The factory "Init" preset from the resources: a fresh instance plays
-    // at once. Without it the contents file's defaults stand.
-    JuceVelkaroLib::PresetData preset;
-    if (!JuceVelkaroLib::FactoryContent::LoadInitPreset(preset))
-    {
-        GetLogger().Log("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
-                        "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
-        return true;
-    }
-    mInitPresetData = std::move(preset);
-    return setStateFromPresetData(mInitPresetData, false) == 0;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -503,9 +503,6 @@ public:
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
-    // The host is one of the wrapper programs that call initialize again on
-    // an initialised instance (the VST2, audio-unit, standalone and AAX ones).
-    bool IsRepeatingWrapper() const;
     // Whether an incoming controller may be learned now; the product may
     // refuse some.
     virtual bool CanLearnController() { return true; }
@@ -826,7 +823,6 @@ private:
     // defaults (origin: a preset load) when that slot's parameters are made.
     void ResetPartMacroTargets(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
-    void CreateUnitsAndProgramList();
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
     // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
@@ -893,21 +889,12 @@ private:
     // or is told of the program list: a fresh session's program change would
     // otherwise never arrive.
     void TellHostStartUpProgram();
-    // Initialize, once the engine has read back the values it sets itself:
-    // those are the defaults the host is told of them.
-    void ReportEngineValuesAsDefaults();
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
     void PrimeEngine(int blocks, Steinberg::int32 processMode);
-    bool LoadInitialPreset();
-    void PrepareUserFolders();
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
-    // The configurations beside the resources, then the instance's last
-    // ones; written back only by an initialised instance.
-    void LoadMidiPreferenceFiles();
-    void SaveMidiPreferenceFile();
 
     BasicToolsUser mBasicToolsUser;
 

@@ -10,6 +10,8 @@
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
+#include "jucevelkarolib/src/preset/FactoryContent.h"
+
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
@@ -17,7 +19,10 @@
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
+#include <cerrno>
 #include <exception>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velkaro::WrapperLib
 {
@@ -47,10 +52,146 @@ std::string HostNameOf(FUnknown* context)
     return ConvertUtf16ToUtf8(wide);
 }
 
+// Creates folder (and its parents) private to the user; an existing folder
+// is narrowed to 0700 when it is ours, so an older world-writable copy is
+// mended rather than kept.
+bool EnsurePrivateFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string path;
+    std::size_t start = 0;
+    while (start <= folder.size())
+    {
+        const auto slash = folder.find('/', start);
+        path = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
+        if (!path.empty())
+        {
+            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    struct stat status
+    {
+    };
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    if (status.st_uid == ::getuid() && (status.st_mode & 0077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    return true;
+}
+
 } // namespace
 
 struct BaseController::Lifecycle
 {
+    static void PrepareUserFolders(BaseController& self)
+    {
+        // The per-user folder of temporary settings. It lives under the user's
+        // configuration folder, never inside the (possibly shared) bundle, and is
+        // private to the user: other users must not plant or read its files.
+        const std::string folder = GetUserConfigFolder() + "Tavorin/tmp";
+        if (!EnsurePrivateFolder(folder))
+            GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", folder);
+        self.mMidiMapping.SetPrivateFolder(folder);
+    }
+
+    static bool LoadInitialPreset(BaseController& self)
+    {
+        // The factory "Init" preset from the resources: a fresh instance plays
+        // at once. Without it the contents file's defaults stand.
+        JuceVelkaroLib::PresetData preset;
+        if (!JuceVelkaroLib::FactoryContent::LoadInitPreset(preset))
+        {
+            GetLogger().Log("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
+                            "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
+            return true;
+        }
+        self.mInitPresetData = std::move(preset);
+        return self.setStateFromPresetData(self.mInitPresetData, false) == 0;
+    }
+
+    static void ReportEngineValuesAsDefaults(BaseController& self)
+    {
+        // A value the engine sets itself (a zone's envelope as its zone settings
+        // drive it, an effect's mix) starts where the engine put it, not at its
+        // table's default: that is the default the host is told, the value a
+        // reset to the default finds.
+        if (!self.mDescProxy.IsSlotMapped(0))
+            return;
+        for (std::uint32_t id = 0; id < self.mHostParams.size(); ++id)
+            if (VstParam* param = self.mHostParams[id];
+                param != nullptr && self.IsShownOnly(id, self.mDescProxy.GetDescriptor(id)))
+                param->SetHostDefault(param->getNormalized());
+    }
+
+    // The host is one of the wrapper programs that call initialize again on
+    // an initialised instance (the VST2, audio-unit, standalone and AAX ones).
+    static bool IsRepeatingWrapper(BaseController& self)
+    {
+        return self.mHostApplicationName == kVst2WrapperHostName ||
+               self.mHostApplicationName == kAudioUnitWrapperHostName ||
+               self.mHostApplicationName == kStandaloneHostName || self.IsAAXWrapper();
+    }
+
+    static void CreateUnitsAndProgramList(BaseController& self)
+    {
+        self.addUnit(
+            new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
+        self.addUnit(new Vst::Unit(STR16("Program"), 1, Vst::kRootUnitId, 0));
+        // The host's preset menu lists the factory presets; choosing one (or a
+        // program change) loads it (HostProgramChanges::SelectProgram).
+        const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+        const std::vector<FactoryProgram>& programs = self.mProgramChanges.ListPrograms(
+            resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
+        auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
+        std::vector<std::string> titles;
+        titles.reserve(programs.size());
+        for (const FactoryProgram& program : programs)
+        {
+            titles.push_back(program.GetTitle());
+            const std::u16string title = ConvertUtf8ToUtf16(titles.back());
+            Vst::String128 wide{};
+            for (std::size_t i = 0; i < title.size() && i < 127; ++i)
+                wide[i] = static_cast<Vst::TChar>(title[i]);
+            list->addProgram(wide);
+        }
+        self.addProgramList(list);
+        // The program-change parameters step through that list as a host sends
+        // its programs (p / (count - 1)) and read as the program a value loads,
+        // before the host reads their infos; they start at the program of the
+        // preset an instance starts with.
+        const std::optional<double> init = self.mProgramChanges.InitProgramValue();
+        for (const auto& param : self.mHostOrder)
+        {
+            std::int32_t channel = -1;
+            if (!param || !self.mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
+                continue;
+            param->ChooseAmong(titles);
+            if (init)
+            {
+                param->SetHostDefault(*init);
+                param->PublishHostValue(*init);
+            }
+        }
+    }
+
+    // The configurations beside the resources, then the instance's last
+    // ones; written back only by an initialised instance.
+    static void LoadMidiPreferenceFiles(BaseController& self)
+    {
+        self.mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(self.GetParamXML()));
+    }
+
+    static void SaveMidiPreferenceFile(BaseController& self)
+    {
+        if (self.IsInitialized())
+            self.mMidiMapping.SaveMidiPreferenceFile();
+    }
+
     static tresult AnswerRepeatedInitialize(BaseController& self)
     {
         // An ordinary host that calls again gets the instance as it is. The
@@ -58,7 +199,7 @@ struct BaseController::Lifecycle
         // already holds a host: it keeps its message listener and hardware
         // output, which the processing side points at, rather than having
         // them replaced under it.
-        if (!self.IsRepeatingWrapper())
+        if (!IsRepeatingWrapper(self))
             return kResultOk;
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
                         " ] ");
@@ -79,7 +220,7 @@ struct BaseController::Lifecycle
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             ControllerResources().SetResourcesFolder(resourcesFolder);
-        self.PrepareUserFolders();
+        PrepareUserFolders(self);
 
         self.mHostApplicationName = HostNameOf(context);
         GetLogger().Log("init", CLog::Notice, "Host application : ",
@@ -91,7 +232,7 @@ struct BaseController::Lifecycle
 
         if (!self.CreateAndAddAllParameters(0, 0))
             return false;
-        self.CreateUnitsAndProgramList();
+        CreateUnitsAndProgramList(self);
         self.CreateAndAddAllParamActions(0, std::string());
 
         self.addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
@@ -107,7 +248,7 @@ struct BaseController::Lifecycle
         // defaults), then play the initial preset over it.
         self.mLoadingPreset.store(true, std::memory_order_release);
         self.BindSlotParameters(0);
-        self.mPendingStateApplied = self.LoadInitialPreset();
+        self.mPendingStateApplied = LoadInitialPreset(self);
         self.mLoadingPreset.store(false, std::memory_order_release);
         // Two silent blocks hand the preset's sample request to the engine's
         // loader now, so the file loads while the host finishes its set-up.
@@ -123,7 +264,7 @@ struct BaseController::Lifecycle
                 [&self]
                 {
                     self.mEngineReadouts.Apply();
-                    self.ReportEngineValuesAsDefaults();
+                    ReportEngineValuesAsDefaults(self);
                 });
         }
     }
@@ -141,7 +282,7 @@ struct BaseController::Lifecycle
         // The main slot's parameters came before the preset manager.
         self.LoadSlotMappings(0);
         self.RegisterReservedListeners(true);
-        self.LoadMidiPreferenceFiles();
+        LoadMidiPreferenceFiles(self);
         std::string controllerName = self.mHardwareOutput.LoadControllers(
             self.GetControllersMidiXML(), self.GetFunParamNameToId(0), self, self.GetPreferences(0));
         // The keyboard's filter display starts on its first filter.
@@ -203,7 +344,7 @@ struct BaseController::Lifecycle
     static void ReleaseEditorAndEngine(BaseController& self)
     {
         self.mOutputHWDisplay.SendDisplayText(std::string());
-        self.SaveMidiPreferenceFile();
+        SaveMidiPreferenceFile(self);
         // The GUI goes before the preset side: the browser's views hold the
         // browser controller the preset manager owns, and some reach it from
         // their destructors. The display's refresh of an edit, due on the
