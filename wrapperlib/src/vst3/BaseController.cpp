@@ -24,7 +24,6 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 
-
 #include "basictools/Library.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
