@@ -791,10 +791,6 @@ private:
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // What only the object does of the reactions to reserved parameters
-    // (BaseControllerReactions.cpp).
-    void ReactToKeyboardNote(std::uint32_t note, float value);
-    void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
 
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();

@@ -203,12 +203,13 @@ struct BaseController::Wiring
         return ReservedParamReactions(
             {self.mReservedRows.Rows(0), self.mDescProxy, self.mParamMappingMgr, self.mHardwareBrowsing,
              self.mEditorGui, self.mPreferences, self.mHostRestartMarks, self.mKeyLights, self.mPresetManager,
-             self.mMultiCoreEnabled},
+             self.mMultiCoreEnabled, self.mHardwareOutput, self.mSplitLearning, self.mNKSHostNotifier},
             {.isMidiLearnOn = [&self] { return self.IsMidiLearnOn(); },
-             .keyboardNote = [&self](std::uint32_t note, float value)
-             { self.ReactToKeyboardNote(note, value); },
-             .controllerSelected = [&self](const ParamValue& value, std::int32_t origin)
-             { self.ReactToControllerSelection(value, origin); },
+             .setControllerName = [&self](const std::string& name) { self.SetControllerName(name); },
+             .setCurrentConfig = [&self](const std::string& name) { self.SetCurrentControllerConfig(name); },
+             .setParamValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
+             { self.SetParamValue(origin, id, value); },
+             .tellStandaloneHost = [&self](std::int32_t kind, const char* text) { self.Notify(kind, text); },
              .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
              .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
              .setTakeoverMode = [&self](std::int32_t mode) { self.SetGlobalTakeoverMode(mode); },

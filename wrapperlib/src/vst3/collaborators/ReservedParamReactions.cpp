@@ -11,11 +11,15 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerKeyLights.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerPreferences.h"
+#include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
 
 #include "jucevelkarolib/src/declarativeui/UIBuilder.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
+
+#include "platform/vst2/src/NKSHostNotifier.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -64,7 +68,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
 
     if (InRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
     {
-        mCalls.keyboardNote(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kKeyboardNote1]),
+        ReactToKeyboardNote(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kKeyboardNote1]),
                             ReactionFloat(value));
         return;
     }
@@ -72,7 +76,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
     auto hardware = ControllerHardwareBrowsing::HardwareReaction::kNotHandled;
     JucedViewComp* const viewComp = mParts.editorGui.GetViewComp();
     if (isControllerParam)
-        mCalls.controllerSelected(value, origin);
+        ReactToControllerSelection(value, origin);
     else if (is(ReservedParamNames::kGuiSize))
         ReactToGuiSize(id, value, origin);
     else if (is(ReservedParamNames::kAntiAliasing))
@@ -162,6 +166,60 @@ void ReservedParamReactions::ReactToGuiSize(std::uint32_t id, const ParamValue& 
     if (JucedBaseView* view = mParts.editorGui.GetPlugView())
         if (auto* content = view->GetContent())
             content->UpdateDisplayScale();
+}
+
+void ReservedParamReactions::ReactToKeyboardNote(std::uint32_t note, float value)
+{
+    const auto key = static_cast<std::uint8_t>(note);
+    if (mParts.nksNotifier != nullptr)
+        mParts.nksNotifier->NotifyHost19(key, value > 0.0f ? 1 : 0);
+    mParts.splitLearning.LearnFromKey(key, value);
+}
+
+void ReservedParamReactions::ReactToControllerSelection(const ParamValue& value, std::int32_t origin)
+{
+    const std::int32_t id = mParts.reserved.mInternalIds[ReservedParamNames::kMidiController];
+    const ParamDescriptor& descriptor = mParts.descriptors.GetDescriptor(static_cast<std::uint32_t>(id));
+    const auto& items = descriptor.GetItemNames();
+    std::string name;
+    if (!items.empty())
+    {
+        const auto count = static_cast<std::int32_t>(items.size());
+        const auto index = std::clamp(
+            static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0, count - 1);
+        name = items[static_cast<std::size_t>(index)];
+    }
+    mCalls.setControllerName(name);
+    mParts.hardwareOutput.SetCurrentControllerByName(name);
+    mCalls.setCurrentConfig(name);
+    const std::int32_t nameId = mParts.reserved.mInternalIds[ReservedParamNames::kMidiControllerName];
+    if (nameId != -1)
+    {
+        // The name fills the data parameter, cut or padded with zero bytes.
+        const ParamDescriptor& nameDescriptor =
+            mParts.descriptors.GetDescriptor(static_cast<std::uint32_t>(nameId));
+        std::string bytes = name;
+        bytes.resize(nameDescriptor.mDefaultValue.GetSize(), '\0');
+        ParamValue data(bytes.data(), bytes.size());
+        mCalls.setParamValue(static_cast<std::uint32_t>(origin), static_cast<std::uint32_t>(nameId), data);
+    }
+    // A standalone host that did not choose the controller itself learns
+    // which MIDI port it uses.
+    if (origin != static_cast<std::int32_t>(HostOrigin))
+    {
+        const std::string port = mParts.hardwareOutput.GetPortName();
+        if (!port.empty())
+            mCalls.tellStandaloneHost(1, port.c_str());
+    }
+    if (mParts.presetManager != nullptr && mParts.presetManager->HasPresetBrowserController())
+    {
+        // A controller that switches between browsing presets and filters
+        // shows which of the two it is on.
+        auto& browser = mParts.presetManager->GetPresetBrowserController();
+        browser.mFilteringModeSelectable = mParts.hardwareOutput.CanSelectFilteringMode();
+        if (browser.mFilteringModeSelectable)
+            mParts.presetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
+    }
 }
 
 } // namespace Velkaro::WrapperLib

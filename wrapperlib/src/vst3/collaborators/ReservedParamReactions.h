@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+
+namespace Velkaro
+{
+class NKSHostNotifier;
+}
 
 namespace Velkaro::WrapperLib
 {
@@ -14,12 +20,14 @@ namespace Velkaro::WrapperLib
 class ControllerEditorGui;
 class ControllerHardwareBrowsing;
 class ControllerKeyLights;
+class HardwareControllerOutput;
 class ControllerPreferences;
 class HostRestartMarks;
 class InstrumentParamDescProxy;
 class ParamMappingMgr;
 class ParamValue;
 class PresetManager;
+class SplitLearning;
 
 // What a change of one of slot 0's reserved parameters sets off in the
 // instance: the mapping manager's assign mode, a played key, the choice of
@@ -35,10 +43,13 @@ public:
     struct Calls
     {
         std::function<bool()> isMidiLearnOn;
-        // A key of the keyboard display pressed (value > 0) or released.
-        std::function<void(std::uint32_t note, float value)> keyboardNote;
-        // The hardware controller parameter chose a controller.
-        std::function<void(const ParamValue& value, std::int32_t origin)> controllerSelected;
+        // The MIDI configurations' controller, and the configuration in use.
+        std::function<void(const std::string& name)> setControllerName;
+        std::function<void(const std::string& name)> setCurrentConfig;
+        // A reserved parameter set through the object, for origin.
+        std::function<void(std::uint32_t origin, std::uint32_t id, ParamValue& value)> setParamValue;
+        // A standalone host is told kind and text.
+        std::function<void(std::int32_t kind, const char* text)> tellStandaloneHost;
         // A reserved parameter's value, -1 for an absent one.
         std::function<float(std::int32_t id)> readReservedValue;
         // A reserved list parameter's selected item, -1 without a list.
@@ -63,6 +74,10 @@ public:
         ControllerKeyLights& keyLights;
         const std::unique_ptr<PresetManager>& presetManager;
         std::atomic<bool>& multiCoreEnabled;
+        HardwareControllerOutput& hardwareOutput;
+        SplitLearning& splitLearning;
+        // Null under VST3; set before initialize by the VST2 adapter.
+        NKSHostNotifier* const& nksNotifier;
     };
 
     ReservedParamReactions(Parts parts, Calls calls) : mParts(parts), mCalls(std::move(calls)) {}
@@ -77,6 +92,13 @@ private:
     // The editor's size chosen: stored at once for a user's choice, shown
     // for the object's own.
     void ReactToGuiSize(std::uint32_t id, const ParamValue& value, std::int32_t origin);
+    // A key of the keyboard display pressed (value > 0) or released: the NKS
+    // host is told, and split learning hears it.
+    void ReactToKeyboardNote(std::uint32_t note, float value);
+    // The hardware controller parameter chose a controller: the MIDI
+    // configurations, the keyboard's manager, the controller's name
+    // parameter, a standalone host and the browser's filter mode follow.
+    void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
 
     Parts mParts;
     Calls mCalls;
