@@ -290,16 +290,11 @@ struct BaseController::Lifecycle
         return controllerName;
     }
 
-    // The instance opened for the host: the macros, the part slots, the
-    // session's statistics, the engine's output and the program worker.
-    static void OpenForHost(BaseController& self, const std::string& controllerName)
+    // Slot 0's macro lines write their targets one parameter at a time, each
+    // under the message lock: one hold of the lock for all of them spares a
+    // round trip to the message thread per write. A failure is passed on.
+    static void UpdateMacros(BaseController& self)
     {
-        self.OnInitializeDone();
-        self.mReady.store(true, std::memory_order_release);
-        self.mParamMappingMgr.SetEnabled(true);
-        // The macro lines write their targets one parameter at a time, each
-        // under the message lock: one hold of the lock for all of them spares
-        // a round trip to the message thread per write.
         std::exception_ptr macroFault;
         RunOnMessageThread(
             [&]
@@ -315,6 +310,16 @@ struct BaseController::Lifecycle
             });
         if (macroFault)
             std::rethrow_exception(macroFault);
+    }
+
+    // The instance opened for the host: the macros, the part slots, the
+    // session's statistics, the engine's output and the program worker.
+    static void OpenForHost(BaseController& self, const std::string& controllerName)
+    {
+        self.OnInitializeDone();
+        self.mReady.store(true, std::memory_order_release);
+        self.mParamMappingMgr.SetEnabled(true);
+        UpdateMacros(self);
         // "SlotActive1" and the parameter after it stand for part slots 1
         // and 2; slot 0 always plays.
         for (std::uint32_t s = 1; s < kSlotCount; ++s)
