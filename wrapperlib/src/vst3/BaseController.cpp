@@ -1,4 +1,6 @@
-// Composition, lifetime, initialisation and termination of the plug-in object.
+// The plug-in object's lifetime (its release and destruction), its
+// interfaces, the host's units and program list, and what initialisation
+// reads: the user's folders, the host, the contents file, the initial preset.
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/Preferences.h"
@@ -22,17 +24,12 @@
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
 
-#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
-#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
-#include "jucevelkarolib/src/preset/FactoryContent.h"
-
 #include "basictools/Library.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
-#include "platform/display/XDisplayPresence.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -51,11 +48,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-Resources& ControllerResources()
-{
-    return *CSingleton<Resources>::GetInstance();
-}
 
 // Why a binary found no contents file, and what to do about it. The binary
 // finds its resources and its engine inside its bundle only
@@ -90,54 +82,6 @@ std::string MissingContentsReason(const std::string& binary)
            ".vst3) and link to its binary instead of copying it.";
 }
 
-// Creates folder (and its parents) private to the user; an existing folder
-// is narrowed to 0700 when it is ours, so an older world-writable copy is
-// mended rather than kept.
-bool EnsurePrivateFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    std::string path;
-    std::size_t start = 0;
-    while (start <= folder.size())
-    {
-        const auto slash = folder.find('/', start);
-        path = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
-        if (!path.empty())
-        {
-            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    struct stat status
-    {
-    };
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return false;
-    if (status.st_uid == ::getuid() && (status.st_mode & 0077) != 0)
-        ::chmod(folder.c_str(), 0700);
-    return true;
-}
-
-std::string HostNameOf(FUnknown* context)
-{
-    if (context == nullptr)
-        return {};
-    FUnknownPtr<Vst::IHostApplication> host(context);
-    if (!host)
-        return {};
-    Vst::String128 name{};
-    if (host->getName(name) != kResultOk)
-        return {};
-    std::u16string wide;
-    for (std::size_t i = 0; i < 128 && name[i] != 0; ++i)
-        wide.push_back(static_cast<char16_t>(name[i]));
-    return ConvertUtf16ToUtf8(wide);
-}
-
 } // namespace
 
 BaseController::BasicToolsUser::BasicToolsUser()
@@ -148,133 +92,6 @@ BaseController::BasicToolsUser::BasicToolsUser()
 BaseController::BasicToolsUser::~BasicToolsUser()
 {
     basictools::Terminate("Last Destructor BaseController");
-}
-
-BaseController::BaseController()
-    : mParamLinks(mDescProxy, [this](std::uint32_t id) { return FindParameter(id); }),
-      mPreferences(mDescProxy, *this, mSlots,
-                   {.findParameter = [this](std::uint32_t id) { return FindParameter(id); },
-                    .applyValue = [this](std::uint32_t id, ParamValue value)
-                    { return SetParamFromPreset(id, value, false); }}),
-      mUndoRecording(
-          mUndoSystem, mPresetManager, *this, mDescProxy, mParamMappingMgr, mState, kThisInstrumentId,
-          {.isInitialized = [this] { return IsInitialized(); },
-           .isTerminating = [this] { return IsTerminating(); },
-           .isApplyingState = [this] { return IsApplyingState(); },
-           .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
-           .recorded = [this](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
-           { OnParamChangeRecorded(controllerId, paramId, value); }}),
-      mProgramChanges(mDescProxy, mReservedRows.Rows(0), mHostParams, mPresetManager),
-      mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
-             mParamMappingMgr, mOutputHWDisplay, mApplyingState, mProgramChanges.PendingProgram(),
-             mHostApplicationName,
-             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-              .applyQueuedHostValues = [this] { mHostValues.ApplyQueued(); },
-              .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
-              .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
-              .postedMessagesPending = [this] { return mPostedMessages.Pending(); },
-              .awaitPostedMessages = [this]
-              { AwaitMessageThread([this] { return !mPostedMessages.Pending(); }); },
-              .applyEngineReadouts = [this] { mEngineReadouts.Apply(); },
-              .engineReadoutsPending = [this]
-              { return IsProcessStarted() && mEngineReadouts.AwaitsReadoutsAfterState(); },
-              .awaitEngineReadouts = [this] { mEngineReadouts.AwaitReadoutsAfterState(); },
-              .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
-              .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
-              .pulsePresetLoading = [this] { StatePulsePresetLoading(); },
-              // The program-change parameters read as a restored factory
-              // program before the host is told to read the values again.
-              .restored =
-                  [this](const JuceVelkaroLib::PresetData& preset)
-              {
-                  mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
-                  OnStateRestoredForPresets(preset);
-              },
-              .restartHost = [this] { StateRestartHost(); },
-              .written = [this](JuceVelkaroLib::PresetData& data) { OnGetState(data); },
-              .sentTwice = [this] { return IsAAXWrapper(); },
-              .apply = [this](JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
-              { return StateApply(preset, applyModifiedFlag); },
-              .restoreController = [this] { RestoreControllerFromState(); },
-              .hostKind = [this] { return GetHostKind(); }}),
-      mEditorGui([this](JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
-                 { RegisterGuiElements(registry); },
-                 *this),
-      mSlotGuis(
-          mPresetManager, mEditorGui.ViewCompOwner(), mEditorGui.Builders(), mSlots,
-          [this](std::uint32_t slot, const std::string& instrumentName,
-                 JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
-          { CreateUIBuilder(slot, instrumentName, hostComponent); },
-          [this](std::uint32_t slot) { return SlotGuiSamplesManager(slot); },
-          [this](std::uint32_t slot) { RefreshSlotParameters(slot, 2); },
-          [this](std::uint32_t slot, bool shown) { SlotGuiShown(slot, shown); },
-          [this](std::uint32_t slot, const std::string& instrumentName, bool check)
-          { return BuildGui(slot, instrumentName, check); },
-          [this](std::uint32_t slot) { CloseSlotGui(slot); }),
-      mHardwareBrowsing(
-          mHardwareOutput.Owner(), mPresetManager, *this, mDescProxy, mParamMappingMgr, mOutputHWDisplay,
-          mReservedRows.Rows(0), [this](std::uint32_t id) { return FindParameter(id); },
-          [this](std::int32_t id) { return ReadReservedValue(id); },
-          [this](std::int32_t id) { return ReservedItemIndex(id); }, [this] { return GetHostKind(); }),
-      mMidiMapping(
-          *this, *this, mDescProxy, mParamMappingMgr, mReservedRows.Rows(0),
-          [this](std::uint32_t id) { return FindParameter(id); },
-          [this]
-          {
-              // The host reads the controller routing again.
-              if (componentHandler != nullptr)
-                  componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
-          }),
-      mHostControllers(
-          *this, *this, mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers, mProgramChanges, mPresetManager,
-          mHardwareOutput.Owner(), mHardwareBrowsing, mEditorGui, mOutputHWDisplay,
-          {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-           .findHostParam = [this](std::uint32_t id) { return FindHostParam(id); },
-           .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
-           .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
-           .canLearn = [this] { return CanLearnController(); },
-           .lateCopyReplaced = [this](std::uint32_t id, double value)
-           { return mHostValues.TakeHostCopy(id, value); }}),
-      mHostControllerRouting(mDescProxy, mReservedRows.Rows(0), mMidiCCHelpers,
-                             {.reservedIdByName = [this](const char* name) { return ReservedIdByName(name); },
-                              .readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
-                              .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); },
-                              .isHostParameter = [this](std::uint32_t id) { return IsHostParameter(id); },
-                              .programChangeParam =
-                                  [this](std::int32_t channel)
-                              {
-                                  const std::int32_t first = mProgramChanges.FirstProgramChangeParam();
-                                  std::int32_t found = -1;
-                                  if (first < 0 || channel < 0 ||
-                                      !mProgramChanges.IsProgramChangeParam(
-                                          static_cast<std::uint32_t>(first + channel), found) ||
-                                      found != channel)
-                                      return -1;
-                                  return first + channel;
-                              }}),
-      mKeyLights(mNKSHostNotifier, mReservedRows.Rows(0),
-                 {.readReservedValue = [this](std::int32_t id) { return ReadReservedValue(id); },
-                  .reservedItemIndex = [this](std::int32_t id) { return ReservedItemIndex(id); }}),
-      mHostValues(*this, *this, mHostParams, mMidiCCHelpers, mProgramChanges, mHostControllers,
-                  mPresetManager,
-                  {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-                   .busy = [this] { return IsBusyLoading() || IsApplyingState(); },
-                   .toEngine = [this](std::uint32_t id, double value)
-                   { PushParamToProcessor(id, ParamValue(static_cast<float>(value))); }})
-{
-    for (auto& visible : mGuiVisible)
-        visible.store(false);
-    // Edits the mapping manager forwards through proxies enter the undo
-    // history like any other.
-    mParamMappingMgr.SetChangeRecorder([this](std::int32_t origin, std::uint32_t id, const ParamValue& value,
-                                              bool force) { ApplyParamChange(origin, id, value, force); });
-    GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "BaseController",
-                    " ] ", static_cast<const void*>(this));
-    std::string module = GetDyLibFullPath();
-    const auto slash = module.rfind('/');
-    if (slash != std::string::npos)
-        module = module.substr(slash + 1);
-    BaseController::SetXMLDescriptionFiles(StripLibPrefix(module));
 }
 
 Steinberg::uint32 PLUGIN_API BaseController::release()
@@ -370,332 +187,9 @@ bool BaseController::HoldsMessageThread()
            manager->currentThreadHasLockedMessageManager() || Vst3::MessageThreadScope::isStandingIn();
 }
 
-void BaseController::PrepareUserFolders()
-{
-    // The per-user folder of temporary settings. It lives under the user's
-    // configuration folder, never inside the (possibly shared) bundle, and is
-    // private to the user: other users must not plant or read its files.
-    const std::string folder = GetUserConfigFolder() + "Tavorin/tmp";
-    if (!EnsurePrivateFolder(folder))
-        GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", folder);
-    mMidiMapping.SetPrivateFolder(folder);
-}
-
 HostKind BaseController::DetectHostApplication()
 {
     return HostApplicationDetector::Detect();
-}
-
-tresult PLUGIN_API BaseController::initialize(FUnknown* context)
-{
-    if (IsInitialized())
-    {
-        // An ordinary host that calls again gets the instance as it is. The
-        // wrappers call again on purpose and are told that the instance
-        // already holds a host: it keeps its message listener and hardware
-        // output, which the processing side points at, rather than having
-        // them replaced under it.
-        if (!IsRepeatingWrapper())
-            return kResultOk;
-        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
-        return kResultFalse;
-    }
-    try
-    {
-        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
-        if (LivePluginObjects::Count() > 0)
-            GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(),
-                            " running.");
-        else
-        {
-            GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
-            // The toolkit's own parts (menus, scroll bars, alert windows) draw
-            // as the rest of the GUI does, for every instance of the process.
-            // Setting it makes the toolkit's desktop, which connects to the
-            // display: without one the editor never opens, and no connection
-            // is made.
-            if (Platform::HasXDisplay())
-                RunOnMessageThread(
-                    [] {
-                        juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance());
-                    });
-            else
-                GetLogger().Log("gui", CLog::Notice, Platform::kNoXDisplayReason);
-        }
-
-        // The base keeps the host context and refuses a second one.
-        if (SingleComponentEffect::initialize(context) != kResultOk)
-            return kResultFalse;
-        LivePluginObjects::Add(this);
-        mTerminated.store(false, std::memory_order_release);
-        CreateMessageListener();
-        mHardwareOutput.Create(GetPreferences(0));
-
-        const std::string resourcesFolder = GetParentFolder(GetParamXML());
-        GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
-        if (!resourcesFolder.empty())
-            ControllerResources().SetResourcesFolder(resourcesFolder);
-        PrepareUserFolders();
-
-        mHostApplicationName = HostNameOf(context);
-        GetLogger().Log("init", CLog::Notice, "Host application : ",
-                        HostApplicationDetector::GetHostDescription(DetectHostApplication()), " (",
-                        mHostApplicationName, ")");
-        if (!LoadContents())
-            return kResultFalse;
-        mSlots[0].mInstrumentId = kThisInstrumentId;
-
-        if (!CreateAndAddAllParameters(0, 0))
-            return kResultFalse;
-        CreateUnitsAndProgramList();
-        CreateAndAddAllParamActions(0, std::string());
-
-        addAudioOutput(STR16("Stereo Out"), Vst::SpeakerArr::kStereo);
-        addEventInput(STR16("Midi In"), 16);
-        InitProcessing();
-        SelectVoiceLimiterInstrument(0, static_cast<std::uint32_t>(kThisInstrumentId));
-
-        // Bind slot 0 to its engine first (it then holds the contents'
-        // defaults), then play the initial preset over it.
-        mLoadingPreset.store(true, std::memory_order_release);
-        BindSlotParameters(0);
-        mPendingStateApplied = LoadInitialPreset();
-        mLoadingPreset.store(false, std::memory_order_release);
-        // Two silent blocks hand the preset's sample request to the engine's
-        // loader now, so the file loads while the host finishes its set-up.
-        // The second one reads back the values the engine sets itself: a
-        // fresh instance shows and saves them as it does after playing,
-        // before the host reads any value.
-        if (GetPlugInsMixer())
-        {
-            PrimeEngine(1, Vst::kRealtime);
-            GetPlugInsMixer()->ReadBackOnNextBlock();
-            PrimeEngine(1, Vst::kRealtime);
-            RunOnMessageThread(
-                [this]
-                {
-                    mEngineReadouts.Apply();
-                    ReportEngineValuesAsDefaults();
-                });
-        }
-
-        CreatePresetSide();
-        mPresetSide.CreatePresetBrowser(
-            GetGUIXML(), kThisInstrumentId,
-            [this](const std::string& databasePath, std::vector<std::string> names)
-            { CreatePresetBrowserController(databasePath, std::move(names)); });
-        // The main slot's parameters came before the preset manager.
-        LoadSlotMappings(0);
-        RegisterReservedListeners(true);
-        LoadMidiPreferenceFiles();
-        const std::string controllerName = mHardwareOutput.LoadControllers(
-            GetControllersMidiXML(), GetFunParamNameToId(0), *this, GetPreferences(0));
-        // The keyboard's filter display starts on its first filter.
-        mPresetManager->SetHardwareFilterDisplay(0);
-        OnInitializeDone();
-        mReady.store(true, std::memory_order_release);
-        mParamMappingMgr.SetEnabled(true);
-        // The macro lines write their targets one parameter at a time, each
-        // under the message lock: one hold of the lock for all of them spares
-        // a round trip to the message thread per write.
-        std::exception_ptr macroFault;
-        RunOnMessageThread(
-            [&]
-            {
-                try
-                {
-                    mParamMappingMgr.UpdateMacrosFromParameters(0);
-                }
-                catch (...)
-                {
-                    macroFault = std::current_exception();
-                }
-            });
-        if (macroFault)
-            std::rethrow_exception(macroFault);
-        // "SlotActive1" and the parameter after it stand for part slots 1
-        // and 2; slot 0 always plays.
-        for (std::uint32_t s = 1; s < kSlotCount; ++s)
-            SetSlotActive(s, mSlots[s].mInstrumentId);
-        const HostKind host = GetHostKind();
-        mPresetManager->SetStatistic("Session", "HostDescription",
-                                     HostApplicationDetector::GetHostDescription(host));
-        mPresetManager->SetStatistic("Session", "Controller", controllerName);
-        // This host plays the engine's MIDI output back into the instrument.
-        if (host == HostKind::DigitalPerformer && GetProcessDataManager())
-            GetProcessDataManager()->SetMidiOutputEnabled(false);
-        // A fresh instance plays its initial preset unmodified; setting up
-        // the slots is not an edit.
-        mState.SetPresetModified(false);
-        // The host may initialise off the message thread, whose timer hands
-        // over the engine's output: it does so only from here on.
-        mEngineOutputOpen.store(true, std::memory_order_release);
-        // Its first tick prepares the factory programs for the audio thread.
-        WakeEngineOutputTick(true);
-        // The blocks' program changes load on the worker whenever no message
-        // loop runs to load them.
-        ProgramLoadWorker::Instance().Attach(mProgramWorker);
-        GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        return kResultOk;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
-                        "at file : ", "BaseController", ":", __LINE__, "\n");
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "false", "\n",
-                        "at file : ", "BaseController", ":", __LINE__, "\n");
-    }
-    return kResultFalse;
-}
-
-tresult PLUGIN_API BaseController::terminate()
-{
-    try
-    {
-        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        mTerminated.store(true, std::memory_order_release);
-        mEngineOutputOpen.store(false, std::memory_order_release);
-        // No program loads on the worker once the teardown starts.
-        ProgramLoadWorker::Instance().Detach(mProgramWorker);
-        // Work still queued for the object is dropped from here on.
-        ReleaseMessageListener();
-        mOutputHWDisplay.SendDisplayText(std::string());
-        SaveMidiPreferenceFile();
-        // The GUI goes before the preset side: the browser's views hold the
-        // browser controller the preset manager owns, and some reach it from
-        // their destructors. The display's refresh of an edit, due on the
-        // message thread, stops first: it sets parameters whose listener
-        // sets the steps below empty on this thread.
-        RunOnMessageThread(
-            [this]
-            {
-                mOutputHWDisplay.StopRefresh();
-                ReleaseGui();
-            });
-        ReleasePresetSide();
-        ReleaseProcessing();
-        mHardwareOutput.ReleaseListeners();
-        RegisterReservedListeners(false);
-        mParamMappingMgr.Shutdown();
-        // Actions leave their parameters' listener sets while those exist.
-        for (std::uint32_t s = 0; s < kSlotCount; ++s)
-        {
-            DestroyParamActions(s);
-            SelectVoiceLimiterInstrument(s, 0);
-        }
-        for (std::uint32_t s = 0; s < kSlotCount; ++s)
-        {
-            auto& slot = mSlots[s];
-            while (!slot.mInternalParameters.empty())
-                slot.mInternalParameters.pop_back();
-            while (!slot.mVstParameters.empty())
-                slot.mVstParameters.pop_back();
-            slot.mInstrumentName.clear();
-        }
-        // Values a host thread queued have nothing left to reach: applying
-        // them now would notify what the teardown above already destroyed.
-        mHostValues.DropQueued();
-        mHostOrder.clear();
-        mHostParams.clear();
-        mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
-        RemoveAllUnitsAndProgramLists();
-        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        const tresult result = SingleComponentEffect::terminate();
-        mReady.store(false, std::memory_order_release);
-        if (LivePluginObjects::Remove(this))
-        {
-            const std::size_t remaining = LivePluginObjects::Count();
-            if (remaining > 0)
-                GetLogger().Log("gui", CLog::Error, "JUCE shutdowned asked, still ", remaining, " running.");
-            else
-            {
-                GetLogger().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
-                // The last instance hands the process's share of the toolkit
-                // back: the look and feel stops being the default as it goes.
-                RunOnMessageThread(
-                    []
-                    {
-                        CSingleton<JuceVelkaroLib::VLookAndFeel>::DestroyInstance();
-                        CSingleton<JuceVelkaroLib::VelkaroImageManager>::DestroyInstance();
-                    });
-            }
-        }
-        return result;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "could not terminate with exception : ", error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "could not terminate");
-    }
-    return kResultFalse;
-}
-
-void BaseController::CreateUnitsAndProgramList()
-{
-    addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
-    addUnit(new Vst::Unit(STR16("Program"), 1, Vst::kRootUnitId, 0));
-    // The host's preset menu lists the factory presets; choosing one (or a
-    // program change) loads it (HostProgramChanges::SelectProgram).
-    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    const std::vector<FactoryProgram>& programs = mProgramChanges.ListPrograms(
-        resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
-    auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
-    std::vector<std::string> titles;
-    titles.reserve(programs.size());
-    for (const FactoryProgram& program : programs)
-    {
-        titles.push_back(program.GetTitle());
-        const std::u16string title = ConvertUtf8ToUtf16(titles.back());
-        Vst::String128 wide{};
-        for (std::size_t i = 0; i < title.size() && i < 127; ++i)
-            wide[i] = static_cast<Vst::TChar>(title[i]);
-        list->addProgram(wide);
-    }
-    addProgramList(list);
-    // The program-change parameters step through that list as a host sends
-    // its programs (p / (count - 1)) and read as the program a value loads,
-    // before the host reads their infos; they start at the program of the
-    // preset an instance starts with.
-    const std::optional<double> init = mProgramChanges.InitProgramValue();
-    for (const auto& param : mHostOrder)
-    {
-        std::int32_t channel = -1;
-        if (!param || !mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
-            continue;
-        param->ChooseAmong(titles);
-        if (init)
-        {
-            param->SetHostDefault(*init);
-            param->PublishHostValue(*init);
-        }
-    }
-}
-
-void BaseController::ReportEngineValuesAsDefaults()
-{
-    // A value the engine sets itself (a zone's envelope as its zone settings
-    // drive it, an effect's mix) starts where the engine put it, not at its
-    // table's default: that is the default the host is told, the value a
-    // reset to the default finds.
-    if (!mDescProxy.IsSlotMapped(0))
-        return;
-    for (std::uint32_t id = 0; id < mHostParams.size(); ++id)
-        if (VstParam* param = mHostParams[id];
-            param != nullptr && IsShownOnly(id, mDescProxy.GetDescriptor(id)))
-            param->SetHostDefault(param->getNormalized());
 }
 
 void BaseController::RemoveAllUnitsAndProgramLists()
@@ -729,13 +223,6 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 bool BaseController::IsAAXWrapper() const
 {
     return mHostApplicationName == kAaxWrapperHostName;
-}
-
-bool BaseController::IsRepeatingWrapper() const
-{
-    return mHostApplicationName == kVst2WrapperHostName ||
-           mHostApplicationName == kAudioUnitWrapperHostName || mHostApplicationName == kStandaloneHostName ||
-           IsAAXWrapper();
 }
 
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
@@ -799,21 +286,6 @@ bool BaseController::LoadContents()
         return false;
     mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();
     return true;
-}
-
-bool BaseController::LoadInitialPreset()
-{
-    // The factory "Init" preset from the resources: a fresh instance plays
-    // at once. Without it the contents file's defaults stand.
-    JuceVelkaroLib::PresetData preset;
-    if (!JuceVelkaroLib::FactoryContent::LoadInitPreset(preset))
-    {
-        GetLogger().Log("init", CLog::Error, "Load preset failed [File not found] ", "\n[LOG] ## ",
-                        "initPresetPath", " = ", JuceVelkaroLib::FactoryContent::kInitPresetResource);
-        return true;
-    }
-    mInitPresetData = std::move(preset);
-    return setStateFromPresetData(mInitPresetData, false) == 0;
 }
 
 } // namespace Velkaro::WrapperLib

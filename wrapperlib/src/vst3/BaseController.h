@@ -20,7 +20,7 @@
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
-#include "wrapperlib/src/vst3/collaborators/ActionsIncludeChain.h"
+#include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerDescriptionFiles.h"
@@ -48,10 +48,13 @@
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
+#include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
@@ -500,9 +503,6 @@ public:
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
-    // The host is one of the wrapper programs that call initialize again on
-    // an initialised instance (the VST2, audio-unit, standalone and AAX ones).
-    bool IsRepeatingWrapper() const;
     // Whether an incoming controller may be learned now; the product may
     // refuse some.
     virtual bool CanLearnController() { return true; }
@@ -565,13 +565,7 @@ public:
     void EndUneditedFollowUp() override { --mUneditedFollowUps; }
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     // Puts an instrument (0: none) into part slot 1 or 2 before a multi
-    // preset's values are applied: the outgoing one's preferences are saved,
-    // its processor, actions and samples manager released; the new one's
-    // contents file (name + ".xml") is read with its folder leading the
-    // resources, its parameters, actions and processor are made and its
-    // preferences file chosen. The same instrument again only sets the slot
-    // active; other slots are ignored. A contents file that fails to parse
-    // leaves the slot empty.
+    // preset's values are applied (PartEnginePreload).
     void PreloadEngine(std::uint32_t slot, std::int32_t instrumentId);
     // Binds the parameters of a slot (0: every used slot) to its engine and
     // silences its notes; the caller holds the slot's lock. true without
@@ -786,18 +780,17 @@ private:
         BasicToolsUser();
         ~BasicToolsUser();
     };
+    // Makes the collaborators with what each is handed
+    // (BaseControllerWiring.cpp).
+    struct Wiring;
+    // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
+    struct Lifecycle;
 
-    bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
     // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
     // slot's samples manager, and its GUI-visible state and "GuiVisible"
     // parameter (left alone when hidden while the object terminates).
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
-    // The reactions to reserved parameters (BaseControllerReactions.cpp).
-    void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
-    void ReactToKeyboardNote(std::uint32_t note, float value);
-    void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
-    using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
 
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
@@ -826,7 +819,6 @@ private:
     // defaults (origin: a preset load) when that slot's parameters are made.
     void ResetPartMacroTargets(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
-    void CreateUnitsAndProgramList();
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
     // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
@@ -893,21 +885,12 @@ private:
     // or is told of the program list: a fresh session's program change would
     // otherwise never arrive.
     void TellHostStartUpProgram();
-    // Initialize, once the engine has read back the values it sets itself:
-    // those are the defaults the host is told of them.
-    void ReportEngineValuesAsDefaults();
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
     void PrimeEngine(int blocks, Steinberg::int32 processMode);
-    bool LoadInitialPreset();
-    void PrepareUserFolders();
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
-    // The configurations beside the resources, then the instance's last
-    // ones; written back only by an initialised instance.
-    void LoadMidiPreferenceFiles();
-    void SaveMidiPreferenceFile();
 
     BasicToolsUser mBasicToolsUser;
 
@@ -956,8 +939,8 @@ private:
     std::array<SlotActions, kSlotCount> mSlotActions;
     // The samples a preset bundle carries, after the slots' samples managers.
     PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
-    // The actions files being read, so an include cycle is refused.
-    ActionsIncludeChain mActionsIncludes;
+    // The reader of the actions files, which builds the slots' actions.
+    ActionsFileReader mActionsReader;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
@@ -1011,8 +994,12 @@ private:
     HostControllerRouting mHostControllerRouting;
     // The controller keyboard's key lights under an NKS host.
     ControllerKeyLights mKeyLights;
+    // What a change of a reserved parameter sets off.
+    ReservedParamReactions mReservedReactions;
     // The stream parameters bound to the engine's feedback rings.
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
+    // The part slots' instruments put in before a multi preset's values.
+    PartEnginePreload mPartPreload;
     // The parameters as the remote console names them.
     ConsoleParamNames mConsoleParams{mDescProxy};
     // The descriptor views processor hosting reads.
@@ -1086,6 +1073,8 @@ private:
     // What a host value does on the message thread, the values waiting for
     // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
+    // What setting a value does on the message thread (ParamValueWriter).
+    ParamValueWriter mValueWriter;
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message
     // loop runs: what the message thread's tick does for them, done there

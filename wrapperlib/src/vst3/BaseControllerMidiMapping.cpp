@@ -115,11 +115,6 @@ std::int32_t BaseController::GetMidiLearnParam()
     return MIDICCAssignmentParamChanged();
 }
 
-void BaseController::LoadMidiPreferenceFiles()
-{
-    mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(GetParamXML()));
-}
-
 void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
 {
     mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
@@ -156,12 +151,6 @@ bool BaseController::SetMIDICCAssigned(std::uint32_t paramId, std::int32_t contr
                                        bool controllerConfiguration, bool notifyHost)
 {
     return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration, notifyHost);
-}
-
-void BaseController::SaveMidiPreferenceFile()
-{
-    if (IsInitialized())
-        mMidiMapping.SaveMidiPreferenceFile();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -1,0 +1,307 @@
+// The plug-in object's construction: each collaborator made with the objects
+// it works on and the calls only the object can make.
+#include "wrapperlib/src/vst3/BaseController.h"
+
+#include "wrapperlib/src/remote/RemoteController.h"
+#include "wrapperlib/src/vst3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/vst3/collaborators/MessageThreadWait.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+
+#include "basictools/Library.h"
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/Paths.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+namespace Velkaro::WrapperLib
+{
+
+// What each collaborator is handed. Its members are made in their order of
+// declaration, so a collaborator may be handed a member not made yet: it
+// keeps a reference and reaches it only later.
+struct BaseController::Wiring
+{
+    static ControllerParamLinks MakeParamLinks(BaseController& self)
+    {
+        return ControllerParamLinks(self.mDescProxy,
+                                    [&self](std::uint32_t id) { return self.FindParameter(id); });
+    }
+
+    static ControllerPreferences MakePreferences(BaseController& self)
+    {
+        return ControllerPreferences(
+            self.mDescProxy, self, self.mSlots,
+            {.findParameter = [&self](std::uint32_t id) { return self.FindParameter(id); },
+             .applyValue = [&self](std::uint32_t id, ParamValue value)
+             { return self.SetParamFromPreset(id, value, false); }});
+    }
+
+    static ControllerUndoRecording MakeUndoRecording(BaseController& self)
+    {
+        return ControllerUndoRecording(
+            self.mUndoSystem, self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr, self.mState,
+            kThisInstrumentId,
+            {.isInitialized = [&self] { return self.IsInitialized(); },
+             .isTerminating = [&self] { return self.IsTerminating(); },
+             .isApplyingState = [&self] { return self.IsApplyingState(); },
+             .findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
+             .recorded = [&self](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
+             { self.OnParamChangeRecorded(controllerId, paramId, value); }});
+    }
+
+    static ActionsFileReader MakeActionsReader(BaseController& self)
+    {
+        return ActionsFileReader(
+            {self, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
+             self.mDescriptionFiles},
+            {.nameToId = [&self](std::uint32_t slot) { return self.GetFunParamNameToId(slot); },
+             .userContentFolder = [&self] { return self.GetUserContentFolder(); },
+             .createParamAction = [&self](std::uint32_t slot, const rapidxml::xml_node<char>& node,
+                                          ActionsFileReader::Shared& shared, const ParamNameToId& nameToId)
+             { return self.CreateParamAction(slot, node, shared, nameToId); },
+             .buildNode = [&self](std::uint32_t slot, const void* node, ActionsFileReader::Shared& shared)
+             { self.BuildActionsNode(slot, node, shared); }});
+    }
+
+    static HostProgramChanges MakeProgramChanges(BaseController& self)
+    {
+        return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParams,
+                                  self.mPresetManager);
+    }
+
+    static ControllerState MakeState(BaseController& self)
+    {
+        return ControllerState(
+            self.mDescProxy, self.mSlots[0], self.mHostParams, self.mSlotActions[0].mSamplesManager,
+            self.mPresetManager, self.mParamMappingMgr, self.mOutputHWDisplay, self.mApplyingState,
+            self.mProgramChanges.PendingProgram(), self.mHostApplicationName,
+            {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+             .applyQueuedHostValues = [&self] { self.mHostValues.ApplyQueued(); },
+             .dropProgramChanges = [&self] { self.mProgramChanges.DropAudioRequests(); },
+             .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
+             .postedMessagesPending = [&self] { return self.mPostedMessages.Pending(); },
+             .awaitPostedMessages = [&self]
+             { AwaitMessageThread([&self] { return !self.mPostedMessages.Pending(); }); },
+             .applyEngineReadouts = [&self] { self.mEngineReadouts.Apply(); },
+             .engineReadoutsPending = [&self]
+             { return self.IsProcessStarted() && self.mEngineReadouts.AwaitsReadoutsAfterState(); },
+             .awaitEngineReadouts = [&self] { self.mEngineReadouts.AwaitReadoutsAfterState(); },
+             .applyValue = [&self](std::uint32_t id, ParamValue value) { self.StateApplyValue(id, value); },
+             .prefetchValue = [&self](std::uint32_t id) { self.StatePrefetchValue(id); },
+             .pulsePresetLoading = [&self] { self.StatePulsePresetLoading(); },
+             // The program-change parameters read as a restored factory
+             // program before the host is told to read the values again.
+             .restored =
+                 [&self](const JuceVelkaroLib::PresetData& preset)
+             {
+                 self.mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
+                 self.OnStateRestoredForPresets(preset);
+             },
+             .restartHost = [&self] { self.StateRestartHost(); },
+             .written = [&self](JuceVelkaroLib::PresetData& data) { self.OnGetState(data); },
+             .sentTwice = [&self] { return self.IsAAXWrapper(); },
+             .apply = [&self](JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
+             { return self.StateApply(preset, applyModifiedFlag); },
+             .restoreController = [&self] { self.RestoreControllerFromState(); },
+             .hostKind = [&self] { return self.GetHostKind(); }});
+    }
+
+    static ControllerEditorGui MakeEditorGui(BaseController& self)
+    {
+        return ControllerEditorGui([&self](JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
+                                   { self.RegisterGuiElements(registry); },
+                                   self);
+    }
+
+    static ControllerSlotGuis MakeSlotGuis(BaseController& self)
+    {
+        return ControllerSlotGuis(
+            self.mPresetManager, self.mEditorGui.ViewCompOwner(), self.mEditorGui.Builders(), self.mSlots,
+            [&self](std::uint32_t slot, const std::string& instrumentName,
+                    JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
+            { self.CreateUIBuilder(slot, instrumentName, hostComponent); },
+            [&self](std::uint32_t slot) { return self.SlotGuiSamplesManager(slot); },
+            [&self](std::uint32_t slot) { self.RefreshSlotParameters(slot, 2); },
+            [&self](std::uint32_t slot, bool shown) { self.SlotGuiShown(slot, shown); },
+            [&self](std::uint32_t slot, const std::string& instrumentName, bool check)
+            { return self.BuildGui(slot, instrumentName, check); },
+            [&self](std::uint32_t slot) { self.CloseSlotGui(slot); });
+    }
+
+    static ControllerHardwareBrowsing MakeHardwareBrowsing(BaseController& self)
+    {
+        return ControllerHardwareBrowsing(
+            self.mHardwareOutput.Owner(), self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr,
+            self.mOutputHWDisplay, self.mReservedRows.Rows(0),
+            [&self](std::uint32_t id) { return self.FindParameter(id); },
+            [&self](std::int32_t id) { return self.ReadReservedValue(id); },
+            [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+            [&self] { return self.GetHostKind(); });
+    }
+
+    static ControllerMidiMapping MakeMidiMapping(BaseController& self)
+    {
+        return ControllerMidiMapping(
+            self, self, self.mDescProxy, self.mParamMappingMgr, self.mReservedRows.Rows(0),
+            [&self](std::uint32_t id) { return self.FindParameter(id); },
+            [&self]
+            {
+                // The host reads the controller routing again.
+                if (self.componentHandler != nullptr)
+                    self.componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+            });
+    }
+
+    static HostControllerInput MakeHostControllers(BaseController& self)
+    {
+        return HostControllerInput(
+            self, self, self.mDescProxy, self.mReservedRows.Rows(0), self.mMidiCCHelpers,
+            self.mProgramChanges, self.mPresetManager, self.mHardwareOutput.Owner(), self.mHardwareBrowsing,
+            self.mEditorGui, self.mOutputHWDisplay,
+            {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+             .findHostParam = [&self](std::uint32_t id) { return self.FindHostParam(id); },
+             .findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .canLearn = [&self] { return self.CanLearnController(); },
+             .lateCopyReplaced = [&self](std::uint32_t id, double value)
+             { return self.mHostValues.TakeHostCopy(id, value); }});
+    }
+
+    static HostControllerRouting MakeHostControllerRouting(BaseController& self)
+    {
+        return HostControllerRouting(
+            self.mDescProxy, self.mReservedRows.Rows(0), self.mMidiCCHelpers,
+            {.reservedIdByName = [&self](const char* name) { return self.ReservedIdByName(name); },
+             .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .isHostParameter = [&self](std::uint32_t id) { return self.IsHostParameter(id); },
+             .programChangeParam =
+                 [&self](std::int32_t channel)
+             {
+                 const std::int32_t first = self.mProgramChanges.FirstProgramChangeParam();
+                 std::int32_t found = -1;
+                 if (first < 0 || channel < 0 ||
+                     !self.mProgramChanges.IsProgramChangeParam(static_cast<std::uint32_t>(first + channel),
+                                                                found) ||
+                     found != channel)
+                     return -1;
+                 return first + channel;
+             }});
+    }
+
+    static ControllerKeyLights MakeKeyLights(BaseController& self)
+    {
+        return ControllerKeyLights(
+            self.mNKSHostNotifier, self.mReservedRows.Rows(0),
+            {.readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); }});
+    }
+
+    static ReservedParamReactions MakeReservedReactions(BaseController& self)
+    {
+        return ReservedParamReactions(
+            {self.mReservedRows.Rows(0), self.mDescProxy, self.mParamMappingMgr, self.mHardwareBrowsing,
+             self.mEditorGui, self.mPreferences, self.mHostRestartMarks, self.mKeyLights, self.mPresetManager,
+             self.mMultiCoreEnabled, self.mHardwareOutput, self.mSplitLearning, self.mNKSHostNotifier},
+            {.isMidiLearnOn = [&self] { return self.IsMidiLearnOn(); },
+             .setControllerName = [&self](const std::string& name) { self.SetControllerName(name); },
+             .setCurrentConfig = [&self](const std::string& name) { self.SetCurrentControllerConfig(name); },
+             .setParamValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
+             { self.SetParamValue(origin, id, value); },
+             .tellStandaloneHost = [&self](std::int32_t kind, const char* text) { self.Notify(kind, text); },
+             .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .setTakeoverMode = [&self](std::int32_t mode) { self.SetGlobalTakeoverMode(mode); },
+             .restartHost =
+                 [&self](std::int32_t flags)
+             {
+                 if (self.componentHandler != nullptr)
+                     self.componentHandler->restartComponent(flags);
+             }});
+    }
+
+    static PartEnginePreload MakePartPreload(BaseController& self)
+    {
+        return PartEnginePreload(
+            {self.mSlots, self.mPreferences, self.mProcessing, self.mPresetManager, self.mStreamBinding,
+             self.mControllerRecords, self.mParamLinks, self.mRemoteController, self.mHostApplicationName},
+            {.setSlotActive = [&self](std::uint32_t slot, std::int32_t id) { self.SetSlotActive(slot, id); },
+             .closeSlotGui = [&self](std::uint32_t slot) { self.CloseSlotGui(slot); },
+             .destroyActions = [&self](std::uint32_t slot) { self.DestroyParamActions(slot); },
+             .createParameters = [&self](std::uint32_t slot, std::int32_t instrument)
+             { self.CreateAndAddAllParameters(slot, instrument); },
+             .createActions = [&self](std::uint32_t slot, const std::string& name)
+             { self.CreateAndAddAllParamActions(slot, name); },
+             .selectVoiceLimiter = [&self](std::uint32_t slot, std::uint32_t instrument)
+             { self.SelectVoiceLimiterInstrument(slot, instrument); }});
+    }
+
+    static HostValueApplier MakeHostValues(BaseController& self)
+    {
+        return HostValueApplier(
+            self, self, self.mHostParams, self.mMidiCCHelpers, self.mProgramChanges, self.mHostControllers,
+            self.mPresetManager,
+            {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+             .busy = [&self] { return self.IsBusyLoading() || self.IsApplyingState(); },
+             .toEngine = [&self](std::uint32_t id, double value)
+             { self.PushParamToProcessor(id, ParamValue(static_cast<float>(value))); }});
+    }
+
+    static ParamValueWriter MakeValueWriter(BaseController& self)
+    {
+        return ParamValueWriter(
+            {self.mDescProxy, self.mMidiCCHelpers, self.mState, self.mPresetManager, self.mParamLinks,
+             self.mMappingReactions, self.mHostValues, self.mPreferences},
+            {.findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
+             .validate = [&self](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+             { return self.ValidateValue(descriptor, id, value); },
+             .busy = [&self]
+             { return self.IsBusyLoading() || self.IsApplyingState() || self.mUneditedFollowUps != 0; },
+             .live = [&self] { return self.IsInitialized() && !self.IsTerminating(); },
+             .hasHost = [&self] { return self.componentHandler != nullptr; },
+             .recordChange = [&self](std::int32_t c, std::uint32_t p, const ParamValue& v)
+             { self.ApplyParamChange(c, p, v, false); },
+             .followLinks = [&self](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                    const ParamValue& v)
+             { self.FollowTransfersAndLinks(c, p, descriptor, v); },
+             .channelChanged = [&self](std::uint32_t c, std::uint32_t p)
+             { self.PulseAllSoundsOffOnChannelChange(c, p); },
+             .limitVoices = [&self](std::uint32_t slot, std::uint32_t p, ParamValue& v)
+             { return self.LimitVoices(slot, p, v); },
+             .storeInPreferences = [&self](std::uint32_t slot, std::uint32_t p)
+             { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
+             .toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); },
+             .toHost = [&self](std::uint32_t p, float value)
+             { return self.performEdit(p, value) == Steinberg::kResultOk; }});
+    }
+};
+
+BaseController::BaseController()
+    : mParamLinks(Wiring::MakeParamLinks(*this)), mPreferences(Wiring::MakePreferences(*this)),
+      mUndoRecording(Wiring::MakeUndoRecording(*this)), mActionsReader(Wiring::MakeActionsReader(*this)),
+      mProgramChanges(Wiring::MakeProgramChanges(*this)), mState(Wiring::MakeState(*this)),
+      mEditorGui(Wiring::MakeEditorGui(*this)), mSlotGuis(Wiring::MakeSlotGuis(*this)),
+      mHardwareBrowsing(Wiring::MakeHardwareBrowsing(*this)), mMidiMapping(Wiring::MakeMidiMapping(*this)),
+      mHostControllers(Wiring::MakeHostControllers(*this)),
+      mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
+      mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
+      mPartPreload(Wiring::MakePartPreload(*this)), mHostValues(Wiring::MakeHostValues(*this)),
+      mValueWriter(Wiring::MakeValueWriter(*this))
+{
+    for (auto& visible : mGuiVisible)
+        visible.store(false);
+    // Edits the mapping manager forwards through proxies enter the undo
+    // history like any other.
+    mParamMappingMgr.SetChangeRecorder([this](std::int32_t origin, std::uint32_t id, const ParamValue& value,
+                                              bool force) { ApplyParamChange(origin, id, value, force); });
+    GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "BaseController",
+                    " ] ", static_cast<const void*>(this));
+    std::string module = GetDyLibFullPath();
+    const auto slash = module.rfind('/');
+    if (slash != std::string::npos)
+        module = module.substr(slash + 1);
+    BaseController::SetXMLDescriptionFiles(StripLibPrefix(module));
+}
+
+} // namespace Velkaro::WrapperLib
