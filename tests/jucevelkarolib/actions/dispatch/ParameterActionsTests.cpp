@@ -591,6 +591,15 @@ TEST_F(CopierTest, AStoppedDataCopyKeepsNoPartOfItsBlock)
     P(3).value = 0.9f;
     CallSlot<e_void_void>(Copier(), "Paste");
     EXPECT_EQ(P(110).data, (std::vector<std::uint8_t>{7}));
+
+    // The most a parameter may hold is copied with its block; one byte more
+    // is refused.
+    for (const auto& [size, copied] : {std::pair<std::size_t, int>{1280, 4}, {1281, 0}})
+    {
+        mTable.parameters[102] = Data(std::vector<std::uint8_t>(size, 2));
+        CallSlot<e_void_void>(Copier(), "Copy");
+        EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), copied) << size;
+    }
 }
 
 // ---- Linked views ----
