@@ -447,6 +447,7 @@ TEST_F(ParameterActionsTest, LinkedParametersFollowTheMaster)
         CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 1, 1);
         CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 2, 2); // ignored
         CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 7, 1); // outside: ignored
+        CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 3, 3); // one past: ignored
         CallSlot<e_void_int_float>(slots, "lcpdParamChanged", 11, 0.6f);
         EXPECT_NEAR(P(12).value, c.expected, 1e-6) << c.flags;
         EXPECT_FLOAT_EQ(P(13).value, 0.9f) << "not linked";
