@@ -614,6 +614,7 @@ TEST_F(ParameterActionsTest, LinkedViewsKeepTheirListInStep)
         std::vector<float> expected;
     } cases[] = {
         {"notified", 0.9f, {0.9f, 0.9f, 0.9f}},
+        {"notified", 0.1f, {0.1f, 0.1f, 0.1f}},
         {"increasing", 0.9f, {0.2f, 0.9f, 0.9f}},
         {"increasing", 0.1f, {0.1f, 0.1f, 0.8f}},
     };
