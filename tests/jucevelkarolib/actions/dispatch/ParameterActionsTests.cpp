@@ -170,9 +170,23 @@ TEST_F(ParameterActionsTest, ForwardModeCopiesIndicesWithOffsetAndCondition)
         mBuilder->Notify(1);
         EXPECT_FLOAT_EQ(P(2).value, c.expected) << c.attributes;
     }
-    const std::string error = BuildError(
-        kPanel, R"(<data_dispatcher title="d" param="1"><block forward_to="2"/></data_dispatcher>)");
-    EXPECT_NE(error.find("[DATA DISPATCHER] Unknown node block"), std::string::npos) << error;
+    const struct
+    {
+        const char* children;
+        const char* message;
+    } refusals[] = {
+        {R"(<block forward_to="2"/>)", "[DATA DISPATCHER] Unknown node block"},
+        {R"(<data_block forward_to="2" block_size="0"/>)",
+         "[DATA DISPATCHER] block_size must be positive, not 0"},
+        {R"(<data_block forward_to="2" block_size="-1"/>)",
+         "[DATA DISPATCHER] block_size must be positive, not -1"},
+    };
+    for (const auto& r : refusals)
+    {
+        const std::string error = BuildError(kPanel, std::string(R"(<data_dispatcher title="d" param="1">)") +
+                                                         r.children + "</data_dispatcher>");
+        EXPECT_NE(error.find(r.message), std::string::npos) << r.children << "\n -> " << error;
+    }
 }
 
 // ---- Discrete converters ----
