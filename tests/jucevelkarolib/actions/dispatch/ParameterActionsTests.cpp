@@ -786,6 +786,11 @@ TEST_F(ParameterActionsTest, ExclusiveItemsAreDisabledInEveryBox)
     mBuilder->Change(2, 0.0f);
     EXPECT_EQ(disabled(0), (std::vector<bool>{false, false, false})) << "non-exclusive";
     EXPECT_EQ(disabled(5), (std::vector<bool>{false, false, false}));
+    // A box destroyed leaves the others served.
+    Destroy("c1");
+    mBuilder->Change(3, 6.5f / 8.0f);
+    EXPECT_TRUE(Widget<Combobox>("c2")->IsItemDisabled(6));
+    EXPECT_TRUE(Widget<Combobox>("c3")->IsItemDisabled(6));
 
     mTable.parameters[4] = Discrete(3);
     const std::string error = BuildError(kPanel, R"(<exclusive_combobox title="x"><multiple_params param="1"/>
