@@ -800,6 +800,23 @@ TEST_P(SmartComponentPaintTest, PaintsTheStateFillAndLeavesTheExcludedRegionOut)
     parent.removeChildComponent(&component);
 }
 
+// The developer frame: a red outline 3 pixels wide over a translucent red
+// fill.
+TEST_F(SmartComponentTest, TheDeveloperFrameIsAThreePixelRedOutlineOverATranslucentFill)
+{
+    SmartComponent component("c");
+    component.setBounds(0, 0, 40, 20);
+    component.SetDebugFrameVisible(true);
+    juce::Image image(juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g(image);
+        component.paintOverChildren(g);
+    }
+    EXPECT_EQ(image.getPixelAt(2, 10).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(image.getPixelAt(3, 10).getAlpha(), 0x33);
+    EXPECT_EQ(image.getPixelAt(20, 10).getAlpha(), 0x33);
+}
+
 INSTANTIATE_TEST_SUITE_P(States, SmartComponentPaintTest,
                          ::testing::Values(PaintCase{"enabled", false, 0x00FFFFFFu, 0xFF0000FFu},
                                            PaintCase{"disabled", true, 0x00FFFFFFu, 0xFF00FF00u},
