@@ -662,6 +662,17 @@ TEST_F(TutorialFixture, TheRoutingHelpStartsAlsoAsTheFirstTutorial)
     EXPECT_EQ(tuto.GetRunningTutorialIndex(), 0);
 }
 
+// A start of an index past the list changes nothing, not even what runs.
+TEST_F(TutorialFixture, AStartPastTheListLeavesTheRunningTutorial)
+{
+    ASSERT_TRUE(BuildFolder({{"T", R"(<screen cond="next"/>)"}})) << mBuilder->GetLastError();
+    TutorialAction& tuto = Tuto();
+    tuto.StartTutorial(0);
+    ASSERT_TRUE(tuto.IsRunning());
+    tuto.StartTutorial(tuto.GetTutorialNames().size());
+    EXPECT_EQ(tuto.GetRunningTutorialIndex(), 0);
+}
+
 TEST_F(TutorialFixture, TheWarningIsAskedAlsoForATutorialWithoutPreset)
 {
     // A start clears the undo history: unsaved changes are at stake even
