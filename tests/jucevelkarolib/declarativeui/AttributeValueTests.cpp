@@ -211,6 +211,8 @@ TEST(AttributeValue, NumbersConvertAcrossKindsWithinRange)
     EXPECT_EQ(AttributeValue(-2.9).ToInt64(), -2);
     EXPECT_EQ(AttributeValue(std::int64_t{4294967296}).ToUInt64(), 4294967296u);
     EXPECT_EQ(AttributeValue(std::int64_t{-1}).ToInt(), -1);
+    EXPECT_EQ(AttributeValue(std::int64_t{4294967295}).ToUnsigned(), 4294967295u);
+    EXPECT_EQ(AttributeValue(std::int64_t{2147483647}).ToInt(), 2147483647);
     EXPECT_EQ(AttributeValue(true).ToUInt64(), 1u);
     EXPECT_EQ(AttributeValue(false).ToDouble(), 0.0);
     EXPECT_EQ(AttributeValue(std::numeric_limits<std::uint64_t>::max()).ToDouble(), 2.0 * kTwoPow63);

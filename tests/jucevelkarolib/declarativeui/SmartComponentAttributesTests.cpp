@@ -631,6 +631,19 @@ TEST_F(ComponentImagesTest, LookUpsOfANameWithoutAnImageAnswerNothing)
     EXPECT_FALSE(mComponent.HasImage("strip"));
 }
 
+// A strip's frames count from 0; a negative frame is none.
+TEST_F(ComponentImagesTest, AStripGivesItsFramesFromTheFirst)
+{
+    WritePng(mResources / "knobs" / "wheel0.png", kGreen, 4, 4);
+    WritePng(mResources / "knobs" / "wheel1.png", kRed, 4, 4);
+    ASSERT_TRUE(mComponent.SetImageStrip("wheel", "knobs/wheel.png"));
+    const auto first = mComponent.GetImageFromStrip("wheel", 0);
+    ASSERT_TRUE(first->isValid());
+    EXPECT_EQ(first->getPixelAt(1, 1), kGreen);
+    EXPECT_EQ(mComponent.GetImageFromStrip("wheel", 1)->getPixelAt(1, 1), kRed);
+    EXPECT_TRUE(mComponent.GetImageFromStrip("wheel", -1)->isNull());
+}
+
 // The frame files of a strip put the index between the stem and the
 // extension; a name without an extension takes the index at its end.
 TEST_F(ComponentImagesTest, StripFrameSizesAreReadFromTheNumberedFiles)

@@ -107,6 +107,10 @@ TEST_F(SmartComponentTest, ChildrenFollowTheirParentByResizeMode)
     EXPECT_EQ(r->getBounds(), juce::Rectangle<int>(100, 50, 200, 100));
     EXPECT_EQ(f->getBounds(), juce::Rectangle<int>(5, 5, 10, 10));
     EXPECT_EQ(s->getBounds(), juce::Rectangle<int>(20, 20, 40, 40));
+    // Half a pixel rounds up.
+    parent.setBounds(0, 0, 302, 150);
+    EXPECT_EQ(r->getBounds(), juce::Rectangle<int>(76, 38, 151, 75));
+    parent.setBounds(0, 0, 400, 200);
     // The drawable takes the component's size.
     EXPECT_EQ(parent.GetHostBounds(), juce::Rectangle<int>(0, 0, 400, 200));
     parent.RemoveAllAttachedComponents();
@@ -796,6 +800,23 @@ TEST_P(SmartComponentPaintTest, PaintsTheStateFillAndLeavesTheExcludedRegionOut)
     parent.removeChildComponent(&component);
 }
 
+// The developer frame: a red outline 3 pixels wide over a translucent red
+// fill.
+TEST_F(SmartComponentTest, TheDeveloperFrameIsAThreePixelRedOutlineOverATranslucentFill)
+{
+    SmartComponent component("c");
+    component.setBounds(0, 0, 40, 20);
+    component.SetDebugFrameVisible(true);
+    juce::Image image(juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g(image);
+        component.paintOverChildren(g);
+    }
+    EXPECT_EQ(image.getPixelAt(2, 10).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(image.getPixelAt(3, 10).getAlpha(), 0x33);
+    EXPECT_EQ(image.getPixelAt(20, 10).getAlpha(), 0x33);
+}
+
 INSTANTIATE_TEST_SUITE_P(States, SmartComponentPaintTest,
                          ::testing::Values(PaintCase{"enabled", false, 0x00FFFFFFu, 0xFF0000FFu},
                                            PaintCase{"disabled", true, 0x00FFFFFFu, 0xFF00FF00u},
@@ -816,6 +837,61 @@ TEST_F(SmartComponentTest, AttributeTableExtendsTheDrawableTable)
     EXPECT_EQ(component.getName(), "renamed");
     EXPECT_EQ(component.GetTitle(), "renamed");
     EXPECT_NE(map.Get("title").flags & AttributesMap::NonCopyable, 0u);
+}
+
+// What the table reports of each of its own entries: kind and default.
+TEST_F(SmartComponentTest, AttributeTableReportsEachKindAndDefault)
+{
+    using K = AttributeKind;
+    const juce::Colour unset(0x00FFFFFFu);
+    const struct
+    {
+        const char* name;
+        AttributeKind kind;
+        AttributeValue defaultValue;
+    } entries[] = {
+        {"title", K::String, ""},
+        {"x", K::Int, 0},
+        {"y", K::Int, 0},
+        {"w", K::Int, 0},
+        {"h", K::Int, 0},
+        {"bg-image", K::String, ""},
+        {"bg-image-hover", K::String, ""},
+        {"bg-image-corners", K::Bool, false},
+        {"fg-color", K::Colour, unset},
+        {"hover-color", K::Colour, unset},
+        {"disable", K::Bool, false},
+        {"disable-color", K::Colour, juce::Colour(0xD4555555u)},
+        {"bg-disable-color", K::Colour, unset},
+        {"text-disable-color", K::Colour, unset},
+        {"bg-gradient", K::Bool, false},
+        {"fg-gradient", K::Bool, false},
+        {"url", K::String, ""},
+        {"tooltip", K::String, ""},
+        {"check-bounds", K::Bool, true},
+        {"should-save-bounds", K::Bool, true},
+        {"alpha-hit-test", K::Bool, true},
+        {"alpha-hit-test-threshold", K::Double, 64.0f / 255.0f},
+        {"intercept-mouse", K::Bool, true},
+        {"allow-click-on-children", K::Bool, false},
+        {"hide", K::Bool, false},
+        {"dropshadow", K::Bool, false},
+        {"ellipsize", K::Bool, false},
+        {"is-resizing", K::Bool, true},
+        {"using-scale", K::Bool, false},
+        {"using-desktop-scale", K::Bool, false},
+        {"save-buffer-to-image", K::Bool, false},
+        {"is-opaque", K::Bool, false},
+        {"fit-height-to-text", K::Bool, false},
+        {"fit-width-to-text", K::Bool, false},
+    };
+    SmartComponent component("c");
+    const AttributesMap& map = component.GetAttributesMap();
+    for (const auto& e : entries)
+    {
+        EXPECT_EQ(map.Get(e.name).kind, e.kind) << e.name;
+        EXPECT_EQ(map.Get(e.name).defaultValue, e.defaultValue) << e.name;
+    }
 }
 
 TEST_F(SmartComponentTest, ResizeModeAttributesFollowTheirRules)

@@ -317,5 +317,24 @@ TEST_F(OpenGLGraphicalUtilityContextTest, StrokedSegmentCoversTheSameBandAsSoftw
     EXPECT_LT(mismatches, covered / 10);
 }
 
+// A colour set for drawing keeps its own channels: bytes become fractions
+// of 255.
+TEST_F(OpenGLGraphicalUtilityContextTest, SetColourGivesTheColoursOwnChannels)
+{
+    const juce::Colour colour(0xFF804020u);
+    U::VertexList strip;
+    U::StrokePolyline({{0, 32}, {64, 32}}, strip, 64.0f);
+    const auto pixels = Draw(
+        [&]
+        {
+            U::SetColour(colour);
+            U::DrawTriangleStrip(strip);
+        });
+    const juce::Colour drawn = opengl_test::OpenGLHost::At(pixels, 32, 32);
+    EXPECT_NEAR(drawn.getRed(), 0x80, 1);
+    EXPECT_NEAR(drawn.getGreen(), 0x40, 1);
+    EXPECT_NEAR(drawn.getBlue(), 0x20, 1);
+}
+
 } // namespace
 } // namespace oglu_test

@@ -249,6 +249,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"highBitsDropped", 0xF0u | 1u, true, false, false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The top corners drawn without the bottom border follow the quarter curve
+// of the rounded rectangle's: with a radius of 15, a probe 3 pixels in from
+// the corner is outside it, one 6 pixels in is inside.
+TEST_F(DrawableTest, TopCornersCurveAlikeWithOrWithoutTheBottomBorder)
+{
+    for (const bool borderBottom : {true, false})
+    {
+        VDrawable drawable("d");
+        drawable.SetSize(100, 50);
+        drawable.SetBackgroundColour(kVDrawableBlue);
+        drawable.SetRoundedCorners(15);
+        drawable.SetCornerSize(15.0f);
+        drawable.SetBorderBottom(borderBottom);
+        const Canvas canvas(drawable, 100, 50);
+        EXPECT_TRUE(canvas.IsClear(3, 3)) << borderBottom;
+        EXPECT_TRUE(canvas.IsClear(96, 3)) << borderBottom;
+        EXPECT_FALSE(canvas.IsClear(6, 6)) << borderBottom;
+        EXPECT_FALSE(canvas.IsClear(93, 6)) << borderBottom;
+    }
+}
+
 TEST_F(DrawableTest, TransparentBackgroundDrawsNothingNotEvenTheBevel)
 {
     VDrawable drawable("d");

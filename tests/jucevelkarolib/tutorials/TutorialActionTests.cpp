@@ -487,7 +487,15 @@ TEST_F(TutorialFixture, SlotCallsPassTheirArgumentsByTheSlotsType)
     }
     TutorialStep missing;
     missing.mSlotCalls = {{"probe", "IntInt", "3"}};
-    EXPECT_THROW(Tuto().RunStepActions(missing), std::invalid_argument) << "a missing piece is refused";
+    try
+    {
+        Tuto().RunStepActions(missing);
+        ADD_FAILURE() << "a missing piece is refused";
+    }
+    catch (const std::invalid_argument& error)
+    {
+        EXPECT_STREQ(error.what(), "Tutorial slot call IntInt needs 2 values separated by |");
+    }
     TutorialStep notANumber;
     notANumber.mSlotCalls = {{"probe", "Int", "x"}};
     EXPECT_THROW(Tuto().RunStepActions(notANumber), std::invalid_argument);
@@ -641,6 +649,28 @@ TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartFromTheList)
     EXPECT_TRUE(TakeJournal().empty()) << "the help that runs is not started again";
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "CloseTutoHelp");
     EXPECT_FALSE(tuto.IsRunning());
+}
+
+// The routing help starts wherever it stands in the list, first included.
+TEST_F(TutorialFixture, TheRoutingHelpStartsAlsoAsTheFirstTutorial)
+{
+    ASSERT_TRUE(BuildFolder({{"Ableton Live", R"(<screen cond="next"/>)"}})) << mBuilder->GetLastError();
+    mBuilder->Change(kHost, 0.0f);
+    TutorialAction& tuto = Tuto();
+    ASSERT_EQ(tuto.GetHelpTutorialName(), "Ableton Live");
+    ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
+    EXPECT_EQ(tuto.GetRunningTutorialIndex(), 0);
+}
+
+// A start of an index past the list changes nothing, not even what runs.
+TEST_F(TutorialFixture, AStartPastTheListLeavesTheRunningTutorial)
+{
+    ASSERT_TRUE(BuildFolder({{"T", R"(<screen cond="next"/>)"}})) << mBuilder->GetLastError();
+    TutorialAction& tuto = Tuto();
+    tuto.StartTutorial(0);
+    ASSERT_TRUE(tuto.IsRunning());
+    tuto.StartTutorial(tuto.GetTutorialNames().size());
+    EXPECT_EQ(tuto.GetRunningTutorialIndex(), 0);
 }
 
 TEST_F(TutorialFixture, TheWarningIsAskedAlsoForATutorialWithoutPreset)

@@ -470,6 +470,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {"f00102f7", "f8", "c005", "f20102"}},
         MidiCase{"RawTwoByteSystemMessages", "midi f1 01 f3 02", "", {"f101", "f302"}},
+        // The edges of the channel messages' lengths: the last control
+        // change, the first and last pressure, the first pitch bend.
+        MidiCase{"RawChannelMessageLengthsAtTheirEdges",
+                 "midi bf 01 02 d0 05 df 7f e0 00 40",
+                 "",
+                 {"bf0102", "d005", "df7f", "e00040"}},
         MidiCase{"RawHighestDataByteIsNoStatus",
                  "midi 7f 00 00",
                  "Error: bad midi message : should start with a status byte",

@@ -326,7 +326,7 @@ TEST_F(ClickAndDragTest, CreationErrors)
         {R"(<click_and_drag_selector title="cds" parent-name="row"><children/></click_and_drag_selector>)",
          "Attribute (component) required not defined"},
         {R"(<click_and_drag_selector title="cds" parent-name="row"><children component="plain"/></click_and_drag_selector>)",
-         "Button plain should be trigonmousedown to be used on ClickAndDragSelector"},
+         "Button plain should be trigonmousedown to be used on ClickAndDragSelector(AddChild"},
     };
     for (const auto& c : cases)
         EXPECT_NE(BuildError(Row(), c.actions).find(c.message), std::string::npos)

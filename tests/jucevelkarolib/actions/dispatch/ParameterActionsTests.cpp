@@ -170,9 +170,23 @@ TEST_F(ParameterActionsTest, ForwardModeCopiesIndicesWithOffsetAndCondition)
         mBuilder->Notify(1);
         EXPECT_FLOAT_EQ(P(2).value, c.expected) << c.attributes;
     }
-    const std::string error = BuildError(
-        kPanel, R"(<data_dispatcher title="d" param="1"><block forward_to="2"/></data_dispatcher>)");
-    EXPECT_NE(error.find("[DATA DISPATCHER] Unknown node block"), std::string::npos) << error;
+    const struct
+    {
+        const char* children;
+        const char* message;
+    } refusals[] = {
+        {R"(<block forward_to="2"/>)", "[DATA DISPATCHER] Unknown node block"},
+        {R"(<data_block forward_to="2" block_size="0"/>)",
+         "[DATA DISPATCHER] block_size must be positive, not 0"},
+        {R"(<data_block forward_to="2" block_size="-1"/>)",
+         "[DATA DISPATCHER] block_size must be positive, not -1"},
+    };
+    for (const auto& r : refusals)
+    {
+        const std::string error = BuildError(kPanel, std::string(R"(<data_dispatcher title="d" param="1">)") +
+                                                         r.children + "</data_dispatcher>");
+        EXPECT_NE(error.find(r.message), std::string::npos) << r.children << "\n -> " << error;
+    }
 }
 
 // ---- Discrete converters ----
@@ -447,6 +461,7 @@ TEST_F(ParameterActionsTest, LinkedParametersFollowTheMaster)
         CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 1, 1);
         CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 2, 2); // ignored
         CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 7, 1); // outside: ignored
+        CallSlot<e_void_int_int>(slots, "LinkedComponentParamDispatcherStatus", 3, 3); // one past: ignored
         CallSlot<e_void_int_float>(slots, "lcpdParamChanged", 11, 0.6f);
         EXPECT_NEAR(P(12).value, c.expected, 1e-6) << c.flags;
         EXPECT_FLOAT_EQ(P(13).value, 0.9f) << "not linked";
@@ -591,6 +606,15 @@ TEST_F(CopierTest, AStoppedDataCopyKeepsNoPartOfItsBlock)
     P(3).value = 0.9f;
     CallSlot<e_void_void>(Copier(), "Paste");
     EXPECT_EQ(P(110).data, (std::vector<std::uint8_t>{7}));
+
+    // The most a parameter may hold is copied with its block; one byte more
+    // is refused.
+    for (const auto& [size, copied] : {std::pair<std::size_t, int>{1280, 4}, {1281, 0}})
+    {
+        mTable.parameters[102] = Data(std::vector<std::uint8_t>(size, 2));
+        CallSlot<e_void_void>(Copier(), "Copy");
+        EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), copied) << size;
+    }
 }
 
 // ---- Linked views ----
@@ -604,6 +628,7 @@ TEST_F(ParameterActionsTest, LinkedViewsKeepTheirListInStep)
         std::vector<float> expected;
     } cases[] = {
         {"notified", 0.9f, {0.9f, 0.9f, 0.9f}},
+        {"notified", 0.1f, {0.1f, 0.1f, 0.1f}},
         {"increasing", 0.9f, {0.2f, 0.9f, 0.9f}},
         {"increasing", 0.1f, {0.1f, 0.1f, 0.8f}},
     };
@@ -761,6 +786,11 @@ TEST_F(ParameterActionsTest, ExclusiveItemsAreDisabledInEveryBox)
     mBuilder->Change(2, 0.0f);
     EXPECT_EQ(disabled(0), (std::vector<bool>{false, false, false})) << "non-exclusive";
     EXPECT_EQ(disabled(5), (std::vector<bool>{false, false, false}));
+    // A box destroyed leaves the others served.
+    Destroy("c1");
+    mBuilder->Change(3, 6.5f / 8.0f);
+    EXPECT_TRUE(Widget<Combobox>("c2")->IsItemDisabled(6));
+    EXPECT_TRUE(Widget<Combobox>("c3")->IsItemDisabled(6));
 
     mTable.parameters[4] = Discrete(3);
     const std::string error = BuildError(kPanel, R"(<exclusive_combobox title="x"><multiple_params param="1"/>

@@ -89,6 +89,22 @@ TEST_F(LayoutActionsTest, DeclarationErrorsNameTheFault)
         const std::string error = BuildError(kPanels, c.actions);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.actions << "\n -> " << error;
     }
+
+    // A fraction of a parent without width places nothing: the action before
+    // the positionner takes the holder's width.
+    mActions.Add("shrink",
+                 [this](const rapidxml::xml_node<char>*, const std::string& name, SShared&)
+                 {
+                     Component("holder")->setSize(0, 300);
+                     return std::unique_ptr<ISmartComponentListener>(std::make_unique<Probe>(name, mJournal));
+                 });
+    Reset();
+    EXPECT_FALSE(Build(kPanels, R"(<shrink title="s"/><positionner title="l" parent="holder"><layout name="x">
+        <component name="a" x="0.5" y="0.5"/></layout><layouts/></positionner>)"));
+    const std::string error = mBuilder->GetLastError();
+    EXPECT_NE(error.find("[Positionner] l - component a has no parent of a size to place it in"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(LayoutActionsTest, TheFirstVisibleWatchedComponentIsReported)

@@ -147,6 +147,20 @@ TEST_F(SlidingTabbedGroupTest, TheFirstChangeSnapsWithoutSignals)
     EXPECT_TRUE(Sliding()->IsSliding());
 }
 
+// An item past the last page slides nowhere and leaves the page shown.
+TEST_F(SlidingTabbedGroupTest, AnItemPastTheLastPageLeavesThePageShown)
+{
+    SetItems(4);
+    ASSERT_TRUE(BuildSliding(3, "time-ms=\"300\"")) << mBuilder->GetLastError();
+    MoveTo(1);
+    for (int tick = 0; tick < 20 && Sliding()->IsSliding(); ++tick)
+        Tick();
+    ASSERT_EQ(VisiblePage(3), 1);
+    MoveTo(3);
+    EXPECT_FALSE(Sliding()->IsSliding());
+    EXPECT_EQ(VisiblePage(3), 1);
+}
+
 TEST_F(SlidingTabbedGroupTest, VerticalSlidesMoveAlongY)
 {
     SetItems(3);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/Exception.h"
 #include "jucevelkarolib/src/actions/modulation/FunctionGenerator.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
@@ -91,6 +92,13 @@ TEST_F(FunctionGeneratorTest, CreationRefusesBadSettingsWithTheirMessages)
         BuildGenerator(R"(increment-time="500" function-time="1002" function-type="linear")");
     ASSERT_NE(passing, nullptr) << mBuilder->GetLastError();
     EXPECT_EQ(passing->GetStepCount(), 2);
+
+    // Made without its element, the generator refuses the same increment.
+    FunctionGenerator::Settings settings;
+    settings.mFunctionTime = 1000;
+    const std::vector<std::uint32_t> ids = {1};
+    EXPECT_THROW({ FunctionGenerator direct("direct", mBuilder->GetShared().mGenerator, ids, settings); },
+                 Velkaro::CException);
 }
 
 TEST_F(FunctionGeneratorTest, EachShapeWritesItsValuesTickByTick)

@@ -255,6 +255,22 @@ TEST_F(ABComparisonTest, ASwitchWritesTheOtherVersionBetweenItsSignalsAndKeepsEa
         << "an unchanged parameter is not written";
 }
 
+// A block of data longer than the comparison's buffers keeps what one holds.
+TEST_F(ABComparisonTest, DataLongerThanABufferKeepsWhatABufferHolds)
+{
+    ABComparison* ab = BuildAB();
+    ASSERT_NE(ab, nullptr) << mBuilder->GetLastError();
+    for (const std::size_t size : {std::size_t{5120}, std::size_t{5121}})
+    {
+        EditData(2, std::string(size, 'z'));
+        Switch(*ab);
+        std::vector<std::uint8_t> kept;
+        ASSERT_TRUE(ab->GetStoredData(2, kept));
+        EXPECT_EQ(kept.size(), 5120u) << size;
+        Switch(*ab);
+    }
+}
+
 TEST_F(ABComparisonTest, UndoAndRedoOfASwitchFlipTheViewAndAddNoStep)
 {
     ABComparison* ab = BuildAB();
