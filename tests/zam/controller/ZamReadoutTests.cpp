@@ -181,10 +181,10 @@ const UnitShown kUnitsShown[] = {
     {"FxEq_(LowCut|HighCut)_Freq", "[0-9.]+ Hz"},
     {"ZoneTone_(Width|Balance)_Knob|Lfo_(Variation|To\\w+)_Knob|ModControls_\\w+_Amount|ModRouting_Src[1-5]_"
      "Knob|"
-     "FxDattorro_(ESize|Decay|Damping|E[DI]d[12]|EExcursion|EMDFosc|EarlySize|EarlyMix|MSMix)_Knob|"
+     "FxDattorro_(ESize|Decay|Damping|E[DI]d[12]|EExcursion|EarlySize|EarlyMix|MSMix)_Knob|"
      "FxTS808_(Tone|Level)_Knob",
      "-?[0-9.]+ %"},
-    {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
+    {"FxDattorro_(HP|LP)BandWith_Knob|FxDattorro_EMKFosc_Knob", "[0-9.]+ Hz"},
     {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
     {"FxPhaser_Stereo_Knob", "[0-9.]+ \u00b0"},
     {"FxEq_\\w+_Q|FxMultiModeBiquad_Q_Knob", "[0-9.]+ Q"},
