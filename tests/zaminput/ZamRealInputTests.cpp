@@ -184,6 +184,8 @@ enum class EAct
     // The musician reads the open history panel: it waits until the list's
     // row of the step in effect starts with mText.
     kSeeHistoryLine,
+    // As kSeeHistoryLine, until the row reads mText and nothing more.
+    kSeeWholeHistoryLine,
 };
 
 enum class EExpect
@@ -1180,8 +1182,9 @@ protected:
                 << "...\"; the history: " << HistoryText(*mController);
             return;
         }
-        if (step.mAct == EAct::kSeeHistoryLine)
+        if (step.mAct == EAct::kSeeHistoryLine || step.mAct == EAct::kSeeWholeHistoryLine)
         {
+            const bool whole = step.mAct == EAct::kSeeWholeHistoryLine;
             std::string row;
             EXPECT_TRUE(Testing::WaitUntil(
                 [&]
@@ -1195,10 +1198,10 @@ protected:
                             row = list != nullptr && list->isShowing() ? list->GetText(current, 0)
                                                                        : std::string();
                         });
-                    return row.rfind(step.mText, 0) == 0;
+                    return whole ? row == step.mText : row.rfind(step.mText, 0) == 0;
                 }))
                 << "the history panel's current row reads \"" << row << "\", not \"" << step.mText
-                << "...\"; the history: " << HistoryText(*mController);
+                << (whole ? "\"" : "...\"") << "; the history: " << HistoryText(*mController);
             return;
         }
         if (step.mAct == EAct::kHostSets)
@@ -1467,6 +1470,7 @@ protected:
         case EAct::kHostSets:
         case EAct::kSeeStep:
         case EAct::kSeeHistoryLine:
+        case EAct::kSeeWholeHistoryLine:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -2929,6 +2933,17 @@ const SRow kRows[] = {
      {{EAct::kDrag, "ZoneTone_Transpose_Knob"},
       {EAct::kClick, "ShowHistory"},
       {EAct::kSeeHistoryLine, nullptr, "Zone 1 TRANSPOSE : 0 st > "}},
+     EExpect::kShown,
+     "History"},
+    // A sample picked in the browser is one change of the musician's, read
+    // once however many values of the zone keep it.
+    {"ASamplePickedReadsOnceInTheHistory",
+     {{EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClickOtherSample, nullptr},
+      {EAct::kClick, "SampleBrowser_Close"},
+      {EAct::kClick, "ShowHistory"},
+      {EAct::kSeeWholeHistoryLine, nullptr, "Zone 1 Sample modified"}},
      EExpect::kShown,
      "History"},
     {"OpenMatrix", {{EAct::kClick, "ShowModMatrix"}}, EExpect::kShown, "ModMatrix"},
