@@ -3454,6 +3454,12 @@ const SRow kRows[] = {
       {EAct::kChooseMenuItem, nullptr, "Master Volume"}},
      EExpect::kLearnTarget,
      "Master_Volume_Knob"},
+    // A menu is titled as the editor names the control that opened it.
+    {"TheVelocityDestinationMenuIsTitledAsTheEditorNamesIt",
+     {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
+     EExpect::kMenuLacks,
+     "VELOCITY DESTINATION",
+     "Velocity Control Dest"},
     {"VelocityDestinationMenuFits",
      {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
      EExpect::kMenuWithinEditor,
