@@ -375,8 +375,9 @@ def display_name(name):
 # The effects' values in the unit their module gives them, by the effect's
 # own name (after a zone's "FX_" or a global slot's "FXn_").
 EFFECT_UNITS = {
-    # The tank's modulation rate takes its plain value as hertz.
-    "Dattorro_E_MKFosc": "Hz",
+    # The tank's modulation rate takes its plain value as hertz; the drive's
+    # output level is a linear gain, read in decibels as its input is.
+    "Dattorro_E_MKFosc": "Hz", "TS808_Level": "gain",
     "Dattorro_Predelay": "s-ms", "Dattorro_OutputGain": "dB", "Dattorro_HPBandWith": "Hz",
     "Dattorro_LPBandWith": "Hz", "Delay_VibratoMaxAmount": "ms", "Chorus_Delay": "ms", "Chorus_Depth": "ms",
     "BitCrusher_InGainCompensated": "dB", "TS808_InGainCompensated": "dB", "BitCrusher_Bitdepth": "bits",
