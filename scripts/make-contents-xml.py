@@ -10,6 +10,10 @@ deliberate change of the engine's table:
 
     python3 scripts/make-contents-xml.py
 
+Which parameters answer to a learnt MIDI controller is read from the
+editor's GUI files (resources/gui_xml): rerun after adding or removing a
+control there too.
+
 With --check it writes nothing and exits 1 when the file differs from what
 the table gives (the build's tests run it so).
 """
