@@ -3720,6 +3720,8 @@ std::vector<SRow> ReadoutRows()
         {"BrowseSaysWhatItDoes", "Page_Zones_Tab", nullptr, "Zones_Browse", "BROWSE: ", "plays"},
         {"TheReverbsModRateReadsInHertz", "Page_Fx_Tab", "FxSlot_Type_Dattorro", "FxDattorro_EMKFosc_Knob",
          "MOD RATE: ", " Hz"},
+        {"TheDryWetReadsToATenthAtNone", "Page_Voice_Tab", nullptr, "Effects_FxDryWet_Knob",
+         "DRY/WET: ", "0.0 %"},
         {"TheDrivesLevelReadsInDecibelsAsItsInput", "Page_Fx_Tab", "FxSlot_Type_TS808", "FxTS808_Level_Knob",
          "LEVEL: -12.0", " dB"},
     };
