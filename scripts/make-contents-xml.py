@@ -10,6 +10,10 @@ deliberate change of the engine's table:
 
     python3 scripts/make-contents-xml.py
 
+Which parameters answer to a learnt MIDI controller is read from the
+editor's GUI files (resources/gui_xml): rerun after adding or removing a
+control there too.
+
 With --check it writes nothing and exits 1 when the file differs from what
 the table gives (the build's tests run it so).
 """
@@ -375,6 +379,9 @@ def display_name(name):
 # The effects' values in the unit their module gives them, by the effect's
 # own name (after a zone's "FX_" or a global slot's "FXn_").
 EFFECT_UNITS = {
+    # The tank's modulation rate takes its plain value as hertz; the drive's
+    # output level is a linear gain, read in decibels as its input is.
+    "Dattorro_E_MKFosc": "Hz", "TS808_Level": "gain",
     "Dattorro_Predelay": "s-ms", "Dattorro_OutputGain": "dB", "Dattorro_HPBandWith": "Hz",
     "Dattorro_LPBandWith": "Hz", "Delay_VibratoMaxAmount": "ms", "Chorus_Delay": "ms", "Chorus_Depth": "ms",
     "BitCrusher_InGainCompensated": "dB", "TS808_InGainCompensated": "dB", "BitCrusher_Bitdepth": "bits",
@@ -738,6 +745,29 @@ def item_elements(texts):
 # The engine's own records that only say what the editor shows.
 SELECTION_PARAMS = ("SelectedZone",)
 
+# What a musician plays: the parameters a control of the editor turns,
+# presses or picks from (its GUI files, each zone's controls under zone 1's
+# names). Only they answer to a learnt MIDI controller; the rest (the
+# engine's inner settings, the editor's own state, the host's controller
+# inputs) are kept out of the learn list.
+GUI_FOLDER = os.path.join(ROOT, "resources", "gui_xml")
+PLAYED_CONTROLS = ("softknob", "buttoncontrolled", "combobox", "paramtext", "textslider")
+
+def played_params():
+    played = set()
+    pattern = re.compile(r"<(%s)\s[^>]*?\sparam=\"([^\"]+)\"" % "|".join(PLAYED_CONTROLS), re.S)
+    for file in sorted(os.listdir(GUI_FOLDER)):
+        if file.endswith(".xml"):
+            with open(os.path.join(GUI_FOLDER, file), encoding="utf-8") as gui:
+                played.update(match.group(2) for match in pattern.finditer(gui.read()))
+    return played - set(SELECTION_PARAMS)
+
+PLAYED = played_params()
+
+def is_played(name):
+    zone, rest = zone_of(name)
+    return name in PLAYED or (zone != 0 and ZONES[0] + rest in PLAYED)
+
 def param_element(row, rows_by_name, host_visible):
     name = row["name"]
     attributes = [("name", RENAMED.get(name, name))]
@@ -823,6 +853,8 @@ def param_element(row, rows_by_name, host_visible):
             attributes.append(("vstnoflag", "1"))
         else:
             attributes.append(("hostorder", str(order)))
+    if host_visible and not is_played(name):
+        attributes.append(("midiassignable", "0"))
     start = heard_start(name)
     if start is not None:
         attributes = [start if key in ("defaultvalnorm", "default_item") else (key, value)

@@ -184,6 +184,8 @@ enum class EAct
     // The musician reads the open history panel: it waits until the list's
     // row of the step in effect starts with mText.
     kSeeHistoryLine,
+    // As kSeeHistoryLine, until the row reads mText and nothing more.
+    kSeeWholeHistoryLine,
 };
 
 enum class EExpect
@@ -1180,8 +1182,9 @@ protected:
                 << "...\"; the history: " << HistoryText(*mController);
             return;
         }
-        if (step.mAct == EAct::kSeeHistoryLine)
+        if (step.mAct == EAct::kSeeHistoryLine || step.mAct == EAct::kSeeWholeHistoryLine)
         {
+            const bool whole = step.mAct == EAct::kSeeWholeHistoryLine;
             std::string row;
             EXPECT_TRUE(Testing::WaitUntil(
                 [&]
@@ -1195,10 +1198,10 @@ protected:
                             row = list != nullptr && list->isShowing() ? list->GetText(current, 0)
                                                                        : std::string();
                         });
-                    return row.rfind(step.mText, 0) == 0;
+                    return whole ? row == step.mText : row.rfind(step.mText, 0) == 0;
                 }))
                 << "the history panel's current row reads \"" << row << "\", not \"" << step.mText
-                << "...\"; the history: " << HistoryText(*mController);
+                << (whole ? "\"" : "...\"") << "; the history: " << HistoryText(*mController);
             return;
         }
         if (step.mAct == EAct::kHostSets)
@@ -1467,6 +1470,7 @@ protected:
         case EAct::kHostSets:
         case EAct::kSeeStep:
         case EAct::kSeeHistoryLine:
+        case EAct::kSeeWholeHistoryLine:
             break;
         }
         if (step.mAct == EAct::kDrag)
@@ -2175,6 +2179,8 @@ protected:
                 });
             seen = std::string(holds ? "a menu with \"" : "no menu with \"") + row.mWhat + "\", " +
                    (lacks ? "without \"" : "with \"") + row.mText + "\"";
+            if (!holds || !lacks)
+                OnMessageThread([&] { seen += ": " + Testing::DescribeOpenMenus(); });
             return holds && lacks;
         }
         case EExpect::kNoted:
@@ -2929,6 +2935,17 @@ const SRow kRows[] = {
       {EAct::kSeeHistoryLine, nullptr, "Zone 1 TRANSPOSE : 0 st > "}},
      EExpect::kShown,
      "History"},
+    // A sample picked in the browser is one change of the musician's, read
+    // once however many values of the zone keep it.
+    {"ASamplePickedReadsOnceInTheHistory",
+     {{EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClickOtherSample, nullptr},
+      {EAct::kClick, "SampleBrowser_Close"},
+      {EAct::kClick, "ShowHistory"},
+      {EAct::kSeeWholeHistoryLine, nullptr, "Zone 1 Sample modified"}},
+     EExpect::kShown,
+     "History"},
     {"OpenMatrix", {{EAct::kClick, "ShowModMatrix"}}, EExpect::kShown, "ModMatrix"},
     {"OpenMacros", {{EAct::kClick, "ShowMacros"}}, EExpect::kShown, "macroPanel"},
     {"OpenLearn", {{EAct::kClick, "ShowMidiLearn"}}, EExpect::kShown, "MidiLearn"},
@@ -3437,6 +3454,12 @@ const SRow kRows[] = {
       {EAct::kChooseMenuItem, nullptr, "Master Volume"}},
      EExpect::kLearnTarget,
      "Master_Volume_Knob"},
+    // A menu is titled as the editor names the control that opened it.
+    {"TheVelocityDestinationMenuIsTitledAsTheEditorNamesIt",
+     {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
+     EExpect::kMenuLacks,
+     "VELOCITY DESTINATION",
+     "Velocity Control Dest"},
     {"VelocityDestinationMenuFits",
      {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
      EExpect::kMenuWithinEditor,
@@ -3628,6 +3651,93 @@ std::vector<SRow> UndoRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Undo, ZamRealInput, testing::ValuesIn(UndoRows()),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// The learn list offers what a musician plays, by the words of the editor's
+// pages: a control's parameter is there, and the editor's own state, the
+// engine's inner settings, the host's controller inputs and the values the
+// engine reports are not. Each row opens the menu (and the submenu of the
+// word given) and looks for one offered and one left out.
+std::vector<SRow> LearnListRows()
+{
+    struct SOffer
+    {
+        const char* mLabel;
+        const char* mSubmenu; // the word whose submenu is opened, or null
+        const char* mOffered;
+        const char* mLeftOut;
+    };
+    const SOffer offers[] = {
+        {"TheLearnListLeavesOutTheEditorsOpenMode", nullptr, "Master", "Open Mode"},
+        {"TheLearnListLeavesOutTheRetuningMode", nullptr, "Master", "MTS Retuning Mode"},
+        {"TheLearnListLeavesOutTheZoneTheEditorShows", nullptr, "Master", "Selected Zone"},
+        {"TheLearnListOffersTheArpSwitchAlone", "Arp", "Arp On/Off", "Arp Playing On/Off"},
+        {"TheLearnListLeavesOutTheArpsClockSettings", "Arp", "Arp Hold", "Arp Spp Hard Follow"},
+    };
+    std::vector<SRow> rows;
+    for (const SOffer& offer : offers)
+    {
+        std::vector<SStep> steps{{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}};
+        if (offer.mSubmenu != nullptr)
+            steps.push_back({EAct::kHoverMenuItem, nullptr, offer.mSubmenu});
+        rows.push_back({offer.mLabel, std::move(steps), EExpect::kMenuLacks, offer.mOffered, offer.mLeftOut});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(LearnList, ZamRealInput, testing::ValuesIn(LearnListRows()),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+// The pointer resting on a control that sets no value of its own (an
+// effect type's button, the sample well, BROWSE) reads on the read-out line
+// what the control does, under the name it shows; a value reads in its
+// unit.
+std::vector<SRow> ReadoutRows()
+{
+    struct SShown
+    {
+        const char* mLabel;
+        const char* mPage;
+        const char* mType; // the effect type shown first, or null
+        const char* mControl;
+        const char* mStart;
+        const char* mEnd;
+    };
+    const SShown shown[] = {
+        {"TheNoEffectButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_None",
+         "NONE: ", " effect off"},
+        {"TheChorusButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_Chorus", "CHORUS: ", "zone"},
+        {"ThePhaserButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_Phaser", "PHASER: ", "zone"},
+        {"TheDriveButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_TS808", "DRIVE: ", "zone"},
+        {"TheCrusherButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_BitCrusher",
+         "CRUSHER: ", "zone"},
+        {"TheReverbButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_Dattorro", "REVERB: ", "zone"},
+        {"TheDelayButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_Delay", "DELAY: ", "zone"},
+        {"TheEqButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_ParamEq", "EQ: ", "zone"},
+        {"TheFilterButtonSaysWhatItDoes", "Page_Fx_Tab", nullptr, "FxSlot_Type_MultiModeBiquad",
+         "FILTER: ", "zone"},
+        {"TheSampleWellSaysWhatItShows", "Page_Zones_Tab", nullptr, "Zones_Sample_Name",
+         "SAMPLE: ", "another"},
+        {"BrowseSaysWhatItDoes", "Page_Zones_Tab", nullptr, "Zones_Browse", "BROWSE: ", "plays"},
+        {"TheReverbsModRateReadsInHertz", "Page_Fx_Tab", "FxSlot_Type_Dattorro", "FxDattorro_EMKFosc_Knob",
+         "MOD RATE: ", " Hz"},
+        {"TheDryWetReadsToATenthAtNone", "Page_Voice_Tab", nullptr, "Effects_FxDryWet_Knob",
+         "DRY/WET: ", "0.0 %"},
+        {"TheDrivesLevelReadsInDecibelsAsItsInput", "Page_Fx_Tab", "FxSlot_Type_TS808", "FxTS808_Level_Knob",
+         "LEVEL: -12.0", " dB"},
+    };
+    std::vector<SRow> rows;
+    for (const SShown& control : shown)
+    {
+        std::vector<SStep> steps{{EAct::kClick, control.mPage}};
+        if (control.mType != nullptr)
+            steps.push_back({EAct::kClick, control.mType});
+        steps.push_back({EAct::kHover, control.mControl});
+        rows.push_back({control.mLabel, std::move(steps), EExpect::kReadout, control.mStart, control.mEnd});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readouts, ZamRealInput, testing::ValuesIn(ReadoutRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The footer's panels that close on a press beside them, one rule for all:

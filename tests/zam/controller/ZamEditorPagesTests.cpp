@@ -470,7 +470,7 @@ const char* const kReachable[] = {
     "Smooth|Fade|StereoSpread|Unipolar)",
     "KeyboardZone[1-8]_FX_TS808_(InGainCompensated|Drive|Tone|Level|Stereo)",
     "KeyboardZone[1-8]_FX_Dattorro_(Predelay|Decay|Damping|LPBandWith|HPBandWith|MSMix|OutputGain|Freeze)",
-    "KeyboardZone[1-8]_FX_Dattorro_(E_Size|E_Excursion|E_MDFosc|E_Id[12]|E_Dd[12]|EarlyON|EarlySize|EarlyMix|"
+    "KeyboardZone[1-8]_FX_Dattorro_(E_Size|E_Excursion|E_MKFosc|E_Id[12]|E_Dd[12]|EarlyON|EarlySize|EarlyMix|"
     "InvertEarly)",
     "KeyboardZone[1-8]_FX_ParamEq_(Scale|(LP|HP)(On|Cutoff|Q)|(LF|HF)Shelv(On|Cutoff|Gain|Q))",
     "KeyboardZone[1-8]_FX_ParamEq_(PeakOn[1-8]|Peak(Cutoff|Gain|Bandwidth)([1-7]|Last))",
@@ -525,7 +525,7 @@ const InternalName kInternal[] = {
     {"KeyboardZone[1-8]_FX_Phaser_LFO_(Mode|KbTracking.*|GateIn|ControlRate|SppHardFollow|Waveform|"
      "SmoothRateLinked|Stereo|SnHStereoMode)",
      "clock"},
-    {"KeyboardZone[1-8]_FX_(Dattorro_(E_MKFosc|SmoothTimeDelay|SmoothTimeDelayCont|InterpType)|ParamEq_"
+    {"KeyboardZone[1-8]_FX_(Dattorro_(E_MDFosc|SmoothTimeDelay|SmoothTimeDelayCont|InterpType)|ParamEq_"
      "Smooth(On|TimeMs))",
      "voicing"},
     {"KeyboardZone[1-8]_(FX_TS808_ClippingLED|VoiceKiller_State|VuMeter_.*|Vu_Output|PlayheadPosition)",

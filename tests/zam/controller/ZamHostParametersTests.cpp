@@ -1463,6 +1463,14 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"FX1_BypassUselessParam", "FX1 Empty Slot Spare", "", false, false, false, 0.0, "0.000"},
         {"KeyboardZone1_FX_MultiModeBiquad_GaindB", "Zone 1 FX Biquad Filter Gain", "dB", false, false, false,
          1.0, "15.0 dB"},
+        // The drive's output level, a linear gain, in decibels as its input;
+        // the reverb's modulation rate in hertz.
+        {"KeyboardZone1_FX_TS808_Level", "Zone 1 FX Overdrive Level", "dB", false, false, false, 0.251189,
+         "-12.0 dB"},
+        {"KeyboardZone1_FX_TS808_Level", "Zone 1 FX Overdrive Level", "dB", false, false, false, 0.0,
+         "-inf dB"},
+        {"KeyboardZone1_FX_Dattorro_E_MKFosc", "Zone 1 FX Plate Reverb E MK Fosc", "Hz", false, false, false,
+         1.0, "1.00 Hz"},
         {"ArpSeq_ArpMode", "Arp Pattern", "", true, true, false, 0.0, "Up"},
         {"ArpSeq_OctaveRepeat", "Arp Octaves", "", true, true, false, 0.0, "1 Octave"},
         {"KeyboardZone1_LFO_RateSynced", "Zone 1 LFO Rate Synced", "", true, false, true, 0.0, "4 bars"},

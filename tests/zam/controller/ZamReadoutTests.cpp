@@ -175,16 +175,16 @@ struct UnitShown
 };
 
 const UnitShown kUnitsShown[] = {
-    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", "-?[0-9.]+ dB"},
+    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain|FxTS808_Level_Knob", "-?[0-9.]+ dB"},
     {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", "[0-9.]+ Hz"},
     {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", "[0-9.]+ %"},
     {"FxEq_(LowCut|HighCut)_Freq", "[0-9.]+ Hz"},
     {"ZoneTone_(Width|Balance)_Knob|Lfo_(Variation|To\\w+)_Knob|ModControls_\\w+_Amount|ModRouting_Src[1-5]_"
      "Knob|"
-     "FxDattorro_(ESize|Decay|Damping|E[DI]d[12]|EExcursion|EMDFosc|EarlySize|EarlyMix|MSMix)_Knob|"
-     "FxTS808_(Tone|Level)_Knob",
+     "FxDattorro_(ESize|Decay|Damping|E[DI]d[12]|EExcursion|EarlySize|EarlyMix|MSMix)_Knob|"
+     "FxTS808_Tone_Knob",
      "-?[0-9.]+ %"},
-    {"FxDattorro_(HP|LP)BandWith_Knob", "[0-9.]+ Hz"},
+    {"FxDattorro_(HP|LP)BandWith_Knob|FxDattorro_EMKFosc_Knob", "[0-9.]+ Hz"},
     {"ZoneTone_Pan_Knob", "C|[LR] [0-9]+"},
     {"FxPhaser_Stereo_Knob", "[0-9.]+ \u00b0"},
     {"FxEq_\\w+_Q|FxMultiModeBiquad_Q_Knob", "[0-9.]+ Q"},

@@ -363,7 +363,7 @@ TEST_F(ZamUndoSteps, TheStepOfAnEditNamesTheControlAndItsValuesAsTheEditorShowsT
         {"VelocityControlEnableZone1", 0.0f, 1.0f, "VELOCITY ZONE 1 : Off > On"},
         // The effect chosen resets the zone's mix in the same step.
         {"KeyboardZone1_FX_ModuleType", 1.0f / 8.0f, 2.0f / 8.0f,
-         "ZONE 1 EFFECT : Chorus > Phaser | DRY/WET : 0.00 % > 50.0 %"},
+         "ZONE 1 EFFECT : Chorus > Phaser | DRY/WET : 0.0 % > 50.0 %"},
         {"KeyboardZone3_FX_ModuleType", 0.0f, 2.0f / 8.0f, "ZONE 3 EFFECT : None > Phaser"},
     };
     for (const auto& c : cases)

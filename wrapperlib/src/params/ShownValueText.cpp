@@ -46,6 +46,19 @@ void TimeUnitPrecisions(const std::string& unit, int& seconds, int& milliseconds
         milliseconds = unit[12] - '0';
 }
 
+// The decimals FloatToString gives a value by its magnitude.
+int FloatDecimals(float value)
+{
+    const float magnitude = std::fabs(value);
+    if (magnitude >= 100.0f)
+        return 0;
+    if (magnitude >= 10.0f)
+        return 1;
+    if (magnitude >= 1.0f)
+        return 2;
+    return magnitude >= 0.0005f ? 3 : 2;
+}
+
 } // namespace
 
 std::string DescriptorUnit(const ParamDescriptor& descriptor)
@@ -95,6 +108,10 @@ std::string ShownValueText(const ParamDescriptor& descriptor, float normalized)
     // shows it.
     if (std::string scaled = VstParam::ScaledValueText(plain, unit, descriptor.mMapping); !scaled.empty())
         return scaled;
+    // Percents to a tenth at most, as the scaled ones: 0 reads "0.0 %" as 50
+    // reads "50.0 %".
+    if (unit == "%")
+        return TextWithUnit(FloatToString(plain, std::min(1, FloatDecimals(plain))), unit);
     return TextWithUnit(FloatToString(plain, -1), unit);
 }
 

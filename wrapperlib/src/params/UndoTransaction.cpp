@@ -1,5 +1,9 @@
 #include "wrapperlib/src/params/UndoTransaction.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace Velkaro::WrapperLib
 {
 
@@ -27,12 +31,19 @@ std::string UndoTransaction::Describe() const
         return mName;
     if (mChanges.empty())
         return "<Empty Transaction>";
+    // A change that reads as one already named (a zone's sample kept in two
+    // values) says nothing new: the step names it once.
+    std::vector<std::string> named;
     std::string result;
-    for (size_t i = 0; i < mChanges.size(); ++i)
+    for (const auto& change : mChanges)
     {
-        if (i > 0)
+        const std::string& description = change->GetDescription();
+        if (std::find(named.begin(), named.end(), description) != named.end())
+            continue;
+        if (!named.empty())
             result += " | ";
-        result += mChanges[i]->GetDescription();
+        result += description;
+        named.push_back(description);
     }
     return result;
 }

@@ -23,8 +23,8 @@ public:
     // then stands at the end.
     void AddChange(std::unique_ptr<UndoableChange> change);
 
-    // Own name, "<Empty Transaction>" without changes, else the change
-    // descriptions joined with " | ".
+    // Own name, "<Empty Transaction>" without changes, else the changes'
+    // distinct descriptions joined with " | ", in recording order.
     std::string Describe() const;
 
     std::vector<std::unique_ptr<UndoableChange>>& GetChanges() { return mChanges; }

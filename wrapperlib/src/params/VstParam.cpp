@@ -42,6 +42,19 @@ std::u16string FromTChar(const TChar* text)
 
 // A pan kept as 0 (left) to 1 (right) around 0.5 (centre).
 constexpr const char* kPanUnits = "pan";
+// A level kept as a linear gain (1 is unity), read in decibels.
+constexpr const char* kGainUnits = "gain";
+// The quietest level a gain reads in decibels; below it, silence.
+constexpr double kSilentGain = 1e-5;
+
+std::string GainText(double plain)
+{
+    if (!(plain >= kSilentGain))
+        return "-inf dB";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1lf dB", 20.0 * std::log10(plain));
+    return text;
+}
 
 // The process's one copy of a list of names a parameter chooses among (the
 // instances of a process list the same programs). As the unit texts, the
@@ -228,6 +241,8 @@ std::string VstParam::ShownUnitText(const std::string& units)
         return "\u00b0";
     if (units == kPanUnits)
         return {};
+    if (units == kGainUnits)
+        return "dB";
     return units;
 }
 
@@ -236,6 +251,8 @@ std::string VstParam::ScaledValueText(double plain, const std::string& units,
 {
     if (units == kPanUnits)
         return PanText(plain);
+    if (units == kGainUnits)
+        return GainText(plain);
     const double scale = DisplayScaleOf(units, mapping);
     if (scale == 1.0)
         return {};
@@ -463,6 +480,12 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     const auto comma = narrow.find(',');
     if (comma != std::string::npos)
         narrow[comma] = '.';
+    const bool gain = GetUnits() == kGainUnits;
+    if (gain && narrow.find("inf") != std::string::npos)
+    {
+        valueNormalized = toNormalized(0.0);
+        return true;
+    }
     // Skip what cannot begin a number until something does.
     for (std::size_t start = 0; start < narrow.size(); ++start)
     {
@@ -475,6 +498,9 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
             if (IsTimeInSeconds(GetUnits()) && std::strstr(end, "ms") != nullptr)
                 plain /= 1000.0;
             plain /= DisplayScaleOf(GetUnits(), GetMapping());
+            // A level comes back in decibels.
+            if (gain)
+                plain = std::pow(10.0, plain / 20.0);
             valueNormalized = toNormalized(plain);
             return true;
         }

@@ -495,7 +495,9 @@ juce::PopupMenu Combobox::BuildMenu(bool& listChanged)
     mMenuTable = mDisplayToParam;
 
     juce::PopupMenu menu;
-    const std::string header = !mHeaderName.empty() ? mHeaderName : Controller().GetParamName();
+    // Titled as the editor names the control (its tooltip name), the
+    // parameter's own name only where the control has none.
+    const std::string header = !mHeaderName.empty() ? mHeaderName : GetDisplayName(kNoParamId);
     if (mHeader)
         menu.addSectionHeader(juce::String::fromUTF8(header.c_str()));
     for (std::size_t i = 0; i < mMainCount && i < mDisplayToParam.size(); ++i)
