@@ -511,18 +511,20 @@ size_t CountNonAutomatableControls(const fs::path& file)
 
 // The plug-in's VST2 entry in the user's VST2 folder, which Ardour's set-up
 // names, scanned by Ardour's VST2 scanner; false (with the scanner's words
-// in `output`) when it refused the entry.
-bool PrepareVst2Home(const CScratchFolder& home, std::string& output)
+// in `output`) when it refused the entry. Unless told to keep it, the set-up
+// lifts Ardour's limit on how many of a plug-in's parameters it automates.
+bool PrepareVst2Home(const CScratchFolder& home, std::string& output, bool keepAutomatableLimit = false)
 {
     const fs::path folder = home / ".lxvst";
     fs::create_directories(folder);
     fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
-    WriteWholeFile(home / ".config/ardour7/config",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
-                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
-                   "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n"
-                   "    <Option name=\"plugin-path-lxvst\" value=\"" +
-                       folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
+    WriteWholeFile(
+        home / ".config/ardour7/config",
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                    "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n") +
+            (keepAutomatableLimit ? "" : "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n") +
+            "    <Option name=\"plugin-path-lxvst\" value=\"" + folder.string() +
+            "\"/>\n  </Config>\n</Ardour>\n");
     int code = -1;
     output =
         RunInHome(home,
@@ -1147,16 +1149,18 @@ void ExpectEveryLaneStepPlays(const fs::path& file)
 // transpose and a volume lane: the command-line export tool's every run
 // plays the note and every step of both lanes, and so does the session
 // reopened in a new Ardour process, which throws away no automation it
-// saved. A host walks every parameter it is offered before each export's
-// pre-roll; offered thousands, its walk outlasted the pre-roll and the
-// region's notes came too late to play, and the session saved a lane for
-// each of them (megabytes), most of which the reopened session threw away.
+// saved, under Ardour's own limit on automatable parameters. A host walks every parameter it is offered
+// before each export's pre-roll; offered thousands, its walk outlasted the pre-roll and the region's notes
+// came too late to play, and the session saved a lane for each of them (megabytes), most of which the
+// reopened session threw away.
 TEST_F(ArdourSession, AOneInstanceVst2RegionSessionPlaysItsNoteAndLanesInEveryExport)
 {
     constexpr int kToolRuns = 4;
     const CScratchFolder& home = mHome;
     std::string output;
-    ASSERT_TRUE(PrepareVst2Home(home, output)) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+    // Ardour's own limit on automatable parameters stands, as a user has it.
+    ASSERT_TRUE(PrepareVst2Home(home, output, true)) << "Ardour's VST2 scanner refused the plug-in:\n"
+                                                     << output;
     int code = -1;
     const fs::path session = home / "lanes";
     output = BuildSessionStep(home, session,
