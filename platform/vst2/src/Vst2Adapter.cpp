@@ -1,8 +1,10 @@
 #include "platform/vst2/src/Vst2Adapter.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
+#include "platform/vst2/src/IRestoredStateVersion.h"
 #include "platform/vst2/src/Vst2ParamText.h"
 
+#include "basictools/Logger.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "platform/vst3/src/ModuleEntry.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -339,11 +341,15 @@ VstIntPtr Vst2Adapter::hostCall (int opcode, int index, VstIntPtr value, void* p
 
 VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
+	// effProcessEvents comes on the audio thread, which never logs.
+	if (opcode != effProcessEvents && opcode != effClose)
+		reportHeldHostValues (false);
 	switch (opcode)
 	{
 		case effOpen:
 			return 0;
 		case effClose:
+			reportHeldHostValues (true);
 			close ();
 			delete this;
 			// The last effect gone and no VST3 host holding the module: the
@@ -466,6 +472,18 @@ void Vst2Adapter::setMains (bool on)
 	}
 }
 
+void Vst2Adapter::reportHeldHostValues (bool force)
+{
+	bool due = mHeldReportDue.load (std::memory_order_relaxed) && mHeldReportDue.exchange (false, std::memory_order_acquire);
+	if (force && mHoldHostValues.exchange (false, std::memory_order_acq_rel))
+		due = true;
+	if (! due)
+		return;
+	GetLogger ().Log ("vst2", CLog::Info, "a chunk saved by a build before ", Vst2ParameterTable::kFirstVersion,
+	                  " was restored: ", mHeldHostValues.exchange (0, std::memory_order_relaxed),
+	                  " values the host set by index before the first block were left to the chunk");
+}
+
 int Vst2Adapter::hostIndexOfParameter (Vst::ParamID id) const
 {
 	return mParams.hostIndexOfSlot (mParams.slotOfId (id));
@@ -483,6 +501,11 @@ void Vst2Adapter::setParameter (int index, float value)
 	const int slot = mParams.slotOfHostIndex (index);
 	if (slot < 0)
 		return;
+	if (mHoldHostValues.load (std::memory_order_acquire))
+	{
+		mHeldHostValues.fetch_add (1, std::memory_order_relaxed);
+		return;
+	}
 	const double normalized = std::clamp (static_cast<double> (value), 0.0, 1.0);
 	mController->setParamNormalized (mParams.idOfSlot (slot), normalized);
 	queueParameter (slot, normalized);
@@ -610,6 +633,14 @@ VstIntPtr Vst2Adapter::setChunk (const void* data, VstIntPtr size)
 		std::fprintf (stderr, "Tavorin: the host's saved state was refused\n");
 		return 0;
 	}
+	// A host restores the chunk, then sets each value it stored by index.
+	// Those of a chunk from a build that offered every parameter name other
+	// parameters now, and are held back until the first block.
+	reportHeldHostValues (true);
+	const auto* version = dynamic_cast<const IRestoredStateVersion*> (mController.get ());
+	const bool older = version != nullptr && version->RestoredStateSavedBefore (Vst2ParameterTable::kFirstVersion);
+	mHeldHostValues.store (0, std::memory_order_relaxed);
+	mHoldHostValues.store (older, std::memory_order_release);
 	return 1;
 }
 
@@ -763,6 +794,10 @@ void Vst2Adapter::render (float** inputs, float** outputs, int frames, bool accu
 {
 	if (outputs == nullptr || frames <= 0)
 		return;
+	// The host plays: its restore is over, and what it sets from now on is
+	// its own.
+	if (mHoldHostValues.load (std::memory_order_relaxed) && mHoldHostValues.exchange (false, std::memory_order_acq_rel))
+		mHeldReportDue.store (true, std::memory_order_release);
 	if (! mActive)
 	{
 		if (! accumulate)

@@ -84,6 +84,9 @@ private:
 	int currentProgram () const;
 	VstIntPtr getChunk (void** data);
 	VstIntPtr setChunk (const void* data, VstIntPtr size);
+	// Logs, once, how many host values the last older chunk's restore held
+	// back, when its window has closed (or force, when the effect closes).
+	void reportHeldHostValues (bool force);
 	VstIntPtr processEvents (const VstEvents* events) noexcept;
 	VstIntPtr editorOpen (void* parent);
 	void editorClose ();
@@ -121,6 +124,14 @@ private:
 	std::unique_ptr<std::atomic<double>[]> mPendingValues;
 	std::unique_ptr<std::atomic<bool>[]> mPendingDirty;
 	std::atomic<bool> mAnyPending {false};
+	// After a chunk saved by a build that offered every parameter, the
+	// values the host sets by index until the first block are the ones it
+	// stored beside that chunk, by the older indices: they are held back
+	// (counted), and the chunk's values stand. The first block closes the
+	// window; the count is logged from the host's next dispatcher call.
+	std::atomic<bool> mHoldHostValues {false};
+	std::atomic<int> mHeldHostValues {0};
+	std::atomic<bool> mHeldReportDue {false};
 
 	std::vector<int> mOutputBusChannels;
 	std::vector<int> mInputBusChannels;

@@ -21,6 +21,12 @@ namespace Velkaro::Vst2 {
 class Vst2ParameterTable
 {
 public:
+	// The first build of the instrument whose VST2 indices are these. Builds
+	// before it offered every parameter, its index its place in id order: a
+	// value a host stored by index beside such a build's chunk names another
+	// parameter here.
+	static constexpr const char* kFirstVersion = "1.1.0.1554";
+
 	void build (Steinberg::Vst::IEditController& controller);
 
 	// Every parameter, in id order.

@@ -1,12 +1,15 @@
 // ctest-labels: tsan
 // The product through its VST2 entry as a host sees it: the can-do answers,
-// a restored chunk that writes no automation, each parameter's whole name in
-// its properties, the factory presets as the host's programs, and the
-// note-offs behind more events than a block takes.
+// a restored chunk that writes no automation, the values a host sets by
+// index beside an older build's chunk, each parameter's whole name in its
+// properties, the factory presets as the host's programs, and the note-offs
+// behind more events than a block takes.
 
 #include "BundleHost.h"
 
 #include "platform/vst2/src/Vst2ParamText.h"
+
+#include "basictools/ProductVersion.h"
 
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
@@ -655,6 +658,100 @@ TEST(ProductVst2Host, EveryAutomatableParameterTakesTheHostsValueAfterAReload)
     EXPECT_GT(automatable, 0u);
     EXPECT_TRUE(refused.empty()) << refused.size() << " writes refused, the first at index "
                                  << refused.front();
+}
+
+// A host reopening a session restores the chunk, then sets each value it
+// stored by index beside it. Beside a chunk from a build that offered every
+// parameter those indices named other parameters: until the first block the
+// chunk's values stand, and the note still sounds with the master volume the
+// host set to nothing. Beside today's chunk the host's values are its own,
+// and after the first block every value the host sets applies.
+TEST(ProductVst2Host, ValuesSetByIndexBesideAnOlderBuildsChunkLeaveTheChunksValues)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    std::vector<int> indices;
+    int volume = -1;
+    {
+        Velkaro::PluginChecks::CVst3Instance vst3;
+        ASSERT_TRUE(vst3.IsValid());
+        const std::vector<ParameterInfo> offered = OfferedToVst2Hosts(vst3);
+        for (const char* title : {"Master Volume", "Master Transpose", "Global Filter Cutoff"})
+        {
+            const auto found =
+                std::find_if(offered.begin(), offered.end(),
+                             [title](const ParameterInfo& info) { return Utf8(info.title) == title; });
+            ASSERT_NE(found, offered.end()) << title;
+            indices.push_back(static_cast<int>(found - offered.begin()));
+        }
+        volume = indices.front();
+    }
+
+    std::vector<char> today;
+    {
+        CVst2Effect saved;
+        ASSERT_TRUE(saved.IsValid());
+        saved.Start(kRate, 512);
+        today = saved.GetChunk(false);
+    }
+    // The chunk as other builds wrote it: every text replaced by one of the
+    // same length, so that the chunk reads the same otherwise.
+    const auto rewritten = [&today](const std::string& from, const std::string& to)
+    {
+        EXPECT_EQ(from.size(), to.size());
+        std::vector<char> bytes = today;
+        int found = 0;
+        for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); at != bytes.end();
+             at = std::search(at, bytes.end(), from.begin(), from.end()), ++found)
+            at = std::copy(to.begin(), to.end(), at);
+        EXPECT_GT(found, 0) << "the chunk holds no " << from;
+        return bytes;
+    };
+    const struct
+    {
+        const char* mWhat;
+        std::vector<char> mChunk;
+        bool mHostValuesApply;
+    } cases[] = {
+        // Builds before this one named no build in the chunk.
+        {"an older build's chunk", rewritten("__STATE__RESERVED__BUILD", "__STATE__RESERVED__OTHER"), false},
+        {"a chunk naming the build before", rewritten(TAVORIN_VERSION_FULL, "1.1.0.1553"), false},
+        {"today's chunk", today, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        CVst2Effect effect;
+        ASSERT_TRUE(effect.IsValid());
+        effect.Start(kRate, 512);
+        ASSERT_TRUE(effect.SetChunk(c.mChunk, false));
+        AEffect* fx = effect.Effect();
+        std::map<int, float> chunkValue;
+        std::map<int, float> hostValue;
+        for (const int index : indices)
+        {
+            chunkValue[index] = fx->getParameter(fx, index);
+            hostValue[index] = index == volume ? 0.0f : (chunkValue[index] > 0.5f ? 0.0f : 1.0f);
+            fx->setParameter(fx, index, hostValue[index]);
+        }
+        for (const int index : indices)
+            EXPECT_EQ(fx->getParameter(fx, index), c.mHostValuesApply ? hostValue[index] : chunkValue[index])
+                << "before the first block, index " << index;
+        if (!c.mHostValuesApply)
+            EXPECT_GT(PitchOnceHeard(effect), 0.0);
+        else
+            effect.Render(512, 512, {});
+        for (const int index : indices)
+            EXPECT_EQ(fx->getParameter(fx, index), c.mHostValuesApply ? hostValue[index] : chunkValue[index])
+                << "after the first block, index " << index;
+
+        // The host plays its own automation from then on.
+        for (const int index : indices)
+        {
+            const float played = fx->getParameter(fx, index) > 0.5f ? 0.0f : 1.0f;
+            fx->setParameter(fx, index, played);
+            EXPECT_EQ(fx->getParameter(fx, index), played) << "played on index " << index;
+        }
+    }
 }
 
 // A program's name as the effect writes it into a host's buffer; the bytes
