@@ -27,7 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GOLDEN = os.path.join(ROOT, "tests", "engine", "processor", "golden", "EngineParameters.txt")
 OUTPUT = os.path.join(ROOT, "resources", "Tavorin.xml")
 
-RESOURCES_VERSION = "1.1.0.1553"
+RESOURCES_VERSION = "1.1.0.1554"
 CONTENTS_VERSION = "1.1.0"
 
 # What the loader adds by itself (bound to the engine by name) and must not

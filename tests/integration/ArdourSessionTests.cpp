@@ -511,18 +511,20 @@ size_t CountNonAutomatableControls(const fs::path& file)
 
 // The plug-in's VST2 entry in the user's VST2 folder, which Ardour's set-up
 // names, scanned by Ardour's VST2 scanner; false (with the scanner's words
-// in `output`) when it refused the entry.
-bool PrepareVst2Home(const CScratchFolder& home, std::string& output)
+// in `output`) when it refused the entry. Unless told to keep it, the set-up
+// lifts Ardour's limit on how many of a plug-in's parameters it automates.
+bool PrepareVst2Home(const CScratchFolder& home, std::string& output, bool keepAutomatableLimit = false)
 {
     const fs::path folder = home / ".lxvst";
     fs::create_directories(folder);
     fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
-    WriteWholeFile(home / ".config/ardour7/config",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
-                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
-                   "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n"
-                   "    <Option name=\"plugin-path-lxvst\" value=\"" +
-                       folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
+    WriteWholeFile(
+        home / ".config/ardour7/config",
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                    "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n") +
+            (keepAutomatableLimit ? "" : "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n") +
+            "    <Option name=\"plugin-path-lxvst\" value=\"" + folder.string() +
+            "\"/>\n  </Config>\n</Ardour>\n");
     int code = -1;
     output =
         RunInHome(home,
@@ -1090,6 +1092,111 @@ TEST_F(ArdourSession, ASavedMidiRegionPlaysInEveryTrackOfTheReopenedVst2Session)
     std::string output;
     ASSERT_TRUE(PrepareVst2Home(mHome, output)) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
     ExpectRegionNotesPlayInEveryTrack(mHome, "vst2");
+}
+
+// How often Ardour's output says it threw away a saved automation lane.
+size_t CountIgnoredAutomation(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("Ignored automation data"); at != std::string::npos;
+         at = output.find("Ignored automation data", at + 1))
+        ++count;
+    return count;
+}
+
+// The VST2 session's region note (A4, 0.5 s to 2 s) under a transpose lane
+// stepping up an octave from 1 s to 1.5 s and a volume lane stepping down
+// from 1.25 s to 1.75 s (VST2 lanes take the normalised value: transpose
+// 0.5 is no transposition, 0.75 twelve semitones up). Each window lies
+// within one step of both lanes: its pitch, and whether the volume is down.
+struct SLaneWindow
+{
+    double mFrom;
+    double mTo;
+    double mHz;
+    bool mQuiet;
+};
+constexpr const char* kLanePoints = "0:0.5,0.999:0.5,1.0:0.75,1.499:0.75,1.5:0.5;"
+                                    "0:0.8,1.249:0.8,1.25:0.3,1.749:0.3,1.75:0.8";
+constexpr SLaneWindow kLaneWindows[] = {
+    {0.6, 0.95, 440.0, false}, {1.05, 1.2, 880.0, false}, {1.3, 1.45, 880.0, true},
+    {1.55, 1.7, 440.0, true},  {1.8, 1.95, 440.0, false},
+};
+
+// Every step of both lanes is heard: each window at its pitch, and each
+// window under the lowered volume at least 6 dB below its neighbour at the
+// same pitch under the full one.
+void ExpectEveryLaneStepPlays(const fs::path& file)
+{
+    SCOPED_TRACE(file.filename().string());
+    const SWavFile wav = ReadWavFile(file);
+    ASSERT_GT(LevelBetween(wav, 0.6, 0.95), -40.0) << "the region's note is not heard";
+    std::vector<double> levels;
+    for (const SLaneWindow& w : kLaneWindows)
+    {
+        levels.push_back(LevelBetween(wav, w.mFrom, w.mTo));
+        const auto from = static_cast<size_t>(w.mFrom * wav.mSampleRate);
+        const auto to = static_cast<size_t>(w.mTo * wav.mSampleRate);
+        EXPECT_NEAR(PeriodicFrequency(wav.mSamples.at(0), from, to, wav.mSampleRate), w.mHz, w.mHz * 0.01)
+            << "from " << w.mFrom << " s: the transpose lane's step is not heard";
+    }
+    // Each quiet window against the loud one beside it at its pitch.
+    EXPECT_LT(levels[2], levels[1] - 6.0) << "the volume lane's step down at 1.25 s is not heard";
+    EXPECT_LT(levels[3], levels[4] - 6.0) << "the volume lane's step back at 1.75 s is not heard";
+}
+
+// One instance of the VST2 entry, playing a saved MIDI region under a
+// transpose and a volume lane: the command-line export tool's every run
+// plays the note and every step of both lanes, and so does the session
+// reopened in a new Ardour process, which throws away no automation it
+// saved, under Ardour's own limit on automatable parameters. A host walks every parameter it is offered
+// before each export's pre-roll; offered thousands, its walk outlasted the pre-roll and the region's notes
+// came too late to play, and the session saved a lane for each of them (megabytes), most of which the
+// reopened session threw away.
+TEST_F(ArdourSession, AOneInstanceVst2RegionSessionPlaysItsNoteAndLanesInEveryExport)
+{
+    constexpr int kToolRuns = 4;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    // Ardour's own limit on automatable parameters stands, as a user has it.
+    ASSERT_TRUE(PrepareVst2Home(home, output, true)) << "Ardour's VST2 scanner refused the plug-in:\n"
+                                                     << output;
+    int code = -1;
+    const fs::path session = home / "lanes";
+    output = BuildSessionStep(home, session,
+                              std::string("session built '' 1 'Master Transpose;Master Volume' '") +
+                                  kLanePoints + "' vst2 region",
+                              code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("automated Master Transpose along 5 points"), std::string::npos) << output;
+    ASSERT_NE(output.find("automated Master Volume along 5 points"), std::string::npos) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    SetSessionRange(session / "session.ardour", 3.0);
+    const auto bytes = fs::file_size(session / "session.ardour");
+
+    int silent = 0;
+    size_t ignored = 0;
+    for (int run = 0; run < kToolRuns; ++run)
+    {
+        const fs::path file = home / ("tool" + std::to_string(run) + ".wav");
+        ASSERT_EQ(ExportWithTheTool(home, session, "session", file, output), 0) << output;
+        ignored += CountIgnoredAutomation(output);
+        if (LevelBetween(ReadWavFile(file), 0.6, 0.95) <= -40.0)
+            ++silent;
+        ExpectEveryLaneStepPlays(file);
+    }
+    ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    const size_t ignoredOnReopen = CountIgnoredAutomation(output);
+    ExpectEveryLaneStepPlays(session / "after.wav");
+
+    std::cout << "[ HOST ] VST2 session of one instance: " << bytes << " bytes; " << silent << " of "
+              << kToolRuns << " exports by the tool silent; ignored automation lines: " << ignored
+              << " in the tool's runs, " << ignoredOnReopen << " on reopening\n";
+    EXPECT_EQ(silent, 0) << "exports by the tool that play no note";
+    EXPECT_EQ(ignored, 0u) << "the tool's runs threw away saved automation";
+    EXPECT_EQ(ignoredOnReopen, 0u) << "the reopened session threw away saved automation";
+    EXPECT_LT(bytes, 1000000u) << "the session stores a lane of every parameter";
 }
 
 // Ardour's command-line export tool hands the first-created tracks' MIDI

@@ -1,8 +1,10 @@
 #include "platform/vst2/src/Vst2Adapter.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
+#include "platform/vst2/src/IRestoredStateVersion.h"
 #include "platform/vst2/src/Vst2ParamText.h"
 
+#include "basictools/Logger.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "platform/vst3/src/ModuleEntry.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -277,41 +279,16 @@ bool Vst2Adapter::open ()
 	mScratchPointers.resize (static_cast<size_t> (mEffect.numOutputs));
 	mScratch.resize (static_cast<size_t> (mEffect.numOutputs));
 
-	const int32 paramCount = mController->getParameterCount ();
-	std::vector<std::pair<Vst::ParamID, int32>> listed;
-	for (int32 i = 0; i < paramCount; ++i)
-	{
-		Vst::ParameterInfo info {};
-		if (mController->getParameterInfo (i, info) == kResultOk)
-			listed.emplace_back (info.id, i);
-	}
-	std::sort (listed.begin (), listed.end ());
-	for (const auto& [id, place] : listed)
-	{
-		mParamIds.push_back (id);
-		mParamInfoIndex.push_back (place);
-	}
-	// A VST2 host cannot be told that a parameter is read-only: it may write
-	// every one, and a write to a read-only one changes nothing, on either
-	// side of the object. It automates those it is told it can: the ones a
-	// VST3 host may automate, few enough that a host keeping only so many
-	// automatable parameters (in index order) keeps them all, the masters
-	// among them. The indices stay the VST3 ids' order, which stored
-	// sessions name.
-	mParamTakesHostValues.assign (mParamIds.size (), 0);
-	mParamAutomatable.assign (mParamIds.size (), 0);
-	for (size_t i = 0; i < mParamIds.size (); ++i)
-	{
-		Vst::ParameterInfo info {};
-		if (mController->getParameterInfo (mParamInfoIndex[i], info) != kResultOk)
-			continue;
-		mParamTakesHostValues[i] = (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 ? 1 : 0;
-		mParamAutomatable[i] = mParamTakesHostValues[i] != 0 && (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
-	}
-	mEffect.numParams = static_cast<int32> (mParamIds.size ());
-	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
-	mPendingDirty = std::make_unique<std::atomic<bool>[]> (mParamIds.size () + 1);
-	mPrograms.find (mController.get (), mParamIds, mParamInfoIndex);
+	// A VST2 host is offered what a VST3 host may automate, and nothing
+	// else: a host walks every parameter it is offered, keeps automation
+	// for only so many, and stores a lane of each in its session. The
+	// indices are those parameters in id order.
+	mParams.build (*mController);
+	mEffect.numParams = static_cast<int32> (mParams.hostCount ());
+	const auto slots = static_cast<size_t> (mParams.slotCount ());
+	mPendingValues = std::make_unique<std::atomic<double>[]> (slots + 1);
+	mPendingDirty = std::make_unique<std::atomic<bool>[]> (slots + 1);
+	mPrograms.find (mController.get (), mParams.ids (), mParams.infoIndices ());
 	mEffect.numPrograms = mPrograms.count ();
 	if (mPrograms.hasList ())
 		mProgramMessages.start ({mController, mMidiMapping, mPrograms.channelParameterIds (), mPrograms.count ()});
@@ -364,11 +341,15 @@ VstIntPtr Vst2Adapter::hostCall (int opcode, int index, VstIntPtr value, void* p
 
 VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
+	// effProcessEvents comes on the audio thread, which never logs.
+	if (opcode != effProcessEvents && opcode != effClose)
+		reportHeldHostValues (false);
 	switch (opcode)
 	{
 		case effOpen:
 			return 0;
 		case effClose:
+			reportHeldHostValues (true);
 			close ();
 			delete this;
 			// The last effect gone and no VST3 host holding the module: the
@@ -403,9 +384,7 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 		case kEffGetParameterProperties:
 			return writeParamProperties (index, ptr);
 		case effCanBeAutomated:
-			return index >= 0 && index < static_cast<int> (mParamIds.size ())
-			           ? mParamAutomatable[static_cast<size_t> (index)]
-			           : 0;
+			return mParams.slotOfHostIndex (index) >= 0 ? 1 : 0;
 		case effGetChunk:
 			return getChunk (static_cast<void**> (ptr));
 		case effSetChunk:
@@ -493,33 +472,51 @@ void Vst2Adapter::setMains (bool on)
 	}
 }
 
-int Vst2Adapter::indexOfParameter (Vst::ParamID id) const
+void Vst2Adapter::reportHeldHostValues (bool force)
 {
-	const auto it = std::find (mParamIds.begin (), mParamIds.end (), id);
-	return it == mParamIds.end () ? -1 : static_cast<int> (it - mParamIds.begin ());
+	bool due = mHeldReportDue.load (std::memory_order_relaxed) && mHeldReportDue.exchange (false, std::memory_order_acquire);
+	if (force && mHoldHostValues.exchange (false, std::memory_order_acq_rel))
+		due = true;
+	if (! due)
+		return;
+	GetLogger ().Log ("vst2", CLog::Info, "a chunk saved by a build before ", Vst2ParameterTable::kFirstVersion,
+	                  " was restored: ", mHeldHostValues.exchange (0, std::memory_order_relaxed),
+	                  " values the host set by index before the first block were left to the chunk");
 }
 
-void Vst2Adapter::queueParameter (int index, double value) noexcept
+int Vst2Adapter::hostIndexOfParameter (Vst::ParamID id) const
 {
-	mPendingValues[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
-	mPendingDirty[static_cast<size_t> (index)].store (true, std::memory_order_release);
+	return mParams.hostIndexOfSlot (mParams.slotOfId (id));
+}
+
+void Vst2Adapter::queueParameter (int slot, double value) noexcept
+{
+	mPendingValues[static_cast<size_t> (slot)].store (value, std::memory_order_relaxed);
+	mPendingDirty[static_cast<size_t> (slot)].store (true, std::memory_order_release);
 	mAnyPending.store (true, std::memory_order_release);
 }
 
 void Vst2Adapter::setParameter (int index, float value)
 {
-	if (index < 0 || index >= static_cast<int> (mParamIds.size ()) || mParamTakesHostValues[static_cast<size_t> (index)] == 0)
+	const int slot = mParams.slotOfHostIndex (index);
+	if (slot < 0)
 		return;
+	if (mHoldHostValues.load (std::memory_order_acquire))
+	{
+		mHeldHostValues.fetch_add (1, std::memory_order_relaxed);
+		return;
+	}
 	const double normalized = std::clamp (static_cast<double> (value), 0.0, 1.0);
-	mController->setParamNormalized (mParamIds[static_cast<size_t> (index)], normalized);
-	queueParameter (index, normalized);
+	mController->setParamNormalized (mParams.idOfSlot (slot), normalized);
+	queueParameter (slot, normalized);
 }
 
 float Vst2Adapter::getParameter (int index)
 {
-	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+	const int slot = mParams.slotOfHostIndex (index);
+	if (slot < 0)
 		return 0.0f;
-	return static_cast<float> (mController->getParamNormalized (mParamIds[static_cast<size_t> (index)]));
+	return static_cast<float> (mController->getParamNormalized (mParams.idOfSlot (slot)));
 }
 
 int Vst2Adapter::currentProgram () const
@@ -550,10 +547,11 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 	if (text == nullptr)
 		return;
 	text[0] = '\0';
-	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+	const int slot = mParams.slotOfHostIndex (index);
+	if (slot < 0)
 		return;
 	Vst::ParameterInfo info {};
-	if (mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info) != kResultOk)
+	if (mController->getParameterInfo (mParams.infoIndexOfSlot (slot), info) != kResultOk)
 		return;
 	switch (kind)
 	{
@@ -573,7 +571,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 		default:
 		{
 			Vst::String128 display {};
-			const Vst::ParamID id = mParamIds[static_cast<size_t> (index)];
+			const Vst::ParamID id = mParams.idOfSlot (slot);
 			if (mController->getParamStringByValue (id, mController->getParamNormalized (id), display) == kResultOk)
 				copyToHost (text, kHostParamValueLength + 1, display);
 			break;
@@ -583,10 +581,11 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 
 VstIntPtr Vst2Adapter::writeParamProperties (int index, void* properties)
 {
-	if (properties == nullptr || index < 0 || index >= static_cast<int> (mParamIds.size ()))
+	const int slot = mParams.slotOfHostIndex (index);
+	if (properties == nullptr || slot < 0)
 		return 0;
 	Vst::ParameterInfo info {};
-	if (mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info) != kResultOk)
+	if (mController->getParameterInfo (mParams.infoIndexOfSlot (slot), info) != kResultOk)
 		return 0;
 	ParamProperties out {};
 	copyToHost (out.label, sizeof (out.label), info.title);
@@ -634,6 +633,14 @@ VstIntPtr Vst2Adapter::setChunk (const void* data, VstIntPtr size)
 		std::fprintf (stderr, "Tavorin: the host's saved state was refused\n");
 		return 0;
 	}
+	// A host restores the chunk, then sets each value it stored by index.
+	// Those of a chunk from a build that offered every parameter name other
+	// parameters now, and are held back until the first block.
+	reportHeldHostValues (true);
+	const auto* version = dynamic_cast<const IRestoredStateVersion*> (mController.get ());
+	const bool older = version != nullptr && version->RestoredStateSavedBefore (Vst2ParameterTable::kFirstVersion);
+	mHeldHostValues.store (0, std::memory_order_relaxed);
+	mHoldHostValues.store (older, std::memory_order_release);
 	return 1;
 }
 
@@ -787,6 +794,10 @@ void Vst2Adapter::render (float** inputs, float** outputs, int frames, bool accu
 {
 	if (outputs == nullptr || frames <= 0)
 		return;
+	// The host plays: its restore is over, and what it sets from now on is
+	// its own.
+	if (mHoldHostValues.load (std::memory_order_relaxed) && mHoldHostValues.exchange (false, std::memory_order_acq_rel))
+		mHeldReportDue.store (true, std::memory_order_release);
 	if (! mActive)
 	{
 		if (! accumulate)
@@ -798,13 +809,14 @@ void Vst2Adapter::render (float** inputs, float** outputs, int frames, bool accu
 	}
 	if (mAnyPending.exchange (false, std::memory_order_acquire))
 	{
-		for (size_t i = 0; i < mParamIds.size (); ++i)
+		for (int slot = 0; slot < mParams.slotCount (); ++slot)
 		{
+			const auto i = static_cast<size_t> (slot);
 			if (! mPendingDirty[i].exchange (false, std::memory_order_acquire))
 				continue;
 			int32 queueIndex = 0;
 			int32 pointIndex = 0;
-			if (Vst::IParamValueQueue* queue = mParamChanges.addParameterData (mParamIds[i], queueIndex))
+			if (Vst::IParamValueQueue* queue = mParamChanges.addParameterData (mParams.idOfSlot (slot), queueIndex))
 				queue->addPoint (0, mPendingValues[i].load (std::memory_order_relaxed), pointIndex);
 		}
 	}
@@ -945,7 +957,7 @@ VstIntPtr Vst2Adapter::canProcessOffline ()
 
 bool Vst2Adapter::hasBypassParameter () const
 {
-	for (int32 i = 0; i < static_cast<int32> (mParamIds.size ()); ++i)
+	for (int32 i = 0; i < mParams.slotCount (); ++i)
 	{
 		Vst::ParameterInfo info {};
 		if (mController->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsBypass) != 0)
@@ -997,31 +1009,35 @@ tresult PLUGIN_API Vst2Adapter::createInstance (TUID /*cid*/, TUID /*iid*/, void
 
 tresult PLUGIN_API Vst2Adapter::beginEdit (Vst::ParamID id)
 {
-	const int index = indexOfParameter (id);
-	if (index < 0)
+	if (mParams.slotOfId (id) < 0)
 		return kInvalidArgument;
-	hostCall (audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+	// A parameter the host is not offered changes in the object alone; its
+	// value goes out with the chunk.
+	if (const int index = hostIndexOfParameter (id); index >= 0)
+		hostCall (audioMasterBeginEdit, index, 0, nullptr, 0.0f);
 	return kResultOk;
 }
 
 tresult PLUGIN_API Vst2Adapter::performEdit (Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
-	const int index = indexOfParameter (id);
-	if (index < 0)
+	const int slot = mParams.slotOfId (id);
+	if (slot < 0)
 		return kInvalidArgument;
 	// The edit reaches the processor with the next block, as a VST3 host
-	// would deliver it; the host records it as automation.
-	queueParameter (index, std::clamp (valueNormalized, 0.0, 1.0));
-	hostCall (audioMasterAutomate, index, 0, nullptr, static_cast<float> (valueNormalized));
+	// would deliver it; the host records it as automation when it is
+	// offered the parameter.
+	queueParameter (slot, std::clamp (valueNormalized, 0.0, 1.0));
+	if (const int index = mParams.hostIndexOfSlot (slot); index >= 0)
+		hostCall (audioMasterAutomate, index, 0, nullptr, static_cast<float> (valueNormalized));
 	return kResultOk;
 }
 
 tresult PLUGIN_API Vst2Adapter::endEdit (Vst::ParamID id)
 {
-	const int index = indexOfParameter (id);
-	if (index < 0)
+	if (mParams.slotOfId (id) < 0)
 		return kInvalidArgument;
-	hostCall (audioMasterEndEdit, index, 0, nullptr, 0.0f);
+	if (const int index = hostIndexOfParameter (id); index >= 0)
+		hostCall (audioMasterEndEdit, index, 0, nullptr, 0.0f);
 	return kResultOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 #include "platform/vst2/src/Vst2ProgramList.h"
+#include "platform/vst2/src/Vst2ParameterTable.h"
 #include "platform/vst2/src/Vst2ProgramMessages.h"
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"
@@ -83,6 +84,9 @@ private:
 	int currentProgram () const;
 	VstIntPtr getChunk (void** data);
 	VstIntPtr setChunk (const void* data, VstIntPtr size);
+	// Logs, once, how many host values the last older chunk's restore held
+	// back, when its window has closed (or force, when the effect closes).
+	void reportHeldHostValues (bool force);
 	VstIntPtr processEvents (const VstEvents* events) noexcept;
 	VstIntPtr editorOpen (void* parent);
 	void editorClose ();
@@ -93,8 +97,9 @@ private:
 	VstIntPtr canProcessOffline ();
 	bool hasBypassParameter () const;
 	VstIntPtr vendorSpecific (int index, VstIntPtr value, void* ptr, float opt);
-	int indexOfParameter (Steinberg::Vst::ParamID id) const;
-	void queueParameter (int index, double value) noexcept;
+	// The VST2 index of a parameter id; -1 for one the host is not offered.
+	int hostIndexOfParameter (Steinberg::Vst::ParamID id) const;
+	void queueParameter (int slot, double value) noexcept;
 	void render (float** inputs, float** outputs, int frames, bool accumulate) noexcept;
 	void runChunk (float** inputs, float** outputs, int start, int outputStart, int frames, bool lastChunk) noexcept;
 	void writeParamString (int index, char* text, int kind);
@@ -112,22 +117,21 @@ private:
 	Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mMidiMapping;
 	Steinberg::IPtr<Steinberg::IPlugView> mView;
 
-	// Parameter index (VST2) to id (VST3), fixed at creation: in id order,
-	// so that a VST2 host's stored index keeps naming the same parameter
-	// whatever order the VST3 list takes; mParamInfoIndex gives each one's
-	// place in that list.
-	std::vector<Steinberg::Vst::ParamID> mParamIds;
-	std::vector<Steinberg::int32> mParamInfoIndex;
-	// 1 where the object takes a host's value for the parameter (it is not
-	// read-only): what setParameter passes on.
-	std::vector<char> mParamTakesHostValues;
-	// 1 where a VST3 host may automate the parameter (it takes a host's
-	// value and is marked automatable): what effCanBeAutomated answers.
-	std::vector<char> mParamAutomatable;
-	// Values set from any thread, handed to the next block.
+	// Every parameter in id order, and the VST2 indices of those the host
+	// is offered: fixed at creation.
+	Vst2ParameterTable mParams;
+	// Values set from any thread, handed to the next block: one per slot.
 	std::unique_ptr<std::atomic<double>[]> mPendingValues;
 	std::unique_ptr<std::atomic<bool>[]> mPendingDirty;
 	std::atomic<bool> mAnyPending {false};
+	// After a chunk saved by a build that offered every parameter, the
+	// values the host sets by index until the first block are the ones it
+	// stored beside that chunk, by the older indices: they are held back
+	// (counted), and the chunk's values stand. The first block closes the
+	// window; the count is logged from the host's next dispatcher call.
+	std::atomic<bool> mHoldHostValues {false};
+	std::atomic<int> mHeldHostValues {0};
+	std::atomic<bool> mHeldReportDue {false};
 
 	std::vector<int> mOutputBusChannels;
 	std::vector<int> mInputBusChannels;

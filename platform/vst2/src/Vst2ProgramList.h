@@ -20,15 +20,17 @@ namespace Velkaro::Vst2 {
 class Vst2ProgramList
 {
 public:
-	// paramIds and infoIndex are the adapter's VST2 parameter order: each
-	// index's VST3 id and its place in the object's parameter list.
+	// paramIds and infoIndex are every parameter in the adapter's slot order
+	// (id order): each slot's VST3 id and its place in the object's
+	// parameter list.
 	void find (Steinberg::Vst::IEditController* controller, const std::vector<Steinberg::Vst::ParamID>& paramIds,
 	           const std::vector<Steinberg::int32>& infoIndex);
 
 	bool hasList () const { return mParameterIndex >= 0; }
 	// At least one.
 	int count () const { return hasList () ? mCount : 1; }
-	// The VST2 index of the program-change parameter; -1 without a list.
+	// The adapter's slot of the program-change parameter (not a VST2 index:
+	// the host need not be offered it); -1 without a list.
 	int parameterIndex () const { return mParameterIndex; }
 	Steinberg::Vst::ParamID parameterId () const { return mParameterId; }
 	// The program-change parameter of each MIDI channel, channel 0 first: the

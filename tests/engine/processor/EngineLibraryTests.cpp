@@ -57,7 +57,7 @@ TEST_F(EngineLibrary, EntryHandsOutAFactoryWithVersionAndTexts)
     IProcessorFactory* factory = mEntry();
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory->GetInterfaceVersion(), 5u);
-    EXPECT_EQ(TextAt(factory, 8), "1.1.0.1553");
+    EXPECT_EQ(TextAt(factory, 8), "1.1.0.1554");
     EXPECT_EQ(TextAt(factory, 264), "Velkaro");
     EXPECT_EQ(TextAt(factory, 520), "Tavorin");
     delete factory;

@@ -32,7 +32,7 @@ TEST(ZamProcessorFactory, WritesItsTextsAtTheSharedOffsets)
         std::size_t offset;
         const char* text;
     };
-    const Case cases[] = {{8, "1.1.0.1553"}, {264, "Velkaro"}, {520, "Tavorin"}};
+    const Case cases[] = {{8, "1.1.0.1554"}, {264, "Velkaro"}, {520, "Tavorin"}};
     ZamProcessorFactory factory;
     for (const auto& c : cases)
         EXPECT_EQ(TextAt(factory, c.offset), c.text) << "offset " << c.offset;

@@ -7,7 +7,8 @@
 -- is as loud as one track. Given a parameter's name (as the host lists it)
 -- and points "seconds:value,seconds:value,...", each plug-in's parameter
 -- is automated along those points (values in the host's units of the
--- parameter, the line played back). The format "vst2" loads the plug-in's
+-- parameter, the line played back); several parameters, each with its
+-- points, are separated by ";" in both arguments. The format "vst2" loads the plug-in's
 -- VST2 entry from the host's VST2 folder; any other, its VST3 bundle. The
 -- notes "region" put the A4 (0.5 s to 2 s, velocity 100) into a MIDI region
 -- on each track's playlist, saved with the session as a MIDI file, in place
@@ -90,13 +91,22 @@ for t in tracks:iter() do
 		print("preset loaded " .. record.label)
 	end
 	if automated ~= nil and automated ~= "" then
-		local control, line = automation_of(synth, automated)
-		local rate = Session:nominal_sample_rate()
-		for seconds, value in string.gmatch(points, "([%d.]+):([%d.-]+)") do
-			line:add(Temporal.timepos_t(math.floor(tonumber(seconds) * rate)), tonumber(value), false, true)
+		local lanes = {}
+		for lane in string.gmatch(points, "[^;]+") do
+			lanes[#lanes + 1] = lane
 		end
-		control:set_automation_state(ARDOUR.AutoState.Play)
-		print("automated " .. automated .. " along " .. line:size() .. " points")
+		local n = 0
+		for label in string.gmatch(automated, "[^;]+") do
+			n = n + 1
+			assert(lanes[n] ~= nil, "no points for " .. label)
+			local control, line = automation_of(synth, label)
+			local rate = Session:nominal_sample_rate()
+			for seconds, value in string.gmatch(lanes[n], "([%d.]+):([%d.-]+)") do
+				line:add(Temporal.timepos_t(math.floor(tonumber(seconds) * rate)), tonumber(value), false, true)
+			end
+			control:set_automation_state(ARDOUR.AutoState.Play)
+			print("automated " .. label .. " along " .. line:size() .. " points")
+		end
 	end
 end
 

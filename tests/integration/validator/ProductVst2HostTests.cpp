@@ -1,10 +1,15 @@
 // ctest-labels: tsan
 // The product through its VST2 entry as a host sees it: the can-do answers,
-// a restored chunk that writes no automation, each parameter's whole name in
-// its properties, the factory presets as the host's programs, and the
-// note-offs behind more events than a block takes.
+// a restored chunk that writes no automation, the values a host sets by
+// index beside an older build's chunk, each parameter's whole name in its
+// properties, the factory presets as the host's programs, and the note-offs
+// behind more events than a block takes.
 
 #include "BundleHost.h"
+
+#include "platform/vst2/src/Vst2ParamText.h"
+
+#include "basictools/ProductVersion.h"
 
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
@@ -28,7 +33,25 @@
 namespace
 {
 
+using Steinberg::Vst::ParameterInfo;
 using Velkaro::PluginChecks::CVst2Effect;
+
+// What a VST2 host is offered, index by index: the parameters a VST3 host
+// may automate (writable and marked automatable), in id order.
+std::vector<ParameterInfo> OfferedToVst2Hosts(Velkaro::PluginChecks::CVst3Instance& vst3)
+{
+    std::vector<ParameterInfo> infos = vst3.Parameters();
+    infos.erase(std::remove_if(infos.begin(), infos.end(),
+                               [](const ParameterInfo& info)
+                               {
+                                   return (info.flags & ParameterInfo::kIsReadOnly) != 0 ||
+                                          (info.flags & ParameterInfo::kCanAutomate) == 0;
+                               }),
+                infos.end());
+    std::sort(infos.begin(), infos.end(),
+              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    return infos;
+}
 
 TEST(ProductVst2Host, CanDoAnswersIgnoreTheQuerysLetterCase)
 {
@@ -101,16 +124,17 @@ TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
+    // The VST2 index: the parameter's place among the offered ones.
     const struct
     {
-        int mIndex; // the VST2 index: the parameter's id
+        int mIndex;
         const char* mLabel;
         int32_t mSteps; // 0: not a choice
     } cases[] = {
         {0, "Global Filter Cutoff", 0},
-        {39, "Zone 1 Filter Cutoff (Unlinked)", 0},
-        {11988, "FX1 Dry/Wet", 0},
-        {11983, "FX1 Effect Type", 11},
+        {27, "Zone 1 Filter Cutoff (Unlinked)", 0},
+        {355, "FX1 Dry/Wet", 0},
+        {354, "FX1 Effect Type", 11},
     };
     for (const auto& c : cases)
     {
@@ -179,18 +203,15 @@ std::string Ascii(const Steinberg::Vst::TChar* text)
 // properties give them (set, then read back the shown text).
 TEST(ProductVst2Host, EveryItemOfAChoiceIsReachedAndShownAsTheVst3EntryShowsIt)
 {
-    using Steinberg::Vst::ParameterInfo;
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     Velkaro::PluginChecks::CVst3Instance vst3;
     ASSERT_TRUE(vst3.IsValid());
-    std::vector<ParameterInfo> infos = vst3.Parameters();
-    std::sort(infos.begin(), infos.end(),
-              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    const std::vector<ParameterInfo> infos = OfferedToVst2Hosts(vst3);
     ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
     for (const char* title :
-         {"Master Transpose", "FX1 Effect Type", "Zone 1 FX Biquad Filter Mode", "Zone 1 FX Effect Type"})
+         {"Master Transpose", "FX1 Effect Type", "FX1 Delay Delay Time Synced", "Zone 1 FX Effect Type"})
     {
         SCOPED_TRACE(title);
         const auto found =
@@ -295,15 +316,12 @@ SHostText HostTextWithin(CVst2Effect& effect, int opcode, int index, size_t limi
 // 63 bytes, is in the properties' label.
 TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
 {
-    using Steinberg::Vst::ParameterInfo;
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     Velkaro::PluginChecks::CVst3Instance vst3;
     ASSERT_TRUE(vst3.IsValid());
-    std::vector<ParameterInfo> infos = vst3.Parameters();
-    std::sort(infos.begin(), infos.end(),
-              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    const std::vector<ParameterInfo> infos = OfferedToVst2Hosts(vst3);
     ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
     struct SFault
     {
@@ -380,7 +398,30 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
     EXPECT_EQ(display.mCount, 0u) << "the first: " << display.mFirst;
     EXPECT_EQ(properties.mCount, 0u) << "the first: " << properties.mFirst;
     EXPECT_GT(shortened, 0u);
-    EXPECT_GT(nonAsciiDisplays, 0u) << "no shown value beyond ASCII: the degree sign is not checked";
+    // No parameter offered shows a value beyond ASCII at its start; the
+    // degree sign of one that does (in the chunk alone) is written by the
+    // same conversion.
+    if (nonAsciiDisplays == 0)
+    {
+        bool checked = false;
+        for (const ParameterInfo& info : vst3.Parameters())
+        {
+            Steinberg::Vst::String128 shown{};
+            vst3.Controller()->getParamStringByValue(info.id, vst3.Controller()->getParamNormalized(info.id),
+                                                     shown);
+            const std::string text = Utf8(shown);
+            if (std::all_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                continue;
+            char buffer[64];
+            std::memset(buffer, 'x', sizeof(buffer));
+            Velkaro::Vst2::copyUtf8ToHost(buffer, 25, Velkaro::Vst2::utf8FromVst3(shown));
+            EXPECT_EQ(std::string(buffer), Utf8Start(text, 24)) << Utf8(info.title);
+            checked = true;
+            break;
+        }
+        EXPECT_TRUE(checked) << "no shown value beyond ASCII: the degree sign is not checked";
+    }
     size_t merged = 0;
     std::string firstMerged;
     for (const auto& [shortName, titles] : byShortName)
@@ -400,9 +441,12 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
                          .mText;
     };
     EXPECT_EQ(nameOf("Zone 1 Filter Cutoff (Unlinked)"), "Zone 1 Filter Cutoff (Unlinked)");
-    EXPECT_EQ(nameOf("Zone 1 FX Chorus Dry/Wet"), "Zone 1 FX Chorus Dry/Wet");
-    EXPECT_EQ(nameOf("Zone 8 Modulations Control Dst15 Control Src8 Side Chain Amount"),
-              "Zone 8 Mod CDst15 CSrc8 SC Amt");
+    // Names of parameters a VST2 host is not offered, shortened as they
+    // would be shown.
+    EXPECT_EQ(Velkaro::Vst2::shortParamName("Zone 1 FX Chorus Dry/Wet"), "Zone 1 FX Chorus Dry/Wet");
+    EXPECT_EQ(
+        Velkaro::Vst2::shortParamName("Zone 8 Modulations Control Dst15 Control Src8 Side Chain Amount"),
+        "Zone 8 Mod CDst15 CSrc8 SC Amt");
 }
 
 // The effect's other texts fit the buffers hosts give for them, each ended
@@ -442,72 +486,139 @@ TEST(ProductVst2Host, EveryOtherTextFitsItsFieldAsUtf8)
     }
 }
 
-// A VST2 host cannot be told that a parameter is read-only: a write to one
-// changes nothing, and every other write is taken. It automates what
-// effCanBeAutomated calls automatable, and a session that stored automation
-// for any other is reopened with that automation thrown away: the
-// automatable ones are those a VST3 host may automate (writable and marked
-// automatable), the masters among them, few enough that a host keeping only
-// its first 512 automatable parameters keeps them all. The answer for every
-// parameter, and a write to one parameter of each kind the VST3 entry lists
-// (by its flags), which changes the parameter exactly when it is writable.
-TEST(ProductVst2Host, WhatVst3HostsAutomateIsAutomatableAndEveryWritableParameterIsTaken)
+constexpr float kRate = 48000.0f;
+constexpr int kChunk = 12000;
+
+// The dominant pitch of a held A3 once it sounds: the note is struck again
+// each quarter second until it is heard (a program's samples load in the
+// background while a real-time host plays on).
+double PitchOnceHeard(CVst2Effect& effect)
 {
-    using Steinberg::Vst::ParameterInfo;
+    Velkaro::PluginChecks::SStereo out;
+    const bool heard = Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            out = effect.Render(kChunk, 512, {{0, 57, 100, kChunk}});
+            return Velkaro::PluginChecks::Rms(out.mLeft, kChunk / 2) > 3e-3f;
+        });
+    EXPECT_TRUE(heard) << "the note never sounded";
+    return Velkaro::PluginChecks::DominantFrequency(out.mLeft, kRate, kChunk / 2, kChunk / 2);
+}
+
+// A VST2 host is offered exactly what a VST3 host may automate, in id order,
+// and automates all of it: a host walks every parameter it is offered, keeps
+// automation for only so many (Ardour its first 512 or so) and stores a lane
+// of each in its session. Every other value travels in the chunk. Each index
+// names its parameter (its whole title, its shown value for a value set
+// through the index, that value read back), the masters are among them,
+// and a value set through an index plays.
+TEST(ProductVst2Host, OffersWhatVst3HostsAutomateInIdOrderAndEachIndexPlaysItsParameter)
+{
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
-    effect.Start(48000.0f, 512);
+    effect.Start(kRate, 512);
     Velkaro::PluginChecks::CVst3Instance vst3;
     ASSERT_TRUE(vst3.IsValid());
-    std::vector<ParameterInfo> infos = vst3.Parameters();
-    std::sort(infos.begin(), infos.end(),
-              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
-    ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
-    size_t differing = 0;
-    size_t automatableCount = 0;
-    std::map<Steinberg::int32, int> firstOfKind;
-    for (size_t i = 0; i < infos.size(); ++i)
+    const std::vector<ParameterInfo> offered = OfferedToVst2Hosts(vst3);
+    ASSERT_GT(offered.size(), 0u);
+    ASSERT_LE(offered.size(), 512u);
+    ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), offered.size());
+
+    AEffect* fx = effect.Effect();
+    size_t notAutomatable = 0;
+    size_t misnamed = 0;
+    size_t notReadBack = 0;
+    std::string firstFault;
+    const auto note = [&](size_t& count, const std::string& what)
     {
-        const bool automatable = (infos[i].flags & ParameterInfo::kIsReadOnly) == 0 &&
-                                 (infos[i].flags & ParameterInfo::kCanAutomate) != 0;
-        const VstIntPtr answer = effect.Call(effCanBeAutomated, static_cast<int>(i));
-        if (answer != (automatable ? 1 : 0))
-            ++differing;
-        automatableCount += answer == 1 ? 1 : 0;
-        firstOfKind.emplace(infos[i].flags, static_cast<int>(i));
+        if (count++ == 0 && firstFault.empty())
+            firstFault = what;
+    };
+    for (size_t i = 0; i < offered.size(); ++i)
+    {
+        const int index = static_cast<int>(i);
+        const std::string title = Utf8(offered[i].title);
+        if (effect.Call(effCanBeAutomated, index) != 1)
+            note(notAutomatable, title + ": not automatable");
+        SParamProperties properties{};
+        if (effect.Call(kGetParameterProperties, index, 0, &properties) != 1 ||
+            FieldText(properties.mLabel, sizeof(properties.mLabel)) != Utf8Start(title, 63))
+            note(misnamed, title + " at index " + std::to_string(index) + " reads as " +
+                               FieldText(properties.mLabel, sizeof(properties.mLabel)));
+        // A value of the parameter's own (a choice's item), set through the
+        // index: it reads back and shows as the VST3 entry shows it.
+        const double value = offered[i].stepCount > 0 ? 1.0 / offered[i].stepCount : 0.25;
+        fx->setParameter(fx, index, static_cast<float>(value));
+        Steinberg::Vst::String128 shown{};
+        vst3.Controller()->getParamStringByValue(offered[i].id, value, shown);
+        if (std::fabs(fx->getParameter(fx, index) - static_cast<float>(value)) > 1e-6f ||
+            HostText(effect, effGetParamDisplay, index).mText != Utf8Start(Utf8(shown), 24))
+            note(notReadBack, title + " shows " + HostText(effect, effGetParamDisplay, index).mText +
+                                  " for " + Utf8(shown));
     }
-    EXPECT_GT(automatableCount, 0u);
-    EXPECT_LE(automatableCount, 512u);
+    EXPECT_EQ(notAutomatable, 0u) << firstFault;
+    EXPECT_EQ(misnamed, 0u) << firstFault;
+    EXPECT_EQ(notReadBack, 0u) << firstFault;
+    for (const int outside : {static_cast<int>(offered.size()), -1})
+    {
+        EXPECT_EQ(effect.Call(effCanBeAutomated, outside), 0) << outside;
+        EXPECT_EQ(fx->getParameter(fx, outside), 0.0f) << outside;
+    }
+
     // What a musician automates first: the masters, the global filter and
     // envelopes, the performance controls' amounts and the effect mixes.
+    std::map<std::string, int> indexOf;
+    for (size_t i = 0; i < offered.size(); ++i)
+        indexOf.emplace(Utf8(offered[i].title), static_cast<int>(i));
     for (const char* master :
          {"Master Volume", "Master Tune", "Master Transpose", "Global Filter Cutoff",
           "Global Filter Resonance", "Global Filter Env Attack", "Global Amp Env Release",
           "Mod Wheel Control Amount", "Global FX Dry/Wet", "FX1 Dry/Wet", "FX3 Dry/Wet"})
-    {
-        const auto found =
-            std::find_if(infos.begin(), infos.end(),
-                         [&](const ParameterInfo& info) { return Ascii(info.title) == master; });
-        ASSERT_NE(found, infos.end()) << master;
-        EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(found - infos.begin())), 1) << master;
-    }
-    EXPECT_EQ(differing, 0u);
-    EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(infos.size())), 0);
-    EXPECT_EQ(effect.Call(effCanBeAutomated, -1), 0);
+        EXPECT_EQ(indexOf.count(master), 1u) << master << " is not offered";
+}
 
-    AEffect* fx = effect.Effect();
-    for (const auto& [flags, index] : firstOfKind)
+// The transpose a host sets through its index plays: a fresh effect's A3
+// sounds an octave higher at +12 semitones.
+TEST(ProductVst2Host, ATransposeSetThroughItsIndexPlays)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // The VST3 instance goes before the effects: the last effect closed
+    // takes the plug-in's message thread with it.
+    int index = -1;
+    double octaveUp = 0.0;
     {
-        SCOPED_TRACE("flags " + std::to_string(flags) + ", " +
-                     Ascii(infos[static_cast<size_t>(index)].title));
-        const float before = fx->getParameter(fx, index);
-        const float written = before < 0.5f ? 1.0f : 0.0f;
-        fx->setParameter(fx, index, written);
-        effect.Render(512, 512, {});
-        const bool taken = fx->getParameter(fx, index) != before;
-        EXPECT_EQ(taken, (flags & ParameterInfo::kIsReadOnly) == 0);
+        Velkaro::PluginChecks::CVst3Instance vst3;
+        ASSERT_TRUE(vst3.IsValid());
+        const std::vector<ParameterInfo> offered = OfferedToVst2Hosts(vst3);
+        const auto transpose =
+            std::find_if(offered.begin(), offered.end(),
+                         [](const ParameterInfo& info) { return Utf8(info.title) == "Master Transpose"; });
+        ASSERT_NE(transpose, offered.end());
+        index = static_cast<int>(transpose - offered.begin());
+        // Twelve steps (semitones) up from where it starts.
+        Steinberg::Vst::IEditController& controller = *vst3.Controller();
+        const double start =
+            controller.normalizedParamToPlain(transpose->id, controller.getParamNormalized(transpose->id));
+        octaveUp = controller.plainParamToNormalized(transpose->id, start + 12.0);
     }
+
+    double pitch[2] = {};
+    for (const bool transposed : {false, true})
+    {
+        CVst2Effect effect;
+        ASSERT_TRUE(effect.IsValid());
+        effect.Start(kRate, 512);
+        AEffect* fx = effect.Effect();
+        if (transposed)
+        {
+            fx->setParameter(fx, index, static_cast<float>(octaveUp));
+            EXPECT_NEAR(fx->getParameter(fx, index), octaveUp, 1e-6);
+        }
+        pitch[transposed ? 1 : 0] = PitchOnceHeard(effect);
+    }
+    ASSERT_GT(pitch[0], 0.0);
+    EXPECT_NEAR(pitch[1] / pitch[0], 2.0, 0.04) << pitch[0] << " Hz, then " << pitch[1] << " Hz";
 }
 
 // A host reopening a session restores the chunk, then plays its stored
@@ -549,6 +660,100 @@ TEST(ProductVst2Host, EveryAutomatableParameterTakesTheHostsValueAfterAReload)
                                  << refused.front();
 }
 
+// A host reopening a session restores the chunk, then sets each value it
+// stored by index beside it. Beside a chunk from a build that offered every
+// parameter those indices named other parameters: until the first block the
+// chunk's values stand, and the note still sounds with the master volume the
+// host set to nothing. Beside today's chunk the host's values are its own,
+// and after the first block every value the host sets applies.
+TEST(ProductVst2Host, ValuesSetByIndexBesideAnOlderBuildsChunkLeaveTheChunksValues)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    std::vector<int> indices;
+    int volume = -1;
+    {
+        Velkaro::PluginChecks::CVst3Instance vst3;
+        ASSERT_TRUE(vst3.IsValid());
+        const std::vector<ParameterInfo> offered = OfferedToVst2Hosts(vst3);
+        for (const char* title : {"Master Volume", "Master Transpose", "Global Filter Cutoff"})
+        {
+            const auto found =
+                std::find_if(offered.begin(), offered.end(),
+                             [title](const ParameterInfo& info) { return Utf8(info.title) == title; });
+            ASSERT_NE(found, offered.end()) << title;
+            indices.push_back(static_cast<int>(found - offered.begin()));
+        }
+        volume = indices.front();
+    }
+
+    std::vector<char> today;
+    {
+        CVst2Effect saved;
+        ASSERT_TRUE(saved.IsValid());
+        saved.Start(kRate, 512);
+        today = saved.GetChunk(false);
+    }
+    // The chunk as other builds wrote it: every text replaced by one of the
+    // same length, so that the chunk reads the same otherwise.
+    const auto rewritten = [&today](const std::string& from, const std::string& to)
+    {
+        EXPECT_EQ(from.size(), to.size());
+        std::vector<char> bytes = today;
+        int found = 0;
+        for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); at != bytes.end();
+             at = std::search(at, bytes.end(), from.begin(), from.end()), ++found)
+            at = std::copy(to.begin(), to.end(), at);
+        EXPECT_GT(found, 0) << "the chunk holds no " << from;
+        return bytes;
+    };
+    const struct
+    {
+        const char* mWhat;
+        std::vector<char> mChunk;
+        bool mHostValuesApply;
+    } cases[] = {
+        // Builds before this one named no build in the chunk.
+        {"an older build's chunk", rewritten("__STATE__RESERVED__BUILD", "__STATE__RESERVED__OTHER"), false},
+        {"a chunk naming the build before", rewritten(TAVORIN_VERSION_FULL, "1.1.0.1553"), false},
+        {"today's chunk", today, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        CVst2Effect effect;
+        ASSERT_TRUE(effect.IsValid());
+        effect.Start(kRate, 512);
+        ASSERT_TRUE(effect.SetChunk(c.mChunk, false));
+        AEffect* fx = effect.Effect();
+        std::map<int, float> chunkValue;
+        std::map<int, float> hostValue;
+        for (const int index : indices)
+        {
+            chunkValue[index] = fx->getParameter(fx, index);
+            hostValue[index] = index == volume ? 0.0f : (chunkValue[index] > 0.5f ? 0.0f : 1.0f);
+            fx->setParameter(fx, index, hostValue[index]);
+        }
+        for (const int index : indices)
+            EXPECT_EQ(fx->getParameter(fx, index), c.mHostValuesApply ? hostValue[index] : chunkValue[index])
+                << "before the first block, index " << index;
+        if (!c.mHostValuesApply)
+            EXPECT_GT(PitchOnceHeard(effect), 0.0);
+        else
+            effect.Render(512, 512, {});
+        for (const int index : indices)
+            EXPECT_EQ(fx->getParameter(fx, index), c.mHostValuesApply ? hostValue[index] : chunkValue[index])
+                << "after the first block, index " << index;
+
+        // The host plays its own automation from then on.
+        for (const int index : indices)
+        {
+            const float played = fx->getParameter(fx, index) > 0.5f ? 0.0f : 1.0f;
+            fx->setParameter(fx, index, played);
+            EXPECT_EQ(fx->getParameter(fx, index), played) << "played on index " << index;
+        }
+    }
+}
+
 // A program's name as the effect writes it into a host's buffer; the bytes
 // past the ABI's 24 characters and their end show an overrun.
 struct SProgramName
@@ -569,9 +774,6 @@ SProgramName ProgramName(CVst2Effect& effect, int opcode, int index)
         std::any_of(text + kVstMaxProgNameLen, text + sizeof(text), [](char c) { return c != 'x'; });
     return out;
 }
-
-constexpr float kRate = 48000.0f;
-constexpr int kChunk = 12000;
 
 // The side signal's energy against the mid's over a quarter second of A3,
 // once it sounds (-300 dB: none, a mono sound). A program's samples load in
@@ -637,18 +839,12 @@ TEST(ProductVst2Host, ListsTheFactoryPresetsAsItsPrograms)
     }
     EXPECT_EQ(effect.Call(effGetProgram), 5);
     EXPECT_EQ(ProgramName(effect, effGetProgramName, 0).mName, "Init (Basics)");
-    // The program-change parameter steps once a program of that list and
-    // shows the program it reads as.
-    int programParam = -1;
-    for (int i = 0; i < effect.Effect()->numParams && programParam < 0; ++i)
-        if (HostText(effect, effGetParamName, i).mText == "VST_ProgramChange0")
-            programParam = i;
-    ASSERT_GE(programParam, 0) << "no program-change parameter";
-    SParamProperties properties{};
-    ASSERT_EQ(effect.Call(kGetParameterProperties, programParam, 0, &properties), 1);
-    ASSERT_NE(properties.mFlags & kPropertiesUseFloatStep, 0);
-    EXPECT_FLOAT_EQ(properties.mSteps[0], 1.0f / static_cast<float>(effect.Effect()->numPrograms - 1));
-    EXPECT_EQ(HostText(effect, effGetParamDisplay, programParam).mText, "Init (Basics)");
+    // Programs are chosen by the host's program calls: the program-change
+    // parameter, which a VST3 host does not automate, is not offered as an
+    // index (the chunk carries it).
+    for (int i = 0; i < effect.Effect()->numParams; ++i)
+        EXPECT_NE(HostText(effect, effGetParamName, i).mText, "VST_ProgramChange0")
+            << "offered at index " << i;
     // A host's name for a program does not rename a factory preset.
     char renamed[] = "Renamed";
     effect.Call(effSetProgramName, 0, 0, renamed);
@@ -688,16 +884,12 @@ TEST(ProductVst2Host, AChosenProgramPlaysThatPreset)
     ASSERT_NE(program, infos.end());
     vst3.Controller()->setParamNormalized(program->id, 1.0);
     ASSERT_FALSE(vst3.GetState().empty());
-    // VST2 indices follow the ids.
-    std::sort(infos.begin(), infos.end(),
-              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    infos = OfferedToVst2Hosts(vst3);
     ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
     size_t differing = 0;
     int first = -1;
     for (size_t i = 0; i < infos.size(); ++i)
     {
-        if ((infos[i].flags & ParameterInfo::kIsReadOnly) != 0)
-            continue;
         const float expected = static_cast<float>(vst3.Controller()->getParamNormalized(infos[i].id));
         if (std::fabs(effect.Effect()->getParameter(effect.Effect(), static_cast<int>(i)) - expected) >
                 1e-6f &&

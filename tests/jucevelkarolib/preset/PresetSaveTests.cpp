@@ -318,8 +318,8 @@ TEST(PresetDataIdStamp, OnlyInstrument60IsStampedAndTheFirstVersionOnlyOnceForFa
     PresetDataId::StampBrimselVersions(53, id);
     EXPECT_TRUE(id.mBSVersionLast.empty());
     PresetDataId::StampBrimselVersions(60, id);
-    EXPECT_EQ(id.mBSVersionFirst, "1.1.0.1553");
-    EXPECT_EQ(id.mBSVersionLast, "1.1.0.1553");
+    EXPECT_EQ(id.mBSVersionFirst, "1.1.0.1554");
+    EXPECT_EQ(id.mBSVersionLast, "1.1.0.1554");
     id.mBSVersionFirst = "1.0";
     PresetDataId::StampBrimselVersions(60, id);
     EXPECT_EQ(id.mBSVersionFirst, "1.0");
@@ -327,7 +327,7 @@ TEST(PresetDataIdStamp, OnlyInstrument60IsStampedAndTheFirstVersionOnlyOnceForFa
     PresetDataId user;
     PresetDataId::StampBrimselVersions(60, user);
     EXPECT_TRUE(user.mBSVersionFirst.empty());
-    EXPECT_EQ(user.mBSVersionLast, "1.1.0.1553");
+    EXPECT_EQ(user.mBSVersionLast, "1.1.0.1554");
 }
 
 } // namespace

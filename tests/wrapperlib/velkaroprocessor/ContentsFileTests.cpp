@@ -359,7 +359,7 @@ int CheckContentsFile()
         if (!condition)
             faults.push_back(fault);
     };
-    expect(tables.GetInstrumentVersionGenerated() == "1.1.0.1553", "resources version");
+    expect(tables.GetInstrumentVersionGenerated() == "1.1.0.1554", "resources version");
     const auto& processors = *CSingleton<Velkaro::WrapperLib::ProcessorDescriptors>::GetInstance();
     expect(processors.GetCount() == 1 && processors.GetAt(0).mType == "./libzamProcessor.so" &&
                processors.GetAt(0).mIsMain,

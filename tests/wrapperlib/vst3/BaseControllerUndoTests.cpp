@@ -304,6 +304,7 @@ TEST_F(ControllerUndoTest, AStateRestoreBecomesTheCurrentPresetsValues)
     JuceVelkaroLib::ReadPresetDataFromString(saved, state);
     ASSERT_FALSE(saved.mParameterValues.empty());
     saved.mStringValues.erase(WrapperLib::BaseController::kStateModifiedKey);
+    saved.mStringValues.erase(WrapperLib::ControllerState::kStateBuildKey);
 
     JuceVelkaroLib::PresetData fewer = saved;
     fewer.mParameterValues.erase("Wave");

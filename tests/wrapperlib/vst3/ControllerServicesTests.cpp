@@ -185,7 +185,7 @@ TEST(ControllerServices, ParamNamesFileIsNamedAfterTheInstrumentRow)
 // line feed.
 TEST(ControllerServices, AVersionMismatchNamesBothVersionsAndGivesThreeAdviceLines)
 {
-    EXPECT_EQ(WrapperLib::BaseController::GetPluginVersion(), "1.1.0.1553");
+    EXPECT_EQ(WrapperLib::BaseController::GetPluginVersion(), "1.1.0.1554");
     const std::string message =
         WrapperLib::BaseController::MakeVersionMismatchMessage("1.1.0.1552", "1.1.0.1551");
     const std::string head = "The instrument version (1.1.0.1552) does not match its resources version "

@@ -157,13 +157,20 @@ TEST_F(ZamOlderSounds, WhatTodaysBuildSavesLoadsAsItIs)
         {"KeyboardZone3_FX_ParamEq_PeakGain4", nullptr, 0.5f},
         {"ArpSeq_RateUnSynced", &rate, rate},
     };
-    const std::string version =
-        mController->GetDescriptorProxy().GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();
-    JuceVelkaroLib::PresetData saved = Record(version, false);
-    Hold(saved, today);
-    OnMessageThread([&] { SetState(JuceVelkaroLib::WritePresetDataToString(saved)); });
-    const std::vector<std::string> faults = Differences(today, read);
-    EXPECT_TRUE(faults.empty()) << "values other than the saved ones:" << Lines(faults);
+    // Today's build, and the first build that saved today's starting values
+    // and curve: the builds after it are not older.
+    const std::string versions[] = {
+        mController->GetDescriptorProxy().GetInstrumentParamDesc(0).GetInstrumentVersionGenerated(),
+        "1.1.0.1553"};
+    for (const std::string& version : versions)
+    {
+        SCOPED_TRACE(version);
+        JuceVelkaroLib::PresetData saved = Record(version, false);
+        Hold(saved, today);
+        OnMessageThread([&] { SetState(JuceVelkaroLib::WritePresetDataToString(saved)); });
+        const std::vector<std::string> faults = Differences(today, read);
+        EXPECT_TRUE(faults.empty()) << "values other than the saved ones:" << Lines(faults);
+    }
 
     // A factory preset, written by this build, takes today's starting values
     // whatever version it names.

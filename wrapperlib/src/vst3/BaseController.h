@@ -70,6 +70,7 @@
 #include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
+#include "platform/vst2/src/IRestoredStateVersion.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -151,6 +152,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public PluginParameterState,
                        public IProcessDataOwner,
                        public INKSNotifierUser,
+                       public IRestoredStateVersion,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public IStandaloneHostLink,
@@ -350,6 +352,12 @@ public:
     // VST3.
     void SetNKSHostNotifier(NKSHostNotifier* notifier) override { mNKSHostNotifier = notifier; }
     NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
+
+    // --- VST2 adapter --------------------------------------------------------
+    bool RestoredStateSavedBefore(const char* version) const override
+    {
+        return version != nullptr && mState.RestoredStateSavedBefore(version);
+    }
     // A notifier is set and its host takes the NKS callbacks.
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.

@@ -20,6 +20,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/ProductVersion.h"
 #include "basictools/UserDataRoot.h"
 
 #include "pluginterfaces/base/ibstream.h"
@@ -260,6 +261,7 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
         data.mSlotPresetLists = current.mSlotPresetLists;
     }
     data.mStringValues[kStateModifiedKey] = mPresetModified ? "1" : "0";
+    data.mStringValues[kStateBuildKey] = TAVORIN_VERSION_FULL;
     return data;
 }
 
@@ -464,6 +466,22 @@ tresult ControllerState::setControllerState(IBStream* state)
     return kResultFalse;
 }
 
+void ControllerState::KeepRestoredBuild(const JuceVelkaroLib::PresetData& parsed)
+{
+    const auto found = parsed.mStringValues.find(kStateBuildKey);
+    std::string build = found != parsed.mStringValues.end() ? found->second : std::string();
+    const std::lock_guard<std::mutex> hold(mRestoredBuildLock);
+    mRestoredBuild = std::move(build);
+}
+
+bool ControllerState::RestoredStateSavedBefore(const std::string& version) const
+{
+    const std::lock_guard<std::mutex> hold(mRestoredBuildLock);
+    return mRestoredBuild.has_value() &&
+           (mRestoredBuild->empty() ||
+            JuceVelkaroLib::PresetData::CompareVersions(*mRestoredBuild, version) < 0);
+}
+
 tresult ControllerState::setStateText(std::string text)
 {
     try
@@ -474,6 +492,7 @@ tresult ControllerState::setStateText(std::string text)
             return kResultOk;
         if (result != 0)
             return kResultFalse;
+        KeepRestoredBuild(parsed);
         DumpStateForDebug(parsed, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
         std::int32_t applied = 1;
         if (!mCalls.onMessageThread(
@@ -643,7 +662,7 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
         preset.mStringValues, kDataDefault,
         [&](std::uint32_t id, const std::string& name, const std::string& text)
         {
-            if (name != kStateModifiedKey)
+            if (name != kStateModifiedKey && name != kStateBuildKey)
                 mCalls.applyValue(id, ParamValue(text.data(), text.size()));
         },
         [&](std::uint32_t id) { mCalls.applyValue(id, mDescriptors.GetDescriptor(id).mDefaultValue); });

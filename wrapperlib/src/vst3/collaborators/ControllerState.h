@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,10 @@ class ControllerState
 public:
     // The reserved string value of a state that carries the modified mark.
     static constexpr const char* kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
+    // The reserved string value naming the build that wrote the state. The
+    // preset identity's version is the preset's, whichever build saved the
+    // session; builds before 1.1.0.1554 wrote no such value.
+    static constexpr const char* kStateBuildKey = "__STATE__RESERVED__BUILD";
     // States beyond this are refused unread: a preset archive is a few
     // hundred kilobytes, and a host handing gigabytes is broken.
     static constexpr std::size_t kMaxStateBytes = 64u * 1024u * 1024u;
@@ -131,6 +136,10 @@ public:
     // before) is applied unless it is the copy of the component's state
     // just applied.
     Steinberg::tresult setControllerState(Steinberg::IBStream* state);
+    // Whether the host's state read last was written by a build older than
+    // version: one naming an older build, or none (written before builds
+    // named themselves). False before any state was read.
+    bool RestoredStateSavedBefore(const std::string& version) const;
     // 0 read, 1 failure, 2 empty or missing stream. out is written only on
     // success.
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
@@ -163,6 +172,8 @@ private:
     void ApplyStateValues(const JuceVelkaroLib::PresetData& preset);
     // A state's bytes, read and applied whole.
     Steinberg::tresult setStateText(std::string text);
+    // Keeps the build a state just read names (empty: none).
+    void KeepRestoredBuild(const JuceVelkaroLib::PresetData& parsed);
     // While the "state" category logs at debug level: the bytes a host hands
     // to setState, whole, in the resources folder; the stream's position is
     // put back.
@@ -204,6 +215,9 @@ private:
     const std::string& mHostName;
     Calls mCalls;
     std::mutex mSpareStateLock;
+    // The build the host's state read last names; none before any state.
+    mutable std::mutex mRestoredBuildLock;
+    std::optional<std::string> mRestoredBuild;
     JuceVelkaroLib::PresetData mSpareState;
     // A state's float values matched to their parameters, in the state's
     // order: kept between states, so that a state allocates nothing here.

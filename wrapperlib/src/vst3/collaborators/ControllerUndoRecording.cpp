@@ -287,6 +287,7 @@ void ControllerUndoRecording::OnStateRestoredForPresets(const JuceVelkaroLib::Pr
         AssignMapOfSameNames(mUndoCurrentPreset.mParameterValues, preset.mParameterValues);
     AssignMapOfSameNames(mUndoCurrentPreset.mStringValues, preset.mStringValues);
     mUndoCurrentPreset.mStringValues.erase(ControllerState::kStateModifiedKey);
+    mUndoCurrentPreset.mStringValues.erase(ControllerState::kStateBuildKey);
     if (mPresetManager)
     {
         AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mStringValues,
