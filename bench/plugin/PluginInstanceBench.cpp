@@ -11,6 +11,7 @@
 // operator new calls per measured call.
 #include "tests/integration/validator/BundleHost.h"
 #include "tests/integration/validator/RunLoopHost.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/ResidentMemory.h"
 
 #include "platform/vst3/src/EventList.h"
@@ -1036,20 +1037,7 @@ void BM_SixteenInstancesIdleProcess(benchmark::State& state)
 }
 BENCHMARK(BM_SixteenInstancesIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
-// The threads the process runs now, from /proc; 0 when unreadable.
-int ProcessThreads()
-{
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (file == nullptr)
-        return 0;
-    int threads = 0;
-    char line[256];
-    while (std::fgets(line, sizeof(line), file) != nullptr)
-        if (std::sscanf(line, "Threads: %d", &threads) == 1)
-            break;
-    std::fclose(file);
-    return threads;
-}
+using Velkaro::Testing::ProcessThreads;
 
 // The threads of the process that the instrument named as its own (their
 // names begin "Tavorin"), from /proc; 0 when unreadable.

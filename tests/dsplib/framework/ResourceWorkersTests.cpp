@@ -4,6 +4,7 @@
 // work, and the next passes still run side by side on fresh helpers.
 #include "dsplib/framework/ResourceWorkers.h"
 
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,7 @@ using Velkaro::engine::ResourceWorkClient;
 using Velkaro::engine::ResourceWorkers;
 using Velkaro::Testing::WaitUntil;
 
-int ProcessThreads()
-{
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (file == nullptr)
-        return -1;
-    int threads = -1;
-    char line[256];
-    while (std::fgets(line, sizeof(line), file) != nullptr)
-        if (std::sscanf(line, "Threads: %d", &threads) == 1)
-            break;
-    std::fclose(file);
-    return threads;
-}
+using Velkaro::Testing::ProcessThreads;
 
 // A pass that holds its worker until the gate opens, counting the passes
 // inside at once.

@@ -11,6 +11,7 @@
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/CommandQueue.h"
 #include "dsplib/framework/ResourceManager.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/WaitUntil.h"
 
 namespace
@@ -198,19 +199,7 @@ TEST(ResourceManager, ThrowingCommandDoesNotEndTheWorker)
     EXPECT_EQ(gate.runs, 1);
 }
 
-int ProcessThreads()
-{
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (file == nullptr)
-        return -1;
-    int threads = -1;
-    char line[256];
-    while (std::fgets(line, sizeof(line), file) != nullptr)
-        if (std::sscanf(line, "Threads: %d", &threads) == 1)
-            break;
-    std::fclose(file);
-    return threads;
-}
+using Velkaro::Testing::ProcessThreads;
 
 // The loaders of a process (24 in each instance) share a few workers
 // rather than starting a thread each; the workers go with the last loader.

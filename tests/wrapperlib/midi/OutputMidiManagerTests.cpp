@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 
@@ -432,19 +433,7 @@ TEST_F(OutputMidiManagerTest, EngineFeedbackQueueHoldsAtMostItsCapacity)
         }));
 }
 
-int ProcessThreads()
-{
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (file == nullptr)
-        return -1;
-    int threads = -1;
-    char line[256];
-    while (std::fgets(line, sizeof(line), file) != nullptr)
-        if (std::sscanf(line, "Threads: %d", &threads) == 1)
-            break;
-    std::fclose(file);
-    return threads;
-}
+using Velkaro::Testing::ProcessThreads;
 
 // The managers of a process (one in each instance) have their feedback sent
 // by the process's one worker: further managers start no thread, and each
