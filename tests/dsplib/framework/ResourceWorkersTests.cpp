@@ -12,7 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -105,10 +108,25 @@ TEST_F(ResourceWorkersTest, HelpersEndWithoutWorkAndTheNextPassesRunSideBySideOn
     EXPECT_TRUE(PassesRunSideBySide()) << "no helper started for the next passes";
 }
 
+// The loader threads running now, by the name each gives itself (a
+// sanitizer may start threads of its own meanwhile).
+int LoaderThreads()
+{
+    int loaders = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Tavorin loader")
+            ++loaders;
+    }
+    return loaders;
+}
+
 TEST_F(ResourceWorkersTest, TheLastDetachEndsTheHelpersThatStillLinger)
 {
-    const int before = ProcessThreads();
-    ASSERT_GT(before, 0);
+    const int before = LoaderThreads();
     AttachClients(2);
     ASSERT_TRUE(PassesRunSideBySide());
     ASSERT_GE(Workers().GetThreadCount(), 2u);
@@ -116,7 +134,7 @@ TEST_F(ResourceWorkersTest, TheLastDetachEndsTheHelpersThatStillLinger)
         Workers().Detach(*client);
     mClients.clear();
     EXPECT_EQ(Workers().GetThreadCount(), 0u);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessThreads() == before; })) << "a helper outlived the last loader";
+    EXPECT_TRUE(WaitUntil([&] { return LoaderThreads() == before; })) << "a helper outlived the last loader";
 }
 
 } // namespace

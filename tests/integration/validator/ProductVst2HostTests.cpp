@@ -55,7 +55,9 @@ std::vector<ParameterInfo> OfferedToVst2Hosts(Velkaro::PluginChecks::CVst3Instan
 
 TEST(ProductVst2Host, CanDoAnswersIgnoreTheQuerysLetterCase)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     const struct
@@ -76,7 +78,9 @@ TEST(ProductVst2Host, CanDoAnswersIgnoreTheQuerysLetterCase)
 
 TEST(ProductVst2Host, ARestoredChunkWritesNoAutomation)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     effect.Start(48000.0f, 512);
@@ -121,7 +125,9 @@ constexpr int32_t kPropertiesUseFloatStep = 1 << 2;
 // as the values to send.
 TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     // The VST2 index: the parameter's place among the offered ones.
@@ -203,7 +209,9 @@ std::string Ascii(const Steinberg::Vst::TChar* text)
 // properties give them (set, then read back the shown text).
 TEST(ProductVst2Host, EveryItemOfAChoiceIsReachedAndShownAsTheVst3EntryShowsIt)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     Velkaro::PluginChecks::CVst3Instance vst3;
@@ -316,7 +324,9 @@ SHostText HostTextWithin(CVst2Effect& effect, int opcode, int index, size_t limi
 // 63 bytes, is in the properties' label.
 TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     Velkaro::PluginChecks::CVst3Instance vst3;
@@ -455,7 +465,9 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
 // (24 and the end), current and by index.
 TEST(ProductVst2Host, EveryOtherTextFitsItsFieldAsUtf8)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     struct SCase
@@ -514,7 +526,9 @@ double PitchOnceHeard(CVst2Effect& effect)
 // and a value set through an index plays.
 TEST(ProductVst2Host, OffersWhatVst3HostsAutomateInIdOrderAndEachIndexPlaysItsParameter)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     effect.Start(kRate, 512);
@@ -582,7 +596,9 @@ TEST(ProductVst2Host, OffersWhatVst3HostsAutomateInIdOrderAndEachIndexPlaysItsPa
 // sounds an octave higher at +12 semitones.
 TEST(ProductVst2Host, ATransposeSetThroughItsIndexPlays)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     // The VST3 instance goes before the effects: the last effect closed
     // takes the plug-in's message thread with it.
     int index = -1;
@@ -626,7 +642,9 @@ TEST(ProductVst2Host, ATransposeSetThroughItsIndexPlays)
 // host's value then, each at both ends of its range.
 TEST(ProductVst2Host, EveryAutomatableParameterTakesTheHostsValueAfterAReload)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     std::vector<char> chunk;
     {
         CVst2Effect saved;
@@ -668,7 +686,9 @@ TEST(ProductVst2Host, EveryAutomatableParameterTakesTheHostsValueAfterAReload)
 // and after the first block every value the host sets applies.
 TEST(ProductVst2Host, ValuesSetByIndexBesideAnOlderBuildsChunkLeaveTheChunksValues)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     std::vector<int> indices;
     int volume = -1;
     {
@@ -815,7 +835,9 @@ double WidthDecibelsOnceHeard(CVst2Effect& effect)
 // initial preset's program, which its program-change parameter shows.
 TEST(ProductVst2Host, ListsTheFactoryPresetsAsItsPrograms)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     EXPECT_EQ(effect.Effect()->numPrograms, 34);
@@ -858,7 +880,9 @@ TEST(ProductVst2Host, ListsTheFactoryPresetsAsItsPrograms)
 TEST(ProductVst2Host, AChosenProgramPlaysThatPreset)
 {
     using Steinberg::Vst::ParameterInfo;
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect effect;
     ASSERT_TRUE(effect.IsValid());
     effect.Start(kRate, 512);
@@ -929,7 +953,9 @@ void PlayMidi(CVst2Effect& effect, const std::vector<std::array<uint8_t, 3>>& me
 // nothing.
 TEST(ProductVst2Host, AMidiProgramChangePlaysThatProgram)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     const struct
     {
         const char* mName;
@@ -978,7 +1004,9 @@ TEST(ProductVst2Host, AMidiProgramChangePlaysThatProgram)
 // included, and the effect shows that program.
 TEST(ProductVst2Host, ARestoredSessionKeepsItsSoundWhenTheHostChoosesItsProgramAgain)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     CVst2Effect first;
     ASSERT_TRUE(first.IsValid());
     first.Start(kRate, 512);
@@ -1005,7 +1033,9 @@ TEST(ProductVst2Host, ARestoredSessionKeepsItsSoundWhenTheHostChoosesItsProgramA
 // alone: the level a second after them is the same.
 TEST(ProductVst2Host, NoteOffsBehindAFloodOfEventsEndTheChord)
 {
-    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    // One root for the program: the instrument's process-wide objects keep
+    // the folders of the first effect made.
+    Velkaro::Testing::ProgramTempRoot("tavorin-vst2-host");
     constexpr uint8_t kChord[] = {57, 62, 66};
     const auto levelAfterTheNoteOffs = [&](int pressures)
     {
