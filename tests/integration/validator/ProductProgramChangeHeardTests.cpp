@@ -811,6 +811,65 @@ INSTANTIATE_TEST_SUITE_P(
                   Loop::kNeverPumped, false, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A host repeats in its next block the program change its block handed the
+// engine, before the plug-in's message thread has followed it (the host's
+// run loop turns only when the host pumps it, between its blocks): the
+// chord struck after it plays on through the load that follows, as after
+// a single change, never cut by a load of the same program over it.
+double HeldChordAfterChanges(int changes)
+{
+    CRunLoopHost host;
+    CVst3Instance instance(static_cast<Vst::IHostApplication*>(&host));
+    EXPECT_TRUE(instance.Start(kRate, kBlock));
+    EXPECT_TRUE(host.Drives()) << "the plug-in took no part of the host's run loop";
+    const SProgramParam program = ProgramParamOf(instance);
+    EXPECT_NE(program.mId, Vst::kNoParamId) << "no program change";
+    const auto reads = [&](int index) {
+        return std::fabs(instance.Controller()->getParamNormalized(program.mId) - program.ValueOf(index)) <
+               1e-6;
+    };
+    // The loop turns while the instance settles on its start-up program.
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            host.Pump();
+            instance.Render(kBlock, kBlock, {});
+            return reads(kStartUpProgram);
+        }));
+    host.Pump();
+    for (int change = 0; change < changes; ++change)
+        instance.Render(kBlock, kBlock, {}, {{program.mId, 0, program.ValueOf(kLouderProgram)}});
+    std::vector<Vst::Event> on;
+    for (const int note : HeardNotes::kNotes)
+        on.push_back(NoteOn(note, 0.8f, 0));
+    std::vector<float> heard = instance.Render(kBlock, kBlock, on).mLeft;
+    const auto add = [&](const SStereo& block)
+    { heard.insert(heard.end(), block.mLeft.begin(), block.mLeft.end()); };
+    // The message thread follows while the chord is held.
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            host.Pump();
+            add(instance.Render(kBlock, kBlock, {}));
+            return reads(kLouderProgram);
+        }))
+        << "the message thread never follows the block's program";
+    if (static_cast<int>(heard.size()) < kChordFrames)
+        add(instance.Render(kChordFrames - static_cast<int>(heard.size()), kBlock, {}));
+    heard.resize(static_cast<std::size_t>(kChordFrames));
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    return Db(Rms(heard));
+}
+
+TEST(ProductProgramChangeHeard, AProgramRepeatedBeforeTheMessageThreadFollowsPlaysOnThroughItsLoad)
+{
+    const double once = HeldChordAfterChanges(1);
+    ASSERT_GT(once, -60.0) << "the chord after a single change is not heard";
+    const double repeated = HeldChordAfterChanges(2);
+    EXPECT_NEAR(repeated, once, 0.5) << "the chord after the repeated change plays " << repeated
+                                     << " dB, after a single change " << once << " dB";
+}
+
 // A host changes from the start-up program to one that plays a factory
 // sample no instance of the process has played yet (its second zone's),
 // and strikes a chord at the start of the next block: the chord plays the

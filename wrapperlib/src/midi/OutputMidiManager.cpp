@@ -39,13 +39,13 @@ OutputMidiManager::OutputMidiManager(IParamManager* owner, std::shared_ptr<const
     : mOwner(owner), mPorts(ports ? std::move(ports) : std::make_shared<const MidiOutputPorts>())
 {
     mDefaultController.mOpenOutput = true;
-    ProgramLoadWorker::Instance().Attach(mFeedbackClient);
+    ProgramLoadWorker::Instance().Attach(mWorker);
 }
 
 OutputMidiManager::~OutputMidiManager()
 {
     // A send in progress ends first; none starts afterwards.
-    ProgramLoadWorker::Instance().Detach(mFeedbackClient);
+    ProgramLoadWorker::Instance().Detach(mWorker);
     UnregisterFromDevices();
 }
 
@@ -475,10 +475,10 @@ void OutputMidiManager::WakeUpIfPending() noexcept
     // wakes it again.
     if (mFeedbackQueue.read_available() == 0 || mDataPending.exchange(true, std::memory_order_acq_rel))
         return;
-    ProgramLoadWorker::Instance().Wake(mFeedbackClient);
+    ProgramLoadWorker::Instance().Wake(mWorker);
 }
 
-void OutputMidiManager::SendQueuedFeedback()
+void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
     mDataPending.store(false, std::memory_order_release);
     try
@@ -490,8 +490,8 @@ void OutputMidiManager::SendQueuedFeedback()
     catch (...)
     {
         GetLogger().Log("message", CLog::Error, "OutputMidiManager", ":", __LINE__, " [ ",
-                        "SendQueuedFeedback", " ] ",
-                        "OutputMidiManager::SendQueuedFeedback stopped unexpectedly");
+                        "WaitAndSendQueueDataToOutput", " ] ",
+                        "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
     }
 }
 

@@ -174,8 +174,9 @@ public:
 private:
     MidiDevices& Devices();
     void UnregisterFromDevices();
-    // The worker: sends what the queue holds.
-    void SendQueuedFeedback();
+    // The worker's body: woken on the process's shared worker thread when
+    // a block left feedback queued, it sends what the queue holds.
+    void WaitAndSendQueueDataToOutput();
     void ReleaseOutput();
     std::shared_ptr<IMidiOutputPort> GetOutput() const;
     void SetOutput(std::shared_ptr<IMidiOutputPort> output);
@@ -216,12 +217,14 @@ private:
     // The name the input callback was subscribed under: the current
     // controller may have changed since.
     std::string mRegisteredDeviceName;
-    // The manager's serve on the process's worker: the feedback sends.
-    ProgramLoadWorker::Client mFeedbackClient{[this]
-                                              {
-                                                  SendQueuedFeedback();
-                                                  return false;
-                                              }};
+    // The worker: the manager's serve on the thread every instance of the
+    // process shares (no thread of its own per instance), woken by
+    // WakeUpIfPending.
+    ProgramLoadWorker::Client mWorker{[this]
+                                      {
+                                          WaitAndSendQueueDataToOutput();
+                                          return false;
+                                      }};
 };
 
 } // namespace Velkaro::WrapperLib

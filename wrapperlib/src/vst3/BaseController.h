@@ -444,30 +444,39 @@ public:
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
     // While it lives, the values a preset load gives slot 0's parameters
     // stay away from its engine (`holds`: the engine holds the program
-    // already) or reach it; the rule before it comes back after it.
+    // already) or reach it; the rule before it comes back after it. A load
+    // that the engine holds follows the program the engine plays for its
+    // whole length, also where an inner scope lets values of its own reach
+    // the engine: the blocks may hand the engine a later program meanwhile.
     // Message thread.
     class EngineHoldsLoad
     {
     public:
         EngineHoldsLoad(BaseController& controller, bool holds)
-            : mController(controller),
+            : mController(controller), mHolds(holds),
               mBefore(controller.mEngineHoldsLoad.exchange(holds, std::memory_order_acq_rel)),
               mBeforeThread(controller.mEngineHoldsLoadThread.exchange(std::this_thread::get_id(),
-                                                                       std::memory_order_acq_rel))
+                                                                       std::memory_order_acq_rel)),
+              mFollowedBefore(holds ? controller.mLoadFollowsEngine.exchange(true, std::memory_order_acq_rel)
+                                    : false)
         {
         }
         ~EngineHoldsLoad()
         {
             mController.mEngineHoldsLoadThread.store(mBeforeThread, std::memory_order_release);
             mController.mEngineHoldsLoad.store(mBefore, std::memory_order_release);
+            if (mHolds)
+                mController.mLoadFollowsEngine.store(mFollowedBefore, std::memory_order_release);
         }
         EngineHoldsLoad(const EngineHoldsLoad&) = delete;
         EngineHoldsLoad& operator=(const EngineHoldsLoad&) = delete;
 
     private:
         BaseController& mController;
+        bool mHolds;
         bool mBefore;
         std::thread::id mBeforeThread;
+        bool mFollowedBefore;
     };
     // Sets a reserved internal parameter by name (nothing when the slot has
     // none of that name).
@@ -1054,11 +1063,12 @@ private:
     // it cannot be made (a multi preset, a file that does not read).
     std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
     // A preset load's values for slot 0 stay away from the engine
-    // (EngineHoldsLoad).
     // (EngineHoldsLoad), on the thread that loads: another thread's values
     // (a host's) reach the engine meanwhile.
     std::atomic<bool> mEngineHoldsLoad{false};
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
+    // A load that follows a program the engine holds is under way.
+    std::atomic<bool> mLoadFollowsEngine{false};
     // A program change the host sent the controller, on the message thread
     // or under its lock: the queued host values first, then the program
     // loaded unless it is the echo of one a block chose or the program

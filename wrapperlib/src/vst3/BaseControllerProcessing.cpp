@@ -429,10 +429,11 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         return mixer.Process(data, multiCore);
     if (data.processMode != Vst::kOffline)
     {
-        // The message thread loads no other program meanwhile (the load of
-        // one the engine holds aside).
+        // The message thread loads no other program meanwhile (a load that
+        // follows one the engine holds aside, the values it sends the
+        // engine of its own, locked against loads, included).
         const bool loading = mLoadingPreset.load(std::memory_order_acquire) &&
-                             !mEngineHoldsLoad.load(std::memory_order_acquire);
+                             !mLoadFollowsEngine.load(std::memory_order_acquire);
         if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
             program != nullptr && !IsApplyingState())
         {
@@ -454,12 +455,16 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
                                                   data.inputParameterChanges, change.mFrame);
             return mixer.Process(data, multiCore);
         }
+        // A change back to the program the blocks last handed the engine
+        // plays it on: the message thread's load only follows it, and never
+        // takes its road to load the program again over the sound.
+        const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
         const bool processed = mixer.Process(data, multiCore);
         // Kept before the request, under the number it will have: the load
         // may follow the request at once.
         mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
                                                         mProgramChanges.RequestedCount() + 1);
-        RequestBlockProgramChange(change);
+        RequestBlockProgramChange(change, playing);
         return processed;
     }
     // The frames before the change play the program they had: they are

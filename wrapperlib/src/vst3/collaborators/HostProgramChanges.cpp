@@ -199,6 +199,14 @@ void HostProgramChanges::NoteProgramHandedOver(float value) noexcept
     mHandedOver.store(ProgramNumberOfValue(value, mPrograms.size()), std::memory_order_release);
 }
 
+bool HostProgramChanges::PlaysHandedOver(std::uint32_t tag, float value) const noexcept
+{
+    if (!IsAudioProgramTag(tag) || mBankSelected.load(std::memory_order_acquire))
+        return false;
+    const std::int32_t playing = mHandedOver.load(std::memory_order_acquire);
+    return playing >= 0 && playing == ProgramNumberOfValue(value, mPrograms.size());
+}
+
 void HostProgramChanges::MarkServed(std::uint64_t upTo) noexcept
 {
     std::uint64_t served = mServed.load(std::memory_order_acquire);

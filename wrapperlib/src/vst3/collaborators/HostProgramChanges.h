@@ -176,6 +176,11 @@ public:
     bool ChangesProgram(std::uint32_t tag, float value) const noexcept;
     // Audio thread: the blocks handed the engine program value themselves.
     void NoteProgramHandedOver(float value) noexcept;
+    // Audio thread: a block's value on tag asks for the program the blocks
+    // last handed the engine themselves, which plays already: its load
+    // only follows it, however far behind the parameter still reads.
+    // Never allocates or locks.
+    bool PlaysHandedOver(std::uint32_t tag, float value) const noexcept;
     // Any thread: a choice that does not go through the blocks' hand-over
     // (a program the message thread loads, a restored state): the
     // parameter tells the program playing again.
