@@ -89,6 +89,9 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
         for (uint32_t i = 0; i < this->GetActiveCount(); ++i)
             players.GetClone(this->GetActiveVoice(i)).SetParameter(loopSwitch, 0.0f);
     }
+    // A sample handed over since the last block (a program's, asked for
+    // with its other records) is the one the notes of this block start on.
+    TakeNewSample();
     TakeNotes(block);
 
     ZoneSamplerCloner& sampler = this->template GetMember<kSampler>();

@@ -310,8 +310,16 @@ TEST_F(KeyboardZoneFixture, DacModeArrivingWithTheFirstBlockReachesTheManagerItS
         Own(Tables::kDACMode, c.dacMode);
         ASSERT_TRUE(mZone->IsFirstBlock());
         Prepare();
-        EXPECT_EQ(mZone->GetPlainManager().GetRequestState() == 1, c.plainAsked) << c.dacMode;
-        EXPECT_EQ(mZone->GetEmulatedManager().GetRequestState() == 1, c.emulatedAsked) << c.dacMode;
+        // Asked: the request waits, or the serving manager has taken it
+        // already (its load of the missing file runs, or has failed).
+        const auto asked = [](const auto& manager)
+        {
+            if (manager.GetRequestState() == 1 || manager.IsLoading())
+                return true;
+            return manager.GetFailedLoadCount() > 0;
+        };
+        EXPECT_EQ(asked(mZone->GetPlainManager()), c.plainAsked) << c.dacMode;
+        EXPECT_EQ(asked(mZone->GetEmulatedManager()), c.emulatedAsked) << c.dacMode;
     }
 }
 

@@ -237,6 +237,51 @@ INSTANTIATE_TEST_SUITE_P(
                     SChangeAtItsFrameRow{"ToldOnTheAudioThreadAndAChordInTheNextBlock", false, 0, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A host sends a program change in a block and strikes a chord at the
+// change's own frame, or within the engine's first block after it; the new
+// program's zones play other sample data than the program it replaces. The
+// chord plays the new program as a settled load of it does, from the
+// chord's first frame.
+TEST(ProductProgramChangeHeard, AChordStruckWithTheChangePlaysTheNewProgram)
+{
+    double settled = 0.0;
+    {
+        CVst3Instance reference;
+        ASSERT_TRUE(LoadOffline(reference, kLouderProgram));
+        settled = SettledChordLevel(reference);
+    }
+    struct SAt
+    {
+        int mChange;
+        int mChord;
+    };
+    for (const SAt at : {SAt{0, 0}, SAt{0, 32}, SAt{100, 100}, SAt{100, 140}})
+    {
+        SCOPED_TRACE(testing::Message() << "change at " << at.mChange << ", chord at " << at.mChord);
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.Start(kRate, kBlock));
+        const SProgramParam program = ProgramParamOf(instance);
+        const double before = SettledChordLevel(instance);
+        ASSERT_GT(std::fabs(settled - before), 2.0) << "the program does not change the chord's level";
+        std::vector<Vst::Event> on;
+        std::vector<Vst::Event> off;
+        for (const int note : HeardNotes::kNotes)
+        {
+            on.push_back(NoteOn(note, 0.8f, at.mChord));
+            off.push_back(NoteOff(note, 0));
+        }
+        const SStereo out = instance.Render(at.mChord + kChordFrames, kBlock, on,
+                                            {{program.mId, at.mChange, program.ValueOf(kLouderProgram)}});
+        const std::vector<float> chord(out.mLeft.begin() + at.mChord,
+                                       out.mLeft.begin() + at.mChord + kChordFrames);
+        const double level = Db(Rms(chord));
+        instance.Render(HeardNotes::Frame(0.5), kBlock, off);
+        EXPECT_NEAR(level, settled, 0.5) << "the chord plays " << level << " dB, the program " << settled
+                                         << " dB, the program it had " << before << " dB";
+        EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    }
+}
+
 // The parameter the plug-in maps a MIDI bank select (CC 0) to, or none.
 Vst::ParamID BankSelectParamOf(CVst3Instance& instance)
 {

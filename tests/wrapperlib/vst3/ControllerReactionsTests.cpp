@@ -127,6 +127,26 @@ protected:
         mHandle->SetNKSHostNotifier(&mNks);
     }
     void PressKey(int note, float velocity) { Set("KeyboardNote" + std::to_string(note + 1), velocity); }
+    // A preset browser whose database lives in a scratch folder of its own;
+    // the browser (and the index pass it starts) ends before the folder is
+    // removed, so nothing it writes late is left behind.
+    class ScratchBrowser
+    {
+    public:
+        explicit ScratchBrowser(WrapperLib::PresetManager& presets) : mPresets(presets)
+        {
+            mPresets.SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+                (mFolder.GetPath() / "presets.db").string(), &mPresets, std::vector<std::string>{}));
+        }
+        ~ScratchBrowser() { mPresets.SetPresetBrowserController(nullptr); }
+        ScratchBrowser(const ScratchBrowser&) = delete;
+        ScratchBrowser& operator=(const ScratchBrowser&) = delete;
+        JuceVelkaroLib::PresetBrowserController& Get() { return mPresets.GetPresetBrowserController(); }
+
+    private:
+        TempRoot mFolder{"tavorin-browser"};
+        WrapperLib::PresetManager& mPresets;
+    };
 
     ControllerHandle mHandle{true};
     RestartRecorder mRestarts;
@@ -205,13 +225,11 @@ TEST_F(ControllerReactions, SpeechReachesThePresetBrowserWhenThereIsOne)
     ASSERT_FALSE(presets->HasPresetBrowserController());
     Set("TextToSpeech", 1.0f); // nothing to tell, and nothing thrown
 
-    TempRoot folder("tavorin-browser");
-    presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
-        (folder.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
+    ScratchBrowser browser(*presets);
     Set("TextToSpeech", 0.8f);
-    EXPECT_TRUE(presets->GetPresetBrowserController().mSpeechOn);
+    EXPECT_TRUE(browser.Get().mSpeechOn);
     Set("TextToSpeech", 0.2f);
-    EXPECT_FALSE(presets->GetPresetBrowserController().mSpeechOn);
+    EXPECT_FALSE(browser.Get().mSpeechOn);
 }
 
 TEST(ControllerKeyboardDisplay, BrowseResultsFillTwoLinesOfSixteen)
@@ -243,10 +261,8 @@ TEST_F(ControllerReactions, TabButtonsOfTheKeyboardReachTheBrowser)
 {
     auto* presets = mHandle->GetPresetManager();
     ASSERT_NE(presets, nullptr);
-    TempRoot folder("tavorin-browser");
-    presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
-        (folder.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
-    auto& browser = presets->GetPresetBrowserController();
+    ScratchBrowser scratch(*presets);
+    auto& browser = scratch.Get();
     Set("ControllerTabSelect2", 1.0f, WrapperLib::MidiControllerOrigin);
     EXPECT_TRUE(browser.mPart1TabHeld);
     EXPECT_FALSE(browser.mLiveTabHeld);
