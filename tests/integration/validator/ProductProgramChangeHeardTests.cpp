@@ -282,6 +282,184 @@ TEST(ProductProgramChangeHeard, AChordStruckWithTheChangePlaysTheNewProgram)
     }
 }
 
+// A host chooses a program on its own message thread (the controller is
+// told first) and sets values in the calls right after, and sends the
+// change in its next block too, or leaves it to the controller, and the
+// values in that block too, or not; its message thread is one of its own,
+// or the run loop it offers the plug-in and pumps between its blocks. The
+// chords after it play the program with the values, as an instance
+// restored from the state the instance then saves plays them, from the
+// chord struck at that block's first frame on (values the controller alone
+// is told of reach the engine through the message thread, after that
+// block: once it has run), and the values read back and are saved as set.
+struct SChoiceRow
+{
+    const char* mLabel;
+    bool mProgramInTheBlock;
+    bool mValuesInTheBlock;
+    bool mRunLoop;
+};
+
+void PrintTo(const SChoiceRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ProductProgramChosenOnTheController : public testing::TestWithParam<SChoiceRow>
+{
+};
+
+TEST_P(ProductProgramChosenOnTheController, TheChordsAfterItPlayItWithTheValuesSetAfter)
+{
+    const SChoiceRow& row = GetParam();
+    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
+                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
+    std::unique_ptr<CRunLoopHost> host;
+    if (row.mRunLoop)
+        host = std::make_unique<CRunLoopHost>();
+    CVst3Instance instance(static_cast<Vst::IHostApplication*>(host.get()));
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const auto pump = [&]
+    {
+        if (host)
+            host->Pump();
+    };
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    double before = -1000.0;
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            pump();
+            const double level = ChordLevel(instance);
+            const bool settled = level > -200.0 && std::fabs(level - before) < 0.01;
+            before = level;
+            return settled;
+        }))
+        << "the chord never settles";
+    const CVst3Instance::SParamPoint change{program.mId, 0, program.ValueOf(kLouderProgram)};
+    std::vector<CVst3Instance::SParamPoint> values;
+    for (const auto& [title, value] : edits)
+    {
+        values.push_back({IdOfTitle(instance, title), 0, value});
+        ASSERT_NE(values.back().mId, Vst::kNoParamId) << title;
+    }
+    const auto choose = [&]
+    {
+        instance.Controller()->setParamNormalized(change.mId, change.mValue);
+        for (const CVst3Instance::SParamPoint& point : values)
+            instance.Controller()->setParamNormalized(point.mId, point.mValue);
+    };
+    if (host)
+        choose();
+    else
+        OnHostThread(choose);
+    std::vector<CVst3Instance::SParamPoint> block;
+    if (row.mProgramInTheBlock)
+        block.push_back(change);
+    if (row.mValuesInTheBlock)
+        block.insert(block.end(), values.begin(), values.end());
+    const SChord first = Chord(instance, block);
+    pump();
+
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
+            << title << " does not read back as set";
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.Start(kRate, kBlock));
+    ASSERT_EQ(restored.SetState(instance.GetState()), kResultOk);
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
+            << title << " is not saved as set";
+    const double saved = SettledChordLevel(restored);
+    ASSERT_GT(std::fabs(saved - before), 2.0) << "the values do not change the chord's level";
+    std::vector<SChord> chords;
+    if (row.mValuesInTheBlock)
+        chords.push_back(first);
+    else
+        EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                const SChord chord = Chord(instance);
+                pump();
+                return std::fabs(chord.mDb - saved) <= 0.5;
+            }))
+            << "the values the controller was told of never play";
+    chords.push_back(Chord(instance));
+    for (std::size_t chord = 0; chord < chords.size(); ++chord)
+    {
+        SCOPED_TRACE(chord + 1);
+        EXPECT_FALSE(chords[chord].mStruckInSilence) << "the chord starts in silence";
+        EXPECT_NEAR(chords[chord].mDb, saved, 0.5)
+            << "the chord plays " << chords[chord].mDb << " dB, the state it saves " << saved
+            << " dB, the program it had " << before << " dB";
+    }
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChosenOnTheController,
+                         testing::Values(SChoiceRow{"TheBlockBringsTheChangeAndTheValues", true, true, false},
+                                         SChoiceRow{"TheBlockBringsTheValues", false, true, false},
+                                         SChoiceRow{"TheBlockBringsNothing", false, false, false},
+                                         SChoiceRow{"TheBlockBringsTheChangeAndTheValuesInARunLoop", true,
+                                                    true, true},
+                                         SChoiceRow{"TheBlockBringsTheValuesInARunLoop", false, true, true},
+                                         SChoiceRow{"TheBlockBringsNothingInARunLoop", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A host's audio thread renders on, a chord struck anew in every block,
+// while its message thread chooses a program on the controller and the
+// next block brings the change: no block is silent, neither while the
+// controller loads the program nor after, and the blocks after the change
+// play the program.
+TEST(ProductProgramChangeHeard, NoBlockIsSilentWhileTheControllerLoadsTheHostsChoice)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const SProgramParam program = ProgramParamOf(instance);
+    ASSERT_NE(program.mId, Vst::kNoParamId);
+    const double before = SettledChordLevel(instance);
+    std::vector<Vst::Event> on;
+    for (const int note : HeardNotes::kNotes)
+        on.push_back(NoteOn(note, 0.8f, 0));
+    const CVst3Instance::SParamPoint change{program.mId, 0, program.ValueOf(kLouderProgram)};
+    std::atomic<bool> chosen{false};
+    std::atomic<bool> sent{false};
+    int silent = 0;
+    int after = 0;
+    double last = -1000.0;
+    std::thread audio(
+        [&]
+        {
+            constexpr int kBlocksAfter = 200;
+            while (after < kBlocksAfter)
+            {
+                const bool send = chosen.load() && !sent.exchange(true);
+                const SStereo block = instance.Render(kBlock, kBlock, on,
+                                                      send ? std::vector<CVst3Instance::SParamPoint>{change}
+                                                           : std::vector<CVst3Instance::SParamPoint>{});
+                if (std::all_of(block.mLeft.begin(), block.mLeft.end(), [](float x) { return x == 0.0f; }))
+                    ++silent;
+                if (sent.load())
+                {
+                    ++after;
+                    last = Db(Rms(block.mLeft));
+                }
+            }
+        });
+    OnHostThread(
+        [&]
+        {
+            instance.Controller()->setParamNormalized(change.mId, change.mValue);
+            chosen.store(true);
+        });
+    audio.join();
+    EXPECT_EQ(silent, 0) << "blocks rendered silent around the change";
+    EXPECT_GT(std::fabs(last - before), 2.0)
+        << "the blocks after the change play " << last << " dB, the program it had " << before << " dB";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
 // The parameter the plug-in maps a MIDI bank select (CC 0) to, or none.
 Vst::ParamID BankSelectParamOf(CVst3Instance& instance)
 {

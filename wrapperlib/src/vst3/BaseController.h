@@ -1081,6 +1081,9 @@ private:
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    // The host stops rendering: a program the controller side told the
+    // blocks, which no block took, is loaded by the message thread.
+    void LoadToldProgramWithoutBlocks();
     // An offline block waits (bounded) until the message thread has loaded
     // the program it asked for: the engine takes the new program's values
     // before it renders the block's notes.

@@ -188,7 +188,9 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     // changes nothing.
     if ((param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) != 0)
         return kResultFalse;
-    if (!HoldsMessageThread())
+    // Off the message thread the value waits for it; after a program the
+    // blocks are to hand the engine, it waits for that program's load.
+    if (!HoldsMessageThread() || mProgramChanges.ToldChoiceWaits())
     {
         mHostValues.Queue(*param, tag, value);
         WakeEngineOutputTick();
@@ -207,9 +209,22 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
     mHostValues.ApplyQueued();
     if (mProgramChanges.TakeEcho(value))
         return kResultOk;
+    // While the host renders in real time, a program the blocks hand the
+    // engine themselves plays from the next block's first frame, and the
+    // load follows that block: what the host sets meanwhile waits for the
+    // load and lands over it.
+    const bool blocksHandOver = mBlockPrograms.RendersRealTime() && !IsApplyingState() &&
+                                mProgramChanges.PreparedFor(tag, static_cast<float>(value)) != nullptr;
     if (!mProgramChanges.TakeProgramValue(tag, value))
         return kResultOk;
     mProgramChanges.ForgetProgramHandedOver();
+    if (blocksHandOver)
+    {
+        const std::uint64_t stamp = mHostValues.QueueStamp();
+        mProgramChanges.NoteToldChoice(static_cast<float>(value), stamp);
+        mBlockPrograms.TellFromController(tag, static_cast<float>(value), stamp);
+        return kResultOk;
+    }
     // The host chose the program for its next block: the load does not
     // wait for the audio to play out the old sound first.
     PresetManager* presets = GetPresetManager();

@@ -53,6 +53,8 @@ void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
     SingleComponentEffect::setActive(state);
+    if (state == 0)
+        LoadToldProgramWithoutBlocks();
     if (GetPlugInsMixer())
     {
         GetPlugInsMixer()->SetProcessing(state != 0);
@@ -72,6 +74,20 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     if (state != 0)
         PrepareProgramsBeforeProcessing();
     return kResultOk;
+}
+
+void BaseController::LoadToldProgramWithoutBlocks()
+{
+    // No block plays the program the controller side chose any more: the
+    // message thread loads it itself.
+    mBlockPrograms.NoteBlockMode(false);
+    const BlockProgramChange told = mBlockPrograms.TakeToldBack();
+    if (!told)
+        return;
+    mProgramChanges.ForgetToldChoice();
+    mProgramChanges.Defer(told.mValue, told.mStamp);
+    WakeEngineOutputTick(true);
+    WakeProgramWorker();
 }
 
 void BaseController::PrepareProgramsBeforeProcessing()
@@ -347,13 +363,23 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // from the change's frame on play the new program (those before it
         // the old one); in real time the change is handed on once the block
         // has rendered, so that it never sounds before its frame.
+        mBlockPrograms.NoteBlockMode(!offline);
         BlockProgramChange change = BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
-        // One the host told the controller on this thread before the block
-        // plays from its first frame, unless the block carries its own.
+        // One the host told the controller before the block plays from its
+        // first frame, unless the block carries its own; one that brings
+        // the program told is that change, and what the host set after
+        // telling it comes after it.
         if (const BlockProgramChange held = mBlockPrograms.TakeHeld(); held && !change)
             change = held;
         else
+        {
             mBlockPrograms.ForgetCarriedHostValues();
+            if (held && held.mTag == change.mTag && held.mValue == change.mValue)
+            {
+                change.mHeld = true;
+                change.mStamp = held.mStamp;
+            }
+        }
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
         const bool programWaits = !offline && ProgramChangeWaits();

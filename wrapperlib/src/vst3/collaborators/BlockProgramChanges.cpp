@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace Velkaro::WrapperLib
@@ -120,13 +121,47 @@ void BlockProgramChanges::HoldWithHostValuesFrom(const Change& change, std::uint
                         });
 }
 
+void BlockProgramChanges::TellFromController(std::uint32_t tag, float value, std::uint64_t stamp) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    mToldStamp.store(stamp, std::memory_order_relaxed);
+    mToldDrops.store(mPrograms.DropCount(), std::memory_order_relaxed);
+    mTold.store((static_cast<std::uint64_t>(tag) << 32) | bits, std::memory_order_release);
+}
+
+namespace
+{
+BlockProgramChanges::Change ToldChange(std::uint64_t packed, std::uint64_t stamp) noexcept
+{
+    const auto bits = static_cast<std::uint32_t>(packed & 0xffffffffu);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return BlockProgramChanges::Change{static_cast<std::uint32_t>(packed >> 32), value, 0, true, stamp};
+}
+} // namespace
+
+BlockProgramChanges::Change BlockProgramChanges::TakeToldBack() noexcept
+{
+    const std::uint64_t told = mTold.exchange(kNoTold, std::memory_order_acq_rel);
+    if (told == kNoTold)
+        return Change{};
+    return ToldChange(told, mToldStamp.load(std::memory_order_relaxed));
+}
+
 BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
 {
     const Change held = std::exchange(mHeldChange, Change{});
-    if (mPrograms.DropCount() == mHeldDrops)
+    if (held && mPrograms.DropCount() == mHeldDrops)
         return held;
     mCarried.Clear();
-    return Change{};
+    const std::uint64_t toldBits = mTold.exchange(kNoTold, std::memory_order_acq_rel);
+    if (toldBits == kNoTold)
+        return Change{};
+    // A state replaced what the controller side chose meanwhile.
+    if (mPrograms.DropCount() != mToldDrops.load(std::memory_order_relaxed))
+        return Change{};
+    return ToldChange(toldBits, mToldStamp.load(std::memory_order_relaxed));
 }
 
 void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,

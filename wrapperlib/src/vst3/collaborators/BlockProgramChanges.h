@@ -76,8 +76,26 @@ public:
     // carried with the change held before stay, ahead of them.
     void HoldWithHostValuesFrom(const Change& change, std::uint64_t stamp,
                                 Steinberg::Vst::IParameterChanges* changes, std::int32_t from) noexcept;
-    // Audio thread: the held change, taken (none when none is held, or when
-    // a state has dropped the program changes since it was held).
+    // Message thread: the host's controller side chose a program the blocks
+    // hand the engine themselves (HostProgramChanges::PreparedFor) while
+    // the instance renders in real time: the next block plays it from its
+    // first frame, as a change it carried there, and the controller's load
+    // follows it. `stamp` marks the host values queued before it.
+    void TellFromController(std::uint32_t tag, float value, std::uint64_t stamp) noexcept;
+    // Message thread: the told change no block has taken (the host stops
+    // rendering), taken back for the message thread's own load; none when
+    // a block has taken it.
+    Change TakeToldBack() noexcept;
+    // Whether the blocks render in real time: the last block did, and the
+    // host has not deactivated the instance since.
+    void NoteBlockMode(bool realTime) noexcept
+    {
+        mRendersRealTime.store(realTime, std::memory_order_release);
+    }
+    bool RendersRealTime() const noexcept { return mRendersRealTime.load(std::memory_order_acquire); }
+    // Audio thread: the held change, taken, else the one the controller
+    // side told (none when none is held, or when a state has dropped the
+    // program changes since it was held).
     Change TakeHeld() noexcept;
     // Audio thread: the host values carried with the held change the block
     // plays (each its latest, at frame 0); empty when it carries none.
@@ -94,6 +112,13 @@ private:
     std::atomic<std::uintptr_t> mRealTimeThread{0};
 
     HostProgramChanges& mPrograms;
+    // The change the controller side told, as tag << 32 | the value's bits
+    // (kNoTold: none), with its stamp and the drop count it was told at.
+    static constexpr std::uint64_t kNoTold = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> mTold{kNoTold};
+    std::atomic<std::uint64_t> mToldStamp{0};
+    std::atomic<std::uint64_t> mToldDrops{0};
+    std::atomic<bool> mRendersRealTime{false};
     // Audio thread only.
     Change mHeldChange;
     std::uint64_t mHeldDrops = 0;

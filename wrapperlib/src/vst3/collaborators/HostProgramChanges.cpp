@@ -191,6 +191,10 @@ bool HostProgramChanges::ChangesProgram(std::uint32_t tag, float value) const no
     // thread has not followed past: what the blocks handed over plays.
     if (const std::int32_t playing = mHandedOver.load(std::memory_order_acquire); playing >= 0)
         return playing != asked;
+    // The controller side chose it, and the parameter reads it, but no
+    // block has handed it over yet.
+    if (IsToldChoice(value))
+        return true;
     return ProgramNumberOfValue(program->GetPublishedNormalized(), count) != asked;
 }
 
@@ -209,10 +213,21 @@ bool HostProgramChanges::PlaysHandedOver(std::uint32_t tag, float value) const n
 
 void HostProgramChanges::MarkServed(std::uint64_t upTo) noexcept
 {
+    // A request made after the told choice has been acted on: its load
+    // came (or a later program replaced it).
+    if (ToldChoiceWaits() && upTo > mToldAfter.load(std::memory_order_relaxed))
+        ForgetToldChoice();
     std::uint64_t served = mServed.load(std::memory_order_acquire);
     while (served < upTo && !mServed.compare_exchange_weak(served, upTo, std::memory_order_acq_rel))
     {
     }
+}
+
+bool HostProgramChanges::IsToldChoice(float value) const noexcept
+{
+    const float told = mToldChoice.load(std::memory_order_acquire);
+    return told >= 0.0f &&
+           ProgramNumberOfValue(told, mPrograms.size()) == ProgramNumberOfValue(value, mPrograms.size());
 }
 
 void HostProgramChanges::ExpectEcho(double value)

@@ -101,6 +101,12 @@ public:
         std::optional<std::uint64_t> stamp;
         if (HasPending())
             stamp = mPendingStamp.load(std::memory_order_acquire);
+        if (ToldChoiceWaits())
+        {
+            const std::uint64_t told = mToldStamp.load(std::memory_order_acquire);
+            if (!stamp || told < *stamp)
+                stamp = told;
+        }
         if (HasAudioRequests())
         {
             const std::uint64_t requested = mRequestStamp.load(std::memory_order_acquire);
@@ -110,6 +116,22 @@ public:
         return stamp;
     }
     bool HasPending() const { return mPending.load(std::memory_order_acquire) >= 0.0f; }
+    // Message thread: the host's controller side chose value, and the blocks
+    // hand the engine its program themselves: the parameter reads it
+    // already, and its load follows the block's request, the first one made
+    // from now on. Until that request is served the host values queued
+    // after `stamp` wait for that load, which they land over.
+    void NoteToldChoice(float value, std::uint64_t stamp) noexcept
+    {
+        mToldAfter.store(RequestedCount(), std::memory_order_relaxed);
+        mToldStamp.store(stamp, std::memory_order_relaxed);
+        mToldChoice.store(value, std::memory_order_release);
+    }
+    bool ToldChoiceWaits() const noexcept { return mToldChoice.load(std::memory_order_acquire) >= 0.0f; }
+    // Message thread: a block's request for value asks for the load of the
+    // told choice, although the parameter reads it already.
+    bool IsToldChoice(float value) const noexcept;
+    void ForgetToldChoice() noexcept { mToldChoice.store(-1.0f, std::memory_order_release); }
     // The waiting change, taken for its load: until the load is done (the
     // scope ends) it still counts as waiting for the blocks, which play
     // silence rather than the program it replaces. Message thread.
@@ -276,6 +298,7 @@ public:
     // (a state replaces what they asked for).
     void DropAudioRequests()
     {
+        ForgetToldChoice();
         mDrops.fetch_add(1, std::memory_order_acq_rel);
         ForgetProgramHandedOver();
         MarkServed(TakeAudioRequests([](std::uint32_t, float) {}));
@@ -421,6 +444,11 @@ private:
     // Loads of a taken waiting change still under way.
     std::atomic<int> mLoadingPending{0};
     std::atomic<std::uint64_t> mPendingStamp{0};
+    // The choice the controller side told the blocks (-1: none waits), the
+    // host values' mark then, and the requests made before it.
+    std::atomic<float> mToldChoice{-1.0f};
+    std::atomic<std::uint64_t> mToldStamp{0};
+    std::atomic<std::uint64_t> mToldAfter{0};
     // The mark of the host values queued before the oldest request not yet
     // taken (kNoStamp: none).
     std::atomic<std::uint64_t> mRequestStamp{kNoStamp};

@@ -106,7 +106,10 @@ void HostValueApplier::ApplyQueued()
                 loaded = true;
             }
             // What the host set after the program lands over it, in the
-            // engine too.
+            // engine too; after a program the controller side chose, once
+            // its block has asked for it and it has loaded.
+            if (mPrograms.ToldChoiceWaits())
+                return;
             mQueue.Drain([this, loaded](std::uint32_t tag, double value) { Apply(tag, value, loaded); });
         });
 }
@@ -150,9 +153,13 @@ bool HostValueApplier::ServeBlockProgramChanges()
             const std::int32_t filter = mControllers.MidiChannelFilterIndex();
             if (filter != 0 && filter != channel + 1)
                 return;
-            if (!mPrograms.TakeProgramValue(tag, value))
+            // The controller side chose the program and told the blocks:
+            // the parameter reads it, and this is its load.
+            const bool told = mPrograms.IsToldChoice(value);
+            if (!mPrograms.TakeProgramValue(tag, value) && !told)
                 return;
-            mPrograms.ExpectEcho(value);
+            if (!told)
+                mPrograms.ExpectEcho(value);
             chosen = value;
         });
     // The host told the controller side first (off the message thread), so
