@@ -567,6 +567,8 @@ public:
     // After a preset has been applied to a slot: every preset parameter lock
     // of the slot, in list order, writes its locked values back.
     void RestoreLockedPresetValues(std::uint32_t slot);
+    // Whether the user has locked values of the slot against preset loads.
+    bool HasLockedPresetValues(std::uint32_t slot);
     // The instrument whose voice limits apply in a slot (0: none).
     void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
     // A change origin of its own for a listener that must recognise its
@@ -1081,9 +1083,10 @@ private:
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // The host stops rendering: a program the controller side told the
-    // blocks, which no block took, is loaded by the message thread.
-    void LoadToldProgramWithoutBlocks();
+    // A program the controller side told the blocks, which no block has
+    // taken, is loaded by the message thread instead: the host stops
+    // rendering, or asks for the state before the next block.
+    void LoadToldProgram();
     // An offline block waits (bounded) until the message thread has loaded
     // the program it asked for: the engine takes the new program's values
     // before it renders the block's notes.

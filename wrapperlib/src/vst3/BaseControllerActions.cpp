@@ -70,6 +70,17 @@ void BaseController::RestoreLockedPresetValues(std::uint32_t slot)
             lock->RestoreLockedValues();
 }
 
+bool BaseController::HasLockedPresetValues(std::uint32_t slot)
+{
+    if (slot >= kSlotCount)
+        return false;
+    for (auto& action : mSlotActions[slot].mParamActions)
+        if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get());
+            lock != nullptr && lock->IsLocked())
+            return true;
+    return false;
+}
+
 void BaseController::DestroyParamActions(std::uint32_t slot)
 {
     if (slot >= kSlotCount)

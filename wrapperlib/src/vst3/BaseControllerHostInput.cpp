@@ -210,10 +210,12 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
     if (mProgramChanges.TakeEcho(value))
         return kResultOk;
     // While the host renders in real time, a program the blocks hand the
-    // engine themselves plays from the next block's first frame, and the
-    // load follows that block: what the host sets meanwhile waits for the
-    // load and lands over it.
+    // engine themselves plays from the next block's first frame: the load
+    // brings the controller, the editor, the host's values and the state to
+    // it at once, and leaves the engine to that block. What the host sets
+    // after it reaches the engine once that block has played it.
     const bool blocksHandOver = mBlockPrograms.RendersRealTime() && !IsApplyingState() &&
+                                !HasLockedPresetValues(0) &&
                                 mProgramChanges.PreparedFor(tag, static_cast<float>(value)) != nullptr;
     if (!mProgramChanges.TakeProgramValue(tag, value))
         return kResultOk;
@@ -223,7 +225,6 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
         const std::uint64_t stamp = mHostValues.QueueStamp();
         mProgramChanges.NoteToldChoice(static_cast<float>(value), stamp);
         mBlockPrograms.TellFromController(tag, static_cast<float>(value), stamp);
-        return kResultOk;
     }
     // The host chose the program for its next block: the load does not
     // wait for the audio to play out the old sound first.
@@ -231,7 +232,7 @@ tresult BaseController::SelectHostProgram(Vst::ParamID tag, Vst::ParamValue valu
     const bool waits = presets != nullptr && presets->WaitsForAudio();
     if (presets != nullptr)
         presets->SetWaitForAudio(false);
-    const tresult result = mProgramChanges.SelectProgram(static_cast<float>(value));
+    const tresult result = mProgramChanges.SelectProgram(static_cast<float>(value), blocksHandOver);
     if (presets != nullptr)
         presets->SetWaitForAudio(waits);
     return result;

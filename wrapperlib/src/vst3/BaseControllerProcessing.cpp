@@ -54,7 +54,10 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
 {
     SingleComponentEffect::setActive(state);
     if (state == 0)
-        LoadToldProgramWithoutBlocks();
+    {
+        mBlockPrograms.NoteBlockMode(false);
+        LoadToldProgram();
+    }
     if (GetPlugInsMixer())
     {
         GetPlugInsMixer()->SetProcessing(state != 0);
@@ -76,11 +79,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     return kResultOk;
 }
 
-void BaseController::LoadToldProgramWithoutBlocks()
+void BaseController::LoadToldProgram()
 {
-    // No block plays the program the controller side chose any more: the
-    // message thread loads it itself.
-    mBlockPrograms.NoteBlockMode(false);
     const BlockProgramChange told = mBlockPrograms.TakeToldBack();
     if (!told)
         return;
@@ -125,8 +125,13 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
         GetPlugInsMixer()->Process(data, false);
 }
 
-tresult PLUGIN_API BaseController::setProcessing(TBool)
+tresult PLUGIN_API BaseController::setProcessing(TBool state)
 {
+    if (state == 0)
+    {
+        mBlockPrograms.NoteBlockMode(false);
+        LoadToldProgram();
+    }
     return kResultOk;
 }
 

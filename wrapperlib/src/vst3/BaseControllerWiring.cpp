@@ -77,8 +77,18 @@ struct BaseController::Wiring
             self.mPresetManager, self.mParamMappingMgr, self.mOutputHWDisplay, self.mApplyingState,
             self.mProgramChanges.PendingProgram(), self.mHostApplicationName,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
-             .applyQueuedHostValues = [&self] { self.mHostValues.ApplyQueued(); },
-             .dropProgramChanges = [&self] { self.mProgramChanges.DropAudioRequests(); },
+             .applyQueuedHostValues =
+                 [&self]
+             {
+                 self.LoadToldProgram();
+                 self.mHostValues.ApplyQueued();
+             },
+             .dropProgramChanges =
+                 [&self]
+             {
+                 self.mBlockPrograms.TakeToldBack();
+                 self.mProgramChanges.DropAudioRequests();
+             },
              .mayAwaitMessageThread = [] { return !HoldsMessageThread(); },
              .postedMessagesPending = [&self] { return self.mPostedMessages.Pending(); },
              .awaitPostedMessages = [&self]

@@ -79,8 +79,9 @@ public:
     // Message thread: the host's controller side chose a program the blocks
     // hand the engine themselves (HostProgramChanges::PreparedFor) while
     // the instance renders in real time: the next block plays it from its
-    // first frame, as a change it carried there, and the controller's load
-    // follows it. `stamp` marks the host values queued before it.
+    // first frame, as a change it carried there, while the controller loads
+    // it without the engine. `stamp` marks the host values queued before
+    // it.
     void TellFromController(std::uint32_t tag, float value, std::uint64_t stamp) noexcept;
     // Message thread: the told change no block has taken (the host stops
     // rendering), taken back for the message thread's own load; none when

@@ -116,11 +116,12 @@ public:
         return stamp;
     }
     bool HasPending() const { return mPending.load(std::memory_order_acquire) >= 0.0f; }
-    // Message thread: the host's controller side chose value, and the blocks
-    // hand the engine its program themselves: the parameter reads it
-    // already, and its load follows the block's request, the first one made
-    // from now on. Until that request is served the host values queued
-    // after `stamp` wait for that load, which they land over.
+    // Message thread: the host's controller side chose value, the blocks
+    // hand the engine its program themselves, and the controller loads it
+    // without the engine: a block's request for it (the first one made from
+    // now on) asks for no load unless its block could not hand it over.
+    // Until that request is served the host values queued after `stamp`
+    // wait, so that they reach the engine after the program.
     void NoteToldChoice(float value, std::uint64_t stamp) noexcept
     {
         mToldAfter.store(RequestedCount(), std::memory_order_relaxed);

@@ -141,6 +141,7 @@ bool HostValueApplier::ServeBlockProgramChanges()
     if (!mPrograms.HasAudioRequests() || mCalls.busy())
         return false;
     std::optional<float> chosen;
+    bool toldChosen = false;
     std::optional<HostProgramChanges::TakenPending> pending;
     const std::uint64_t served = mPrograms.TakeAudioRequests(
         [&](std::uint32_t tag, float value)
@@ -161,6 +162,7 @@ bool HostValueApplier::ServeBlockProgramChanges()
             if (!told)
                 mPrograms.ExpectEcho(value);
             chosen = value;
+            toldChosen = told;
         });
     // The host told the controller side first (off the message thread), so
     // the block's change reads as the program already chosen: the load
@@ -177,7 +179,10 @@ bool HostValueApplier::ServeBlockProgramChanges()
         chosen.has_value() && !engineHolds && !mPrograms.ClaimRoadLoad(mPrograms.LastTakenNumber());
     if (!chosen && pending.emplace(mPrograms).Value() >= 0.0f)
         chosen = pending->Value();
-    if (chosen && !superseded)
+    // The controller loaded the program it was told of already: with the
+    // block's hand-over it holds what plays.
+    const bool loadedAlready = toldChosen && engineHolds;
+    if (chosen && !superseded && !loadedAlready)
     {
         // The block asked for the program at its frame: the load does not
         // wait for the audio to play out the old sound (a waiting offline
