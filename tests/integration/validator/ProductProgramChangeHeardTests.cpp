@@ -426,6 +426,7 @@ TEST(ProductProgramChangeHeard, NoBlockIsSilentWhileTheControllerLoadsTheHostsCh
     std::atomic<bool> chosen{false};
     std::atomic<bool> sent{false};
     int silent = 0;
+    std::vector<int> silentAt;
     int after = 0;
     double last = -1000.0;
     std::thread audio(
@@ -439,7 +440,10 @@ TEST(ProductProgramChangeHeard, NoBlockIsSilentWhileTheControllerLoadsTheHostsCh
                                                       send ? std::vector<CVst3Instance::SParamPoint>{change}
                                                            : std::vector<CVst3Instance::SParamPoint>{});
                 if (std::all_of(block.mLeft.begin(), block.mLeft.end(), [](float x) { return x == 0.0f; }))
+                {
                     ++silent;
+                    silentAt.push_back(sent.load() ? after : -1 - static_cast<int>(chosen.load()));
+                }
                 if (sent.load())
                 {
                     ++after;
@@ -454,7 +458,11 @@ TEST(ProductProgramChangeHeard, NoBlockIsSilentWhileTheControllerLoadsTheHostsCh
             chosen.store(true);
         });
     audio.join();
-    EXPECT_EQ(silent, 0) << "blocks rendered silent around the change";
+    std::string at;
+    for (std::size_t i = 0; i < silentAt.size() && i < 8; ++i)
+        at += " " + std::to_string(silentAt[i]);
+    EXPECT_EQ(silent, 0) << "blocks rendered silent around the change (blocks after the one that brings it:"
+                         << at << "; -1 before the choice returned, -2 after it)";
     EXPECT_GT(std::fabs(last - before), 2.0)
         << "the blocks after the change play " << last << " dB, the program it had " << before << " dB";
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());

@@ -474,11 +474,6 @@ void PlugInsMixer::ProcessParameterChanges(Steinberg::Vst::IParameterChanges* ch
         mRuns[slot].ApplyParameterChanges(changes);
 }
 
-bool PlugInsMixer::WaitsForQueuedValues() const noexcept
-{
-    return mProcessData.HasValuesForNextBlock(0);
-}
-
 bool PlugInsMixer::ApplyProgram(const EngineProgram& program) noexcept
 {
     SlotRun& main = mRuns[0];

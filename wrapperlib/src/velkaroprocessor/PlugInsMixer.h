@@ -66,9 +66,6 @@ public:
     // part on. False, with nothing applied, while another thread holds the
     // slot or its engine is not ready.
     bool ApplyProgram(const EngineProgram& program) noexcept;
-    // Audio thread: ApplyProgram would refuse until the main slot's next
-    // block has taken the values the message thread queued for it.
-    bool WaitsForQueuedValues() const noexcept;
     // The host's stream starts with the next block (activation): every
     // slot's pending output is dropped and its engine blocks start with that
     // block, whatever was processed before.

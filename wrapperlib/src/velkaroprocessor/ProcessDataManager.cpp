@@ -427,22 +427,26 @@ bool ProcessDataManager::QueueChangedSlotValueToEngine(uint32_t id, const void* 
     return QueueSlotValueToEngine(id, data, size, slots);
 }
 
-bool ProcessDataManager::HasValuesForNextBlock(uint32_t slot) const noexcept
+bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept
 {
     if (slot >= kStorageSlotCount)
         return false;
-    const SlotStorage& storage = mStorage[slot];
-    return storage.mMessageInputQueue->read_available() != 0 ||
-           storage.mLinkedParamInputQueue->read_available() != 0;
-}
-
-bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept
-{
-    if (slot >= kStorageSlotCount || HasValuesForNextBlock(slot))
-        return false;
     SlotStorage& storage = mStorage[slot];
+    // In the order a block's set-up hands them on: the values at once, the
+    // data values and the linked values with its first engine block.
     ParamValueChange value{};
     while (storage.mParamInputQueue->pop(value))
+        handler.SetParameter(value.mId, value.mValue);
+    ParamDataChange data{};
+    while (storage.mMessageInputQueue->pop(data))
+    {
+        auto size = static_cast<uint32_t>(data.mSize);
+        handler.SetParameterData(data.mId, data.mData, size);
+        // Freed by the message thread, as a block's data changes are.
+        if (!storage.mDataReleaseQueue->push(data))
+            mOverflows.mDataRelease.fetch_add(1, std::memory_order_relaxed);
+    }
+    while (storage.mLinkedParamInputQueue->pop(value))
         handler.SetParameter(value.mId, value.mValue);
     return true;
 }

@@ -139,15 +139,11 @@ public:
     // thread only what it changes.
     bool QueueChangedSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
     // Audio thread, before a program is applied between two parts of a host
-    // block: the values the message thread queued for the slot reach its
-    // engine first, as a block's set-up hands them on. False, with nothing
-    // taken, while data values or linked values wait too (they reach the
-    // engine only inside a block).
+    // block: what waits for the slot's engine (the values, data values and
+    // linked values the message thread and the blocks queued for it)
+    // reaches it first, in the order a block's set-up hands them on, so
+    // that the program stands over them. False for a slot without storage.
     bool TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept;
-    // Audio thread: data values or linked values wait for the slot's next
-    // block (a load of the message thread not yet taken by the engine), so
-    // that no program can be applied between two parts of a block.
-    bool HasValuesForNextBlock(uint32_t slot) const noexcept;
     // Message thread: the packet QueueSlotValueToEngine would send the main
     // slot's engine for the value, added to program (to `closing` its end
     // mark) instead of sent. False when the value does not reach that

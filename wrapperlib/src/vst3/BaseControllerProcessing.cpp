@@ -468,12 +468,9 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
         if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
             program != nullptr && !IsApplyingState())
         {
-            // A load the message thread has queued for the engine (the
-            // host's controller told of a program before the block) reaches
-            // it only inside a block: this block plays it, and the change
-            // is handed over from the next block's first frame.
-            if (!loading && !mProgramChanges.RoadLoadUnderWay() && !mixer.WaitsForQueuedValues() &&
-                mProgramChanges.TakeOverRoad())
+            // What the message thread has queued for the engine meanwhile
+            // reaches it first, and the program stands over it.
+            if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
                 return RenderPreparedProgramChange(data, change, *program);
             // The load under way would land over the program, and a change
             // of the message thread's road would follow it with a load of

@@ -141,10 +141,19 @@ public:
     public:
         explicit TakenPending(HostProgramChanges& programs) noexcept : mPrograms(programs)
         {
+            // Nothing waits: the blocks play on (a look that counted as a
+            // load would silence a block that starts meanwhile).
+            if (!mPrograms.HasPending())
+                return;
             mPrograms.mLoadingPending.fetch_add(1, std::memory_order_acq_rel);
+            mCounted = true;
             mValue = mPrograms.mPending.exchange(-1.0f, std::memory_order_acq_rel);
         }
-        ~TakenPending() { mPrograms.mLoadingPending.fetch_sub(1, std::memory_order_acq_rel); }
+        ~TakenPending()
+        {
+            if (mCounted)
+                mPrograms.mLoadingPending.fetch_sub(1, std::memory_order_acq_rel);
+        }
         TakenPending(const TakenPending&) = delete;
         TakenPending& operator=(const TakenPending&) = delete;
         // The program value, negative when none waited.
@@ -153,6 +162,7 @@ public:
     private:
         HostProgramChanges& mPrograms;
         float mValue = -1.0f;
+        bool mCounted = false;
     };
     // Any thread: a change sent off the message thread waits, or is being
     // loaded.
