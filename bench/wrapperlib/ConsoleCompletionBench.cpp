@@ -38,6 +38,7 @@ public:
     {
         return {};
     }
+    std::vector<std::pair<std::string, uint32_t>> GetConsoleEditorNames() const override { return {}; }
     void SetConsoleParamValue(uint32_t, float) override {}
     float GetConsoleParamValue(uint32_t) override { return 0.0f; }
     void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override

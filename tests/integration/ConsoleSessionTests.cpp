@@ -100,6 +100,8 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
          "Error: command 'nothing' not found. Type 'help' for a list of commands."},
         {"parameter names by their beginning", "help params MasterVo", "MasterVolume"},
         {"no parameter of that beginning", "help params Qqq", "Error: no parameter name begins with 'Qqq'."},
+        {"the names the knobs show, by their beginning", "help params CUT", "CUTOFF"},
+        {"in any letter case", "help params cuto", "CUTOFF"},
         {"the name a knob shows", "set Cutoff 0.5n", "\"Cutoff\" -> 0.500000n"},
         {"read by the name a knob shows", "get CUTOFF", "CUTOFF: ", true},
         {"a name several controls show", "get Rate",
@@ -142,6 +144,11 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
     const std::string all = ReplyTo(run.mStdout, "help params");
     EXPECT_NE(all.rfind("_", 0), 0u) << all.substr(0, 200);
     EXPECT_NE(all.find("\nMasterVolume"), std::string::npos);
+    // The names the editor's controls show come first; one that several
+    // controls show names no one parameter and is left out.
+    const std::size_t shown = ("\n" + all + "\n").find("\nCUTOFF\n");
+    EXPECT_LT(shown, all.find("Active Filter Category")) << all.substr(0, 200);
+    EXPECT_EQ(("\n" + all + "\n").find("\nVOLUME\n"), std::string::npos);
     // Every command of the list has its usage and description.
     const std::string list = ReplyTo(run.mStdout, "help");
     for (const char* usage :

@@ -540,9 +540,10 @@ TEST(ConsoleEditorNames, AreReadFromEveryControlThatNamesItsParameter)
     std::ofstream(folder + "/broken.xml") << "<rootnode><softknob param=";
     std::ofstream(folder + "/c.txt")
         << "<rootnode><softknob param=\"Txt\" param-tooltip-name=\"T\"/></rootnode>";
-    const std::multimap<std::string, std::string> names = WrapperLib::ReadEditorParamNames(folder);
-    const std::multimap<std::string, std::string> expected = {
-        {"cutoff", "Freq"}, {"rate", "LfoRate"}, {"rate", "ArpRate"}};
+    const std::multimap<std::string, std::pair<std::string, std::string>> names =
+        WrapperLib::ReadEditorParamNames(folder);
+    const std::multimap<std::string, std::pair<std::string, std::string>> expected = {
+        {"cutoff", {"Freq", "CUTOFF"}}, {"rate", {"LfoRate", "Rate"}}, {"rate", {"ArpRate", "RATE"}}};
     EXPECT_EQ(names, expected);
     EXPECT_TRUE(WrapperLib::ReadEditorParamNames(root.File("nowhere")).empty());
 }
@@ -660,6 +661,7 @@ struct OneValuePlugIn : WrapperLib::IRemoteControlled
     {
         return {};
     }
+    std::vector<std::pair<std::string, uint32_t>> GetConsoleEditorNames() const override { return {}; }
     void SetConsoleParamValue(uint32_t, float normalised) override { mValue = normalised; }
     float GetConsoleParamValue(uint32_t) override { return mValue; }
     void GetConsoleParamData(uint32_t, uint32_t& size, const void*& data) override

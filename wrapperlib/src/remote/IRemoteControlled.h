@@ -47,6 +47,10 @@ public:
     // ("CUTOFF"). Each once, as {host name, full id}; empty when none.
     virtual std::vector<std::pair<std::string, uint32_t>>
     FindConsoleParamsNamed(uint32_t slot, const std::string& name) const = 0;
+    // The names the editor's controls show that each mean one parameter of
+    // the main slot and are no id or host name of it in any letter case, as
+    // the editor writes them ("CUTOFF"), in name order, each with its full id.
+    virtual std::vector<std::pair<std::string, uint32_t>> GetConsoleEditorNames() const = 0;
     // Sets a parameter as the console does: origin 2, a float value.
     virtual void SetConsoleParamValue(uint32_t id, float normalised) = 0;
     virtual float GetConsoleParamValue(uint32_t id) = 0;

@@ -42,6 +42,17 @@ bool RemoteController::CaseInsensitiveLess::operator()(const std::string& a, con
     return a.size() < b.size();
 }
 
+bool RemoteController::BeginsIgnoringCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
 RemoteController::RemoteController(IRemoteControlled* owner) : RemoteController(owner, "Tavorin.control") {}
 
 RemoteController::RemoteController(IRemoteControlled* owner, const std::string& serviceName)
@@ -147,16 +158,8 @@ std::string RemoteController::FilterCompletions(const std::string& word,
 {
     std::vector<std::string> selected;
     for (const std::string& candidate : candidates)
-    {
-        if (candidate.size() < word.size())
-            continue;
-        bool matches = true;
-        for (std::size_t i = 0; i < word.size() && matches; ++i)
-            matches = std::tolower(static_cast<unsigned char>(candidate[i])) ==
-                      std::tolower(static_cast<unsigned char>(word[i]));
-        if (matches)
+        if (BeginsIgnoringCase(candidate, word))
             selected.push_back(candidate);
-    }
     if (selected.empty() && allWhenNoneMatch)
         selected = candidates;
     std::string joined;

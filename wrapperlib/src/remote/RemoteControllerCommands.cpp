@@ -232,19 +232,28 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
     }
     if (words.size() > 1 && words[1] == kParamsTopic)
     {
-        // The main slot's names, ids and shown names, from their beginning.
+        // The main slot's names, ids and shown names, from their beginning:
+        // first those the editor's controls show, then the host's and the
+        // ids, the internal ones (internal parameters, ids beginning with
+        // "_") last.
         const std::string beginning = words.size() > 2 ? words[2] : std::string();
         std::vector<std::pair<std::string, uint32_t>> names;
         if (mController != nullptr)
-            names = ParamNamesBeginningWith(0, beginning);
+        {
+            for (auto& entry : mController->GetConsoleEditorNames())
+                if (BeginsIgnoringCase(entry.first, beginning))
+                    names.push_back(std::move(entry));
+            const std::size_t shown = names.size();
+            std::vector<std::pair<std::string, uint32_t>> own = ParamNamesBeginningWith(0, beginning);
+            std::stable_partition(own.begin(), own.end(),
+                                  [](const std::pair<std::string, uint32_t>& entry) {
+                                      return (entry.second & 0x80000000u) == 0 &&
+                                             entry.first.rfind("_", 0) != 0;
+                                  });
+            names.insert(names.begin() + static_cast<std::ptrdiff_t>(shown), own.begin(), own.end());
+        }
         if (names.empty())
             return "Error: no parameter name begins with '" + beginning + "'.";
-        // The names a user sets come first; the internal ones (internal
-        // parameters, ids beginning with "_") after them.
-        std::stable_partition(names.begin(), names.end(),
-                              [](const std::pair<std::string, uint32_t>& entry) {
-                                  return (entry.second & 0x80000000u) == 0 && entry.first.rfind("_", 0) != 0;
-                              });
         std::string text;
         for (const auto& [name, id] : names)
             text += (text.empty() ? "" : "\n") + name;
@@ -388,14 +397,9 @@ RemoteController::ParamNamesBeginningWith(int slot, const std::string& prefix)
     // prefix stand together from its lower bound on. The walk goes while the
     // prefix holds, so no name past them is listed, whatever its last
     // character.
-    for (auto entry = table.lower_bound(prefix); entry != table.end(); ++entry)
-    {
-        const std::string& name = entry->first;
-        if (name.size() < prefix.size() || CaseInsensitiveLess()(name.substr(0, prefix.size()), prefix) ||
-            CaseInsensitiveLess()(prefix, name.substr(0, prefix.size())))
-            break;
-        names.emplace_back(name, entry->second);
-    }
+    for (auto entry = table.lower_bound(prefix);
+         entry != table.end() && BeginsIgnoringCase(entry->first, prefix); ++entry)
+        names.emplace_back(entry->first, entry->second);
     return names;
 }
 

@@ -873,6 +873,7 @@ public:
     GetConsoleParamNames(std::uint32_t slot) const override;
     std::vector<std::pair<std::string, std::uint32_t>>
     FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const override;
+    std::vector<std::pair<std::string, std::uint32_t>> GetConsoleEditorNames() const override;
     void SetConsoleParamValue(std::uint32_t id, float normalised) override;
     float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
     void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;

@@ -44,6 +44,11 @@ BaseController::FindConsoleParamsNamed(std::uint32_t slot, const std::string& na
     return mConsoleParams.FindConsoleParamsNamed(slot, name);
 }
 
+std::vector<std::pair<std::string, std::uint32_t>> BaseController::GetConsoleEditorNames() const
+{
+    return mConsoleParams.GetConsoleEditorNames();
+}
+
 void BaseController::SetConsoleParamValue(std::uint32_t id, float normalised)
 {
     ParamValue value(normalised);

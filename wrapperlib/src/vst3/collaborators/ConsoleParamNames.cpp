@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace Velkaro::WrapperLib
 {
@@ -26,12 +27,26 @@ std::string Lowered(std::string text)
 
 } // namespace
 
-std::multimap<std::string, std::string> ReadEditorParamNames(const std::string& folder)
+std::multimap<std::string, std::pair<std::string, std::string>>
+ReadEditorParamNames(const std::string& folder)
 {
-    std::multimap<std::string, std::string> names;
+    std::multimap<std::string, std::pair<std::string, std::string>> names;
     for (auto& [param, label] : ReadEditorParamLabels(folder))
-        names.emplace(Lowered(label), std::move(param));
+    {
+        std::string lowered = Lowered(label);
+        names.emplace(std::move(lowered), std::make_pair(std::move(param), std::move(label)));
+    }
     return names;
+}
+
+const ConsoleParamNames::EditorNames& ConsoleParamNames::GetEditorNames() const
+{
+    if (!mEditorNames)
+    {
+        const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+        mEditorNames = resources.empty() ? EditorNames() : ReadEditorParamNames(resources + "gui_xml");
+    }
+    return *mEditorNames;
 }
 
 bool ConsoleParamNames::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
@@ -116,21 +131,60 @@ ConsoleParamNames::FindConsoleParamsNamed(std::uint32_t slot, const std::string&
     if (slot == 0)
     {
         // The editor shows the main instrument's controls.
-        if (!mEditorNames)
-        {
-            const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-            mEditorNames = resources.empty() ? std::multimap<std::string, std::string>()
-                                             : ReadEditorParamNames(resources + "gui_xml");
-        }
-        const auto [first, last] = mEditorNames->equal_range(lowered);
+        const auto [first, last] = GetEditorNames().equal_range(lowered);
         for (auto entry = first; entry != last; ++entry)
         {
             std::uint32_t fullId = 0;
-            if (mDescriptors.GetParamIdFromFullName(entry->second, fullId))
+            if (mDescriptors.GetParamIdFromFullName(entry->second.first, fullId))
                 add(fullId);
         }
     }
     return found;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> ConsoleParamNames::GetConsoleEditorNames() const
+{
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+    const EditorNames& shown = GetEditorNames();
+    if (shown.empty())
+        return names;
+    // A shown name that is an id or a host name in another letter case is
+    // listed under that name already, and a look-up weighs both.
+    std::set<std::string> own;
+    try
+    {
+        const ParameterDescriptors& tables = mDescriptors.GetInstrumentParamDesc(0);
+        const auto note = [&own](const ParamDescriptor& descriptor)
+        {
+            own.insert(Lowered(descriptor.mName));
+            if (!descriptor.mDisplayName.empty())
+                own.insert(Lowered(descriptor.mDisplayName));
+        };
+        for (std::uint32_t i = 0; i < tables.GetVstParamCount(); ++i)
+            note(tables.GetDescriptor(i));
+        for (std::uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
+            note(tables.GetDescriptor(0x80000000u | i));
+    }
+    catch (const std::exception&)
+    {
+        return names;
+    }
+    for (auto entry = shown.begin(); entry != shown.end(); entry = shown.upper_bound(entry->first))
+    {
+        if (own.count(entry->first) != 0)
+            continue;
+        std::set<std::uint32_t> ids;
+        const auto [first, last] = shown.equal_range(entry->first);
+        for (auto control = first; control != last; ++control)
+        {
+            std::uint32_t fullId = 0;
+            if (mDescriptors.GetParamIdFromFullName(control->second.first, fullId))
+                ids.insert(fullId);
+        }
+        if (ids.size() == 1)
+            names.emplace_back(entry->second.second, *ids.begin());
+    }
+    return names;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -33,17 +33,25 @@ public:
     std::vector<std::pair<std::string, std::uint32_t>> GetConsoleParamNames(std::uint32_t slot) const;
     std::vector<std::pair<std::string, std::uint32_t>> FindConsoleParamsNamed(std::uint32_t slot,
                                                                               const std::string& name) const;
+    // The main slot's names shown on the editor's controls that mean one
+    // parameter and are none of its ids or host names in any letter case.
+    std::vector<std::pair<std::string, std::uint32_t>> GetConsoleEditorNames() const;
 
 private:
+    // {name lowered, {parameter's name, name as shown}}
+    using EditorNames = std::multimap<std::string, std::pair<std::string, std::string>>;
+    // Read from the GUI files on the first look-up.
+    const EditorNames& GetEditorNames() const;
+
     const InstrumentParamDescProxy& mDescriptors;
-    // The editor's names, read from the GUI files on the first look-up.
-    mutable std::optional<std::multimap<std::string, std::string>> mEditorNames;
+    mutable std::optional<EditorNames> mEditorNames;
 };
 
 // The names the editor's GUI files (every ".xml" of folder) show for their
 // controls: each element that binds a parameter ("param") and names it
-// ("param-tooltip-name") gives {that name lowered, the parameter's name}.
-// Files that cannot be read give nothing.
-std::multimap<std::string, std::string> ReadEditorParamNames(const std::string& folder);
+// ("param-tooltip-name") gives {that name lowered, {the parameter's name,
+// that name as written}}. Files that cannot be read give nothing.
+std::multimap<std::string, std::pair<std::string, std::string>>
+ReadEditorParamNames(const std::string& folder);
 
 } // namespace Velkaro::WrapperLib
