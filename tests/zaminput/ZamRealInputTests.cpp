@@ -3839,6 +3839,54 @@ std::vector<SRow> WheelTurnRows()
 INSTANTIATE_TEST_SUITE_P(WheelTurns, ZamRealInput, testing::ValuesIn(WheelTurnRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A right-click on a knob, with or without LEARN open, is a press without a
+// drag (with LEARN it forgets the knob's controller, which these knobs have
+// none of), and the wheel over a list is handed to what holds the list: the
+// sound stays as it was, and the preset unmarked. (LEARN's panel lies over
+// the zone's knobs.)
+std::vector<SRow> HarmlessGestureRows()
+{
+    struct SGesture
+    {
+        const char* mLabel;
+        const char* mPage; // the tab that shows the control; null for the first page
+        EAct mAct;
+        const char* mControl;
+        bool mBesideLearn = false; // seen beside LEARN's open panel
+    };
+    const SGesture gestures[] = {
+        {"RightClickOnMasterVolume", nullptr, EAct::kRightClick, "Master_Volume_Knob", true},
+        {"RightClickOnCutoff", "Page_Voice_Tab", EAct::kRightClick, "Filter_Cutoff_Knob", true},
+        {"RightClickOnZoneTranspose", nullptr, EAct::kRightClick, "ZoneTone_Transpose_Knob"},
+        {"WheelOverVelocityDestination", "Page_Mod_Tab", EAct::kWheel, "ModControls_Velocity_Dest"},
+        {"WheelOverPlayDirection", nullptr, EAct::kWheel, "ZoneSample_Direction"},
+        {"WheelOverPolyphony", nullptr, EAct::kWheel, "ZoneSample_Polyphony"},
+    };
+    static std::vector<std::string> labels;
+    labels.clear();
+    std::vector<SRow> rows;
+    for (const bool learn : {false, true})
+        for (const SGesture& gesture : gestures)
+        {
+            if (learn && !gesture.mBesideLearn)
+                continue;
+            std::vector<SStep> steps;
+            if (learn)
+                steps.push_back({EAct::kClick, "ShowMidiLearn"});
+            if (gesture.mPage != nullptr)
+                steps.push_back({EAct::kClick, gesture.mPage});
+            steps.push_back({gesture.mAct, gesture.mControl});
+            labels.push_back(std::string(gesture.mLabel) + (learn ? "WithLearnOpen" : "") + "LeavesTheSound");
+            rows.push_back({nullptr, steps, EExpect::kWellShows, nullptr, ""});
+        }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].mLabel = labels[i].c_str();
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(HarmlessGestures, ZamRealInput, testing::ValuesIn(HarmlessGestureRows()),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 // Each column of the preset browser, at the editor's first size and at each
 // size the browser's MENU offers: its last entry is shown whole, a click on
 // it lands on it, and the list narrows to that entry's factory presets.
