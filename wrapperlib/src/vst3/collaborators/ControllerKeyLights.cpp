@@ -23,12 +23,6 @@ enum KeyColour : std::uint8_t
     kUnplayable = 17,
 };
 
-bool InIdBlock(std::uint32_t id, std::int32_t first, std::uint32_t count)
-{
-    return first != -1 && id >= static_cast<std::uint32_t>(first) &&
-           id - static_cast<std::uint32_t>(first) < count;
-}
-
 } // namespace
 
 void ControllerKeyLights::ShowKeyLights(std::uint32_t id, const ParamValue& value)
@@ -52,7 +46,7 @@ void ControllerKeyLights::ShowKeyLights(std::uint32_t id, const ParamValue& valu
             mCalls.reservedItemIndex(reserved[ReservedParamNames::kFirstPlayableNote]));
         colour(0, static_cast<int>(first) - 1, kUnplayable);
     }
-    if (InIdBlock(id, reserved[ReservedParamNames::kNoteColor1], 128))
+    if (ReservedParamNames::InReservedRange(id, reserved[ReservedParamNames::kNoteColor1], 128))
         nks.NotifyHost20(static_cast<std::uint8_t>(
                              id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
                          static_cast<std::uint8_t>(static_cast<int>(value.GetFloat())));

@@ -27,16 +27,6 @@
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
-bool InRange(std::uint32_t id, std::int32_t first, std::uint32_t count)
-{
-    return first != -1 && id >= static_cast<std::uint32_t>(first) &&
-           id - static_cast<std::uint32_t>(first) < count;
-}
-
-} // namespace
 
 void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, std::int32_t origin)
 {
@@ -55,7 +45,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
     if (mCalls.isMidiLearnOn() && !isControllerParam)
         return;
 
-    if (InRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
+    if (ReservedParamNames::InReservedRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
     {
         ReactToKeyboardNote(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kKeyboardNote1]),
                             value.GetFloat());
