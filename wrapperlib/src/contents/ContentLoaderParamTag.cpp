@@ -27,6 +27,25 @@ namespace
 // means the file is wrong, and it is refused before it allocates.
 constexpr double kMaxParamDataSize = 16.0 * 1024.0 * 1024.0;
 
+// Appends an entry for version after a parameter's versioned entries; they
+// are kept in version order, and an entry older than the last one is refused
+// with the disorder message.
+VersionedItemList& AppendVersioned(std::vector<VersionedItemList>& entries, const VersionTriple& version,
+                                   const char* disorder)
+{
+    if (!entries.empty())
+    {
+        const VersionedItemList& last = entries.back();
+        if (version < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
+            ThrowCException(disorder, {ContentLoader::kSource});
+    }
+    VersionedItemList& entry = entries.emplace_back();
+    entry.mMajor = version.mMajor;
+    entry.mMinor = version.mMinor;
+    entry.mPatch = version.mPatch;
+    return entry;
+}
+
 } // namespace
 
 VersionTriple ContentLoader::ResolveVersion(const std::string& text) const
@@ -159,20 +178,9 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
                                 {ContentLoader::kSource});
             const xml_tools::Attribute* version = child->first_attribute("version");
             UIBuilderUtils::CheckRequiredAttribute(version, ContentLoader::kSource, __LINE__, "version", "");
-            const VersionTriple triple = ResolveVersion(xml_tools::ValueOr(version));
-            if (!descriptor.mVersionedItemLists.empty())
-            {
-                const VersionedItemList& last = descriptor.mVersionedItemLists.back();
-                if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    ThrowCException("Versionned item lists must be ordered by version number",
-                                    {ContentLoader::kSource});
-            }
-            VersionedItemList entry;
-            entry.mMajor = triple.mMajor;
-            entry.mMinor = triple.mMinor;
-            entry.mPatch = triple.mPatch;
-            entry.mItemList = list;
-            descriptor.mVersionedItemLists.push_back(entry);
+            AppendVersioned(descriptor.mVersionedItemLists, ResolveVersion(xml_tools::ValueOr(version)),
+                            "Versionned item lists must be ordered by version number")
+                .mItemList = list;
             descriptor.mItemList = list;
         }
     }
@@ -617,20 +625,10 @@ void ContentLoader::ParamTagReader::ReadMapping()
             if (!versioned)
                 ThrowCException(mName + ": missing mapping info in <mapping> child node.",
                                 {ContentLoader::kSource});
-            const VersionTriple triple = mLoader.ResolveVersion(xml_tools::ValueOr(version));
-            if (!mDescriptor.mVersionedItemLists.empty())
-            {
-                const VersionedItemList& last = mDescriptor.mVersionedItemLists.back();
-                if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    ThrowCException("Versionned mappings must be ordered by version number",
-                                    {ContentLoader::kSource});
-            }
-            VersionedItemList entry;
-            entry.mMajor = triple.mMajor;
-            entry.mMinor = triple.mMinor;
-            entry.mPatch = triple.mPatch;
-            entry.mMapping = *versioned;
-            mDescriptor.mVersionedItemLists.push_back(entry);
+            AppendVersioned(mDescriptor.mVersionedItemLists,
+                            mLoader.ResolveVersion(xml_tools::ValueOr(version)),
+                            "Versionned mappings must be ordered by version number")
+                .mMapping = *versioned;
             anyVersioned = true;
         }
         if (anyVersioned)
