@@ -49,6 +49,19 @@ inline std::string ValueOf(const rapidxml::xml_base<char>& item)
     return std::string(item.value(), item.value_size());
 }
 
+// The value of an attribute that may be missing: fallback when it is.
+inline std::string ValueOr(const Attribute* attribute, const std::string& fallback = std::string())
+{
+    return attribute != nullptr ? ValueOf(*attribute) : fallback;
+}
+
+// The value of the node's first attribute of that name; empty when the node
+// has none (GetAttributeValue below is the reading that requires it).
+inline std::string OptionalAttributeValue(const Node& node, const char* name)
+{
+    return ValueOr(node.first_attribute(name));
+}
+
 // True for an element, false for text, comments and declarations.
 inline bool IsElement(const Node& node)
 {

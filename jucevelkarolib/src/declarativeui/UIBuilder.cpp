@@ -453,7 +453,7 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
         SResolution resolution;
         resolution.name = xml_tools::ValueOf(*name);
         const Attribute* path = child->first_attribute("path");
-        resolution.path = path != nullptr ? xml_tools::ValueOf(*path) : resolution.name;
+        resolution.path = xml_tools::ValueOr(path, resolution.name);
         ResolutionNumber(resolution.name);
         ResolutionNumber(resolution.path);
         resolution.width = UIBuilderUtils::GetRequiredAttributeInt(

@@ -77,10 +77,9 @@ std::unique_ptr<CTiming> StartProbe(const Node& directive, const Node& parent, u
     if (title == nullptr)
         return nullptr;
     const Attribute* parentTitle = FindOwn(parent, "title");
-    return std::make_unique<CTiming>(
-        "Build Array " + xml_tools::ValueOf(*title) +
-            " - parent : " + (parentTitle != nullptr ? xml_tools::ValueOf(*parentTitle) : std::string()),
-        CLog::Notice, true);
+    return std::make_unique<CTiming>("Build Array " + xml_tools::ValueOf(*title) +
+                                         " - parent : " + xml_tools::ValueOr(parentTitle),
+                                     CLog::Notice, true);
 }
 
 template <typename Table>
@@ -223,7 +222,7 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                          std::vector<AliasMap>& passes)
 {
     const Attribute* srcAttribute = FindOwn(replace, "src");
-    const std::string src = srcAttribute != nullptr ? xml_tools::ValueOf(*srcAttribute) : std::string();
+    const std::string src = xml_tools::ValueOr(srcAttribute);
     const Attribute* fromAttribute = FindOwn(replace, "from");
     const Attribute* toAttribute = FindOwn(replace, "to");
     // A letter range needs both ends to be letters; otherwise both are numbers.

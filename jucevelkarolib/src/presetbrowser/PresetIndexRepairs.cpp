@@ -34,12 +34,6 @@ constexpr std::size_t kRepairRowsPerBatch = 31;
 // Instrument whose variation decides the preset's mode.
 constexpr uint32_t kModeByVariationInstrument = 7;
 
-std::string AttributeOf(const xml_tools::Node& node, const char* name)
-{
-    const xml_tools::Attribute* attribute = node.first_attribute(name);
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
-}
-
 // The "item" children of a "rootnode": the first one and its following
 // "item" siblings.
 std::vector<const xml_tools::Node*> ItemsOf(const xml_tools::Node& root)
@@ -206,7 +200,7 @@ bool PresetIndexRepairs::LoadFeaturedPresets(Database& database, const std::stri
         return true;
     std::vector<std::string> paths;
     for (const xml_tools::Node* item : ItemsOf(*reader.GetRootNode()))
-        paths.push_back(root.string() + AttributeOf(*item, "path"));
+        paths.push_back(root.string() + xml_tools::OptionalAttributeValue(*item, "path"));
 
     // The old list and the new one are swapped in one transaction: a reader
     // never sees the instrument without its featured presets.
@@ -249,9 +243,9 @@ void PresetIndexRepairs::LoadDescriptions(Database& database, const std::string&
     std::vector<Database::Value> pending;
     for (const xml_tools::Node* item : ItemsOf(*reader.GetRootNode()))
     {
-        const std::string table = AttributeOf(*item, "table_display_name");
-        const std::string name = AttributeOf(*item, "name");
-        const std::string description = AttributeOf(*item, "description");
+        const std::string table = xml_tools::OptionalAttributeValue(*item, "table_display_name");
+        const std::string name = xml_tools::OptionalAttributeValue(*item, "name");
+        const std::string description = xml_tools::OptionalAttributeValue(*item, "description");
         uint64_t key = 0;
         database.execute("SELECT key_id FROM Descriptions WHERE table_display_name = ? AND name = ?",
                          {table, name}, CollectCount, &key);

@@ -51,10 +51,7 @@ std::string Now()
 
 std::string AttributeOf(const xml_tools::Node* node, const char* name)
 {
-    if (node == nullptr)
-        return {};
-    const xml_tools::Attribute* attribute = node->first_attribute(name);
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
+    return node != nullptr ? xml_tools::OptionalAttributeValue(*node, name) : std::string();
 }
 
 // A private folder made by mkdtemp under parent (made when missing; a link

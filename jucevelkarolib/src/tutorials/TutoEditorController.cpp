@@ -99,12 +99,6 @@ int TutoParseZoneNumber(const std::string& text, const std::string& context)
     return static_cast<int>(value);
 }
 
-std::string TutoAttributeText(const Node& node, const char* name)
-{
-    const Attribute* attribute = node.first_attribute(name);
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
-}
-
 char* TutoPoolText(Document& document, const std::string& text)
 {
     return document.allocate_string(text.c_str(), text.size() + 1);
@@ -158,8 +152,8 @@ TutoEditorStep TutoReadStep(Node& screen, int id, float scale, const std::string
         step.body.push_back({xml_tools::ValueOf(*text), static_cast<int>(TutorialTextStyle::kBody)});
         screen.remove_attribute(text);
     }
-    step.title = TutoAttributeText(screen, "title");
-    step.preset = TutoAttributeText(screen, "preset");
+    step.title = xml_tools::OptionalAttributeValue(screen, "title");
+    step.preset = xml_tools::OptionalAttributeValue(screen, "preset");
     for (Node* child = screen.first_node(); child != nullptr; child = child->next_sibling())
     {
         if (!xml_tools::IsElement(*child))

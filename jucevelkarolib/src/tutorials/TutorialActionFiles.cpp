@@ -144,8 +144,7 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
         if (childName == "body")
         {
             const Attribute* styleAttribute = child->first_attribute("style");
-            const std::string styleName =
-                styleAttribute != nullptr ? xml_tools::ValueOf(*styleAttribute) : "";
+            const std::string styleName = xml_tools::ValueOr(styleAttribute);
             if (styleName == "image")
             {
                 step.mTexts.push_back({TutorialTextStyle::kImage,

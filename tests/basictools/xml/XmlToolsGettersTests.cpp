@@ -211,6 +211,28 @@ TEST_F(XmlToolsGettersTest, GetAttributeValueReadsTheFirstAttributeOfThatName)
                         "Attribute (x) required not defined");
 }
 
+// An attribute that is there but empty is read as empty: only a missing one
+// takes the fallback.
+TEST_F(XmlToolsGettersTest, OptionalReadingsFallBackOnlyForAMissingAttribute)
+{
+    xml_tools::Node* node = Parse(R"(<e first="a" empty="" twice="one" twice="two"/>)");
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* orFallback;
+    } cases[] = {
+        {"first", "a", "a"},       {"empty", "", ""},       {"twice", "one", "one"},
+        {"First", "", "fallback"}, {"fir", "", "fallback"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(xml_tools::OptionalAttributeValue(*node, c.name), c.value) << c.name;
+        EXPECT_EQ(xml_tools::ValueOr(Attr(c.name)), c.value) << c.name;
+        EXPECT_EQ(xml_tools::ValueOr(Attr(c.name), "fallback"), c.orFallback) << c.name;
+    }
+}
+
 TEST_F(XmlToolsGettersTest, GetVersionReadsThreeNumbers)
 {
     struct Case

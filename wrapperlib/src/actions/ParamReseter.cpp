@@ -84,8 +84,7 @@ std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const Param
     std::vector<std::uint8_t> block(descriptor.mDefaultValue.GetSize(), 0);
     const std::string text = xml_tools::ValueOf(*initValue);
     const auto* typeAttribute = param.first_attribute("datainitype");
-    const std::string type =
-        typeAttribute != nullptr ? xml_tools::ValueOf(*typeAttribute) : std::string("float");
+    const std::string type = xml_tools::ValueOr(typeAttribute, "float");
     if (type == "float")
     {
         if (block.size() % 4 != 0)

@@ -27,12 +27,6 @@ template <typename... Args> void LogContent(int level, const Args&... args)
     GetLogger().Log("description", level, args...);
 }
 
-std::string ContentAttributeText(const xml_tools::Node& node, const char* name)
-{
-    const xml_tools::Attribute* attribute = node.first_attribute(name);
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
-}
-
 } // namespace
 
 // ---- ParametersParsingHelper ----
@@ -181,7 +175,7 @@ int ContentLoader::ReadContent(const std::string& context)
         mInstrumentParamDesc->SetVersion(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
                                          static_cast<uint8_t>(patch));
         mInstrumentParamDesc->SetInstrumentVersionGenerated(
-            ContentAttributeText(*root, "instrument_version_generated"));
+            xml_tools::OptionalAttributeValue(*root, "instrument_version_generated"));
 
         if (const xml_tools::Attribute* flag = root->first_attribute("brimsel_params"))
             mBrimselParams = xml_tools::GetBool(flag, "rootnode");
@@ -316,7 +310,7 @@ void ContentLoader::ChooseMainProcessorName(const xml_tools::Node& root, std::si
     const xml_tools::Node* first = root.first_node("processor");
     if (first != nullptr && first == root.last_node("processor"))
     {
-        mMainProcessorName = ContentAttributeText(*first, "instance");
+        mMainProcessorName = xml_tools::OptionalAttributeValue(*first, "instance");
         return;
     }
     const ProcessorDescriptors& processors = *CSingleton<ProcessorDescriptors>::GetInstance();

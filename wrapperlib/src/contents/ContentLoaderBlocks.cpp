@@ -19,16 +19,6 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-std::string BlockText(const xml_tools::Attribute* attribute)
-{
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
-}
-
-std::string BlockElementName(const xml_tools::Node& node)
-{
-    return xml_tools::NameOf(node);
-}
-
 bool IsBlockDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -138,8 +128,8 @@ uint64_t ContentLoader::CountParamsTags(const xml_tools::Node& element, Paramete
     {
         const xml_tools::Attribute* nbblock = block->first_attribute("nbblock");
         UIBuilderUtils::CheckRequiredAttribute(nbblock, ContentLoader::kSource, __LINE__, "nbblock", "");
-        const int32_t count =
-            BlockInstanceCount(Evaluate(BlockText(nbblock)), BlockText(block->first_attribute("name")));
+        const int32_t count = BlockInstanceCount(Evaluate(xml_tools::ValueOr(nbblock)),
+                                                 xml_tools::ValueOr(block->first_attribute("name")));
         total += static_cast<uint64_t>(count) * CountParamsTags(*block, helper);
     }
     for (xml_tools::XmlNodeIterator param(&element, "param"); param; ++param)
@@ -157,7 +147,7 @@ uint64_t ContentLoader::CountParamsTags(const xml_tools::Node& element, Paramete
 void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, ParametersParsingHelper& helper,
                                             uint32_t& runningId, const ParamTagContext& context)
 {
-    GetLogger().Log("description", CLog::Info, "ReadAndInsertParamsTags ", BlockElementName(element),
+    GetLogger().Log("description", CLog::Info, "ReadAndInsertParamsTags ", xml_tools::NameOf(element),
                     ", inBlockNodeName:", context.mNamePrefix);
     const uint32_t listBase = runningId + 1;
     const std::string separator = context.mSeparator ? "_" : "";
@@ -165,7 +155,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
 
     for (xml_tools::XmlNodeIterator child(&element, ""); child; ++child)
     {
-        const std::string childName = BlockElementName(*child);
+        const std::string childName = xml_tools::NameOf(*child);
         if (childName == "param")
         {
             ParamDescriptor descriptor;
@@ -184,16 +174,16 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
             const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
             UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name",
                                                    "");
-            const std::string blockName = BlockText(nameAttribute);
+            const std::string blockName = xml_tools::ValueOr(nameAttribute);
             const xml_tools::Attribute* displayAttribute = child->first_attribute("display_name");
             CheckParamId(*child, blockName, runningId, listBase);
 
             const xml_tools::Attribute* nbblock = child->first_attribute("nbblock");
             UIBuilderUtils::CheckRequiredAttribute(nbblock, ContentLoader::kSource, __LINE__, "nbblock", "");
-            const int32_t count = BlockInstanceCount(Evaluate(BlockText(nbblock)), blockName);
+            const int32_t count = BlockInstanceCount(Evaluate(xml_tools::ValueOr(nbblock)), blockName);
             uint64_t first = 1;
             if (const xml_tools::Attribute* firstBlock = child->first_attribute("firstblock"))
-                first = std::stoul(BlockText(firstBlock));
+                first = std::stoul(xml_tools::ValueOr(firstBlock));
 
             ParamTagContext inner;
             inner.mSeparator = true;
@@ -207,11 +197,11 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
             std::vector<std::string> displayNames;
             const xml_tools::Attribute* nameList = child->first_attribute("name_list");
             if (nameList != nullptr)
-                names = FindBlockNameList(blockName, count, BlockText(nameList));
+                names = FindBlockNameList(blockName, count, xml_tools::ValueOr(nameList));
             const xml_tools::Attribute* displayList = child->first_attribute("display_name_list");
             if (displayList != nullptr)
-                displayNames = FindBlockNameList(blockName, count, BlockText(displayList));
-            const std::string procBase = BlockText(child->first_attribute("block_procname"));
+                displayNames = FindBlockNameList(blockName, count, xml_tools::ValueOr(displayList));
+            const std::string procBase = xml_tools::ValueOr(child->first_attribute("block_procname"));
 
             const auto perInstance = helper.mPreCounts.find(child.Get());
             const uint64_t instanceCount = perInstance != helper.mPreCounts.end() ? perInstance->second : 0;
@@ -223,7 +213,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
                 std::string instanceName;
                 if (const xml_tools::Attribute* own =
                         child->first_attribute(("block" + std::to_string(k) + "_name").c_str()))
-                    instanceName = BlockText(own);
+                    instanceName = xml_tools::ValueOr(own);
                 else if (nameList != nullptr)
                     instanceName = names[static_cast<std::size_t>(p)];
                 else
@@ -237,7 +227,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
                 if (const xml_tools::Attribute* own =
                         child->first_attribute(("block" + std::to_string(k) + "_displayname").c_str()))
                 {
-                    instanceDisplay = ResolveBlockIndices(BlockText(own), inner.mNamePrefix, 0);
+                    instanceDisplay = ResolveBlockIndices(xml_tools::ValueOr(own), inner.mNamePrefix, 0);
                 }
                 else if (displayList != nullptr)
                 {
@@ -245,7 +235,8 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
                 }
                 else if (displayAttribute != nullptr)
                 {
-                    instanceDisplay = ResolveBlockIndices(BlockText(displayAttribute), inner.mNamePrefix, 0);
+                    instanceDisplay =
+                        ResolveBlockIndices(xml_tools::ValueOr(displayAttribute), inner.mNamePrefix, 0);
                     if (!instanceDisplay.empty())
                         instanceDisplay += number;
                 }
@@ -283,7 +274,7 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
         }
         else
         {
-            ThrowCException("Node not enabled " + childName + " under parent " + BlockElementName(element),
+            ThrowCException("Node not enabled " + childName + " under parent " + xml_tools::NameOf(element),
                             {ContentLoader::kSource});
         }
     }

@@ -26,16 +26,6 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-std::string DeclarationText(const xml_tools::Attribute* attribute)
-{
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
-}
-
-std::string DeclarationName(const xml_tools::Node& node)
-{
-    return xml_tools::NameOf(node);
-}
-
 // More items than any list a musician can browse: a range beyond it is a
 // typing error in the file, refused before it allocates.
 constexpr double kMaxRangeItems = 100000.0;
@@ -66,7 +56,7 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
 {
     const xml_tools::Node* constants = firstChild;
     while (constants != nullptr &&
-           !(constants->type() == rapidxml::node_element && DeclarationName(*constants) == "constants"))
+           !(constants->type() == rapidxml::node_element && xml_tools::NameOf(*constants) == "constants"))
         constants = constants->next_sibling();
     if (constants == nullptr)
         return true;
@@ -75,20 +65,20 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
     {
         const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
-        const std::string name = DeclarationText(nameAttribute);
+        const std::string name = xml_tools::ValueOr(nameAttribute);
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
             ThrowCException("Constants can't begin with a '-' or a number: " + name,
                             {ContentLoader::kSource});
 
-        const std::string kind = DeclarationName(*child);
-        const bool skipIfExists = DeclarationText(child->first_attribute("ignore-if-exists")) == "1";
+        const std::string kind = xml_tools::NameOf(*child);
+        const bool skipIfExists = xml_tools::ValueOr(child->first_attribute("ignore-if-exists")) == "1";
         if (kind == "double")
         {
             if (skipIfExists && mNumericConstants.count(name) != 0)
                 continue;
             const xml_tools::Attribute* value = child->first_attribute("value");
             UIBuilderUtils::CheckRequiredAttribute(value, ContentLoader::kSource, __LINE__, "value", "");
-            const double number = Evaluate(DeclarationText(value));
+            const double number = Evaluate(xml_tools::ValueOr(value));
             for (const auto& [existing, unused] : mNumericConstants)
                 if (ConstantNameOverlaps(name, existing))
                     ThrowCException("Conflict in constant names (one is a substring of the other): " + name +
@@ -107,7 +97,7 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
                     ThrowCException("Conflict in constant names (one is a substring of the other): " + name +
                                         " vs " + existing + " ",
                                     {ContentLoader::kSource});
-            mTextConstants.emplace(name, DeclarationText(value));
+            mTextConstants.emplace(name, xml_tools::ValueOr(value));
         }
         else
         {
@@ -129,7 +119,7 @@ void ContentLoader::ReadItemLists(const xml_tools::Node* root, bool clear)
     {
         const xml_tools::Attribute* nameAttribute = element->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
-        const std::string name = DeclarationText(nameAttribute);
+        const std::string name = xml_tools::ValueOr(nameAttribute);
         if (mItemLists.count(name) != 0)
             ThrowCException("Duplicated Item List name " + name, {ContentLoader::kSource});
         ItemList& list = ReadUnversionnedItemList(*element, name, false);
@@ -148,11 +138,11 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
         onlyChild = child.Get();
     }
 
-    if (childCount == 1 && DeclarationName(*onlyChild) == "item_list")
+    if (childCount == 1 && xml_tools::NameOf(*onlyChild) == "item_list")
     {
         const xml_tools::Attribute* nameAttribute = onlyChild->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
-        const std::string name = DeclarationText(nameAttribute);
+        const std::string name = xml_tools::ValueOr(nameAttribute);
         const auto found = mItemLists.find(name);
         if (found == mItemLists.end())
             ThrowCException("Item List " + name + " not existing", {ContentLoader::kSource});
@@ -170,7 +160,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
     int32_t counter = 0;
     for (xml_tools::XmlNodeIterator child(&element, ""); child; ++child)
     {
-        const std::string childName = DeclarationName(*child);
+        const std::string childName = xml_tools::NameOf(*child);
         if (childName == "item" && child->first_attribute("from") != nullptr)
         {
             GetPrecomputedFromToList(&list, *child, owner, counter);
@@ -180,7 +170,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             const xml_tools::Attribute* textAttribute = child->first_attribute("text");
             UIBuilderUtils::CheckRequiredAttribute(textAttribute, ContentLoader::kSource, __LINE__, "text",
                                                    "");
-            const std::string text = DeclarationText(textAttribute);
+            const std::string text = xml_tools::ValueOr(textAttribute);
             if (text.size() > static_cast<std::size_t>(kMaxItemLength))
                 ThrowCException("Item too long " + text, {ContentLoader::kSource});
             list.mItemNames.push_back(text);
@@ -190,7 +180,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             if (valueAttribute != nullptr)
             {
                 list.mImplicitProcessorValues = false;
-                const double number = ContentValues::LeadingDouble(DeclarationText(valueAttribute));
+                const double number = ContentValues::LeadingDouble(xml_tools::ValueOr(valueAttribute));
                 // The value crosses to the processor as a single-precision
                 // float: 16777217 would arrive as 16777216.
                 const bool inRange =
@@ -229,7 +219,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
             UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name",
                                                    "");
-            const std::string name = DeclarationText(nameAttribute);
+            const std::string name = xml_tools::ValueOr(nameAttribute);
             const auto found = mItemLists.find(name);
             if (found == mItemLists.end())
                 ThrowCException("Item List " + name + " not existing", {ContentLoader::kSource});
@@ -247,7 +237,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     const xml_tools::Attribute* to = element.first_attribute("to");
     const xml_tools::Attribute* nb = element.first_attribute("nb");
     const xml_tools::Attribute* step = element.first_attribute("step");
-    const std::string text = DeclarationText(element.first_attribute("text"));
+    const std::string text = xml_tools::ValueOr(element.first_attribute("text"));
     if (from == nullptr)
         ThrowCException("Internal error in GetPrecomputedFromToList.", {ContentLoader::kSource});
 
@@ -265,17 +255,17 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         if (step != nullptr)
             ThrowCException(owner + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.",
                             {ContentLoader::kSource});
-        first = ContentValues::CheckedInt32(Evaluate(DeclarationText(from)), owner + ": 'from'");
-        last = ContentValues::CheckedInt32(Evaluate(DeclarationText(to)), owner + ": 'to'");
+        first = ContentValues::CheckedInt32(Evaluate(xml_tools::ValueOr(from)), owner + ": 'from'");
+        last = ContentValues::CheckedInt32(Evaluate(xml_tools::ValueOr(to)), owner + ": 'to'");
         if (std::fabs(static_cast<double>(last) - first) + 1.0 > kMaxRangeItems)
             ThrowCException(owner + ": range of items too large.", {ContentLoader::kSource});
         key = "__From" + std::to_string(first) + "_To" + std::to_string(last);
     }
     else if (nb != nullptr)
     {
-        start = static_cast<float>(Evaluate(DeclarationText(from)));
-        increment = step != nullptr ? Evaluate(DeclarationText(step)) : 1.0;
-        const double number = Evaluate(DeclarationText(nb));
+        start = static_cast<float>(Evaluate(xml_tools::ValueOr(from)));
+        increment = step != nullptr ? Evaluate(xml_tools::ValueOr(step)) : 1.0;
+        const double number = Evaluate(xml_tools::ValueOr(nb));
         // A count that is not a finite, non-negative, modest number never
         // becomes a size.
         if (!std::isfinite(start) || !std::isfinite(increment) || !std::isfinite(number) || number < 0.0 ||
@@ -323,7 +313,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     }
     const xml_tools::Attribute* firstValue = element.first_attribute("first-processor-value");
     const int64_t base =
-        firstValue != nullptr ? ContentValues::LeadingInt(DeclarationText(firstValue)) : counter;
+        firstValue != nullptr ? ContentValues::LeadingInt(xml_tools::ValueOr(firstValue)) : counter;
 
     int64_t generated = 0;
     if (to != nullptr)
@@ -364,15 +354,15 @@ void ContentLoader::ReadMappingTables(const xml_tools::Node* firstChild)
 {
     for (const xml_tools::Node* node = firstChild; node != nullptr; node = node->next_sibling())
     {
-        if (node->type() != rapidxml::node_element || DeclarationName(*node) != "mapping-table")
+        if (node->type() != rapidxml::node_element || xml_tools::NameOf(*node) != "mapping-table")
             continue;
         const xml_tools::Attribute* nameAttribute = node->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
         const xml_tools::Attribute* valuesAttribute = node->first_attribute("values");
         UIBuilderUtils::CheckRequiredAttribute(valuesAttribute, ContentLoader::kSource, __LINE__, "values",
                                                "");
-        const std::string name = DeclarationText(nameAttribute);
-        const std::string values = DeclarationText(valuesAttribute);
+        const std::string name = xml_tools::ValueOr(nameAttribute);
+        const std::string values = xml_tools::ValueOr(valuesAttribute);
 
         std::vector<float> table;
         std::size_t position = 0;
@@ -418,7 +408,7 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
     MappingTools::ParamMapping result;
     if (table != nullptr)
     {
-        const std::string name = DeclarationText(table);
+        const std::string name = xml_tools::ValueOr(table);
         const MappingTools::TablePotardMapping* curve =
             MappingTools::PotardMappingUtils::FindTableMapping(name);
         if (curve == nullptr)
@@ -429,7 +419,7 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
     }
     else
     {
-        const std::string tag = mapping != nullptr ? DeclarationText(mapping) : std::string("linear");
+        const std::string tag = mapping != nullptr ? xml_tools::ValueOr(mapping) : std::string("linear");
         result.mMapping = MappingTools::PotardMappingUtils::GetNamedMapping(tag);
         if (result.mMapping->HasOwnRange())
         {
@@ -442,17 +432,17 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
                                                    context);
             UIBuilderUtils::CheckRequiredAttribute(maximum, ContentLoader::kSource, __LINE__, "mapping-max",
                                                    context);
-            result.mMin = static_cast<float>(ContentValues::LeadingDouble(DeclarationText(minimum)));
-            result.mMax = static_cast<float>(ContentValues::LeadingDouble(DeclarationText(maximum)));
+            result.mMin = static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(minimum)));
+            result.mMax = static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(maximum)));
         }
     }
     if (precision != nullptr)
     {
-        result.mSteps = ContentValues::LeadingInt(DeclarationText(precision));
+        result.mSteps = ContentValues::LeadingInt(xml_tools::ValueOr(precision));
         result.mFineSteps = result.mSteps;
         if (fineTune != nullptr)
         {
-            const int32_t fine = ContentValues::LeadingInt(DeclarationText(fineTune));
+            const int32_t fine = ContentValues::LeadingInt(xml_tools::ValueOr(fineTune));
             if (fine != -1)
                 result.mFineSteps = fine;
         }
@@ -462,7 +452,7 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
         result.mSteps = -1;
         result.mFineSteps = -1;
     }
-    result.mInverted = flipped != nullptr && xml_tools::GetBool(flipped, DeclarationName(element));
+    result.mInverted = flipped != nullptr && xml_tools::GetBool(flipped, xml_tools::NameOf(element));
     return result;
 }
 

@@ -23,19 +23,28 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-std::string ParamTagText(const xml_tools::Attribute* attribute)
-{
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
-}
-
-std::string ParamTagElementName(const xml_tools::Node& node)
-{
-    return xml_tools::NameOf(node);
-}
-
 // A data size beyond any value the engine or a preset can carry; larger
 // means the file is wrong, and it is refused before it allocates.
 constexpr double kMaxParamDataSize = 16.0 * 1024.0 * 1024.0;
+
+// Appends an entry for version after a parameter's versioned entries; they
+// are kept in version order, and an entry older than the last one is refused
+// with the disorder message.
+VersionedItemList& AppendVersioned(std::vector<VersionedItemList>& entries, const VersionTriple& version,
+                                   const char* disorder)
+{
+    if (!entries.empty())
+    {
+        const VersionedItemList& last = entries.back();
+        if (version < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
+            ThrowCException(disorder, {ContentLoader::kSource});
+    }
+    VersionedItemList& entry = entries.emplace_back();
+    entry.mMajor = version.mMajor;
+    entry.mMinor = version.mMinor;
+    entry.mPatch = version.mPatch;
+    return entry;
+}
 
 } // namespace
 
@@ -51,7 +60,7 @@ uint32_t ContentLoader::CheckParamId(const xml_tools::Node& element, const std::
     const uint32_t next = previousId + 1;
     if (paramId == nullptr)
         return next;
-    const std::string text = ParamTagText(paramId);
+    const std::string text = xml_tools::ValueOr(paramId);
     if (text == "next")
         return next;
     const uint32_t candidate = listBase + static_cast<uint32_t>(ContentValues::LeadingInt(text));
@@ -70,7 +79,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
 {
     const std::string& name = descriptor.mName;
     const xml_tools::Attribute* initType = element.first_attribute("datainittype");
-    const std::string type = initType != nullptr ? ParamTagText(initType) : std::string("float");
+    const std::string type = initType != nullptr ? xml_tools::ValueOr(initType) : std::string("float");
     const xml_tools::Attribute* initValue = element.first_attribute("datainitval");
     const xml_tools::Attribute* dataSize = element.first_attribute("datasize");
 
@@ -78,7 +87,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     {
         if (hostVisible)
             ThrowCException("Param Data not allowed in vst params " + name, {ContentLoader::kSource});
-        const std::string text = ParamTagText(initValue);
+        const std::string text = xml_tools::ValueOr(initValue);
         descriptor.mDefaultValue.SetData(text.data(), text.size());
         return;
     }
@@ -86,7 +95,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     {
         if (hostVisible)
             ThrowCException("Param Data not allowed in vst params " + name, {ContentLoader::kSource});
-        const double evaluated = Evaluate(ParamTagText(dataSize));
+        const double evaluated = Evaluate(xml_tools::ValueOr(dataSize));
         if (!std::isfinite(evaluated) || evaluated < 0.0 || evaluated > kMaxParamDataSize)
             ThrowCException(name + ": datasize must be a number of bytes between 0 and 16777216.",
                             {ContentLoader::kSource});
@@ -109,13 +118,14 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
                 if (size % 4 != 0)
                     ThrowCException(name + ": When using datainitval, the datasize should be a multiple of 4",
                                     {ContentLoader::kSource});
-                const float value = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(initValue)));
+                const float value =
+                    static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(initValue)));
                 for (std::size_t offset = 0; offset + 4 <= size; offset += 4)
                     std::memcpy(bytes.data() + offset, &value, 4);
             }
             else if (type == "byte")
             {
-                const int32_t value = ContentValues::LeadingInt(ParamTagText(initValue));
+                const int32_t value = ContentValues::LeadingInt(xml_tools::ValueOr(initValue));
                 if (value < 0 || value > 255)
                     ThrowCException(name + ": byte datainitval must be between 0 and 255.",
                                     {ContentLoader::kSource});
@@ -127,7 +137,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     }
     for (xml_tools::XmlNodeIterator child(&element, ""); child; ++child)
     {
-        const std::string childName = ParamTagElementName(*child);
+        const std::string childName = xml_tools::NameOf(*child);
         if (childName == "item" || childName == "item_list")
         {
             ReadParamTagItems(descriptor, element);
@@ -147,7 +157,7 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
     bool plain = false;
     for (xml_tools::XmlNodeIterator child(&element, ""); child; ++child)
     {
-        if (ParamTagElementName(*child) == "item_list" && child->first_attribute("version") != nullptr)
+        if (xml_tools::NameOf(*child) == "item_list" && child->first_attribute("version") != nullptr)
             versioned = true;
         else
             plain = true;
@@ -162,26 +172,15 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
         {
             const xml_tools::Attribute* listName = child->first_attribute("name");
             UIBuilderUtils::CheckRequiredAttribute(listName, ContentLoader::kSource, __LINE__, "name", "");
-            const ItemList* list = FindItemList(ParamTagText(listName));
+            const ItemList* list = FindItemList(xml_tools::ValueOr(listName));
             if (list == nullptr)
-                ThrowCException("Item List " + ParamTagText(listName) + " not existing",
+                ThrowCException("Item List " + xml_tools::ValueOr(listName) + " not existing",
                                 {ContentLoader::kSource});
             const xml_tools::Attribute* version = child->first_attribute("version");
             UIBuilderUtils::CheckRequiredAttribute(version, ContentLoader::kSource, __LINE__, "version", "");
-            const VersionTriple triple = ResolveVersion(ParamTagText(version));
-            if (!descriptor.mVersionedItemLists.empty())
-            {
-                const VersionedItemList& last = descriptor.mVersionedItemLists.back();
-                if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    ThrowCException("Versionned item lists must be ordered by version number",
-                                    {ContentLoader::kSource});
-            }
-            VersionedItemList entry;
-            entry.mMajor = triple.mMajor;
-            entry.mMinor = triple.mMinor;
-            entry.mPatch = triple.mPatch;
-            entry.mItemList = list;
-            descriptor.mVersionedItemLists.push_back(entry);
+            AppendVersioned(descriptor.mVersionedItemLists, ResolveVersion(xml_tools::ValueOr(version)),
+                            "Versionned item lists must be ordered by version number")
+                .mItemList = list;
             descriptor.mItemList = list;
         }
     }
@@ -194,7 +193,7 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
     const xml_tools::Attribute* defaultItem = element.first_attribute("default_item");
     if (defaultItem != nullptr && count >= 1)
     {
-        const int32_t index = ContentValues::LeadingInt(ParamTagText(defaultItem));
+        const int32_t index = ContentValues::LeadingInt(xml_tools::ValueOr(defaultItem));
         if (index < 0 || static_cast<std::size_t>(index) >= count)
             ThrowCException(name + ": default_item " + std::to_string(index) + " invalid. Parameter has " +
                                 std::to_string(count) + " discrete values.",
@@ -226,9 +225,10 @@ void ContentLoader::ReadMappingRoleFlag(ParamDescriptor& descriptor, const xml_t
                                            "");
     UIBuilderUtils::CheckRequiredAttribute(mappingIndex, ContentLoader::kSource, __LINE__, "mapping_index",
                                            "");
-    descriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), descriptor.mName, 0);
+    descriptor.mMappableParamName =
+        ResolveBlockIndices(xml_tools::ValueOr(mappableParam), descriptor.mName, 0);
     descriptor.mMappingIndex = ContentValues::CheckedInt32(
-        Evaluate(ResolveBlockIndices(ParamTagText(mappingIndex), descriptor.mName, 0)),
+        Evaluate(ResolveBlockIndices(xml_tools::ValueOr(mappingIndex), descriptor.mName, 0)),
         descriptor.mName + ": mapping_index");
 }
 
@@ -244,7 +244,7 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     const xml_tools::Attribute* programChange = element.first_attribute("isprogramchange");
 
     const bool automatableIsOne =
-        automatable != nullptr && ContentValues::LeadingInt(ParamTagText(automatable)) == 1;
+        automatable != nullptr && ContentValues::LeadingInt(xml_tools::ValueOr(automatable)) == 1;
     const int counted = (noFlag != nullptr) + (bypass != nullptr) + (midiCC != nullptr) + (meter != nullptr) +
                         (programChange != nullptr) + (automatableIsOne ? 1 : 0);
     if (counted > 1)
@@ -261,20 +261,20 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
 
     if (noFlag != nullptr)
     {
-        if (ParamTagText(noFlag) != "1")
+        if (xml_tools::ValueOr(noFlag) != "1")
             ThrowCException("Useless parameters vstnoflag", {ContentLoader::kSource});
         descriptor.mVstFlags = 0;
     }
     if (bypass != nullptr)
     {
-        if (ParamTagText(bypass) != "1")
+        if (xml_tools::ValueOr(bypass) != "1")
             ThrowCException("Useless parameters bypass", {ContentLoader::kSource});
         descriptor.mVstFlags = ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate;
     }
     if (automatable != nullptr)
     {
         const int32_t value =
-            ContentValues::CheckedInt32(Evaluate(ParamTagText(automatable)), name + ": automatable");
+            ContentValues::CheckedInt32(Evaluate(xml_tools::ValueOr(automatable)), name + ": automatable");
         if (value != 0)
         {
             GetLogger().Log("description", CLog::Notice, "Useless parameters CanAutomate for param ", name);
@@ -292,13 +292,13 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     }
     if (midiCC != nullptr)
     {
-        if (ParamTagText(midiCC) == "0")
+        if (xml_tools::ValueOr(midiCC) == "0")
             ThrowCException("Useless parameters IsMidiCCHelper", {ContentLoader::kSource});
         descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
     }
     if (meter != nullptr)
     {
-        if (ParamTagText(meter) == "0")
+        if (xml_tools::ValueOr(meter) == "0")
             ThrowCException("Useless parameters metervalue", {ContentLoader::kSource});
         descriptor.mVstFlags = ParamDescriptor::kVstMeterValue;
         descriptor.mSavedInState = 0;
@@ -312,7 +312,7 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
         if (!hostVisible)
             ThrowCException("Internal parameter " + name + " can't have a host order.",
                             {ContentLoader::kSource});
-        descriptor.mHostOrder = ContentValues::LeadingInt(ParamTagText(order));
+        descriptor.mHostOrder = ContentValues::LeadingInt(xml_tools::ValueOr(order));
     }
 }
 
@@ -392,7 +392,7 @@ void ContentLoader::ParamTagReader::ReadFullName()
 {
     const xml_tools::Attribute* nameAttribute = mElement.first_attribute("name");
     UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
-    mRawName = ParamTagText(nameAttribute);
+    mRawName = xml_tools::ValueOr(nameAttribute);
     mSeparator = mContext.mSeparator ? "_" : "";
     if (mContext.mNamePrefix.empty())
         mDescriptor.mName = mRawName;
@@ -405,7 +405,7 @@ void ContentLoader::ParamTagReader::ReadDisplayName()
 {
     const xml_tools::Attribute* displayAttribute = mElement.first_attribute("display_name");
     const std::string display = displayAttribute != nullptr
-                                    ? ResolveBlockIndices(ParamTagText(displayAttribute), mName, 0)
+                                    ? ResolveBlockIndices(xml_tools::ValueOr(displayAttribute), mName, 0)
                                     : mRawName;
     if (!mContext.mDisplayNamePrefix.empty())
         mDescriptor.mDisplayName =
@@ -417,7 +417,7 @@ void ContentLoader::ParamTagReader::ReadDisplayName()
 // Description.
 void ContentLoader::ParamTagReader::ReadDescription()
 {
-    mDescriptor.mTextDesc = ParamTagText(mElement.first_attribute("text_desc"));
+    mDescriptor.mTextDesc = xml_tools::ValueOr(mElement.first_attribute("text_desc"));
 }
 
 // Processor.
@@ -426,7 +426,7 @@ void ContentLoader::ParamTagReader::ReadProcessor()
     const xml_tools::Attribute* instanceAttribute = mElement.first_attribute("processor_instance");
     std::string instance = mDefaultProcessorInstance;
     if (instanceAttribute != nullptr)
-        instance = ParamTagText(instanceAttribute);
+        instance = xml_tools::ValueOr(instanceAttribute);
     else if (instance.empty())
         UIBuilderUtils::CheckRequiredAttribute(nullptr, ContentLoader::kSource, __LINE__,
                                                "processor_instance", "");
@@ -448,7 +448,8 @@ void ContentLoader::ParamTagReader::ReadTransmission()
     else
     {
         const xml_tools::Attribute* paramName = mElement.first_attribute("processor_paramname");
-        const std::string processorName = paramName != nullptr ? ParamTagText(paramName) : "SAME_AS_VST_NAME";
+        const std::string processorName =
+            paramName != nullptr ? xml_tools::ValueOr(paramName) : "SAME_AS_VST_NAME";
         if (processorName == "SAME_AS_VST_NAME")
         {
             mDescriptor.mProcessorParamName = mName;
@@ -491,7 +492,7 @@ void ContentLoader::ParamTagReader::ReadSingleId()
 {
     if (const xml_tools::Attribute* singleId = mElement.first_attribute("singleid"))
         mDescriptor.mSingleId =
-            ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(singleId), mName, -1));
+            ContentValues::StrictInt(ResolveBlockIndices(xml_tools::ValueOr(singleId), mName, -1));
 }
 
 // MIDI assignment.
@@ -517,7 +518,7 @@ void ContentLoader::ParamTagReader::ReadMidiAssignment()
 // MIDI prefix.
 void ContentLoader::ParamTagReader::ReadMidiPrefix()
 {
-    mDescriptor.mMidiPrefixName = ParamTagText(mElement.first_attribute("midiprefixname"));
+    mDescriptor.mMidiPrefixName = xml_tools::ValueOr(mElement.first_attribute("midiprefixname"));
 }
 
 // Mappable parameters.
@@ -529,13 +530,13 @@ void ContentLoader::ParamTagReader::ReadMappable()
         const xml_tools::Attribute* mappingParam = mElement.first_attribute("mapping_param");
         UIBuilderUtils::CheckRequiredAttribute(mappingParam, ContentLoader::kSource, __LINE__,
                                                "mapping_param", "");
-        mDescriptor.mMappingParamName = ResolveBlockIndices(ParamTagText(mappingParam), mName, 0);
+        mDescriptor.mMappingParamName = ResolveBlockIndices(xml_tools::ValueOr(mappingParam), mName, 0);
         if (const xml_tools::Attribute* count = mElement.first_attribute("nb_mapping"))
-            mDescriptor.mNbMapping =
-                ContentValues::CheckedInt32(mLoader.Evaluate(ParamTagText(count)), mName + ": nb_mapping");
+            mDescriptor.mNbMapping = ContentValues::CheckedInt32(mLoader.Evaluate(xml_tools::ValueOr(count)),
+                                                                 mName + ": nb_mapping");
         if (const xml_tools::Attribute* slot = mElement.first_attribute("mapped_slot"))
             mDescriptor.mMappedSlot =
-                ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(slot), mName, 0));
+                ContentValues::StrictInt(ResolveBlockIndices(xml_tools::ValueOr(slot), mName, 0));
         const xml_tools::Attribute* mapAssignable = mElement.first_attribute("map_assignable");
         mDescriptor.mMapAssignable = mapAssignable == nullptr || xml_tools::GetBool(mapAssignable, mName);
     }
@@ -558,7 +559,7 @@ void ContentLoader::ParamTagReader::ReadMappingRoles()
         }
         UIBuilderUtils::CheckRequiredAttribute(mappableParam, ContentLoader::kSource, __LINE__,
                                                "mappable_param", "");
-        mDescriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), mName, 0);
+        mDescriptor.mMappableParamName = ResolveBlockIndices(xml_tools::ValueOr(mappableParam), mName, 0);
     }
     mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_amount_param",
                                 mDescriptor.mIsMappingAmountParam, mappableParam, mappingIndex);
@@ -597,7 +598,8 @@ void ContentLoader::ParamTagReader::ReadMacroName()
 // Host unit.
 void ContentLoader::ParamTagReader::ReadHostUnit()
 {
-    mDescriptor.mVstUnitId = ContentValues::LeadingInt(ParamTagText(mElement.first_attribute("vstunitid")));
+    mDescriptor.mVstUnitId =
+        ContentValues::LeadingInt(xml_tools::ValueOr(mElement.first_attribute("vstunitid")));
 }
 
 // Mapping.
@@ -623,20 +625,10 @@ void ContentLoader::ParamTagReader::ReadMapping()
             if (!versioned)
                 ThrowCException(mName + ": missing mapping info in <mapping> child node.",
                                 {ContentLoader::kSource});
-            const VersionTriple triple = mLoader.ResolveVersion(ParamTagText(version));
-            if (!mDescriptor.mVersionedItemLists.empty())
-            {
-                const VersionedItemList& last = mDescriptor.mVersionedItemLists.back();
-                if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    ThrowCException("Versionned mappings must be ordered by version number",
-                                    {ContentLoader::kSource});
-            }
-            VersionedItemList entry;
-            entry.mMajor = triple.mMajor;
-            entry.mMinor = triple.mMinor;
-            entry.mPatch = triple.mPatch;
-            entry.mMapping = *versioned;
-            mDescriptor.mVersionedItemLists.push_back(entry);
+            AppendVersioned(mDescriptor.mVersionedItemLists,
+                            mLoader.ResolveVersion(xml_tools::ValueOr(version)),
+                            "Versionned mappings must be ordered by version number")
+                .mMapping = *versioned;
             anyVersioned = true;
         }
         if (anyVersioned)
@@ -660,12 +652,12 @@ void ContentLoader::ParamTagReader::ReadDefaultValue()
     {
         float value = 0.0f;
         if (defaultNorm != nullptr)
-            value = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(defaultNorm)));
+            value = static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(defaultNorm)));
         else if (defaultEval != nullptr)
-            value = static_cast<float>(mLoader.Evaluate(ParamTagText(defaultEval)));
+            value = static_cast<float>(mLoader.Evaluate(xml_tools::ValueOr(defaultEval)));
         else
             value = mDescriptor.mMapping.PlainToNormalized(
-                static_cast<float>(ContentValues::LeadingDouble(ParamTagText(defaultMapped))));
+                static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(defaultMapped))));
         // A default the host would be handed must be a normalised number.
         if (!std::isfinite(value))
             ThrowCException("Param " + mName + ": default value is not a finite number.",
@@ -681,7 +673,7 @@ void ContentLoader::ParamTagReader::ReadReset()
     if (const xml_tools::Attribute* resetable = mElement.first_attribute("resetable"))
         mDescriptor.mResetable = xml_tools::GetBool(resetable, mName);
     if (const xml_tools::Attribute* reset = mElement.first_attribute("resetvalnorm"))
-        mDescriptor.mResetValue = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(reset)));
+        mDescriptor.mResetValue = static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(reset)));
 }
 
 // Host flags.
@@ -693,7 +685,7 @@ void ContentLoader::ParamTagReader::ReadHostFlags()
 // Unit.
 void ContentLoader::ParamTagReader::ReadUnit()
 {
-    mDescriptor.mUnit = ParamTagText(mElement.first_attribute("unit"));
+    mDescriptor.mUnit = xml_tools::ValueOr(mElement.first_attribute("unit"));
     if (mDescriptor.mUnit == "noUnit")
         mDescriptor.mUnit.clear();
 }
@@ -780,7 +772,7 @@ void ContentLoader::ParamTagReader::ReadStream()
     if (const xml_tools::Attribute* stream = mElement.first_attribute("stream"))
     {
         mDescriptor.mHasStream = true;
-        mDescriptor.mStream = ContentValues::StrictInt(ParamTagText(stream));
+        mDescriptor.mStream = ContentValues::StrictInt(xml_tools::ValueOr(stream));
         // The value is the address of an engine feedback ring of this run:
         // stored anywhere, it would come back pointing at freed memory.
         mDescriptor.mSavedInState = 0;
@@ -812,7 +804,7 @@ void ContentLoader::ParamTagReader::ReadRecordKind()
         // samples manager can add paths to it from the first sample on.
         std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
         if (const xml_tools::Attribute* count = mElement.first_attribute("indexer_max_paths_count"))
-            capacity = ContentValues::LeadingInt(ParamTagText(count));
+            capacity = ContentValues::LeadingInt(xml_tools::ValueOr(count));
         if (capacity < 1)
             capacity = FilePathIndexer::kDefaultCapacity;
         if (capacity > FilePathIndexer::kMaxStoredEntries)
@@ -847,7 +839,7 @@ void ContentLoader::ParamTagReader::ReadRpnScaleFactor()
 {
     if (const xml_tools::Attribute* rpn = mElement.first_attribute("rpnscalefactor"))
     {
-        const float factor = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(rpn)));
+        const float factor = static_cast<float>(ContentValues::LeadingDouble(xml_tools::ValueOr(rpn)));
         if (factor != 0.0f && std::isfinite(factor))
             mDescriptor.mRpnScaleFactor = factor;
     }

@@ -135,13 +135,7 @@ float JucedGuiParamController::GetValue()
     BaseParameter* param = mController.GetParameterById(GetBoundParamId());
     if (param == nullptr)
         return 0.0f;
-    const ParamValue& value = param->GetValue();
-    if (!value.IsFloat())
-    {
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-        return 0.0f;
-    }
-    return value.GetFloat();
+    return param->GetValue().GetFloat();
 }
 
 std::vector<std::uint8_t> JucedGuiParamController::GetData()

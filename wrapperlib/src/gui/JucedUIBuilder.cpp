@@ -110,12 +110,7 @@ void JucedUIBuilder::DumpParameterInfos(bool includeAll, const std::string& path
         const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
         float value = 0.0f;
         if (BaseParameter* param = mController.GetParameterById(id))
-        {
-            if (param->GetValue().IsFloat())
-                value = param->GetValue().GetFloat();
-            else
-                GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-        }
+            value = param->GetValue().GetFloat();
         if (!file)
             return;
         file << "Param: " << std::left << std::setw(20) << descriptor.mName << " - Id:" << std::left

@@ -392,10 +392,7 @@ float ParamMappingMgr::ReadValue(int32_t paramId) const
         return 0.0f;
     try
     {
-        const ParamValue& value = mParamManager->GetParamInterface(static_cast<uint32_t>(paramId)).GetValue();
-        if (value.IsFloat())
-            return value.GetFloat();
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+        return mParamManager->GetParamInterface(static_cast<uint32_t>(paramId)).GetValue().GetFloat();
     }
     catch (const std::exception&)
     {

@@ -47,7 +47,7 @@ std::string MappingAttributeOr(const xml_tools::Node* node, const std::string& n
                                const std::string& fallback)
 {
     const xml_tools::Attribute* attribute = FindMappingAttribute(node, name);
-    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : fallback;
+    return xml_tools::ValueOr(attribute, fallback);
 }
 
 // A bad flag's error names the node as nodeName says (a family by its full

@@ -22,18 +22,6 @@
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
-float EventFloat(const ParamValue& value)
-{
-    if (value.IsFloat())
-        return value.GetFloat();
-    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-    return 0.0f;
-}
-
-} // namespace
 
 JuceVelkaroLib::PresetBrowserController* ParamMappingMgr::FindBrowserController() const
 {
@@ -49,7 +37,7 @@ JuceVelkaroLib::PresetBrowserController* ParamMappingMgr::FindBrowserController(
 
 uint32_t ParamMappingMgr::MappingTabOfValue(const ParamValue& value)
 {
-    const auto third = static_cast<int64_t>(EventFloat(value) * 3.0f);
+    const auto third = static_cast<int64_t>(value.GetFloat() * 3.0f);
     return third > 1 ? 2u : (third == 1 ? 1u : 0u);
 }
 
@@ -143,7 +131,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
             write(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment, -1.0f);
             BeginAssign(static_cast<uint32_t>(kNoParam));
         }
-        mMappingMode = EventFloat(value) > 0.0f;
+        mMappingMode = value.GetFloat() > 0.0f;
         EmitMapAssignModeToSelectors();
         return;
     }

@@ -9,8 +9,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "basictools/Log.h"
-#include "basictools/Logger.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/params/BaseParameter.h"
@@ -28,14 +26,6 @@ namespace
 // A chain of macros and proxies driving each other is followed this far at
 // most: one that loops back on itself must not recurse without end.
 constexpr int kValueMaxDepth = 16;
-
-float ValueAsFloat(const ParamValue& value)
-{
-    if (value.IsFloat())
-        return value.GetFloat();
-    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-    return 0.0f;
-}
 
 } // namespace
 
@@ -182,7 +172,7 @@ void ParamMappingMgr::SetMappedTargetValue(int32_t mode, uint32_t targetId, cons
     float sum = 0.0f;
     for (const MappableAmount& line : lines)
         sum += GetMappingLineContribution(line, targetId);
-    const float b = ValueAsFloat(base);
+    const float b = base.GetFloat();
     const float total = std::clamp(b + sum, 0.0f, 1.0f);
     SetBaseValue(targetId, b);
     MirrorBaseToProxies(lines, targetId, b, total);
@@ -214,7 +204,7 @@ void ParamMappingMgr::SetBaseValueFromTotal(int32_t origin, uint32_t destination
     float sum = 0.0f;
     for (const MappableAmount& line : lines)
         sum += GetMappingLineContribution(line, destinationId);
-    const float t = ValueAsFloat(total);
+    const float t = total.GetFloat();
     // The base keeps what the lines cannot reach; what the proxies show
     // stays within 0..1.
     const float raw = t - sum;
@@ -289,7 +279,7 @@ void ParamMappingMgr::SetProxyValue(int32_t origin, uint32_t proxyId, const Para
         !ResolveMappingLine(proxyId, target, 0))
         return;
     const ParamDescriptor* descriptor = FindDescriptor(static_cast<int32_t>(target));
-    const float v = ValueAsFloat(value);
+    const float v = value.GetFloat();
     const bool userEdit = origin >= static_cast<int32_t>(kFirstListenerId);
     if (descriptor == nullptr || !descriptor->mMappable)
     {

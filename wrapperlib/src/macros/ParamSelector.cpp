@@ -130,11 +130,6 @@ bool ParamSelector::EndPendingAssign()
     if (mode == nullptr)
         return true;
     const ParamValue& value = mode->GetValue();
-    if (!value.IsFloat())
-    {
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-        return true;
-    }
     if (value.GetFloat() <= 0.0f)
         return true;
     const int32_t assigned = mManager.GetMappingSource();

@@ -18,18 +18,12 @@ namespace
 
 constexpr const char* kZonePrefix = "KeyboardZone";
 
-std::string AttributeText(const xml_tools::Node& node, const char* name)
-{
-    const auto* attribute = node.first_attribute(name);
-    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
-}
-
 void CollectLabels(const xml_tools::Node& parent, std::vector<std::pair<std::string, std::string>>& labels)
 {
     for (xml_tools::XmlNodeIterator child(&parent, ""); child; ++child)
     {
-        std::string param = AttributeText(*child, "param");
-        std::string shown = AttributeText(*child, "param-tooltip-name");
+        std::string param = xml_tools::OptionalAttributeValue(*child, "param");
+        std::string shown = xml_tools::OptionalAttributeValue(*child, "param-tooltip-name");
         if (!param.empty() && !shown.empty())
             labels.emplace_back(std::move(param), std::move(shown));
         CollectLabels(*child, labels);

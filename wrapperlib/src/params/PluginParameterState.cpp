@@ -97,7 +97,7 @@ std::string PluginParameterState::FindDefaultPresetPath(const std::string& prese
          item = item->next_sibling(itemName.c_str()))
     {
         const rapidxml::xml_attribute<char>* attribute = item->first_attribute(pathName.c_str());
-        const std::string path = attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
+        const std::string path = xml_tools::ValueOr(attribute);
         const std::vector<std::string> pieces = SplitDefaultPresetPath(path);
         // The featured file is the user's: an entry cannot point outside the
         // presets folder.

@@ -40,6 +40,14 @@ std::uint32_t RangeOfReserved(std::size_t index);
 std::uint32_t RangeOfReservedVst(std::size_t index);
 std::uint32_t RangeOfReservedInternal(std::size_t index);
 
+// Whether id is one of the count consecutive ids that start at an entry's
+// first id; an entry of -1 holds none.
+constexpr bool InReservedRange(std::uint32_t id, std::int32_t first, std::uint32_t count)
+{
+    return first != -1 && id >= static_cast<std::uint32_t>(first) &&
+           id - static_cast<std::uint32_t>(first) < count;
+}
+
 // Indices used by name in the plug-in object.
 enum Reserved : std::size_t
 {

@@ -67,8 +67,7 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
     }
     const auto* wildcard = node->first_attribute("wildcard");
     auto navigator = std::make_unique<FileNavigator>(name, shared.mGenerator, paramId, hasParam,
-                                                     wildcard != nullptr ? xml_tools::ValueOf(*wildcard)
-                                                                         : std::string("*"));
+                                                     xml_tools::ValueOr(wildcard, "*"));
 
     std::string programData;
     if (GetSpecialFolder(SpecialFolder::ProgramData, programData))

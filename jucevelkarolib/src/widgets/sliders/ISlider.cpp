@@ -139,6 +139,19 @@ void ISlider::RegisterSliderSlots()
                                });
 }
 
+void ISlider::RegisterColourSlot(const char* name, juce::Colour& colour)
+{
+    juce::Component::SafePointer<juce::Component> self(this);
+    RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string,
+                                           [this, self, &colour](const std::string& text)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+                                               colour = juce::Colour(ParseHexColourOrUnset(text));
+                                               repaint();
+                                           });
+}
+
 const DeclarativeUI::AttributesMap& ISlider::GetSliderAttributesMap()
 {
     static const DeclarativeUI::AttributesMap table = []

@@ -255,6 +255,10 @@ public:
 
 protected:
     void EndHandedOverGestures() override { EndEditGesture(); }
+    // Registers the slot name that reads its text as a hexadecimal ARGB
+    // colour (ParseHexColourOrUnset) into colour, a member of this slider,
+    // and repaints.
+    void RegisterColourSlot(const char* name, juce::Colour& colour);
 
 private:
     friend class ISliderTimerReset;

@@ -36,8 +36,7 @@ constexpr const char* kSliderStyleNames[] = {
 
 std::string SliderAttributeText(const UIBuilderUtils::ElementReader& element, const char* name)
 {
-    const auto* found = element.Find(name);
-    return found != nullptr ? xml_tools::ValueOf(*found) : std::string();
+    return xml_tools::ValueOr(element.Find(name));
 }
 
 bool SliderIsWholeNumber(const std::string& text)
@@ -275,7 +274,7 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     {
         UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, 1259, "mapping-min", "");
         UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, 1260, "mapping-max", "");
-        const std::string name = mapping != nullptr ? xml_tools::ValueOf(*mapping) : std::string("linear");
+        const std::string name = xml_tools::ValueOr(mapping, "linear");
         a.mapping = PotardMappingUtils::MapValue(name, -1, static_cast<float>(evaluate("mapping-min", 0.0)),
                                                  static_cast<float>(evaluate("mapping-max", 1.0)));
         a.ownMapping = true;

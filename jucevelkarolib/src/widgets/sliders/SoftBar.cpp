@@ -45,16 +45,7 @@ SoftBar::~SoftBar() = default;
 
 void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    using namespace DeclarativeUI;
-    juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string,
-                                           [this, self](const std::string& t)
-                                           {
-                                               if (self == nullptr)
-                                                   return;
-                                               mBorderHoverColor = juce::Colour(ParseHexColourOrUnset(t));
-                                               repaint();
-                                           });
+    RegisterColourSlot("SetBorderHoverColor", mBorderHoverColor);
     const SliderXmlReader read(node, shared);
     const std::string name = getName().toStdString();
     const int innerWidth = read.Int(SoftBarAttribute::kInnerWidth, 0);
@@ -97,16 +88,7 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
 void SoftBar::UpdateAfterChildrenLoading()
 {
     mLoadedHeight = getHeight();
-    using namespace DeclarativeUI;
-    juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetCenterColor", e_void_string,
-                                           [this, self](const std::string& t)
-                                           {
-                                               if (self == nullptr)
-                                                   return;
-                                               mCenterColor = juce::Colour(ParseHexColourOrUnset(t));
-                                               repaint();
-                                           });
+    RegisterColourSlot("SetCenterColor", mCenterColor);
     const float W = static_cast<float>(getWidth());
     const float H = static_cast<float>(getHeight());
     if (mInnerWidth < 0.0f)

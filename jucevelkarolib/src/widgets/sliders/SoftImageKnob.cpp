@@ -30,14 +30,7 @@ void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShar
     using namespace DeclarativeUI;
     SoftKnob::SetSpecificAttributes(node, shared);
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetBgImageColor", e_void_string,
-                                           [this, self](const std::string& t)
-                                           {
-                                               if (self == nullptr)
-                                                   return;
-                                               mBgImageColour = juce::Colour(ParseHexColourOrUnset(t));
-                                               repaint();
-                                           });
+    RegisterColourSlot("SetBgImageColor", mBgImageColour);
     RegisterSlot<void(const std::string&)>("SetSpanHoverImageColor", e_void_string,
                                            [this, self](const std::string& t)
                                            {

@@ -614,14 +614,7 @@ void SoftKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
 {
     using namespace DeclarativeUI;
     juce::Component::SafePointer<juce::Component> self(this);
-    RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string,
-                                           [this, self](const std::string& t)
-                                           {
-                                               if (self == nullptr)
-                                                   return;
-                                               mBorderHoverColour = juce::Colour(ParseHexColourOrUnset(t));
-                                               repaint();
-                                           });
+    RegisterColourSlot("SetBorderHoverColor", mBorderHoverColour);
     RegisterSlot<void(const std::string&)>("SetCenterValueColor", e_void_string,
                                            [this, self](const std::string& t)
                                            {

@@ -99,8 +99,7 @@ std::unique_ptr<SmartComponent> ZoomableComponent::Create(const Node* node, cons
     const std::string attachedName =
         UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attached), shared.mTextConstants);
     const auto* controller = node->first_attribute("controller_comp");
-    const std::string controllerName =
-        controller != nullptr ? xml_tools::ValueOf(*controller) : std::string();
+    const std::string controllerName = xml_tools::ValueOr(controller);
 
     const bool zooming = ZoomableBool(*node, "zooming", true);
     const bool stretchWidth = ZoomableBool(*node, "stretch-width", false);

@@ -423,6 +423,41 @@ TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)
     EXPECT_EQ(bar->mBorderHoverColor.getARGB(), 0x00FFFFFFu);
 }
 
+// A colour slot sets its own slider's colour, and only that one.
+TEST_F(SliderBehaviourTest, ColourSlotsSetTheColourTheyName)
+{
+    WritePng("centre.png", 20, 20, juce::Colours::blue);
+    struct Case
+    {
+        const char* title;
+        const char* xml;
+        const char* slot;
+        juce::Colour (*read)(ISlider&);
+    };
+    const Case cases[] = {
+        {"a", "<softbar title='a' x='0' y='0' w='20' h='100' param='1'/>", "SetBorderHoverColor",
+         [](ISlider& s) { return dynamic_cast<SoftBar&>(s).mBorderHoverColor; }},
+        {"b", "<softbar title='b' x='0' y='0' w='20' h='100' param='1'/>", "SetCenterColor",
+         [](ISlider& s) { return dynamic_cast<SoftBar&>(s).mCenterColor; }},
+        {"c", "<softknob title='c' x='0' y='0' w='48' h='48' param='1'/>", "SetBorderHoverColor",
+         [](ISlider& s) { return dynamic_cast<SoftKnob&>(s).mBorderHoverColour; }},
+        {"d", "<softimageknob title='d' x='0' y='0' w='48' h='48' param='1' center-image='centre.png'/>",
+         "SetBgImageColor", [](ISlider& s) { return dynamic_cast<SoftImageKnob&>(s).mBgImageColour; }},
+    };
+    for (const Case& c : cases)
+    {
+        ISlider* slider = Build(c.xml, c.title);
+        ASSERT_NE(slider, nullptr) << c.xml;
+        Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(slider->GetSlot(c.slot, entry)) << c.slot;
+        auto slot = boost::any_cast<std::function<void(const std::string&)>>(entry.value);
+        slot("ff112233");
+        EXPECT_EQ(c.read(*slider).getARGB(), 0xff112233u) << c.xml << " " << c.slot;
+        slot("zz");
+        EXPECT_EQ(c.read(*slider).getARGB(), 0x00FFFFFFu) << c.xml << " " << c.slot;
+    }
+}
+
 // Colour slot texts: the standard base-16 conversion, its low 32 bits;
 // what does not convert is no colour.
 TEST(SliderColourText, ReadsHexadecimalArgbOrGivesNoColour)

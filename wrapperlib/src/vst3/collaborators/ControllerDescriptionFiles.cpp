@@ -48,10 +48,7 @@ std::optional<std::string> ContentsVersionOf(const std::string& path)
             return std::nullopt;
         std::string version;
         for (const char* name : {"version", "instrument_version_generated"})
-        {
-            const xml_tools::Attribute* attribute = root->first_attribute(name);
-            version += (attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string()) + "/";
-        }
+            version += xml_tools::OptionalAttributeValue(*root, name) + "/";
         return version;
     }
     catch (const std::exception&)

@@ -336,8 +336,7 @@ ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value
         return ReactToBrowsingControl(static_cast<std::uint32_t>(*vstRow), id, value);
     }
     const std::int32_t firstTab = mReserved.mIds.at(kControllerTabSelect1);
-    if (firstTab != -1 && id >= static_cast<std::uint32_t>(firstTab) &&
-        id - static_cast<std::uint32_t>(firstTab) < kTabLabels.size())
+    if (ReservedParamNames::InReservedRange(id, firstTab, static_cast<std::uint32_t>(kTabLabels.size())))
     {
         const std::size_t tab = id - static_cast<std::uint32_t>(firstTab);
         if (presets == nullptr)

@@ -5,9 +5,6 @@
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
-#include "basictools/Log.h"
-#include "basictools/Logger.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -25,21 +22,6 @@ enum KeyColour : std::uint8_t
     kNoZone = 16,
     kUnplayable = 17,
 };
-
-bool InIdBlock(std::uint32_t id, std::int32_t first, std::uint32_t count)
-{
-    return first != -1 && id >= static_cast<std::uint32_t>(first) &&
-           id - static_cast<std::uint32_t>(first) < count;
-}
-
-// A note's colour as a number; a data value counts as 0.
-float NoteColourValue(const ParamValue& value)
-{
-    if (value.IsFloat())
-        return value.GetFloat();
-    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-    return 0.0f;
-}
 
 } // namespace
 
@@ -64,10 +46,10 @@ void ControllerKeyLights::ShowKeyLights(std::uint32_t id, const ParamValue& valu
             mCalls.reservedItemIndex(reserved[ReservedParamNames::kFirstPlayableNote]));
         colour(0, static_cast<int>(first) - 1, kUnplayable);
     }
-    if (InIdBlock(id, reserved[ReservedParamNames::kNoteColor1], 128))
+    if (ReservedParamNames::InReservedRange(id, reserved[ReservedParamNames::kNoteColor1], 128))
         nks.NotifyHost20(static_cast<std::uint8_t>(
                              id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
-                         static_cast<std::uint8_t>(static_cast<int>(NoteColourValue(value))));
+                         static_cast<std::uint8_t>(static_cast<int>(value.GetFloat())));
 
     if (reserved[ReservedParamNames::kSplitPoint] != -1 &&
         (is(ReservedParamNames::kSplitPoint) || is(ReservedParamNames::kSplitMode)))

@@ -106,11 +106,6 @@ bool ControllerMidiMapping::IsMidiLearnOn()
     BaseParameter* param = mFindParameter(static_cast<std::uint32_t>(learn));
     if (param == nullptr)
         return false;
-    if (!param->GetValue().IsFloat())
-    {
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-        return false;
-    }
     return param->GetValue().GetFloat() > 0.0f;
 }
 

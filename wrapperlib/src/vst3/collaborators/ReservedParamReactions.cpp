@@ -21,33 +21,12 @@
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
-#include "basictools/Log.h"
-#include "basictools/Logger.h"
-
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <algorithm>
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
-float ReactionFloat(const ParamValue& value)
-{
-    if (value.IsFloat())
-        return value.GetFloat();
-    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-    return 0.0f;
-}
-
-bool InRange(std::uint32_t id, std::int32_t first, std::uint32_t count)
-{
-    return first != -1 && id >= static_cast<std::uint32_t>(first) &&
-           id - static_cast<std::uint32_t>(first) < count;
-}
-
-} // namespace
 
 void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, std::int32_t origin)
 {
@@ -58,7 +37,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
     { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
     // The mapping manager mirrors the map-assign mode, whatever else reacts.
     if (is(ReservedParamNames::kMapAssignModeOn))
-        mParts.mappings.SetMappingMode(ReactionFloat(value) > 0.0f);
+        mParts.mappings.SetMappingMode(value.GetFloat() > 0.0f);
     const std::int32_t controllerParam = mParts.reserved.mInternalIds[ReservedParamNames::kMidiController];
     const bool isControllerParam = controllerParam != -1 && id == static_cast<std::uint32_t>(controllerParam);
     // While learning, the next touched control is the learn target: only
@@ -66,10 +45,10 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
     if (mCalls.isMidiLearnOn() && !isControllerParam)
         return;
 
-    if (InRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
+    if (ReservedParamNames::InReservedRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
     {
         ReactToKeyboardNote(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kKeyboardNote1]),
-                            ReactionFloat(value));
+                            value.GetFloat());
         return;
     }
     id = mParts.hardwareBrowsing.EffectiveBrowsingId(id);
@@ -82,7 +61,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
     else if (is(ReservedParamNames::kAntiAliasing))
     {
         if (origin == InternalOrigin && viewComp != nullptr)
-            viewComp->SetMultisampling(ReactionFloat(value) >= 0.5f);
+            viewComp->SetMultisampling(value.GetFloat() >= 0.5f);
     }
     else if (is(ReservedParamNames::kFrameLimiter))
     {
@@ -93,7 +72,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
         }
     }
     else if (origin == MidiControllerOrigin &&
-             (hardware = mParts.hardwareBrowsing.ReactToHardwareControl(id, ReactionFloat(value))) !=
+             (hardware = mParts.hardwareBrowsing.ReactToHardwareControl(id, value.GetFloat())) !=
                  ControllerHardwareBrowsing::HardwareReaction::kNotHandled)
     {
         // A keyboard control: done above.
@@ -114,7 +93,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
             mCalls.restartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
     }
     else if (is(ReservedParamNames::kMultiCore))
-        mParts.multiCoreEnabled.exchange(ReactionFloat(value) > 0.5f);
+        mParts.multiCoreEnabled.exchange(value.GetFloat() > 0.5f);
     else if (is(ReservedParamNames::kLatencyUpdated))
     {
         // The host is told once per rise of the mark.
@@ -131,7 +110,7 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
         {
             auto& browser = presetManager->GetPresetBrowserController();
             if (is(ReservedParamNames::kTextToSpeech))
-                browser.mSpeechOn = ReactionFloat(value) > 0.5f;
+                browser.mSpeechOn = value.GetFloat() > 0.5f;
             else
                 browser.SetStartPage(mCalls.reservedItemIndex(static_cast<std::int32_t>(id)));
         }
@@ -159,7 +138,7 @@ void ReservedParamReactions::ReactToGuiSize(std::uint32_t id, const ParamValue& 
         {
             const auto count = static_cast<std::int32_t>(items.size());
             const auto index = std::clamp(
-                static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0, count - 1);
+                static_cast<std::int32_t>(value.GetFloat() * static_cast<float>(count)), 0, count - 1);
             builder->SetResolution(items[static_cast<std::size_t>(index)]);
         }
     }
@@ -185,8 +164,8 @@ void ReservedParamReactions::ReactToControllerSelection(const ParamValue& value,
     if (!items.empty())
     {
         const auto count = static_cast<std::int32_t>(items.size());
-        const auto index = std::clamp(
-            static_cast<std::int32_t>(ReactionFloat(value) * static_cast<float>(count)), 0, count - 1);
+        const auto index =
+            std::clamp(static_cast<std::int32_t>(value.GetFloat() * static_cast<float>(count)), 0, count - 1);
         name = items[static_cast<std::size_t>(index)];
     }
     mCalls.setControllerName(name);
