@@ -279,6 +279,17 @@ protected:
 
     std::string CurrentPreset() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
 
+    // The preset name the toolbar's header shows, its modified mark
+    // included; read on the message thread.
+    std::string ToolbarName()
+    {
+        JuceVelkaroLib::BrowserToolbarPreset* toolbar =
+            mController->GetPresetManager()->GetPresetBrowserController().GetToolbarBrowser();
+        return toolbar != nullptr && toolbar->GetPresetNameButton() != nullptr
+                   ? toolbar->GetPresetNameButton()->GetText()
+                   : std::string();
+    }
+
     // Waits for a condition checked on the message thread (the hosted
     // editor's wait, which wakes the editor's window now and then).
     bool WaitFor(const std::function<bool()>& condition) { return WaitOnMessageThread(condition); }
@@ -2928,6 +2939,14 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
     ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
     ASSERT_NO_FATAL_FAILURE(ClickRow("a pad"));
     SeeLoaded("a pad");
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue edited(0.3f);
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("GlobalParams_FilterFreq"), edited));
+        });
+    ASSERT_TRUE(WaitFor([&] { return mController->GetPresetManager()->IsModified(); }))
+        << "the edit did not mark the preset changed";
     if (GetParam().mFromTheRowMenu)
     {
         ASSERT_NO_FATAL_FAILURE(ClickRow("a pad", 3));
@@ -2952,8 +2971,19 @@ TEST_P(ZamRealBrowserOverwrite, SavingUnderAnExistingNameAsksBeforeReplacingTheF
         << "no question before the overwrite; the message popup's title: \"" << question << "\"";
     ASSERT_NO_FATAL_FAILURE(Click(GetParam().mAnswer));
     if (GetParam().mReplaced)
+    {
         EXPECT_TRUE(WaitFor([&] { return StoredCutoff(lead) == 0.75f; }))
             << "the file of a lead holds the cutoff " << StoredCutoff(lead) << ", not the sound saved";
+        // The sound saved plays under its new name, unmarked.
+        std::string shown;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                shown = ToolbarName();
+                return shown == "a lead" && !mController->GetPresetManager()->IsModified();
+            }))
+            << "after the overwrite the toolbar shows \"" << shown << "\"";
+    }
     else
     {
         bool hidden = false;
@@ -6279,11 +6309,7 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
         EXPECT_TRUE(WaitFor(
             [&]
             {
-                JuceVelkaroLib::BrowserToolbarPreset* toolbar =
-                    mController->GetPresetManager()->GetPresetBrowserController().GetToolbarBrowser();
-                shown = toolbar != nullptr && toolbar->GetPresetNameButton() != nullptr
-                            ? toolbar->GetPresetNameButton()->GetText()
-                            : std::string();
+                shown = ToolbarName();
                 return shown == "Layered Organ" && !mController->GetPresetManager()->IsModified();
             }))
             << "after Update Preset the toolbar shows \"" << shown << "\"";
