@@ -568,15 +568,7 @@ TEST_P(ProductProgramTheControllerIsToldToo, TheChordsAfterItPlayTheProgram)
     {
         SCOPED_TRACE(chord);
         const SChord next = Chord(instance);
-        // Open: with the controller told of the program before the block,
-        // the zone data the controller's own load sends can still reach the
-        // engine after the first chord has started on a loaded machine
-        // (about 1 run in 40 to 80 under eight to twelve runs side by side),
-        // so the first chord's onset is not held to it there; its level is.
-        if (chord > 1 || row.mTold != ETold::kBeforeTheBlock)
-        {
-            EXPECT_FALSE(next.mStruckInSilence) << "the chord starts in silence";
-        }
+        EXPECT_FALSE(next.mStruckInSilence) << "the chord starts in silence";
         EXPECT_NEAR(next.mDb, settled, 0.5) << "the chord after the program";
     }
     EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), value, 1e-6);
@@ -683,15 +675,7 @@ TEST_P(ProductBankSelectProgramAndValuesInOneBlock, TheChordsPlayTheProgramWithT
     for (std::size_t chord = 0; chord < chords.size(); ++chord)
     {
         SCOPED_TRACE(chord + 1);
-        // Open: with the controller told of the program before the block,
-        // the zones the controller's own load sends after it can still reach
-        // the engine after the first chord has started on a loaded machine
-        // (about 1 run in 40 under twelve runs side by side), so the first
-        // chord's onset is not held to it there; its level is.
-        if (chord > 0 || row.mTold != EToldInOneBlock::kBeforeTheBlock)
-        {
-            EXPECT_FALSE(chords[chord].mStruckInSilence) << "the chord starts in silence";
-        }
+        EXPECT_FALSE(chords[chord].mStruckInSilence) << "the chord starts in silence";
         EXPECT_NEAR(chords[chord].mDb, saved, 0.5) << "the chord after the block plays " << chords[chord].mDb
                                                    << " dB, the state it saves " << saved << " dB";
     }
