@@ -1,5 +1,6 @@
 #include "basictools/StringUtils.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -81,4 +82,15 @@ std::string GetNoteName(int note)
     if (note < 0 || note > 127)
         return std::string();
     return NoteNames()[note];
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
 }

@@ -28,6 +28,10 @@ const std::array<std::string, 128>& NoteNames();
 // The name of MIDI note 0..127; empty outside that range.
 std::string GetNoteName(int note);
 
+// Whether text begins with prefix, letters compared without their case (in
+// the C locale's sense, byte by byte). An empty prefix begins every text.
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
+
 namespace stlutils
 {
 

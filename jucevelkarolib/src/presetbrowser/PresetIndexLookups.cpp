@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "basictools/StringUtils.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserModel.h"
@@ -40,17 +41,6 @@ bool IndexNameBefore(const std::string& a, const std::string& b)
     const std::string lowerA = LowerCaseIndexName(a);
     const std::string lowerB = LowerCaseIndexName(b);
     return lowerA != lowerB ? lowerA < lowerB : a < b;
-}
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "wrapperlib/src/remote/RemoteController.h"
 
+#include "basictools/StringUtils.h"
+
 #include <juce_events/juce_events.h>
 
 #include <boost/tokenizer.hpp>
@@ -40,17 +42,6 @@ bool RemoteController::CaseInsensitiveLess::operator()(const std::string& a, con
             return left < right;
     }
     return a.size() < b.size();
-}
-
-bool RemoteController::BeginsIgnoringCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
 }
 
 RemoteController::RemoteController(IRemoteControlled* owner) : RemoteController(owner, "Tavorin.control") {}
@@ -158,7 +149,7 @@ std::string RemoteController::FilterCompletions(const std::string& word,
 {
     std::vector<std::string> selected;
     for (const std::string& candidate : candidates)
-        if (BeginsIgnoringCase(candidate, word))
+        if (StartsWithIgnoringCase(candidate, word))
             selected.push_back(candidate);
     if (selected.empty() && allWhenNoneMatch)
         selected = candidates;

@@ -66,8 +66,6 @@ public:
     // all of them when none match and allWhenNoneMatch.
     static std::string FilterCompletions(const std::string& word, const std::vector<std::string>& candidates,
                                          bool allWhenNoneMatch);
-    // text begins with prefix, each character compared after tolower.
-    static bool BeginsIgnoringCase(const std::string& text, const std::string& prefix);
     // A decimal 0..min(max, 127); throws std::out_of_range "must be between
     // 0 and <limit>." or the conversion's own error.
     static uint8_t ParseMidiByte(const std::string& text, unsigned max);

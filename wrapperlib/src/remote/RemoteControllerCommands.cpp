@@ -1,6 +1,7 @@
 // The console's command language: dispatch, help, completion, and the
 // parameter commands set and get.
 #include "basictools/NumberText.h"
+#include "basictools/StringUtils.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
 #include <algorithm>
@@ -241,7 +242,7 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
         if (mController != nullptr)
         {
             for (auto& entry : mController->GetConsoleEditorNames())
-                if (BeginsIgnoringCase(entry.first, beginning))
+                if (StartsWithIgnoringCase(entry.first, beginning))
                     names.push_back(std::move(entry));
             const std::size_t shown = names.size();
             std::vector<std::pair<std::string, uint32_t>> own = ParamNamesBeginningWith(0, beginning);
@@ -398,7 +399,7 @@ RemoteController::ParamNamesBeginningWith(int slot, const std::string& prefix)
     // prefix holds, so no name past them is listed, whatever its last
     // character.
     for (auto entry = table.lower_bound(prefix);
-         entry != table.end() && BeginsIgnoringCase(entry->first, prefix); ++entry)
+         entry != table.end() && StartsWithIgnoringCase(entry->first, prefix); ++entry)
         names.emplace_back(entry->first, entry->second);
     return names;
 }
