@@ -407,6 +407,55 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChosenOnTheController,
                                          SChoiceRow{"TheBlockBringsNothingInARunLoop", false, false, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A host chooses a program on the controller while it renders in real time
+// and sets values right after, then saves its session before the next block
+// comes, or stops first: the state it saves holds the program with those
+// values, and the next blocks play them.
+TEST(ProductProgramChangeHeard, AStateSavedBeforeTheNextBlockHoldsTheHostsChoiceAndItsValues)
+{
+    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
+                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
+    for (const bool stops : {false, true})
+    {
+        SCOPED_TRACE(stops ? "the host stops first" : "the host saves at once");
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.Start(kRate, kBlock));
+        const SProgramParam program = ProgramParamOf(instance);
+        ASSERT_NE(program.mId, Vst::kNoParamId);
+        const double before = SettledChordLevel(instance);
+        const double value = program.ValueOf(kLouderProgram);
+        OnHostThread(
+            [&]
+            {
+                instance.Controller()->setParamNormalized(program.mId, value);
+                for (const auto& [title, number] : edits)
+                    instance.Controller()->setParamNormalized(IdOfTitle(instance, title), number);
+            });
+        if (stops)
+        {
+            instance.Processor()->setProcessing(false);
+            instance.Component()->setActive(false);
+        }
+        const std::vector<char> state = instance.GetState();
+        CVst3Instance restored;
+        ASSERT_TRUE(restored.Start(kRate, kBlock));
+        ASSERT_EQ(restored.SetState(state), kResultOk);
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(program.mId), value, 1e-6);
+        for (const auto& [title, number] : edits)
+            EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), number, 1e-6)
+                << title << " is not saved as set";
+        const double saved = SettledChordLevel(restored);
+        ASSERT_GT(std::fabs(saved - before), 2.0) << "the values do not change the chord's level";
+        if (stops)
+        {
+            instance.Component()->setActive(true);
+            instance.Processor()->setProcessing(true);
+        }
+        EXPECT_NEAR(SettledChordLevel(instance), saved, 0.5) << "the instance does not play what it saved";
+        EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    }
+}
+
 // A host's audio thread renders on, a chord struck anew in every block,
 // while its message thread chooses a program on the controller and the
 // next block brings the change: no block is silent, neither while the

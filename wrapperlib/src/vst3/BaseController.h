@@ -1085,8 +1085,8 @@ private:
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
     // A program the controller side told the blocks, which no block has
-    // taken, is loaded by the message thread instead: the host stops
-    // rendering, or asks for the state before the next block.
+    // taken, is loaded by the message thread instead: the host asks for the
+    // state before the next block.
     void LoadToldProgram();
     // An offline block waits (bounded) until the message thread has loaded
     // the program it asked for: the engine takes the new program's values

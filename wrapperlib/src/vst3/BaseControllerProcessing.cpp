@@ -53,11 +53,10 @@ void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
     SingleComponentEffect::setActive(state);
+    // Until the host renders again, a program chosen on the controller
+    // takes the message thread's road.
     if (state == 0)
-    {
         mBlockPrograms.NoteBlockMode(false);
-        LoadToldProgram();
-    }
     if (GetPlugInsMixer())
     {
         GetPlugInsMixer()->SetProcessing(state != 0);
@@ -125,13 +124,8 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
         GetPlugInsMixer()->Process(data, false);
 }
 
-tresult PLUGIN_API BaseController::setProcessing(TBool state)
+tresult PLUGIN_API BaseController::setProcessing(TBool)
 {
-    if (state == 0)
-    {
-        mBlockPrograms.NoteBlockMode(false);
-        LoadToldProgram();
-    }
     return kResultOk;
 }
 
