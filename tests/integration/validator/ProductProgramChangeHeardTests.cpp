@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -56,6 +57,33 @@ void HostSetsProgram(CVst3Instance& instance, const SProgramParam& program, int 
 {
     const double value = program.ValueOf(index);
     OnHostThread([&] { instance.Controller()->setParamNormalized(program.mId, value); });
+}
+
+// Host values by title, as the cases set them.
+using Edits = std::vector<std::pair<std::string, double>>;
+
+// The settled chord of a fresh instance restored from state, each of the
+// edits read back there as saved; none when the state is refused.
+std::optional<double> RestoredChordLevel(CVst3Instance& restored, const std::vector<char>& state,
+                                         const Edits& edits)
+{
+    if (!restored.Start(kRate, kBlock) || restored.SetState(state) != kResultOk)
+    {
+        ADD_FAILURE() << "the state is not restored";
+        return std::nullopt;
+    }
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
+            << title << " is not saved as set";
+    return SettledChordLevel(restored);
+}
+
+// Each of the edits reads back on instance as set.
+void ExpectReadsAsSet(CVst3Instance& instance, const Edits& edits)
+{
+    for (const auto& [title, value] : edits)
+        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
+            << title << " does not read back as set";
 }
 
 // An instance that renders offline and loads program index in its first
@@ -312,8 +340,7 @@ class ProductProgramChosenOnTheController : public testing::TestWithParam<SChoic
 TEST_P(ProductProgramChosenOnTheController, TheChordsAfterItPlayItWithTheValuesSetAfter)
 {
     const SChoiceRow& row = GetParam();
-    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
-                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
+    const Edits edits = {{"Master Volume", 0.3}, {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
     std::unique_ptr<CRunLoopHost> host;
     if (row.mRunLoop)
         host = std::make_unique<CRunLoopHost>();
@@ -362,16 +389,11 @@ TEST_P(ProductProgramChosenOnTheController, TheChordsAfterItPlayItWithTheValuesS
     const SChord first = Chord(instance, block);
     pump();
 
-    for (const auto& [title, value] : edits)
-        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
-            << title << " does not read back as set";
-    CVst3Instance restored;
-    ASSERT_TRUE(restored.Start(kRate, kBlock));
-    ASSERT_EQ(restored.SetState(instance.GetState()), kResultOk);
-    for (const auto& [title, value] : edits)
-        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
-            << title << " is not saved as set";
-    const double saved = SettledChordLevel(restored);
+    ExpectReadsAsSet(instance, edits);
+    CVst3Instance fresh;
+    const std::optional<double> restored = RestoredChordLevel(fresh, instance.GetState(), edits);
+    ASSERT_TRUE(restored);
+    const double saved = *restored;
     ASSERT_GT(std::fabs(saved - before), 2.0) << "the values do not change the chord's level";
     std::vector<SChord> chords;
     if (row.mValuesInTheBlock)
@@ -413,8 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductProgramChosenOnTheController,
 // values, and the next blocks play them.
 TEST(ProductProgramChangeHeard, AStateSavedBeforeTheNextBlockHoldsTheHostsChoiceAndItsValues)
 {
-    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
-                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
+    const Edits edits = {{"Master Volume", 0.3}, {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
     for (const bool stops : {false, true})
     {
         SCOPED_TRACE(stops ? "the host stops first" : "the host saves at once");
@@ -436,15 +457,11 @@ TEST(ProductProgramChangeHeard, AStateSavedBeforeTheNextBlockHoldsTheHostsChoice
             instance.Processor()->setProcessing(false);
             instance.Component()->setActive(false);
         }
-        const std::vector<char> state = instance.GetState();
         CVst3Instance restored;
-        ASSERT_TRUE(restored.Start(kRate, kBlock));
-        ASSERT_EQ(restored.SetState(state), kResultOk);
+        const std::optional<double> level = RestoredChordLevel(restored, instance.GetState(), edits);
+        ASSERT_TRUE(level);
         EXPECT_NEAR(restored.Controller()->getParamNormalized(program.mId), value, 1e-6);
-        for (const auto& [title, number] : edits)
-            EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), number, 1e-6)
-                << title << " is not saved as set";
-        const double saved = SettledChordLevel(restored);
+        const double saved = *level;
         ASSERT_GT(std::fabs(saved - before), 2.0) << "the values do not change the chord's level";
         if (stops)
         {
@@ -670,8 +687,7 @@ TEST_P(ProductBankSelectProgramAndValuesInOneBlock, TheChordsPlayTheProgramWithT
     ASSERT_NE(program.mId, Vst::kNoParamId);
     const Vst::ParamID bank = BankSelectParamOf(instance);
     ASSERT_NE(bank, Vst::kNoParamId) << "a bank select reaches no parameter";
-    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
-                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
+    const Edits edits = {{"Master Volume", 0.3}, {"Zone 1 Filter Cutoff (Unlinked)", 0.35}};
     std::vector<CVst3Instance::SParamPoint> values;
     for (const auto& [title, value] : edits)
     {
@@ -710,17 +726,12 @@ TEST_P(ProductBankSelectProgramAndValuesInOneBlock, TheChordsPlayTheProgramWithT
     for (int chord = 0; chord < 3; ++chord)
         chords.push_back(Chord(instance));
 
-    for (const auto& [title, value] : edits)
-        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
-            << title << " does not read back as set";
+    ExpectReadsAsSet(instance, edits);
     EXPECT_NEAR(instance.Controller()->getParamNormalized(program.mId), change.mValue, 1e-6);
-    CVst3Instance restored;
-    ASSERT_TRUE(restored.Start(kRate, kBlock));
-    ASSERT_EQ(restored.SetState(instance.GetState()), kResultOk);
-    for (const auto& [title, value] : edits)
-        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
-            << title << " is not saved as set";
-    const double saved = SettledChordLevel(restored);
+    CVst3Instance fresh;
+    const std::optional<double> restored = RestoredChordLevel(fresh, instance.GetState(), edits);
+    ASSERT_TRUE(restored);
+    const double saved = *restored;
     for (std::size_t chord = 0; chord < chords.size(); ++chord)
     {
         SCOPED_TRACE(chord + 1);
@@ -814,14 +825,14 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
     instance.PaceAtRealTime(row.mPaced);
     const SProgramParam program = ProgramParamOf(instance);
     ASSERT_NE(program.mId, Vst::kNoParamId);
-    const std::vector<std::pair<std::string, double>> edits = {{"Master Volume", 0.3},
-                                                               {"Global Filter Cutoff", 0.45},
-                                                               {"Global Amp Env Release", 0.6},
-                                                               {"Zone 1 Filter Cutoff (Unlinked)", 0.35},
-                                                               {"Zone 1 Filter Resonance (Unlinked)", 0.4},
-                                                               {"Zone 1 Amp Env Release (Unlinked)", 0.55},
-                                                               {"Zone 1 Sample Fine Tune", 0.62},
-                                                               {"FX1 Dry/Wet", 0.25}};
+    const Edits edits = {{"Master Volume", 0.3},
+                         {"Global Filter Cutoff", 0.45},
+                         {"Global Amp Env Release", 0.6},
+                         {"Zone 1 Filter Cutoff (Unlinked)", 0.35},
+                         {"Zone 1 Filter Resonance (Unlinked)", 0.4},
+                         {"Zone 1 Amp Env Release (Unlinked)", 0.55},
+                         {"Zone 1 Sample Fine Tune", 0.62},
+                         {"FX1 Dry/Wet", 0.25}};
     std::vector<CVst3Instance::SParamPoint> points;
     for (const auto& [title, value] : edits)
     {
@@ -879,19 +890,13 @@ TEST_P(ProductValuesAfterProgramChange, TheValuesSetLastPlayReadBackAndAreSaved)
             return readsAsSet();
         }));
     instance.Render(HeardNotes::Frame(0.5), kBlock, {});
-    for (const auto& [title, value] : edits)
-        EXPECT_NEAR(instance.Controller()->getParamNormalized(IdOfTitle(instance, title)), value, 1e-6)
-            << title << " does not read back as set";
+    ExpectReadsAsSet(instance, edits);
 
-    const std::vector<char> state = instance.GetState();
-    CVst3Instance restored;
-    ASSERT_TRUE(restored.Start(kRate, kBlock));
-    ASSERT_EQ(restored.SetState(state), kResultOk);
-    for (const auto& [title, value] : edits)
-        EXPECT_NEAR(restored.Controller()->getParamNormalized(IdOfTitle(restored, title)), value, 1e-6)
-            << title << " is not saved as set";
+    CVst3Instance fresh;
+    const std::optional<double> restored = RestoredChordLevel(fresh, instance.GetState(), edits);
+    ASSERT_TRUE(restored);
     const double heard = SettledChordLevel(instance);
-    const double restoredLevel = SettledChordLevel(restored);
+    const double restoredLevel = *restored;
     EXPECT_NEAR(heard, restoredLevel, 0.5)
         << "the instance plays " << heard << " dB, the state it saves " << restoredLevel << " dB";
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
