@@ -311,13 +311,11 @@ TEST_F(KeyboardZoneFixture, DacModeArrivingWithTheFirstBlockReachesTheManagerItS
         ASSERT_TRUE(mZone->IsFirstBlock());
         Prepare();
         // Asked: the request waits, or the serving manager has taken it
-        // already (its load of the missing file runs, or has failed).
+        // already: its load of the missing file runs, or has ended and its
+        // word that it gave nothing waits for the zone's next block (or it
+        // failed).
         const auto asked = [](const auto& manager)
-        {
-            if (manager.GetRequestState() == 1 || manager.IsLoading())
-                return true;
-            return manager.GetFailedLoadCount() > 0;
-        };
+        { return !manager.IsIdle() || manager.GetFailedLoadCount() > 0; };
         EXPECT_EQ(asked(mZone->GetPlainManager()), c.plainAsked) << c.dacMode;
         EXPECT_EQ(asked(mZone->GetEmulatedManager()), c.emulatedAsked) << c.dacMode;
     }
