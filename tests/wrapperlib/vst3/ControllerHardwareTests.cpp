@@ -94,9 +94,10 @@ TEST_F(ControllerHardwareTest, ControllersThatSelectFilteringTellWhetherTheBrows
     ASSERT_TRUE(mPlugin->GetOutputMidiManager()->LoadControllersFile(path, mPlugin->GetFunParamNameToId(0)));
     auto* presets = mPlugin->GetPresetManager();
     ASSERT_NE(presets, nullptr);
-    TempRoot folder("tavorin-filtering");
+    // The browser's database lives in the fixture's folder, which outlives
+    // the plug-in object that owns the browser and its writer.
     presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
-        (folder.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
+        (mRoot.GetPath() / "presets.db").string(), presets, std::vector<std::string>{}));
     auto& browser = presets->GetPresetBrowserController();
     struct Case
     {
