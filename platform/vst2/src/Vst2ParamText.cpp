@@ -204,7 +204,15 @@ std::string shortParamName (const std::string& name, size_t bytes)
 		if (! replaced)
 			add (words[i++]);
 	}
+	// What still does not fit is left off at the last whole word; a first
+	// word longer than the room is cut between characters.
 	std::string fitting = utf8Start (shortened, bytes);
+	if (fitting.size () < shortened.size () && shortened[fitting.size ()] != ' ')
+	{
+		const size_t lastSpace = fitting.rfind (' ');
+		if (lastSpace != std::string::npos)
+			fitting.resize (lastSpace);
+	}
 	while (! fitting.empty () && fitting.back () == ' ')
 		fitting.pop_back ();
 	return fitting;

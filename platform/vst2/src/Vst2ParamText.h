@@ -34,7 +34,7 @@ void copyUtf8ToHost (char* dest, size_t size, const std::string& text);
 // A parameter's name shortened to `bytes` bytes so that its start still
 // tells the control: a name that fits stays as it is; a longer one has its
 // words abbreviated and filler words left out, its zone, slot and control
-// words kept first, and only then is its end left off.
+// words kept first, and only then is its end left off, at a whole word.
 std::string shortParamName (const std::string& name, size_t bytes = kHostParamNameLength);
 
 } // namespace Velkaro::Vst2

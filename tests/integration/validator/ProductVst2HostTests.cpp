@@ -459,6 +459,39 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
         "Zone 8 Mod CDst15 CSrc8 SC Amt");
 }
 
+// A name shortened to a host's room keeps its start in whole words: its
+// words abbreviated first, then what still does not fit left off at the last
+// whole word, a first word longer than the room cut between characters.
+TEST(ProductVst2Host, AShortenedNameEndsAtAWholeWord)
+{
+    struct SCase
+    {
+        const char* mName;
+        size_t mBytes;
+        const char* mShortened;
+    };
+    const SCase cases[] = {
+        {"Zone 1 Filter Cutoff (Unlinked)", 32, "Zone 1 Filter Cutoff (Unlinked)"},
+        // One of the names past the properties' 63 bytes.
+        {"Zone 1 Modulations Control Dst10 Control Src10 Side Chain Amount", 63,
+         "Zone 1 Mod CDst10 CSrc10 SC Amt"},
+        {"Zone 1 Modulations Control Dst10 Control Src10 Side Chain Amount", 20, "Zone 1 Mod CDst10"},
+        {"Zone 1 Modulations Control Dst10 Control Src10 Side Chain Amount", 16, "Zone 1 Mod"},
+        {"FX3 Stereo Panner Multiband Splitter Stereo", 14, "FX3 Panner"},
+        {"Zone 2 Sample Grün Gain", 17, "Zone 2 Sample"},
+        {"Übersteuerungsgrenze Zone 2", 5, "Über"},
+        {"Übersteuerungsgrenze Zone 2", 1, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mName) + " in " + std::to_string(c.mBytes));
+        const std::string shortened = Velkaro::Vst2::shortParamName(c.mName, c.mBytes);
+        EXPECT_EQ(shortened, c.mShortened);
+        EXPECT_LE(shortened.size(), c.mBytes);
+        EXPECT_TRUE(IsUtf8(shortened));
+    }
+}
+
 // The effect's other texts fit the buffers hosts give for them, each ended
 // within its field and UTF-8: the effect's name (32 bytes and the end), its
 // vendor and product (64 bytes, end included), and every program's name
