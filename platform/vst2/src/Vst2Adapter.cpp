@@ -43,7 +43,7 @@ enum ParamStringKind { kParamName, kParamLabel, kParamDisplay };
 
 // The VST2 opcode that asks for a parameter's properties, with the record
 // it fills (the open headers leave both out): its 64-byte label carries
-// the name that effGetParamName's eight bytes cannot.
+// the whole name, which effGetParamName's buffer cannot.
 constexpr int kEffGetParameterProperties = 56;
 constexpr int kParamLabelLength = 64;
 constexpr int kParamShortLabelLength = 8;
@@ -588,7 +588,9 @@ VstIntPtr Vst2Adapter::writeParamProperties (int index, void* properties)
 	if (mController->getParameterInfo (mParams.infoIndexOfSlot (slot), info) != kResultOk)
 		return 0;
 	ParamProperties out {};
-	copyToHost (out.label, sizeof (out.label), info.title);
+	// The whole name; one past the label's room is shortened as a short
+	// name is, its start kept in whole words.
+	copyUtf8ToHost (out.label, sizeof (out.label), shortParamName (utf8FromVst3 (info.title), sizeof (out.label) - 1));
 	copyToHost (out.shortLabel, sizeof (out.shortLabel), info.shortTitle[0] != 0 ? info.shortTitle : info.title);
 	// A VST2 value is always normalised, a choice's included: its items lie
 	// one step of 1/stepCount apart, which is what a host that moves it

@@ -303,6 +303,13 @@ std::string Utf8Start(const std::string& text, size_t bytes)
     return text.substr(0, length);
 }
 
+// The name a host reads in a parameter's properties: the whole name, one
+// past the label's 63 bytes shortened as a short name is.
+std::string PropertiesName(const std::string& title)
+{
+    return title.size() <= 63 ? title : Velkaro::Vst2::shortParamName(title, 63);
+}
+
 // A text the effect writes into a host's buffer, and whether it wrote past
 // `limit` bytes and their end.
 SHostText HostTextWithin(CVst2Effect& effect, int opcode, int index, size_t limit)
@@ -320,7 +327,7 @@ SHostText HostTextWithin(CVst2Effect& effect, int opcode, int index, size_t limi
 // name of 32 bytes, a unit and a shown value of 24, each with its end) as
 // UTF-8, never cut inside a sequence. A name that does not fit is shortened
 // so that its start still tells the control (the zone or slot first), and
-// shortened names stay apart as the whole names are; the whole name, up to
+// shortened names stay apart as the whole names are; the whole name, within
 // 63 bytes, is in the properties' label.
 TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
 {
@@ -394,7 +401,7 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
         std::memcpy(&record, guarded, sizeof(record));
         const std::string whole = FieldText(record.mLabel, sizeof(record.mLabel));
         const std::string shortLabel = FieldText(record.mShortLabel, sizeof(record.mShortLabel));
-        if (whole != Utf8Start(title, 63) || !IsUtf8(whole) ||
+        if (whole != PropertiesName(title) || !IsUtf8(whole) ||
             shortLabel.size() >= sizeof(record.mShortLabel) || !IsUtf8(shortLabel) ||
             strnlen(record.mCategoryLabel, sizeof(record.mCategoryLabel)) >= 24 ||
             std::any_of(guarded + sizeof(record), guarded + sizeof(guarded), [](char c) { return c != 'x'; }))
@@ -440,6 +447,22 @@ TEST(ProductVst2Host, EveryParameterTextFitsTheHostsBufferAsUtf8)
             if (merged++ == 0)
                 firstMerged = shortName + " for " + titles[0] + " and " + titles[1];
     EXPECT_EQ(merged, 0u) << "distinct parameters under one name; the first: " << firstMerged;
+    // Every name the object has, offered or not, stays apart from the others
+    // shortened to a host's name (32 bytes) and to the properties' label (63).
+    for (const size_t room : {size_t{32}, size_t{63}})
+    {
+        std::map<std::string, std::string> titleOf;
+        size_t together = 0;
+        std::string firstTogether;
+        for (const ParameterInfo& info : vst3.Parameters())
+        {
+            const std::string title = Utf8(info.title);
+            const auto [at, added] = titleOf.emplace(Velkaro::Vst2::shortParamName(title, room), title);
+            if (!added && at->second != title && together++ == 0)
+                firstTogether = at->first + " for " + at->second + " and " + title;
+        }
+        EXPECT_EQ(together, 0u) << "in " << room << " bytes; the first: " << firstTogether;
+    }
 
     const auto nameOf = [&](const char* title)
     {
@@ -590,7 +613,7 @@ TEST(ProductVst2Host, OffersWhatVst3HostsAutomateInIdOrderAndEachIndexPlaysItsPa
             note(notAutomatable, title + ": not automatable");
         SParamProperties properties{};
         if (effect.Call(kGetParameterProperties, index, 0, &properties) != 1 ||
-            FieldText(properties.mLabel, sizeof(properties.mLabel)) != Utf8Start(title, 63))
+            FieldText(properties.mLabel, sizeof(properties.mLabel)) != PropertiesName(title))
             note(misnamed, title + " at index " + std::to_string(index) + " reads as " +
                                FieldText(properties.mLabel, sizeof(properties.mLabel)));
         // A value of the parameter's own (a choice's item), set through the
