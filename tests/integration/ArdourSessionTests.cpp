@@ -615,23 +615,44 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
 }
 
 // A factory preset chosen from Ardour's list stays unmodified once its
-// values have reached the host's controls: the host is told the values as
-// the program's, not as the musician's changes to it.
+// values have reached the host's controls, and all the while the session
+// then plays its first three seconds: the host is told the values as the
+// program's, not as the musician's changes to it, and nothing the plug-in
+// does after the load (its engine's read-backs, its timers) reaches the host
+// as a change. Each preset is chosen in an instance of its own, as a
+// musician chooses one in a new session (an arpeggio, a split, a kit and a
+// sound through the effects among them), on a track of the plug-in alone
+// and on one whose note generator plays a note into it (the host's preset
+// flag was seen to follow the plug-in's notices on the first only).
 TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListStaysUnmodifiedOnceItsValuesAreIn)
 {
-    constexpr const char* kPreset = "Eight-Bit Saw (Basics)";
+    const std::vector<std::string> presets = {"Eight-Bit Saw (Basics)", "Arp Pulse (Arpeggios)",
+                                              "Split Bass Lead (Basics)", "Machine Kit (Drums)",
+                                              "Hall Pad (Effects)"};
+    std::string list;
+    for (const std::string& preset : presets)
+        list += (list.empty() ? "" : ";") + preset;
     const CScratchFolder& home = mHome;
-    int code = -1;
-    const fs::path session = home / "session";
-    const std::string output =
-        RunLuaStep(home,
-                   std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChoosePreset.lua' '" +
-                       session.string() + "' session '" + kPreset + "'",
-                   code, [&] { fs::remove_all(session); });
-    ASSERT_EQ(code, 0) << output;
-    ASSERT_NE(output.find(std::string("preset loaded ") + kPreset), std::string::npos) << output;
-    ASSERT_NE(output.find("values moved"), std::string::npos) << output;
-    EXPECT_NE(output.find("preset unmodified"), std::string::npos) << output;
+    for (const auto& [track, mode] : {std::pair{"the plug-in alone", ""}, std::pair{"a note played", "note"}})
+    {
+        SCOPED_TRACE(track);
+        int code = -1;
+        const fs::path session = home / (std::string("session") + mode);
+        const std::string output =
+            RunLuaStep(home,
+                       std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChoosePreset.lua' '" +
+                           session.string() + "' session '" + list + "' " + mode,
+                       code, [&] { fs::remove_all(session); });
+        ASSERT_EQ(code, 0) << output;
+        for (const std::string& preset : presets)
+        {
+            SCOPED_TRACE(preset);
+            ASSERT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
+            ASSERT_NE(output.find("values moved " + preset), std::string::npos) << output;
+            EXPECT_NE(output.find("preset unmodified " + preset), std::string::npos) << output;
+            EXPECT_NE(output.find("preset still unmodified " + preset), std::string::npos) << output;
+        }
+    }
 }
 
 // A MIDI program change in a fresh session, where no preset was chosen,
