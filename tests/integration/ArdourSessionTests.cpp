@@ -656,36 +656,58 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListStaysUnmodifiedOnceIts
 }
 
 // A MIDI program change in a fresh session, where no preset was chosen,
-// plays its program from then on. Ardour 7 passes a program change on only
-// once it has listed the plug-in's programs, and as the first program of the
-// list whatever its number: the note after the change plays as in a session
-// that chose that program first, and not as in one without the change.
+// plays its program from then on, in both of the plug-in's formats: the
+// note after the change plays as in a session that chose that program
+// first, and not as in one without the change. Through VST2 the plug-in
+// reads the change itself. Through VST3, Ardour 7 passes a program change
+// on only once it has listed the plug-in's programs, and as the first
+// program of the list whatever its number.
+struct SProgramChangeRow
+{
+    const char* mFormat;
+    const char* mProgram;
+    const char* mChosen;
+};
+
 TEST_F(ArdourSession, AMidiProgramChangeInAFreshSessionPlaysItsProgram)
 {
-    constexpr const char* kFirstProgram = "Arp Bass (Arpeggios)";
+    constexpr SProgramChangeRow kRows[] = {{"vst3", "5", "Arp Bass (Arpeggios)"},
+                                           {"vst2", "10", "Plucked Bass (Basses)"}};
     const CScratchFolder& home = mHome;
-    const auto build = [&](const std::string& folder, const std::string& program, const std::string& preset)
+    for (const SProgramChangeRow& row : kRows)
     {
-        const fs::path session = home / folder;
-        int code = -1;
-        const std::string output =
-            RunLuaStep(home,
-                       std::string(kLuaSession) + " '" + ScriptsFolder() + "/ProgramChangeSession.lua' '" +
-                           session.string() + "' session played " + program + " '" + preset + "'",
-                       code, [&] { fs::remove_all(session); });
-        EXPECT_EQ(code, 0) << output;
-        EXPECT_NE(output.find("session built"), std::string::npos) << output;
-        const SWavFile wav = ReadWavFile(session / "played.wav");
-        return RmsDecibels(wav.mSamples.at(0), static_cast<size_t>(2.3 * wav.mSampleRate),
-                           static_cast<size_t>(2.9 * wav.mSampleRate));
-    };
-    const double changed = build("changed", "5", "");
-    const double unchanged = build("unchanged", "none", "");
-    const double chosen = build("chosen", "none", kFirstProgram);
-    ASSERT_GT(std::fabs(chosen - unchanged), 1.0) << "the first program sounds as the start-up program does";
-    EXPECT_NEAR(changed, chosen, 0.5)
-        << "the note after the program change plays " << changed << " dB, the program " << chosen
-        << " dB, the session without the change " << unchanged << " dB";
+        SCOPED_TRACE(row.mFormat);
+        const std::string format = row.mFormat;
+        if (format == "vst2")
+        {
+            std::string output;
+            ASSERT_TRUE(PrepareVst2Home(home, output)) << "Ardour's VST2 scanner refused the plug-in:\n"
+                                                       << output;
+        }
+        const auto build =
+            [&](const std::string& folder, const std::string& program, const std::string& preset)
+        {
+            const fs::path session = home / (folder + format);
+            int code = -1;
+            const std::string output = RunLuaStep(
+                home,
+                std::string(kLuaSession) + " '" + ScriptsFolder() + "/ProgramChangeSession.lua' '" +
+                    session.string() + "' session played " + program + " '" + preset + "' " + format,
+                code, [&] { fs::remove_all(session); });
+            EXPECT_EQ(code, 0) << output;
+            EXPECT_NE(output.find("session built"), std::string::npos) << output;
+            const SWavFile wav = ReadWavFile(session / "played.wav");
+            return RmsDecibels(wav.mSamples.at(0), static_cast<size_t>(2.3 * wav.mSampleRate),
+                               static_cast<size_t>(2.9 * wav.mSampleRate));
+        };
+        const double changed = build("changed", row.mProgram, "");
+        const double unchanged = build("unchanged", "none", "");
+        const double chosen = build("chosen", "none", row.mChosen);
+        ASSERT_GT(std::fabs(chosen - unchanged), 1.0) << "the program sounds as the start-up program does";
+        EXPECT_NEAR(changed, chosen, 0.5)
+            << "the note after the program change plays " << changed << " dB, the program " << chosen
+            << " dB, the session without the change " << unchanged << " dB";
+    }
 }
 
 // A preset the musician saves from Ardour's preset menu (a VST3 preset file
