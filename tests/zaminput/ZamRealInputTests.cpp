@@ -3311,14 +3311,26 @@ const SRow kRows[] = {
      "*",
      nullptr,
      true},
-    // Choosing which zone the zones page shows changes no sound: a zone
-    // tile clicked after a load leaves the preset unmarked.
+    // Choosing which zone the zones or effects page shows changes no sound:
+    // a zone tile clicked after a load leaves the preset unmarked.
     {"AZoneTileClickedAfterALoadLeavesThePresetUnmarked",
      {{EAct::kClick, "PresetArea_Loader"},
       {EAct::kHoverMenuItem, nullptr, "All Packs"},
       {EAct::kHoverMenuItem, nullptr, "All Types"},
       {EAct::kChooseMenuItem, nullptr, "Sub Bass"},
       {EAct::kClick, "Zone_3_Select"}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
+     nullptr,
+     true},
+    {"AnEffectsZoneTileClickedAfterALoadLeavesThePresetUnmarked",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Saw Bass"},
+      {EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxZone_2_Select", nullptr, {60, 18}}},
      EExpect::kWellShows,
      nullptr,
      "",
@@ -3754,14 +3766,18 @@ std::vector<SRow> FooterPanelBesideRows()
         const char* mClosesLabel;
         const char* mOnlyClosesLabel;
         const char* mStaysLabel;
+        const char* mSwitchLabel;
     };
     const SPanel panels[] = {
         {"ShowHistory", "History", "History_Caption", "PressBesideHistoryClosesIt",
-         "PressBesideHistoryLeavesThePageBeneath", "PressInsideHistoryLeavesItOpen"},
+         "PressBesideHistoryLeavesThePageBeneath", "PressInsideHistoryLeavesItOpen",
+         "PressBesideHistoryLeavesLoopAsItWas"},
         {"ShowModMatrix", "ModMatrix", "ModMatrix_Caption", "PressBesideMatrixClosesIt",
-         "PressBesideMatrixLeavesThePageBeneath", "PressInsideMatrixLeavesItOpen"},
+         "PressBesideMatrixLeavesThePageBeneath", "PressInsideMatrixLeavesItOpen",
+         "PressBesideMatrixLeavesLoopAsItWas"},
         {"ShowMacros", "macroPanel", "MacroPanel_Caption", "PressBesideMacrosClosesThem",
-         "PressBesideMacrosLeavesThePageBeneath", "PressInsideMacrosLeavesThemOpen"},
+         "PressBesideMacrosLeavesThePageBeneath", "PressInsideMacrosLeavesThemOpen",
+         "PressBesideMacrosLeavesLoopAsItWas"},
     };
     std::vector<SRow> rows;
     for (const SPanel& panel : panels)
@@ -3773,6 +3789,13 @@ std::vector<SRow> FooterPanelBesideRows()
                         {{EAct::kClick, panel.mShow}, {EAct::kClick, panel.mInside}},
                         EExpect::kShown,
                         panel.mPanel});
+        // The press that closes the panel over a switch of the page leaves
+        // the switch, the sound and the preset's mark as they were.
+        rows.push_back({panel.mSwitchLabel,
+                        {{EAct::kClick, panel.mShow}, {EAct::kClickBeside, "ZoneSample_Loop"}},
+                        EExpect::kWellShows,
+                        nullptr,
+                        ""});
     }
     return rows;
 }

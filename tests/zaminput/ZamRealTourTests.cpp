@@ -521,8 +521,8 @@ protected:
 // the cutoff and resonance turned, NEXT, the amplifier's release turned,
 // then the tour closed from its last step. The rest of the editor is dimmed
 // all along: a click on another page's tab and the wheel over a knob the
-// step does not point at reach nothing. The edit history keeps only the
-// tour's preset load.
+// step does not point at reach nothing. The edit history keeps the tour's
+// preset load and, once the tour is closed, what it changed as one step.
 TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
@@ -577,18 +577,22 @@ TEST_F(ZamRealTour, TheVoiceTourIsTakenStepByStepAndKeepsWhatTheMusicianTurned)
     const float turned = ValueOf("GlobalParams_FilterFreq");
     EXPECT_NE(turned, cutoff);
     EXPECT_EQ(RestoredValueOf("GlobalParams_FilterFreq"), turned) << "the saved state lost the turned cutoff";
-    // What the tour set on its own and what was turned during it stay out
-    // of the history: its one step is the tour's preset load.
+    // What the tour set on its own and what was turned during it enter the
+    // history as one step once it ends, after the tour's preset load.
     std::uint32_t steps = 0;
     std::string first;
+    std::string second;
     OnMessageThread(
         [&]
         {
             steps = mController->GetUndoSystem().GetTransactionCount();
             first = mController->GetUndoSystem().GetTransactionDescription(1);
+            second = mController->GetUndoSystem().GetTransactionDescription(2);
         });
-    EXPECT_TRUE(steps == 1 && first.rfind("Preset Load : ", 0) == 0)
-        << "the tour left more in the history than its preset load; " << HistoryText(*mController);
+    EXPECT_TRUE(steps == 2 && first.rfind("Preset Load : ", 0) == 0 &&
+                second == "Tutorial : Shaping the Sound")
+        << "the history holds other than the tour's preset load and what the tour changed; "
+        << HistoryText(*mController);
 }
 
 // A step that asks for a click on a tab takes only a click: the tab pressed
@@ -629,8 +633,9 @@ TEST_F(ZamRealTour, ATabPressedAndDraggedOffIsNoClickTheTourStepTakes)
 // The editor closed while a tour waits on a step and opened again: the
 // tour is still on that step, the rest still dimmed, and the knob the step
 // asks for moves it on in the window opened again. The turns made during
-// the tour stay out of the history; once the musician quits the tour a knob
-// turned is an edit like any other, which UNDO takes back.
+// the tour stay out of the history while it runs and are one step once the
+// musician quits it; a knob turned then is an edit like any other, which
+// UNDO takes back.
 TEST_F(ZamRealTour, ATourLeftOpenWithTheEditorGoesOnWhenTheEditorIsOpenedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(Click("ShowTutorials"));
@@ -655,11 +660,20 @@ TEST_F(ZamRealTour, ATourLeftOpenWithTheEditorGoesOnWhenTheEditorIsOpenedAgain)
     SeeStep("4/6");
     EXPECT_NE(ValueOf("GlobalParams_FilterRes"), resonance) << "the knob the step asked for did not turn";
 
+    EXPECT_EQ(HistoryText(*mController), before) << "the turns made during the tour entered the history";
     ASSERT_NO_FATAL_FAILURE(Click("tuto_TextBox_Close"));
     ASSERT_TRUE(WaitOnMessageThread([&] { return !IsShownIn(FindControl("Tutorial_Main"), *mRoot); }))
         << "QUIT left the tour's panel";
     EXPECT_FALSE(Shown("Tutorial_Focus")) << "the editor stays dimmed after QUIT";
-    EXPECT_EQ(HistoryText(*mController), before) << "the turns made during the tour entered the history";
+    // Once the tour ends, what was turned in it is one step.
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            const auto& undo = mController->GetUndoSystem();
+            return undo.GetTransactionDescription(static_cast<std::uint32_t>(
+                       undo.GetCurrentTransactionNumber())) == "Tutorial : Shaping the Sound";
+        }))
+        << "the turns made during the tour are no step of the history; " << HistoryText(*mController);
 
     auto& history = mController->GetUndoSystem();
 
@@ -683,9 +697,11 @@ TEST_F(ZamRealTour, ATourLeftOpenWithTheEditorGoesOnWhenTheEditorIsOpenedAgain)
 // the zone's sample name and BROWSE, each on its own; BROWSE opens the
 // sample browser and the frame takes its window in, so that the musician
 // picks a sample in it while the rest stays dimmed. QUIT on a later step
-// ends the tour with the zone keeping the sample; the tour picked again asks
-// first about that unsaved sample: Cancel keeps it and starts nothing, Ok
-// starts the tour over from its first step on its own sound.
+// ends the tour with the zone keeping the sample, and what the tour changed
+// is one step of the history: UNDO gives the tour's sound as it began, REDO
+// the sample picked again. The tour picked again asks first about that
+// unsaved sample: Cancel keeps it and starts nothing, Ok starts the tour
+// over from its first step on its own sound.
 TEST_F(ZamRealTour, TheFirstToursBrowserWindowTakesClicksAndTheTourLeftMidwayStartsOver)
 {
     // The list is still open after a start the musician cancelled.
@@ -783,6 +799,30 @@ TEST_F(ZamRealTour, TheFirstToursBrowserWindowTakesClicksAndTheTourLeftMidwaySta
     EXPECT_EQ(SamplePathOf(1), picked) << "leaving the tour lost the sample picked in it";
     EXPECT_EQ(RestoredText(*mController, IdOf("KeyboardZone1_SamplePath")), picked)
         << "the saved state lost the sample picked in the tour";
+
+    auto& history = mController->GetUndoSystem();
+    ASSERT_TRUE(WaitOnMessageThread([&] { return history.CanUndo(); }))
+        << "the tour left nothing to undo; " << HistoryText(*mController);
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !history.IsApplying() && SamplePathOf(1) != picked; }))
+        << "UNDO after the tour kept " << picked << "; " << HistoryText(*mController);
+    const std::string undone = SamplePathOf(1);
+    EXPECT_TRUE(WaitOnMessageThread(
+        [&]
+        {
+            const auto step = static_cast<std::uint32_t>(history.GetCurrentTransactionNumber());
+            return history.GetTransactionDescription(step).rfind("Preset Load : ", 0) == 0;
+        }))
+        << "UNDO after the tour went past its sound as it began (zone 1 plays " << undone << "); "
+        << HistoryText(*mController);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !mController->GetPresetManager()->IsModified(); }))
+        << "UNDO back to the tour's sound as it began left it marked";
+    ASSERT_NO_FATAL_FAILURE(Click("Redo"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return !history.IsApplying() && SamplePathOf(1) == picked; }))
+        << "REDO gave zone 1 " << SamplePathOf(1) << ", not the sample picked in the tour, " << picked << "; "
+        << HistoryText(*mController);
+    EXPECT_TRUE(WaitOnMessageThread([&] { return mController->GetPresetManager()->IsModified(); }))
+        << "the sample the tour left, brought back by REDO, is unmarked";
 
     const struct
     {

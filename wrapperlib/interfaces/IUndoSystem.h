@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -33,6 +34,12 @@ public:
     virtual void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
                                       const std::string& description, const void* owner) = 0;
     virtual void PurgeChangesOwnedBy(const void* owner) = 0;
+    // A change whose functions each set the whole sound, as a preset load
+    // does: the history takes it as it takes a load.
+    virtual void RecordSoundChange(ChangeFunction redo, ChangeFunction undo, const std::string& description)
+    {
+        RecordFunctionChange(std::move(redo), std::move(undo), description);
+    }
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual int32_t GetCurrentTransactionNumber() const = 0;

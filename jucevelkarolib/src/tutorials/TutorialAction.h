@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
 #include "jucevelkarolib/src/declarativeui/Signals.h"
 #include "jucevelkarolib/src/declarativeui/Slots.h"
+#include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/tutorials/Tutorial.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -235,6 +236,11 @@ private:
     void CallSlot(const TutorialSlotCall& call);
     bool IsWritable(std::uint32_t paramId) const;
     int FindHelpTutorial() const;
+    // The present sound, when the history can take a step that sets it.
+    std::optional<PresetData> SoundForTheHistory() const;
+    // What the running tutorial changed in its sound, itself and through
+    // the musician, as one step of the history (none when nothing changed).
+    void RecordWhatTheTutorialChanged();
 
     std::vector<Tutorial> mTutorials;
     std::string mListTitle;
@@ -261,6 +267,9 @@ private:
     ZoomableComponent* mTextViewport = nullptr;
     std::vector<ITutorialFollower*> mStepAnimators;
     IPresetManager* mPresetManager = nullptr;
+    // The sound the running tutorial set out from, its preset loaded; none
+    // while no tutorial runs, or without a history to record into.
+    std::optional<PresetData> mSoundAtStart;
     DeclarativeUI::SShared& mShared;
     bool mDragInProgress = false;
     std::int64_t mParamChangedDuringDrag = -1;

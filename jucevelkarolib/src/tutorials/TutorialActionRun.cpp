@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -178,10 +180,12 @@ void TutorialAction::StartTutorial(std::size_t index)
         }
         // The tour's preset load stays in the history, so that undo gives
         // back the sound from before the tour once it ends; what is done
-        // while it runs is not recorded.
+        // while it runs is not recorded change by change, but becomes one
+        // step when it stops.
         if (mPresetManager != nullptr)
             if (WrapperLib::IUndoSystem* undo = mPresetManager->GetUndoSystem())
                 undo->SetEnabled(false);
+        mSoundAtStart = SoundForTheHistory();
         ShowCurrentStep(1);
     }
     catch (...)
@@ -296,6 +300,15 @@ void TutorialAction::StopTutorial()
             undo->SetEnabled(true);
     try
     {
+        RecordWhatTheTutorialChanged();
+    }
+    catch (...)
+    {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try
+    {
         DisconnectStepSignal();
     }
     catch (...)
@@ -322,6 +335,52 @@ void TutorialAction::StopTutorial()
     // still the caller's to hear of.
     if (failure)
         std::rethrow_exception(failure);
+}
+
+std::optional<PresetData> TutorialAction::SoundForTheHistory() const
+{
+    if (mPresetManager == nullptr || mPresetManager->GetUndoSystem() == nullptr ||
+        mPresetManager->GetPresetParamWrapper() == nullptr)
+        return std::nullopt;
+    return mPresetManager->GetCurrentPresetData();
+}
+
+void TutorialAction::RecordWhatTheTutorialChanged()
+{
+    std::optional<PresetData> start = std::exchange(mSoundAtStart, std::nullopt);
+    if (!start || mRunningTutorialIndex < 0 ||
+        static_cast<std::size_t>(mRunningTutorialIndex) >= mTutorials.size())
+        return;
+    WrapperLib::IUndoSystem* undo = mPresetManager->GetUndoSystem();
+    std::optional<PresetData> end = SoundForTheHistory();
+    if (undo == nullptr || !end || undo->IsApplying() || !undo->IsEnabled())
+        return;
+    if (end->mParameterValues == start->mParameterValues && end->mStringValues == start->mStringValues)
+        return;
+    // The step outlives the editor: it holds the preset manager, which
+    // lives as long as the history, and its own copies of both sounds.
+    IPresetManager* presets = mPresetManager;
+    auto before = std::make_shared<const PresetData>(std::move(*start));
+    auto after = std::make_shared<const PresetData>(std::move(*end));
+    const std::string description =
+        "Tutorial : " + GetDisplayName(mTutorials[static_cast<std::size_t>(mRunningTutorialIndex)].mName);
+    undo->BeginTransaction(description, false);
+    undo->RecordSoundChange(
+        [presets, after]
+        {
+            PresetData sound = *after;
+            presets->LoadSnapshot(sound);
+            presets->MarkPresetModified(0, 0, -1);
+            return true;
+        },
+        [presets, before]
+        {
+            PresetData sound = *before;
+            presets->LoadSnapshot(sound);
+            return true;
+        },
+        description);
+    undo->EndTransaction(false);
 }
 
 // ---- Step actions --------------------------------------------------------------

@@ -306,7 +306,7 @@ public:
 // For a while after a clear the history drops what follows by itself (the
 // engine's answers), not what the musician does: a gesture is recorded whole
 // from its press on, also one that outlasts the quiet, and a preset load is
-// a step.
+// a step, as is a change that sets the whole sound.
 TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
 {
     struct Case
@@ -316,7 +316,8 @@ TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
         bool gesture;    // the two changes inside one edit gesture
         bool presetLoad;
         std::size_t transactions;
-        float undoneTo; // parameter 1 once every step is undone
+        float undoneTo;     // parameter 1 once every step is undone
+        bool sound = false; // recorded as functions that set the whole sound
     };
     const Case cases[] = {
         {"a drag inside the quiet", 100, true, false, 1, 0.0f},
@@ -324,6 +325,7 @@ TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
         {"preset loads inside the quiet", 100, false, true, 2, 0.0f},
         {"the engine's answers inside the quiet", 100, false, false, 0, 0.2f},
         {"the engine's answers as the quiet ends", 2800, false, false, 1, 0.1f},
+        {"whole sounds set inside the quiet", 100, false, false, 2, 0.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -339,7 +341,20 @@ TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
         {
             const float old = mValues[1];
             mValues[1] = value;
-            if (c.presetLoad)
+            if (c.sound)
+                mUndo.RecordSoundChange(
+                    [this, value]
+                    {
+                        mValues[1] = value;
+                        return true;
+                    },
+                    [this, old]
+                    {
+                        mValues[1] = old;
+                        return true;
+                    },
+                    "sound");
+            else if (c.presetLoad)
                 mUndo.RecordChange(std::make_unique<LoadChange>(mValues, 1, old, value));
             else
                 mUndo.RecordChange(std::make_unique<ValueChange>(mValues, 1, old, value));

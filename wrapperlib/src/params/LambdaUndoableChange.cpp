@@ -6,8 +6,8 @@ namespace Velkaro::WrapperLib
 {
 
 LambdaUndoableChange::LambdaUndoableChange(Function redo, Function undo, std::string description,
-                                           const void* owner)
-    : mRedo(std::move(redo)), mUndo(std::move(undo)), mOwner(owner)
+                                           const void* owner, bool wholeSound)
+    : mRedo(std::move(redo)), mUndo(std::move(undo)), mOwner(owner), mWholeSound(wholeSound)
 {
     mDescription = std::move(description);
 }

@@ -16,17 +16,21 @@ public:
     using Function = std::function<bool()>;
 
     // owner: the object the functions capture, when they capture one; the
-    // change is purged when that object goes away.
-    LambdaUndoableChange(Function redo, Function undo, std::string description, const void* owner = nullptr);
+    // change is purged when that object goes away. wholeSound: each function
+    // sets the whole sound, as a preset load does.
+    LambdaUndoableChange(Function redo, Function undo, std::string description, const void* owner = nullptr,
+                         bool wholeSound = false);
 
     bool Redo() override;
     bool Undo() override;
     const void* GetOwner() const override { return mOwner; }
+    bool IsPresetLoad() const override { return mWholeSound; }
 
 private:
     Function mRedo;
     Function mUndo;
     const void* mOwner;
+    bool mWholeSound;
 };
 
 } // namespace Velkaro::WrapperLib

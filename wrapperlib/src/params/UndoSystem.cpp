@@ -66,6 +66,12 @@ void UndoSystem::RecordFunctionChange(ChangeFunction redo, ChangeFunction undo,
         std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description, owner));
 }
 
+void UndoSystem::RecordSoundChange(ChangeFunction redo, ChangeFunction undo, const std::string& description)
+{
+    RecordChange(
+        std::make_unique<LambdaUndoableChange>(std::move(redo), std::move(undo), description, nullptr, true));
+}
+
 void UndoSystem::PurgeChangesOwnedBy(const void* owner)
 {
     if (owner == nullptr)

@@ -56,6 +56,7 @@ public:
     void RecordFunctionChange(ChangeFunction redo, ChangeFunction undo, const std::string& description,
                               const void* owner) override;
     void PurgeChangesOwnedBy(const void* owner) override;
+    void RecordSoundChange(ChangeFunction redo, ChangeFunction undo, const std::string& description) override;
     bool IsEnabled() const override { return mEnabled; }
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     int32_t GetCurrentTransactionNumber() const override { return mCurrent; }
