@@ -98,7 +98,8 @@ TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
 // A host that saves on its UI thread while its audio thread plays on: two
 // saves in a row two blocks after a program change agree, whether the host
 // keeps its own message loop or offers the plug-in its run loop and pumps it
-// between the saves or never does.
+// between the saves or never does, and whether its UI thread tells the
+// controller of the change before the block brings it or only the block does.
 enum class SaveLoop
 {
     kThePlugInsOwn,
@@ -110,6 +111,7 @@ struct SSaveRow
 {
     const char* mLabel;
     SaveLoop mLoop;
+    bool mToldOnTheController = false;
 };
 
 void PrintTo(const SSaveRow& row, std::ostream* os)
@@ -137,6 +139,8 @@ TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
         SCOPED_TRACE("program " + std::to_string(index));
         std::atomic<int> blocksAfter{-1};
         std::atomic<bool> stop{false};
+        if (row.mToldOnTheController)
+            instance.Controller()->setParamNormalized(program.mId, program.ValueOf(index));
         std::thread audio(
             [&]
             {
@@ -174,7 +178,10 @@ TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
 INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
                          testing::Values(SSaveRow{"WithItsOwnLoop", SaveLoop::kThePlugInsOwn},
                                          SSaveRow{"WithTheHostsLoopPumped", SaveLoop::kPumped},
-                                         SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped}),
+                                         SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped},
+                                         SSaveRow{"ToldOnTheControllerToo", SaveLoop::kThePlugInsOwn, true},
+                                         SSaveRow{"ToldOnTheControllerTooWithTheHostsLoopNeverPumped",
+                                                  SaveLoop::kNeverPumped, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The names of the parameters two instances read differently, with both
@@ -590,6 +597,9 @@ struct SResetRow
     // The host's message thread sets the defaults while its audio thread
     // plays on, each block carrying those set so far.
     bool mResetWhilePlaying = false;
+    // How many of the defaults one block carries at most: a host that sends
+    // every value set since its last block sends them all in one.
+    size_t mResetPointsPerBlock = 1024;
 };
 
 void PrintTo(const SResetRow& row, std::ostream* os)
@@ -676,11 +686,11 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
             std::thread(setDefaults).join();
         else
             setDefaults();
-        for (size_t from = 0; from < defaults.size(); from += 1024)
-            instance.Render(
-                kBlock, kBlock, {},
-                {defaults.begin() + static_cast<std::ptrdiff_t>(from),
-                 defaults.begin() + static_cast<std::ptrdiff_t>(std::min(defaults.size(), from + 1024))});
+        for (size_t from = 0; from < defaults.size(); from += row.mResetPointsPerBlock)
+            instance.Render(kBlock, kBlock, {},
+                            {defaults.begin() + static_cast<std::ptrdiff_t>(from),
+                             defaults.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                    defaults.size(), from + row.mResetPointsPerBlock))});
     }
     if (row.mResetOnTheMessageThread)
     {
@@ -729,7 +739,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread", 2000, 128, true},
                     SResetRow{"AtRealTimeAfterThousandsOfEditsResetOnTheMessageThread", 200, 128, true, true},
                     SResetRow{"EveryParameterAfterHundredsOfThousandsOfEdits", 3700, 128, true, false, true},
-                    SResetRow{"EveryParameterAtRealTimeResetWhilePlaying", 400, 128, true, true, true, true}),
+                    SResetRow{"EveryParameterAtRealTimeResetWhilePlaying", 400, 128, true, true, true, true},
+                    SResetRow{"EveryParameterResetInOneBlock", 3700, 128, true, false, true, false,
+                              size_t{1} << 20}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
