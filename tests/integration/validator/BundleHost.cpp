@@ -125,6 +125,11 @@ CVst3Instance::CVst3Instance(FUnknown* hostContext)
         mController = nullptr;
         return;
     }
+    // Room for a block that carries every parameter, as a host sends the
+    // values it set since its last block.
+    const int32 parameters = std::max<int32>(4096, mController->getParameterCount());
+    mChanges = std::make_unique<Vst3::ParameterChanges>(parameters, 64);
+    mOutputChanges = std::make_unique<Vst3::ParameterChanges>(parameters, 1);
     for (int32 i = 0; i < mComponent->getBusCount(Vst::kAudio, Vst::kOutput); ++i)
         mComponent->activateBus(Vst::kAudio, Vst::kOutput, i, true);
     for (int32 i = 0; i < mComponent->getBusCount(Vst::kEvent, Vst::kInput); ++i)
@@ -187,13 +192,13 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
                 mEvents.addEvent(e);
             }
         }
-        mChanges.clear();
+        mChanges->clear();
         for (const SParamPoint& p : points)
         {
             if (p.mFrame >= start && p.mFrame < start + n)
             {
                 int32 queueIndex = 0;
-                if (Vst::IParamValueQueue* queue = mChanges.addParameterData(p.mId, queueIndex))
+                if (Vst::IParamValueQueue* queue = mChanges->addParameterData(p.mId, queueIndex))
                 {
                     int32 pointIndex = 0;
                     queue->addPoint(p.mFrame - start, p.mValue, pointIndex);
@@ -220,7 +225,7 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
         data.numOutputs = 1;
         data.outputs = &bus;
         data.inputEvents = &mEvents;
-        data.inputParameterChanges = &mChanges;
+        data.inputParameterChanges = mChanges.get();
         data.processContext = withContext ? &context : nullptr;
         if (mPaced)
         {
@@ -229,8 +234,11 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
                               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(n / mSampleRate));
         }
+        mOutputChanges->clear();
+        data.outputParameterChanges = mOutputChanges.get();
         if (mProcessor->process(data) != kResultOk)
             ++mProcessFailures;
+        TellOutputValues();
         std::copy_n(left.begin(), n, out.mLeft.begin() + start);
         std::copy_n(right.begin(), n, out.mRight.begin() + start);
         if (mRolling)
@@ -242,11 +250,11 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
 bool CVst3Instance::Flush(const std::vector<SParamPoint>& points)
 {
     mEvents.clear();
-    mChanges.clear();
+    mChanges->clear();
     for (const SParamPoint& p : points)
     {
         int32 queueIndex = 0;
-        if (Vst::IParamValueQueue* queue = mChanges.addParameterData(p.mId, queueIndex))
+        if (Vst::IParamValueQueue* queue = mChanges->addParameterData(p.mId, queueIndex))
         {
             int32 pointIndex = 0;
             queue->addPoint(0, p.mValue, pointIndex);
@@ -258,8 +266,27 @@ bool CVst3Instance::Flush(const std::vector<SParamPoint>& points)
     data.numSamples = 0;
     data.numOutputs = 0;
     data.inputEvents = &mEvents;
-    data.inputParameterChanges = &mChanges;
-    return mProcessor->process(data) == kResultOk;
+    data.inputParameterChanges = mChanges.get();
+    mOutputChanges->clear();
+    data.outputParameterChanges = mOutputChanges.get();
+    const bool processed = mProcessor->process(data) == kResultOk;
+    TellOutputValues();
+    return processed;
+}
+
+void CVst3Instance::TellOutputValues()
+{
+    if (!mOutputValues)
+        return;
+    for (int32 q = 0; q < mOutputChanges->getParameterCount(); ++q)
+    {
+        Vst::IParamValueQueue* queue = mOutputChanges->getParameterData(q);
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPointCount() > 0 &&
+            queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+            mOutputValues(queue->getParameterId(), value);
+    }
 }
 
 std::vector<char> CVst3Instance::GetState()

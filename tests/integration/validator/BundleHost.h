@@ -18,6 +18,8 @@
 #include <fst/aeffectx.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,10 +117,20 @@ public:
     Steinberg::Vst::IAudioProcessor* Processor() const { return mProcessor.get(); }
     Steinberg::Vst::IEditController* Controller() const { return mController.get(); }
 
+    // The values the plug-in reports among a block's output changes, each
+    // queue's last point, told after the block on the thread that rendered
+    // it (none once reset to an empty function).
+    void OnOutputValues(std::function<void(Steinberg::Vst::ParamID, double)> told)
+    {
+        mOutputValues = std::move(told);
+    }
+
     // The last process() results were all kResultOk.
     bool AllProcessCallsSucceeded() const { return mProcessFailures == 0; }
 
 private:
+    void TellOutputValues();
+
     Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
     Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
@@ -132,7 +144,10 @@ private:
     bool mPaced = false;
     std::chrono::steady_clock::time_point mNextBlockStart;
     Vst3::EventList mEvents{2048};
-    Vst3::ParameterChanges mChanges{4096, 64};
+    std::unique_ptr<Vst3::ParameterChanges> mChanges = std::make_unique<Vst3::ParameterChanges>(4096, 64);
+    std::unique_ptr<Vst3::ParameterChanges> mOutputChanges =
+        std::make_unique<Vst3::ParameterChanges>(4096, 1);
+    std::function<void(Steinberg::Vst::ParamID, double)> mOutputValues;
 };
 
 // One VST2 effect opened through VSTPluginMain.

@@ -98,7 +98,8 @@ TEST(ProductStateAgreement, TwoSavesInARowAgreeAfterEveryProgramChange)
 // A host that saves on its UI thread while its audio thread plays on: two
 // saves in a row two blocks after a program change agree, whether the host
 // keeps its own message loop or offers the plug-in its run loop and pumps it
-// between the saves or never does.
+// between the saves or never does, and whether its UI thread tells the
+// controller of the change before the block brings it or only the block does.
 enum class SaveLoop
 {
     kThePlugInsOwn,
@@ -110,6 +111,7 @@ struct SSaveRow
 {
     const char* mLabel;
     SaveLoop mLoop;
+    bool mToldOnTheController = false;
 };
 
 void PrintTo(const SSaveRow& row, std::ostream* os)
@@ -137,6 +139,8 @@ TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
         SCOPED_TRACE("program " + std::to_string(index));
         std::atomic<int> blocksAfter{-1};
         std::atomic<bool> stop{false};
+        if (row.mToldOnTheController)
+            instance.Controller()->setParamNormalized(program.mId, program.ValueOf(index));
         std::thread audio(
             [&]
             {
@@ -174,7 +178,10 @@ TEST_P(ProductSavesWhilePlaying, TwoSavesInARowAgreeAfterEveryProgramChange)
 INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
                          testing::Values(SSaveRow{"WithItsOwnLoop", SaveLoop::kThePlugInsOwn},
                                          SSaveRow{"WithTheHostsLoopPumped", SaveLoop::kPumped},
-                                         SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped}),
+                                         SSaveRow{"WithTheHostsLoopNeverPumped", SaveLoop::kNeverPumped},
+                                         SSaveRow{"ToldOnTheControllerToo", SaveLoop::kThePlugInsOwn, true},
+                                         SSaveRow{"ToldOnTheControllerTooWithTheHostsLoopNeverPumped",
+                                                  SaveLoop::kNeverPumped, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The names of the parameters two instances read differently, with both
@@ -357,19 +364,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A host's own view of an instance's values, as a host keeps it: read whole
-// at first, then moved by its own sets, by the plug-in's edits and, when the
-// plug-in asks it to, read whole again.
+// at first and when it restores a state, then moved by its own sets, by the
+// plug-in's edits and the values its blocks report and, when the plug-in
+// asks it to, read whole again; a host that serves that request only when
+// its own loop turns (and this one never turns it) does not.
 class CHostView final : public Vst::IComponentHandler
 {
 public:
-    explicit CHostView(CVst3Instance& instance) : mInstance(instance)
+    explicit CHostView(CVst3Instance& instance, bool servesRereads = true)
+        : mInstance(instance), mServesRereads(servesRereads)
     {
         for (const Vst::ParameterInfo& info : instance.Parameters())
             mIds.push_back(info.id);
         ReadAll();
         instance.Controller()->setComponentHandler(this);
+        instance.OnOutputValues(
+            [this](Vst::ParamID id, double value)
+            {
+                const std::lock_guard<std::mutex> hold(mLock);
+                mValues[id] = value;
+            });
     }
-    ~CHostView() { mInstance.Controller()->setComponentHandler(nullptr); }
+    ~CHostView()
+    {
+        mInstance.OnOutputValues({});
+        mInstance.Controller()->setComponentHandler(nullptr);
+    }
     CHostView(const CHostView&) = delete;
     CHostView& operator=(const CHostView&) = delete;
 
@@ -404,6 +424,13 @@ public:
         }
         mInstance.Render(kBlock, kBlock, {}, points);
     }
+    // The host restores a state and reads every value again.
+    tresult Restore(const std::vector<char>& state)
+    {
+        const tresult result = mInstance.SetState(state);
+        ReadAll();
+        return result;
+    }
     double Shown(Vst::ParamID id)
     {
         const std::lock_guard<std::mutex> hold(mLock);
@@ -425,7 +452,7 @@ public:
     tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API restartComponent(int32 flags) override
     {
-        if ((flags & Vst::kParamValuesChanged) != 0)
+        if ((flags & Vst::kParamValuesChanged) != 0 && mServesRereads)
             ReadAll();
         return kResultOk;
     }
@@ -448,6 +475,7 @@ private:
     }
 
     CVst3Instance& mInstance;
+    const bool mServesRereads;
     std::vector<Vst::ParamID> mIds;
     std::mutex mLock;
     std::map<Vst::ParamID, double> mValues;
@@ -457,11 +485,13 @@ private:
 // tuning): the host is told when it moves one, so its view is the
 // instance's, and an instance that loads the saved state shows the host the
 // same view, after the master tuning alone moved or after random edits of
-// every value the host may write (those it cannot automate too).
+// every value the host may write (those it cannot automate too), whether
+// the host reads the values again when asked or only follows its blocks.
 struct SHostViewRow
 {
     const char* mLabel;
     bool mRandomEdits;
+    bool mServesRereads = true;
 };
 
 void PrintTo(const SHostViewRow& row, std::ostream* os)
@@ -478,7 +508,7 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
     CVst3Instance saving;
     ASSERT_TRUE(saving.IsValid());
     ASSERT_TRUE(saving.Start(kRate, kBlock));
-    CHostView savingView(saving);
+    CHostView savingView(saving, GetParam().mServesRereads);
     const Vst::ParamID tune = IdOfTitle(saving, "Master Tune");
     const Vst::ParamID zoneTune = IdOfTitle(saving, "Zone 1 Master Tune");
     const double zoneTuneBefore = saving.Controller()->getParamNormalized(zoneTune);
@@ -505,20 +535,27 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
         }))
         << "the zone's tuning never follows the master tuning: "
         << saving.Controller()->getParamNormalized(zoneTune);
+    // The host's view comes to be the instance's, every value of it.
+    std::string behind;
     EXPECT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
         {
             saving.Render(kBlock, kBlock, {});
-            return savingView.Shown(zoneTune) == saving.Controller()->getParamNormalized(zoneTune);
+            behind.clear();
+            for (const Vst::ParameterInfo& info : saving.Parameters())
+                if (const double value = saving.Controller()->getParamNormalized(info.id);
+                    savingView.Shown(info.id) != value && behind.size() < 400)
+                    behind += " \"" + TitleOf(info) + "\" " + std::to_string(savingView.Shown(info.id)) +
+                              " for " + std::to_string(value) + ";";
+            return behind.empty();
         }))
-        << "the host still shows " << savingView.Shown(zoneTune) << " for the zone's tuning, the instance "
-        << saving.Controller()->getParamNormalized(zoneTune);
+        << "the host still shows" << behind;
     const std::vector<char> state = saving.GetState();
     const std::map<Vst::ParamID, double> shown = savingView.All();
     CVst3Instance loading;
     ASSERT_TRUE(loading.IsValid());
-    CHostView loadingView(loading);
-    ASSERT_EQ(loading.SetState(state), kResultOk);
+    CHostView loadingView(loading, GetParam().mServesRereads);
+    ASSERT_EQ(loadingView.Restore(state), kResultOk);
     ASSERT_TRUE(loading.Start(kRate, kBlock));
     const std::map<Vst::ParamID, std::string> titles = [&]
     {
@@ -543,10 +580,13 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
     EXPECT_TRUE(same) << "the host's view of the restored instance differs:" << differing;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProductRestoredHostView,
-                         testing::Values(SHostViewRow{"TheMasterTuningMoved", false},
-                                         SHostViewRow{"AfterRandomEditsOfEveryValue", true}),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductRestoredHostView,
+    testing::Values(SHostViewRow{"TheMasterTuningMoved", false},
+                    SHostViewRow{"AfterRandomEditsOfEveryValue", true},
+                    SHostViewRow{"TheMasterTuningMovedUnderAHostThatNeverRereads", false, false},
+                    SHostViewRow{"AfterRandomEditsUnderAHostThatNeverRereads", true, false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // The parameters of an instance whose value is not the default it reports,
 // named with what they read.
@@ -590,6 +630,9 @@ struct SResetRow
     // The host's message thread sets the defaults while its audio thread
     // plays on, each block carrying those set so far.
     bool mResetWhilePlaying = false;
+    // How many of the defaults one block carries at most: a host that sends
+    // every value set since its last block sends them all in one.
+    size_t mResetPointsPerBlock = 1024;
 };
 
 void PrintTo(const SResetRow& row, std::ostream* os)
@@ -676,11 +719,11 @@ TEST_P(ProductResetAfterStorm, TheReportedDefaultsAreAFreshInstancesValuesAndARe
             std::thread(setDefaults).join();
         else
             setDefaults();
-        for (size_t from = 0; from < defaults.size(); from += 1024)
-            instance.Render(
-                kBlock, kBlock, {},
-                {defaults.begin() + static_cast<std::ptrdiff_t>(from),
-                 defaults.begin() + static_cast<std::ptrdiff_t>(std::min(defaults.size(), from + 1024))});
+        for (size_t from = 0; from < defaults.size(); from += row.mResetPointsPerBlock)
+            instance.Render(kBlock, kBlock, {},
+                            {defaults.begin() + static_cast<std::ptrdiff_t>(from),
+                             defaults.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                    defaults.size(), from + row.mResetPointsPerBlock))});
     }
     if (row.mResetOnTheMessageThread)
     {
@@ -729,7 +772,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SResetRow{"AfterHundredsOfThousandsOfEditsResetOnTheMessageThread", 2000, 128, true},
                     SResetRow{"AtRealTimeAfterThousandsOfEditsResetOnTheMessageThread", 200, 128, true, true},
                     SResetRow{"EveryParameterAfterHundredsOfThousandsOfEdits", 3700, 128, true, false, true},
-                    SResetRow{"EveryParameterAtRealTimeResetWhilePlaying", 400, 128, true, true, true, true}),
+                    SResetRow{"EveryParameterAtRealTimeResetWhilePlaying", 400, 128, true, true, true, true},
+                    SResetRow{"EveryParameterResetInOneBlock", 3700, 128, true, false, true, false,
+                              size_t{1} << 20}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

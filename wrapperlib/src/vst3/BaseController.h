@@ -57,6 +57,7 @@
 #include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
+#include "wrapperlib/src/vst3/collaborators/ShownValueReports.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
@@ -1045,6 +1046,9 @@ private:
     // The same objects in the host's order (what a musician automates first,
     // by rank), holding their creation references.
     std::vector<Steinberg::IPtr<VstParam>> mHostOrder;
+    // The host parameters that moved without the host, waiting for the next
+    // block to report them to it.
+    ShownValueReports mShownValueReports{mHostParams};
     // The engine's read-backs of the values it sets itself.
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParams,
                                    mProcessing, mLoadingPreset, mGuiVisible};

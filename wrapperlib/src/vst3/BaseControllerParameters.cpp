@@ -138,6 +138,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     if (slot == 0)
     {
         mHostValues.Resize(mHostParams.size());
+        mShownValueReports.Size();
     }
     if (slot == 0)
     {

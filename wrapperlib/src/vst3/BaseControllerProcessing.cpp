@@ -413,6 +413,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
                 GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
             if (data.inputEvents != nullptr && GetPlugInsMixer())
                 GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
+            mShownValueReports.ReportTo(data.outputParameterChanges);
             return kResultOk;
         }
         bool processed = false;
@@ -448,7 +449,9 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // the host's buffers held before.
         if (!processed || !IsInitialized() || IsApplyingState() || programWaits)
             ClearOutputs(data);
-
+        // The host hears of the values the engine moved with the block, as
+        // of those it sets itself.
+        mShownValueReports.ReportTo(data.outputParameterChanges);
         return kResultOk;
     }
     catch (...)

@@ -255,7 +255,8 @@ struct BaseController::Wiring
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .busy = [&self] { return self.IsBusyLoading() || self.IsApplyingState(); },
              .toEngine = [&self](std::uint32_t id, double value)
-             { self.PushParamToProcessor(id, ParamValue(static_cast<float>(value))); }});
+             { self.PushParamToProcessor(id, ParamValue(static_cast<float>(value))); },
+             .rested = [&self](std::uint32_t id) { self.mShownValueReports.Note(id); }});
     }
 
     static ParamValueWriter MakeValueWriter(BaseController& self)
@@ -283,7 +284,15 @@ struct BaseController::Wiring
              { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
              .toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); },
              .toHost = [&self](std::uint32_t p, float value)
-             { return self.performEdit(p, value) == Steinberg::kResultOk; }});
+             { return self.performEdit(p, value) == Steinberg::kResultOk; },
+             .written =
+                 [&self](std::uint32_t p)
+             {
+                 if (const VstParam* shown = self.FindHostParam(p);
+                     shown != nullptr &&
+                     (shown->GetFlags() & Steinberg::Vst::ParameterInfo::kIsReadOnly) != 0)
+                     self.mShownValueReports.Note(p);
+             }});
     }
 };
 

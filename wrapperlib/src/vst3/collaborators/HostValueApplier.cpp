@@ -66,6 +66,8 @@ void HostValueApplier::Apply(std::uint32_t tag, double value, bool loaded)
     param->setNormalized(0.0);
     ParamValue rest(0.0f);
     mParams.SetParamValue(HostOrigin, tag, rest);
+    if (mCalls.rested)
+        mCalls.rested(tag);
 }
 
 double HostValueApplier::TakeHostCopy(std::uint32_t tag, double value) noexcept

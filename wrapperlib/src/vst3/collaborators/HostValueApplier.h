@@ -46,6 +46,9 @@ public:
         // Hands a host value straight to the engine (a host value otherwise
         // reaches it through the host's blocks only).
         std::function<void(std::uint32_t, double)> toEngine;
+        // A pulse the host set reads its rest again: the host, which shows
+        // what it set, is told.
+        std::function<void(std::uint32_t)> rested;
     };
 
     // configs tells which controller a parameter was learned on; params sets

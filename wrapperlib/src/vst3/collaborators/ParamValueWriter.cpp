@@ -72,7 +72,11 @@ bool ParamValueWriter::Write(std::uint32_t c, std::uint32_t p, ParamValue& v)
     if (c != HostStateOrigin && c != PresetLoadOrigin)
         param->NotifyListeners(v, static_cast<std::int32_t>(c));
     if (slot == 0 && !ParameterIds::IsInternal(p))
+    {
         mParts.helpers.SetUnassigned(p, false);
+        if (mCalls.written)
+            mCalls.written(p);
+    }
     v = param->GetValue();
     mCalls.followLinks(c, p, descriptor, v);
     mCalls.channelChanged(c, p);

@@ -57,6 +57,10 @@ public:
         std::function<void(std::uint32_t p, const ParamValue& v)> toEngine;
         // The host is told of the edit; false when it refuses it.
         std::function<bool(std::uint32_t p, float value)> toHost;
+        // A value of the host's list was written here: one the host cannot
+        // set (a read-only value that mirrors another, or the engine) is
+        // reported to it with the next block.
+        std::function<void(std::uint32_t p)> written;
     };
 
     // The objects it works on are the plug-in object's.
