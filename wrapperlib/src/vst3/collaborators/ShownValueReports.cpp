@@ -2,6 +2,8 @@
 
 #include "wrapperlib/src/params/VstParam.h"
 
+#include <algorithm>
+
 namespace Velkaro::WrapperLib
 {
 
@@ -10,7 +12,8 @@ void ShownValueReports::Size()
     if (mWaiting != nullptr && mCount == mHostParams.size())
         return;
     mCount = mHostParams.size();
-    mWaiting = std::make_unique<boost::lockfree::spsc_queue<std::uint32_t>>(mCount + 1);
+    // A fixed-size queue indexes its nodes in 16 bits.
+    mWaiting = std::make_unique<Queue>(std::min<std::size_t>(mCount + 1, kMostWaiting));
     mQueued = std::make_unique<std::atomic<bool>[]>(mCount);
     for (std::size_t id = 0; id < mCount; ++id)
         mQueued[id].store(false, std::memory_order_relaxed);
@@ -23,7 +26,8 @@ void ShownValueReports::Note(std::uint32_t id) noexcept
     // The value is published before the mark: the block that takes the id
     // reads it or a later one.
     if (!mQueued[id].exchange(true, std::memory_order_acq_rel))
-        mWaiting->push(id);
+        if (!mWaiting->bounded_push(id))
+            mQueued[id].store(false, std::memory_order_release);
 }
 
 void ShownValueReports::ReportTo(Steinberg::Vst::IParameterChanges* out) noexcept

@@ -2,7 +2,7 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
-#include <boost/lockfree/spsc_queue.hpp>
+#include <boost/lockfree/queue.hpp>
 
 #include <atomic>
 #include <cstddef>
@@ -32,7 +32,9 @@ class VstParam;
 //
 // Each parameter waits at most once: the queue never holds more ids than
 // there are parameters, and a block reports the value a parameter publishes
-// when the block takes it, however often it moved since.
+// when the block takes it, however often it moved since. The queue takes
+// ids from any thread that writes values (the message thread, or the worker
+// that loads in its place) without a lock or an allocation.
 class ShownValueReports
 {
 public:
@@ -55,7 +57,9 @@ public:
 
 private:
     const std::vector<VstParam*>& mHostParams;
-    std::unique_ptr<boost::lockfree::spsc_queue<std::uint32_t>> mWaiting;
+    static constexpr std::size_t kMostWaiting = 65000;
+    using Queue = boost::lockfree::queue<std::uint32_t, boost::lockfree::fixed_sized<true>>;
+    std::unique_ptr<Queue> mWaiting;
     std::unique_ptr<std::atomic<bool>[]> mQueued;
     std::size_t mCount = 0;
 };
