@@ -615,56 +615,99 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
 }
 
 // A factory preset chosen from Ardour's list stays unmodified once its
-// values have reached the host's controls: the host is told the values as
-// the program's, not as the musician's changes to it.
+// values have reached the host's controls, and all the while the session
+// then plays its first three seconds: the host is told the values as the
+// program's, not as the musician's changes to it, and nothing the plug-in
+// does after the load (its engine's read-backs, its timers) reaches the host
+// as a change. Each preset is chosen in an instance of its own, as a
+// musician chooses one in a new session (an arpeggio, a split, a kit and a
+// sound through the effects among them), on a track of the plug-in alone
+// and on one whose note generator plays a note into it (the host's preset
+// flag was seen to follow the plug-in's notices on the first only).
 TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListStaysUnmodifiedOnceItsValuesAreIn)
 {
-    constexpr const char* kPreset = "Eight-Bit Saw (Basics)";
+    const std::vector<std::string> presets = {"Eight-Bit Saw (Basics)", "Arp Pulse (Arpeggios)",
+                                              "Split Bass Lead (Basics)", "Machine Kit (Drums)",
+                                              "Hall Pad (Effects)"};
+    std::string list;
+    for (const std::string& preset : presets)
+        list += (list.empty() ? "" : ";") + preset;
     const CScratchFolder& home = mHome;
-    int code = -1;
-    const fs::path session = home / "session";
-    const std::string output =
-        RunLuaStep(home,
-                   std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChoosePreset.lua' '" +
-                       session.string() + "' session '" + kPreset + "'",
-                   code, [&] { fs::remove_all(session); });
-    ASSERT_EQ(code, 0) << output;
-    ASSERT_NE(output.find(std::string("preset loaded ") + kPreset), std::string::npos) << output;
-    ASSERT_NE(output.find("values moved"), std::string::npos) << output;
-    EXPECT_NE(output.find("preset unmodified"), std::string::npos) << output;
+    for (const auto& [track, mode] : {std::pair{"the plug-in alone", ""}, std::pair{"a note played", "note"}})
+    {
+        SCOPED_TRACE(track);
+        int code = -1;
+        const fs::path session = home / (std::string("session") + mode);
+        const std::string output =
+            RunLuaStep(home,
+                       std::string(kLuaSession) + " '" + ScriptsFolder() + "/ChoosePreset.lua' '" +
+                           session.string() + "' session '" + list + "' " + mode,
+                       code, [&] { fs::remove_all(session); });
+        ASSERT_EQ(code, 0) << output;
+        for (const std::string& preset : presets)
+        {
+            SCOPED_TRACE(preset);
+            ASSERT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
+            ASSERT_NE(output.find("values moved " + preset), std::string::npos) << output;
+            EXPECT_NE(output.find("preset unmodified " + preset), std::string::npos) << output;
+            EXPECT_NE(output.find("preset still unmodified " + preset), std::string::npos) << output;
+        }
+    }
 }
 
 // A MIDI program change in a fresh session, where no preset was chosen,
-// plays its program from then on. Ardour 7 passes a program change on only
-// once it has listed the plug-in's programs, and as the first program of the
-// list whatever its number: the note after the change plays as in a session
-// that chose that program first, and not as in one without the change.
+// plays its program from then on, in both of the plug-in's formats: the
+// note after the change plays as in a session that chose that program
+// first, and not as in one without the change. Through VST2 the plug-in
+// reads the change itself. Through VST3, Ardour 7 passes a program change
+// on only once it has listed the plug-in's programs, and as the first
+// program of the list whatever its number.
+struct SProgramChangeRow
+{
+    const char* mFormat;
+    const char* mProgram;
+    const char* mChosen;
+};
+
 TEST_F(ArdourSession, AMidiProgramChangeInAFreshSessionPlaysItsProgram)
 {
-    constexpr const char* kFirstProgram = "Arp Bass (Arpeggios)";
+    constexpr SProgramChangeRow kRows[] = {{"vst3", "5", "Arp Bass (Arpeggios)"},
+                                           {"vst2", "10", "Plucked Bass (Basses)"}};
     const CScratchFolder& home = mHome;
-    const auto build = [&](const std::string& folder, const std::string& program, const std::string& preset)
+    for (const SProgramChangeRow& row : kRows)
     {
-        const fs::path session = home / folder;
-        int code = -1;
-        const std::string output =
-            RunLuaStep(home,
-                       std::string(kLuaSession) + " '" + ScriptsFolder() + "/ProgramChangeSession.lua' '" +
-                           session.string() + "' session played " + program + " '" + preset + "'",
-                       code, [&] { fs::remove_all(session); });
-        EXPECT_EQ(code, 0) << output;
-        EXPECT_NE(output.find("session built"), std::string::npos) << output;
-        const SWavFile wav = ReadWavFile(session / "played.wav");
-        return RmsDecibels(wav.mSamples.at(0), static_cast<size_t>(2.3 * wav.mSampleRate),
-                           static_cast<size_t>(2.9 * wav.mSampleRate));
-    };
-    const double changed = build("changed", "5", "");
-    const double unchanged = build("unchanged", "none", "");
-    const double chosen = build("chosen", "none", kFirstProgram);
-    ASSERT_GT(std::fabs(chosen - unchanged), 1.0) << "the first program sounds as the start-up program does";
-    EXPECT_NEAR(changed, chosen, 0.5)
-        << "the note after the program change plays " << changed << " dB, the program " << chosen
-        << " dB, the session without the change " << unchanged << " dB";
+        SCOPED_TRACE(row.mFormat);
+        const std::string format = row.mFormat;
+        if (format == "vst2")
+        {
+            std::string output;
+            ASSERT_TRUE(PrepareVst2Home(home, output)) << "Ardour's VST2 scanner refused the plug-in:\n"
+                                                       << output;
+        }
+        const auto build =
+            [&](const std::string& folder, const std::string& program, const std::string& preset)
+        {
+            const fs::path session = home / (folder + format);
+            int code = -1;
+            const std::string output = RunLuaStep(
+                home,
+                std::string(kLuaSession) + " '" + ScriptsFolder() + "/ProgramChangeSession.lua' '" +
+                    session.string() + "' session played " + program + " '" + preset + "' " + format,
+                code, [&] { fs::remove_all(session); });
+            EXPECT_EQ(code, 0) << output;
+            EXPECT_NE(output.find("session built"), std::string::npos) << output;
+            const SWavFile wav = ReadWavFile(session / "played.wav");
+            return RmsDecibels(wav.mSamples.at(0), static_cast<size_t>(2.3 * wav.mSampleRate),
+                               static_cast<size_t>(2.9 * wav.mSampleRate));
+        };
+        const double changed = build("changed", row.mProgram, "");
+        const double unchanged = build("unchanged", "none", "");
+        const double chosen = build("chosen", "none", row.mChosen);
+        ASSERT_GT(std::fabs(chosen - unchanged), 1.0) << "the program sounds as the start-up program does";
+        EXPECT_NEAR(changed, chosen, 0.5)
+            << "the note after the program change plays " << changed << " dB, the program " << chosen
+            << " dB, the session without the change " << unchanged << " dB";
+    }
 }
 
 // A preset the musician saves from Ardour's preset menu (a VST3 preset file

@@ -185,6 +185,11 @@ bool IPresetManager::SavePresetAs(const PresetData& target, unsigned slot, bool 
     } bracket(*this);
     LoadPresetOnSlot(saved, slot);
     bracket.Close();
+    // The save listed the new file while the preset it was saved from still
+    // played: the browser's selection moves to the row that plays now, not
+    // the look-alike it came from.
+    if (mPresetBrowserController)
+        static_cast<void>(mPresetBrowserController->RefreshCurrentSelection());
     return true;
 }
 

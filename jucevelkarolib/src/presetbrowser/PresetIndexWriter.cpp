@@ -473,6 +473,17 @@ bool PresetIndexWriter::DeletePresets(const std::vector<int64_t>& keys, std::str
         for (const char* table :
              {"Preset_Characteristics", "Preset_Tags", "Preset_Metadata", "Featured", "Preset_Playlists"})
             run(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + list + ")", values);
+        // A statement may succeed and still leave its rows (a trigger that
+        // ignores the deletion): only rows that are gone count as deleted.
+        uint64_t left = 0;
+        if (deleted && (mDatabase.execute("SELECT COUNT(*) FROM Preset_Id WHERE key_id IN (" + list + ")",
+                                          values, CollectCount, &left) != 0 ||
+                        left != 0))
+        {
+            deleted = false;
+            if (firstError != nullptr)
+                *firstError = left != 0 ? "rows not removed" : mDatabase.GetLastErrorMessage();
+        }
     }
     return deleted;
 }

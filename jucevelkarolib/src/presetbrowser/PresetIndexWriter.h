@@ -80,8 +80,8 @@ public:
     // flag and older type of an existing row; a new row has no older type.
     int64_t AddOrUpdatePresetFromData(const PresetDataId& id, const std::string& path, uint64_t time);
     // Deletes the rows and every row that refers to them; false when any
-    // statement failed, the first failure's message then in firstError
-    // when given.
+    // statement failed or a preset's row is still there afterwards, the
+    // first failure's message then in firstError when given.
     bool DeletePresets(const std::vector<int64_t>& keys, std::string* firstError = nullptr);
     // Deletes vocabulary rows no preset refers to (a pack named "User"
     // stays).

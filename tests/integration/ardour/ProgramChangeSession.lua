@@ -1,11 +1,13 @@
--- ardour7-lua ProgramChangeSession.lua <session folder> <session name> <export name> <program> [preset]
+-- ardour7-lua ProgramChangeSession.lua <session folder> <session name> <export name> <program> [preset] [vst2]
 -- ("none" for no program change: Ardour's tool reads "-1" as an option)
 -- Builds a session on the dummy backend with one MIDI track whose note
 -- generator sends a MIDI program change of the given number at 2 s and
 -- plays A4 from 2.2 s to 2.9 s into the Tavorin plug-in, given a preset's
--- name with that preset loaded from the host's preset list first. Exports the session's first three seconds as <export name>.wav
--- into the session folder.
-local folder, name, export, preset = arg[1], arg[2], arg[3], arg[5]
+-- name with that preset loaded from the host's preset list first, through
+-- the plug-in's VST2 entry given "vst2" (its VST3 one otherwise). Exports
+-- the session's first three seconds as <export name>.wav into the session
+-- folder.
+local folder, name, export, preset, vst2 = arg[1], arg[2], arg[3], arg[5], arg[6] == "vst2"
 local program = arg[4] == "none" and -1 or tonumber(arg[4])
 assert(program ~= nil, "no program number")
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "the dummy backend is not available")
@@ -23,8 +25,9 @@ ARDOUR.LuaAPI.set_processor_param(note, 1, 2.2)
 ARDOUR.LuaAPI.set_processor_param(note, 2, 0.7)
 ARDOUR.LuaAPI.set_processor_param(note, 3, program)
 ARDOUR.LuaAPI.set_processor_param(note, 4, 2.0)
-local synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin", ARDOUR.PluginType.VST3, "")
-assert(not synth:isnil(), "the VST3 plug-in Tavorin was not found")
+local synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin",
+	vst2 and ARDOUR.PluginType.LXVST or ARDOUR.PluginType.VST3, "")
+assert(not synth:isnil(), "the plug-in Tavorin was not found")
 assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
 local plugin = synth:to_insert():plugin(0)
 if preset ~= nil and preset ~= "" then

@@ -72,8 +72,54 @@ public:
     std::atomic<int32> mProgramAfterRestart{-1};
 };
 
+// A started instance under Ardour's name with the watcher as its host's
+// side, its program-change parameter found; the start-up program's notice
+// taken, so that what the watcher counts from here follows the load.
 class ProductHostPresetLoad : public testing::TestWithParam<int>
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mInstance.IsValid());
+        mInstance.Controller()->setComponentHandler(&mWatcher);
+        ASSERT_TRUE(mInstance.Start(kRate, kBlock));
+        int32 steps = 0;
+        for (const Vst::ParameterInfo& info : mInstance.Parameters())
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
+                mProgramId = info.id, steps = info.stepCount;
+        ASSERT_NE(mProgramId, Vst::kNoParamId) << "no program change";
+        ASSERT_LE(GetParam(), steps);
+        mValue = static_cast<double>(GetParam()) / steps;
+
+        // Ardour is told first the program the instance starts with.
+        EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                mInstance.Render(kBlock, kBlock, {});
+                return mWatcher.mProgramAfterRestart.load() != -1;
+            }))
+            << "the host is never told the start-up program";
+        mWatcher.mProgramAfterRestart.store(-1);
+        mWatcher.mValuesChanged.store(0);
+        mWatcher.mEdits.store(0);
+    }
+    void TearDown() override { mInstance.Controller()->setComponentHandler(nullptr); }
+
+    // The blocks that follow at the host's pace, while the engine reads back
+    // what it derived from the program: the host hears of no edit.
+    void ExpectNoEditsInTheBlocksAfter()
+    {
+        mInstance.PaceAtRealTime(true);
+        mInstance.Render(static_cast<int>(2.0 * kRate), kBlock, {});
+        EXPECT_EQ(mWatcher.mEdits.load(), 0)
+            << "the program's values were sent as edits, last " << mWatcher.mLastEdited.load();
+    }
+
+    CArdourNamedHost mHost;
+    CVst3Instance mInstance{static_cast<Vst::IHostApplication*>(&mHost)};
+    CProgramWatcher mWatcher;
+    Vst::ParamID mProgramId = Vst::kNoParamId;
+    double mValue = 0.0;
 };
 
 // The host chooses a factory program as Ardour does from its preset menu:
@@ -83,51 +129,38 @@ class ProductHostPresetLoad : public testing::TestWithParam<int>
 // had no edit.
 TEST_P(ProductHostPresetLoad, AFactoryProgramLoadIsToldAsARestartAndTheProgramNotAsEdits)
 {
-    CArdourNamedHost host;
-    CVst3Instance instance(static_cast<Vst::IHostApplication*>(&host));
-    ASSERT_TRUE(instance.IsValid());
-    CProgramWatcher watcher;
-    instance.Controller()->setComponentHandler(&watcher);
-    ASSERT_TRUE(instance.Start(kRate, kBlock));
-    Vst::ParamID programId = Vst::kNoParamId;
-    int32 steps = 0;
-    for (const Vst::ParameterInfo& info : instance.Parameters())
-        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
-            programId = info.id, steps = info.stepCount;
-    ASSERT_NE(programId, Vst::kNoParamId) << "no program change";
-    ASSERT_LE(GetParam(), steps);
-
-    // Ardour is told first the program the instance starts with.
+    mInstance.Controller()->setParamNormalized(mProgramId, mValue);
+    mInstance.Render(kBlock, kBlock, {}, {{mProgramId, 0, mValue}});
     EXPECT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
         {
-            instance.Render(kBlock, kBlock, {});
-            return watcher.mProgramAfterRestart.load() != -1;
-        }))
-        << "the host is never told the start-up program";
-    watcher.mProgramAfterRestart.store(-1);
-    watcher.mValuesChanged.store(0);
-
-    const double value = static_cast<double>(GetParam()) / steps;
-    instance.Controller()->setParamNormalized(programId, value);
-    instance.Render(kBlock, kBlock, {}, {{programId, 0, value}});
-    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
-        [&]
-        {
-            instance.Render(kBlock, kBlock, {});
-            return watcher.mProgramAfterRestart.load() != -1;
+            mInstance.Render(kBlock, kBlock, {});
+            return mWatcher.mProgramAfterRestart.load() != -1;
         }))
         << "the host is never told the program";
-    EXPECT_EQ(watcher.mProgramAfterRestart.load(), GetParam())
+    EXPECT_EQ(mWatcher.mProgramAfterRestart.load(), GetParam())
         << "-1: told nothing; -2: told before the values' restart";
-    EXPECT_GT(watcher.mValuesChanged.load(), 0);
-    // The blocks that follow at the host's pace, while the engine reads back
-    // what it derived from the program.
-    instance.PaceAtRealTime(true);
-    instance.Render(static_cast<int>(2.0 * kRate), kBlock, {});
-    EXPECT_EQ(watcher.mEdits.load(), 0)
-        << "the program's values were sent as edits, last " << watcher.mLastEdited.load();
-    instance.Controller()->setComponentHandler(nullptr);
+    EXPECT_GT(mWatcher.mValuesChanged.load(), 0);
+    ExpectNoEditsInTheBlocksAfter();
+}
+
+// A MIDI program change the host passes on in a block alone (the program
+// parameter's value in the block, the controller not told): the program's
+// values reach the host as a restart, and no edit follows, however long the
+// host plays on.
+TEST_P(ProductHostPresetLoad, AProgramChangeInTheBlocksAloneSendsTheHostNoEdit)
+{
+    mInstance.Render(kBlock, kBlock, {}, {{mProgramId, 0, mValue}});
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            mInstance.Render(kBlock, kBlock, {});
+            return mWatcher.mValuesChanged.load() > 0;
+        }))
+        << "the host is never told the program's values";
+    EXPECT_EQ(mWatcher.mEdits.load(), 0)
+        << "the program change came back as edits, last " << mWatcher.mLastEdited.load();
+    ExpectNoEditsInTheBlocksAfter();
 }
 
 INSTANTIATE_TEST_SUITE_P(FactoryPrograms, ProductHostPresetLoad, testing::Values(1, 3, 33));

@@ -1233,6 +1233,8 @@ public:
     tresult PLUGIN_API notifyUnitSelection(Vst::UnitID) override { return kResultOk; }
     tresult PLUGIN_API notifyProgramListChange(Vst::ProgramListID, int32) override
     {
+        if (mStanding.load())
+            mToldWhileStanding.store(true);
         mListed.store(true);
         return kResultOk;
     }
@@ -1248,6 +1250,11 @@ public:
     uint32 PLUGIN_API release() override { return 1; }
 
     std::atomic<bool> mListed{false};
+    // Ardour takes the tell on the plug-in's thread and walks its session's
+    // plug-ins there: while its transport stands it may be making or
+    // destroying them (building, loading or closing a session).
+    std::atomic<bool> mStanding{false};
+    std::atomic<bool> mToldWhileStanding{false};
 };
 
 // A MIDI program change in a fresh Ardour session, where no preset was
@@ -1285,6 +1292,17 @@ TEST(ProductProgramChangeHeard, AMidiProgramChangeInAFreshArdourSessionLoadsItsP
         if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.stepCount > 0)
             program = {info.id, info.stepCount};
     ASSERT_NE(program.mId, Vst::kNoParamId);
+    // A second of blocks with the transport standing, as while Ardour
+    // builds the session's other tracks, then the transport rolls.
+    ardour.mStanding.store(true);
+    instance.SetRolling(false);
+    instance.PaceAtRealTime(true);
+    instance.Render(HeardNotes::Frame(1.0), kBlock, {});
+    instance.PaceAtRealTime(false);
+    ardour.mStanding.store(false);
+    EXPECT_FALSE(ardour.mToldWhileStanding.load())
+        << "Ardour was told of the program list while its transport stood";
+    instance.SetRolling(true);
     EXPECT_TRUE(Velkaro::Testing::WaitUntil(
         [&]
         {

@@ -741,21 +741,40 @@ TEST_F(PresetDatabaseRepairs, DeletingAPlaylistPresetTakesItOutOfItsPlaylist)
     EXPECT_TRUE(fs::exists(paths[0]));
     EXPECT_TRUE(fs::exists(outside));
 
-    // Rows the database keeps: the deletion answers so, and the preset
-    // keeps its place in the playlist and its file.
-    ASSERT_EQ(db.execute("CREATE TRIGGER keep_entry BEFORE DELETE ON Preset_Id WHEN old.key_id = 3 BEGIN "
-                         "SELECT RAISE(ABORT, 'kept by a trigger'); END;"),
-              0);
+    // Rows the database keeps, with an error or without one: the deletion
+    // answers so, and the preset keeps its place in the playlist and its
+    // file.
+    const struct
+    {
+        const char* what;
+        const char* raise;
+        const char* reason;
+    } kept[] = {
+        {"a refused deletion", "RAISE(ABORT, 'kept by a trigger')", "kept by a trigger"},
+        {"a deletion ignored without an error", "RAISE(IGNORE)", "rows not removed"},
+    };
     Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal debug\n");
-    EXPECT_FALSE(browser->DeletePreset(3, paths[2]));
-    EXPECT_TRUE(fs::exists(paths[2]));
-    EXPECT_EQ(
-        Shell("SELECT group_concat(preset_key || '@' || idx) FROM (SELECT * FROM Preset_Playlists ORDER BY "
-              "idx);"),
-        "1@0,3@1");
-    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = 3;"), "1");
-    EXPECT_TRUE(log.Contains("internal", "error",
-                             "Failed remove preset " + paths[2] + " from playlists : kept by a trigger"));
+    for (const auto& c : kept)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(
+            db.execute(std::string("CREATE TRIGGER keep_entry BEFORE DELETE ON Preset_Id WHEN old.key_id = 3 "
+                                   "BEGIN SELECT ") +
+                       c.raise + "; END;"),
+            0);
+        log.Clear();
+        EXPECT_FALSE(browser->DeletePreset(3, paths[2]));
+        EXPECT_TRUE(fs::exists(paths[2]));
+        EXPECT_EQ(
+            Shell(
+                "SELECT group_concat(preset_key || '@' || idx) FROM (SELECT * FROM Preset_Playlists ORDER BY "
+                "idx);"),
+            "1@0,3@1");
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = 3;"), "1");
+        EXPECT_TRUE(log.Contains("internal", "error",
+                                 "Failed remove preset " + paths[2] + " from playlists : " + c.reason));
+        ASSERT_EQ(db.execute("DROP TRIGGER keep_entry;"), 0);
+    }
 }
 
 TEST_F(PresetDatabaseRepairs, TheDatabaseTimerRepairsInstrumentsAndVariations)

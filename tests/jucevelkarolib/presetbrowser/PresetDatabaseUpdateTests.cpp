@@ -420,6 +420,7 @@ TEST_F(PresetDatabasePass, FailedRemovalsAndEditsChangeNothingAndLogTheirOwnLine
     Write(false, "Mine", "Pad");
     Write(false, "Mine", "Gone");
     Write(false, "Mine", "Broken");
+    Write(false, "Mine", "Quiet");
     const auto browser = MakeController();
     browser->PopulateDatabase(true, false, false);
     const auto keyOf = [&](const std::string& name)
@@ -427,6 +428,10 @@ TEST_F(PresetDatabasePass, FailedRemovalsAndEditsChangeNothingAndLogTheirOwnLine
     Database& db = browser->GetModel().GetDatabase();
     ASSERT_EQ(db.execute("CREATE TRIGGER keep_lead BEFORE DELETE ON Preset_Id WHEN old.name = 'Lead' BEGIN "
                          "SELECT RAISE(ABORT, 'kept by a trigger'); END;"),
+              0);
+    // Quiet's row is kept without an error: every statement succeeds.
+    ASSERT_EQ(db.execute("CREATE TRIGGER keep_quiet BEFORE DELETE ON Preset_Id WHEN old.name = 'Quiet' BEGIN "
+                         "SELECT RAISE(IGNORE); END;"),
               0);
     // Pad's row names a folder that holds a file: no removal takes it.
     const fs::path folder = mRoot.GetPath() / "Pad folder";
@@ -450,6 +455,14 @@ TEST_F(PresetDatabasePass, FailedRemovalsAndEditsChangeNothingAndLogTheirOwnLine
          "preset", "DeletePreset",
          "Failed to remove preset " + keyOf("Lead") + " with error : kept by a trigger",
          FileOf(false, "Mine", "Lead")},
+        {"rows kept while every statement succeeds",
+         [&] {
+             return browser->DeletePreset(std::stoll(keyOf("Quiet")),
+                                          FileOf(false, "Mine", "Quiet").string());
+         },
+         "preset", "DeletePreset",
+         "Failed to remove preset " + keyOf("Quiet") + " with error : rows not removed",
+         FileOf(false, "Mine", "Quiet")},
         {"a file that is not removed",
          [&] { return browser->DeletePreset(std::stoll(keyOf("Pad")), folder.string()); }, "preset",
          "DeletePreset", "Failed to remove preset " + keyOf("Pad") + " with error : Directory not empty",

@@ -833,5 +833,63 @@ TEST_F(ZamPresetMenu, AUserPresetPlaysTheRawMachineSampleItNames)
 }
 #endif
 
+// An edited factory preset saved as from the toolbar is proposed the bank
+// "User" (its own bank is a factory one) and saved there beside the preset
+// it came from, under the same name, type and designer: the browser's
+// selection is then on the row of the file that plays, not on the factory
+// row it was saved from.
+TEST_F(ZamPresetMenu, AFactoryPresetSavedAsUnderItsNameSelectsTheRowThatPlays)
+{
+    const int pick = IdOfItem(BuildMenu(), "Basses>All Types>Saw Bass");
+    ASSERT_GT(pick, 0);
+    OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(pick); });
+    DrainMessages();
+    OnMessageThread([&]
+                    { ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser")); });
+    WrapperLib::ParamValue edited(0.2f);
+    OnMessageThread(
+        [&] {
+            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("GlobalParams_FilterFreq"), edited);
+        });
+    DrainMessages();
+
+    auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
+    ASSERT_TRUE(toolbar != nullptr && dialog != nullptr && dialog->GetPackBox() != nullptr);
+    OnMessageThread(
+        [&]
+        {
+            toolbar->SavePreset(true, 0);
+            EXPECT_EQ(dialog->GetPackBox()->GetText(), "User") << "the bank proposed for a factory preset";
+            EXPECT_EQ(dialog->GetNameBox()->GetText(), "Saw Bass");
+            EXPECT_TRUE(dialog->Save());
+        });
+    const fs::path saved = mPresets / "Tavorin" / "User" / "User" / "Saw Bass";
+    ASSERT_TRUE(Testing::WaitUntil([&] { return fs::is_regular_file(saved); })) << "the preset is saved";
+    DrainMessages();
+
+    OnMessageThread(
+        [&]
+        {
+            const JuceVelkaroLib::PresetDataId& playing = mPresetManager->GetCurrentPreset().mId;
+            EXPECT_EQ(playing.mPackName + "/" + playing.mName, "User/Saw Bass");
+            EXPECT_FALSE(playing.mIsFactory);
+            const auto& results = mPresetManager->GetPresetBrowserController().GetResultRows();
+            std::vector<std::string> lookAlikes;
+            for (const auto& result : results)
+                if (result.mId.mName == "Saw Bass")
+                    lookAlikes.push_back(result.mPath);
+            EXPECT_EQ(lookAlikes.size(), 2u) << "the factory preset and its copy are both listed";
+            auto* list = Find<JuceVelkaroLib::PresetBrowserResultList>("PRL Body");
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetSelection().size(), 1u) << "a row is selected";
+            const auto row = static_cast<std::size_t>(list->GetSelection().front());
+            ASSERT_LT(row, results.size());
+            EXPECT_EQ(fs::weakly_canonical(results[row].mPath), fs::weakly_canonical(saved))
+                << "the selected row is not the preset that plays";
+        });
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests

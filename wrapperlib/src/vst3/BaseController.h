@@ -905,6 +905,8 @@ private:
     // or is told of the program list: a fresh session's program change would
     // otherwise never arrive.
     void TellHostStartUpProgram();
+    // Audio thread, each block: whether the host's transport runs.
+    void NoteHostTransport(bool running) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
@@ -924,8 +926,12 @@ private:
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
-    // The host has been told which of its programs the instance plays.
-    bool mToldHostProgram = false;
+    // The host has been told which of its programs the instance plays
+    // (read by the audio thread, which wakes the tick that tells it).
+    std::atomic<bool> mToldHostProgram{false};
+    // Audio thread: the host's last block had its transport running
+    // (playing, or rendering offline).
+    std::atomic<bool> mHostTransportRuns{false};
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};

@@ -100,7 +100,7 @@ void BaseController::OnPresetLoaded(std::int32_t)
 
 void BaseController::TellHostProgramLoaded()
 {
-    mToldHostProgram = true;
+    mToldHostProgram.store(true, std::memory_order_relaxed);
     // The values a program moved reach the host through the restart above;
     // a host that reads every moved value as the user's edit of the program
     // (Ardour marks its preset modified) learns here that they are the
@@ -129,12 +129,17 @@ void BaseController::TellHostProgramLoaded()
 void BaseController::TellHostStartUpProgram()
 {
     // Not before the host's first block: Ardour sets the instance up before
-    // it listens to what the plug-in tells it. A sound edited since its
-    // program loaded is not named: Ardour would take it as that program,
-    // unedited.
-    if (mToldHostProgram || !IsArdourHost() || componentHandler == nullptr || !IsInitialized() ||
-        !IsProcessStarted() || (mPresetManager && mPresetManager->IsModified()) || IsApplyingState() ||
-        IsBusyLoading() || mProgramChanges.RoadLoadUnderWay() || mProgramChanges.HasAudioRequests())
+    // it listens to what the plug-in tells it. Only while its transport
+    // runs (playing, or rendering offline): Ardour takes the program list's
+    // change on the thread that tells it, this one, and walks every plug-in
+    // of its session there, so a tell while it builds, loads or closes a
+    // session (its own thread making or destroying plug-ins meanwhile)
+    // faults inside it. A sound edited since its program loaded is not
+    // named: Ardour would take it as that program, unedited.
+    if (mToldHostProgram.load(std::memory_order_relaxed) || !IsArdourHost() || componentHandler == nullptr ||
+        !IsInitialized() || !IsProcessStarted() || !mHostTransportRuns.load(std::memory_order_relaxed) ||
+        (mPresetManager && mPresetManager->IsModified()) || IsApplyingState() || IsBusyLoading() ||
+        mProgramChanges.RoadLoadUnderWay() || mProgramChanges.HasAudioRequests())
         return;
     TellHostProgramLoaded();
 }

@@ -337,6 +337,16 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
     return GetPlugInsMixer()->GetLatencySamples();
 }
 
+void BaseController::NoteHostTransport(bool running) noexcept
+{
+    if (mHostTransportRuns.load(std::memory_order_relaxed) == running)
+        return;
+    mHostTransportRuns.store(running, std::memory_order_relaxed);
+    // The program the instance starts with may now be told.
+    if (running && !mToldHostProgram.load(std::memory_order_relaxed))
+        WakeEngineOutputTick();
+}
+
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     // The first block of a run wakes the tick that prepares the programs,
@@ -353,6 +363,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // or a state's refresh posted to it) is done before an offline block
         // renders, however late the thread comes to it.
         const bool offline = data.processMode == Vst::kOffline;
+        NoteHostTransport(offline || (data.processContext != nullptr &&
+                                      (data.processContext->state & Vst::ProcessContext::kPlaying) != 0));
         if (offline)
             mPostedMessages.Await();
         else
