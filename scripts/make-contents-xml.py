@@ -176,6 +176,13 @@ DERIVED_FX = {
 }
 DERIVED_SYNTH = {"ArpSeq_OffOn", "ArpSeq_Pattern", "ArpSeq_OctaveRange", "ArpSeq_OctaveRangeStart"}
 
+# The global matrix's amounts are routes of their own, beside the
+# performance controls' (a source may drive a control destination and an
+# effect's modulation input at once): saved, restored and sent like any
+# setting of the sound. Its switches and side chains the engine keeps.
+def is_global_matrix_amount(name):
+    return name.startswith("Modulations_") and name.endswith("_Amount")
+
 def is_derived(name):
     zone, rest = zone_of(name)
     if zone:
@@ -183,7 +190,7 @@ def is_derived(name):
     slot, rest = fx_slot_of(name)
     if slot:
         return rest in DERIVED_FX
-    return name in DERIVED_SYNTH or name.startswith("Modulations_")
+    return name in DERIVED_SYNTH or (name.startswith("Modulations_") and not is_global_matrix_amount(name))
 
 # The zone's own voice-chain targets follow its voice settings: a fresh
 # instance's targets start where those settings start (the zones start
@@ -319,6 +326,12 @@ def words_of(text):
     return " ".join(w for w in out if w)
 
 def display_name(name):
+    if is_global_matrix_amount(name):
+        # "Modulations_Dst<d>_Src<s>_Amount": the source's amount on the
+        # effect input, in the editor's words.
+        cell = re.match(r"Modulations_Dst(\d+)_Src(\d+)_Amount$", name)
+        if cell:
+            return "%s %s Amount" % (MOD_DESTINATIONS[int(cell.group(1)) - 1], MOD_SOURCES[int(cell.group(2)) - 1])
     zone, rest = zone_of(name)
     if zone:
         head = "Zone %d " % zone
@@ -430,6 +443,9 @@ def unit_of(row):
         return ""
     if name == "MasterVolume":
         return "dB"
+    if is_global_matrix_amount(name):
+        # Read as the control amounts are.
+        return "%"
     if rest in ("VCA_Pan", "Simpler_Slot1_Pan"):
         # Kept as 0 (left) to 1 (right), read as a side: "L 50", "C", "R 100".
         return "pan"

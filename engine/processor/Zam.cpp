@@ -273,13 +273,31 @@ void Zam::OnPanic() noexcept
 bool Zam::SetParameter(uint32_t index, float normalized) noexcept
 {
     mStill = false;
-    return ZamSynthProcessor::SetParameter(index, normalized);
+    const bool result = ZamSynthProcessor::SetParameter(index, normalized);
+    KeepMatrixAmount(index);
+    return result;
 }
 
 bool Zam::SetParameterPlain(uint32_t index, float plain) noexcept
 {
     mStill = false;
-    return ZamSynthProcessor::SetParameterPlain(index, plain);
+    const bool result = ZamSynthProcessor::SetParameterPlain(index, plain);
+    KeepMatrixAmount(index);
+    return result;
+}
+
+void Zam::KeepMatrixAmount(uint32_t index) noexcept
+{
+    const uint32_t first = kMemberOffsets[kModulations] + GlobalMods::kAmountOffset;
+    if (index < first || index - first >= GlobalMods::kNumEntries)
+        return;
+    const uint32_t entry = index - first;
+    GlobalMods& mods = GetGlobalMods();
+    mMatrixAmounts[entry] = mods.GetAmount(entry);
+    const uint32_t source = entry % GlobalMods::kNumSources;
+    const int32_t routed = mControlDest[source];
+    if (InGlobalRange(routed) && GlobalEntry(source, routed) == entry)
+        mods.SetAmount(entry, OwnPlain(ControlAmount(source)));
 }
 
 void Zam::OnOwnParameterSet(uint32_t own, float normalized) noexcept
@@ -353,7 +371,10 @@ void Zam::ApplyControlDestination(uint32_t source) noexcept
     GlobalMods& mods = GetGlobalMods();
     const int32_t previous = mControlDest[source];
     if (InGlobalRange(previous))
-        mods.SetAmount(GlobalEntry(source, previous), 0.0f);
+    {
+        const uint32_t entry = GlobalEntry(source, previous);
+        mods.SetAmount(entry, mMatrixAmounts[entry]);
+    }
     const auto destination = static_cast<int32_t>(OwnPlain(ControlDest(source)));
     if (InGlobalRange(destination))
         mods.SetAmount(GlobalEntry(source, destination), OwnPlain(ControlAmount(source)));

@@ -189,6 +189,9 @@ private:
     bool OwnChanged(uint32_t own) const noexcept { return IsOwnParameterChanged(own); }
     void ApplyControlDestination(uint32_t source) noexcept;
     void ApplyControlAmount(uint32_t source) noexcept;
+    // A set of a global matrix amount is kept as the matrix's own route for
+    // that cell; a performance control going to the cell keeps it.
+    void KeepMatrixAmount(uint32_t index) noexcept;
 
     void TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept;
     void PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept;
@@ -225,6 +228,11 @@ private:
     engine::OfflineWaitBudget mOfflineWaitBudget;
     std::array<float*, kEffectInputs> mEffectInputs{};
     std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
+    // The global matrix's own routes (plain amounts, as set on its cells),
+    // beside the performance controls': a control going to a global
+    // destination gives that cell its amount while it goes there, and the
+    // cell has its own amount back when the control leaves.
+    std::array<float, GlobalMods::kNumEntries> mMatrixAmounts{};
     // One bit per channel and key (channel x 128 + note).
     static constexpr uint32_t kKeyCount = 16 * 128;
     // Keys whose note-on went to the arpeggiator and whose note-off has not

@@ -9,6 +9,7 @@
 
 #include "tests/zaminput/EditHistory.h"
 #include "tests/zaminput/MenuClick.h"
+#include "tests/zaminput/RestoredState.h"
 #include "tests/zaminput/ZamHostedEditorFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/SmartComponent.h"
@@ -337,18 +338,21 @@ TEST_P(ZamRealAmountReset, ADoubleClickOnAnAmountKnobTakesTheSourceBackToNoModul
 INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountReset, testing::ValuesIn(kAmountPlaces),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
-// A source whose control drives another destination keeps it: dragging its
-// AMOUNT knob on FX1 MOD 1 takes velocity off CUTOFF neither silently nor at
-// all, the control's destination and amount stay as they were.
+// A source whose control drives another destination keeps it, and a drag
+// of its AMOUNT knob on FX1 MOD 1 adds a route beside it: velocity still
+// goes to CUTOFF at its amount, FX1 MOD 1 gets velocity at the amount the
+// knob shows, the saved state holds both, and UNDO takes the new route back
+// alone.
 class ZamRealAmountKeepsRoute : public ZamRealAmountReset
 {
 };
 
-TEST_P(ZamRealAmountKeepsRoute, ADragOnAnotherDestinationLeavesTheRouteItHas)
+TEST_P(ZamRealAmountKeepsRoute, ADragOnAnotherDestinationAddsARouteBesideTheOneItHas)
 {
     const SAmountPlace& place = GetParam();
     constexpr int kCutoffItem = 3;
     constexpr float kRouted = 0.8f;
+    constexpr float kNoModulation = 0.5f;
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
     OnMessageThread(
         [&]
@@ -362,19 +366,78 @@ TEST_P(ZamRealAmountKeepsRoute, ADragOnAnotherDestinationLeavesTheRouteItHas)
     ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
     ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
 
-    juce::Point<int> centre;
-    ASSERT_NO_FATAL_FAILURE(RestOn(place.mKnob, centre));
-    mPointer->Button(1, true);
-    for (int step = 1; step <= 8; ++step)
-        mPointer->MoveTo(centre.x, centre.y - 5 * step);
-    mPointer->Button(1, false);
-    ASSERT_TRUE(
-        WaitOnMessageThread([] { return !juce::Desktop::getInstance().getMainMouseSource().isDragging(); }))
-        << "the toolkit never took the release of the drag";
+    // The drag comes long after the routing to CUTOFF: a step of its own.
+    auto& history = mController->GetUndoSystem();
+    OnMessageThread([&] { Testing::RunUndoClockAhead(history, std::chrono::milliseconds(3100)); });
+    std::uint32_t steps = 0;
+    OnMessageThread([&] { steps = history.GetTransactionCount(); });
+    ASSERT_NO_FATAL_FAILURE(DragUp(place.mKnob));
 
+    const std::uint32_t cellId = IdOf("Modulations_Dst1_Src1_Amount");
+    const auto cell = [&] { return mController->GetParamValue(cellId); };
     EXPECT_EQ(DestItem(), kCutoffItem) << "the drag moved velocity off CUTOFF";
     EXPECT_NEAR(Amount(), kRouted, 1e-4f) << "the drag changed velocity's amount on CUTOFF";
-    EXPECT_NEAR(KnobValue(place.mKnob), 0.5f, 1e-4f) << "the knob shows a modulation FX1 MOD 1 does not get";
+    const float added = cell();
+    EXPECT_GT(added, kNoModulation + 0.01f) << "FX1 MOD 1 gets no velocity";
+    EXPECT_NEAR(KnobValue(place.mKnob), added, 1e-4f) << "the knob shows another amount than FX1 MOD 1 gets";
+
+    const std::uint32_t destId = IdOf("VelocityControlDest");
+    const std::uint32_t amountId = IdOf("VelocityControlAmount");
+    const auto restored = RestoredValues(*mController, {cellId, destId, amountId});
+    ASSERT_EQ(restored.size(), 3u) << "no plug-in object restored the saved state";
+    EXPECT_NEAR(restored.at(cellId), added, 1e-4f) << "the saved state lost the route to FX1 MOD 1";
+    EXPECT_NEAR(restored.at(destId), static_cast<float>(kCutoffItem) / (kDestItems - 1), 1e-4f);
+    EXPECT_NEAR(restored.at(amountId), kRouted, 1e-4f);
+
+    ASSERT_TRUE(WaitOnMessageThread([&] { return history.GetTransactionCount() == steps + 1; }))
+        << "the drag is no step of its own; the history: " << HistoryText(*mController);
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(cell() - kNoModulation) < 1e-4f; }))
+        << "UNDO left FX1 MOD 1 at " << cell() << "; the history: " << HistoryText(*mController);
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return std::fabs(KnobValue(place.mKnob) - kNoModulation) < 1e-4f; }))
+        << "after UNDO the knob shows " << KnobValue(place.mKnob);
+    EXPECT_EQ(DestItem(), kCutoffItem) << "UNDO moved velocity off CUTOFF";
+    EXPECT_NEAR(Amount(), kRouted, 1e-4f) << "UNDO changed velocity's amount on CUTOFF";
+}
+
+// The route added beside is listed on the destination's menu like any
+// other, and removing it leaves the control's own route as it is.
+TEST_P(ZamRealAmountKeepsRoute, TheDestinationsMenuRemovesTheRouteAddedBesideAlone)
+{
+    const SAmountPlace& place = GetParam();
+    constexpr int kCutoffItem = 3;
+    constexpr float kRouted = 0.8f;
+    constexpr float kNoModulation = 0.5f;
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::ParamValue dest(static_cast<float>(kCutoffItem) / (kDestItems - 1));
+            WrapperLib::ParamValue amount(kRouted);
+            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlDest"), dest);
+            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlAmount"), amount);
+        });
+    ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kCutoffItem; }));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
+    ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+    ASSERT_NO_FATAL_FAILURE(DragUp(place.mKnob));
+    const std::uint32_t cellId = IdOf("Modulations_Dst1_Src1_Amount");
+    const auto cell = [&] { return mController->GetParamValue(cellId); };
+    ASSERT_GT(cell(), kNoModulation + 0.01f) << "the drag added no route to FX1 MOD 1";
+
+    ASSERT_NO_FATAL_FAILURE(Click(place.mDest, 3));
+    ASSERT_TRUE(WaitOnMessageThread([&] { return MenuHolds("Remove Velocity"); }))
+        << (MenuHolds("No modulation assigned") ? "the menu says nothing is assigned"
+                                                : "no menu offers to remove velocity");
+    ASSERT_NO_FATAL_FAILURE(Choose("Remove Velocity"));
+    EXPECT_TRUE(WaitOnMessageThread([&] { return std::fabs(cell() - kNoModulation) < 1e-4f; }))
+        << "FX1 MOD 1 still gets velocity at " << cell();
+    EXPECT_TRUE(
+        WaitOnMessageThread([&] { return std::fabs(KnobValue(place.mKnob) - kNoModulation) < 1e-4f; }))
+        << "the knob shows " << KnobValue(place.mKnob);
+    EXPECT_EQ(DestItem(), kCutoffItem) << "the removal moved velocity off CUTOFF";
+    EXPECT_NEAR(Amount(), kRouted, 1e-4f) << "the removal changed velocity's amount on CUTOFF";
 }
 
 INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountKeepsRoute, testing::ValuesIn(kAmountPlaces),

@@ -552,6 +552,43 @@ TEST_F(ZamSynth, ControlDestinationsMoveTheGlobalMatrixAmounts)
     EXPECT_FLOAT_EQ(mSynth->GetZone(1).GetPlain(ZoneTables::kVelocityControlAmount), 0.0f);
 }
 
+// A route set on a global matrix cell stays beside the performance
+// controls: a control going to that cell gives it the control's amount while
+// it goes there, a set of the cell meanwhile waits, and the control leaving
+// gives the cell its own route back rather than none.
+TEST_F(ZamSynth, AMatrixCellsOwnRouteOutlivesAControlPassingThrough)
+{
+    const uint32_t velocity = 0;
+    const uint32_t entry = GlobalMods::EntryIndex(1, velocity);
+    GlobalMods& mods = mSynth->GetGlobalMods();
+    mSynth->SetParameterPlain(GlobalMods::kFirstFlatIndex + entry, 0.4f);
+    mSynth->SetParameterPlain(OwnFlat(Own::ControlAmount(velocity)), 0.75f);
+    mSynth->SetParameterPlain(OwnFlat(Own::ControlDest(velocity)), 3.0f); // a zone destination
+    RunBlock();
+    EXPECT_FLOAT_EQ(mods.GetAmount(entry), 0.4f) << "a control elsewhere took the cell's route";
+
+    const struct
+    {
+        const char* mStep;
+        float mDestination; // the control's, -1 for a set of the cell to 0.2
+        float mHeard;
+    } steps[] = {
+        {"the control goes to the cell", 9.0f, 0.75f},
+        {"the cell set while the control goes there", -1.0f, 0.75f},
+        {"the control leaves for a zone destination", 2.0f, 0.2f},
+        {"the control goes to another global cell", 10.0f, 0.2f},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.mDestination < 0.0f)
+            mSynth->SetParameter(GlobalMods::kFirstFlatIndex + entry, 0.6f); // plain 0.2
+        else
+            mSynth->SetParameterPlain(OwnFlat(Own::ControlDest(velocity)), step.mDestination);
+        RunBlock();
+        EXPECT_NEAR(mods.GetAmount(entry), step.mHeard, 1e-6f) << step.mStep;
+    }
+}
+
 TEST_F(ZamSynth, ArpeggiatorPatternOneStartsFromTheTopOctave)
 {
     struct Case

@@ -1,6 +1,7 @@
 // A matrix cell as the routing editor's manager reads and writes it: what the
-// source's performance control gives the cell's destination, and a write that
-// edits that control rather than a cell value the engine makes again.
+// source's performance control gives the cell's destination, else the cell's
+// own route, and a write that edits that control where it goes (or routes
+// it here when it goes nowhere) and is otherwise the cell's own route.
 
 #include "zam/src/controller/gui/ZamRoutedCell.h"
 
@@ -62,7 +63,7 @@ struct SFixture
 {
     SFixture()
     {
-        auto own = std::make_unique<CFake>(kFirstCell, 0, 0.9f);
+        auto own = std::make_unique<CFake>(kFirstCell, 0, kNone);
         cell = own.get();
         ZamRoutedCell::Controls controls;
         for (std::size_t s = 0; s < ZamRoutedCell::kSources; ++s)
@@ -109,9 +110,15 @@ TEST(ZamRoutedCell, ReadsWhatTheControlGivesTheCellsDestination)
             << "source " << c.source << ", destination " << c.destination;
         EXPECT_EQ(f.routed->GetParamId(), f.cell->mId);
     }
+    // A route of the cell's own, where the control does not go, is read.
+    f.cell->mValue = 0.3f;
+    f.PointAt(2, 3);
+    EXPECT_FLOAT_EQ(f.routed->GetValue(), 0.3f);
+    f.PointAt(2, 2);
+    EXPECT_FLOAT_EQ(f.routed->GetValue(), 0.8f) << "the control's amount where it goes";
 }
 
-TEST(ZamRoutedCell, AWriteEditsTheControlAndLeavesTheCellToTheEngine)
+TEST(ZamRoutedCell, AWriteEditsTheControlWhereItGoesElseTheCellsOwnRoute)
 {
     // No modulation on the control's destination: its amount goes to none.
     {
@@ -124,14 +131,29 @@ TEST(ZamRoutedCell, AWriteEditsTheControlAndLeavesTheCellToTheEngine)
         EXPECT_FLOAT_EQ(f.dest[0]->mValue, Item(8)) << "the control still goes there";
         EXPECT_EQ(f.cell->mWrites, 0);
     }
-    // No modulation on a destination the control does not reach: nothing.
+    // On a destination the control does not reach, the write is the
+    // cell's own route (no modulation clears it), and the control keeps
+    // the destination it drives.
+    for (const float value : {kNone, 0.9f})
     {
         SFixture f;
         f.amount[4]->mValue = 0.7f;
         f.dest[4]->mValue = Item(3);
+        f.cell->mValue = 0.2f;
         f.PointAt(4, 5);
-        f.routed->SetValue(false, kNone);
-        EXPECT_EQ(f.amount[4]->mWrites + f.dest[4]->mWrites + f.cell->mWrites, 0);
+        f.routed->SetValue(false, value);
+        EXPECT_EQ(f.amount[4]->mWrites + f.dest[4]->mWrites, 0) << value;
+        EXPECT_FLOAT_EQ(f.cell->mValue, value);
+        EXPECT_FLOAT_EQ(f.routed->GetValue(), value);
+    }
+    // A control that goes nowhere stays so while the cell holds a route.
+    {
+        SFixture f;
+        f.cell->mValue = 0.2f;
+        f.PointAt(1, 0);
+        f.routed->SetValue(false, 0.9f);
+        EXPECT_EQ(f.amount[1]->mWrites + f.dest[1]->mWrites, 0);
+        EXPECT_FLOAT_EQ(f.cell->mValue, 0.9f);
     }
     // An amount there: the control is routed to it with that amount.
     {
@@ -146,6 +168,7 @@ TEST(ZamRoutedCell, AWriteEditsTheControlAndLeavesTheCellToTheEngine)
     {
         SFixture f;
         f.cell->mId = kFirstCell + 30;
+        f.cell->mValue = 0.9f;
         EXPECT_FLOAT_EQ(f.routed->GetValue(), 0.9f);
         f.routed->SetValue(false, 0.1f);
         EXPECT_FLOAT_EQ(f.cell->mValue, 0.1f);

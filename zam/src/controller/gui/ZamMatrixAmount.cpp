@@ -17,9 +17,10 @@ using JuceVelkaroLib::DeclarativeUI::IParameterController;
 using JuceVelkaroLib::DeclarativeUI::IViewControlled;
 
 // The cell's binding as the knob's slider machinery sees it: the value is
-// the amount the cell gets from the control, a gesture is the control
-// amount's (and the destination's, once a change routes the control here).
-// The cell's own controller keeps the binding's listener and id.
+// the amount the cell gets, a gesture is the control amount's (and the
+// destination's, once a change routes the control here) or, for a route of
+// the cell's own, the cell's. The cell's own controller keeps the binding's
+// listener and id.
 class ZamMatrixCells::CellEdit final : public IParameterController
 {
 public:
@@ -41,22 +42,24 @@ public:
     const std::string& GetDisplayName() override { return Amount().GetDisplayName(); }
     const std::string& GetParamName() override { return Amount().GetParamName(); }
     // Off the destination shown the control gives the cell nothing: the
-    // read-out says so, in the amount's unit, rather than the amount it
+    // read-out gives the cell's own route (none, or one set beside the
+    // control's), in the amount's unit, rather than the amount the control
     // gives elsewhere.
     std::string GetValueText() override
     {
         if (!mCells.IsBound() || mCells.IsRouted())
             return Amount().GetValueText();
+        const float plain = mCell->GetMapping().NormalizedToPlain(mCell->GetValue());
         const std::string unit = Amount().GetUnit();
-        const std::string scaled = WrapperLib::VstParam::ScaledValueText(0.0, unit, Amount().GetMapping());
+        const std::string scaled = WrapperLib::VstParam::ScaledValueText(plain, unit, Amount().GetMapping());
         if (!scaled.empty())
             return scaled;
-        const std::string zero = FloatToString(0.0f, -1);
-        return unit.empty() ? zero : zero + " " + unit;
+        const std::string text = FloatToString(plain, -1);
+        return unit.empty() ? text : text + " " + unit;
     }
     void SetValue(bool notify, float value) override
     {
-        mCells.EditAmount(notify, value, mEditing, mDestEditing);
+        mCells.EditAmount(notify, value, mEditing ? mOnCell : mCells.EditsCell(), mEditing, mDestEditing);
     }
     float GetDefaultValue() override { return mCell->GetMapping().PlainToNormalized(0.0f); }
     std::string GetUnit() override { return Amount().GetUnit(); }
@@ -66,7 +69,8 @@ public:
         if (mEditing || !mCells.IsBound())
             return;
         mEditing = true;
-        Amount().BeginEdit();
+        mOnCell = mCells.EditsCell();
+        Edited().BeginEdit();
     }
     void EndEdit() override
     {
@@ -78,7 +82,8 @@ public:
             mDestEditing = false;
             mCells.Own(2)->EndEdit();
         }
-        Amount().EndEdit();
+        Edited().EndEdit();
+        mOnCell = false;
     }
     MappingTools::ParamMapping GetMapping() override { return mCell->GetMapping(); }
     bool OnControlClicked(bool popupClick, bool second) override
@@ -92,10 +97,13 @@ public:
 private:
     // The cell's own while the knob has not bound the control yet.
     IParameterController& Amount() { return mCells.IsBound() ? *mCells.Own(1) : *mCell; }
+    // What the open gesture edits.
+    IParameterController& Edited() { return mOnCell ? *mCell : Amount(); }
 
     ZamMatrixCells& mCells;
     std::unique_ptr<IParameterController> mCell;
     bool mEditing = false;
+    bool mOnCell = false;
     bool mDestEditing = false;
 };
 
@@ -201,10 +209,19 @@ float ZamMatrixCells::GetShownAmount()
         return mCellEdit != nullptr ? mCellEdit->Cell().GetValue() : 0.0f;
     if (IsRouted())
         return Own(1)->GetValue();
-    return Own(0)->GetMapping().PlainToNormalized(0.0f);
+    return Own(0)->GetValue();
 }
 
-void ZamMatrixCells::EditAmount(bool notify, float value, bool destGestureOpen, bool& destGestureBegun)
+bool ZamMatrixCells::EditsCell()
+{
+    if (!mConfigured || !IsBound() || GetShownDestination() < 0 || IsRouted())
+        return false;
+    const float none = Own(0)->GetMapping().PlainToNormalized(0.0f);
+    return Own(2)->GetItemIndex() != 0 || std::fabs(Own(0)->GetValue() - none) > 1e-6f;
+}
+
+void ZamMatrixCells::EditAmount(bool notify, float value, bool onCell, bool destGestureOpen,
+                                bool& destGestureBegun)
 {
     if (!mConfigured || !IsBound())
         return;
@@ -214,12 +231,12 @@ void ZamMatrixCells::EditAmount(bool notify, float value, bool destGestureOpen, 
         // Unchanged, the control stays where it goes.
         if (destination < 0 || value == GetShownAmount())
             return;
-        // A control that drives another destination keeps it: routing it
-        // here would drop that route unasked. The knob goes back to what the
-        // cell gets.
-        if (Own(2)->GetItemIndex() != 0)
+        // A control that drives another destination keeps it, and a cell
+        // with a route of its own keeps being that route: the edit is the
+        // cell's, a route beside the control's.
+        if (onCell)
         {
-            mView->OnParameterChanged(mView->GetBinding(0).paramId);
+            Own(0)->SetValue(notify, value);
             return;
         }
         if (destGestureOpen && !destGestureBegun)

@@ -14,13 +14,14 @@ namespace Velkaro::Zam
 // global modulation matrix. It binds three parameters, in this order: the
 // matrix cell the routing editor points it at (the source on the shown
 // destination), the source's performance control amount and the source's
-// performance control destination. The engine makes the cell from the
-// other two, so the knob shows what the cell gets from them: the control
-// amount while the control's destination is this cell's destination, else
-// no modulation. A drag, a wheel step or a double-click edits the control
-// amount, first routing the control to this destination when it goes
-// nowhere (a control that drives another destination keeps it, and the
-// knob then changes nothing): an ordinary edit of the control's parameters, saved, restored,
+// performance control destination. The cell gets the control amount while
+// the control's destination is this cell's destination, else its own route
+// (none unless one was set on it), and the knob shows what it gets. A drag,
+// a wheel step or a double-click edits the control amount while the
+// control goes here, first routing the control here when it goes nowhere
+// and the cell has no route of its own; a control that drives another
+// destination keeps it, and the edit is then the cell's own route, beside
+// the control's. Either is an ordinary edit of parameters, saved, restored,
 // undone and heard. The read-out names the control amount with the value
 // shown.
 //
@@ -51,8 +52,12 @@ public:
     int GetShownDestination() const;
     // The control's destination parameter names the shown cell's destination.
     bool IsRouted();
-    // The normalised amount the cell gets from the control.
+    // The normalised amount the cell gets: the control's while it goes
+    // here, else the cell's own.
     float GetShownAmount();
+    // An edit now is of the cell's own route: the control goes elsewhere,
+    // or nowhere while the cell holds a route.
+    bool EditsCell();
 
 protected:
     class CellEdit;
@@ -62,7 +67,7 @@ protected:
     // destination (2); null while the knob has not bound them.
     JuceVelkaroLib::DeclarativeUI::IParameterController* Own(std::size_t index) const;
     bool IsBound() const;
-    void EditAmount(bool notify, float value, bool destGestureOpen, bool& destGestureBegun);
+    void EditAmount(bool notify, float value, bool onCell, bool destGestureOpen, bool& destGestureBegun);
 
     JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* mGenerator = nullptr;
     JuceVelkaroLib::DeclarativeUI::IViewControlled* mView = nullptr;

@@ -46,7 +46,7 @@ float ZamRoutedCell::GetValue()
     int destination = 0;
     if (!Locate(source, destination))
         return mCell->GetValue();
-    return Reaches(source, destination) ? mControls[source].mAmount->GetValue() : None();
+    return Reaches(source, destination) ? mControls[source].mAmount->GetValue() : mCell->GetValue();
 }
 
 void ZamRoutedCell::SetValue(bool notify, float value)
@@ -61,11 +61,15 @@ void ZamRoutedCell::SetValue(bool notify, float value)
     SControl& control = mControls[source];
     if (!Reaches(source, destination))
     {
-        if (value == None())
-            return;
+        // The cell's own route, beside a control that goes elsewhere (or
+        // one it already holds): the cell takes the value.
         const int items = control.mDestination->GetItemCount();
-        if (items <= kFirstDestinationItem + destination)
+        if (value == None() || control.mDestination->GetItemIndex() != 0 || mCell->GetValue() != None() ||
+            items <= kFirstDestinationItem + destination)
+        {
+            mCell->SetValue(notify, value);
             return;
+        }
         control.mDestination->SetValue(notify, static_cast<float>(kFirstDestinationItem + destination) /
                                                    static_cast<float>(items - 1));
     }

@@ -13,16 +13,15 @@ namespace Velkaro::Zam
 
 // One cell of the global modulation matrix (a source on a destination) as
 // the routing editor's manager reads and writes it, to list and remove what
-// a destination gets. The engine makes each cell from the source's
-// performance control: its amount while the control's destination is the
-// cell's, else no modulation. So the value is what the cell gets from the
-// control, as the source's AMOUNT knob shows it, and a write edits the
-// control: the amount while the control goes to this destination, else,
-// for a value that modulates, the control routed here with that amount. A
-// write of no modulation to a cell the control does not reach changes
-// nothing. The cell's own controller keeps the binding's id, listener and
-// mapping, and follows the manager from cell to cell. GUI message thread
-// only.
+// a destination gets. The engine gives each cell the source's performance
+// control amount while the control's destination is the cell's, else the
+// cell's own route (none unless one was set on it). So the value is what
+// the cell gets, as the source's AMOUNT knob shows it, and a write edits
+// the control amount while the control goes to this destination; else it
+// routes the control here with that amount when the control goes nowhere
+// and the cell holds no route, and otherwise is the cell's own route. The
+// cell's own controller keeps the binding's id, listener and mapping, and
+// follows the manager from cell to cell. GUI message thread only.
 class ZamRoutedCell final : public JuceVelkaroLib::DeclarativeUI::IParameterController
 {
 public:
