@@ -85,6 +85,14 @@ constexpr float kMaxSwing = 0.999f;
 // Just below the start phase: where a finished one-shot rests.
 constexpr double kBelowStart = 0.000001;
 
+// The part of a frame by which a frame's beat may fall short of a cycle's
+// start and still be the frame it starts at, where that frame is the output
+// and the beats come from a playing host. Its position comes in single
+// precision, rounded where it started rolling and block by block after: a
+// start that lies on a frame comes out a hair after that frame's beat or a
+// hair before it, and would move by a frame with where the host started.
+constexpr double kBoundaryReachFrames = 1.0 / 16.0;
+
 // 1 / 261.6256 Hz (middle C): keyboard tracking is neutral there.
 constexpr float kInverseMiddleC = 0.003822256f;
 
@@ -696,6 +704,7 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
     double beat = timing.beatNow;
     const uint32_t held = timing.held;
     const bool startNow = timing.startNow;
+    const double reach = mStepsEveryFrame && timing.playing ? kBoundaryReachFrames * bps : 0.0;
     for (uint32_t i = 0; i < steps; ++i, beat += bps)
     {
         if (i < held)
@@ -777,9 +786,23 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
                 x1 = SwingWarp(x1, swing);
                 x0 = SwingWarp(x0, swing);
             }
-            const double cycle1 = Floor(x1);
+            // Where the frames' beats count as having come to, for the
+            // cycle each one is in.
+            double reached1 = x1;
+            double reached0 = x0;
+            if (reach > 0.0)
+            {
+                reached1 = (beat + reach - startPosition) * cyclesPerBeat;
+                reached0 = (previousBeat + reach - startPosition) * cyclesPerBeat;
+                if (swingOn)
+                {
+                    reached1 = SwingWarp(reached1, swing);
+                    reached0 = SwingWarp(reached0, swing);
+                }
+            }
+            const double cycle1 = Floor(reached1);
             cycleOut[i] = static_cast<float>(cycle1);
-            if (cycle1 == Floor(x0) && !(startNow && i == held))
+            if (cycle1 == Floor(reached0) && !(startNow && i == held))
                 syncedPhase = Frac(syncedPhase + stepScale / (4.0 * rate) * bps);
             else
             {

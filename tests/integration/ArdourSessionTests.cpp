@@ -1324,6 +1324,67 @@ TEST_F(ArdourSession, AnArpeggiosFirstStepSoundsWithAPlainNoteAtEveryRate)
     }
 }
 
+// The shift (in frames, within `reach`; positive: `moved` is later) that
+// lines `moved` up best with `reference` over their first `frames`.
+long BestShift(const std::vector<double>& reference, const std::vector<double>& moved, long frames,
+               long reach)
+{
+    long best = 0;
+    double least = -1.0;
+    for (long shift = -reach; shift <= reach; ++shift)
+    {
+        double error = 0.0;
+        for (long i = 0; i < frames && i < static_cast<long>(reference.size()); ++i)
+        {
+            const long at = i + shift;
+            const double other =
+                at >= 0 && at < static_cast<long>(moved.size()) ? moved[static_cast<size_t>(at)] : 0.0;
+            error +=
+                (reference[static_cast<size_t>(i)] - other) * (reference[static_cast<size_t>(i)] - other);
+        }
+        if (least < 0.0 || error < least)
+        {
+            least = error;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+// The command-line export tool rolls from a pre-roll of its own, cut
+// otherwise than the session's export, and Ardour gives the musical position
+// rounded to its ticks (1920 a quarter, up to 25 frames at 96 kHz) beside
+// the exact sample position: the arpeggio's first step lies on the same
+// frame in both exports of a session whose chord is held from its start, as
+// a plain note does, at every rate.
+TEST_F(ArdourSession, AnArpeggiosFirstStepLiesOnTheSameFrameInEveryExportPath)
+{
+    const CScratchFolder& home = mHome;
+    for (const int rate : {44100, 48000, 96000})
+    {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const fs::path session = home / ("arpeggio" + std::to_string(rate));
+        int code = -1;
+        std::string output = RunLuaStep(home,
+                                        std::string(kLuaSession) + " '" + ScriptsFolder() +
+                                            "/ChordSession.lua' '" + session.string() + "' session played " +
+                                            std::to_string(rate) + " 'Arp Pulse (Arpeggios)' 60,64,67",
+                                        code, [&] { fs::remove_all(session); });
+        ASSERT_EQ(code, 0) << output;
+        ASSERT_NE(output.find("session built"), std::string::npos) << output;
+        ASSERT_EQ(ReopenAndExport(home, session, "reopened", output, rate), 0) << output;
+        SetSessionRange(session / "session.ardour", 3.0);
+        ASSERT_EQ(ExportWithTheTool(home, session, "session", session / "tool.wav", output), 0) << output;
+        const SWavFile within = ReadWavFile(session / "reopened.wav");
+        const SWavFile tool = ReadWavFile(session / "tool.wav");
+        ASSERT_GE(FirstSoundingFrame(within), 0) << "the session's export plays no arpeggio";
+        ASSERT_GE(FirstSoundingFrame(tool), 0) << "the tool's export plays no arpeggio";
+        // The first step's first tenth of a second.
+        EXPECT_EQ(BestShift(within.mSamples.at(0), tool.mSamples.at(0), rate / 10, 32), 0)
+            << "the tool's export moves the first step against the session's";
+    }
+}
+
 TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
 {
     ExpectThreeExportsAlike(mHome, "");

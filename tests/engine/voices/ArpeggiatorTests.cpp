@@ -475,6 +475,50 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.mName); });
 
+// A playing host's position comes in single precision: the song's start,
+// a hair off where the frames lead, lies a hair before or after the frame
+// that holds it. The chord held from the song's start steps on its own
+// frame either way, and the next step on the frame its time gives.
+TEST(ArpeggiatorSongPosition, ASongsStartRoundedEitherWayStepsOnTheChordsFrame)
+{
+    struct Case
+    {
+        float mSampleRate;
+        uint8_t mKeyFrame; // the frame of its block the song starts at
+        int mUlps;         // how far the positions given are rounded off, in float steps
+    };
+    const Case cases[] = {
+        {44100.0f, 20, -1}, {44100.0f, 20, 0},  {44100.0f, 20, 1},  {48000.0f, 47, -1}, {48000.0f, 47, 1},
+        {48000.0f, 1, -2},  {96000.0f, 95, -1}, {96000.0f, 60, -2}, {96000.0f, 60, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mSampleRate)) + " Hz, the song's start at frame " +
+                     std::to_string(c.mKeyFrame) + ", positions " + std::to_string(c.mUlps) +
+                     " float steps off");
+        ArpRig rig(c.mSampleRate);
+        rig.SetUpSynced(Arpeggiator::kUp, 5); // eighths of a bar
+        rig.NoteOnAt(c.mKeyFrame, kC4);
+        rig.NoteOnAt(c.mKeyFrame, kG4);
+        const double quartersPerFrame = 120.0 / (60.0 * static_cast<double>(c.mSampleRate));
+        const auto frames = static_cast<int64_t>(rig.Frames());
+        const auto stepFrames = static_cast<int64_t>(0.5 / quartersPerFrame);
+        std::vector<int64_t> onsets;
+        for (int64_t block = 0; block * frames < stepFrames + 4 * frames; ++block)
+        {
+            float position =
+                static_cast<float>(static_cast<double>(block * frames - c.mKeyFrame) * quartersPerFrame);
+            for (int u = 0; u < std::abs(c.mUlps); ++u)
+                position = std::nextafter(position, c.mUlps < 0 ? -1.0f : 1.0f);
+            rig.SetTransport(120.0f, true, position);
+            for (const Sent& s : rig.Run())
+                if (s.IsNoteOn())
+                    onsets.push_back(block * frames + s.mFrame - c.mKeyFrame);
+        }
+        EXPECT_EQ(onsets, (std::vector<int64_t>{0, stepFrames})) << "the steps' frames from the song's start";
+    }
+}
+
 constexpr double SyncedStep(double bars, double tempo)
 {
     return bars * 4.0 * 60.0 / tempo * 48000.0;

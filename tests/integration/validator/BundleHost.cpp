@@ -218,6 +218,9 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
         context.timeSigNumerator = 4;
         context.timeSigDenominator = 4;
         context.projectTimeMusic = mSamplePosition / mSampleRate * 2.0;
+        if (mTicksPerQuarter > 0)
+            context.projectTimeMusic =
+                std::round(context.projectTimeMusic * mTicksPerQuarter) / mTicksPerQuarter;
         Vst::ProcessData data{};
         data.processMode = mProcessMode;
         data.symbolicSampleSize = Vst::kSample32;

@@ -106,6 +106,10 @@ public:
     // The song position (in frames at the set-up rate) the next render
     // starts at; negative while a host plays its pre-roll ahead of the song.
     void SeekTo(double frame) { mSamplePosition = frame; }
+    // The musical position the next blocks give, in quarters, rounded to the
+    // nearest of this many ticks a quarter, as a host that keeps its
+    // musical time in ticks hands it over; 0 gives it exact.
+    void RoundMusicalPositionToTicks(int ticksPerQuarter) { mTicksPerQuarter = ticksPerQuarter; }
 
     std::vector<char> GetState();
     Steinberg::tresult SetState(const std::vector<char>& bytes);
@@ -141,6 +145,7 @@ private:
     int mProcessFailures = 0;
     double mSamplePosition = 0.0;
     bool mRolling = true;
+    int mTicksPerQuarter = 0;
     bool mPaced = false;
     std::chrono::steady_clock::time_point mNextBlockStart;
     Vst3::EventList mEvents{2048};

@@ -186,4 +186,95 @@ TEST(ProductArpeggioChord, TheStepsStartWithAPlainNoteInAHostThatCompensatesTheL
     }
 }
 
+// Ardour plays a song from its start with a pre-roll of its own: the blocks
+// before the song's first frame are already rolling, at positions below 0,
+// cut where its cycles fall, and the keys come a latency ahead of what is
+// heard; it keeps its musical time in ticks, 1920 a quarter, and gives the
+// musical position rounded to one (up to 25 frames at 96 kHz) beside the
+// exact sample position. Wherever it started rolling, a key held from the
+// song's start steps on its own frame: up to the second step the arpeggio
+// plays what the key alone plays without the arpeggiator, sample for
+// sample, and the second step starts where it starts without a pre-roll.
+TEST(ProductArpeggioChord, AKeyHeldFromTheSongsStartStepsOnItsFrameWhereverTheHostStartedRolling)
+{
+    struct SCase
+    {
+        double mRate;
+        int mPreRoll;   // frames the host rolls before the keys' block, at least the latency
+        int mTicks = 0; // ticks a quarter the musical position is rounded to; 0: exact
+    };
+    const SCase cases[] = {
+        {44100.0, 0},         {44100.0, 768},        {44100.0, 1024},      {44100.0, 3001},
+        {44100.0, 768, 1920}, {44100.0, 1024, 1920}, {48000.0, 0},         {48000.0, 768},
+        {48000.0, 1024},      {48000.0, 3001},       {48000.0, 768, 1920}, {48000.0, 1024, 1920},
+        {96000.0, 0},         {96000.0, 768},        {96000.0, 1024},      {96000.0, 3001},
+        {96000.0, 768, 1920}, {96000.0, 1024, 1920},
+    };
+    // The heard song (the output after the latency) with the key held from
+    // its start: a block up to the keys' block, the keys' block, as long as
+    // the latency, then the host's usual blocks.
+    const auto heard = [](const SCase& c, bool arpeggiated)
+    {
+        std::vector<float> song;
+        CVst3Instance instance;
+        EXPECT_TRUE(instance.IsValid());
+        if (!instance.IsValid() || !instance.Start(c.mRate, 1024, Vst::kOffline))
+            return song;
+        const int latency = static_cast<int>(instance.Processor()->getLatencySamples());
+        EXPECT_GT(latency, 0);
+        std::vector<CVst3Instance::SParamPoint> points = ArpeggiateEighths(instance);
+        if (!arpeggiated)
+            for (const Vst::ParameterInfo& info : instance.Parameters())
+                if (TitleOf(info) == "Arp On/Off")
+                {
+                    instance.Controller()->setParamNormalized(info.id, 0.0);
+                    for (CVst3Instance::SParamPoint& point : points)
+                        if (point.mId == info.id)
+                            point.mValue = 0.0;
+                }
+        const int preRoll = std::max(c.mPreRoll, latency);
+        instance.SeekTo(-preRoll);
+        instance.RoundMusicalPositionToTicks(c.mTicks);
+        std::vector<float> out;
+        const auto add = [&](int frames, const std::vector<Vst::Event>& keys,
+                             const std::vector<CVst3Instance::SParamPoint>& at)
+        {
+            const SStereo block = instance.Render(frames, frames, keys, at);
+            out.insert(out.end(), block.mLeft.begin(), block.mLeft.end());
+        };
+        if (preRoll > latency)
+            add(preRoll - latency, {}, points);
+        add(latency, {NoteOn(kLow, 0.8f, 0)},
+            preRoll > latency ? std::vector<CVst3Instance::SParamPoint>{} : points);
+        const SStereo rest = instance.Render(static_cast<int>(0.3 * c.mRate), kBlock, {});
+        out.insert(out.end(), rest.mLeft.begin(), rest.mLeft.end());
+        song.assign(out.begin() + preRoll, out.end());
+        return song;
+    };
+    // The first frame at which the arpeggio leaves the key's own note: the
+    // second step's.
+    const auto secondStep = [&](const SCase& c)
+    {
+        const std::vector<float> stepped = heard(c, true);
+        const std::vector<float> held = heard(c, false);
+        for (size_t i = 0; i < std::min(stepped.size(), held.size()); ++i)
+            if (stepped[i] != held[i])
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(
+            std::to_string(static_cast<int>(c.mRate)) + " Hz, a pre-roll of " + std::to_string(c.mPreRoll) +
+            (c.mTicks > 0 ? ", the musical position in " + std::to_string(c.mTicks) + " ticks a quarter"
+                          : std::string()));
+        const int second = secondStep(c);
+        const int due = secondStep({c.mRate, 0});
+        ASSERT_GT(due, static_cast<int>(0.9 * kStep * c.mRate))
+            << "without a pre-roll, the arpeggio leaves the key's note before its second step";
+        EXPECT_EQ(second, due) << "the arpeggio leaves the key's own note at frame " << second
+                               << " of the heard song, its second step without a pre-roll at " << due;
+    }
+}
+
 } // namespace

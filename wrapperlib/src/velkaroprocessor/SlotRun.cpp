@@ -15,6 +15,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -48,6 +49,11 @@ void SlotRunRaiseWorkerPriority() noexcept
     parameters.sched_priority = lowest + (highest - lowest) * 9 / 10;
     pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
 }
+
+// How far a host's musical position may lie from its sample position at
+// the tempo it gives and still be the same instant, in quarters: hosts that
+// keep their musical time in ticks (960 or 1920 a quarter) round it to one.
+constexpr double kMusicalPositionRounding = 1.0 / 480.0;
 
 } // namespace
 
@@ -168,9 +174,16 @@ void SlotRun::SetTransport(const Steinberg::Vst::ProcessData& host, float sample
         tempo = tempoValid && transport->tempo > 0.0 ? static_cast<float>(transport->tempo) : 120.0f;
         playing = (transport->state & ProcessContext::kPlaying) != 0 ? 1 : 0;
         const double quartersPerFrame = static_cast<double>(tempo) / (static_cast<double>(rate) * 60.0);
-        double quarters = playing && (!tempoValid || !musicValid)
-                              ? static_cast<double>(transport->projectTimeSamples) * quartersPerFrame
-                              : transport->projectTimeMusic;
+        const double fromSamples = static_cast<double>(transport->projectTimeSamples) * quartersPerFrame;
+        // While it plays, the sample position is the exact one where the
+        // musical position only rounds it: a synced step taken from the
+        // rounded one would move by up to a tick (25 frames at 96 kHz). A
+        // musical position further off tells of tempo changes earlier in
+        // the song, which only it counts.
+        double quarters = transport->projectTimeMusic;
+        if (playing &&
+            (!tempoValid || !musicValid || std::fabs(quarters - fromSamples) <= kMusicalPositionRounding))
+            quarters = fromSamples;
         // A host that compensates the latency hands over the position this
         // block's output is heard at, and its notes a latency ahead of it:
         // the engine renders the frames of the notes, so its clock is the
