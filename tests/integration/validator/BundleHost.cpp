@@ -213,6 +213,8 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
         context.timeSigNumerator = 4;
         context.timeSigDenominator = 4;
         context.projectTimeMusic = mSamplePosition / mSampleRate * 2.0;
+        if (mMusicTicks > 0)
+            context.projectTimeMusic = std::round(context.projectTimeMusic * mMusicTicks) / mMusicTicks;
         Vst::ProcessData data{};
         data.processMode = mProcessMode;
         data.symbolicSampleSize = Vst::kSample32;

@@ -76,6 +76,10 @@ public:
     // Whether the transport rolls in the next blocks; standing, it stays
     // where it is.
     void SetRolling(bool rolling) { mRolling = rolling; }
+    // Whether the musical position the blocks report is rounded to the
+    // nearest of `ticks` a quarter (0: exact), as a host that counts its
+    // musical time in ticks reports it.
+    void RoundMusicToTicks(int ticks) { mMusicTicks = ticks; }
     // Whether the next blocks come at real time, as a real-time host's audio
     // thread calls: each process call waits for its block's start on a
     // steady clock (a block late starts at once, and the next ones follow
@@ -129,6 +133,7 @@ private:
     int mProcessFailures = 0;
     double mSamplePosition = 0.0;
     bool mRolling = true;
+    int mMusicTicks = 0;
     bool mPaced = false;
     std::chrono::steady_clock::time_point mNextBlockStart;
     Vst3::EventList mEvents{2048};

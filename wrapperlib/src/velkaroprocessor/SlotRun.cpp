@@ -15,6 +15,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -28,6 +29,9 @@ using Processor::VelkaroProcessData;
 
 namespace
 {
+
+// The finest musical tick a host is taken to round its position to.
+constexpr double kHostTickQuarters = 1.0 / 1920.0;
 
 void SlotRunCpuRelax() noexcept
 {
@@ -168,9 +172,16 @@ void SlotRun::SetTransport(const Steinberg::Vst::ProcessData& host, float sample
         tempo = tempoValid && transport->tempo > 0.0 ? static_cast<float>(transport->tempo) : 120.0f;
         playing = (transport->state & ProcessContext::kPlaying) != 0 ? 1 : 0;
         const double quartersPerFrame = static_cast<double>(tempo) / (static_cast<double>(rate) * 60.0);
-        double quarters = playing && (!tempoValid || !musicValid)
-                              ? static_cast<double>(transport->projectTimeSamples) * quartersPerFrame
-                              : transport->projectTimeMusic;
+        const double fromFrames = static_cast<double>(transport->projectTimeSamples) * quartersPerFrame;
+        double quarters = playing && (!tempoValid || !musicValid) ? fromFrames : transport->projectTimeMusic;
+        // A host that counts its musical time in ticks rounds the position
+        // to one (Ardour: 1/1920 quarter, a few frames), and by a different
+        // amount wherever its blocks start: where the two agree to within a
+        // tick the frame count is the exact one, so the engine's grid and
+        // synced clocks stand where the notes do, however the host cut its
+        // blocks. A position further off is the host's tempo map speaking.
+        if (playing && std::fabs(quarters - fromFrames) <= kHostTickQuarters)
+            quarters = fromFrames;
         // A host that compensates the latency hands over the position this
         // block's output is heard at, and its notes a latency ahead of it:
         // the engine renders the frames of the notes, so its clock is the
