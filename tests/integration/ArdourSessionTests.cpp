@@ -288,6 +288,11 @@ void PrepareHome(const CScratchFolder& home)
                                       "</Ardour>\n");
     fs::copy_file(fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour/TestNote.lua",
                   config / "scripts/tavorin_test_note.lua");
+    // The undithered float export the Lua scripts may ask for, so that their
+    // files compare sample for sample with the command-line tool's.
+    fs::create_directories(config / "export");
+    fs::copy_file(fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour/FloatWav.preset",
+                  config / "export/FloatWav.preset");
     const fs::path bundle = home / ".vst3/Tavorin.vst3";
     fs::create_directories(bundle.parent_path());
     fs::copy(TAVORIN_PRODUCT_BUNDLE_PATH, bundle, fs::copy_options::recursive);
@@ -354,16 +359,17 @@ std::string BuildSessionStep(const CScratchFolder& home, const fs::path& session
 }
 
 // The saved session at `folder` opened in a new Ardour process and its
-// first three seconds exported as <name>.wav; the tool's words in output.
+// first three seconds exported as <name>.wav (16-bit, or 32-bit float as
+// the command-line tool writes it); the tool's words in output.
 int ReopenAndExport(const CScratchFolder& home, const fs::path& folder, const std::string& name,
-                    std::string& output, int rate = 0)
+                    std::string& output, int rate = 0, bool asFloat = false)
 {
     int code = -1;
-    output =
-        RunLuaStep(home,
-                   std::string(kLuaSession) + " '" + ScriptsFolder() + "/ReopenSession.lua' '" +
-                       folder.string() + "' session " + name + (rate > 0 ? " " + std::to_string(rate) : ""),
-                   code, [&] { fs::remove(folder / (name + ".wav")); });
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/ReopenSession.lua' '" +
+                            folder.string() + "' session " + name + " " + std::to_string(rate) +
+                            (asFloat ? " float" : ""),
+                        code, [&] { fs::remove(folder / (name + ".wav")); });
     return code;
 }
 
@@ -1070,11 +1076,12 @@ TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
 // `format` entry ("vst3" or "vst2"); the session's range its first three
 // seconds, which the export tool renders.
 void BuildRegionSession(const CScratchFolder& home, const fs::path& folder, int count,
-                        const std::string& format)
+                        const std::string& format, const std::string& preset = "")
 {
     int code = -1;
     const std::string output = BuildSessionStep(
-        home, folder, "session built '' " + std::to_string(count) + " '' '' " + format + " region", code);
+        home, folder,
+        "session built '" + preset + "' " + std::to_string(count) + " '' '' " + format + " region", code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;
     SetSessionRange(folder / "session.ardour", 3.0);
@@ -1407,6 +1414,59 @@ INSTANTIATE_TEST_SUITE_P(FactoryPresets, ArdourSessionWithEffects,
                                          "Arp Pulse (Arpeggios)"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param).substr(0, std::string(info.param).find(' ')); });
+
+// The same sessions with their chord in a MIDI region, as a musician's
+// notes lie on the timeline: the session reopened and exported within
+// Ardour, and twice by its command-line tool, are the same sample for
+// sample. The two paths roll from different distances ahead of the song
+// (1024 frames within the session, 752 or 768 by the tool), cut their first
+// blocks otherwise and round their musical position to ticks by different
+// amounts; what the plug-in renders follows the song's frames alone. Ardour
+// may place a whole mix 16 frames elsewhere (see above): each file is held
+// to the first from its first sound on.
+TEST_P(ArdourSessionWithEffects, RegionNotesExportTheSameSamplesWithinTheSessionAndByTheTool)
+{
+    const CScratchFolder& home = mHome;
+    const fs::path session = home / "regions";
+    ASSERT_NO_FATAL_FAILURE(BuildRegionSession(home, session, 1, "vst3", GetParam()));
+    std::string output;
+    ASSERT_EQ(ReopenAndExport(home, session, "within", output, 0, true), 0) << output;
+    std::vector<SWavFile> files = {ReadWavFile(session / "within.wav")};
+    for (const char* name : {"tool1", "tool2"})
+    {
+        const fs::path file = home / (std::string(name) + ".wav");
+        ASSERT_EQ(ExportWithTheTool(home, session, "session", file, output), 0) << output;
+        files.push_back(ReadWavFile(file));
+    }
+    const long first = FirstSoundingFrame(files[0]);
+    ASSERT_GT(first, 0) << "the export within the session plays nothing";
+    for (size_t f = 1; f < files.size(); ++f)
+    {
+        SCOPED_TRACE("the tool's export " + std::to_string(f));
+        const long shift = FirstSoundingFrame(files[f]) - first;
+        EXPECT_LE(std::abs(shift), kHostsWholeMixShift)
+            << "the chord starts elsewhere than within the session";
+        ASSERT_EQ(files[f].mChannels, files[0].mChannels);
+        ASSERT_EQ(files[f].GetFrames(), files[0].GetFrames());
+        for (size_t channel = 0; channel < files[f].mSamples.size(); ++channel)
+        {
+            // A file moved earlier ends on frames the first holds no more of
+            // (the reverb still rings there): those are left out.
+            std::vector<double> moved = files[f].mSamples[channel];
+            if (shift < 0)
+                moved.resize(moved.size() - static_cast<size_t>(-shift));
+            const SDifference difference = CompareShifted(files[0].mSamples[channel], moved, shift);
+            const double peak =
+                *std::max_element(files[0].mSamples[channel].begin(), files[0].mSamples[channel].end(),
+                                  [](double a, double b) { return std::abs(a) < std::abs(b); });
+            EXPECT_EQ(difference.mWorst, 0.0)
+                << "differs from the export within the session (moved by " << shift << " frames), channel "
+                << channel << ", in " << difference.mCount << " samples from frame " << difference.mFirst
+                << ", by up to " << 20.0 * std::log10(difference.mWorst / std::abs(peak))
+                << " dB re its peak";
+        }
+    }
+}
 
 } // namespace
 } // namespace Velkaro::IntegrationTests

@@ -4,7 +4,9 @@
 // transport standing, as a host processes while a session sits open) and
 // then offline block by block, or after the processing is switched off and
 // on, or a second export of the instance that exported already, with the
-// export's blocks cut as the idle ones were or otherwise. Sounds
+// export's blocks cut as the idle ones were or otherwise, from the song's
+// start or rolling ahead of it, the musical position exact or rounded to the
+// host's ticks. Sounds
 // through a chorus in a global or a zone slot, factory presets with
 // modulated effects and an arpeggio, and automation of the master volume
 // and a slot's mix; each export is held to the first, sample for sample.
@@ -187,6 +189,12 @@ struct SWait
     // The export's blocks come at real time, so the plug-in's message
     // thread runs its ticks between them.
     bool mPaced = false;
+    // Frames the host rolls ahead of the song before it (as one that
+    // compensates the plug-in's latency does); they are left out.
+    int mPreRoll = 0;
+    // The host's musical position is rounded to this many ticks a quarter
+    // (0: exact), as a host that counts its time in ticks reports it.
+    int mMusicTicks = 0;
 };
 
 const SWait kWaits[] = {
@@ -217,6 +225,23 @@ const SWait kWaits[] = {
      true},
     {"300 idle real-time blocks, then offline in blocks of 333, the first of 100",
      EPath::kIdleThenOfflineByBlock, 300, 0, 333, 100, true},
+    // A host that rolls ahead of the song.
+    {"offline, rolling 16 frames ahead of the song", EPath::kOfflineFromSetUp, 0, 0, kBlock, 0, true, false,
+     16},
+    {"300 idle real-time blocks, then offline rolling 300 frames ahead of the song",
+     EPath::kIdleThenOfflineByBlock, 300, 0, kBlock, 0, true, false, 300},
+    // As a DAW's command-line export rolls: ahead of the song by what its
+    // first cycles leave, in blocks of its own, the first cut short.
+    {"offline in blocks of 1024, rolling 752 frames ahead of the song, the first block of 704",
+     EPath::kOfflineFromSetUp, 0, 0, 1024, 704, true, false, 752},
+    {"300 idle real-time blocks, then offline in blocks of 1024, rolling 768 frames ahead, the first of 720",
+     EPath::kIdleThenOfflineByBlock, 300, 0, 1024, 720, true, false, 768},
+    // The same, the host's musical position rounded to its ticks: by
+    // another amount wherever its blocks start.
+    {"offline in blocks of 1024, rolling 752 frames ahead, the musical position in 1920 ticks a quarter",
+     EPath::kOfflineFromSetUp, 0, 0, 1024, 704, true, false, 752, 1920},
+    {"offline in blocks of 1024, rolling 1024 frames ahead, the musical position in 1920 ticks a quarter",
+     EPath::kOfflineFromSetUp, 0, 0, 1024, 976, true, false, 1024, 1920},
 };
 
 class CExport
@@ -338,6 +363,7 @@ public:
             break;
         }
         instance.PaceAtRealTime(wait.mPaced);
+        instance.RoundMusicalPositionToTicks(wait.mMusicTicks);
         SStereo out = Export(instance, wait);
         EXPECT_TRUE(instance.AllProcessCallsSucceeded());
         return out;
@@ -422,13 +448,14 @@ private:
         std::vector<CVst3Instance::SParamPoint> points;
         for (const SAutomationPoint& point : mSession.mAutomation)
             points.push_back({IdOfTitle(instance, point.mTitle), Frame(point.mFrame / 1000.0), point.mValue});
-        instance.Locate(0.0);
+        instance.Locate(-wait.mPreRoll);
         instance.SetRolling(true);
         SStereo out;
         std::vector<std::vector<CVst3Instance::SParamPoint>> sent;
-        for (int start = 0, n = 0; start < Frames(); start += n)
+        for (int start = -wait.mPreRoll, n = 0; start < Frames(); start += n)
         {
-            const int length = start == 0 && wait.mFirstBlock > 0 ? wait.mFirstBlock : wait.mExportBlock;
+            const int length =
+                start == -wait.mPreRoll && wait.mFirstBlock > 0 ? wait.mFirstBlock : wait.mExportBlock;
             n = std::min(length, Frames() - start);
             std::vector<Vst::Event> events;
             for (Vst::Event e : mNotes)
@@ -439,8 +466,10 @@ private:
                 }
             std::vector<CVst3Instance::SParamPoint> block = BlockPoints(points, start, n, wait.mLineEnds);
             const SStereo part = instance.Render(n, n, events, block);
-            out.mLeft.insert(out.mLeft.end(), part.mLeft.begin(), part.mLeft.end());
-            out.mRight.insert(out.mRight.end(), part.mRight.begin(), part.mRight.end());
+            // The pre-roll's frames are no part of the song.
+            const auto from = static_cast<std::ptrdiff_t>(std::clamp(-start, 0, n));
+            out.mLeft.insert(out.mLeft.end(), part.mLeft.begin() + from, part.mLeft.end());
+            out.mRight.insert(out.mRight.end(), part.mRight.begin() + from, part.mRight.end());
             sent.push_back(std::move(block));
             const int copied = static_cast<int>(sent.size()) - 1 - lag;
             if (copied >= 0)
@@ -577,7 +606,7 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
         // single precision, as the plug-in takes the host's values: blocks
         // cut elsewhere read it between other points, which may round it
         // otherwise in its last bit.
-        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0;
+        const bool cutElsewhere = wait.mExportBlock != kBlock || wait.mFirstBlock != 0 || wait.mPreRoll != 0;
         if (cutElsewhere && !session.mAutomation.empty())
             EXPECT_LT(difference.mDb, -120.0) << "differs from frame " << difference.mFirst;
         else

@@ -572,6 +572,19 @@ TEST(Rebufferizer, EachEngineBlockCarriesItsOwnTransportPosition)
     EXPECT_NEAR(engine.mBlocks[1].position, 8.02f, 1e-5);
 }
 
+// The single-precision song position nearest `quarters` at 44.1 kHz and
+// 120 bpm whose frame is a whole multiple of `block`: a stream that starts
+// playing there starts its grid at its first frame.
+float OnTheSongsGrid(double quarters, uint32_t block)
+{
+    const double quartersPerFrame = 120.0 / (44100.0 * 60.0);
+    auto position =
+        static_cast<float>(std::round(quarters / quartersPerFrame / block) * block * quartersPerFrame);
+    while (std::llround(position / quartersPerFrame) % block != 0)
+        position = std::nextafter(position, 2.0f * position + 1.0f);
+    return position;
+}
+
 // An engine block that began in the host's previous call keeps the position
 // it began at while the host plays on, and takes the host's new one when it
 // looped back or located, so that the jumped-to position falls on this
@@ -588,11 +601,13 @@ TEST(Rebufferizer, AnEngineBlockBegunBeforeAHostJumpTakesTheJumpedToPosition)
         float mSecond;
         double mBlockPosition;
     };
+    const float eight = OnTheSongsGrid(8.0, 44);
+    const float far = OnTheSongsGrid(10000.0, 44);
     const SCase cases[] = {
-        {"playing on", 8.0f, static_cast<float>(8.0 + filled), 8.0},
-        {"playing on far into a song", 10000.0f, static_cast<float>(10000.0 + filled), 10000.0},
-        {"looped back to the start", 8.0f, 0.0f, -filled},
-        {"located ahead", 8.0f, 64.0f, 64.0 - filled},
+        {"playing on", eight, static_cast<float>(eight + filled), eight},
+        {"playing on far into a song", far, static_cast<float>(far + filled), far},
+        {"looped back to the start", eight, 0.0f, -filled},
+        {"located ahead", eight, 64.0f, 64.0 - filled},
     };
     for (const SCase& c : cases)
     {
@@ -652,13 +667,85 @@ TEST(Rebufferizer, EngineBlockPositionsDoNotDependOnWhereTheHostCutsItsBlocks)
             for (const EchoEngine::Block& block : engine.mBlocks)
                 positions.push_back(block.position);
             positions.resize(kTotal / kEngineBlock - 1);
-            EXPECT_NEAR(positions.back(), start + (positions.size() - 1) * kEngineBlock * quartersPerFrame,
+            // The blocks begin on the song's grid.
+            const double first = std::floor(start / quartersPerFrame / kEngineBlock) * kEngineBlock;
+            EXPECT_NEAR(positions.back(), (first + (positions.size() - 1) * kEngineBlock) * quartersPerFrame,
                         1e-6 * std::max(1.0, start));
             if (!seen.empty())
                 for (size_t k = 0; k < positions.size(); ++k)
                     ASSERT_EQ(positions[k], seen.front()[k]) << "engine block " << k;
             seen.push_back(std::move(positions));
         }
+    }
+}
+
+// A stream that starts playing with nothing due lays its grid on the
+// song's, wherever the host began to roll (a pre-roll ahead of the song, a
+// start inside it): a note and a sound at one song frame meet the same
+// engine block at the same offset, and the output is one engine block late.
+// A stream that starts with sound still due keeps its grid at its first
+// frame, so that none of that sound is lost.
+TEST(Rebufferizer, AStreamThatStartsPlayingLaysItsGridOnTheSongs)
+{
+    constexpr uint32_t kEngineBlock = 44;
+    constexpr int64_t kNoteFrame = 5000;
+    const double quartersPerFrame = 120.0 / (44100.0 * 60.0);
+    struct SCase
+    {
+        const char* mName;
+        int64_t mStart; // the song frame of the stream's first frame
+        bool mSoundDue;
+        int64_t mBlockStart; // the song frame of the note's engine block
+    };
+    const SCase cases[] = {
+        {"from the song's start", 0, false, 4972},
+        {"16 frames ahead of the song", -16, false, 4972},
+        {"300 frames ahead of the song", -300, false, 4972},
+        {"16 frames into the song", 16, false, 4972},
+        {"4405 frames into the song", 4405, false, 4972},
+        {"16 frames into the song, sound still due", 16, true, 4988},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(kEngineBlock)));
+        EchoEngine engine;
+        if (c.mSoundDue)
+        {
+            HostBlock standing(kEngineBlock);
+            std::fill(standing.left.begin(), standing.left.end(), 0.5f);
+            ASSERT_TRUE(rebufferizer.Process(standing.data, engine, 0));
+            rebufferizer.AlignNextBlock();
+            engine.mBlocks.clear();
+        }
+        std::vector<float> output;
+        VelkaroMIDIPacket note{{0x90, 60, 100}, 0, 0, 3, 0};
+        for (int64_t frame = c.mStart; frame < kNoteFrame + 512;)
+        {
+            HostBlock host(512);
+            host.data.mPlaying = 1;
+            host.data.mSongPosition = static_cast<float>(static_cast<double>(frame) * quartersPerFrame);
+            if (kNoteFrame >= frame && kNoteFrame < frame + 512)
+            {
+                note.mSampleOffset = static_cast<int32_t>(kNoteFrame - frame);
+                host.left[static_cast<size_t>(note.mSampleOffset)] = 1.0f;
+                host.data.mEvents = &note;
+                host.data.mEventCount = 1;
+            }
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+            output.insert(output.end(), host.outLeft.begin(), host.outLeft.end());
+            frame += 512;
+        }
+        const auto carrying =
+            std::find_if(engine.mBlocks.begin(), engine.mBlocks.end(),
+                         [](const EchoEngine::Block& block) { return !block.midi.empty(); });
+        ASSERT_NE(carrying, engine.mBlocks.end());
+        EXPECT_EQ(carrying->midi[0].mSampleOffset, kNoteFrame - c.mBlockStart);
+        EXPECT_NEAR(carrying->position, c.mBlockStart * quartersPerFrame, 1e-6);
+        EXPECT_EQ(output.at(static_cast<size_t>(kNoteFrame - c.mStart + kEngineBlock)), 1.0f);
+        if (c.mSoundDue)
+            EXPECT_EQ(output.front(), 0.5f) << "the sound due before the roll is lost";
     }
 }
 

@@ -118,6 +118,8 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     mAlignPending = false;
     mEndPending = false;
     mStreamStart = true;
+    mGridStartPending = true;
+    mOpenedAhead = false;
     mInitialised = true;
     return true;
 }
@@ -133,6 +135,8 @@ bool Rebufferizer::SetBlockSize(uint32_t frames)
     mBlockSize = frames;
     mFill = 0;
     mSnapshot = Transport{};
+    mGridStartPending = true;
+    mOpenedAhead = false;
     return true;
 }
 
@@ -145,6 +149,8 @@ void Rebufferizer::Reset() noexcept
     mFill = 0;
     mSnapshot = Transport{};
     mStreamStart = true;
+    mGridStartPending = true;
+    mOpenedAhead = false;
 }
 
 void Rebufferizer::EndStream(Engine& engine) noexcept
@@ -161,6 +167,8 @@ void Rebufferizer::EndStream(Engine& engine) noexcept
     mEndPending = false;
     mSnapshot = Transport{};
     mStreamStart = true;
+    mGridStartPending = true;
+    mOpenedAhead = false;
 }
 
 bool Rebufferizer::Terminate()
@@ -434,8 +442,14 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         mAlignPending = false;
         if (mFill != 0)
             RunPartialBlock(host, engine, outputEventCapacity);
+        mGridStartPending = true;
     }
     TakeCarriedValues(host);
+    if (mGridStartPending)
+    {
+        mGridStartPending = false;
+        StartGridOnTheSong(transport);
+    }
     FollowPositionJump(transport);
     mLastSampledStart = -1;
 
@@ -578,7 +592,7 @@ void Rebufferizer::FollowPositionJump(const HostTransport& transport) noexcept
 // a synced clock step on it would move by a frame. A position that is not
 // where the blocks lead (a loop, a locate, a new tempo, the start of play)
 // is taken as the host gives it.
-void Rebufferizer::OpenBlockTransport(const HostTransport& transport, uint32_t hostFrame) noexcept
+void Rebufferizer::OpenBlockTransport(const HostTransport& transport, double hostFrame) noexcept
 {
     const bool playedOn = transport.mPlaying != 0 && mSnapshot.mPlaying != 0 &&
                           transport.mQuartersPerFrame == mSnapshot.mQuartersPerFrame;
@@ -631,8 +645,9 @@ uint32_t Rebufferizer::RunWholeBlocks(VelkaroProcessData& host, Engine& engine, 
             break;
 
         GatherInputs(host, hostFrame, space);
-        if (mFill == 0)
+        if (mFill == 0 || mOpenedAhead)
         {
+            mOpenedAhead = false;
             OpenBlock();
             SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
         }
@@ -659,8 +674,9 @@ void Rebufferizer::GatherPartialBlock(VelkaroProcessData& host, Engine& engine, 
 {
     const uint32_t space = mBlockSize - mFill;
     GatherInputs(host, hostFrame, remaining);
-    if (mFill == 0)
+    if (mFill == 0 || mOpenedAhead)
     {
+        mOpenedAhead = false;
         // Values carried into the block are for parameters this host block
         // has no points of; its own points are read at the block's start.
         OpenBlock();
@@ -673,6 +689,49 @@ void Rebufferizer::GatherPartialBlock(VelkaroProcessData& host, Engine& engine, 
     RetimeMidi(host, hostFrame, remaining, static_cast<int32_t>(mFill));
     DeliverOutputs(host, hostFrame, remaining);
     mFill += remaining;
+}
+
+// A grid that starts while the host plays, with nothing still due, starts
+// on the song's: the first engine block begins at the song frame that is
+// the last whole multiple of the block at or before the host's first frame,
+// its frames before that one silent, so every later block begins on such a
+// frame too. The output keeps its delay of exactly one engine block; what
+// was due before is silence, so no frame of it is lost. A song frame is read
+// from the host's position to the nearest frame.
+void Rebufferizer::StartGridOnTheSong(const HostTransport& transport) noexcept
+{
+    if (mFill != 0 || transport.mPlaying == 0 || !(transport.mQuartersPerFrame > 0.0) ||
+        !OutputsDueAreSilent())
+        return;
+    const double frames = static_cast<double>(transport.mPosition) / transport.mQuartersPerFrame;
+    constexpr double kLargest = 9.0e15; // well inside an int64_t
+    if (!std::isfinite(frames) || std::fabs(frames) > kLargest)
+        return;
+    const auto songFrame = static_cast<int64_t>(std::llround(frames));
+    const auto block = static_cast<int64_t>(mBlockSize);
+    const auto ahead = static_cast<uint32_t>(((songFrame % block) + block) % block);
+    if (ahead == 0)
+        return;
+    OpenBlockTransport(transport, -static_cast<double>(ahead));
+    for (std::vector<float>& buffer : mInputStore)
+        std::fill_n(buffer.begin(), ahead, 0.0f);
+    for (std::vector<float>& buffer : mSideChainStore)
+        std::fill_n(buffer.begin(), ahead, 0.0f);
+    mFill = ahead;
+    mOpenedAhead = true;
+}
+
+bool Rebufferizer::OutputsDueAreSilent() const noexcept
+{
+    const auto silent = [](const ChannelStore& store)
+    {
+        for (const std::vector<float>& buffer : store)
+            for (const float sample : buffer)
+                if (sample != 0.0f)
+                    return false;
+        return true;
+    };
+    return silent(mOutputStore) && silent(mFeedbackStore);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -10,7 +10,10 @@
 // the engine blocks fall decides when a note sounds. That grid starts where
 // the host's stream starts (Init, SetBlockSize, Reset) and again wherever
 // AlignNextBlock asks for it, never where earlier processing happened to
-// leave it.
+// leave it. A stream that starts playing with nothing still due starts the
+// grid on the song's own: engine blocks begin at song frames that are whole
+// multiples of the block, so a note at a song position meets the same grid
+// wherever the host began to roll (a pre-roll, an export started elsewhere).
 //
 // Init, SetBlockSize, Terminate and EndStream run while the slot is locked
 // against processing; Process, Reset and AlignNextBlock run on the audio
@@ -161,7 +164,9 @@ private:
     HostTransport ReadTransport(const Processor::VelkaroProcessData& host) const noexcept;
     void TakeCarriedValues(const Processor::VelkaroProcessData& host) noexcept;
     void FollowPositionJump(const HostTransport& transport) noexcept;
-    void OpenBlockTransport(const HostTransport& transport, uint32_t hostFrame) noexcept;
+    void OpenBlockTransport(const HostTransport& transport, double hostFrame) noexcept;
+    void StartGridOnTheSong(const HostTransport& transport) noexcept;
+    bool OutputsDueAreSilent() const noexcept;
     uint32_t RunWholeBlocks(Processor::VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity,
                             const HostTransport& transport, uint32_t& hostFrame) noexcept;
     void GatherPartialBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
@@ -194,6 +199,12 @@ private:
     bool mEndPending = false;
     // No engine block has run since Init or Reset.
     bool mStreamStart = true;
+    // The grid starts with the next host block (Init, Reset, AlignNextBlock).
+    bool mGridStartPending = true;
+    // The open engine block began before the host's stream did (see
+    // StartGridOnTheSong): its values are still to be read, at the
+    // stream's first frame.
+    bool mOpenedAhead = false;
 
     std::vector<float*> mBlockInputs;
     std::vector<float*> mBlockSideChains;
