@@ -345,26 +345,35 @@ INSTANTIATE_TEST_SUITE_P(AmountKnobs, ZamRealAmountReset, testing::ValuesIn(kAmo
 // alone.
 class ZamRealAmountKeepsRoute : public ZamRealAmountReset
 {
+protected:
+    static constexpr int kCutoffItem = 3;
+    static constexpr float kRouted = 0.8f;
+
+    // Velocity goes to CUTOFF at kRouted; the place's AMOUNT knob is shown
+    // on FX1 MOD 1.
+    void RouteVelocityToCutoffAndShow(const SAmountPlace& place)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
+        OnMessageThread(
+            [&]
+            {
+                WrapperLib::ParamValue dest(static_cast<float>(kCutoffItem) / (kDestItems - 1));
+                WrapperLib::ParamValue amount(kRouted);
+                mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlDest"), dest);
+                mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlAmount"),
+                                           amount);
+            });
+        ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kCutoffItem; }));
+        ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
+        ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+    }
 };
 
 TEST_P(ZamRealAmountKeepsRoute, ADragOnAnotherDestinationAddsARouteBesideTheOneItHas)
 {
     const SAmountPlace& place = GetParam();
-    constexpr int kCutoffItem = 3;
-    constexpr float kRouted = 0.8f;
     constexpr float kNoModulation = 0.5f;
-    ASSERT_NO_FATAL_FAILURE(OpenEditor());
-    OnMessageThread(
-        [&]
-        {
-            WrapperLib::ParamValue dest(static_cast<float>(kCutoffItem) / (kDestItems - 1));
-            WrapperLib::ParamValue amount(kRouted);
-            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlDest"), dest);
-            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlAmount"), amount);
-        });
-    ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kCutoffItem; }));
-    ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
-    ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+    ASSERT_NO_FATAL_FAILURE(RouteVelocityToCutoffAndShow(place));
 
     // The drag comes long after the routing to CUTOFF: a step of its own.
     auto& history = mController->GetUndoSystem();
@@ -406,21 +415,8 @@ TEST_P(ZamRealAmountKeepsRoute, ADragOnAnotherDestinationAddsARouteBesideTheOneI
 TEST_P(ZamRealAmountKeepsRoute, TheDestinationsMenuRemovesTheRouteAddedBesideAlone)
 {
     const SAmountPlace& place = GetParam();
-    constexpr int kCutoffItem = 3;
-    constexpr float kRouted = 0.8f;
     constexpr float kNoModulation = 0.5f;
-    ASSERT_NO_FATAL_FAILURE(OpenEditor());
-    OnMessageThread(
-        [&]
-        {
-            WrapperLib::ParamValue dest(static_cast<float>(kCutoffItem) / (kDestItems - 1));
-            WrapperLib::ParamValue amount(kRouted);
-            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlDest"), dest);
-            mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf("VelocityControlAmount"), amount);
-        });
-    ASSERT_TRUE(WaitOnMessageThread([&] { return DestItem() == kCutoffItem; }));
-    ASSERT_NO_FATAL_FAILURE(Click(place.mOpener));
-    ASSERT_NO_FATAL_FAILURE(Click(place.mDest));
+    ASSERT_NO_FATAL_FAILURE(RouteVelocityToCutoffAndShow(place));
     ASSERT_NO_FATAL_FAILURE(DragUp(place.mKnob));
     const std::uint32_t cellId = IdOf("Modulations_Dst1_Src1_Amount");
     const auto cell = [&] { return mController->GetParamValue(cellId); };
