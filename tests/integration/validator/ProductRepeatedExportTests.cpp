@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -568,14 +569,39 @@ SSession Sessions(const std::string& name)
     return arpeggio;
 }
 
-class ProductRepeatedExport : public testing::TestWithParam<const char*>
+// The waits of a session run in two cases, each within a case's time even
+// under the address checker on a loaded machine: those whose blocks fall
+// where the reference's do, and those that send the lines' ends (blocks
+// cut elsewhere, held to the first of them).
+enum class EWaits
+{
+    kBlocksAsTheReference,
+    kLineEndsSent,
+};
+
+size_t FirstWaitSendingLineEnds()
+{
+    for (size_t k = 0; k < std::size(kWaits); ++k)
+        if (kWaits[k].mLineEnds)
+            return k;
+    return std::size(kWaits);
+}
+
+class ProductRepeatedExport : public testing::TestWithParam<std::tuple<const char*, EWaits>>
 {
 };
 
 TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHostWaited)
 {
-    const SSession session = Sessions(GetParam());
+    const SSession session = Sessions(std::get<0>(GetParam()));
     SCOPED_TRACE(session.mName);
+    const bool lineEnds = std::get<1>(GetParam()) == EWaits::kLineEndsSent;
+    const size_t firstLineEnds = FirstWaitSendingLineEnds();
+    const size_t from = lineEnds ? firstLineEnds : 1;
+    const size_t to = lineEnds ? std::size(kWaits) : firstLineEnds;
+    ASSERT_LT(from, to);
+    for (size_t k = firstLineEnds; k < std::size(kWaits); ++k)
+        ASSERT_TRUE(kWaits[k].mLineEnds) << kWaits[k].mName << " sends no line ends: it belongs before them";
     const SState state = SessionState(session.mRate, session.mProgram, session.mSettings);
     ASSERT_FALSE(state.mBytes.empty());
     CExport exporter(session, state);
@@ -588,7 +614,7 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
     // first such.
     SStereo realTimeReference;
     SStereo lineEndsReference;
-    for (size_t k = 1; k < std::size(kWaits); ++k)
+    for (size_t k = from; k < to; ++k)
     {
         const SWait& wait = kWaits[k];
         SCOPED_TRACE(wait.mName);
@@ -615,17 +641,20 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ProductRepeatedExport, ProductRepeatedExport,
-                         testing::Values("GlobalReverb", "GlobalDelay", "GlobalChorus", "GlobalFlanger",
-                                         "GlobalPhaser", "GlobalDrive", "GlobalCompressor", "GlobalCrusher",
-                                         "ZoneReverb", "ZoneDelay", "ZoneChorus", "ZonePhaser", "ZoneDrive",
-                                         "ZoneCrusher", "ChorusStrings", "HallPad", "Automation",
-                                         "ArpeggioAt44100", "ArpeggioAt48000", "ArpeggioAt96000"),
-                         [](const testing::TestParamInfo<const char*>& info)
-                         {
-                             std::string n(info.param);
-                             n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ProductRepeatedExport, ProductRepeatedExport,
+    testing::Combine(testing::Values("GlobalReverb", "GlobalDelay", "GlobalChorus", "GlobalFlanger",
+                                     "GlobalPhaser", "GlobalDrive", "GlobalCompressor", "GlobalCrusher",
+                                     "ZoneReverb", "ZoneDelay", "ZoneChorus", "ZonePhaser", "ZoneDrive",
+                                     "ZoneCrusher", "ChorusStrings", "HallPad", "Automation",
+                                     "ArpeggioAt44100", "ArpeggioAt48000", "ArpeggioAt96000"),
+                     testing::Values(EWaits::kBlocksAsTheReference, EWaits::kLineEndsSent)),
+    [](const testing::TestParamInfo<std::tuple<const char*, EWaits>>& info)
+    {
+        std::string n(std::get<0>(info.param));
+        n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+        return n +
+               (std::get<1>(info.param) == EWaits::kLineEndsSent ? "_LineEndsSent" : "_BlocksAsTheReference");
+    });
 
 } // namespace
