@@ -569,22 +569,28 @@ SSession Sessions(const std::string& name)
     return arpeggio;
 }
 
-// The waits of a session run in two cases, each within a case's time even
-// under the address checker on a loaded machine: those whose blocks fall
-// where the reference's do, and those that send the lines' ends (blocks
-// cut elsewhere, held to the first of them).
+// The waits of a session run in three cases, each within a case's time even
+// under the address checker on a loaded machine: the offline ones whose
+// blocks fall where the reference's do, the real-time ones (held to the
+// first of them), and those that send the lines' ends (blocks cut
+// elsewhere, held to the first of them).
 enum class EWaits
 {
     kBlocksAsTheReference,
+    kRealTime,
     kLineEndsSent,
 };
 
-size_t FirstWaitSendingLineEnds()
+bool IsRealTime(const SWait& wait)
 {
-    for (size_t k = 0; k < std::size(kWaits); ++k)
-        if (kWaits[k].mLineEnds)
-            return k;
-    return std::size(kWaits);
+    return wait.mPath == EPath::kRealTimeRoll || wait.mPath == EPath::kSecondRealTimeExport;
+}
+
+EWaits WaitsOf(const SWait& wait)
+{
+    return wait.mLineEnds     ? EWaits::kLineEndsSent
+           : IsRealTime(wait) ? EWaits::kRealTime
+                              : EWaits::kBlocksAsTheReference;
 }
 
 class ProductRepeatedExport : public testing::TestWithParam<std::tuple<const char*, EWaits>>
@@ -595,13 +601,7 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
 {
     const SSession session = Sessions(std::get<0>(GetParam()));
     SCOPED_TRACE(session.mName);
-    const bool lineEnds = std::get<1>(GetParam()) == EWaits::kLineEndsSent;
-    const size_t firstLineEnds = FirstWaitSendingLineEnds();
-    const size_t from = lineEnds ? firstLineEnds : 1;
-    const size_t to = lineEnds ? std::size(kWaits) : firstLineEnds;
-    ASSERT_LT(from, to);
-    for (size_t k = firstLineEnds; k < std::size(kWaits); ++k)
-        ASSERT_TRUE(kWaits[k].mLineEnds) << kWaits[k].mName << " sends no line ends: it belongs before them";
+    const EWaits waits = std::get<1>(GetParam());
     const SState state = SessionState(session.mRate, session.mProgram, session.mSettings);
     ASSERT_FALSE(state.mBytes.empty());
     CExport exporter(session, state);
@@ -614,13 +614,14 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
     // first such.
     SStereo realTimeReference;
     SStereo lineEndsReference;
-    for (size_t k = from; k < to; ++k)
+    for (size_t k = 1; k < std::size(kWaits); ++k)
     {
         const SWait& wait = kWaits[k];
+        if (WaitsOf(wait) != waits)
+            continue;
         SCOPED_TRACE(wait.mName);
         SStereo render = exporter.Run(wait);
-        const bool realTime =
-            wait.mPath == EPath::kRealTimeRoll || wait.mPath == EPath::kSecondRealTimeExport;
+        const bool realTime = IsRealTime(wait);
         SStereo* held = realTime ? &realTimeReference : wait.mLineEnds ? &lineEndsReference : nullptr;
         if (held != nullptr && held->mLeft.empty())
         {
@@ -643,18 +644,26 @@ TEST_P(ProductRepeatedExport, EveryExportRendersTheSameSamplesHoweverLongTheHost
 
 INSTANTIATE_TEST_SUITE_P(
     ProductRepeatedExport, ProductRepeatedExport,
-    testing::Combine(testing::Values("GlobalReverb", "GlobalDelay", "GlobalChorus", "GlobalFlanger",
-                                     "GlobalPhaser", "GlobalDrive", "GlobalCompressor", "GlobalCrusher",
-                                     "ZoneReverb", "ZoneDelay", "ZoneChorus", "ZonePhaser", "ZoneDrive",
-                                     "ZoneCrusher", "ChorusStrings", "HallPad", "Automation",
-                                     "ArpeggioAt44100", "ArpeggioAt48000", "ArpeggioAt96000"),
-                     testing::Values(EWaits::kBlocksAsTheReference, EWaits::kLineEndsSent)),
+    testing::Combine(
+        testing::Values("GlobalReverb", "GlobalDelay", "GlobalChorus", "GlobalFlanger", "GlobalPhaser",
+                        "GlobalDrive", "GlobalCompressor", "GlobalCrusher", "ZoneReverb", "ZoneDelay",
+                        "ZoneChorus", "ZonePhaser", "ZoneDrive", "ZoneCrusher", "ChorusStrings", "HallPad",
+                        "Automation", "ArpeggioAt44100", "ArpeggioAt48000", "ArpeggioAt96000"),
+        testing::Values(EWaits::kBlocksAsTheReference, EWaits::kRealTime, EWaits::kLineEndsSent)),
     [](const testing::TestParamInfo<std::tuple<const char*, EWaits>>& info)
     {
         std::string n(std::get<0>(info.param));
         n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-        return n +
-               (std::get<1>(info.param) == EWaits::kLineEndsSent ? "_LineEndsSent" : "_BlocksAsTheReference");
+        switch (std::get<1>(info.param))
+        {
+        case EWaits::kBlocksAsTheReference:
+            return n + "_BlocksAsTheReference";
+        case EWaits::kRealTime:
+            return n + "_RealTime";
+        case EWaits::kLineEndsSent:
+            break;
+        }
+        return n + "_LineEndsSent";
     });
 
 } // namespace
