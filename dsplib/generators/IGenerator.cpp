@@ -779,30 +779,17 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
         {
             const double rate = static_cast<double>(rates[i]);
             const double cyclesPerBeat = keyboard / (4.0 * rate);
-            double x1 = (beat - startPosition) * cyclesPerBeat;
-            double x0 = (previousBeat - startPosition) * cyclesPerBeat;
-            if (swingOn)
+            const auto cyclesAt = [&](double at) noexcept
             {
-                x1 = SwingWarp(x1, swing);
-                x0 = SwingWarp(x0, swing);
-            }
+                const double x = (at - startPosition) * cyclesPerBeat;
+                return swingOn ? SwingWarp(x, swing) : x;
+            };
+            const double x1 = cyclesAt(beat);
             // Where the frames' beats count as having come to, for the
             // cycle each one is in.
-            double reached1 = x1;
-            double reached0 = x0;
-            if (reach > 0.0)
-            {
-                reached1 = (beat + reach - startPosition) * cyclesPerBeat;
-                reached0 = (previousBeat + reach - startPosition) * cyclesPerBeat;
-                if (swingOn)
-                {
-                    reached1 = SwingWarp(reached1, swing);
-                    reached0 = SwingWarp(reached0, swing);
-                }
-            }
-            const double cycle1 = Floor(reached1);
+            const double cycle1 = Floor(reach > 0.0 ? cyclesAt(beat + reach) : x1);
             cycleOut[i] = static_cast<float>(cycle1);
-            if (cycle1 == Floor(reached0) && !(startNow && i == held))
+            if (cycle1 == Floor(cyclesAt(previousBeat + reach)) && !(startNow && i == held))
                 syncedPhase = Frac(syncedPhase + stepScale / (4.0 * rate) * bps);
             else
             {
