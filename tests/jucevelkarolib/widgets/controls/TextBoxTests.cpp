@@ -181,9 +181,24 @@ TEST_F(TextBoxTest, EditModeMovesTheFocusOnlyWhenTheFocusFollowsTheEdit)
         ASSERT_TRUE(other.hasKeyboardFocus(false));
         box->SetEditMode(true);
         EXPECT_TRUE(box->IsEditing());
-        EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "entering the edit";
+        if (follows)
+        {
+            // Another window may take the display's focus first: the edit
+            // then takes the focus once the window has it again.
+            EXPECT_TRUE(dialog_test::PumpUntil(
+                [&]
+                {
+                    windowFocused();
+                    return !other.hasKeyboardFocus(false);
+                },
+                3000))
+                << "entering the edit";
+        }
+        else
+            EXPECT_TRUE(other.hasKeyboardFocus(false)) << "entering the edit";
         ASSERT_TRUE(dialog_test::PumpUntil(windowFocused, 3000));
         other.grabKeyboardFocus();
+        ASSERT_TRUE(other.hasKeyboardFocus(false));
         box->SetEditMode(false);
         EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "leaving the edit";
     }
