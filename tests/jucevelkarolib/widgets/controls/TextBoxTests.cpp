@@ -171,14 +171,25 @@ TEST_F(TextBoxTest, EditModeMovesTheFocusOnlyWhenTheFocusFollowsTheEdit)
     };
     if (!dialog_test::PumpUntil(windowFocused, 3000))
         GTEST_SKIP() << "the display gives the test window no keyboard focus";
+    // The other editor takes the focus while the window has the display's.
+    const auto otherTakesTheFocus = [&]
+    {
+        return dialog_test::PumpUntil(
+            [&]
+            {
+                if (!windowFocused())
+                    return false;
+                other.grabKeyboardFocus();
+                return other.hasKeyboardFocus(false);
+            },
+            3000);
+    };
     for (const bool follows : {true, false})
     {
         SCOPED_TRACE(follows);
         box->SetFocusFollowsEdit(follows);
         EXPECT_EQ(box->GetFocusFollowsEdit(), follows);
-        ASSERT_TRUE(dialog_test::PumpUntil(windowFocused, 3000));
-        other.grabKeyboardFocus();
-        ASSERT_TRUE(other.hasKeyboardFocus(false));
+        ASSERT_TRUE(otherTakesTheFocus());
         box->SetEditMode(true);
         EXPECT_TRUE(box->IsEditing());
         if (follows)
@@ -196,11 +207,24 @@ TEST_F(TextBoxTest, EditModeMovesTheFocusOnlyWhenTheFocusFollowsTheEdit)
         }
         else
             EXPECT_TRUE(other.hasKeyboardFocus(false)) << "entering the edit";
-        ASSERT_TRUE(dialog_test::PumpUntil(windowFocused, 3000));
-        other.grabKeyboardFocus();
-        ASSERT_TRUE(other.hasKeyboardFocus(false));
+        ASSERT_TRUE(otherTakesTheFocus());
         box->SetEditMode(false);
-        EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "leaving the edit";
+        if (follows)
+        {
+            // The box takes the focus back at once where its window has the
+            // display's focus: left again once the window has it.
+            EXPECT_TRUE(dialog_test::PumpUntil(
+                [&]
+                {
+                    if (other.hasKeyboardFocus(false) && windowFocused())
+                        box->SetEditMode(false);
+                    return !other.hasKeyboardFocus(false);
+                },
+                3000))
+                << "leaving the edit";
+        }
+        else
+            EXPECT_TRUE(other.hasKeyboardFocus(false)) << "leaving the edit";
     }
     // A box made not editable keeps the commit setting it had.
     box->SetCommitNotification(false);
