@@ -371,9 +371,11 @@ TEST_F(UndoSystemTest, TheQuietAfterAClearKeepsGesturesAndPresetLoads)
 }
 
 // A preset load is a step of its own: a gesture the musician begins right
-// after it is the next step, however soon it comes; what follows the load by
-// itself within the merge window still joins it, as does a gesture close
-// after another gesture (a quick turn of the wheel, notch by notch).
+// after it is the next step, however soon it comes, and a load right after
+// an edit is a step apart from the edit, so that one undo of the load gives
+// the edit back; what follows the load by itself within the merge window
+// still joins it, as does a gesture close after another gesture (a quick
+// turn of the wheel, notch by notch).
 TEST_F(UndoSystemTest, AGestureRightAfterAPresetLoadIsAStepOfItsOwn)
 {
     struct Case
@@ -382,12 +384,14 @@ TEST_F(UndoSystemTest, AGestureRightAfterAPresetLoadIsAStepOfItsOwn)
         bool firstIsLoad;
         bool secondIsGesture;
         std::size_t transactions;
-        float undoneOnceTo; // parameter 1 after one undo
+        float undoneOnceTo;        // parameter 1 after one undo
+        bool secondIsLoad = false; // the first change of the second step is a load
     };
     const Case cases[] = {
         {"a drag 50 ms after a load", true, true, 2, 0.1f},
         {"a change 50 ms after a load", true, false, 1, 0.0f},
         {"a wheel notch 50 ms after another", false, true, 1, 0.0f},
+        {"a load 50 ms after a wheel notch", false, false, 2, 0.1f, true},
     };
     for (const Case& c : cases)
     {
@@ -407,7 +411,14 @@ TEST_F(UndoSystemTest, AGestureRightAfterAPresetLoadIsAStepOfItsOwn)
         Advance(50);
         if (c.secondIsGesture)
             mUndo.BeginEdit(1);
-        Change(1, 0.1f, 0.2f, 30);
+        if (c.secondIsLoad)
+        {
+            mValues[1] = 0.2f;
+            mUndo.RecordChange(std::make_unique<LoadChange>(mValues, 1, 0.1f, 0.2f));
+            Advance(30);
+        }
+        else
+            Change(1, 0.1f, 0.2f, 30);
         Change(1, 0.2f, 0.3f);
         if (c.secondIsGesture)
             mUndo.EndEdit(1);
@@ -619,12 +630,15 @@ TEST_F(UndoSystemTest, EditSequencesLeaveTheValuesTheirHistorySays)
 
 TEST_F(UndoSystemTest, APresetLoadInTheWayIsTheOnlyStepWalkedPast)
 {
-    // Transactions 0..4; transaction 2 holds edits around a preset load.
+    // Transactions 0..4; transaction 2 holds edits around a preset load, in
+    // a named transaction (outside one a load is a step of its own).
     Change(1, 0.0f, 0.1f, 500);
+    mUndo.BeginTransaction("", true);
     Change(2, 0.0f, 0.2f, 100);
     mUndo.RecordChange(std::make_unique<PresetLoadChange>("Bright", mTrace));
     Advance(100);
     Change(3, 0.0f, 0.3f, 500);
+    mUndo.EndTransaction(false);
     Change(4, 0.0f, 0.4f, 500);
     Change(5, 0.0f, 0.5f, 500);
     ASSERT_EQ(mUndo.GetTransactionCount(), 4u);

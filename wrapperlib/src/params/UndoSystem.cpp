@@ -241,16 +241,19 @@ bool UndoSystem::IsEchoOfWalk(const UndoableChange& change, int64_t now) const
     return mWalkTouchedAll || mWalkTouched.count(*id) != 0;
 }
 
-bool UndoSystem::WouldMerge(int64_t elapsed) const
+bool UndoSystem::WouldMerge(int64_t elapsed, const UndoableChange* change) const
 {
     if (!CanUndo() || CanRedo() || mForceNew)
         return false;
     if (mTransactionOpen)
         return true;
     // A gesture begun after a preset load is the musician's next step,
-    // however soon it comes: joined to the load, one UNDO would take back
-    // both.
+    // however soon it comes, and so is a preset load after an edit: joined,
+    // one UNDO would take back both, and the edits a load replaced would
+    // not come back with it.
     if (mGestureStart && mTransactions[static_cast<size_t>(mCurrent - 1)]->HoldsPresetLoad())
+        return false;
+    if (change != nullptr && change->IsPresetLoad())
         return false;
     return static_cast<float>(elapsed) < kUndoMergeWindowNs || (!mOpenEdits.empty() && !mGestureStart);
 }
@@ -260,7 +263,7 @@ bool UndoSystem::WillStartNewTransaction() const
     const int64_t now = mClock();
     if (!PassesRecordingGate(now, nullptr))
         return false;
-    return !WouldMerge(now - mLastChangeTime);
+    return !WouldMerge(now - mLastChangeTime, nullptr);
 }
 
 void UndoSystem::SetLastTransactionReverseUndo(bool reverseUndo)
@@ -289,7 +292,7 @@ void UndoSystem::RecordChange(std::unique_ptr<UndoableChange> change)
     }
     mPending = false;
 
-    if (WouldMerge(elapsed))
+    if (WouldMerge(elapsed, change.get()))
     {
         mTransactions[static_cast<size_t>(mCurrent - 1)]->AddChange(std::move(change));
     }

@@ -18,9 +18,9 @@ namespace Velkaro::WrapperLib
 // The edit history of one plug-in instance: numbered transactions of
 // changes. State n has transactions 0..n-1 in effect. Changes close in time
 // (120 ms), inside an edit gesture or inside a named transaction merge into
-// one transaction; a gesture begun after a preset load starts one of its
-// own. Used from one thread at a time (the message thread and the host's
-// calls); it has no lock.
+// one transaction; a preset load, and a gesture begun after one, start one
+// of their own (outside a named transaction). Used from one thread at a
+// time (the message thread and the host's calls); it has no lock.
 //
 // A walk whose change must wait resumes from the message thread; a clear, a
 // new walk or the end of the undo system cancels a resumption still queued,
@@ -120,7 +120,9 @@ private:
     void NoteWalked(const UndoableChange& change);
     bool StepTransactionsBack();
     bool StepTransactionsForward();
-    bool WouldMerge(int64_t elapsed) const;
+    // Whether a change recorded elapsed after the last one joins its
+    // transaction; change is null when its kind is not known yet.
+    bool WouldMerge(int64_t elapsed, const UndoableChange* change) const;
     void UpdateCurrentTransactionNumber();
     void SuspendWalk();
     void PurgeEmptyTransactions();
