@@ -6248,7 +6248,7 @@ float StoredVolume(const std::string& file)
 // What a switch that drops an entry's edit says of the demo's first entry.
 constexpr const char* kEditsNotKept = "Edits not kept: The edits to \"Layered Organ\" were not kept: "
                                       "\"Revert changes when switching Preset\" is "
-                                      "ticked.";
+                                      "ticked. UNDO brings them back.";
 
 struct SSwitchCase
 {
@@ -6355,6 +6355,47 @@ const SSwitchCase kSwitchRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+// An entry's edit dropped by a switch, with "Revert changes when switching
+// Preset" ticked: the notice says UNDO brings it back, and UNDO does: the
+// entry plays again with its edit, marked as edited, its file as it was.
+TEST_F(ZamRealProjects, AnEditDroppedByAPlaylistSwitchComesBackWithUndo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
+    // A name no other case of this program gives a project or a playlist.
+    ASSERT_NO_FATAL_FAILURE(SaveAs("undo set"));
+    SeeLoaded("Layered Organ");
+    std::string file;
+    OnMessageThread([&] { file = Playlists().GetCurrentPresetInfo().mFilePath; });
+    ASSERT_FALSE(file.empty()) << "the entry playing has no file";
+    const float stored = StoredVolume(file);
+    ASSERT_GE(stored, 0.0f) << file << " does not read";
+    const std::uint32_t volume = FullIdOf("MasterVolume");
+    const float edited = EditTheVolume(stored);
+    ASSERT_FALSE(HasFailure()) << "the volume was not edited";
+
+    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
+    SeeLoaded("Split Bass Lead");
+    EXPECT_TRUE(SeesMessage(kEditsNotKept, "the switch says"));
+    ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("Undo"));
+    SeeLoaded("Layered Organ");
+    float heard = -1.0f;
+    std::string shown;
+    std::string entry;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            heard = mController->GetParamValue(volume);
+            shown = ToolbarName();
+            entry = Playlists().GetCurrentPresetInfo().mFilePath;
+            return std::abs(heard - edited) < 1e-4f && shown == "Layered Organ*" && entry == file;
+        }))
+        << "after UNDO the volume is " << heard << " (the edit's " << edited << "), the toolbar shows \""
+        << shown << "\" and the playlist's entry is \"" << entry << "\"";
+    EXPECT_NEAR(StoredVolume(file), stored, 1e-4f) << "UNDO wrote into the entry's file";
+}
 
 struct SRenameEditCase
 {

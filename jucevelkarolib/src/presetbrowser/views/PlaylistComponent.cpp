@@ -479,7 +479,8 @@ void PlaylistComponent::OnEditsDropped(const std::string& entryName)
 {
     ShowMessage("Edits not kept",
                 "The edits to \"" + entryName +
-                    "\" were not kept: \"Revert changes when switching Preset\" is ticked.");
+                    "\" were not kept: \"Revert changes when switching Preset\" is ticked. UNDO brings them "
+                    "back.");
 }
 
 // ---------------------------------------------------------------- list hooks

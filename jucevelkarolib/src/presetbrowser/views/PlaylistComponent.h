@@ -132,7 +132,8 @@ public:
     void OnCurrentRowChanged(int32_t row) override;
     void AutoScrollToIndex(int32_t row) override;
     void OnHighlightChanged(int32_t row) override;
-    // Says that the entry left lost its edits, and why.
+    // Says that the entry left lost its edits, why, and that UNDO brings
+    // them back.
     void OnEditsDropped(const std::string& entryName) override;
 
     // ---- List hooks.
