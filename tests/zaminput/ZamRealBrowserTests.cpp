@@ -69,6 +69,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -3861,20 +3862,37 @@ TEST_F(ZamRealBrowser, ARowClickedOverAnEditedPresetSaysTheEditsWentAndUndoBring
 
 // ---- A damaged preset file in a user bank ----
 
-// A user preset whose file was cut short on its way: the list still shows
-// it (its description reads), and clicking its row says it cannot be read
-// and names the preset and the bank it lies in, in the words the browser
-// uses for them; the preset playing before plays on.
-TEST_F(ZamRealBrowser, ACutShortPresetSaysWhichFileIsDamaged)
+struct SDamagedPresetCase
+{
+    const char* mLabel;
+    // The bytes written over a whole preset file's.
+    std::string (*mDamage)(const std::string& whole);
+};
+
+void PrintTo(const SDamagedPresetCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealDamagedPreset : public ZamRealBrowser, public testing::WithParamInterface<SDamagedPresetCase>
+{
+};
+
+// A user preset whose file was cut short on its way, or holds nothing but
+// noise: the list still shows it, under its file's name, and clicking its
+// row says it cannot be read and names the preset and the bank it lies
+// in, in the words the browser uses for them; the preset playing before
+// plays on.
+TEST_P(ZamRealDamagedPreset, ItsRowSaysWhichFileIsDamaged)
 {
     constexpr const char* kTorn = "a torn pad";
     CloseEditor();
     ASSERT_NO_FATAL_FAILURE(WriteUserPreset(kTorn, 0.5f));
     const fs::path file = UserBank() / kTorn;
-    const std::string whole = ReadWhole(file);
+    const std::string damaged = GetParam().mDamage(ReadWhole(file));
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << whole.substr(0, whole.size() * 3 / 5);
+        out << damaged;
     }
     Watched("the plug-in object's restart", [&] { Restart(); });
     ASSERT_FALSE(HasFatalFailure());
@@ -3888,9 +3906,25 @@ TEST_F(ZamRealBrowser, ACutShortPresetSaysWhichFileIsDamaged)
     ASSERT_NO_FATAL_FAILURE(ClickRow(kTorn));
     EXPECT_TRUE(SeesMessage(std::string("Error: The preset can't be read: its file is damaged.\n\"") + kTorn +
                                 "\" in the user bank \"" + kUserBank + "\"",
-                            "the click on the cut-short preset says"));
+                            "the click on the damaged preset says"));
     EXPECT_EQ(CurrentPreset(), "a lead") << "the damaged preset replaced the one playing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, ZamRealDamagedPreset,
+                         testing::Values(SDamagedPresetCase{"CutShort",
+                                                            [](const std::string& whole) {
+                                                                return whole.substr(0, whole.size() * 3 / 5);
+                                                            }},
+                                         SDamagedPresetCase{"RandomBytes",
+                                                            [](const std::string& whole)
+                                                            {
+                                                                std::mt19937 random(11);
+                                                                std::string noise(whole.size(), '\0');
+                                                                for (char& c : noise)
+                                                                    c = static_cast<char>(random() & 0xff);
+                                                                return noise;
+                                                            }}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 // ---- A bundle with a damaged entry ----
 
