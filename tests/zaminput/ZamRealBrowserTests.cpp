@@ -46,6 +46,8 @@
 #include "jucevelkarolib/src/project/ProjectList.h"
 #include "jucevelkarolib/src/project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+#include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
@@ -3431,6 +3433,96 @@ TEST_F(ZamRealSoundDesignQuestion, AFixQuestionTakesARealClickWithTheToolOpen)
         << "the click at the question's Ok did not reach it";
     EXPECT_TRUE(WaitFor([&] { return !IsShownIn(popup, *mRoot) && tool != nullptr && tool->isShowing(); }))
         << "the tool's window is not back once the question is answered";
+}
+
+// A factory preset copied among the user's, its file still saying it is a
+// factory one: the tool's findings list it where it lies, under User, as
+// the question of its fix names it (moved into the factory bank), and
+// Cancel leaves the file where it was.
+TEST_F(ZamRealSoundDesignQuestion, TheFindingsListAFileWhereItLiesAsItsFixQuestionNamesIt)
+{
+    constexpr const char* kCopied = "a copied pad";
+    const std::string where = std::string("Tavorin/User/") + kUserBank + "/" + kCopied;
+    CloseEditor();
+    ASSERT_NO_FATAL_FAILURE(
+        WriteUserPreset(kCopied, 0.4f, [](JuceVelkaroLib::PresetDataId& id) { id.mIsFactory = true; }));
+    Watched("the plug-in object's restart", [&] { Restart(); });
+    ASSERT_FALSE(HasFatalFailure());
+    Watched("the preset library's index", [&] { IndexPresetLibrary(); });
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+
+    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+    ASSERT_NO_FATAL_FAILURE(MenuItem("Open Sound Design Window "));
+    juce::Component::SafePointer<JuceVelkaroLib::SoundDesignerWindow> tool;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            tool = ToolWindow();
+            return tool != nullptr && tool->isShowing();
+        }))
+        << "the tool's window did not open";
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_EQ(tool->GetContent().GetController().mCurrentTab,
+                      JuceVelkaroLib::SoundDesignerModeController::kTabValidation);
+            tool->GetContent().GetToolbar().ChoosePack(kUserBank);
+        });
+    // The lines the validation page shows for the copied preset.
+    const auto linesOfTheCopy = [&]
+    {
+        std::vector<JuceVelkaroLib::LinePresetToValidate*> lines;
+        if (tool == nullptr || tool->GetContent().GetController().IsTaskActive())
+            return lines;
+        std::vector<juce::Component*> pending{tool.getComponent()};
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            if (auto* line = dynamic_cast<JuceVelkaroLib::LinePresetToValidate*>(c);
+                line != nullptr && line->mResult.preset.mId.mName == kCopied)
+                lines.push_back(line);
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+        }
+        return lines;
+    };
+    JuceVelkaroLib::LinePresetToValidate* factoryLine = nullptr;
+    std::string listed;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            listed.clear();
+            factoryLine = nullptr;
+            for (JuceVelkaroLib::LinePresetToValidate* line : linesOfTheCopy())
+            {
+                listed += " \"" + line->mLabel.getText().toStdString() + "\"";
+                if (line->mResult.code == JuceVelkaroLib::SoundDesign::CheckCode::kFactory &&
+                    line->isShowing())
+                    factoryLine = line;
+            }
+            return factoryLine != nullptr;
+        }))
+        << "no finding shown says the copy lies among the user's presets; its lines:" << listed;
+    OnMessageThread([&] { EXPECT_EQ(factoryLine->mLabel.getText().toStdString(), where); });
+    EXPECT_EQ(listed.find("Tavorin/Factory/"), std::string::npos)
+        << "a line names the copy where it does not lie:" << listed;
+
+    ClickOnCentre(*mPointer, factoryLine->mFixButton);
+    EXPECT_TRUE(SeesMessage(std::string("Fix ") + kCopied + ": The fix moves " + where +
+                                " to Tavorin/Factory/" + kUserBank + "/" + kCopied + ".",
+                            "the fix asks"));
+    JuceVelkaroLib::MessagePopup* popup = nullptr;
+    OnMessageThread([&] { popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup")); });
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popup->GetButton(1) != nullptr && IsShownIn(popup, *mRoot); }));
+    ClickOnCentre(*mPointer, *popup->GetButton(1));
+    EXPECT_TRUE(WaitFor([&] { return !IsShownIn(popup, *mRoot) && tool != nullptr && tool->isShowing(); }))
+        << "the question stayed, or the tool's window did not come back";
+    EXPECT_TRUE(fs::exists(UserBank() / kCopied)) << "Cancel moved the copy";
+    EXPECT_FALSE(fs::exists(mPresets / "Tavorin" / "Factory" / kUserBank / kCopied))
+        << "Cancel wrote the fix";
 }
 
 struct SDialogCancelCase
