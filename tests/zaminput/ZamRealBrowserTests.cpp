@@ -6482,10 +6482,26 @@ const SSwitchCase kSwitchRows[] = {
 INSTANTIATE_TEST_SUITE_P(Menus, ZamRealPlaylistSwitch, testing::ValuesIn(kSwitchRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
-// An entry's edit dropped by a switch, with "Revert changes when switching
-// Preset" ticked: the notice says UNDO brings it back, and UNDO does: the
-// entry plays again with its edit, marked as edited, its file as it was.
-TEST_F(ZamRealProjects, AnEditDroppedByAPlaylistSwitchComesBackWithUndo)
+struct SDroppedEditCase
+{
+    const char* mLabel;
+    const char* mSwitch; // the stage's button that switches, or none: the playlist's row
+};
+
+void PrintTo(const SDroppedEditCase& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+class ZamRealDroppedEdit : public ZamRealProjects, public testing::WithParamInterface<SDroppedEditCase>
+{
+};
+
+// An entry's edit dropped by a switch (a click on the next entry's row, or
+// the stage's NEXT), with "Revert changes when switching Preset" ticked:
+// the notice says UNDO brings it back, and UNDO does: the entry plays
+// again with its edit, marked as edited, its file as it was.
+TEST_P(ZamRealDroppedEdit, AnEditDroppedByAPlaylistSwitchComesBackWithUndo)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTheDemo());
     // A name no other case of this program gives a project or a playlist.
@@ -6500,7 +6516,10 @@ TEST_F(ZamRealProjects, AnEditDroppedByAPlaylistSwitchComesBackWithUndo)
     const float edited = EditTheVolume(stored);
     ASSERT_FALSE(HasFailure()) << "the volume was not edited";
 
-    ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
+    if (GetParam().mSwitch != nullptr)
+        ASSERT_NO_FATAL_FAILURE(Click(GetParam().mSwitch));
+    else
+        ASSERT_NO_FATAL_FAILURE(PointAtRow("Playlists Filter", "Split Bass Lead", 1));
     SeeLoaded("Split Bass Lead");
     EXPECT_TRUE(SeesMessage(kEditsNotKept, "the switch says"));
     ASSERT_NO_FATAL_FAILURE(Click("MessagePopup Buttons 1"));
@@ -6522,6 +6541,11 @@ TEST_F(ZamRealProjects, AnEditDroppedByAPlaylistSwitchComesBackWithUndo)
         << shown << "\" and the playlist's entry is \"" << entry << "\"";
     EXPECT_NEAR(StoredVolume(file), stored, 1e-4f) << "UNDO wrote into the entry's file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, ZamRealDroppedEdit,
+                         testing::Values(SDroppedEditCase{"TheNextEntrysRow", nullptr},
+                                         SDroppedEditCase{"TheStagesNext", "Stage_Next"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 struct SRenameEditCase
 {
