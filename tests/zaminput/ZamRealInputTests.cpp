@@ -196,6 +196,9 @@ enum class EExpect
     kReadout,        // the read-out line starts with mWhat and ends with mText
     kNoReadout,      // the read-out line shows nothing
     kTooltip,        // a tooltip bubble is on the screen, its text starting with mText
+    // A tooltip bubble is on the screen beside the watched control, level
+    // with it, and reads the value the read-out line gives the control.
+    kValueTooltip,
     // mWhat, as the X server shows it with the pointer off the editor, has
     // its text drawn and no menu arrow at its right end (no light pixel
     // there).
@@ -1703,6 +1706,34 @@ protected:
                    (shown ? "" : ")");
             return shown && text.rfind(row.mText, 0) == 0;
         }
+        case EExpect::kValueTooltip:
+        {
+            bool shown = false;
+            bool beside = false;
+            std::string text;
+            OnMessageThread(
+                [&]
+                {
+                    auto* manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager"));
+                    juce::Component* control = Find(watched);
+                    if (manager == nullptr || control == nullptr)
+                        return;
+                    const auto& bubble = manager->GetPopup();
+                    shown = bubble.isOnDesktop() && bubble.isVisible();
+                    text = bubble.GetText();
+                    const juce::Rectangle<int> at = bubble.getScreenBounds();
+                    const juce::Rectangle<int> of = control->getScreenBounds();
+                    beside = (at.getX() >= of.getRight() || at.getRight() <= of.getX()) &&
+                             at.getCentreY() >= of.getY() && at.getCentreY() <= of.getBottom();
+                });
+            const std::string line = ReadoutText();
+            const std::string value = ": " + text;
+            seen = std::string(shown ? "a bubble reading \"" : "no bubble (last text \"") + text + "\"" +
+                   (shown ? (beside ? " beside the control" : " away from the control") : ")") +
+                   ", the read-out \"" + line + "\"";
+            return shown && beside && !text.empty() && line.size() > value.size() &&
+                   line.compare(line.size() - value.size(), value.size(), value) == 0;
+        }
         case EExpect::kLearnTarget:
         {
             const float target =
@@ -2910,6 +2941,25 @@ const SRow kRows[] = {
      EExpect::kTooltip,
      nullptr,
      "CLOSE: close the edit history"},
+    // A switch bound to a parameter keeps its own tooltip's bubble.
+    {"TheComparisonSwitchShowsItsTooltip",
+     {{EAct::kHover, "AB_Switch"}},
+     EExpect::kTooltip,
+     nullptr,
+     "Compare two versions of the sound"},
+    // The pointer resting on a knob or a slider shows its value in a bubble
+    // beside it, as the read-out line gives it, and the bubble follows the
+    // value while the wheel turns it.
+    {"AKnobShowsItsValueInATooltip", {{EAct::kHover, "Master_Volume_Knob"}}, EExpect::kValueTooltip},
+    {"AZoneKnobShowsItsValueInATooltip", {{EAct::kHover, "ZoneTone_Transpose_Knob"}}, EExpect::kValueTooltip},
+    {"AnEnvelopeKnobShowsItsValueInATooltip",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kHover, "Envelopes_AmpAttack_Knob"}},
+     EExpect::kValueTooltip},
+    {"AKnobsTooltipFollowsTheWheel",
+     {{EAct::kClick, "Page_Voice_Tab"},
+      {EAct::kHover, "Lfo_Variation_Knob"},
+      {EAct::kWheel, "Lfo_Variation_Knob"}},
+     EExpect::kValueTooltip},
     // A macro's selector opens no menu (a click edits the macro), and shows
     // no menu's arrow.
     {"AMacroSelectorShowsNoMenuArrow",
