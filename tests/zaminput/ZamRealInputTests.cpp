@@ -159,6 +159,8 @@ enum class EAct
     // The musician reads the control mControl: it waits until its text is
     // mText.
     kSeeText,
+    // The musician waits until a tooltip bubble is on the screen.
+    kSeeTooltip,
     // A drag 40 pixels down on the MAX range slider of the learn list's first
     // row.
     kDragLearnRowMax,
@@ -196,6 +198,7 @@ enum class EExpect
     kReadout,        // the read-out line starts with mWhat and ends with mText
     kNoReadout,      // the read-out line shows nothing
     kTooltip,        // a tooltip bubble is on the screen, its text starting with mText
+    kNoTooltip,      // no tooltip bubble is on the screen
     // A tooltip bubble is on the screen beside the watched control, level
     // with it, and reads the value the read-out line gives the control.
     kValueTooltip,
@@ -1260,6 +1263,13 @@ protected:
                 << "\"; the keyboard focus is on " << FocusedFieldText();
             return;
         }
+        if (step.mAct == EAct::kSeeTooltip)
+        {
+            std::string text;
+            EXPECT_TRUE(Testing::WaitUntil([&] { return ShownBubble(text); }))
+                << "no tooltip bubble came on the screen (last text \"" << text << "\")";
+            return;
+        }
         if (step.mAct == EAct::kSendController)
         {
             StartRendering();
@@ -1465,6 +1475,7 @@ protected:
         case EAct::kSeeWell:
         case EAct::kSendController:
         case EAct::kSeeText:
+        case EAct::kSeeTooltip:
         case EAct::kPressKeys:
         case EAct::kSeeLoaded:
         case EAct::kNote:
@@ -1564,6 +1575,24 @@ protected:
         for (const std::uint32_t id : ids)
             values[id] = mController->GetParamValue(id);
         return values;
+    }
+
+    // Whether the message manager's tooltip bubble is on the screen; its
+    // text, shown or not, goes to text.
+    bool ShownBubble(std::string& text)
+    {
+        bool shown = false;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
+                {
+                    const auto& bubble = manager->GetPopup();
+                    shown = bubble.isOnDesktop() && bubble.isVisible();
+                    text = bubble.GetText();
+                }
+            });
+        return shown;
     }
 
     std::string ReadoutText()
@@ -1689,22 +1718,18 @@ protected:
         }
         case EExpect::kTooltip:
         {
-            bool shown = false;
             std::string text;
-            OnMessageThread(
-                [&]
-                {
-                    if (auto* manager =
-                            dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
-                    {
-                        const auto& bubble = manager->GetPopup();
-                        shown = bubble.isOnDesktop() && bubble.isVisible();
-                        text = bubble.GetText();
-                    }
-                });
+            const bool shown = ShownBubble(text);
             seen = std::string(shown ? "a bubble reading \"" : "no bubble (last text \"") + text + "\"" +
                    (shown ? "" : ")");
             return shown && text.rfind(row.mText, 0) == 0;
+        }
+        case EExpect::kNoTooltip:
+        {
+            std::string text;
+            const bool shown = ShownBubble(text);
+            seen = shown ? "a bubble reading \"" + text + "\"" : "no bubble";
+            return !shown;
         }
         case EExpect::kValueTooltip:
         {
@@ -2955,6 +2980,14 @@ const SRow kRows[] = {
     {"AnEnvelopeKnobShowsItsValueInATooltip",
      {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kHover, "Envelopes_AmpAttack_Knob"}},
      EExpect::kValueTooltip},
+    // The bubble goes once the pointer leaves the knob.
+    {"AKnobsTooltipGoesWithThePointer",
+     {{EAct::kHover, "Master_Volume_Knob"}, {EAct::kSeeTooltip}, {EAct::kHover, "Readout_Well"}},
+     EExpect::kNoTooltip},
+    // The next knob, where the bubble may lie, takes the hand's drag.
+    {"TheKnobBesideAShownTooltipTakesTheDrag",
+     {{EAct::kHover, "Master_Volume_Knob"}, {EAct::kSeeTooltip}, {EAct::kDrag, "Master_Tune_Knob"}},
+     EExpect::kParamMoves},
     {"AKnobsTooltipFollowsTheWheel",
      {{EAct::kClick, "Page_Voice_Tab"},
       {EAct::kHover, "Lfo_Variation_Knob"},
