@@ -159,6 +159,8 @@ enum class EAct
     // The musician reads the control mControl: it waits until its text is
     // mText.
     kSeeText,
+    // The musician waits until a tooltip bubble is on the screen.
+    kSeeTooltip,
     // A drag 40 pixels down on the MAX range slider of the learn list's first
     // row.
     kDragLearnRowMax,
@@ -196,6 +198,10 @@ enum class EExpect
     kReadout,        // the read-out line starts with mWhat and ends with mText
     kNoReadout,      // the read-out line shows nothing
     kTooltip,        // a tooltip bubble is on the screen, its text starting with mText
+    kNoTooltip,      // no tooltip bubble is on the screen
+    // A tooltip bubble is on the screen beside the watched control, level
+    // with it, and reads the value the read-out line gives the control.
+    kValueTooltip,
     // mWhat, as the X server shows it with the pointer off the editor, has
     // its text drawn and no menu arrow at its right end (no light pixel
     // there).
@@ -1257,6 +1263,13 @@ protected:
                 << "\"; the keyboard focus is on " << FocusedFieldText();
             return;
         }
+        if (step.mAct == EAct::kSeeTooltip)
+        {
+            std::string text;
+            EXPECT_TRUE(Testing::WaitUntil([&] { return ShownBubble(text); }))
+                << "no tooltip bubble came on the screen (last text \"" << text << "\")";
+            return;
+        }
         if (step.mAct == EAct::kSendController)
         {
             StartRendering();
@@ -1462,6 +1475,7 @@ protected:
         case EAct::kSeeWell:
         case EAct::kSendController:
         case EAct::kSeeText:
+        case EAct::kSeeTooltip:
         case EAct::kPressKeys:
         case EAct::kSeeLoaded:
         case EAct::kNote:
@@ -1561,6 +1575,24 @@ protected:
         for (const std::uint32_t id : ids)
             values[id] = mController->GetParamValue(id);
         return values;
+    }
+
+    // Whether the message manager's tooltip bubble is on the screen; its
+    // text, shown or not, goes to text.
+    bool ShownBubble(std::string& text)
+    {
+        bool shown = false;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
+                {
+                    const auto& bubble = manager->GetPopup();
+                    shown = bubble.isOnDesktop() && bubble.isVisible();
+                    text = bubble.GetText();
+                }
+            });
+        return shown;
     }
 
     std::string ReadoutText()
@@ -1686,22 +1718,46 @@ protected:
         }
         case EExpect::kTooltip:
         {
+            std::string text;
+            const bool shown = ShownBubble(text);
+            seen = std::string(shown ? "a bubble reading \"" : "no bubble (last text \"") + text + "\"" +
+                   (shown ? "" : ")");
+            return shown && text.rfind(row.mText, 0) == 0;
+        }
+        case EExpect::kNoTooltip:
+        {
+            std::string text;
+            const bool shown = ShownBubble(text);
+            seen = shown ? "a bubble reading \"" + text + "\"" : "no bubble";
+            return !shown;
+        }
+        case EExpect::kValueTooltip:
+        {
             bool shown = false;
+            bool beside = false;
             std::string text;
             OnMessageThread(
                 [&]
                 {
-                    if (auto* manager =
-                            dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
-                    {
-                        const auto& bubble = manager->GetPopup();
-                        shown = bubble.isOnDesktop() && bubble.isVisible();
-                        text = bubble.GetText();
-                    }
+                    auto* manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager"));
+                    juce::Component* control = Find(watched);
+                    if (manager == nullptr || control == nullptr)
+                        return;
+                    const auto& bubble = manager->GetPopup();
+                    shown = bubble.isOnDesktop() && bubble.isVisible();
+                    text = bubble.GetText();
+                    const juce::Rectangle<int> at = bubble.getScreenBounds();
+                    const juce::Rectangle<int> of = control->getScreenBounds();
+                    beside = (at.getX() >= of.getRight() || at.getRight() <= of.getX()) &&
+                             at.getCentreY() >= of.getY() && at.getCentreY() <= of.getBottom();
                 });
+            const std::string line = ReadoutText();
+            const std::string value = ": " + text;
             seen = std::string(shown ? "a bubble reading \"" : "no bubble (last text \"") + text + "\"" +
-                   (shown ? "" : ")");
-            return shown && text.rfind(row.mText, 0) == 0;
+                   (shown ? (beside ? " beside the control" : " away from the control") : ")") +
+                   ", the read-out \"" + line + "\"";
+            return shown && beside && !text.empty() && line.size() > value.size() &&
+                   line.compare(line.size() - value.size(), value.size(), value) == 0;
         }
         case EExpect::kLearnTarget:
         {
@@ -2910,6 +2966,33 @@ const SRow kRows[] = {
      EExpect::kTooltip,
      nullptr,
      "CLOSE: close the edit history"},
+    // A switch bound to a parameter keeps its own tooltip's bubble.
+    {"TheComparisonSwitchShowsItsTooltip",
+     {{EAct::kHover, "AB_Switch"}},
+     EExpect::kTooltip,
+     nullptr,
+     "Compare two versions of the sound"},
+    // The pointer resting on a knob or a slider shows its value in a bubble
+    // beside it, as the read-out line gives it, and the bubble follows the
+    // value while the wheel turns it.
+    {"AKnobShowsItsValueInATooltip", {{EAct::kHover, "Master_Volume_Knob"}}, EExpect::kValueTooltip},
+    {"AZoneKnobShowsItsValueInATooltip", {{EAct::kHover, "ZoneTone_Transpose_Knob"}}, EExpect::kValueTooltip},
+    {"AnEnvelopeKnobShowsItsValueInATooltip",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kHover, "Envelopes_AmpAttack_Knob"}},
+     EExpect::kValueTooltip},
+    // The bubble goes once the pointer leaves the knob.
+    {"AKnobsTooltipGoesWithThePointer",
+     {{EAct::kHover, "Master_Volume_Knob"}, {EAct::kSeeTooltip}, {EAct::kHover, "Readout_Well"}},
+     EExpect::kNoTooltip},
+    // The next knob, where the bubble may lie, takes the hand's drag.
+    {"TheKnobBesideAShownTooltipTakesTheDrag",
+     {{EAct::kHover, "Master_Volume_Knob"}, {EAct::kSeeTooltip}, {EAct::kDrag, "Master_Tune_Knob"}},
+     EExpect::kParamMoves},
+    {"AKnobsTooltipFollowsTheWheel",
+     {{EAct::kClick, "Page_Voice_Tab"},
+      {EAct::kHover, "Lfo_Variation_Knob"},
+      {EAct::kWheel, "Lfo_Variation_Knob"}},
+     EExpect::kValueTooltip},
     // A macro's selector opens no menu (a click edits the macro), and shows
     // no menu's arrow.
     {"AMacroSelectorShowsNoMenuArrow",

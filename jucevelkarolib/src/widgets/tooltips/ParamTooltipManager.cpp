@@ -57,7 +57,12 @@ void ParamTooltipManager::MouseEntered(SmartComponent* component, const juce::Mo
                 if (IViewControlled* data = GetEntry(component); HasEntry(component))
                 {
                     const bool popup = data != nullptr && data->GetParamTooltipPopup();
-                    manager->SetPopupTargetSet(popup);
+                    // A control with a tooltip text of its own keeps the
+                    // bubble the text tooltips place for it, whichever
+                    // manager hears the pointer first.
+                    const bool ownText = manager->IsTextPopupActive() && !component->GetTooltip().empty();
+                    if (popup || !ownText)
+                        manager->SetPopupTargetSet(popup);
                     if (popup)
                         manager->PlacePopupFor(*component);
                 }

@@ -296,6 +296,46 @@ TEST_F(TooltipTest, TextTooltipOpensThePopupAfterItsDelay)
     mRoot->removeFromDesktop();
 }
 
+// A bound control with a tooltip text of its own keeps the bubble of that
+// text when the parameter tooltips have a popup too but not for it, in
+// whichever order the two managers hear the pointer come.
+TEST_F(TooltipTest, ABoundControlsOwnTooltipKeepsItsBubbleWhateverManagerHearsItFirst)
+{
+    mBuilder->mParameters[5] = WidgetParam{"A/B", {}, 0.0f, 0.0f, "A"};
+    ASSERT_TRUE(Build(R"(
+        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="1" text-popup-active="1"/>
+        <paramtext title="switch" param="5" x="0" y="0" w="80" h="20" tooltip="Compare"/>
+        <paramtext title="value" param="5" x="0" y="30" w="80" h="20"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    ParamTooltipManager* params = mBuilder->GetShared().mParamTooltipManager;
+    TextTooltipManager* texts = mBuilder->GetShared().mTextTooltipManager;
+    SmartComponent* tipped = Component("switch");
+    ASSERT_TRUE(params->HasEntry(tipped));
+    ASSERT_TRUE(texts->HasEntry(tipped));
+    const juce::MouseEvent at = MouseAt(*tipped, 5, 5);
+    for (const bool textFirst : {true, false})
+    {
+        SCOPED_TRACE(textFirst ? "the text tooltips first" : "the parameter tooltips first");
+        manager->SetPopupTargetSet(false);
+        if (textFirst)
+            texts->MouseEntered(tipped, at);
+        params->MouseEntered(tipped, at);
+        if (!textFirst)
+            texts->MouseEntered(tipped, at);
+        EXPECT_TRUE(manager->IsPopupTargetSet());
+        texts->RestartTimer(50);
+        params->RestartTimer(50);
+    }
+    // A bound control without a text of its own and without a popup of its
+    // parameter opens no bubble.
+    manager->SetPopupTargetSet(true);
+    params->MouseEntered(Component("value"), MouseAt(*Component("value"), 5, 5));
+    EXPECT_FALSE(manager->IsPopupTargetSet());
+    params->RestartTimer(50);
+}
+
 // A display that is not on the screen keeps the popup off it, however long
 // the pointer rests: the popup takes the text, nothing shows.
 TEST_F(TooltipTest, TextTooltipOfADisplayOffTheScreenOpensNoPopup)
