@@ -923,7 +923,10 @@ BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kM
 // tick or a refresh sets work for show in the mean and the worst. With
 // state.range(1) 1 the host's transport stands and it has no play head
 // (a context with the rate alone, output lists given), as a plain host
-// plays an instrument no track has started.
+// plays an instrument no track has started. "audio_thread_us_per_block":
+// the audio thread's whole CPU per period (what a host reading its audio
+// thread's clock sees); "host_loop_us_per_block": the same loop run after
+// it without process calls, the part of that which is the loop's own.
 void BM_InstancePacedIdleProcess(benchmark::State& state)
 {
     CVst3Instance instance;
@@ -945,6 +948,9 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     std::vector<double> blockSeconds;
     blockSeconds.reserve(kBlocks);
     double processSeconds = 0.0;
+    double audioThreadSeconds = 0.0;
+    double hostLoopSeconds = 0.0;
+    const auto periodSteps = std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
     for (auto _ : state)
     {
         blockSeconds.clear();
@@ -955,18 +961,37 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
                 InstanceHostBlock block(instance);
                 if (state.range(1) != 0)
                     block.StandLikeAHostWithoutPlayHead();
+                const double threadStart = ThreadCpuSeconds();
                 auto due = std::chrono::steady_clock::now();
                 for (int n = 0; n < kBlocks; ++n)
                 {
                     const double before = ThreadCpuSeconds();
                     benchmark::DoNotOptimize(block.Run(frames));
                     blockSeconds.push_back(ThreadCpuSeconds() - before);
-                    due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+                    due += periodSteps;
                     std::this_thread::sleep_until(due);
                 }
+                audioThreadSeconds = ThreadCpuSeconds() - threadStart;
             });
         audio.join();
         processSeconds = ProcessCpuSeconds() - processStart;
+        // The same paced loop without the process calls, after the window
+        // above: what the host's own loop costs its thread on this machine.
+        std::thread loop(
+            [&]
+            {
+                const double threadStart = ThreadCpuSeconds();
+                auto due = std::chrono::steady_clock::now();
+                for (int n = 0; n < kBlocks; ++n)
+                {
+                    const double before = ThreadCpuSeconds();
+                    benchmark::DoNotOptimize(ThreadCpuSeconds() - before);
+                    due += periodSteps;
+                    std::this_thread::sleep_until(due);
+                }
+                hostLoopSeconds = ThreadCpuSeconds() - threadStart;
+            });
+        loop.join();
         double total = 0.0;
         for (const double seconds : blockSeconds)
             total += seconds;
@@ -980,6 +1005,12 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     // threads do between the blocks, and the row's own audio thread's
     // sleeps and wakes, included.
     state.counters["process_us_per_block"] = processSeconds * 1e6 / static_cast<double>(blockSeconds.size());
+    // The audio thread's whole CPU per period, its sleeps and wakes
+    // included, as a host that reads its audio thread's clock sees it; and
+    // that of the loop alone, which no process call is part of.
+    state.counters["audio_thread_us_per_block"] =
+        audioThreadSeconds * 1e6 / static_cast<double>(blockSeconds.size());
+    state.counters["host_loop_us_per_block"] = hostLoopSeconds * 1e6 / static_cast<double>(kBlocks);
     // How the cost is spread: blocks over twice and over four times the
     // median. Costly blocks at a steady spacing are a periodic task; a run of
     // them together is more often the machine's other work.
