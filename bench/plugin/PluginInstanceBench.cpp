@@ -1160,6 +1160,75 @@ void TurnHostLoop(CRunLoopHost& host, std::chrono::steady_clock::duration second
     std::this_thread::sleep_until(end);
 }
 
+// A host's message thread handing the values its audio thread received to
+// each instance's controller: 60 times a second, on a timer of each
+// instance's own, it empties one changed flag per parameter of that
+// instance (32 to a word), as a host that queues audio-thread values for
+// its message thread does whether or not any came. The instances' timers
+// started when each was made, so their turns fall apart: each is a wake.
+class HostValueDispatch
+{
+public:
+    explicit HostValueDispatch(const std::vector<std::unique_ptr<CVst3Instance>>& instances)
+    {
+        for (const auto& instance : instances)
+        {
+            const int32 parameters = instance->Controller()->getParameterCount();
+            mFlags.emplace_back(static_cast<std::size_t>((std::max(parameters, 0) + 31) / 32));
+            mControllers.push_back(instance->Controller());
+        }
+        mThread = std::thread([this] { Run(); });
+    }
+    ~HostValueDispatch()
+    {
+        mStop.store(true);
+        mThread.join();
+    }
+    HostValueDispatch(const HostValueDispatch&) = delete;
+    HostValueDispatch& operator=(const HostValueDispatch&) = delete;
+
+private:
+    void Run()
+    {
+        const std::chrono::microseconds period(16667);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::chrono::steady_clock::time_point> due;
+        for (std::size_t i = 0; i < mFlags.size(); ++i)
+            due.push_back(start + period * static_cast<int64_t>(i) / static_cast<int64_t>(mFlags.size()));
+        auto hostTurn = start;
+        while (!mStop.load())
+        {
+            // The host's own timer, as with no instance.
+            std::size_t next = due.size();
+            auto when = hostTurn;
+            for (std::size_t i = 0; i < due.size(); ++i)
+                if (due[i] < when)
+                {
+                    when = due[i];
+                    next = i;
+                }
+            std::this_thread::sleep_until(when);
+            if (next == due.size())
+            {
+                hostTurn += period;
+                continue;
+            }
+            due[next] += period;
+            for (std::size_t word = 0; word < mFlags[next].size(); ++word)
+                if (const std::uint32_t set = mFlags[next][word].exchange(0); set != 0)
+                    for (std::uint32_t bit = 0; bit < 32; ++bit)
+                        if ((set >> bit) & 1u)
+                            mControllers[next]->setParamNormalized(static_cast<Vst::ParamID>(word * 32 + bit),
+                                                                   0.0);
+        }
+    }
+
+    std::vector<std::vector<std::atomic<std::uint32_t>>> mFlags;
+    std::vector<Vst::IEditController*> mControllers;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
 // state.range(0) instances made and activated in one process and never
 // processed, as a host holds the silent tracks of a project: after they have
 // settled, what the process spends doing nothing ("cpu_percent" and
@@ -1169,11 +1238,13 @@ void TurnHostLoop(CRunLoopHost& host, std::chrono::steady_clock::duration second
 // "own_threads": the threads of the process named as the instrument's.
 // With state.range(1) 1 the host offers its UI thread's run loop, which the
 // row's thread turns at the plug-in's timer: what the plug-in asks of the
-// host's loop counts as well.
+// host's loop counts as well. With state.range(1) 2 the host offers no loop
+// and its message thread runs a HostValueDispatch: the share of a host's
+// own work that grows with each instance's parameters counts too.
 void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
-    const bool hostLoop = state.range(1) != 0;
+    const bool hostLoop = state.range(1) == 1;
     const int threadsBefore = ProcessThreads();
     CRunLoopHost host;
     std::vector<std::unique_ptr<CVst3Instance>> instances;
@@ -1199,11 +1270,15 @@ void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
         else
             std::this_thread::sleep_for(seconds);
     };
+    std::unique_ptr<HostValueDispatch> dispatch;
+    if (state.range(1) == 2)
+        dispatch = std::make_unique<HostValueDispatch>(instances);
     // Loading and the first passes of every thread are over by then, and
     // each instance's database timer (every five seconds) has seen the
     // shared index pass end and taken its rows in.
     wait(std::chrono::seconds(7));
     ReportIdleWindows(state, wait);
+    dispatch.reset();
     const int threads = ProcessThreads();
     state.counters["threads"] = threads;
     state.counters["threads_per_instance"] =
@@ -1218,6 +1293,9 @@ BENCHMARK(BM_IdleInstancesWithoutProcessing)
     ->Args({1, 1})
     ->Args({10, 1})
     ->Args({16, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({10, 2})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
