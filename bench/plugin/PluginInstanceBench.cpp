@@ -923,7 +923,10 @@ BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kM
 // tick or a refresh sets work for show in the mean and the worst. With
 // state.range(1) 1 the host's transport stands and it has no play head
 // (a context with the rate alone, output lists given), as a plain host
-// plays an instrument no track has started.
+// plays an instrument no track has started. "audio_thread_us_per_block":
+// the audio thread's whole CPU per period (what a host reading its audio
+// thread's clock sees); "host_loop_us_per_block": the same loop run after
+// it without process calls, the part of that which is the loop's own.
 void BM_InstancePacedIdleProcess(benchmark::State& state)
 {
     CVst3Instance instance;
@@ -945,6 +948,9 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     std::vector<double> blockSeconds;
     blockSeconds.reserve(kBlocks);
     double processSeconds = 0.0;
+    double audioThreadSeconds = 0.0;
+    double hostLoopSeconds = 0.0;
+    const auto periodSteps = std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
     for (auto _ : state)
     {
         blockSeconds.clear();
@@ -955,18 +961,37 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
                 InstanceHostBlock block(instance);
                 if (state.range(1) != 0)
                     block.StandLikeAHostWithoutPlayHead();
+                const double threadStart = ThreadCpuSeconds();
                 auto due = std::chrono::steady_clock::now();
                 for (int n = 0; n < kBlocks; ++n)
                 {
                     const double before = ThreadCpuSeconds();
                     benchmark::DoNotOptimize(block.Run(frames));
                     blockSeconds.push_back(ThreadCpuSeconds() - before);
-                    due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+                    due += periodSteps;
                     std::this_thread::sleep_until(due);
                 }
+                audioThreadSeconds = ThreadCpuSeconds() - threadStart;
             });
         audio.join();
         processSeconds = ProcessCpuSeconds() - processStart;
+        // The same paced loop without the process calls, after the window
+        // above: what the host's own loop costs its thread on this machine.
+        std::thread loop(
+            [&]
+            {
+                const double threadStart = ThreadCpuSeconds();
+                auto due = std::chrono::steady_clock::now();
+                for (int n = 0; n < kBlocks; ++n)
+                {
+                    const double before = ThreadCpuSeconds();
+                    benchmark::DoNotOptimize(ThreadCpuSeconds() - before);
+                    due += periodSteps;
+                    std::this_thread::sleep_until(due);
+                }
+                hostLoopSeconds = ThreadCpuSeconds() - threadStart;
+            });
+        loop.join();
         double total = 0.0;
         for (const double seconds : blockSeconds)
             total += seconds;
@@ -980,6 +1005,12 @@ void BM_InstancePacedIdleProcess(benchmark::State& state)
     // threads do between the blocks, and the row's own audio thread's
     // sleeps and wakes, included.
     state.counters["process_us_per_block"] = processSeconds * 1e6 / static_cast<double>(blockSeconds.size());
+    // The audio thread's whole CPU per period, its sleeps and wakes
+    // included, as a host that reads its audio thread's clock sees it; and
+    // that of the loop alone, which no process call is part of.
+    state.counters["audio_thread_us_per_block"] =
+        audioThreadSeconds * 1e6 / static_cast<double>(blockSeconds.size());
+    state.counters["host_loop_us_per_block"] = hostLoopSeconds * 1e6 / static_cast<double>(kBlocks);
     // How the cost is spread: blocks over twice and over four times the
     // median. Costly blocks at a steady spacing are a periodic task; a run of
     // them together is more often the machine's other work.
@@ -1129,6 +1160,75 @@ void TurnHostLoop(CRunLoopHost& host, std::chrono::steady_clock::duration second
     std::this_thread::sleep_until(end);
 }
 
+// A host's message thread handing the values its audio thread received to
+// each instance's controller: 60 times a second, on a timer of each
+// instance's own, it empties one changed flag per parameter of that
+// instance (32 to a word), as a host that queues audio-thread values for
+// its message thread does whether or not any came. The instances' timers
+// started when each was made, so their turns fall apart: each is a wake.
+class HostValueDispatch
+{
+public:
+    explicit HostValueDispatch(const std::vector<std::unique_ptr<CVst3Instance>>& instances)
+    {
+        for (const auto& instance : instances)
+        {
+            const int32 parameters = instance->Controller()->getParameterCount();
+            mFlags.emplace_back(static_cast<std::size_t>((std::max(parameters, 0) + 31) / 32));
+            mControllers.push_back(instance->Controller());
+        }
+        mThread = std::thread([this] { Run(); });
+    }
+    ~HostValueDispatch()
+    {
+        mStop.store(true);
+        mThread.join();
+    }
+    HostValueDispatch(const HostValueDispatch&) = delete;
+    HostValueDispatch& operator=(const HostValueDispatch&) = delete;
+
+private:
+    void Run()
+    {
+        const std::chrono::microseconds period(16667);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::chrono::steady_clock::time_point> due;
+        for (std::size_t i = 0; i < mFlags.size(); ++i)
+            due.push_back(start + period * static_cast<int64_t>(i) / static_cast<int64_t>(mFlags.size()));
+        auto hostTurn = start;
+        while (!mStop.load())
+        {
+            // The host's own timer, as with no instance.
+            std::size_t next = due.size();
+            auto when = hostTurn;
+            for (std::size_t i = 0; i < due.size(); ++i)
+                if (due[i] < when)
+                {
+                    when = due[i];
+                    next = i;
+                }
+            std::this_thread::sleep_until(when);
+            if (next == due.size())
+            {
+                hostTurn += period;
+                continue;
+            }
+            due[next] += period;
+            for (std::size_t word = 0; word < mFlags[next].size(); ++word)
+                if (const std::uint32_t set = mFlags[next][word].exchange(0); set != 0)
+                    for (std::uint32_t bit = 0; bit < 32; ++bit)
+                        if ((set >> bit) & 1u)
+                            mControllers[next]->setParamNormalized(static_cast<Vst::ParamID>(word * 32 + bit),
+                                                                   0.0);
+        }
+    }
+
+    std::vector<std::vector<std::atomic<std::uint32_t>>> mFlags;
+    std::vector<Vst::IEditController*> mControllers;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
 // state.range(0) instances made and activated in one process and never
 // processed, as a host holds the silent tracks of a project: after they have
 // settled, what the process spends doing nothing ("cpu_percent" and
@@ -1138,11 +1238,13 @@ void TurnHostLoop(CRunLoopHost& host, std::chrono::steady_clock::duration second
 // "own_threads": the threads of the process named as the instrument's.
 // With state.range(1) 1 the host offers its UI thread's run loop, which the
 // row's thread turns at the plug-in's timer: what the plug-in asks of the
-// host's loop counts as well.
+// host's loop counts as well. With state.range(1) 2 the host offers no loop
+// and its message thread runs a HostValueDispatch: the share of a host's
+// own work that grows with each instance's parameters counts too.
 void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
-    const bool hostLoop = state.range(1) != 0;
+    const bool hostLoop = state.range(1) == 1;
     const int threadsBefore = ProcessThreads();
     CRunLoopHost host;
     std::vector<std::unique_ptr<CVst3Instance>> instances;
@@ -1168,11 +1270,15 @@ void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
         else
             std::this_thread::sleep_for(seconds);
     };
+    std::unique_ptr<HostValueDispatch> dispatch;
+    if (state.range(1) == 2)
+        dispatch = std::make_unique<HostValueDispatch>(instances);
     // Loading and the first passes of every thread are over by then, and
     // each instance's database timer (every five seconds) has seen the
     // shared index pass end and taken its rows in.
     wait(std::chrono::seconds(7));
     ReportIdleWindows(state, wait);
+    dispatch.reset();
     const int threads = ProcessThreads();
     state.counters["threads"] = threads;
     state.counters["threads_per_instance"] =
@@ -1187,6 +1293,9 @@ BENCHMARK(BM_IdleInstancesWithoutProcessing)
     ->Args({1, 1})
     ->Args({10, 1})
     ->Args({16, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({10, 2})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

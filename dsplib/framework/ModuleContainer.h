@@ -148,8 +148,11 @@ public:
         ResetImpl(full);
         SetFirstBlock(true);
         if (full)
+        {
             for (auto& flag : mOwnChanged)
                 flag = 1;
+            mAnyOwnChanged = !mOwnChanged.empty();
+        }
     }
 
     // A member index goes to the member; an own index sets the record and
@@ -165,7 +168,7 @@ public:
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
             return false;
         if (mOwnParameters[own].UpdateNormalizedValue(normalized))
-            mOwnChanged[own] = 1;
+            FlagOwnChange(own);
         for (const uint32_t linked : mLinkedIndices[own])
             SetParameter(linked, normalized);
         return true;
@@ -184,7 +187,7 @@ public:
             return false;
         ModuleParameter& record = mOwnParameters[own];
         if (record.UpdatePlainValue(plain))
-            mOwnChanged[own] = 1;
+            FlagOwnChange(own);
         const float normalized = record.GetNormalizedValue();
         for (const uint32_t linked : mLinkedIndices[own])
             SetParameter(linked, normalized);
@@ -247,8 +250,7 @@ public:
             result = ProcessImpl(block);
             SetFirstBlock(false);
         }
-        for (auto& flag : mOwnChanged)
-            flag = 0;
+        ClearOwnChanges();
         return result;
     }
 
@@ -274,7 +276,7 @@ public:
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
             return false;
         mOwnParameters[own].SetDiscrete(count, start, step);
-        mOwnChanged[own] = 1;
+        FlagOwnChange(own);
         for (const uint32_t linked : mLinkedIndices[own])
             SetParameterDiscrete(linked, count, start, step);
         return true;
@@ -306,7 +308,7 @@ public:
         if (index < kMemberParameterCount || own >= mOwnParameters.size())
             return false;
         mOwnParameters[own].SetMapping(kind, inverted, min, max, shapeA, shapeB);
-        mOwnChanged[own] = 1;
+        FlagOwnChange(own);
         for (const uint32_t linked : mLinkedIndices[own])
             SetParameterMapping(linked, kind, inverted, min, max, shapeA, shapeB);
         return true;
@@ -350,13 +352,8 @@ public:
     {
         return own < mOwnChanged.size() && mOwnChanged[own] != 0;
     }
-    bool IsAnyOwnParameterChanged() const noexcept
-    {
-        for (const uint8_t flag : mOwnChanged)
-            if (flag != 0)
-                return true;
-        return false;
-    }
+    // One test, not a pass over the flags: an idle block asks it more than once.
+    bool IsAnyOwnParameterChanged() const noexcept { return mAnyOwnChanged; }
 
 protected:
     // The container's own release hook, run after every member's Terminate.
@@ -367,7 +364,7 @@ protected:
     void MarkOwnParameterChanged(uint32_t own) noexcept
     {
         if (own < mOwnChanged.size())
-            mOwnChanged[own] = 1;
+            FlagOwnChange(own);
     }
 
     // Calls f(member) for every member in template order.
@@ -388,6 +385,22 @@ protected:
     }
 
 private:
+    void FlagOwnChange(uint32_t own) noexcept
+    {
+        mOwnChanged[own] = 1;
+        mAnyOwnChanged = true;
+    }
+
+    // A block that changed nothing leaves the flags as they are.
+    void ClearOwnChanges() noexcept
+    {
+        if (!mAnyOwnChanged)
+            return;
+        for (auto& flag : mOwnChanged)
+            flag = 0;
+        mAnyOwnChanged = false;
+    }
+
     void BuildOwnTables(const std::vector<std::string>& ownNames)
     {
         mOwnParameters.reserve(ownNames.size());
@@ -436,6 +449,8 @@ private:
     std::vector<ModuleParameter> mOwnParameters;
     std::vector<std::vector<uint32_t>> mLinkedIndices;
     std::vector<uint8_t> mOwnChanged;
+    // Whether any of mOwnChanged is set.
+    bool mAnyOwnChanged = false;
 };
 
 } // namespace Velkaro::dsp

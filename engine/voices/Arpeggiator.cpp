@@ -349,13 +349,15 @@ void Arpeggiator::Generate(const dsp::ProcessBlock& block) noexcept
 
     // The clock steps every frame: the block's first trigger is the frame the
     // step begins at, and the step's note-off and note-on act there.
+    if (!CanStep())
+        return;
     const float* triggers = GetTriggerBuffer();
     bool step = false;
     uint32_t stepFrame = 0;
     if (triggers != nullptr)
         for (; stepFrame < block.mNumFrames && !step; ++stepFrame)
             step = triggers[stepFrame] > 0.0f;
-    if (mOn == 0 || !step || mLatched.mCount == 0 || mSequence.mCount == 0)
+    if (!step)
         return;
     mEventFrame = static_cast<uint8_t>(stepFrame - 1);
 

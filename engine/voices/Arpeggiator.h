@@ -115,8 +115,12 @@ protected:
     void ResetImpl(bool full) noexcept override;
     bool Prepare(dsp::ProcessBlock& block) noexcept override;
     bool Render(dsp::ProcessBlock& block) noexcept override;
+    // Only a step that can play a note reads the clock's triggers: while
+    // the arpeggiator is off or holds no note its clock jumps over them.
+    bool AreStepBuffersRead() noexcept override { return CanStep(); }
 
 private:
+    bool CanStep() const noexcept { return mOn != 0 && mLatched.mCount != 0 && mSequence.mCount != 0; }
     void ApplyParameterChanges() noexcept;
     void HandleNoteOn(uint8_t note, uint8_t velocity, uint8_t channel) noexcept;
     void HandleNoteOff(uint8_t note, uint8_t channel) noexcept;

@@ -191,6 +191,56 @@ TEST_F(ModuleContainerTest, RefusedPrepareKeepsOwnFlags)
     EXPECT_TRUE(mContainer.IsOwnParameterChanged(0));
 }
 
+// "Any own parameter changed" is kept beside the flags, so each road that
+// flags one must set it, and only a block that clears the flags clears it.
+TEST_F(ModuleContainerTest, AnyOwnChangeFollowsEveryRoadThatFlagsOne)
+{
+    const struct
+    {
+        const char* road;
+        bool (*apply)(Pair&);
+        bool flagged;
+    } cases[] = {
+        {"nothing", [](Pair&) { return true; }, false},
+        {"normalised", [](Pair& c) { return c.SetParameter(21, 0.4f); }, true},
+        {"the same normalised value", [](Pair& c) { return c.SetParameter(21, 0.0f); }, false},
+        {"plain", [](Pair& c) { return c.SetParameterPlain(22, 0.6f); }, true},
+        {"discrete", [](Pair& c) { return c.SetParameterDiscrete(20, 3, 0, 1); }, true},
+        {"mapping", [](Pair& c) { return c.SetParameterMapping(20, 1, false, 0.0f, 2.0f); }, true},
+        {"full reset",
+         [](Pair& c)
+         {
+             c.Reset(true);
+             return true;
+         },
+         true},
+        {"a member's value only", [](Pair& c) { return c.SetParameter(3, 0.5f); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        Pair container("Zone", 2, 2, OwnNames(), std::forward_as_tuple("A"), std::forward_as_tuple("B"));
+        ProcessBlock block;
+        container.Process(block);
+        ASSERT_FALSE(container.IsAnyOwnParameterChanged()) << c.road;
+        ASSERT_TRUE(c.apply(container)) << c.road;
+        bool any = false;
+        for (uint32_t j = 0; j < container.GetOwnParameterCount(); ++j)
+            any = any || container.IsOwnParameterChanged(j);
+        EXPECT_EQ(any, c.flagged) << c.road;
+        EXPECT_EQ(container.IsAnyOwnParameterChanged(), c.flagged) << c.road;
+        // A refused Prepare keeps the flags, a processed block clears them.
+        container.mPrepareResult = false;
+        container.Process(block);
+        EXPECT_EQ(container.IsAnyOwnParameterChanged(), c.flagged) << c.road;
+        container.mPrepareResult = true;
+        container.Process(block);
+        EXPECT_FALSE(container.IsAnyOwnParameterChanged()) << c.road;
+        EXPECT_FALSE(container.IsOwnParameterChanged(0) || container.IsOwnParameterChanged(1) ||
+                     container.IsOwnParameterChanged(2))
+            << c.road;
+    }
+}
+
 TEST(ModuleContainer, SampleRateReachesMembersInOrderThenItself)
 {
     std::vector<std::string> log;

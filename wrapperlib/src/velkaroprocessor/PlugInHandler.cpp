@@ -37,9 +37,8 @@ constexpr uint32_t kHandlerMaxFeedbackStreams = 64;
 class PlugInHandler::EngineBinding final : public Rebufferizer::Engine
 {
 public:
-    explicit EngineBinding(IProcessor* processor) noexcept
-        : mV2(dynamic_cast<IProcessor_V2*>(processor)), mV3(dynamic_cast<IProcessor_V3*>(processor)),
-          mV4(dynamic_cast<IProcessor_V4*>(processor))
+    explicit EngineBinding(const EngineInterfaces& interfaces) noexcept
+        : mV2(interfaces.mV2), mV3(interfaces.mV3), mV4(interfaces.mV4)
     {
     }
 
@@ -80,6 +79,12 @@ private:
     bool mAnyBlockMoved = false;
 };
 
+PlugInHandler::EngineInterfaces PlugInHandler::EngineInterfaces::Of(IProcessor* processor) noexcept
+{
+    return {dynamic_cast<IProcessor_V2*>(processor), dynamic_cast<IProcessor_V3*>(processor),
+            dynamic_cast<IProcessor_V4*>(processor)};
+}
+
 PlugInHandler::PlugInHandler(std::string name, Processor::IProcessorFactory* factory) : mName(std::move(name))
 {
     if (factory != nullptr)
@@ -93,6 +98,7 @@ PlugInHandler::PlugInHandler(std::string name, Processor::IProcessorFactory* fac
             mProcessor = nullptr;
         }
     }
+    mInterfaces = EngineInterfaces::Of(mProcessor);
 }
 
 PlugInHandler::~PlugInHandler()
@@ -139,12 +145,13 @@ void PlugInHandler::ClearBuffers() noexcept
 void PlugInHandler::EndStream() noexcept
 {
     NoteReadbackMoved();
-    EndStreamWith(mRebufferizer, mProcessor);
+    EndStreamWith(mRebufferizer, mProcessor, mInterfaces);
 }
 
-void PlugInHandler::EndStreamWith(Rebufferizer& rebufferizer, IProcessor* processor) noexcept
+void PlugInHandler::EndStreamWith(Rebufferizer& rebufferizer, IProcessor* processor,
+                                  const EngineInterfaces& interfaces) noexcept
 {
-    EngineBinding engine(processor);
+    EngineBinding engine(interfaces);
     if (mInitialized && mInfo.mVersion >= 3 && processor != nullptr && engine.IsUsable())
     {
         rebufferizer.EndStream(engine);
@@ -328,7 +335,7 @@ bool PlugInHandler::Process(VelkaroProcessData* data) noexcept
         return false;
     mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     if (mInfo.mVersion >= 3)
-        return ProcessWith(mRebufferizer, mProcessor, data);
+        return ProcessWith(mRebufferizer, mProcessor, mInterfaces, data);
     NoteReadbackMoved();
     return mProcessor->ProcessLegacy(data);
 }
@@ -355,11 +362,11 @@ bool PlugInHandler::ProcessPreProcessor(VelkaroProcessData*) noexcept
 }
 
 bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processor,
-                                VelkaroProcessData* data) noexcept
+                                const EngineInterfaces& interfaces, VelkaroProcessData* data) noexcept
 {
     if (processor == nullptr || data == nullptr)
         return false;
-    EngineBinding engine(processor);
+    EngineBinding engine(interfaces);
     if (!engine.IsUsable())
         return false;
     // A record without its output channels is refused; the line saying so
@@ -475,8 +482,8 @@ bool PlugInHandler::GetParameterData(uint32_t key, void* buffer, uint32_t& size)
 uint32_t PlugInHandler::GetLatency() const noexcept
 {
     if (mInfo.mVersion > 3)
-        if (auto* v4 = dynamic_cast<IProcessor_V4*>(mProcessor))
-            return v4->GetLatency();
+        if (mInterfaces.mV4 != nullptr)
+            return mInterfaces.mV4->GetLatency();
     return mInfo.mLatency;
 }
 
@@ -665,6 +672,7 @@ MultiPlugInHandler::MultiPlugInHandler(std::string name, const ProcessorFactorie
             mPreProcessor = nullptr;
         }
     }
+    mPreInterfaces = EngineInterfaces::Of(mPreProcessor);
 }
 
 MultiPlugInHandler::~MultiPlugInHandler()
@@ -683,8 +691,8 @@ void MultiPlugInHandler::ClearBuffers() noexcept
 void MultiPlugInHandler::EndStream() noexcept
 {
     NoteReadbackMoved();
-    EndStreamWith(mPreRebufferizer, mPreProcessor);
-    EndStreamWith(mRebufferizer, mProcessor);
+    EndStreamWith(mPreRebufferizer, mPreProcessor, mPreInterfaces);
+    EndStreamWith(mRebufferizer, mProcessor, mInterfaces);
 }
 
 void MultiPlugInHandler::AlignNextBlock() noexcept
@@ -749,7 +757,7 @@ bool MultiPlugInHandler::ProcessPreProcessor(VelkaroProcessData* data) noexcept
     if (data->mParamChanges != nullptr)
         for (uint32_t i = 0; i < data->mParamChangeCount; ++i)
             data->mParamChanges[i].mId -= mKeyOffset;
-    return ProcessWith(mPreRebufferizer, mPreProcessor, data);
+    return ProcessWith(mPreRebufferizer, mPreProcessor, mPreInterfaces, data);
 }
 
 bool MultiPlugInHandler::Terminate()

@@ -177,9 +177,22 @@ protected:
     bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
                        bool clearMaps);
     bool SetUpOwnProcessor(const Processor::ProcessSetup& setup);
+    // The generations one processor implements, looked up once when it is
+    // made: a look-up across the engine library's boundary compares type
+    // names, too costly for every block.
+    struct EngineInterfaces
+    {
+        Processor::IProcessor_V2* mV2 = nullptr;
+        Processor::IProcessor_V3* mV3 = nullptr;
+        Processor::IProcessor_V4* mV4 = nullptr;
+
+        static EngineInterfaces Of(Processor::IProcessor* processor) noexcept;
+    };
+
     bool ProcessWith(Rebufferizer& rebufferizer, Processor::IProcessor* processor,
-                     Processor::VelkaroProcessData* data) noexcept;
-    void EndStreamWith(Rebufferizer& rebufferizer, Processor::IProcessor* processor) noexcept;
+                     const EngineInterfaces& interfaces, Processor::VelkaroProcessData* data) noexcept;
+    void EndStreamWith(Rebufferizer& rebufferizer, Processor::IProcessor* processor,
+                       const EngineInterfaces& interfaces) noexcept;
     bool TerminateOwnProcessor();
     bool ForwardsToFirst(uint32_t key) const noexcept;
 
@@ -187,6 +200,7 @@ protected:
     class EngineBinding;
 
     Processor::IProcessor* mProcessor = nullptr;
+    EngineInterfaces mInterfaces;
     std::string mName;
     // The processor's parameter records by key and by name, shared with every
     // handler whose processor reported the same; null until initialised.
@@ -234,6 +248,7 @@ public:
 
 private:
     Processor::IProcessor* mPreProcessor = nullptr;
+    EngineInterfaces mPreInterfaces;
     Rebufferizer mPreRebufferizer;
 };
 

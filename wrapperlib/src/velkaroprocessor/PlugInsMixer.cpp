@@ -38,6 +38,9 @@ PlugInsMixer::PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slot
     {
         mPerf = PerfLogger::AddCounter({"process", "slot0", "slot1", "slot2", "audio wait", "callback",
                                         "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"});
+        // Nothing reports a switched-off counter: the blocks time nothing.
+        if (mPerf && !mPerf->IsEnabled())
+            mPerf.reset();
     }
     catch (const std::exception& error)
     {

@@ -303,6 +303,10 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
 {
     if (mParams == nullptr || slot >= kProcessorSlotCount)
         return;
+    // A block without notes lights no key: the keys are not walked.
+    if ((record.mOutputEvents == nullptr || record.mOutputEventCount == 0) &&
+        (record.mEvents == nullptr || record.mEventCount == 0))
+        return;
     const int64_t first = mParams->GetReservedParamId(slot, kReservedKeyboardNote1);
     const int64_t first0 = slot == 0 ? first : mParams->GetReservedParamId(0, kReservedKeyboardNote1);
     if (first < 0 || first0 < 0)
