@@ -369,8 +369,8 @@ TEST(ProcessDataManager, PartSlotOnOneChannelTakesOnlyThatChannel)
         SCOPED_TRACE("status " + std::to_string(c.status) + (c.fromQueue ? " from the keyboard" : ""));
         VelkaroProcessData record{};
         record.mEvents = list.data();
-        q.processData.ProcessMidiEventInSlots(1, record, Velkaro::Processor::MakeMidiPacket(c.status, 60, 100),
-                                              c.fromQueue);
+        q.processData.ProcessMidiEventInSlots(
+            1, record, Velkaro::Processor::MakeMidiPacket(c.status, 60, 100), c.fromQueue);
         ASSERT_EQ(record.mEventCount, c.sent < 0 ? 0u : 1u);
         if (c.sent >= 0)
             EXPECT_EQ(list[0].mData[0], c.sent);
