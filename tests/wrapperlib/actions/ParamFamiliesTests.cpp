@@ -131,6 +131,20 @@ TEST_F(ActionFamiliesTest, SplitterWritesTheFirstMatchingCase)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 1.0f) << "a destination never drives the source";
 }
 
+// A discrete destination takes the case's value as an item number: item 2
+// of Wave's four is 2 / 3. The case matches the first item only, so the
+// write, which Wave itself hears, stops there.
+TEST_F(ActionFamiliesTest, SplitterWritesAnItemNumberToADiscreteDestination)
+{
+    Build(R"(<rootnode><param_splitter param="Wave">
+      <case bit_pattern="00" param="Wave" value="2"/>
+    </param_splitter></rootnode>)");
+    Set(FixtureIds::kWave, 0.25f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 0.25f);
+    Set(FixtureIds::kWave, 0.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 2.0f / 3.0f);
+}
+
 TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
 {
     ExpectError(R"(<param_splitter param="Volume"/>)",
