@@ -287,6 +287,20 @@ TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.6f);
 }
 
+// A reversed member moves against the others and with the other reversed
+// ones.
+TEST_F(ActionFamiliesTest, ReversedLinkedMembersMoveAgainstTheOthersAndWithEachOther)
+{
+    Build(R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive1" reverse="1"/>)"
+          R"(<param name="SlotActive2" reverse="1"/></param_linked></rootnode>)");
+    Set(FixtureIds::kCpu, 0.25f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive1), 0.75f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.75f);
+    Set(FixtureIds::kSlotActive2, 0.125f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.875f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive1), 0.125f);
+}
+
 TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)
 {
     Build(
