@@ -126,11 +126,27 @@ TEST(FilePathIndexer, NormalisesPathsLexically)
         const char* path;
         const char* normal;
     };
-    const Case cases[] = {{"a/b/../c", "a/c"}, {"/x/./y/", "/x/y"}, {"../a", "../a"},
-                          {"a/..", ""},        {".", "."},          {"", ""},
-                          {"/../a", "/a"},     {"a//b", "a/b"}};
+    const Case cases[] = {{"a/b/../c", "a/c"},  {"/x/./y/", "/x/y"}, {"../a", "../a"},
+                          {"a/..", ""},         {".", "."},          {"", ""},
+                          {"/../a", "/a"},      {"a//b", "a/b"},     {"../../a", "../../a"},
+                          {"a/../../b", "../b"}};
     for (const auto& c : cases)
         EXPECT_EQ(FilePathIndexer::NormalisePath(c.path), c.normal) << c.path;
+}
+
+// Two paths join with one slash between them, whichever of them brings it.
+TEST(FilePathIndexer, JoinsPathsWithOneSlash)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        const char* joined;
+    };
+    const Case cases[] = {{"a", "b", "a/b"},   {"a/", "b", "a/b"}, {"a", "/b", "a/b"},
+                          {"a/", "/b", "a/b"}, {"a", "", "a"},     {"", "b", "b"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePathIndexer::JoinPaths(c.first, c.second), c.joined) << c.first << " + " << c.second;
 }
 
 TEST(FilePathIndexer, AddsSetsAndLimitsEntries)

@@ -131,6 +131,20 @@ TEST_F(ActionFamiliesTest, SplitterWritesTheFirstMatchingCase)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 1.0f) << "a destination never drives the source";
 }
 
+// A discrete destination takes the case's value as an item number: item 2
+// of Wave's four is 2 / 3. The case matches the first item only, so the
+// write, which Wave itself hears, stops there.
+TEST_F(ActionFamiliesTest, SplitterWritesAnItemNumberToADiscreteDestination)
+{
+    Build(R"(<rootnode><param_splitter param="Wave">
+      <case bit_pattern="00" param="Wave" value="2"/>
+    </param_splitter></rootnode>)");
+    Set(FixtureIds::kWave, 0.25f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 0.25f);
+    Set(FixtureIds::kWave, 0.0f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kWave), 2.0f / 3.0f);
+}
+
 TEST_F(ActionFamiliesTest, SplitterRefusesBadElements)
 {
     ExpectError(R"(<param_splitter param="Volume"/>)",
@@ -271,6 +285,20 @@ TEST_F(ActionFamiliesTest, LinkedParametersMoveTogetherOnce)
     EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.3f);
     Set(FixtureIds::kSlotActive2, 0.6f);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.6f);
+}
+
+// A reversed member moves against the others and with the other reversed
+// ones.
+TEST_F(ActionFamiliesTest, ReversedLinkedMembersMoveAgainstTheOthersAndWithEachOther)
+{
+    Build(R"(<rootnode><param_linked><param name="CPU"/><param name="SlotActive1" reverse="1"/>)"
+          R"(<param name="SlotActive2" reverse="1"/></param_linked></rootnode>)");
+    Set(FixtureIds::kCpu, 0.25f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive1), 0.75f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive2), 0.75f);
+    Set(FixtureIds::kSlotActive2, 0.125f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kCpu), 0.875f);
+    EXPECT_FLOAT_EQ(Value(FixtureIds::kSlotActive1), 0.125f);
 }
 
 TEST_F(ActionFamiliesTest, ALinkSwitchCopiesTheFirstMemberWhenItTurnsOn)

@@ -64,6 +64,8 @@ TEST_F(PolyLimiterTest, KeepsPolyphonyTimesUnisonWithinTheMaximum)
     const Case cases[] = {
         {0.75f, 0.5f, 1.0f, 0.5f, true},   // 8 voices x 2: item 2 (4 voices) is the highest that fits
         {0.75f, 0.5f, 1.0f, 0.5f, false},  // the same again: nothing changes, nothing is written
+        {0.75f, 0.5f, 0.4f, 0.75f, true},  // a unison switch below one half is off
+        {0.75f, 0.5f, 0.5f, 0.5f, true},   // from one half on it is on
         {0.75f, 0.5f, 0.0f, 0.75f, true},  // unison off: 8 x 1 fits, the chosen 8 voices come back
         {1.0f, 1.0f, 1.0f, 0.25f, true},   // 16 x 4: only 2 voices fit
         {0.25f, 1.0f, 1.0f, 0.25f, false}, // 2 x 4 fits and is what was allowed already

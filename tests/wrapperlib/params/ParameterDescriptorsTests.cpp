@@ -1,9 +1,11 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
 #include "tests/wrapperlib/WrapperLogLines.h"
+#include "wrapperlib/src/params/ItemList.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/VersionTriple.h"
@@ -269,6 +271,36 @@ TEST(ParameterDescriptors, ItemListsKeepTheirAddress)
     EXPECT_EQ(tables.GetDescriptor(0).GetItemNames(), (std::vector<std::string>{"Off", "On"}));
     EXPECT_EQ(tables.GetDescriptor(0).GetItemProcessorValues(), (std::vector<int32_t>{0, 1}));
     EXPECT_TRUE(list.mImplicitProcessorValues);
+}
+
+// A list parameter's value stands for the item whose share of the range it
+// falls in; 1.0 and above are the last item, below 0 and NaN the first.
+TEST(ParameterDescriptors, TheItemOfAValueIsItsShareOfTheItemCount)
+{
+    struct Case
+    {
+        float value;
+        std::size_t items;
+        int item;
+    };
+    const Case cases[] = {{0.0f, 4, 0}, {0.2499f, 4, 0}, {0.25f, 4, 1},         {0.99f, 4, 3}, {1.0f, 4, 3},
+                          {1.5f, 4, 3}, {-0.1f, 4, 0},   {std::nanf(""), 4, 0}, {0.5f, 0, 0},  {1.0f, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Velkaro::WrapperLib::ItemIndexOf(c.value, c.items), c.item) << c.value << " of " << c.items;
+}
+
+// An appended list's engine values follow on from the list it joins.
+TEST(ParameterDescriptors, AnAppendedListCountsOnFromTheListItJoins)
+{
+    Velkaro::WrapperLib::ItemList list;
+    list.mItemNames = {"Off", "On"};
+    list.mProcessorValues = {0, 1};
+    Velkaro::WrapperLib::ItemList more;
+    more.mItemNames = {"Half", "Full"};
+    more.mProcessorValues = {0, 1};
+    list.Append(more);
+    EXPECT_EQ(list.mItemNames, (std::vector<std::string>{"Off", "On", "Half", "Full"}));
+    EXPECT_EQ(list.mProcessorValues, (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
 TEST(VersionTriple, ParsesAndOrders)

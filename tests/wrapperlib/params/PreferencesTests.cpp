@@ -229,4 +229,22 @@ TEST_F(PreferencesTest, OversizedDataIsCappedAndBytesFitTheirDescriptor)
     EXPECT_EQ(Preferences::EncodeBase64({'M', 'a'}), "TWE=");
 }
 
+// Data of every length comes back whole, the last byte of a whole
+// three-byte group included.
+TEST_F(PreferencesTest, DataOfEveryLengthDecodesWhole)
+{
+    const std::vector<uint8_t> all = {'M', 'a', 'n', 0, 255, 128, 7};
+    for (std::size_t length = 0; length <= all.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length));
+        std::vector<uint8_t> decoded;
+        ASSERT_TRUE(Preferences::DecodeBase64(Preferences::EncodeBase64(bytes), decoded, 64));
+        EXPECT_EQ(decoded, bytes);
+    }
+    std::vector<uint8_t> man;
+    ASSERT_TRUE(Preferences::DecodeBase64("TWFu", man, 64));
+    EXPECT_EQ(man, (std::vector<uint8_t>{'M', 'a', 'n'}));
+}
+
 } // namespace

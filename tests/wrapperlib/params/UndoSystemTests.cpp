@@ -231,6 +231,65 @@ TEST_F(UndoSystemTest, SpacedChangesAreSeparateSteps)
     EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), 3);
 }
 
+// A change joins the step before it when it comes less than 120 ms after
+// the last one; from 120 ms on it is a step of its own.
+TEST_F(UndoSystemTest, ChangesJoinTheStepBeforeThemWithinAHundredAndTwentyMilliseconds)
+{
+    struct Case
+    {
+        int64_t gapMs;
+        uint32_t steps;
+    };
+    for (const Case& c : {Case{0, 1}, Case{119, 1}, Case{120, 2}, Case{150, 2}})
+    {
+        SCOPED_TRACE(c.gapMs);
+        UndoSystem undo([this] { return mNow; }, [](std::function<void()>) {});
+        Values values;
+        Advance(4000);
+        undo.RecordChange(std::make_unique<ValueChange>(values, 1, 0.0f, 0.1f));
+        Advance(c.gapMs);
+        undo.RecordChange(std::make_unique<ValueChange>(values, 2, 0.0f, 0.2f));
+        EXPECT_EQ(undo.GetTransactionCount(), c.steps);
+    }
+}
+
+// A knob taken hold of after the window opens a step with its first
+// movement, though its edit stays open for the rest of the gesture.
+TEST_F(UndoSystemTest, AGestureBegunAfterTheWindowStartsAStepOfItsOwn)
+{
+    Change(2, 0.0f, 0.5f, 300);
+    mUndo.BeginEdit(1);
+    Change(1, 0.0f, 0.1f, 300);
+    Change(1, 0.1f, 0.2f, 300);
+    mUndo.EndEdit(1);
+    ASSERT_EQ(mUndo.GetTransactionCount(), 2u);
+    mUndo.Undo();
+    EXPECT_FLOAT_EQ(mValues[1], 0.0f);
+    EXPECT_FLOAT_EQ(mValues[2], 0.5f);
+}
+
+// A change after an undo, while a knob's edit is still open, cuts the redo
+// tail and becomes the newest step; it never joins the step that is still
+// in effect.
+TEST_F(UndoSystemTest, AChangeAfterAnUndoDuringAnOpenEditCutsTheRedoTail)
+{
+    Change(2, 0.0f, 0.5f, 300);
+    mUndo.BeginEdit(1);
+    Change(1, 0.0f, 0.1f, 50);
+    ASSERT_EQ(mUndo.GetTransactionCount(), 2u);
+    mUndo.Undo();
+    ASSERT_TRUE(mUndo.CanRedo());
+    Advance(200);
+    Change(1, 0.0f, 0.3f);
+    mUndo.EndEdit(1);
+    EXPECT_FALSE(mUndo.CanRedo());
+    EXPECT_EQ(mUndo.GetTransactionCount(), 2u);
+    EXPECT_EQ(mUndo.GetCurrentTransactionNumber(), 2);
+    mUndo.Undo();
+    EXPECT_FLOAT_EQ(mValues[1], 0.0f);
+    EXPECT_FLOAT_EQ(mValues[2], 0.5f);
+}
+
 TEST_F(UndoSystemTest, AGestureIsOneStepAndTheNextEditStartsAnother)
 {
     mUndo.BeginEdit(1);

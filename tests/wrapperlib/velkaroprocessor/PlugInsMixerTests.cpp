@@ -80,6 +80,21 @@ TEST(PlugInsMixer, NoteIsHeardExactlyOneEngineBlockLateAtAnyHostBlockSize)
     }
 }
 
+// The set-up answers the readout period it takes: 30 ms of audio at the
+// rate.
+TEST(PlugInsMixer, SetUpAnswersThirtyMillisecondsOfFrames)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    struct Case
+    {
+        float rate;
+        float frames;
+    };
+    for (const Case& c : {Case{44100.0f, 1323.0f}, Case{48000.0f, 1440.0f}, Case{96000.0f, 2880.0f}})
+        EXPECT_FLOAT_EQ(hosting.mixer.SetUpProcessing(c.rate), c.frames) << c.rate;
+}
+
 TEST(PlugInsMixer, RefusesBlocksItCannotRender)
 {
     Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));

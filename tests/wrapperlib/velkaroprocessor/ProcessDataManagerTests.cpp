@@ -344,6 +344,39 @@ TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdi
     }
 }
 
+// A part slot set to MIDI channel 2 takes only what arrives on that channel
+// (status channel 1); the on-screen keyboard's notes, which carry no channel
+// of their own, are played on it.
+TEST(ProcessDataManager, PartSlotOnOneChannelTakesOnlyThatChannel)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    AddReservedSetting(q, 31, 17, 2); // MIDI channel 2
+
+    struct Case
+    {
+        uint8_t status;
+        bool fromQueue;
+        int sent; // status reaching the engine, -1 for none
+    };
+    const Case cases[] = {
+        {0x91, false, 0x91}, {0x81, false, 0x81}, {0x90, false, -1},
+        {0x92, false, -1},   {0x90, true, 0x91},  {0x80, true, 0x81},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("status " + std::to_string(c.status) + (c.fromQueue ? " from the keyboard" : ""));
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(
+            1, record, Velkaro::Processor::MakeMidiPacket(c.status, 60, 100), c.fromQueue);
+        ASSERT_EQ(record.mEventCount, c.sent < 0 ? 0u : 1u);
+        if (c.sent >= 0)
+            EXPECT_EQ(list[0].mData[0], c.sent);
+    }
+}
+
 // A part slot's octave setting moves its notes twelve semitones a step, on
 // top of its semitones; a note moved past either end of the keyboard is
 // dropped, the end keys themselves still play.

@@ -28,6 +28,8 @@ public:
         std::vector<VelkaroMIDIPacket> midi;
         float position = 0.0f;
         uint32_t inputs = 0;
+        uint32_t sideChains = 0;
+        float firstSideChainSample = 0.0f;
         int32_t offline = 0;
         uint32_t flags = 0;
     };
@@ -47,6 +49,8 @@ public:
             seen.midi.assign(block.mEvents, block.mEvents + block.mEventCount);
             seen.position = block.mSongPosition;
             seen.inputs = block.mInputs != nullptr ? block.mInputChannelCount : 0;
+            seen.sideChains = block.mSideChainInputs != nullptr ? block.mSideChainInputChannelCount : 0;
+            seen.firstSideChainSample = seen.sideChains > 0 ? block.mSideChainInputs[0][0] : 0.0f;
             seen.offline = block.mOffline;
             seen.flags = block.mBlockFlags;
             mBlocks.push_back(seen);
@@ -222,14 +226,20 @@ TEST(Rebufferizer, RefusesHostRecordsItWasNotSetUpFor)
         Rebufferizer::Rejection why;
         // The counts the log line names: the block's and the set-up's.
         uint32_t given, configured;
+        uint32_t setUpFeedback = 0;
     };
+    // Feedback streams must match in number either way: fewer than set up
+    // is refused as more are.
     const Case cases[] = {{3, 2, 0, Rebufferizer::Rejection::TooManyInputs, 3, 2},
                           {2, 3, 0, Rebufferizer::Rejection::TooManyOutputs, 3, 2},
-                          {2, 2, 1, Rebufferizer::Rejection::FeedbackCountMismatch, 1, 0}};
+                          {2, 2, 1, Rebufferizer::Rejection::FeedbackCountMismatch, 1, 0},
+                          {2, 2, 0, Rebufferizer::Rejection::FeedbackCountMismatch, 0, 1, 1}};
     for (const Case& c : cases)
     {
         Rebufferizer rebufferizer;
-        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+        ProcessorInfo info = MakeRebufferInfo(44);
+        info.mAuxOutputChannels = c.setUpFeedback;
+        ASSERT_TRUE(rebufferizer.Init(info));
         EchoEngine engine;
         HostBlock host(64);
         float* many[3] = {host.left.data(), host.right.data(), host.left.data()};
@@ -245,6 +255,38 @@ TEST(Rebufferizer, RefusesHostRecordsItWasNotSetUpFor)
         EXPECT_EQ(rebufferizer.GetLastConfiguredCount(), c.configured);
         EXPECT_TRUE(engine.mBlocks.empty());
         EXPECT_EQ(rebufferizer.GetFillPosition(), 0u);
+    }
+}
+
+// Side-chain inputs are gathered like the main inputs for processors of
+// interface version 4 and later; an older processor's record has no
+// side-chain list, whatever the host brings.
+TEST(Rebufferizer, SideChainInputsReachOnlyProcessorsThatReadThem)
+{
+    struct Case
+    {
+        uint32_t version;
+        uint32_t sideChains;
+        float firstSample;
+    };
+    const Case cases[] = {{3, 0, 0.0f}, {4, 1, 0.5f}, {5, 1, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        Rebufferizer rebufferizer;
+        ProcessorInfo info = MakeRebufferInfo(44, c.version);
+        info.mAuxInputChannels = 1;
+        ASSERT_TRUE(rebufferizer.Init(info));
+        EchoEngine engine;
+        HostBlock host(44);
+        std::vector<float> sideChain(44, 0.5f);
+        float* sideChains[1] = {sideChain.data()};
+        host.data.mSideChainInputs = sideChains;
+        host.data.mSideChainInputChannelCount = 1;
+        ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        ASSERT_EQ(engine.mBlocks.size(), 1u);
+        EXPECT_EQ(engine.mBlocks[0].sideChains, c.sideChains);
+        EXPECT_EQ(engine.mBlocks[0].firstSideChainSample, c.firstSample);
     }
 }
 

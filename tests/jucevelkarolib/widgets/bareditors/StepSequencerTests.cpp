@@ -182,6 +182,23 @@ TEST_F(StepSequencerTest, ALinkedStepStretchesToTheNextAndAnUnlinkedOneKeepsItsW
     EXPECT_EQ(Step(0)->getWidth(), 12) << "unlinked, back to its own width";
 }
 
+// A step begins at its left edge: the pixel column where step 1 starts is
+// step 1's, the one before it step 0's; left of every step is step 0 and
+// right of them the last step.
+TEST_F(StepSequencerTest, TheStepUnderThePointerBeginsAtItsLeftEdge)
+{
+    StepSequencer* seq = BuildSequencer(4);
+    ASSERT_NE(seq, nullptr);
+    struct Case
+    {
+        int x;
+        std::int64_t step;
+    };
+    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{19, 0}, Case{20, 1}, Case{39, 1}, Case{40, 2},
+                          Case{60, 3}, Case{500, 3}})
+        EXPECT_EQ(seq->StepAt(c.x), c.step) << c.x;
+}
+
 TEST_F(StepSequencerTest, ToolsWriteStepsInOrderInsideOneGesturePerStep)
 {
     StepSequencer* seq = BuildSequencer(8);

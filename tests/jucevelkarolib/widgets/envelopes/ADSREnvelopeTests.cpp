@@ -120,6 +120,33 @@ TEST_F(AdsrTest, ADragIsOneGestureAndCascadesUnlessShifted)
     EXPECT_FLOAT_EQ(mTable.parameters[53].value, 1.0f);
 }
 
+// With "using-rates" a time handle sits at one minus its value: an attack
+// rate of 0.25 puts handle 2 three quarters along its stage.
+TEST_F(AdsrTest, RatesPlaceATimeHandleAtOneMinusItsValue)
+{
+    mTable.parameters[50].value = 0.25f;
+    ADSREnvelope* adsr = BuildAdsr(R"(using-rates="1")");
+    ASSERT_NE(adsr, nullptr);
+    EXPECT_FLOAT_EQ(adsr->GetCachedValue(ADSREnvelope::kAttack), 75.0f);
+    EXPECT_EQ(adsr->GetHandle(2)->GetCentre().x, 75);
+}
+
+// A curve's plain value is kept as it is down to a magnitude of 0.00001;
+// only what lies below counts as a straight segment.
+TEST_F(AdsrTest, ACurveKeepsItsValueDownToAHundredThousandth)
+{
+    mTable.parameters[55] = WidgetParam{"att_curve", {}, 0.0f};
+    ADSREnvelope* adsr = BuildAdsr("", {50, 51, 52, 53, 54, 55});
+    ASSERT_NE(adsr, nullptr);
+    for (const float curve : {0.0005f, 0.00002f, 0.000005f})
+    {
+        mBuilder->Change(55, curve);
+        EXPECT_FLOAT_EQ(adsr->GetCachedValue(ADSREnvelope::kAttackCurve),
+                        std::abs(curve) < 0.00001f ? 0.0f : curve)
+            << curve;
+    }
+}
+
 TEST_F(AdsrTest, RatesPlateauAndTheEditedPoint)
 {
     ADSREnvelope* adsr = BuildAdsr(R"(using-rates="1" shift-drag-enable="1" sustain-style="line")",

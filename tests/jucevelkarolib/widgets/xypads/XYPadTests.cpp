@@ -184,6 +184,20 @@ TEST_F(XYPadTest, BadElementsAreRefused)
         EXPECT_NE(mBuilder->GetLastError().find("time-ms is not a number"), std::string::npos)
             << mBuilder->GetLastError();
     }
+    // An animation cannot take less than no time.
+    for (const char* time : {"-1", "-200"})
+    {
+        SCOPED_TRACE(time);
+        Restart();
+        EXPECT_FALSE(Build(std::string(R"(<smartcomponent title="area" x="0" y="0" w="100" h="100">)") +
+                           R"(<xyparameterpin title="pin" x="0" y="0" w="20" h="20" time-ms=")" + time +
+                           R"(">)"
+                           R"(<multiple_params param="82"/><multiple_params param="83"/></xyparameterpin>)"
+                           R"(</smartcomponent>)"));
+        EXPECT_NE(mBuilder->GetLastError().find("xyparameterpin pin: time-ms must not be negative"),
+                  std::string::npos)
+            << mBuilder->GetLastError();
+    }
 }
 
 } // namespace
