@@ -316,10 +316,7 @@ void SlotRun::StopWorker()
     mStop.store(1, std::memory_order_release);
     if (mWorker.joinable())
     {
-        {
-            std::lock_guard<std::mutex> lock(mContext.mMutex);
-        }
-        mContext.mWake.notify_all();
+        mContext.mWake.release();
         mWorker.join();
     }
     mContext.mWorkerRunning.store(0, std::memory_order_release);
@@ -329,7 +326,7 @@ void SlotRun::StopWorker()
 void SlotRun::HandToWorker() noexcept
 {
     mContext.mState.store(0, std::memory_order_release);
-    mContext.mWake.notify_one();
+    mContext.mWake.release();
 }
 
 bool SlotRun::AwaitWorker(std::chrono::nanoseconds budget) noexcept
@@ -353,17 +350,9 @@ void SlotRun::WorkerLoop()
     mContext.mWorkerRunning.store(1, std::memory_order_release);
     while (mStop.load(std::memory_order_acquire) == 0)
     {
-        {
-            // The audio thread wakes without taking the mutex, so a wake-up
-            // can slip past; the short timeout bounds what that costs.
-            std::unique_lock<std::mutex> lock(mContext.mMutex);
-            mContext.mWake.wait_for(lock, std::chrono::milliseconds(1),
-                                    [&]
-                                    {
-                                        return mStop.load(std::memory_order_acquire) != 0 ||
-                                               mContext.mState.load(std::memory_order_acquire) == 0;
-                                    });
-        }
+        // Each post is a block handed over or the stop; a post left from a
+        // block the audio thread took back finds no work and waits again.
+        mContext.mWake.acquire();
         if (mStop.load(std::memory_order_acquire) != 0)
             break;
         uint8_t pending = 0;

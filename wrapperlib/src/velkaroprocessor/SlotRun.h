@@ -16,9 +16,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -126,8 +125,9 @@ private:
         // 1 idle or done, 0 work pending, 2 the worker runs it.
         std::atomic<uint8_t> mState{1};
         std::atomic<uint8_t> mWorkerRunning{0};
-        std::mutex mMutex;
-        std::condition_variable mWake;
+        // Posted by the audio thread (no lock) for each block it hands over,
+        // and once to stop; the worker sleeps on it until then.
+        std::counting_semaphore<> mWake{0};
         bool mLockHeld = false;
         Processor::VelkaroProcessData mData{};
         PlugInHandler* mHandler = nullptr;
