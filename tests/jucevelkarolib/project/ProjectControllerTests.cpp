@@ -525,6 +525,20 @@ TEST_F(ProjectStore, AScratchFolderThatCannotBeEmptiedFailsAtOnceAndKeepsTheLast
     EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
 }
 
+// Only a save stamps a project: loading it keeps the date of its last save.
+TEST_F(ProjectStore, LoadingAProjectKeepsTheDateOfItsLastSave)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    std::ofstream(Projects().GetProjectInfoPath(), std::ios::trunc)
+        << "<rootnode><project name=\"Set\" date=\"12\"/><current name=\"Set\" "
+           "set-as-changed=\"0\"/></rootnode>";
+    ASSERT_TRUE(Projects().LoadProject("Set", true, true, false));
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), "12");
+    ASSERT_TRUE(Projects().SaveProject());
+    EXPECT_NE(Projects().GetCurrentProjectDate(), "12");
+}
+
 TEST_F(ProjectStore, AFailedSaveKeepsTheLastSave)
 {
     MakePlaylist("Live", {"Bell"});
