@@ -5,6 +5,7 @@
 
 #include "tests/jucevelkarolib/presetbrowser/PresetBrowserViewFixture.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,15 @@ protected:
             if (column.GetItem(i)->GetToggleState())
                 names.push_back(column.GetItem(i)->GetText());
         return names;
+    }
+    // A new root and builder, for the next case of a table.
+    void StartAgain()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
     }
 };
 
@@ -141,7 +151,9 @@ TEST_F(FilterColumnViewTest, ANewActiveColourLightsTheFramesOfFramedItems)
     const std::string framed = R"(item-h="20" border="1" border-thickness="1" border-color="FF101010")";
     ASSERT_TRUE(
         BuildBody(Column(Views::kSimpleFilledElement, "framed", framed) +
-                  Column(Views::kSimpleFilledElement, "own", framed + R"( border-color-active="FF0000FF")")))
+                  Column(Views::kSimpleFilledElement, "own", framed + R"( border-color-active="FF0000FF")") +
+                  Column(Views::kSimpleFilledElement, "nearly",
+                         framed + R"( border-color-active="FF0000FF" highlight-alpha="0.999")")))
         << mBuilder->GetLastError();
     const struct
     {
@@ -149,9 +161,11 @@ TEST_F(FilterColumnViewTest, ANewActiveColourLightsTheFramesOfFramedItems)
         juce::uint32 active;
         juce::uint32 hover;
     } cases[] = {
-        // The hover frame is the active one at "highlight-alpha" (0.6: 0x99).
+        // The hover frame is the active one at "highlight-alpha" (0.6: 0x99;
+        // just under 1 still all of it).
         {"framed", 0xFF00FF00u, 0x9900FF00u},
         {"own", 0xFF0000FFu, 0x990000FFu},
+        {"nearly", 0xFF0000FFu, 0xFF0000FFu},
     };
     for (const auto& c : cases)
     {
@@ -220,12 +234,30 @@ TEST_F(FilterColumnViewTest, GridCellsShareTheWidthAndTheGapTakesTheRest)
             EXPECT_EQ(column->GetItem(i)->getWidth(), c.width) << i;
         }
         EXPECT_EQ(column->getHeight(), c.height);
-        mBuilder.reset();
-        mRoot = std::make_unique<SmartComponent>("root");
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
-        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-        mBuilder->GetShared().mPresetManager = &mManager;
+        StartAgain();
     }
+}
+
+// A separator two pixels thick lies just above the first item of each row
+// after the first, and only where such a row has an item.
+TEST_F(FilterColumnViewTest, SeparatorsLieJustAboveEachFollowingRow)
+{
+    ASSERT_TRUE(BuildBody(Column(Views::kSimpleFilledElement, "rows",
+                                 R"(item-h="20" elem-by-row="2" padding="0" separator="1")")))
+        << mBuilder->GetLastError();
+    SimpleFilledComponent* column = Plain("rows");
+    column->SetItems({"a", "b", "c", "d", "e"}, false, true);
+    column->PlaceSeparators();
+    // Rows of 20 pixels, 2 apart: the rows start at 0, 22 and 44.
+    const auto& separators = column->GetSeparators();
+    ASSERT_EQ(separators.size(), 2u);
+    EXPECT_EQ(separators[0]->getBounds(), juce::Rectangle<int>(0, 20, 300, 2));
+    EXPECT_EQ(separators[1]->getBounds(), juce::Rectangle<int>(0, 42, 300, 2));
+    EXPECT_TRUE(separators[1]->isVisible());
+    column->SetItems({"a", "b", "c", "d"}, false, true);
+    column->PlaceSeparators();
+    EXPECT_TRUE(separators[0]->isVisible());
+    EXPECT_FALSE(separators[1]->isVisible()) << "no third row";
 }
 
 TEST_F(FilterColumnViewTest, FlowRowsWrapAndNoItemIsNarrowerThanTwiceItsHeight)
@@ -248,6 +280,59 @@ TEST_F(FilterColumnViewTest, FlowRowsWrapAndNoItemIsNarrowerThanTwiceItsHeight)
     column->SetItems({}, false, true);
     EXPECT_EQ(column->GetRowCount(), 0);
     EXPECT_EQ(column->getHeight(), 1);
+}
+
+// A flow item is as wide as its name and 10 pixels, and the corner size of
+// a column with rounded corners; with delete crosses 30 pixels more, its text
+// moved 24 pixels to the left. A row ends where the next item and the gap
+// after it no longer fit.
+TEST_F(FilterColumnViewTest, FlowItemsAreAsWideAsTheirNamesAndTheirGap)
+{
+    const struct
+    {
+        const char* attributes;
+        bool rounded;
+        int cross;
+        int textX;
+    } cases[] = {
+        {R"(item-h="20")", false, 0, 0},
+        {R"(item-h="20" rounded-corners-size="6")", true, 0, 0},
+        {R"(item-h="20" cross="1")", false, 30, -24},
+    };
+    const std::string name(8, 'w');
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        ASSERT_TRUE(BuildBody(Column(Views::kSimpleFilledElement, "flow", c.attributes)))
+            << mBuilder->GetLastError();
+        SimpleFilledComponent* column = Plain("flow");
+        column->SetItems({name}, false, true);
+        const auto* item = column->GetItem(0);
+        const int text = static_cast<int>(std::ceil(item->GetFont().getStringWidthFloat(juce::String(name))));
+        ASSERT_GT(text + 10, 40) << "wider than twice the height";
+        const int corner = c.rounded ? static_cast<int>(column->GetCornerSize()) : 0;
+        if (c.rounded)
+            EXPECT_GT(corner, 0);
+        EXPECT_EQ(item->getWidth(), text + 10 + corner + c.cross);
+        EXPECT_EQ(item->GetTextX(), c.textX);
+        StartAgain();
+    }
+
+    // Two items of 40 pixels and a gap of 4: the second one and its gap
+    // need 88 pixels.
+    for (const int width : {88, 87})
+    {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(BuildBody("<" + std::string(Views::kSimpleFilledElement) +
+                              R"( title="narrow" x="0" y="0" w=")" + std::to_string(width) +
+                              R"(" h="20" item-h="20" padding="4"/>)"))
+            << mBuilder->GetLastError();
+        SimpleFilledComponent* column = Plain("narrow");
+        column->SetItems({"a", "b"}, false, true);
+        EXPECT_EQ(column->GetItem(1)->getY(), width == 88 ? 0 : 24);
+        EXPECT_EQ(column->GetRowCount(), width == 88 ? 1 : 2);
+        StartAgain();
+    }
 }
 
 // The window moves by a row's items less one, so one item stays in view,

@@ -251,11 +251,26 @@ TEST_F(ProjectStore, TheModifiedMarkAndTheCurrentProjectSurviveARestart)
     Projects().SetProjectModified(true);
     EXPECT_EQ(Info("string(/rootnode/current/@set-as-changed)"), "1");
 
+    // A project the information file did not know is added to it with the
+    // mark kept.
+    std::ofstream(fs::path(Projects().GetProjectsFolder()) / "Found.vplst") << "";
+    ASSERT_EQ(Projects().GetProjectList().size(), 2u);
+    EXPECT_EQ(Info("count(/rootnode/project[@name='Found'])"), "1");
+    EXPECT_EQ(Info("string(/rootnode/current/@set-as-changed)"), "1");
+
     ProjectController again("Playlist", Projects().GetResourcesFolder());
     again.Init();
     EXPECT_EQ(again.GetCurrentProjectName(), "Evening Set");
     EXPECT_TRUE(again.IsProjectModified());
     EXPECT_FALSE(again.GetCurrentProjectDate().empty());
+
+    // A current project without a mark counts as modified.
+    std::ofstream(Projects().GetProjectInfoPath(), std::ios::trunc)
+        << "<rootnode><current name=\"Evening Set\"/></rootnode>";
+    ProjectController unmarked("Playlist", Projects().GetResourcesFolder());
+    unmarked.Init();
+    EXPECT_EQ(unmarked.GetCurrentProjectName(), "Evening Set");
+    EXPECT_TRUE(unmarked.IsProjectModified());
 
     // Deleting the current project leaves none, on disk too.
     ASSERT_TRUE(Projects().DeleteProject("Evening Set"));
@@ -508,6 +523,20 @@ TEST_F(ProjectStore, AScratchFolderThatCannotBeEmptiedFailsAtOnceAndKeepsTheLast
     EXPECT_FALSE(Projects().ExportProject("Set", (mRoot.GetPath() / "Again.vplst").string(), true));
     EXPECT_FALSE(Projects().ImportProject(out.string()));
     EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
+}
+
+// Only a save stamps a project: loading it keeps the date of its last save.
+TEST_F(ProjectStore, LoadingAProjectKeepsTheDateOfItsLastSave)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    std::ofstream(Projects().GetProjectInfoPath(), std::ios::trunc)
+        << "<rootnode><project name=\"Set\" date=\"12\"/><current name=\"Set\" "
+           "set-as-changed=\"0\"/></rootnode>";
+    ASSERT_TRUE(Projects().LoadProject("Set", true, true, false));
+    EXPECT_EQ(Projects().GetCurrentProjectDate(), "12");
+    ASSERT_TRUE(Projects().SaveProject());
+    EXPECT_NE(Projects().GetCurrentProjectDate(), "12");
 }
 
 TEST_F(ProjectStore, AFailedSaveKeepsTheLastSave)

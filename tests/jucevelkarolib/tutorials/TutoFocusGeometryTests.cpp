@@ -53,6 +53,9 @@ TEST(TutoFocusGeometry, InsetKeepsTheOutlineInsideTheFrame)
         {{-20, 2, 100, 10}, {4, 4, 76, 8}},          // partly off screen
         {{700, 100, 96, 50}, {700, 100, 92, 50}},    // within 4 of the right border
         {{700, 100, 95, 50}, {700, 100, 95, 50}},    // just clear of it
+        {{100, 500, 50, 96}, {100, 500, 50, 92}},    // within 4 of the bottom border
+        {{0, 100, 796, 50}, {4, 100, 792, 50}},      // clear of the right once moved off the left
+        {{100, 0, 50, 596}, {100, 4, 50, 592}},      // clear of the bottom once moved off the top
     };
     for (const Case& c : cases)
         EXPECT_EQ(Geometry::InsetFromBorder(c.in, 800, 600), c.out) << c.in.toString();
@@ -72,7 +75,9 @@ TEST(TutoFocusGeometry, NormalisingMakesNeighboursMeetCornerToCorner)
          {{10, 10, 100, 20}, {110, 0, 50, 100}},
          {{10, 10, 150, 20}, {110, 0, 50, 10}, {110, 30, 50, 70}}},
         {"stacked with the same width merge", {{0, 0, 10, 10}, {0, 10, 10, 5}}, {{0, 0, 10, 15}}},
+        {"stacked, the upper one last", {{0, 10, 10, 5}, {0, 0, 10, 10}}, {{0, 0, 10, 15}}},
         {"side by side with the same height merge", {{0, 0, 10, 10}, {10, 0, 5, 10}}, {{0, 0, 15, 10}}},
+        {"side by side, the left one last", {{10, 0, 5, 10}, {0, 0, 10, 10}}, {{0, 0, 15, 10}}},
         {"apart stay apart", {{0, 0, 10, 10}, {50, 50, 10, 10}}, {{0, 0, 10, 10}, {50, 50, 10, 10}}},
     };
     for (const Case& c : cases)

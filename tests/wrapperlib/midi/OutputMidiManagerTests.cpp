@@ -480,10 +480,11 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
         int byte;
     };
     const Case cases[] = {
-        {&ActionSenderTable::SetValue1, -1, 1.0f, 127}, {&ActionSenderTable::SetValue1, -1, 0.5f, 64},
-        {&ActionSenderTable::SetValue1, -1, 0.0f, 0},   {&ActionSenderTable::SetValue1, 100, 0.0f, 100},
-        {&ActionSenderTable::SetLed1, -1, 0.51f, 127},  {&ActionSenderTable::SetLed1, -1, 0.5f, 0},
-        {&ActionSenderTable::SetLed1, 33, 0.9f, 33},    {&ActionSenderTable::SetValue1, 0, 1.0f, 0},
+        {&ActionSenderTable::SetValue1, -1, 1.0f, 127},  {&ActionSenderTable::SetValue1, -1, 0.5f, 64},
+        {&ActionSenderTable::SetValue1, -1, 0.0f, 0},    {&ActionSenderTable::SetValue1, 100, 0.0f, 100},
+        {&ActionSenderTable::SetLed1, -1, 0.51f, 127},   {&ActionSenderTable::SetLed1, -1, 0.5f, 0},
+        {&ActionSenderTable::SetLed1, 33, 0.9f, 33},     {&ActionSenderTable::SetValue1, 0, 1.0f, 0},
+        {&ActionSenderTable::SetValue1, 127, 0.0f, 127},
     };
     for (const Case& c : cases)
     {
@@ -499,9 +500,13 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
     Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmidi debug\n");
     ActionSenderTable::SetValue1(port, list, ParamValue(0.5f));
     EXPECT_EQ(port.Sends().size(), before + 2);
+    // The entry is trunc(3 x value): 0.7 picks the third.
+    ActionSenderTable::SetValue1(port, list, ParamValue(0.7f));
+    ASSERT_EQ(port.Sends().size(), before + 5);
+    EXPECT_EQ(port.Sends().back()[0][7], 7);
     ActionSenderTable::SetValue1(port, list, ParamValue(1.0f));
     const auto sends = port.Sends();
-    ASSERT_EQ(sends.size(), before + 5);
+    ASSERT_EQ(sends.size(), before + 8);
     EXPECT_EQ(sends.back()[0][7], 7);
     EXPECT_EQ(sends.back()[0][8], 127);
     ActionSenderTable::SetLed1(port, list, ParamValue(1.0f));
@@ -535,6 +540,20 @@ TEST(ActionSenderTableTest, DisplayAndRpnMessages)
     const Bytes long20 = ActionSenderTable::DisplayMessage("ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(std::string(long20.begin() + 28, long20.begin() + 32), "QRST");
 
+    // The display shows texts: a float value, or an empty text, sends nothing.
+    Velkaro::Testing::RecordingMidiPort port;
+    ControllerAction lcd;
+    const std::string text = "Cutoff:";
+    const std::string empty(4, '\0');
+    ActionSenderTable::DisplayString(port, lcd, ParamValue(0.5f), ActionSenderTable::PlainDescriptor());
+    ActionSenderTable::DisplayString(port, lcd, ParamValue(empty.data(), empty.size()),
+                                     ActionSenderTable::PlainDescriptor());
+    EXPECT_TRUE(port.Sends().empty());
+    ActionSenderTable::DisplayString(port, lcd, ParamValue(text.data(), text.size()),
+                                     ActionSenderTable::PlainDescriptor());
+    ASSERT_EQ(port.Sends().size(), 1u);
+    EXPECT_EQ(port.Sends().back()[0], ActionSenderTable::DisplayMessage(text));
+
     struct Case
     {
         float value;
@@ -545,7 +564,10 @@ TEST(ActionSenderTableTest, DisplayAndRpnMessages)
                           {-1.0f, true, 8192},
                           {-1e-6f, true, 16383},
                           {0.25f, true, 2048},
-                          {0.5f, true, 4095}};
+                          {0.5f, true, 4095},
+                          // 16384 is sent as 16383; above it nothing is sent.
+                          {2.0f, true, 16383},
+                          {16385.0f / 8192.0f, false, 0}};
     for (const Case& c : cases)
     {
         std::uint16_t data = 0;

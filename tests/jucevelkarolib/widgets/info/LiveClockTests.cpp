@@ -55,6 +55,36 @@ TEST_F(LiveClockTest, TheTrailStaysMonotonicAcrossTwelveOClock)
     EXPECT_EQ(clock->GetAngles().size(), 3u);
 }
 
+// The tick at twelve o'clock is the disc's colour darkened to 5/7; each
+// trail slice is the hand's colour at i/n of its opacity, the newest slice
+// beside the hand the most opaque.
+TEST_F(LiveClockTest, TheTickIsDarkerAndTheTrailFades)
+{
+    LiveClock* clock = BuildClock();
+    ASSERT_NE(clock, nullptr);
+    juce::Image before(juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g(before);
+        clock->Paint(g);
+    }
+    EXPECT_EQ(before.getPixelAt(20, 8).getRed(), 45) << "0x40 x 5/7";
+    EXPECT_EQ(before.getPixelAt(28, 28).getRed(), 0x40) << "no trail before the first value";
+
+    // A quarter turn, then half a turn: one slice from three to six o'clock,
+    // at half the hand's opacity over the grey disc.
+    mBuilder->Change(5, 0.25f);
+    mBuilder->Change(5, 0.5f);
+    juce::Image after(juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g(after);
+        clock->Paint(g);
+    }
+    const juce::Colour slice = after.getPixelAt(28, 28);
+    EXPECT_NEAR(slice.getRed(), 0x40 + (255 - 0x40) / 2, 3);
+    EXPECT_NEAR(slice.getGreen(), 0x40 / 2, 3);
+    EXPECT_EQ(after.getPixelAt(12, 28).getRed(), 0x40) << "the slice covers only the hand's last move";
+}
+
 TEST_F(LiveClockTest, HistoryKeepsSixteenAngles)
 {
     LiveClock* clock = BuildClock();

@@ -41,11 +41,12 @@ TEST_F(ShadowerGlowerTest, TheShadowScalesWithTheHeight)
         const char* alpha;
         int opacity;
     };
-    // Between the ends the opacity is the alpha times just under 256, cut.
-    for (const Case& c : {Case{"-1", 0}, Case{"0.5", 127}, Case{"0.999", 255}})
+    // Between the ends the opacity is the alpha times just under 256, cut;
+    // without "alpha" it is 0.4.
+    for (const Case& c : {Case{"-1", 0}, Case{"0.5", 127}, Case{"0.999", 255}, Case{"", 102}})
     {
         mRoot->RemoveAllAttachedComponents();
-        shadower = BuildShadower(std::string("alpha=\"") + c.alpha + "\"");
+        shadower = BuildShadower(*c.alpha == '\0' ? std::string() : std::string("alpha=\"") + c.alpha + "\"");
         ASSERT_NE(shadower, nullptr);
         EXPECT_EQ(shadower->GetShadow().colour.getAlpha(), c.opacity) << c.alpha;
     }
@@ -59,9 +60,12 @@ TEST_F(ShadowerGlowerTest, TheToggleModeFollowsTheChildButton)
         bool shownWhenOn;
         bool shownWhenOff;
     };
-    for (const Case& c : {Case{"1", false, true}, Case{"2", true, false}, Case{"0", true, true}})
+    // Without "toggle-mode" the shadow shows while the button is off.
+    for (const Case& c :
+         {Case{"1", false, true}, Case{"2", true, false}, Case{"0", true, true}, Case{"", false, true}})
     {
-        Shadower* shadower = BuildShadower(std::string("toggle-mode=\"") + c.mode + "\"");
+        Shadower* shadower =
+            BuildShadower(*c.mode == '\0' ? std::string() : std::string("toggle-mode=\"") + c.mode + "\"");
         ASSERT_NE(shadower, nullptr) << mBuilder->GetLastError();
         EXPECT_TRUE(shadower->IsShown()) << "shown until the child reports";
         auto* button = Widget<Button>("shade child");

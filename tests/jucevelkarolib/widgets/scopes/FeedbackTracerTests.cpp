@@ -124,6 +124,70 @@ TEST_F(FeedbackTracerTest, AFullFlatHistoryIsNotRepaintedAgain)
     Send(std::vector<float>(1, 0.6f));
     EXPECT_FLOAT_EQ(tracer->GetFlatLevel(), -1.0f);
     EXPECT_EQ(tracer->GetRepaintCount(), repaints + 1);
+
+    // A slow ramp merges into as few points as a flat line, but its values
+    // leave the first one by 0.001 and more: it is no flat history.
+    mRoot->RemoveAllAttachedComponents();
+    tracer = BuildTracer();
+    ASSERT_NE(tracer, nullptr) << mBuilder->GetLastError();
+    std::vector<float> ramp(100);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 0.3f + 0.00005f * static_cast<float>(i);
+    Send(ramp);
+    ASSERT_LE(tracer->GetHistory().size(), 100u / 8u + 2u);
+    EXPECT_FLOAT_EQ(tracer->GetFlatLevel(), -1.0f);
+}
+
+// The graduation lines stand at 1, 3/4, 1/4 and 0 of the inner height
+// (bipolar) or 3/4, 1/2, 1/4 and 0 (unipolar), the centre line in the middle
+// or at the bottom; hidden, the graduations keep a tenth of their opacity and
+// the centre line half.
+TEST_F(FeedbackTracerTest, GraduationsAndCentreLineStandAtTheirFractions)
+{
+    struct Case
+    {
+        bool bipolar;
+        bool shown;
+        std::vector<int> graduationRows;
+        int centreRow;
+        int graduationAlpha;
+        int centreAlpha;
+    };
+    // a = 2, ih = 46: a line at f is the row round(f x 46 + 1.5).
+    const Case cases[] = {
+        {true, true, {48, 36, 13, 2}, 25, 255, 255},
+        {false, true, {36, 13, 2}, 48, 255, 255},
+        {true, false, {48, 36, 13, 2}, 25, 26, 128},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        FeedbackTracer* tracer =
+            BuildTracer(std::string(R"(line-thickness="2" graduation-color="FF00FF00" )") +
+                        R"(center-color="FF0000FF" bipolar=")" + (c.bipolar ? "1" : "0") + R"(")");
+        ASSERT_NE(tracer, nullptr) << mBuilder->GetLastError();
+        UI::SignalSlotEntry entry;
+        ASSERT_TRUE(tracer->GetSlot("ShowFeedback", entry));
+        boost::any_cast<UI::SlotFunctionOf<UI::e_void_int>>(entry.value)(c.shown ? 1 : 0);
+        juce::Image image(juce::Image::ARGB, 200, 50, true);
+        {
+            juce::Graphics g(image);
+            tracer->Paint(g);
+        }
+        const std::string label =
+            std::string(c.bipolar ? "bipolar" : "unipolar") + (c.shown ? "" : ", hidden");
+        // Green graduations, a blue centre line.
+        for (int row : c.graduationRows)
+        {
+            const juce::Colour pixel = image.getPixelAt(100, row);
+            EXPECT_EQ(pixel.getAlpha(), c.graduationAlpha) << label << ", row " << row;
+            EXPECT_GT(pixel.getGreen(), pixel.getBlue()) << label << ", row " << row;
+        }
+        const juce::Colour centre = image.getPixelAt(100, c.centreRow);
+        EXPECT_EQ(centre.getAlpha(), c.centreAlpha) << label;
+        EXPECT_GT(centre.getBlue(), centre.getGreen()) << label;
+        EXPECT_EQ(image.getPixelAt(100, 30).getAlpha(), 0) << label << ": nothing between the lines";
+    }
 }
 
 TEST_F(FeedbackTracerTest, SlotsShowHideAndColour)

@@ -43,6 +43,10 @@ TEST(OscilloscopePeriodTest, NotesGiveThePeriodThatRepeatsThemAll)
         // than 1/170 does, and 63/1300 then holds 1/170 within the tolerance.
         // Joining 1/170 first would end at 67/1700.
         {{100.0f, 130.0f, 170.0f}, 63.0 / 1300.0},
+        // 1/76 and 1/114 misfit 1/20 alike (by 1/380): the longer one is
+        // joined first, 1/20 + 1/76, which then holds 1/114 within the
+        // tolerance. Joining 1/114 first would end at the cap.
+        {{20.0f, 76.0f, 114.0f}, 1.0 / 20.0 + 1.0 / 76.0},
     };
     for (const Case& c : cases)
     {
@@ -165,7 +169,8 @@ TEST_F(OscilloscopeTest, ANoteStandsStillFromItsTriggerCrossing)
 }
 
 // A signal on one side of zero triggers at the middle of its swing: rising
-// above zero, falling below it. How much a tick reads follows the time since
+// above zero, falling below it, however small it is once it leaves the
+// +-0.001 band of silence. How much a tick reads follows the time since
 // the last read, which moves the crossing between two samples: the falling
 // crossing's place between them must be found as the rising one's is.
 TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
@@ -173,11 +178,12 @@ TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
     struct Case
     {
         float offset;
-        float quarter;   // the value a quarter period after the trigger
+        float swing;     // the sine's amplitude around the offset
         int readEveryUs; // the time between two ticks' reads
     };
-    const Case cases[] = {{0.5f, 0.8f, 20000},   {-0.5f, -0.8f, 20000}, {0.5f, 0.8f, 22000},
-                          {-0.5f, -0.8f, 22000}, {-0.5f, -0.8f, 26000}, {-0.5f, -0.8f, 29000}};
+    const Case cases[] = {{0.5f, 0.3f, 20000},     {-0.5f, 0.3f, 20000},    {0.5f, 0.3f, 22000},
+                          {-0.5f, 0.3f, 22000},    {-0.5f, 0.3f, 26000},    {-0.5f, 0.3f, 29000},
+                          {0.005f, 0.003f, 20000}, {-0.005f, 0.003f, 22000}};
     int built = 0;
     for (const Case& c : cases)
     {
@@ -197,8 +203,8 @@ TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
         mBuilder->Notify(2);
         const float direction = c.offset > 0.0f ? 1.0f : -1.0f;
         for (int n = 0; n < 44100; ++n)
-            stream.Push(c.offset +
-                            direction * 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * n / 44100.0)),
+            stream.Push(c.offset + direction * c.swing *
+                                       static_cast<float>(std::sin(2.0 * M_PI * 440.0 * n / 44100.0)),
                         1);
         for (int i = 0; i < 4; ++i)
         {
@@ -207,11 +213,33 @@ TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
         }
         ASSERT_GT(scope->GetRedrawCount(), 0) << label;
         const auto& display = scope->GetDisplay();
-        EXPECT_NEAR(display[0], c.offset, 0.03) << label;
-        EXPECT_NEAR(display[50], c.quarter, 0.03) << label;
+        // The value a quarter period after the trigger is the swing's peak.
+        EXPECT_NEAR(display[0], c.offset, 0.1 * c.swing) << label;
+        EXPECT_NEAR(display[50], c.offset + direction * c.swing, 0.1 * c.swing) << label;
         mTable.parameters[1].data = StreamAddress(nullptr);
         mBuilder->Notify(1);
     }
+}
+
+// A frame is taken once the history holds more than two periods and four
+// samples: 204 samples at 100 samples a period are not enough, 205 are.
+TEST_F(OscilloscopeTest, AFrameWaitsForTwoPeriodsAndFourSamples)
+{
+    Oscilloscope* scope = BuildShowing();
+    ASSERT_NE(scope, nullptr) << mBuilder->GetLastError();
+    mTable.parameters[1].data = StreamAddress(&mStream);
+    mBuilder->Notify(1);
+    mTable.parameters[2].data = FloatBytes({440.0f, 0.0f});
+    mBuilder->Notify(2);
+    mStream.PushSine(440.0f, 0.8f, 204);
+    Tick(*scope);
+    ASSERT_EQ(scope->GetPeriodSamples(), 100);
+    ASSERT_EQ(scope->GetHistory().size(), 204u);
+    EXPECT_EQ(scope->GetRedrawCount(), 0);
+    mStream.PushSine(440.0f, 0.8f, 1);
+    Tick(*scope);
+    ASSERT_EQ(scope->GetHistory().size(), 205u);
+    EXPECT_EQ(scope->GetRedrawCount(), 1);
 }
 
 TEST_F(OscilloscopeTest, SilenceAlreadyShownIsNotRedrawnUntilShownAgain)

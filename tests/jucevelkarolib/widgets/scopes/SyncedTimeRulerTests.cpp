@@ -207,6 +207,36 @@ TEST_F(SyncedTimeRulerTest, EveryFourthBarKeepsItsNumberWhenBarNumbersDoNotFit)
     EXPECT_EQ(inked(151, 174), 0) << "bar 7 has no number";
 }
 
+// A step's tick is solid; the grid line below the band fades with the
+// step's level: 0.5 for a bar, 0.4 a beat, 0.3 an eighth, 0.25 and 0.2 the
+// finer subdivisions.
+TEST_F(SyncedTimeRulerTest, GridLinesFadeWithTheirLevel)
+{
+    struct Case
+    {
+        int resolution;
+        int step; // of 8 steps, 50 pixels apart
+        int alpha;
+    };
+    const Case cases[] = {{8, 0, 127}, {8, 2, 102}, {8, 1, 76}, {16, 1, 63}, {32, 2, 63}, {32, 1, 51}};
+    for (const Case& c : cases)
+    {
+        SyncedTimeRuler* ruler =
+            BuildRuler(R"(ruler_height="20" length="8" fg-color="FFFFFFFF" resolution=")" +
+                       std::to_string(c.resolution) + R"(")");
+        ASSERT_NE(ruler, nullptr) << mLastError;
+        juce::Image image(juce::Image::ARGB, 400, 40, true);
+        {
+            juce::Graphics g(image);
+            ruler->Paint(g);
+        }
+        EXPECT_EQ(image.getPixelAt(c.step * 50, 30).getAlpha(), c.alpha)
+            << c.resolution << " steps a bar, step " << c.step;
+        EXPECT_EQ(image.getPixelAt(c.step * 50, 2).getAlpha(), 255)
+            << "the tick in the top quarter of the band, " << c.resolution << " steps a bar, step " << c.step;
+    }
+}
+
 TEST_F(SyncedTimeRulerTest, ResolutionParameterSetsTheStepsShown)
 {
     SyncedTimeRuler* ruler = BuildRuler(R"(ruler_height="20" length="32" param="30" max-synced-zoom="8")");
