@@ -1,4 +1,5 @@
-// Initialisation and termination of the plug-in object, step by step.
+// Initialisation, termination and destruction of the plug-in object, step
+// by step.
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
@@ -12,6 +13,7 @@
 
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 
+#include "basictools/Library.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
@@ -395,7 +397,85 @@ struct BaseController::Lifecycle
         self.mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         self.RemoveAllUnitsAndProgramLists();
     }
+
+    // What terminate would have released, for an object a host destroys
+    // without it: the undo walk, the engine, the GUI, the preset side, the
+    // listener and the actions, each before the members it works on go.
+    static void ReleaseUnterminated(BaseController& self)
+    {
+        // No walk resumed on the message thread may run while, or after, the
+        // members it works on go.
+        RunOnMessageThread([&self] { self.mUndoSystem.Close(); });
+        // A host that never called terminate still gets its engine stopped
+        // before the parameters it reads go away, and the mixer before the
+        // managers it was built over.
+        try
+        {
+            self.ReleaseProcessing();
+        }
+        catch (...)
+        {
+        }
+        // Toolkit components go on the message thread, before the parameters
+        // their controllers listen to.
+        RunOnMessageThread(
+            [&self]
+            {
+                self.mOutputHWDisplay.StopRefresh();
+                self.ReleaseGui();
+            });
+        // Without terminate the preset browser's timers still fire on the
+        // message thread and read the preferences: the preset side goes as
+        // terminate lets it go, before the members it reads.
+        if (self.mPresetManager)
+            self.ReleasePresetSide();
+        self.ReleaseMessageListener();
+        // The actions listen to parameters: without terminate they are still
+        // here, and go while the parameters they stop listening to still are.
+        for (SlotActions& slot : self.mSlotActions)
+        {
+            slot.mParamActions.clear();
+            slot.mSamplesManager.reset();
+            slot.mPolyLimiter.reset();
+        }
+        // Without terminate the program list still has this object as its
+        // listener with the update handler; it stops listening here.
+        self.RemoveAllUnitsAndProgramLists();
+    }
+
+    // The object leaves the process's list of live objects, and the last one
+    // lets the process's USB watcher go.
+    static void LeaveProcess(BaseController& self)
+    {
+        // Never leave a dangling entry behind for the next instance's count.
+        LivePluginObjects::Remove(&self);
+        // The hardware manager goes before the USB watcher it may reach through
+        // the device registry: the last plug-in object lets the watcher go once
+        // no registry listens to it any more.
+        self.mHardwareOutput.Release();
+        if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
+            Platform::UsbMidiDeviceManager::HasInstance())
+            Platform::UsbMidiDeviceManager::DestroyInstance();
+    }
 };
+
+BaseController::~BaseController()
+{
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
+                    " ] ", static_cast<const void*>(this), " FirstCtorLastDtor::Id ",
+                    basictools::GetInstanceCount());
+    ProgramLoadWorker::Instance().Detach(mProgramWorker);
+    // The view holds a reference on the object, so a view still registered
+    // here means terminate never reset it; it is reported, not released.
+    if (GetPlugView() != nullptr)
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
+                        "PlugView should have been reset in terminate");
+    Lifecycle::ReleaseUnterminated(*this);
+    Lifecycle::LeaveProcess(*this);
+    // mBasicToolsUser, declared first, stops the utility library after every
+    // other member is gone.
+}
 
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
