@@ -40,6 +40,7 @@
 #include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
+#include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
@@ -250,8 +251,6 @@ public:
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
-    // The host's order of a host-visible table: indices into it.
-    static std::vector<std::uint32_t> HostOrderOf(const std::vector<ParamDescriptor>& descriptors);
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
@@ -1035,22 +1034,14 @@ private:
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
-    // Slot 0's host parameters by id (ids are their indices), filled with the
-    // container and emptied with it: a look-up without the container's map or
-    // a cast. Null for an id without one.
-    VstParam* FindHostParam(std::uint32_t id) const noexcept
-    {
-        return id < mHostParams.size() ? mHostParams[id] : nullptr;
-    }
-    std::vector<VstParam*> mHostParams;
-    // The same objects in the host's order (what a musician automates first,
-    // by rank), holding their creation references.
-    std::vector<Steinberg::IPtr<VstParam>> mHostOrder;
+    // Slot 0's host parameters by id and in the host's order.
+    HostParamTable mHostParamTable;
+    VstParam* FindHostParam(std::uint32_t id) const noexcept { return mHostParamTable.Find(id); }
     // The host parameters that moved without the host, waiting for the next
     // block to report them to it.
-    ShownValueReports mShownValueReports{mHostParams};
+    ShownValueReports mShownValueReports{mHostParamTable.ById()};
     // The engine's read-backs of the values it sets itself.
-    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParams,
+    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
 
     // The program change of a block's parameter changes (BlockProgramChanges).

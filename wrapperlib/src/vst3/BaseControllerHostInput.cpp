@@ -25,14 +25,14 @@ using namespace Steinberg;
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return static_cast<int32>(mHostOrder.size());
+    return static_cast<int32>(mHostParamTable.InHostOrder().size());
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
 {
-    if (paramIndex < 0 || static_cast<std::size_t>(paramIndex) >= mHostOrder.size())
+    if (paramIndex < 0 || static_cast<std::size_t>(paramIndex) >= mHostParamTable.InHostOrder().size())
         return kInvalidArgument;
-    info = mHostOrder[static_cast<std::size_t>(paramIndex)]->GetInfo();
+    info = mHostParamTable.InHostOrder()[static_cast<std::size_t>(paramIndex)]->GetInfo();
     return kResultTrue;
 }
 

@@ -124,8 +124,9 @@ struct BaseController::Lifecycle
         // reset to the default finds.
         if (!self.mDescProxy.IsSlotMapped(0))
             return;
-        for (std::uint32_t id = 0; id < self.mHostParams.size(); ++id)
-            if (VstParam* param = self.mHostParams[id];
+        const std::vector<VstParam*>& params = self.mHostParamTable.ById();
+        for (std::uint32_t id = 0; id < params.size(); ++id)
+            if (VstParam* param = params[id];
                 param != nullptr && self.IsShownOnly(id, self.mDescProxy.GetDescriptor(id)))
                 param->SetHostDefault(param->getNormalized());
     }
@@ -167,7 +168,7 @@ struct BaseController::Lifecycle
         // before the host reads their infos; they start at the program of the
         // preset an instance starts with.
         const std::optional<double> init = self.mProgramChanges.InitProgramValue();
-        for (const auto& param : self.mHostOrder)
+        for (const auto& param : self.mHostParamTable.InHostOrder())
         {
             std::int32_t channel = -1;
             if (!param || !self.mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
@@ -392,8 +393,7 @@ struct BaseController::Lifecycle
         // Values a host thread queued have nothing left to reach: applying
         // them now would notify what the teardown above already destroyed.
         self.mHostValues.DropQueued();
-        self.mHostOrder.clear();
-        self.mHostParams.clear();
+        self.mHostParamTable.Clear();
         self.mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         self.RemoveAllUnitsAndProgramLists();
     }

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/SlotParameterMaker.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -25,35 +26,34 @@ namespace
 
 using namespace Steinberg;
 
-// A host-visible parameter whose default is data starts at 0.
-void CheckDefaultIsFloat(const ParamDescriptor& descriptor)
+// What follows slot 0's new host parameters: the tables of the values
+// waiting for them and of the values shown to the host take their count,
+// and the MIDI CC helpers their first index.
+void SizeHostValueTables(HostValueApplier& hostValues, ShownValueReports& shown, MidiCCHelpers& helpers,
+                         const InstrumentParamDescProxy& proxy, std::size_t count, bool mapped)
 {
-    if (!descriptor.mDefaultValue.IsFloat())
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+    hostValues.Resize(count);
+    shown.Size();
+    helpers.Reset(mapped && proxy.GetInstrumentParamDesc(0).HasMIDICCHelpers()
+                      ? proxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex()
+                      : MidiCCHelpers::kNoHelpers);
+}
+
+// Once slot 0's reserved rows are resolved: the program tags the blocks
+// read, and the pulses a host value sets off.
+void FollowSlot0Rows(HostProgramChanges& programs, HostValueApplier& hostValues,
+                     const InstrumentParamDescProxy& proxy)
+{
+    programs.RefreshAudioTags();
+    const auto pulseId = [&proxy](const char* name)
+    {
+        const std::optional<std::uint32_t> id = FindSlotParamId(proxy, 0, name);
+        return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
+    };
+    hostValues.SetPulseIds(pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff"));
 }
 
 } // namespace
-
-std::vector<std::uint32_t> BaseController::HostOrderOf(const std::vector<ParamDescriptor>& descriptors)
-{
-    std::vector<std::uint32_t> order(descriptors.size());
-    for (std::size_t j = 0; j < order.size(); ++j)
-        order[j] = static_cast<std::uint32_t>(j);
-    // Every automatable parameter before the first one that is not; among
-    // the automatable ones the lower rank first; the table's order otherwise.
-    std::stable_sort(order.begin(), order.end(),
-                     [&descriptors](std::uint32_t a, std::uint32_t b)
-                     {
-                         const ParamDescriptor& x = descriptors[a];
-                         const ParamDescriptor& y = descriptors[b];
-                         const bool xAutomates = (x.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
-                         const bool yAutomates = (y.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
-                         if (xAutomates != yAutomates)
-                             return xAutomates;
-                         return xAutomates && x.mHostOrder < y.mHostOrder;
-                     });
-    return order;
-}
 
 bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex)
 {
@@ -72,92 +72,32 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
         record.mInternalParameters.pop_back();
     const bool mapped = mDescProxy.IsSlotMapped(slot);
     if (mapped)
-    {
-        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-        const auto& internals = tables.GetInternalDescriptors();
-        record.mInternalParameters.reserve(internals.size());
-        const auto described = SharedParameterDescriptions::For(internals);
-        for (std::size_t i = 0; i < internals.size(); ++i)
-        {
-            const ParamDescriptor& descriptor = internals[i];
-            if (descriptor.mName.empty())
-                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
-            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(i), true);
-            auto param = std::make_unique<InternalParam>(id, SharedParameterDescriptions::At(described, i));
-            param->StoreValue(descriptor.mDefaultValue);
-            param->SetValue(descriptor.mDefaultValue, InternalOrigin);
-            record.mInternalParameters.push_back(std::move(param));
-        }
-    }
-
+        record.mInternalParameters = SlotParameterMaker::MakeInternals(
+            slot, mDescProxy.GetInstrumentParamDesc(slot).GetInternalDescriptors());
     if (slot == 0)
     {
         mHostValues.ApplyQueued();
-        mHostOrder.clear();
-        mHostParams.clear();
+        mHostParamTable.Clear();
     }
     else
         while (!record.mVstParameters.empty())
             record.mVstParameters.pop_back();
     if (mapped)
     {
-        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-        const auto& visibles = tables.GetVstDescriptors();
-        if (slot != 0)
-            record.mVstParameters.reserve(visibles.size());
-        else
-            mHostParams.reserve(visibles.size());
-        // The instances of a process share one table of what the parameters
-        // are; each parameter keeps its value and what is changed on it.
-        const auto described = SharedParameterDescriptions::For(visibles);
-        for (std::size_t j = 0; j < visibles.size(); ++j)
-        {
-            const ParamDescriptor& descriptor = visibles[j];
-            if (descriptor.mName.empty())
-                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
-            CheckDefaultIsFloat(descriptor);
-            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(j), false);
-            auto* param = new VstParam(id, SharedParameterDescriptions::At(described, j));
-            if (slot == 0)
-            {
-                if (id >= mHostParams.size())
-                    mHostParams.resize(id + 1, nullptr);
-                mHostParams[id] = param;
-            }
-            else
-                record.mVstParameters.push_back(owned(param));
-        }
+        const auto& visibles = mDescProxy.GetInstrumentParamDesc(slot).GetVstDescriptors();
+        auto made = SlotParameterMaker::MakeVisibles(slot, visibles);
         if (slot == 0)
-        {
-            // The host's order takes over the creation references: what a
-            // musician automates first, by rank.
-            for (const std::uint32_t j : HostOrderOf(visibles))
-                mHostOrder.push_back(owned(mHostParams[j]));
-        }
+            mHostParamTable.Fill(visibles, std::move(made));
+        else
+            record.mVstParameters = std::move(made);
     }
     if (slot == 0)
-    {
-        mHostValues.Resize(mHostParams.size());
-        mShownValueReports.Size();
-    }
-    if (slot == 0)
-    {
-        mMidiCCHelpers.Reset(mapped && mDescProxy.GetInstrumentParamDesc(0).HasMIDICCHelpers()
-                                 ? mDescProxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex()
-                                 : MidiCCHelpers::kNoHelpers);
-    }
+        SizeHostValueTables(mHostValues, mShownValueReports, mMidiCCHelpers, mDescProxy,
+                            mHostParamTable.ById().size(), mapped);
     ResetPartMacroTargets(slot);
     ResolveReservedRows(slot);
     if (slot == 0)
-    {
-        mProgramChanges.RefreshAudioTags();
-        const auto pulseId = [this](const char* name)
-        {
-            const std::optional<std::uint32_t> id = FindSlotParamId(mDescProxy, 0, name);
-            return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
-        };
-        mHostValues.SetPulseIds(pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff"));
-    }
+        FollowSlot0Rows(mProgramChanges, mHostValues, mDescProxy);
     return LoadSlotMappings(slot);
 }
 
@@ -222,7 +162,7 @@ std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hos
     if (slot >= kSlotCount)
         return 0;
     if (hostVisible)
-        return slot == 0 ? mHostOrder.size() : mSlots[slot].mVstParameters.size();
+        return slot == 0 ? mHostParamTable.InHostOrder().size() : mSlots[slot].mVstParameters.size();
     return mSlots[slot].mInternalParameters.size();
 }
 
@@ -254,7 +194,7 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
                     mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
-                    " = ", mHostOrder.size());
+                    " = ", mHostParamTable.InHostOrder().size());
     return nullptr;
 }
 

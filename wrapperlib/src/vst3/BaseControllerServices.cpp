@@ -73,7 +73,7 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
     if (slot == 0)
     {
         // Slot 0's host-visible objects, in the host's order.
-        for (const auto& param : mHostOrder)
+        for (const auto& param : mHostParamTable.InHostOrder())
             if (param)
                 out << "[VST] " << param->GetName() << std::endl;
     }

@@ -66,16 +66,17 @@ struct BaseController::Wiring
 
     static HostProgramChanges MakeProgramChanges(BaseController& self)
     {
-        return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParams,
+        return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParamTable.ById(),
                                   self.mPresetManager);
     }
 
     static ControllerState MakeState(BaseController& self)
     {
         return ControllerState(
-            self.mDescProxy, self.mSlots[0], self.mHostParams, self.mSlotActions[0].mSamplesManager,
-            self.mPresetManager, self.mParamMappingMgr, self.mOutputHWDisplay, self.mApplyingState,
-            self.mProgramChanges.PendingProgram(), self.mHostApplicationName,
+            self.mDescProxy, self.mSlots[0], self.mHostParamTable.ById(),
+            self.mSlotActions[0].mSamplesManager, self.mPresetManager, self.mParamMappingMgr,
+            self.mOutputHWDisplay, self.mApplyingState, self.mProgramChanges.PendingProgram(),
+            self.mHostApplicationName,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .applyQueuedHostValues =
                  [&self]
@@ -250,8 +251,8 @@ struct BaseController::Wiring
     static HostValueApplier MakeHostValues(BaseController& self)
     {
         return HostValueApplier(
-            self, self, self.mHostParams, self.mMidiCCHelpers, self.mProgramChanges, self.mHostControllers,
-            self.mPresetManager,
+            self, self, self.mHostParamTable.ById(), self.mMidiCCHelpers, self.mProgramChanges,
+            self.mHostControllers, self.mPresetManager,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .busy = [&self] { return self.IsBusyLoading() || self.IsApplyingState(); },
              .toEngine = [&self](std::uint32_t id, double value)
