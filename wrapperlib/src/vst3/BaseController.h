@@ -40,6 +40,7 @@
 #include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
+#include "wrapperlib/src/vst3/collaborators/HostParamInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
@@ -1073,11 +1074,6 @@ private:
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
-    // A program change the host sent the controller, on the message thread
-    // or under its lock: the queued host values first, then the program
-    // loaded unless it is the echo of one a block chose or the program
-    // already chosen.
-    Steinberg::tresult SelectHostProgram(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value);
     // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
     // One host block with audio through the mixer; an offline block with a
@@ -1101,6 +1097,8 @@ private:
     HostValueApplier mHostValues;
     // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
+    // What a value the host sets does, on any thread (HostParamInput).
+    HostParamInput mHostInput;
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message
     // loop runs: what the message thread's tick does for them, done there

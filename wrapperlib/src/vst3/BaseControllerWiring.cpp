@@ -295,6 +295,21 @@ struct BaseController::Wiring
                      self.mShownValueReports.Note(p);
              }});
     }
+
+    static HostParamInput MakeHostInput(BaseController& self)
+    {
+        return HostParamInput(
+            {self.mHostParamTable, self.mMidiCCHelpers, self.mHostValues, self.mHostControllers,
+             self.mProgramChanges, self.mBlockPrograms, self.mPresetManager},
+            {.busyLoading = [&self] { return self.IsBusyLoading(); },
+             .ardourHost = [&self] { return self.IsArdourHost(); },
+             .applyingState = [&self] { return self.IsApplyingState(); },
+             .lockedPresetValues = [&self] { return self.HasLockedPresetValues(0); },
+             .holdsMessageThread = [] { return HoldsMessageThread(); },
+             .onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+             .wakeTick = [&self](bool now) { self.WakeEngineOutputTick(now); },
+             .wakeProgramWorker = [&self] { self.WakeProgramWorker(); }});
+    }
 };
 
 BaseController::BaseController()
@@ -307,7 +322,7 @@ BaseController::BaseController()
       mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
       mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
       mPartPreload(Wiring::MakePartPreload(*this)), mHostValues(Wiring::MakeHostValues(*this)),
-      mValueWriter(Wiring::MakeValueWriter(*this))
+      mValueWriter(Wiring::MakeValueWriter(*this)), mHostInput(Wiring::MakeHostInput(*this))
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

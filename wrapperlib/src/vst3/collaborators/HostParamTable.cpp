@@ -24,7 +24,8 @@ std::vector<std::uint32_t> HostParamTable::HostOrderOf(const std::vector<ParamDe
     return order;
 }
 
-void HostParamTable::Fill(const std::vector<ParamDescriptor>& visibles, std::vector<Steinberg::IPtr<VstParam>> made)
+void HostParamTable::Fill(const std::vector<ParamDescriptor>& visibles,
+                          std::vector<Steinberg::IPtr<VstParam>> made)
 {
     mById.reserve(made.size());
     for (const auto& param : made)

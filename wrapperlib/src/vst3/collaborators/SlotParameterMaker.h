@@ -22,8 +22,8 @@ class SlotParameterMaker
 {
 public:
     // The internal parameters, at their defaults.
-    static std::vector<std::unique_ptr<InternalParam>> MakeInternals(std::uint32_t slot,
-                                                                     const std::vector<ParamDescriptor>& internals);
+    static std::vector<std::unique_ptr<InternalParam>>
+    MakeInternals(std::uint32_t slot, const std::vector<ParamDescriptor>& internals);
     // The host-visible parameters, holding their creation references. A
     // default that is data is logged: the parameter starts at 0.
     static std::vector<Steinberg::IPtr<VstParam>> MakeVisibles(std::uint32_t slot,
