@@ -10,6 +10,7 @@
 #include "wrapperlib/src/vst3/collaborators/GuiToolkitShare.h"
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/SlotParameterMaker.h"
 
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 
@@ -384,10 +385,8 @@ struct BaseController::Lifecycle
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
         {
             auto& slot = self.mSlots[s];
-            while (!slot.mInternalParameters.empty())
-                slot.mInternalParameters.pop_back();
-            while (!slot.mVstParameters.empty())
-                slot.mVstParameters.pop_back();
+            SlotParameterMaker::ReleaseLastFirst(slot.mInternalParameters);
+            SlotParameterMaker::ReleaseLastFirst(slot.mVstParameters);
             slot.mInstrumentName.clear();
         }
         // Values a host thread queued have nothing left to reach: applying

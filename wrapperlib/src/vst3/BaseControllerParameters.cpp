@@ -26,6 +26,34 @@ namespace
 
 using namespace Steinberg;
 
+// A slot's parameter objects made anew from its tables (none for a slot
+// without them), the old ones let go first. Slot 0's host-visible ones go
+// into the host table, once the values a host thread queued for the old
+// ones are applied.
+void RemakeSlotParameters(std::uint32_t slot, bool mapped, const InstrumentParamDescProxy& proxy,
+                          ControllerSlot& record, HostParamTable& table, HostValueApplier& hostValues)
+{
+    SlotParameterMaker::ReleaseLastFirst(record.mInternalParameters);
+    if (mapped)
+        record.mInternalParameters = SlotParameterMaker::MakeInternals(
+            slot, proxy.GetInstrumentParamDesc(slot).GetInternalDescriptors());
+    if (slot == 0)
+    {
+        hostValues.ApplyQueued();
+        table.Clear();
+    }
+    else
+        SlotParameterMaker::ReleaseLastFirst(record.mVstParameters);
+    if (!mapped)
+        return;
+    const auto& visibles = proxy.GetInstrumentParamDesc(slot).GetVstDescriptors();
+    auto made = SlotParameterMaker::MakeVisibles(slot, visibles);
+    if (slot == 0)
+        table.Fill(visibles, std::move(made));
+    else
+        record.mVstParameters = std::move(made);
+}
+
 // What follows slot 0's new host parameters: the tables of the values
 // waiting for them and of the values shown to the host take their count,
 // and the MIDI CC helpers their first index.
@@ -67,30 +95,8 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     if (slot != 0)
         mDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
-    auto& record = mSlots[slot];
-    while (!record.mInternalParameters.empty())
-        record.mInternalParameters.pop_back();
     const bool mapped = mDescProxy.IsSlotMapped(slot);
-    if (mapped)
-        record.mInternalParameters = SlotParameterMaker::MakeInternals(
-            slot, mDescProxy.GetInstrumentParamDesc(slot).GetInternalDescriptors());
-    if (slot == 0)
-    {
-        mHostValues.ApplyQueued();
-        mHostParamTable.Clear();
-    }
-    else
-        while (!record.mVstParameters.empty())
-            record.mVstParameters.pop_back();
-    if (mapped)
-    {
-        const auto& visibles = mDescProxy.GetInstrumentParamDesc(slot).GetVstDescriptors();
-        auto made = SlotParameterMaker::MakeVisibles(slot, visibles);
-        if (slot == 0)
-            mHostParamTable.Fill(visibles, std::move(made));
-        else
-            record.mVstParameters = std::move(made);
-    }
+    RemakeSlotParameters(slot, mapped, mDescProxy, mSlots[slot], mHostParamTable, mHostValues);
     if (slot == 0)
         SizeHostValueTables(mHostValues, mShownValueReports, mMidiCCHelpers, mDescProxy,
                             mHostParamTable.ById().size(), mapped);

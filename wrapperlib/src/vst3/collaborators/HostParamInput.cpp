@@ -60,8 +60,8 @@ bool HostParamInput::QueueWhileLoading(Vst::ParamID tag, Vst::ParamValue value)
     // lost, though the host reads and saves it as set.
     std::int32_t channel = -1;
     VstParam* param = mParts.hostParams.Find(tag);
-    if (param == nullptr || !std::isfinite(value) || value < 0.0 || value > 1.0 || mParts.helpers.IsHelper(tag) ||
-        mParts.programs.IsProgramChangeParam(tag, channel) ||
+    if (param == nullptr || !std::isfinite(value) || value < 0.0 || value > 1.0 ||
+        mParts.helpers.IsHelper(tag) || mParts.programs.IsProgramChangeParam(tag, channel) ||
         (param->GetFlags() & Vst::ParameterInfo::kIsReadOnly) != 0)
         return false;
     mParts.hostValues.Queue(*param, tag, value);

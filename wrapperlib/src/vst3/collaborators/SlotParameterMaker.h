@@ -28,6 +28,12 @@ public:
     // default that is data is logged: the parameter starts at 0.
     static std::vector<Steinberg::IPtr<VstParam>> MakeVisibles(std::uint32_t slot,
                                                                const std::vector<ParamDescriptor>& visibles);
+    // Lets a slot's parameter objects go, the last made first.
+    template <typename Param> static void ReleaseLastFirst(std::vector<Param>& params)
+    {
+        while (!params.empty())
+            params.pop_back();
+    }
 };
 
 } // namespace Velkaro::WrapperLib
