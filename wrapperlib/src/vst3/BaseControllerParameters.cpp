@@ -174,28 +174,8 @@ std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hos
 
 BaseParameter* BaseController::GetParameterById(std::uint32_t id)
 {
-    const std::uint32_t slot = ParameterIds::GetSlot(id);
-    const std::uint32_t index = ParameterIds::GetIndex(id);
-    if (slot < kSlotCount)
-    {
-        if (ParameterIds::IsInternal(id))
-        {
-            auto& list = mSlots[slot].mInternalParameters;
-            if (index < list.size() && list[index])
-                return list[index].get();
-        }
-        else if (slot == 0)
-        {
-            if (VstParam* found = FindHostParam(id))
-                return found;
-        }
-        else
-        {
-            auto& list = mSlots[slot].mVstParameters;
-            if (index < list.size() && list[index])
-                return list[index].get();
-        }
-    }
+    if (BaseParameter* found = FindParameter(id))
+        return found;
     GetLogger().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
@@ -314,16 +294,7 @@ void BaseController::RegisterReservedListeners(bool add)
             return;
         for (std::uint32_t k = 0; k < range; ++k)
         {
-            const std::uint32_t id = static_cast<std::uint32_t>(first) + k;
-            if (ParameterIds::GetIndex(id) >= (ParameterIds::IsInternal(id)
-                                                   ? mSlots[0].mInternalParameters.size()
-                                                   : GetParameterCountOfSlot(0, true)))
-                continue;
-            BaseParameter* param = nullptr;
-            if (ParameterIds::IsInternal(id))
-                param = mSlots[0].mInternalParameters[ParameterIds::GetIndex(id)].get();
-            else
-                param = FindHostParam(id);
+            BaseParameter* param = FindParameter(static_cast<std::uint32_t>(first) + k);
             if (param == nullptr)
                 continue;
             if (add)
@@ -389,20 +360,7 @@ void BaseController::EndEdit(std::uint32_t controllerId, std::uint32_t paramId)
 
 float BaseController::GetParamValue(std::uint32_t paramId, bool* modified)
 {
-    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
-    if (slot >= kSlotCount)
-        return -1.0f;
-    BaseParameter* param = nullptr;
-    const std::uint32_t index = ParameterIds::GetIndex(paramId);
-    if (ParameterIds::IsInternal(paramId))
-        param = index < mSlots[slot].mInternalParameters.size()
-                    ? mSlots[slot].mInternalParameters[index].get()
-                    : nullptr;
-    else if (slot == 0)
-        param = FindHostParam(paramId);
-    else
-        param =
-            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    BaseParameter* param = FindParameter(paramId);
     if (param == nullptr)
         return -1.0f;
     if (modified != nullptr)
@@ -497,20 +455,7 @@ void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, co
         *data = nullptr;
     if (modified != nullptr)
         *modified = false;
-    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
-    const std::uint32_t index = ParameterIds::GetIndex(paramId);
-    if (slot >= kSlotCount)
-        return;
-    BaseParameter* param = nullptr;
-    if (ParameterIds::IsInternal(paramId))
-        param = index < mSlots[slot].mInternalParameters.size()
-                    ? mSlots[slot].mInternalParameters[index].get()
-                    : nullptr;
-    else if (slot == 0)
-        param = FindHostParam(paramId);
-    else
-        param =
-            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    BaseParameter* param = FindParameter(paramId);
     if (param == nullptr)
         return;
     const ParamValue& value = param->GetValue();
