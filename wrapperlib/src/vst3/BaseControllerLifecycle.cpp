@@ -397,6 +397,52 @@ struct BaseController::Lifecycle
         self.RemoveAllUnitsAndProgramLists();
     }
 
+    // initialize's steps, once the object is not initialised yet; what
+    // throws out of them is initialize's to catch.
+    static tresult Start(BaseController& self, FUnknown* context)
+    {
+        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+                        " ] ");
+        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
+        // The toolkit's own parts draw as the rest of the GUI does, for every
+        // instance of the process.
+        GuiToolkitShare::Join();
+
+        // The base keeps the host context and refuses a second one.
+        if (self.SingleComponentEffect::initialize(context) != kResultOk)
+            return kResultFalse;
+        LivePluginObjects::Add(&self);
+        if (!BuildInstrument(self, context))
+            return kResultFalse;
+        PlayInitialPreset(self);
+        const std::string controllerName = ConnectPresetSide(self);
+        OpenForHost(self, controllerName);
+        GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+                        " ] ");
+        return kResultOk;
+    }
+
+    // terminate's steps; what throws out of them is terminate's to catch.
+    static tresult Stop(BaseController& self)
+    {
+        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                        " ] ");
+        self.mTerminated.store(true, std::memory_order_release);
+        self.mEngineOutputOpen.store(false, std::memory_order_release);
+        // No program loads on the worker once the teardown starts.
+        ProgramLoadWorker::Instance().Detach(self.mProgramWorker);
+        // Work still queued for the object is dropped from here on.
+        self.ReleaseMessageListener();
+        ReleaseEditorAndEngine(self);
+        ReleaseSlots(self);
+        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                        " ] ");
+        const tresult result = self.SingleComponentEffect::terminate();
+        self.mReady.store(false, std::memory_order_release);
+        GuiToolkitShare::Leave(&self);
+        return result;
+    }
+
     // What terminate would have released, for an object a host destroys
     // without it: the undo walk, the engine, the GUI, the preset side, the
     // listener and the actions, each before the members it works on go.
@@ -482,25 +528,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         return Lifecycle::AnswerRepeatedInitialize(*this);
     try
     {
-        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
-        // The toolkit's own parts draw as the rest of the GUI does, for every
-        // instance of the process.
-        GuiToolkitShare::Join();
-
-        // The base keeps the host context and refuses a second one.
-        if (SingleComponentEffect::initialize(context) != kResultOk)
-            return kResultFalse;
-        LivePluginObjects::Add(this);
-        if (!Lifecycle::BuildInstrument(*this, context))
-            return kResultFalse;
-        Lifecycle::PlayInitialPreset(*this);
-        const std::string controllerName = Lifecycle::ConnectPresetSide(*this);
-        Lifecycle::OpenForHost(*this, controllerName);
-        GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
-                        " ] ");
-        return kResultOk;
+        return Lifecycle::Start(*this, context);
     }
     catch (const std::exception& error)
     {
@@ -519,22 +547,7 @@ tresult PLUGIN_API BaseController::terminate()
 {
     try
     {
-        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        mTerminated.store(true, std::memory_order_release);
-        mEngineOutputOpen.store(false, std::memory_order_release);
-        // No program loads on the worker once the teardown starts.
-        ProgramLoadWorker::Instance().Detach(mProgramWorker);
-        // Work still queued for the object is dropped from here on.
-        ReleaseMessageListener();
-        Lifecycle::ReleaseEditorAndEngine(*this);
-        Lifecycle::ReleaseSlots(*this);
-        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        const tresult result = SingleComponentEffect::terminate();
-        mReady.store(false, std::memory_order_release);
-        GuiToolkitShare::Leave(this);
-        return result;
+        return Lifecycle::Stop(*this);
     }
     catch (const std::exception& error)
     {
