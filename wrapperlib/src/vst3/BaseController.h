@@ -35,6 +35,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
 #include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
@@ -814,12 +815,6 @@ private:
 
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
-    // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
-    void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
-                                 const ParamValue& v);
-    void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
-    // true (and v replaced) when the slot's voice limiter holds p down.
-    bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
@@ -1095,6 +1090,8 @@ private:
     // What a host value does on the message thread, the values waiting for
     // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
+    // What an edit sets off beyond its own value (EditFollowUps).
+    EditFollowUps mEditFollowUps;
     // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
     // What a value the host sets does, on any thread (HostParamInput).

@@ -260,6 +260,18 @@ struct BaseController::Wiring
              .rested = [&self](std::uint32_t id) { self.mShownValueReports.Note(id); }});
     }
 
+    static EditFollowUps MakeEditFollowUps(BaseController& self)
+    {
+        return EditFollowUps(
+            {self.mParamMappingMgr, self.mDescProxy, self.mParamLinks, self.mHostingParams, self.mSlotActions,
+             self.mPresetManager},
+            {.setValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
+             { self.SetParamValue(origin, id, value); },
+             .showDisplayText = [&self](const std::string& text) { self.ShowHardwareDisplayText(text); },
+             .releaseKeyboardNote = [&self](std::uint32_t note)
+             { self.SendKeyboardNote(note, false, false); }});
+    }
+
     static ParamValueWriter MakeValueWriter(BaseController& self)
     {
         return ParamValueWriter(
@@ -276,11 +288,11 @@ struct BaseController::Wiring
              { self.ApplyParamChange(c, p, v, false); },
              .followLinks = [&self](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                     const ParamValue& v)
-             { self.FollowTransfersAndLinks(c, p, descriptor, v); },
+             { self.mEditFollowUps.FollowTransfersAndLinks(c, p, descriptor, v); },
              .channelChanged = [&self](std::uint32_t c, std::uint32_t p)
-             { self.PulseAllSoundsOffOnChannelChange(c, p); },
+             { self.mEditFollowUps.PulseAllSoundsOffOnChannelChange(c, p); },
              .limitVoices = [&self](std::uint32_t slot, std::uint32_t p, ParamValue& v)
-             { return self.LimitVoices(slot, p, v); },
+             { return self.mEditFollowUps.LimitVoices(slot, p, v); },
              .storeInPreferences = [&self](std::uint32_t slot, std::uint32_t p)
              { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
              .toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); },
@@ -322,7 +334,8 @@ BaseController::BaseController()
       mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
       mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
       mPartPreload(Wiring::MakePartPreload(*this)), mHostValues(Wiring::MakeHostValues(*this)),
-      mValueWriter(Wiring::MakeValueWriter(*this)), mHostInput(Wiring::MakeHostInput(*this))
+      mEditFollowUps(Wiring::MakeEditFollowUps(*this)), mValueWriter(Wiring::MakeValueWriter(*this)),
+      mHostInput(Wiring::MakeHostInput(*this))
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);
