@@ -777,9 +777,6 @@ protected:
     bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
                                   ParamValue paramValue);
     void HandleSlotChanged(std::int32_t reason, std::int32_t slot);
-    // After a load into a multi while a part is selected, selects the one
-    // part that holds an instrument.
-    void FollowLoadedParts();
     // Runs fn where parameter work may run: at once on the message thread,
     // under the toolkit's message lock on any other thread. Exceptions are
     // logged and answered false.

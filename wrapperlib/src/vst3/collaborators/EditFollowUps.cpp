@@ -24,8 +24,8 @@ constexpr std::uint32_t kLiveTab = 0;
 
 } // namespace
 
-void EditFollowUps::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
-                                            const ParamValue& v)
+void EditFollowUps::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
+                                            const ParamDescriptor& descriptor, const ParamValue& v)
 {
     if (mParts.mappings.IsTabHeld(kLiveTab))
         return;
@@ -54,8 +54,8 @@ void EditFollowUps::ToggleHeldPartTransfers(std::uint32_t p, const ParamDescript
     std::vector<std::uint32_t> transfers;
     for (const std::uint32_t part : {1u, 2u})
         if (mParts.mappings.IsTabHeld(part))
-            if (const auto transfer = FindSlotParamId(mParts.descriptors, 0,
-                                                      "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
+            if (const auto transfer = FindSlotParamId(
+                    mParts.descriptors, 0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
                 transfers.push_back(*transfer);
     if (transfers.empty() || mParts.mappings.AddTransferredId(p))
         return;
@@ -74,8 +74,8 @@ void EditFollowUps::ToggleHeldPartTransfers(std::uint32_t p, const ParamDescript
     // there is nothing to speak through.
     const std::unique_ptr<PresetManager>& presets = mParts.presetManager;
     if (presets != nullptr && presets->HasPresetBrowserController())
-        presets->GetPresetBrowserController().GetTextToSpeechManager().Speak(descriptor.mDisplayName + prefix +
-                                                                              state);
+        presets->GetPresetBrowserController().GetTextToSpeechManager().Speak(descriptor.mDisplayName +
+                                                                             prefix + state);
 }
 
 void EditFollowUps::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p)
