@@ -82,6 +82,23 @@ std::string MissingContentsReason(const std::string& binary)
            ".vst3) and link to its binary instead of copying it.";
 }
 
+// The hardware controllers the controllers file describes; none without
+// the file, or when it does not parse (logged).
+std::vector<std::string> ControllerNamesOf(const std::string& controllersFile)
+{
+    if (controllersFile.empty())
+        return {};
+    try
+    {
+        return OutputMidiManager::ParseControllerNames(controllersFile);
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("midi", CLog::Error, "Error when parsing xml file: ", error.what());
+    }
+    return {};
+}
+
 } // namespace
 
 BaseController::BasicToolsUser::BasicToolsUser()
@@ -203,19 +220,7 @@ bool BaseController::LoadContents()
         std::fprintf(stderr, "%s\n", reason.c_str());
         return false;
     }
-    std::vector<std::string> controllers;
-    if (!GetControllersMidiXML().empty())
-    {
-        try
-        {
-            controllers = OutputMidiManager::ParseControllerNames(GetControllersMidiXML());
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("midi", CLog::Error, "Error when parsing xml file: ", error.what());
-        }
-    }
-    ContentLoader loader(0, std::move(controllers));
+    ContentLoader loader(0, ControllerNamesOf(GetControllersMidiXML()));
     // A developer's edited copy is read in place of the shipped file; the
     // instrument's resources stay those of the shipped file's folder.
     const int status = loader.Load(mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);
