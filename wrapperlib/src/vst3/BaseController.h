@@ -36,6 +36,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
+#include "wrapperlib/src/vst3/collaborators/EngineProgramMaker.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
 #include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
@@ -1058,7 +1059,11 @@ private:
     void PrepareProgramsBeforeProcessing();
     // The factory preset at path as the engine of slot 0 takes it; null when
     // it cannot be made (a multi preset, a file that does not read).
-    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
+    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path)
+    {
+        return mProgramMaker.Make(path);
+    }
+    EngineProgramMaker mProgramMaker;
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad), on the thread that loads: another thread's values
     // (a host's) reach the engine meanwhile.

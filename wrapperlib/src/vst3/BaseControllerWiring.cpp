@@ -272,6 +272,14 @@ struct BaseController::Wiring
              { self.SendKeyboardNote(note, false, false); }});
     }
 
+    static EngineProgramMaker MakeProgramMaker(BaseController& self)
+    {
+        return EngineProgramMaker(
+            {self.mPresetManager, self.mProcessing, self.mDescProxy, self.mSlotActions[0].mSamplesManager},
+            {.validate = [&self](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+             { return self.ValidateValue(descriptor, id, value); }});
+    }
+
     static ParamValueWriter MakeValueWriter(BaseController& self)
     {
         return ParamValueWriter(
@@ -333,9 +341,9 @@ BaseController::BaseController()
       mHostControllers(Wiring::MakeHostControllers(*this)),
       mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
       mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
-      mPartPreload(Wiring::MakePartPreload(*this)), mHostValues(Wiring::MakeHostValues(*this)),
-      mEditFollowUps(Wiring::MakeEditFollowUps(*this)), mValueWriter(Wiring::MakeValueWriter(*this)),
-      mHostInput(Wiring::MakeHostInput(*this))
+      mPartPreload(Wiring::MakePartPreload(*this)), mProgramMaker(Wiring::MakeProgramMaker(*this)),
+      mHostValues(Wiring::MakeHostValues(*this)), mEditFollowUps(Wiring::MakeEditFollowUps(*this)),
+      mValueWriter(Wiring::MakeValueWriter(*this)), mHostInput(Wiring::MakeHostInput(*this))
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);
