@@ -128,19 +128,15 @@ bool BaseController::ServeProgramsWithoutLoop()
     if (mTerminated.load(std::memory_order_acquire) || !IsInitialized() || (!waiting() && !preparing()))
         return false;
     // Ardour's loop runs, and the load's word to Ardour must never come
-    // while Ardour holds its lock: its message thread loads.
-    if (IsArdourHost())
+    // while Ardour holds its lock: its message thread loads. A loop that
+    // runs loads them at its tick, woken at once; the worker looks again
+    // until it has (the loop may stop meanwhile). Its tick, woken by the
+    // first block, prepares the programs.
+    const bool ardour = IsArdourHost();
+    if (ardour || Vst3::MessageThreadScope::isLoopRunning())
     {
         mPrepareWithoutLoop.store(false, std::memory_order_release);
-        return false;
-    }
-    // A loop that runs loads them at its tick, woken at once; the worker
-    // looks again until it has (the loop may stop meanwhile). Its tick,
-    // woken by the first block, prepares the programs.
-    if (Vst3::MessageThreadScope::isLoopRunning())
-    {
-        mPrepareWithoutLoop.store(false, std::memory_order_release);
-        return waiting();
+        return !ardour && waiting();
     }
     const Vst3::MessageThreadScope::LoopStandIn standIn;
     if (!standIn.holds())
