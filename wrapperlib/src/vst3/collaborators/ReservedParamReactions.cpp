@@ -27,6 +27,22 @@
 
 namespace Velkaro::WrapperLib
 {
+namespace
+{
+
+// The item a list value chooses; empty for a list without items.
+std::string ItemNameOf(const ParamDescriptor& descriptor, const ParamValue& value)
+{
+    const auto& items = descriptor.GetItemNames();
+    if (items.empty())
+        return {};
+    const auto count = static_cast<std::int32_t>(items.size());
+    const auto index =
+        std::clamp(static_cast<std::int32_t>(value.GetFloat() * static_cast<float>(count)), 0, count - 1);
+    return items[static_cast<std::size_t>(index)];
+}
+
+} // namespace
 
 void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, std::int32_t origin)
 {
@@ -187,16 +203,8 @@ void ReservedParamReactions::ReactToKeyboardNote(std::uint32_t note, float value
 void ReservedParamReactions::ReactToControllerSelection(const ParamValue& value, std::int32_t origin)
 {
     const std::int32_t id = mParts.reserved.mInternalIds[ReservedParamNames::kMidiController];
-    const ParamDescriptor& descriptor = mParts.descriptors.GetDescriptor(static_cast<std::uint32_t>(id));
-    const auto& items = descriptor.GetItemNames();
-    std::string name;
-    if (!items.empty())
-    {
-        const auto count = static_cast<std::int32_t>(items.size());
-        const auto index =
-            std::clamp(static_cast<std::int32_t>(value.GetFloat() * static_cast<float>(count)), 0, count - 1);
-        name = items[static_cast<std::size_t>(index)];
-    }
+    const std::string name =
+        ItemNameOf(mParts.descriptors.GetDescriptor(static_cast<std::uint32_t>(id)), value);
     mCalls.setControllerName(name);
     mParts.hardwareOutput.SetCurrentControllerByName(name);
     mCalls.setCurrentConfig(name);
@@ -220,14 +228,17 @@ void ReservedParamReactions::ReactToControllerSelection(const ParamValue& value,
             mCalls.tellStandaloneHost(1, port.c_str());
     }
     if (mParts.presetManager != nullptr && mParts.presetManager->HasPresetBrowserController())
-    {
-        // A controller that switches between browsing presets and filters
-        // shows which of the two it is on.
-        auto& browser = mParts.presetManager->GetPresetBrowserController();
-        browser.mFilteringModeSelectable = mParts.hardwareOutput.CanSelectFilteringMode();
-        if (browser.mFilteringModeSelectable)
-            mParts.presetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
-    }
+        ShowFilteringMode();
+}
+
+void ReservedParamReactions::ShowFilteringMode()
+{
+    // A controller that switches between browsing presets and filters
+    // shows which of the two it is on.
+    auto& browser = mParts.presetManager->GetPresetBrowserController();
+    browser.mFilteringModeSelectable = mParts.hardwareOutput.CanSelectFilteringMode();
+    if (browser.mFilteringModeSelectable)
+        mParts.presetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -112,6 +112,9 @@ private:
     // configurations, the keyboard's manager, the controller's name
     // parameter, a standalone host and the browser's filter mode follow.
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
+    // The browser, when there is one, shows whether the controller browses
+    // presets or filters.
+    void ShowFilteringMode();
 
     Parts mParts;
     Calls mCalls;
