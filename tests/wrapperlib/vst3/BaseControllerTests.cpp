@@ -13,6 +13,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
 #include "wrapperlib/src/vst3/LivePluginObjects.h"
+#include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Paths.h"
@@ -168,7 +169,7 @@ TEST_F(BaseControllerTest, HostOrderPutsAutomatableParametersFirstByRank)
             table[i].mVstFlags = c.rows[i].flags;
             table[i].mHostOrder = c.rows[i].rank;
         }
-        EXPECT_EQ(BaseController::HostOrderOf(table), c.order) << c.what;
+        EXPECT_EQ(Velkaro::WrapperLib::HostParamTable::HostOrderOf(table), c.order) << c.what;
     }
 }
 

@@ -1,6 +1,6 @@
-// The plug-in object's lifetime (its release and destruction), its
-// interfaces, the host's units and program list, and what initialisation
-// reads: the user's folders, the host, the contents file, the initial preset.
+// The plug-in object's release, its interfaces, the host's units and
+// program list, and what initialisation reads: the user's folders, the
+// host, the contents file, the initial preset.
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/Preferences.h"
@@ -82,6 +82,23 @@ std::string MissingContentsReason(const std::string& binary)
            ".vst3) and link to its binary instead of copying it.";
 }
 
+// The hardware controllers the controllers file describes; none without
+// the file, or when it does not parse (logged).
+std::vector<std::string> ControllerNamesOf(const std::string& controllersFile)
+{
+    if (controllersFile.empty())
+        return {};
+    try
+    {
+        return OutputMidiManager::ParseControllerNames(controllersFile);
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("midi", CLog::Error, "Error when parsing xml file: ", error.what());
+    }
+    return {};
+}
+
 } // namespace
 
 BaseController::BasicToolsUser::BasicToolsUser()
@@ -110,69 +127,6 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
             });
     }
     return SingleComponentEffect::release();
-}
-
-BaseController::~BaseController()
-{
-    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
-                    " ] ", static_cast<const void*>(this), " FirstCtorLastDtor::Id ",
-                    basictools::GetInstanceCount());
-    ProgramLoadWorker::Instance().Detach(mProgramWorker);
-    // The view holds a reference on the object, so a view still registered
-    // here means terminate never reset it; it is reported, not released.
-    if (GetPlugView() != nullptr)
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "PlugView should have been reset in terminate");
-    // No walk resumed on the message thread may run while, or after, the
-    // members it works on go.
-    RunOnMessageThread([this] { mUndoSystem.Close(); });
-    // A host that never called terminate still gets its engine stopped
-    // before the parameters it reads go away, and the mixer before the
-    // managers it was built over.
-    try
-    {
-        ReleaseProcessing();
-    }
-    catch (...)
-    {
-    }
-    // Toolkit components go on the message thread, before the parameters
-    // their controllers listen to.
-    RunOnMessageThread(
-        [this]
-        {
-            mOutputHWDisplay.StopRefresh();
-            ReleaseGui();
-        });
-    // Without terminate the preset browser's timers still fire on the
-    // message thread and read the preferences: the preset side goes as
-    // terminate lets it go, before the members it reads.
-    if (mPresetManager)
-        ReleasePresetSide();
-    ReleaseMessageListener();
-    // The actions listen to parameters: without terminate they are still
-    // here, and go while the parameters they stop listening to still are.
-    for (SlotActions& slot : mSlotActions)
-    {
-        slot.mParamActions.clear();
-        slot.mSamplesManager.reset();
-        slot.mPolyLimiter.reset();
-    }
-    // Without terminate the program list still has this object as its
-    // listener with the update handler; it stops listening here.
-    RemoveAllUnitsAndProgramLists();
-    // Never leave a dangling entry behind for the next instance's count.
-    LivePluginObjects::Remove(this);
-    // The hardware manager goes before the USB watcher it may reach through
-    // the device registry: the last plug-in object lets the watcher go once
-    // no registry listens to it any more.
-    mHardwareOutput.Release();
-    if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
-        Platform::UsbMidiDeviceManager::HasInstance())
-        Platform::UsbMidiDeviceManager::DestroyInstance();
-    // mBasicToolsUser, declared first, stops the utility library after every
-    // other member is gone.
 }
 
 bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
@@ -266,19 +220,7 @@ bool BaseController::LoadContents()
         std::fprintf(stderr, "%s\n", reason.c_str());
         return false;
     }
-    std::vector<std::string> controllers;
-    if (!GetControllersMidiXML().empty())
-    {
-        try
-        {
-            controllers = OutputMidiManager::ParseControllerNames(GetControllersMidiXML());
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("midi", CLog::Error, "Error when parsing xml file: ", error.what());
-        }
-    }
-    ContentLoader loader(0, std::move(controllers));
+    ContentLoader loader(0, ControllerNamesOf(GetControllersMidiXML()));
     // A developer's edited copy is read in place of the shipped file; the
     // instrument's resources stay those of the shipped file's folder.
     const int status = loader.Load(mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);

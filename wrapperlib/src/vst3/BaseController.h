@@ -35,11 +35,15 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerSlotGuis.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
+#include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
+#include "wrapperlib/src/vst3/collaborators/EngineProgramMaker.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
 #include "wrapperlib/src/vst3/collaborators/HardwareControllerOutput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostControllerRouting.h"
+#include "wrapperlib/src/vst3/collaborators/HostParamInput.h"
+#include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
@@ -250,8 +254,6 @@ public:
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
-    // The host's order of a host-visible table: indices into it.
-    static std::vector<std::uint32_t> HostOrderOf(const std::vector<ParamDescriptor>& descriptors);
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
@@ -776,9 +778,6 @@ protected:
     bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
                                   ParamValue paramValue);
     void HandleSlotChanged(std::int32_t reason, std::int32_t slot);
-    // After a load into a multi while a part is selected, selects the one
-    // part that holds an instrument.
-    void FollowLoadedParts();
     // Runs fn where parameter work may run: at once on the message thread,
     // under the toolkit's message lock on any other thread. Exceptions are
     // logged and answered false.
@@ -814,12 +813,6 @@ private:
 
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
-    // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
-    void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
-                                 const ParamValue& v);
-    void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
-    // true (and v replaced) when the slot's voice limiter holds p down.
-    bool LimitVoices(std::uint32_t slot, std::uint32_t p, ParamValue& v) const;
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
@@ -1035,22 +1028,14 @@ private:
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
-    // Slot 0's host parameters by id (ids are their indices), filled with the
-    // container and emptied with it: a look-up without the container's map or
-    // a cast. Null for an id without one.
-    VstParam* FindHostParam(std::uint32_t id) const noexcept
-    {
-        return id < mHostParams.size() ? mHostParams[id] : nullptr;
-    }
-    std::vector<VstParam*> mHostParams;
-    // The same objects in the host's order (what a musician automates first,
-    // by rank), holding their creation references.
-    std::vector<Steinberg::IPtr<VstParam>> mHostOrder;
+    // Slot 0's host parameters by id and in the host's order.
+    HostParamTable mHostParamTable;
+    VstParam* FindHostParam(std::uint32_t id) const noexcept { return mHostParamTable.Find(id); }
     // The host parameters that moved without the host, waiting for the next
     // block to report them to it.
-    ShownValueReports mShownValueReports{mHostParams};
+    ShownValueReports mShownValueReports{mHostParamTable.ById()};
     // The engine's read-backs of the values it sets itself.
-    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParams,
+    EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
 
     // The program change of a block's parameter changes (BlockProgramChanges).
@@ -1074,7 +1059,11 @@ private:
     void PrepareProgramsBeforeProcessing();
     // The factory preset at path as the engine of slot 0 takes it; null when
     // it cannot be made (a multi preset, a file that does not read).
-    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
+    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path)
+    {
+        return mProgramMaker.Make(path);
+    }
+    EngineProgramMaker mProgramMaker;
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad), on the thread that loads: another thread's values
     // (a host's) reach the engine meanwhile.
@@ -1082,11 +1071,6 @@ private:
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
-    // A program change the host sent the controller, on the message thread
-    // or under its lock: the queued host values first, then the program
-    // loaded unless it is the echo of one a block chose or the program
-    // already chosen.
-    Steinberg::tresult SelectHostProgram(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value);
     // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
     // One host block with audio through the mixer; an offline block with a
@@ -1108,8 +1092,12 @@ private:
     // What a host value does on the message thread, the values waiting for
     // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
+    // What an edit sets off beyond its own value (EditFollowUps).
+    EditFollowUps mEditFollowUps;
     // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
+    // What a value the host sets does, on any thread (HostParamInput).
+    HostParamInput mHostInput;
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message
     // loop runs: what the message thread's tick does for them, done there

@@ -97,6 +97,123 @@ std::string GuiFileOfModule(const std::string& path)
     return StripLibPrefix(name) + "_gui.xml";
 }
 
+// The path of the GUI file the description names (the module's own without
+// one); empty, logged, when the resources have no such file.
+std::string FindGuiFile(std::string name)
+{
+    if (name.empty())
+        name = GuiFileOfModule(GetDyLibFullPath());
+    std::string path;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(name, path, true))
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] File not found ", name);
+        path.clear();
+    }
+    return path;
+}
+
+// A GUI built from resources of another version says so where the user can
+// read it.
+void MarkVersionMismatch(JuceVelkaroLib::DeclarativeUI::UIBuilder& builder,
+                         const std::string& resourcesVersion)
+{
+    if (BaseController::GetPluginVersion() == resourcesVersion)
+        return;
+    const std::string message =
+        BaseController::MakeVersionMismatchMessage(BaseController::GetPluginVersion(), resourcesVersion);
+    GetLogger().Log("init", CLog::Error, message);
+    builder.SetLastError(message);
+}
+
+// A view made for the host is logged, never thrown into it.
+void LogViewFailures(const std::function<void()>& make)
+{
+    try
+    {
+        make();
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("internal", CLog::Error, "exception caught when creating view :", error.what());
+    }
+    catch (...)
+    {
+        GetLogger().Log("internal", CLog::Error, "non std exception caught when creating view");
+    }
+}
+
+// A new view around the main GUI, at the view component's size (none yet:
+// 0 by 0); built tells whether the GUI was built.
+std::unique_ptr<JucedBaseView> MakeView(BaseController& controller, bool built)
+{
+    const JucedViewComp* viewComp = controller.GetViewComp();
+    const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
+    const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
+    return std::make_unique<JucedBaseView>(controller, width, height, built);
+}
+
+// Once an editor is open: the sample-rate warning while the host's rate is
+// not supported, and the host's kind in "PluginHostType".
+void FollowEditorOpened(BaseController& controller)
+{
+    if (!controller.IsSampleRateSupported())
+    {
+        // Shown again each time the editor opens, until a supported rate
+        // arrives. A GUI without the popup still opens.
+        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+            "ShowSampleRateWarning", nullptr, [&controller] { controller.ShowSampleRateWarning(); });
+    }
+    std::int32_t hostType = -1;
+    if (controller.GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) &&
+        hostType != -1)
+    {
+        ParamValue value(static_cast<float>(BaseController::DetectHostApplication()) * kHostKindStep);
+        controller.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(hostType), value);
+    }
+}
+
+// A GUI just built: the open view takes the view component again, which
+// tells its listeners the GUI is loaded.
+void TellGuiLoaded(JucedBaseView* view, JucedViewComp* viewComp)
+{
+    if (view != nullptr)
+        view->ReattachViewComponent();
+    if (viewComp != nullptr)
+        viewComp->EmitGuiLoaded();
+}
+
+// The preset loaders of a GUI that follow the preset manager, found under
+// its root view.
+std::vector<JuceVelkaroLib::PresetLoaderComponent*> PresetLoadersFollowingPresets(juce::Component* root)
+{
+    std::vector<JuceVelkaroLib::PresetLoaderComponent*> loaders;
+    std::vector<juce::Component*> pending{root};
+    while (!pending.empty())
+    {
+        juce::Component* component = pending.back();
+        pending.pop_back();
+        if (auto* loader = dynamic_cast<JuceVelkaroLib::PresetLoaderComponent*>(component);
+            loader != nullptr && loader->FollowsCurrentPreset())
+            loaders.push_back(loader);
+        for (juce::Component* child : component->getChildren())
+            pending.push_back(child);
+    }
+    return loaders;
+}
+
+// The loader's announcement of a choice; null without one.
+JuceVelkaroLib::DeclarativeUI::SignalOf<JuceVelkaroLib::DeclarativeUI::e_void_string>*
+ChoiceSignalOf(JuceVelkaroLib::PresetLoaderComponent& loader)
+{
+    namespace DeclarativeUI = JuceVelkaroLib::DeclarativeUI;
+    DeclarativeUI::SignalSlotEntry entry;
+    if (!loader.GetSignal("ComponentChanged", entry))
+        return nullptr;
+    auto* const* signal =
+        boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value);
+    return signal != nullptr ? *signal : nullptr;
+}
+
 } // namespace
 
 std::string BaseController::GetPluginVersion()
@@ -198,34 +315,18 @@ JucedBaseView* BaseController::CreateEditorView()
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                         "createView", " ] ");
         const CTiming timing("Create View", CLog::Notice, true);
-        try
-        {
-            bool built = true;
-            if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
-                built = LoadGui(false);
-            const JucedViewComp* viewComp = GetViewComp();
-            const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
-            const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
-            auto view = std::make_unique<JucedBaseView>(*this, width, height, built);
-            mEditorGui.SetPlugView(view.release());
-            RestoreGuiSize();
-            RefreshSlotParameters(0, InternalOrigin);
-            if (IsNksHost())
+        LogViewFailures(
+            [this]
             {
-                // The host's key lights join after the editor: they get the
-                // state again half a second later.
-                mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(*this),
-                                            NKSColorUpdaterTimer::kDelayMs);
-            }
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("internal", CLog::Error, "exception caught when creating view :", error.what());
-        }
-        catch (...)
-        {
-            GetLogger().Log("internal", CLog::Error, "non std exception caught when creating view");
-        }
+                const bool built = (GetViewComp() != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
+                mEditorGui.SetPlugView(MakeView(*this, built).release());
+                RestoreGuiSize();
+                RefreshSlotParameters(0, InternalOrigin);
+                // The host's key lights join after the editor: the state again 0.5 s later.
+                if (IsNksHost())
+                    mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(*this),
+                                                NKSColorUpdaterTimer::kDelayMs);
+            });
     }
     if (GetPlugView() == nullptr)
     {
@@ -234,19 +335,7 @@ JucedBaseView* BaseController::CreateEditorView()
     }
     GetLogger().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
                     " ] ");
-    if (!IsSampleRateSupported())
-    {
-        // Shown again each time the editor opens, until a supported rate
-        // arrives. A GUI without the popup still opens.
-        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("ShowSampleRateWarning", nullptr,
-                                                        [this] { ShowSampleRateWarning(); });
-    }
-    std::int32_t hostType = -1;
-    if (GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)
-    {
-        ParamValue value(static_cast<float>(DetectHostApplication()) * kHostKindStep);
-        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(hostType), value);
-    }
+    FollowEditorOpened(*this);
     return GetPlugView();
 }
 
@@ -285,36 +374,20 @@ bool BaseController::LoadGui(bool check)
     // The view component sizes the editor for the host's embedded views.
     builder->SetHostNksCallbacks(IsNksHost());
 
-    std::string name = GetGUIXML();
-    if (name.empty())
-        name = GuiFileOfModule(GetDyLibFullPath());
-    std::string path;
-    if (!CSingleton<Resources>::GetInstance()->FindFile(name, path, true))
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] File not found ", name);
-        path.clear();
-    }
+    const std::string path = FindGuiFile(GetGUIXML());
 
     auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance();
     images->SetRecordUsedImages(check);
     builder->SetBuildFlags(builder->GetBuildFlags() | (check ? 4u : 0u) | 2u);
     builder->SetSamplesManager(mSlotActions[0].mSamplesManager.get());
     const bool ok = !path.empty() && builder->BuildUI(path, std::string(), true);
-    if (GetPluginVersion() != mResourcesVersion)
-    {
-        const std::string message = MakeVersionMismatchMessage(GetPluginVersion(), mResourcesVersion);
-        GetLogger().Log("init", CLog::Error, message);
-        builder->SetLastError(message);
-    }
+    MarkVersionMismatch(*builder, mResourcesVersion);
     images->SetRecordUsedImages(false);
     // A checking load also fails on a tutorial that does not run through.
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    if (JucedBaseView* view = GetPlugView())
-        view->ReattachViewComponent();
-    if (JucedViewComp* viewComp = GetViewComp())
-        viewComp->EmitGuiLoaded();
+    TellGuiLoaded(GetPlugView(), GetViewComp());
     mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
     ConnectPresetLoaders(*builder);
@@ -324,32 +397,15 @@ bool BaseController::LoadGui(bool check)
 void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder)
 {
     using JuceVelkaroLib::PresetLoaderComponent;
-    namespace DeclarativeUI = JuceVelkaroLib::DeclarativeUI;
     if (mPresetManager == nullptr || builder.GetShared().mRootView == nullptr)
         return;
-    std::vector<PresetLoaderComponent*> loaders;
-    std::vector<juce::Component*> pending{builder.GetShared().mRootView};
-    while (!pending.empty())
+    for (PresetLoaderComponent* loader : PresetLoadersFollowingPresets(builder.GetShared().mRootView))
     {
-        juce::Component* component = pending.back();
-        pending.pop_back();
-        if (auto* loader = dynamic_cast<PresetLoaderComponent*>(component);
-            loader != nullptr && loader->FollowsCurrentPreset())
-            loaders.push_back(loader);
-        for (juce::Component* child : component->getChildren())
-            pending.push_back(child);
-    }
-    for (PresetLoaderComponent* loader : loaders)
-    {
-        DeclarativeUI::SignalSlotEntry entry;
-        if (!loader->GetSignal("ComponentChanged", entry))
-            continue;
-        auto* const* signal =
-            boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value);
+        auto* signal = ChoiceSignalOf(*loader);
         if (signal == nullptr)
             continue;
         const juce::Component::SafePointer<PresetLoaderComponent> safe(loader);
-        (*signal)->connect(
+        signal->connect(
             [this, safe](const std::string&)
             {
                 if (safe == nullptr || mPresetManager == nullptr)

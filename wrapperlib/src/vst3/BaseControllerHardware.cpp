@@ -20,6 +20,27 @@
 
 namespace Velkaro::WrapperLib
 {
+namespace
+{
+
+// What has not settled in the editor, asked on its message thread; empty
+// when settled, and then what was left to paint is painted before the
+// answer.
+std::string DescribeUnsettledAfterPainting(BaseController& controller)
+{
+    std::string unsettled = "the editor's message thread cannot be reached";
+    Vst3::MessageThreadScope::runWithMessageLock(
+        [&]
+        {
+            unsettled = DescribeUnsettledEditor(controller);
+            if (auto* view = controller.GetViewComp(); unsettled.empty() && view != nullptr)
+                if (auto* peer = view->getPeer())
+                    peer->performAnyPendingRepaintsNow();
+        });
+    return unsettled;
+}
+
+} // namespace
 
 bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
                                          std::uint32_t& fullId) const
@@ -93,17 +114,7 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
         }
         if (kind == 2)
         {
-            std::string unsettled = "the editor's message thread cannot be reached";
-            Vst3::MessageThreadScope::runWithMessageLock(
-                [&]
-                {
-                    unsettled = DescribeUnsettledEditor(*this);
-                    // What was left to paint is painted before the answer.
-                    if (auto* view = GetViewComp(); unsettled.empty() && view != nullptr)
-                        if (auto* peer = view->getPeer())
-                            peer->performAnyPendingRepaintsNow();
-                });
-            Notify(3, unsettled.c_str());
+            Notify(3, DescribeUnsettledAfterPainting(*this).c_str());
             return;
         }
         if (kind == 0)

@@ -1,4 +1,5 @@
-// Initialisation and termination of the plug-in object, step by step.
+// Initialisation, termination and destruction of the plug-in object, step
+// by step.
 #include "wrapperlib/src/vst3/BaseController.h"
 
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
@@ -9,9 +10,11 @@
 #include "wrapperlib/src/vst3/collaborators/GuiToolkitShare.h"
 #include "wrapperlib/src/vst3/collaborators/HostApplicationDetector.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/SlotParameterMaker.h"
 
 #include "jucevelkarolib/src/preset/FactoryContent.h"
 
+#include "basictools/Library.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
@@ -122,8 +125,9 @@ struct BaseController::Lifecycle
         // reset to the default finds.
         if (!self.mDescProxy.IsSlotMapped(0))
             return;
-        for (std::uint32_t id = 0; id < self.mHostParams.size(); ++id)
-            if (VstParam* param = self.mHostParams[id];
+        const std::vector<VstParam*>& params = self.mHostParamTable.ById();
+        for (std::uint32_t id = 0; id < params.size(); ++id)
+            if (VstParam* param = params[id];
                 param != nullptr && self.IsShownOnly(id, self.mDescProxy.GetDescriptor(id)))
                 param->SetHostDefault(param->getNormalized());
     }
@@ -165,7 +169,7 @@ struct BaseController::Lifecycle
         // before the host reads their infos; they start at the program of the
         // preset an instance starts with.
         const std::optional<double> init = self.mProgramChanges.InitProgramValue();
-        for (const auto& param : self.mHostOrder)
+        for (const auto& param : self.mHostParamTable.InHostOrder())
         {
             std::int32_t channel = -1;
             if (!param || !self.mProgramChanges.IsProgramChangeParam(param->GetId(), channel))
@@ -381,27 +385,21 @@ struct BaseController::Lifecycle
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
         {
             auto& slot = self.mSlots[s];
-            while (!slot.mInternalParameters.empty())
-                slot.mInternalParameters.pop_back();
-            while (!slot.mVstParameters.empty())
-                slot.mVstParameters.pop_back();
+            SlotParameterMaker::ReleaseLastFirst(slot.mInternalParameters);
+            SlotParameterMaker::ReleaseLastFirst(slot.mVstParameters);
             slot.mInstrumentName.clear();
         }
         // Values a host thread queued have nothing left to reach: applying
         // them now would notify what the teardown above already destroyed.
         self.mHostValues.DropQueued();
-        self.mHostOrder.clear();
-        self.mHostParams.clear();
+        self.mHostParamTable.Clear();
         self.mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         self.RemoveAllUnitsAndProgramLists();
     }
-};
 
-tresult PLUGIN_API BaseController::initialize(FUnknown* context)
-{
-    if (IsInitialized())
-        return Lifecycle::AnswerRepeatedInitialize(*this);
-    try
+    // initialize's steps, once the object is not initialised yet; what
+    // throws out of them is initialize's to catch.
+    static tresult Start(BaseController& self, FUnknown* context)
     {
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
                         " ] ");
@@ -411,17 +409,126 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         GuiToolkitShare::Join();
 
         // The base keeps the host context and refuses a second one.
-        if (SingleComponentEffect::initialize(context) != kResultOk)
+        if (self.SingleComponentEffect::initialize(context) != kResultOk)
             return kResultFalse;
-        LivePluginObjects::Add(this);
-        if (!Lifecycle::BuildInstrument(*this, context))
+        LivePluginObjects::Add(&self);
+        if (!BuildInstrument(self, context))
             return kResultFalse;
-        Lifecycle::PlayInitialPreset(*this);
-        const std::string controllerName = Lifecycle::ConnectPresetSide(*this);
-        Lifecycle::OpenForHost(*this, controllerName);
+        PlayInitialPreset(self);
+        const std::string controllerName = ConnectPresetSide(self);
+        OpenForHost(self, controllerName);
         GetLogger().Log("init", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "initialize",
                         " ] ");
         return kResultOk;
+    }
+
+    // terminate's steps; what throws out of them is terminate's to catch.
+    static tresult Stop(BaseController& self)
+    {
+        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                        " ] ");
+        self.mTerminated.store(true, std::memory_order_release);
+        self.mEngineOutputOpen.store(false, std::memory_order_release);
+        // No program loads on the worker once the teardown starts.
+        ProgramLoadWorker::Instance().Detach(self.mProgramWorker);
+        // Work still queued for the object is dropped from here on.
+        self.ReleaseMessageListener();
+        ReleaseEditorAndEngine(self);
+        ReleaseSlots(self);
+        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
+                        " ] ");
+        const tresult result = self.SingleComponentEffect::terminate();
+        self.mReady.store(false, std::memory_order_release);
+        GuiToolkitShare::Leave(&self);
+        return result;
+    }
+
+    // What terminate would have released, for an object a host destroys
+    // without it: the undo walk, the engine, the GUI, the preset side, the
+    // listener and the actions, each before the members it works on go.
+    static void ReleaseUnterminated(BaseController& self)
+    {
+        // No walk resumed on the message thread may run while, or after, the
+        // members it works on go.
+        RunOnMessageThread([&self] { self.mUndoSystem.Close(); });
+        // A host that never called terminate still gets its engine stopped
+        // before the parameters it reads go away, and the mixer before the
+        // managers it was built over.
+        try
+        {
+            self.ReleaseProcessing();
+        }
+        catch (...)
+        {
+        }
+        // Toolkit components go on the message thread, before the parameters
+        // their controllers listen to.
+        RunOnMessageThread(
+            [&self]
+            {
+                self.mOutputHWDisplay.StopRefresh();
+                self.ReleaseGui();
+            });
+        // Without terminate the preset browser's timers still fire on the
+        // message thread and read the preferences: the preset side goes as
+        // terminate lets it go, before the members it reads.
+        if (self.mPresetManager)
+            self.ReleasePresetSide();
+        self.ReleaseMessageListener();
+        // The actions listen to parameters: without terminate they are still
+        // here, and go while the parameters they stop listening to still are.
+        for (SlotActions& slot : self.mSlotActions)
+        {
+            slot.mParamActions.clear();
+            slot.mSamplesManager.reset();
+            slot.mPolyLimiter.reset();
+        }
+        // Without terminate the program list still has this object as its
+        // listener with the update handler; it stops listening here.
+        self.RemoveAllUnitsAndProgramLists();
+    }
+
+    // The object leaves the process's list of live objects, and the last one
+    // lets the process's USB watcher go.
+    static void LeaveProcess(BaseController& self)
+    {
+        // Never leave a dangling entry behind for the next instance's count.
+        LivePluginObjects::Remove(&self);
+        // The hardware manager goes before the USB watcher it may reach through
+        // the device registry: the last plug-in object lets the watcher go once
+        // no registry listens to it any more.
+        self.mHardwareOutput.Release();
+        if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
+            Platform::UsbMidiDeviceManager::HasInstance())
+            Platform::UsbMidiDeviceManager::DestroyInstance();
+    }
+};
+
+BaseController::~BaseController()
+{
+    GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",
+                    " ] ", static_cast<const void*>(this), " FirstCtorLastDtor::Id ",
+                    basictools::GetInstanceCount());
+    ProgramLoadWorker::Instance().Detach(mProgramWorker);
+    // The view holds a reference on the object, so a view still registered
+    // here means terminate never reset it; it is reported, not released.
+    if (GetPlugView() != nullptr)
+        GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
+                        "PlugView should have been reset in terminate");
+    Lifecycle::ReleaseUnterminated(*this);
+    Lifecycle::LeaveProcess(*this);
+    // mBasicToolsUser, declared first, stops the utility library after every
+    // other member is gone.
+}
+
+tresult PLUGIN_API BaseController::initialize(FUnknown* context)
+{
+    if (IsInitialized())
+        return Lifecycle::AnswerRepeatedInitialize(*this);
+    try
+    {
+        return Lifecycle::Start(*this, context);
     }
     catch (const std::exception& error)
     {
@@ -440,22 +547,7 @@ tresult PLUGIN_API BaseController::terminate()
 {
     try
     {
-        GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        mTerminated.store(true, std::memory_order_release);
-        mEngineOutputOpen.store(false, std::memory_order_release);
-        // No program loads on the worker once the teardown starts.
-        ProgramLoadWorker::Instance().Detach(mProgramWorker);
-        // Work still queued for the object is dropped from here on.
-        ReleaseMessageListener();
-        Lifecycle::ReleaseEditorAndEngine(*this);
-        Lifecycle::ReleaseSlots(*this);
-        GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
-                        " ] ");
-        const tresult result = SingleComponentEffect::terminate();
-        mReady.store(false, std::memory_order_release);
-        GuiToolkitShare::Leave(this);
-        return result;
+        return Lifecycle::Stop(*this);
     }
     catch (const std::exception& error)
     {

@@ -25,6 +25,63 @@
 
 namespace Velkaro::WrapperLib
 {
+namespace
+{
+
+// After a load into a multi while a part is selected: a multi whose load
+// left only one part with an instrument selects that part; with both or
+// neither, the selected part stays.
+void FollowLoadedParts(PresetManager& presets)
+{
+    const auto& parts = presets.GetCurrentPreset().mSlots;
+    if (parts.size() < 2)
+    {
+        GetLogger().Log("preset", CLog::Warning, "The loaded multi has ", parts.size(),
+                        " part identities; the selected part stays");
+        return;
+    }
+    int part = presets.GetCurrentSlot();
+    const bool firstHasInstrument = parts[0].mInstrumentId != 0;
+    const bool secondHasInstrument = parts[1].mInstrumentId != 0;
+    if (!firstHasInstrument && secondHasInstrument)
+        part = 2;
+    else if (firstHasInstrument && !secondHasInstrument)
+        part = 1;
+    presets.SetCurrentSlot(part);
+}
+
+// The browser after a preset load into a slot: while a part is edited, a
+// timed selection from the keyboard must not load over the preset just
+// loaded; the slot's highlight is brought up to date.
+void FollowLoadInBrowser(PresetManager& presets, std::int32_t slot)
+{
+    auto& browser = presets.GetPresetBrowserController();
+    if (presets.GetCurrentSlot() != 0)
+    {
+        browser.stopTimer(JuceVelkaroLib::PresetBrowserController::kSelectionTimer);
+        FollowLoadedParts(presets);
+    }
+    browser.SlotReloaded(slot);
+}
+
+// Which parameters a slot's refresh for the reason tells their listeners
+// of: never those ignored on load; after a preset load what presets carry;
+// for reason 1 all but the host-visible ones a load optimises away.
+bool IsRefreshedFor(std::int32_t reason, const ParamDescriptor& descriptor, const BaseParameter& param,
+                    bool hostVisible)
+{
+    if (descriptor.mIgnoreOnLoad)
+        return false;
+    const bool optimisedAway = hostVisible && descriptor.mOptimizeLoad && !param.HasChanged();
+    if (reason == PresetLoadOrigin)
+        return descriptor.mSavedInPreset && !optimisedAway;
+    if (reason == 1)
+        return !optimisedAway;
+    return true;
+}
+
+} // namespace
+
 void BaseController::CreateMessageListener()
 {
     RunOnMessageThread(
@@ -144,17 +201,8 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
         mSplitLearning.Reset();
     }
     // Without a browser there is no highlight to bring up to date.
-    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
-        return;
-    auto& browser = mPresetManager->GetPresetBrowserController();
-    // While a part is edited, a timed selection from the keyboard must not
-    // load over the preset just loaded.
-    if (mPresetManager->GetCurrentSlot() != 0)
-    {
-        browser.stopTimer(JuceVelkaroLib::PresetBrowserController::kSelectionTimer);
-        FollowLoadedParts();
-    }
-    browser.SlotReloaded(slot);
+    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+        FollowLoadInBrowser(*mPresetManager, slot);
 }
 
 bool BaseController::LoadMonoStereoDefaultPreset(float value)
@@ -168,27 +216,6 @@ bool BaseController::LoadMonoStereoDefaultPreset(float value)
     return setStateFromPresetData(preset, false) == 0;
 }
 
-void BaseController::FollowLoadedParts()
-{
-    // A multi whose load left only one part with an instrument selects that
-    // part; with both or neither, the selected part stays.
-    const auto& parts = mPresetManager->GetCurrentPreset().mSlots;
-    if (parts.size() < 2)
-    {
-        GetLogger().Log("preset", CLog::Warning, "The loaded multi has ", parts.size(),
-                        " part identities; the selected part stays");
-        return;
-    }
-    int part = mPresetManager->GetCurrentSlot();
-    const bool firstHasInstrument = parts[0].mInstrumentId != 0;
-    const bool secondHasInstrument = parts[1].mInstrumentId != 0;
-    if (!firstHasInstrument && secondHasInstrument)
-        part = 2;
-    else if (firstHasInstrument && !secondHasInstrument)
-        part = 1;
-    mPresetManager->SetCurrentSlot(part);
-}
-
 void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reason)
 {
     if (slot >= kSlotCount)
@@ -198,38 +225,18 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
         mSlots[slot].mStateChangedBeyondPresets = false;
     if (!mDescProxy.IsSlotMapped(slot))
         return;
-    const auto wanted =
-        [reason](const ParamDescriptor& descriptor, const BaseParameter& param, bool hostVisible)
+    // The internal parameters first, then the host-visible ones.
+    for (const bool internal : {true, false})
     {
-        if (descriptor.mIgnoreOnLoad)
-            return false;
-        const bool optimisedAway = hostVisible && descriptor.mOptimizeLoad && !param.HasChanged();
-        if (reason == PresetLoadOrigin)
-            return descriptor.mSavedInPreset && !optimisedAway;
-        if (reason == 1)
-            return !optimisedAway;
-        return true;
-    };
-    const std::size_t internalCount = mSlots[slot].mInternalParameters.size();
-    for (std::uint32_t index = 0; index < internalCount; ++index)
-    {
-        auto& param = mSlots[slot].mInternalParameters[index];
-        const std::uint32_t id = ParameterIds::Make(slot, index, true);
-        if (param && param->GetListenerCount() > 0 && wanted(mDescProxy.GetDescriptor(id), *param, false))
-            param->NotifyListeners(param->GetValue(), reason);
-    }
-    const std::size_t visibleCount = GetParameterCountOfSlot(slot, true);
-    for (std::uint32_t index = 0; index < visibleCount; ++index)
-    {
-        const std::uint32_t id = ParameterIds::Make(slot, index, false);
-        BaseParameter* param = nullptr;
-        if (slot == 0)
-            param = FindHostParam(id);
-        else if (index < mSlots[slot].mVstParameters.size())
-            param = mSlots[slot].mVstParameters[index].get();
-        if (param != nullptr && param->GetListenerCount() > 0 &&
-            wanted(mDescProxy.GetDescriptor(id), *param, true))
-            param->NotifyListeners(param->GetValue(), reason);
+        const std::size_t count = GetParameterCountOfSlot(slot, !internal);
+        for (std::uint32_t index = 0; index < count; ++index)
+        {
+            const std::uint32_t id = ParameterIds::Make(slot, index, internal);
+            BaseParameter* param = FindParameter(id);
+            if (param != nullptr && param->GetListenerCount() > 0 &&
+                IsRefreshedFor(reason, mDescProxy.GetDescriptor(id), *param, !internal))
+                param->NotifyListeners(param->GetValue(), reason);
+        }
     }
 }
 

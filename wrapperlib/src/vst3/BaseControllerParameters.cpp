@@ -8,6 +8,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
+#include "wrapperlib/src/vst3/collaborators/SlotParameterMaker.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -25,35 +26,62 @@ namespace
 
 using namespace Steinberg;
 
-// A host-visible parameter whose default is data starts at 0.
-void CheckDefaultIsFloat(const ParamDescriptor& descriptor)
+// A slot's parameter objects made anew from its tables (none for a slot
+// without them), the old ones let go first. Slot 0's host-visible ones go
+// into the host table, once the values a host thread queued for the old
+// ones are applied.
+void RemakeSlotParameters(std::uint32_t slot, bool mapped, const InstrumentParamDescProxy& proxy,
+                          ControllerSlot& record, HostParamTable& table, HostValueApplier& hostValues)
 {
-    if (!descriptor.mDefaultValue.IsFloat())
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
+    SlotParameterMaker::ReleaseLastFirst(record.mInternalParameters);
+    if (mapped)
+        record.mInternalParameters = SlotParameterMaker::MakeInternals(
+            slot, proxy.GetInstrumentParamDesc(slot).GetInternalDescriptors());
+    if (slot == 0)
+    {
+        hostValues.ApplyQueued();
+        table.Clear();
+    }
+    else
+        SlotParameterMaker::ReleaseLastFirst(record.mVstParameters);
+    if (!mapped)
+        return;
+    const auto& visibles = proxy.GetInstrumentParamDesc(slot).GetVstDescriptors();
+    auto made = SlotParameterMaker::MakeVisibles(slot, visibles);
+    if (slot == 0)
+        table.Fill(visibles, std::move(made));
+    else
+        record.mVstParameters = std::move(made);
+}
+
+// What follows slot 0's new host parameters: the tables of the values
+// waiting for them and of the values shown to the host take their count,
+// and the MIDI CC helpers their first index.
+void SizeHostValueTables(HostValueApplier& hostValues, ShownValueReports& shown, MidiCCHelpers& helpers,
+                         const InstrumentParamDescProxy& proxy, std::size_t count, bool mapped)
+{
+    hostValues.Resize(count);
+    shown.Size();
+    helpers.Reset(mapped && proxy.GetInstrumentParamDesc(0).HasMIDICCHelpers()
+                      ? proxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex()
+                      : MidiCCHelpers::kNoHelpers);
+}
+
+// Once slot 0's reserved rows are resolved: the program tags the blocks
+// read, and the pulses a host value sets off.
+void FollowSlot0Rows(HostProgramChanges& programs, HostValueApplier& hostValues,
+                     const InstrumentParamDescProxy& proxy)
+{
+    programs.RefreshAudioTags();
+    const auto pulseId = [&proxy](const char* name)
+    {
+        const std::optional<std::uint32_t> id = FindSlotParamId(proxy, 0, name);
+        return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
+    };
+    hostValues.SetPulseIds(pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff"));
 }
 
 } // namespace
-
-std::vector<std::uint32_t> BaseController::HostOrderOf(const std::vector<ParamDescriptor>& descriptors)
-{
-    std::vector<std::uint32_t> order(descriptors.size());
-    for (std::size_t j = 0; j < order.size(); ++j)
-        order[j] = static_cast<std::uint32_t>(j);
-    // Every automatable parameter before the first one that is not; among
-    // the automatable ones the lower rank first; the table's order otherwise.
-    std::stable_sort(order.begin(), order.end(),
-                     [&descriptors](std::uint32_t a, std::uint32_t b)
-                     {
-                         const ParamDescriptor& x = descriptors[a];
-                         const ParamDescriptor& y = descriptors[b];
-                         const bool xAutomates = (x.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
-                         const bool yAutomates = (y.mVstFlags & ParamDescriptor::kVstCanAutomate) != 0;
-                         if (xAutomates != yAutomates)
-                             return xAutomates;
-                         return xAutomates && x.mHostOrder < y.mHostOrder;
-                     });
-    return order;
-}
 
 bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex)
 {
@@ -67,97 +95,15 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     if (slot != 0)
         mDescProxy.SetInstrumentIndexForSlot(slot, instrumentIndex == 0 ? -1 : instrumentIndex);
 
-    auto& record = mSlots[slot];
-    while (!record.mInternalParameters.empty())
-        record.mInternalParameters.pop_back();
     const bool mapped = mDescProxy.IsSlotMapped(slot);
-    if (mapped)
-    {
-        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-        const auto& internals = tables.GetInternalDescriptors();
-        record.mInternalParameters.reserve(internals.size());
-        const auto described = SharedParameterDescriptions::For(internals);
-        for (std::size_t i = 0; i < internals.size(); ++i)
-        {
-            const ParamDescriptor& descriptor = internals[i];
-            if (descriptor.mName.empty())
-                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
-            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(i), true);
-            auto param = std::make_unique<InternalParam>(id, SharedParameterDescriptions::At(described, i));
-            param->StoreValue(descriptor.mDefaultValue);
-            param->SetValue(descriptor.mDefaultValue, InternalOrigin);
-            record.mInternalParameters.push_back(std::move(param));
-        }
-    }
-
+    RemakeSlotParameters(slot, mapped, mDescProxy, mSlots[slot], mHostParamTable, mHostValues);
     if (slot == 0)
-    {
-        mHostValues.ApplyQueued();
-        mHostOrder.clear();
-        mHostParams.clear();
-    }
-    else
-        while (!record.mVstParameters.empty())
-            record.mVstParameters.pop_back();
-    if (mapped)
-    {
-        const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-        const auto& visibles = tables.GetVstDescriptors();
-        if (slot != 0)
-            record.mVstParameters.reserve(visibles.size());
-        else
-            mHostParams.reserve(visibles.size());
-        // The instances of a process share one table of what the parameters
-        // are; each parameter keeps its value and what is changed on it.
-        const auto described = SharedParameterDescriptions::For(visibles);
-        for (std::size_t j = 0; j < visibles.size(); ++j)
-        {
-            const ParamDescriptor& descriptor = visibles[j];
-            if (descriptor.mName.empty())
-                GetLogger().Log("internal", CLog::Error, "descriptor is not initialized");
-            CheckDefaultIsFloat(descriptor);
-            const std::uint32_t id = ParameterIds::Make(slot, static_cast<std::uint32_t>(j), false);
-            auto* param = new VstParam(id, SharedParameterDescriptions::At(described, j));
-            if (slot == 0)
-            {
-                if (id >= mHostParams.size())
-                    mHostParams.resize(id + 1, nullptr);
-                mHostParams[id] = param;
-            }
-            else
-                record.mVstParameters.push_back(owned(param));
-        }
-        if (slot == 0)
-        {
-            // The host's order takes over the creation references: what a
-            // musician automates first, by rank.
-            for (const std::uint32_t j : HostOrderOf(visibles))
-                mHostOrder.push_back(owned(mHostParams[j]));
-        }
-    }
-    if (slot == 0)
-    {
-        mHostValues.Resize(mHostParams.size());
-        mShownValueReports.Size();
-    }
-    if (slot == 0)
-    {
-        mMidiCCHelpers.Reset(mapped && mDescProxy.GetInstrumentParamDesc(0).HasMIDICCHelpers()
-                                 ? mDescProxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex()
-                                 : MidiCCHelpers::kNoHelpers);
-    }
+        SizeHostValueTables(mHostValues, mShownValueReports, mMidiCCHelpers, mDescProxy,
+                            mHostParamTable.ById().size(), mapped);
     ResetPartMacroTargets(slot);
     ResolveReservedRows(slot);
     if (slot == 0)
-    {
-        mProgramChanges.RefreshAudioTags();
-        const auto pulseId = [this](const char* name)
-        {
-            const std::optional<std::uint32_t> id = FindSlotParamId(mDescProxy, 0, name);
-            return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
-        };
-        mHostValues.SetPulseIds(pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff"));
-    }
+        FollowSlot0Rows(mProgramChanges, mHostValues, mDescProxy);
     return LoadSlotMappings(slot);
 }
 
@@ -222,39 +168,19 @@ std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hos
     if (slot >= kSlotCount)
         return 0;
     if (hostVisible)
-        return slot == 0 ? mHostOrder.size() : mSlots[slot].mVstParameters.size();
+        return slot == 0 ? mHostParamTable.InHostOrder().size() : mSlots[slot].mVstParameters.size();
     return mSlots[slot].mInternalParameters.size();
 }
 
 BaseParameter* BaseController::GetParameterById(std::uint32_t id)
 {
-    const std::uint32_t slot = ParameterIds::GetSlot(id);
-    const std::uint32_t index = ParameterIds::GetIndex(id);
-    if (slot < kSlotCount)
-    {
-        if (ParameterIds::IsInternal(id))
-        {
-            auto& list = mSlots[slot].mInternalParameters;
-            if (index < list.size() && list[index])
-                return list[index].get();
-        }
-        else if (slot == 0)
-        {
-            if (VstParam* found = FindHostParam(id))
-                return found;
-        }
-        else
-        {
-            auto& list = mSlots[slot].mVstParameters;
-            if (index < list.size() && list[index])
-                return list[index].get();
-        }
-    }
+    if (BaseParameter* found = FindParameter(id))
+        return found;
     GetLogger().Log("internal", CLog::Error, "Error on read parameters ", "\n[LOG] ## ", "inParamId", " = ",
                     id, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", id & 0x7fffffffu,
                     "\n[LOG] ## ", "mSlots[0].mInternalParameters.size()", " = ",
                     mSlots[0].mInternalParameters.size(), "\n[LOG] ## ", "parameters.getParameterCount()",
-                    " = ", mHostOrder.size());
+                    " = ", mHostParamTable.InHostOrder().size());
     return nullptr;
 }
 
@@ -368,16 +294,7 @@ void BaseController::RegisterReservedListeners(bool add)
             return;
         for (std::uint32_t k = 0; k < range; ++k)
         {
-            const std::uint32_t id = static_cast<std::uint32_t>(first) + k;
-            if (ParameterIds::GetIndex(id) >= (ParameterIds::IsInternal(id)
-                                                   ? mSlots[0].mInternalParameters.size()
-                                                   : GetParameterCountOfSlot(0, true)))
-                continue;
-            BaseParameter* param = nullptr;
-            if (ParameterIds::IsInternal(id))
-                param = mSlots[0].mInternalParameters[ParameterIds::GetIndex(id)].get();
-            else
-                param = FindHostParam(id);
+            BaseParameter* param = FindParameter(static_cast<std::uint32_t>(first) + k);
             if (param == nullptr)
                 continue;
             if (add)
@@ -443,20 +360,7 @@ void BaseController::EndEdit(std::uint32_t controllerId, std::uint32_t paramId)
 
 float BaseController::GetParamValue(std::uint32_t paramId, bool* modified)
 {
-    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
-    if (slot >= kSlotCount)
-        return -1.0f;
-    BaseParameter* param = nullptr;
-    const std::uint32_t index = ParameterIds::GetIndex(paramId);
-    if (ParameterIds::IsInternal(paramId))
-        param = index < mSlots[slot].mInternalParameters.size()
-                    ? mSlots[slot].mInternalParameters[index].get()
-                    : nullptr;
-    else if (slot == 0)
-        param = FindHostParam(paramId);
-    else
-        param =
-            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    BaseParameter* param = FindParameter(paramId);
     if (param == nullptr)
         return -1.0f;
     if (modified != nullptr)
@@ -551,20 +455,7 @@ void BaseController::GetParamData(std::uint32_t paramId, std::uint32_t* size, co
         *data = nullptr;
     if (modified != nullptr)
         *modified = false;
-    const std::uint32_t slot = ParameterIds::GetSlot(paramId);
-    const std::uint32_t index = ParameterIds::GetIndex(paramId);
-    if (slot >= kSlotCount)
-        return;
-    BaseParameter* param = nullptr;
-    if (ParameterIds::IsInternal(paramId))
-        param = index < mSlots[slot].mInternalParameters.size()
-                    ? mSlots[slot].mInternalParameters[index].get()
-                    : nullptr;
-    else if (slot == 0)
-        param = FindHostParam(paramId);
-    else
-        param =
-            index < mSlots[slot].mVstParameters.size() ? mSlots[slot].mVstParameters[index].get() : nullptr;
+    BaseParameter* param = FindParameter(paramId);
     if (param == nullptr)
         return;
     const ParamValue& value = param->GetValue();

@@ -171,10 +171,48 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
     return result;
 }
 
+namespace
+{
+
+// The slots manager started over the plug-in object, with the engine
+// libraries beside the plug-in binary; false when the start failed (logged).
+bool StartEngines(PlugInsManager& slots, IParametersModifier* owner)
+{
+    bool ok = true;
+    if (!slots.Init(owner))
+    {
+        GetLogger().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
+                        __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+        ok = false;
+    }
+    // The engine library sits next to the plug-in binary.
+    slots.SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
+    if (!slots.LoadPlugInsFactories())
+    {
+        // A missing engine leaves slot 0 empty: the plug-in still loads and
+        // plays silence rather than failing the host's scan.
+        GetLogger().Log("init", CLog::Error,
+                        "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
+                        " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
+    }
+    return ok;
+}
+
+// Queues a value for the engine of the parameter's slot; a state's
+// (changedOnly) only when the engine was last sent another.
+bool QueueToEngine(ProcessDataManager& processData, PlugInsManager& slots, std::uint32_t paramId,
+                   const ParamValue& value, bool changedOnly)
+{
+    const auto size = static_cast<std::uint32_t>(value.GetSize());
+    return changedOnly ? processData.QueueChangedSlotValueToEngine(paramId, value.GetData(), size, slots)
+                       : processData.QueueSlotValueToEngine(paramId, value.GetData(), size, slots);
+}
+
+} // namespace
+
 bool BaseController::InitProcessing()
 {
     ReleaseProcessing();
-    bool ok = true;
     RunOnMessageThread(
         [&]
         {
@@ -187,22 +225,7 @@ bool BaseController::InitProcessing()
             GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
-    if (!GetPlugInsManager()->Init(this))
-    {
-        GetLogger().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
-                        __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
-        ok = false;
-    }
-    // The engine library sits next to the plug-in binary.
-    GetPlugInsManager()->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
-    if (!GetPlugInsManager()->LoadPlugInsFactories())
-    {
-        // A missing engine leaves slot 0 empty: the plug-in still loads and
-        // plays silence rather than failing the host's scan.
-        GetLogger().Log("init", CLog::Error,
-                        "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
-                        " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
-    }
+    const bool ok = StartEngines(*GetPlugInsManager(), this);
     GetProcessDataManager()->InitSlotParameterCache(0);
     const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
     if (cpu != -1)
@@ -311,12 +334,7 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
             GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
         return true;
     }
-    ProcessDataManager& processData = *GetProcessDataManager();
-    const auto size = static_cast<std::uint32_t>(value.GetSize());
-    if (!(changedOnly
-              ? processData.QueueChangedSlotValueToEngine(paramId, value.GetData(), size,
-                                                          *GetPlugInsManager())
-              : processData.QueueSlotValueToEngine(paramId, value.GetData(), size, *GetPlugInsManager())))
+    if (!QueueToEngine(*GetProcessDataManager(), *GetPlugInsManager(), paramId, value, changedOnly))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");

@@ -27,6 +27,23 @@ constexpr std::uint32_t kMonoInputRow = 11;
 constexpr std::uint32_t kMonoOutputRow = 12;
 constexpr std::uint32_t kMacroEditedRow = 15;
 
+// The "[VST] " lines of a slot's host-visible objects (slot 0's from the
+// host table, in the host's order), then its "[Internal] " lines.
+void WriteParamNames(std::ostream& out, const ControllerSlot& record,
+                     const std::vector<Steinberg::IPtr<VstParam>>* hostOrder)
+{
+    for (const auto& param : record.mVstParameters)
+        if (param)
+            out << "[VST] " << param->GetName() << std::endl;
+    if (hostOrder != nullptr)
+        for (const auto& param : *hostOrder)
+            if (param)
+                out << "[VST] " << param->GetName() << std::endl;
+    for (const auto& param : record.mInternalParameters)
+        if (param)
+            out << "[Internal] " << param->GetName() << std::endl;
+}
+
 } // namespace
 
 bool BaseController::GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std::uint32_t& count,
@@ -67,19 +84,7 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
         GetLogger().Log("parameters", CLog::Warning, "cannot write ", path);
         return true;
     }
-    for (const auto& param : mSlots[slot].mVstParameters)
-        if (param)
-            out << "[VST] " << param->GetName() << std::endl;
-    if (slot == 0)
-    {
-        // Slot 0's host-visible objects, in the host's order.
-        for (const auto& param : mHostOrder)
-            if (param)
-                out << "[VST] " << param->GetName() << std::endl;
-    }
-    for (const auto& param : mSlots[slot].mInternalParameters)
-        if (param)
-            out << "[Internal] " << param->GetName() << std::endl;
+    WriteParamNames(out, mSlots[slot], slot == 0 ? &mHostParamTable.InHostOrder() : nullptr);
     return true;
 }
 

@@ -66,16 +66,17 @@ struct BaseController::Wiring
 
     static HostProgramChanges MakeProgramChanges(BaseController& self)
     {
-        return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParams,
+        return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParamTable.ById(),
                                   self.mPresetManager);
     }
 
     static ControllerState MakeState(BaseController& self)
     {
         return ControllerState(
-            self.mDescProxy, self.mSlots[0], self.mHostParams, self.mSlotActions[0].mSamplesManager,
-            self.mPresetManager, self.mParamMappingMgr, self.mOutputHWDisplay, self.mApplyingState,
-            self.mProgramChanges.PendingProgram(), self.mHostApplicationName,
+            self.mDescProxy, self.mSlots[0], self.mHostParamTable.ById(),
+            self.mSlotActions[0].mSamplesManager, self.mPresetManager, self.mParamMappingMgr,
+            self.mOutputHWDisplay, self.mApplyingState, self.mProgramChanges.PendingProgram(),
+            self.mHostApplicationName,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .applyQueuedHostValues =
                  [&self]
@@ -250,13 +251,33 @@ struct BaseController::Wiring
     static HostValueApplier MakeHostValues(BaseController& self)
     {
         return HostValueApplier(
-            self, self, self.mHostParams, self.mMidiCCHelpers, self.mProgramChanges, self.mHostControllers,
-            self.mPresetManager,
+            self, self, self.mHostParamTable.ById(), self.mMidiCCHelpers, self.mProgramChanges,
+            self.mHostControllers, self.mPresetManager,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .busy = [&self] { return self.IsBusyLoading() || self.IsApplyingState(); },
              .toEngine = [&self](std::uint32_t id, double value)
              { self.PushParamToProcessor(id, ParamValue(static_cast<float>(value))); },
              .rested = [&self](std::uint32_t id) { self.mShownValueReports.Note(id); }});
+    }
+
+    static EditFollowUps MakeEditFollowUps(BaseController& self)
+    {
+        return EditFollowUps(
+            {self.mParamMappingMgr, self.mDescProxy, self.mParamLinks, self.mHostingParams, self.mSlotActions,
+             self.mPresetManager},
+            {.setValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
+             { self.SetParamValue(origin, id, value); },
+             .showDisplayText = [&self](const std::string& text) { self.ShowHardwareDisplayText(text); },
+             .releaseKeyboardNote = [&self](std::uint32_t note)
+             { self.SendKeyboardNote(note, false, false); }});
+    }
+
+    static EngineProgramMaker MakeProgramMaker(BaseController& self)
+    {
+        return EngineProgramMaker(
+            {self.mPresetManager, self.mProcessing, self.mDescProxy, self.mSlotActions[0].mSamplesManager},
+            {.validate = [&self](const ParamDescriptor& descriptor, std::uint32_t id, ParamValue& value)
+             { return self.ValidateValue(descriptor, id, value); }});
     }
 
     static ParamValueWriter MakeValueWriter(BaseController& self)
@@ -275,11 +296,11 @@ struct BaseController::Wiring
              { self.ApplyParamChange(c, p, v, false); },
              .followLinks = [&self](std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                     const ParamValue& v)
-             { self.FollowTransfersAndLinks(c, p, descriptor, v); },
+             { self.mEditFollowUps.FollowTransfersAndLinks(c, p, descriptor, v); },
              .channelChanged = [&self](std::uint32_t c, std::uint32_t p)
-             { self.PulseAllSoundsOffOnChannelChange(c, p); },
+             { self.mEditFollowUps.PulseAllSoundsOffOnChannelChange(c, p); },
              .limitVoices = [&self](std::uint32_t slot, std::uint32_t p, ParamValue& v)
-             { return self.LimitVoices(slot, p, v); },
+             { return self.mEditFollowUps.LimitVoices(slot, p, v); },
              .storeInPreferences = [&self](std::uint32_t slot, std::uint32_t p)
              { self.StoreParamInPreferences(slot, static_cast<std::int32_t>(p)); },
              .toEngine = [&self](std::uint32_t p, const ParamValue& v) { self.PushParamToProcessor(p, v); },
@@ -294,6 +315,21 @@ struct BaseController::Wiring
                      self.mShownValueReports.Note(p);
              }});
     }
+
+    static HostParamInput MakeHostInput(BaseController& self)
+    {
+        return HostParamInput(
+            {self.mHostParamTable, self.mMidiCCHelpers, self.mHostValues, self.mHostControllers,
+             self.mProgramChanges, self.mBlockPrograms, self.mPresetManager},
+            {.busyLoading = [&self] { return self.IsBusyLoading(); },
+             .ardourHost = [&self] { return self.IsArdourHost(); },
+             .applyingState = [&self] { return self.IsApplyingState(); },
+             .lockedPresetValues = [&self] { return self.HasLockedPresetValues(0); },
+             .holdsMessageThread = [] { return HoldsMessageThread(); },
+             .onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+             .wakeTick = [&self](bool now) { self.WakeEngineOutputTick(now); },
+             .wakeProgramWorker = [&self] { self.WakeProgramWorker(); }});
+    }
 };
 
 BaseController::BaseController()
@@ -305,8 +341,9 @@ BaseController::BaseController()
       mHostControllers(Wiring::MakeHostControllers(*this)),
       mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
       mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
-      mPartPreload(Wiring::MakePartPreload(*this)), mHostValues(Wiring::MakeHostValues(*this)),
-      mValueWriter(Wiring::MakeValueWriter(*this))
+      mPartPreload(Wiring::MakePartPreload(*this)), mProgramMaker(Wiring::MakeProgramMaker(*this)),
+      mHostValues(Wiring::MakeHostValues(*this)), mEditFollowUps(Wiring::MakeEditFollowUps(*this)),
+      mValueWriter(Wiring::MakeValueWriter(*this)), mHostInput(Wiring::MakeHostInput(*this))
 {
     for (auto& visible : mGuiVisible)
         visible.store(false);

@@ -55,28 +55,51 @@ private:
     std::string mPrevious;
 };
 
+// The instrument table's name of an id; empty for none (0).
+std::string InstrumentNameOf(std::int32_t instrumentId)
+{
+    return instrumentId > 0 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId))
+                            : std::string();
+}
+
 } // namespace
 
 void PartEnginePreload::Preload(std::uint32_t slot, std::int32_t instrumentId)
 {
     if (slot != 1 && slot != 2)
         return;
-    const std::string name = instrumentId > 0
-                                 ? JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId))
-                                 : std::string();
-    ControllerSlot& record = mParts.slots[slot];
-    if (name == record.mInstrumentName)
+    const std::string name = InstrumentNameOf(instrumentId);
+    if (name == mParts.slots[slot].mInstrumentName)
     {
         mCalls.setSlotActive(slot, instrumentId);
         return;
     }
     // How long the preload took is logged when it ends, on every path.
     const CTiming timing("Preload Engine " + name, CLog::Notice, true);
+    ReleaseOutgoing(slot, name);
+    const std::int32_t processorId =
+        instrumentId != 0 ? CSingleton<ProcessorDescriptors>::GetInstance()->FindByFullName(name).mIndex : -1;
+    MainResourcesFolderScope resourcesFolder;
+    std::string path;
+    const bool found =
+        !name.empty() && CSingleton<Resources>::GetInstance()->FindFile(name + ".xml", path, false);
+    if (found)
+        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(GetParentFolder(path));
+    if (found && !LoadContents(instrumentId, path))
+    {
+        LeaveEmpty(slot);
+        return;
+    }
+    BuildIncoming(slot, name, instrumentId, processorId, found);
+    mCalls.setSlotActive(slot, instrumentId);
+}
+
+void PartEnginePreload::ReleaseOutgoing(std::uint32_t slot, const std::string& name)
+{
+    ControllerSlot& record = mParts.slots[slot];
     // The outgoing instrument keeps what its user set.
     if (!record.mInstrumentName.empty())
         mParts.preferences.GetPreferences(slot).Save();
-    const std::int32_t processorId =
-        instrumentId != 0 ? CSingleton<ProcessorDescriptors>::GetInstance()->FindByFullName(name).mIndex : -1;
     if (PlugInsManager* plugIns = mParts.processing.GetPlugInsManager())
     {
         if (ProcessDataManager* data = mParts.processing.GetProcessDataManager())
@@ -93,26 +116,24 @@ void PartEnginePreload::Preload(std::uint32_t slot, std::int32_t instrumentId)
     // The actions go, and the samples manager leaves the editor's popup
     // before it is destroyed.
     mCalls.destroyActions(slot);
+}
 
-    MainResourcesFolderScope resourcesFolder;
-    std::string path;
-    const bool found =
-        !name.empty() && CSingleton<Resources>::GetInstance()->FindFile(name + ".xml", path, false);
-    if (found)
-        CSingleton<Resources>::GetInstance()->AddNewResourcesPath(GetParentFolder(path));
-    if (found && !LoadContents(instrumentId, path))
-    {
-        // Its actions, samples manager and processor are gone already: the
-        // slot is left empty rather than half an instrument.
-        record.mInstrumentName.clear();
-        record.mInstrumentId = 0;
-        mCalls.createParameters(slot, -1);
-        mCalls.selectVoiceLimiter(slot, 0);
-        mCalls.setSlotActive(slot, 0);
-        return;
-    }
+void PartEnginePreload::LeaveEmpty(std::uint32_t slot)
+{
+    // Its actions, samples manager and processor are gone already: the
+    // slot is left empty rather than half an instrument.
+    ControllerSlot& record = mParts.slots[slot];
+    record.mInstrumentName.clear();
+    record.mInstrumentId = 0;
+    mCalls.createParameters(slot, -1);
+    mCalls.selectVoiceLimiter(slot, 0);
+    mCalls.setSlotActive(slot, 0);
+}
 
-    record.mInstrumentId = instrumentId;
+void PartEnginePreload::BuildIncoming(std::uint32_t slot, const std::string& name, std::int32_t instrumentId,
+                                      std::int32_t processorId, bool found)
+{
+    mParts.slots[slot].mInstrumentId = instrumentId;
     mCalls.createParameters(slot, found ? instrumentId : -1);
     if (name.empty())
     {
@@ -133,7 +154,6 @@ void PartEnginePreload::Preload(std::uint32_t slot, std::int32_t instrumentId)
     // Console commands name the new instrument's parameters afresh.
     if (mParts.remoteController != nullptr)
         mParts.remoteController->ClearSlotTable(slot);
-    mCalls.setSlotActive(slot, instrumentId);
 }
 
 bool PartEnginePreload::LoadContents(std::int32_t instrumentId, const std::string& path)

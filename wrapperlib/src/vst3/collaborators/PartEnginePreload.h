@@ -69,6 +69,16 @@ public:
     void Preload(std::uint32_t slot, std::int32_t instrumentId);
 
 private:
+    // The outgoing instrument's preferences saved, its processor, queued
+    // values, held preset part, GUI and actions gone; the slot named for
+    // the incoming one.
+    void ReleaseOutgoing(std::uint32_t slot, const std::string& name);
+    // A contents file that does not read leaves the slot empty.
+    void LeaveEmpty(std::uint32_t slot);
+    // The incoming instrument's parameters, actions, voice limits,
+    // processor, controller records, preferences and links.
+    void BuildIncoming(std::uint32_t slot, const std::string& name, std::int32_t instrumentId,
+                       std::int32_t processorId, bool found);
     // Reads the instrument's contents file into its tables; false (logged)
     // when it fails to parse.
     bool LoadContents(std::int32_t instrumentId, const std::string& path);

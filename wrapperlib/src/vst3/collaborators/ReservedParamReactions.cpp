@@ -27,16 +27,30 @@
 
 namespace Velkaro::WrapperLib
 {
+namespace
+{
+
+// The item a list value chooses; empty for a list without items.
+std::string ItemNameOf(const ParamDescriptor& descriptor, const ParamValue& value)
+{
+    const auto& items = descriptor.GetItemNames();
+    if (items.empty())
+        return {};
+    const auto count = static_cast<std::int32_t>(items.size());
+    const auto index =
+        std::clamp(static_cast<std::int32_t>(value.GetFloat() * static_cast<float>(count)), 0, count - 1);
+    return items[static_cast<std::size_t>(index)];
+}
+
+} // namespace
 
 void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, std::int32_t origin)
 {
     if (origin == MidiTakeoverOrigin)
         return;
     const auto& reserved = mParts.reserved.mIds;
-    const auto is = [&](std::size_t index)
-    { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
     // The mapping manager mirrors the map-assign mode, whatever else reacts.
-    if (is(ReservedParamNames::kMapAssignModeOn))
+    if (IsReserved(ReservedParamNames::kMapAssignModeOn, id))
         mParts.mappings.SetMappingMode(value.GetFloat() > 0.0f);
     const std::int32_t controllerParam = mParts.reserved.mInternalIds[ReservedParamNames::kMidiController];
     const bool isControllerParam = controllerParam != -1 && id == static_cast<std::uint32_t>(controllerParam);
@@ -44,26 +58,57 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
     // the choice of hardware controller still acts.
     if (mCalls.isMidiLearnOn() && !isControllerParam)
         return;
-
     if (ReservedParamNames::InReservedRange(id, reserved[ReservedParamNames::kKeyboardNote1], 128))
     {
         ReactToKeyboardNote(id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kKeyboardNote1]),
                             value.GetFloat());
         return;
     }
-    id = mParts.hardwareBrowsing.EffectiveBrowsingId(id);
-    auto hardware = ControllerHardwareBrowsing::HardwareReaction::kNotHandled;
-    JucedViewComp* const viewComp = mParts.editorGui.GetViewComp();
+    ReactToChange(mParts.hardwareBrowsing.EffectiveBrowsingId(id), value, origin, isControllerParam);
+}
+
+void ReservedParamReactions::ReactToChange(std::uint32_t id, const ParamValue& value, std::int32_t origin,
+                                           bool isControllerParam)
+{
+    using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
     if (isControllerParam)
         ReactToControllerSelection(value, origin);
-    else if (is(ReservedParamNames::kGuiSize))
+    else if (!ReactToEditorSetting(id, value, origin))
+    {
+        // A control of the keyboard a MIDI controller moved is the
+        // hardware browsing's.
+        const HardwareReaction hardware =
+            origin == MidiControllerOrigin
+                ? mParts.hardwareBrowsing.ReactToHardwareControl(id, value.GetFloat())
+                : HardwareReaction::kNotHandled;
+        if (hardware == HardwareReaction::kStop)
+            return;
+        if (hardware == HardwareReaction::kNotHandled)
+            ReactToSetting(id, value);
+    }
+    // The key lights follow every change that got this far, a data value
+    // (a controller's name, a display text) included.
+    mParts.keyLights.ShowKeyLights(id, value);
+}
+
+bool ReservedParamReactions::IsReserved(std::size_t index, std::uint32_t id) const
+{
+    const auto& reserved = mParts.reserved.mIds;
+    return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]);
+}
+
+bool ReservedParamReactions::ReactToEditorSetting(std::uint32_t id, const ParamValue& value,
+                                                  std::int32_t origin)
+{
+    JucedViewComp* const viewComp = mParts.editorGui.GetViewComp();
+    if (IsReserved(ReservedParamNames::kGuiSize, id))
         ReactToGuiSize(id, value, origin);
-    else if (is(ReservedParamNames::kAntiAliasing))
+    else if (IsReserved(ReservedParamNames::kAntiAliasing, id))
     {
         if (origin == InternalOrigin && viewComp != nullptr)
             viewComp->SetMultisampling(value.GetFloat() >= 0.5f);
     }
-    else if (is(ReservedParamNames::kFrameLimiter))
+    else if (IsReserved(ReservedParamNames::kFrameLimiter, id))
     {
         if (origin == InternalOrigin && viewComp != nullptr)
         {
@@ -71,53 +116,53 @@ void ReservedParamReactions::React(std::uint32_t id, const ParamValue& value, st
             viewComp->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
         }
     }
-    else if (origin == MidiControllerOrigin &&
-             (hardware = mParts.hardwareBrowsing.ReactToHardwareControl(id, value.GetFloat())) !=
-                 ControllerHardwareBrowsing::HardwareReaction::kNotHandled)
-    {
-        // A keyboard control: done above.
-        if (hardware == ControllerHardwareBrowsing::HardwareReaction::kStop)
-            return;
-    }
-    else if (is(ReservedParamNames::kMidiTakeOverMode))
+    else
+        return false;
+    return true;
+}
+
+void ReservedParamReactions::ReactToSetting(std::uint32_t id, const ParamValue& value)
+{
+    if (IsReserved(ReservedParamNames::kMidiTakeOverMode, id))
     {
         const std::int32_t item = mCalls.reservedItemIndex(static_cast<std::int32_t>(id));
         if (item >= 0 && item <= 2)
             mCalls.setTakeoverMode(item);
     }
-    else if (is(ReservedParamNames::kMpeEnabled))
+    else if (IsReserved(ReservedParamNames::kMpeEnabled, id))
     {
         // MPE changes which parameters the host's controllers reach.
         const float present = mCalls.readReservedValue(static_cast<std::int32_t>(id));
         if (mParts.restartMarks.MpeChanged(present))
             mCalls.restartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
     }
-    else if (is(ReservedParamNames::kMultiCore))
+    else if (IsReserved(ReservedParamNames::kMultiCore, id))
         mParts.multiCoreEnabled.exchange(value.GetFloat() > 0.5f);
-    else if (is(ReservedParamNames::kLatencyUpdated))
+    else if (IsReserved(ReservedParamNames::kLatencyUpdated, id))
     {
         // The host is told once per rise of the mark.
         const bool high = mCalls.readReservedValue(static_cast<std::int32_t>(id)) > 0.5f;
         if (mParts.restartMarks.LatencyRose(high))
             mCalls.restartHost(Steinberg::Vst::kLatencyChanged);
     }
-    else if (is(ReservedParamNames::kTextToSpeech) || is(ReservedParamNames::kStartPage))
+    else if (IsReserved(ReservedParamNames::kTextToSpeech, id) ||
+             IsReserved(ReservedParamNames::kStartPage, id))
+        ReactToBrowserSetting(id, value);
+}
+
+void ReservedParamReactions::ReactToBrowserSetting(std::uint32_t id, const ParamValue& value)
+{
+    // The browser speaks and opens on its start page; without a browser
+    // (a GUI file without a database) there is nothing to tell.
+    const auto& presetManager = mParts.presetManager;
+    if (presetManager != nullptr && presetManager->HasPresetBrowserController())
     {
-        // The browser speaks and opens on its start page; without a browser
-        // (a GUI file without a database) there is nothing to tell.
-        const auto& presetManager = mParts.presetManager;
-        if (presetManager != nullptr && presetManager->HasPresetBrowserController())
-        {
-            auto& browser = presetManager->GetPresetBrowserController();
-            if (is(ReservedParamNames::kTextToSpeech))
-                browser.mSpeechOn = value.GetFloat() > 0.5f;
-            else
-                browser.SetStartPage(mCalls.reservedItemIndex(static_cast<std::int32_t>(id)));
-        }
+        auto& browser = presetManager->GetPresetBrowserController();
+        if (IsReserved(ReservedParamNames::kTextToSpeech, id))
+            browser.mSpeechOn = value.GetFloat() > 0.5f;
+        else
+            browser.SetStartPage(mCalls.reservedItemIndex(static_cast<std::int32_t>(id)));
     }
-    // The key lights follow every change that got this far, a data value
-    // (a controller's name, a display text) included.
-    mParts.keyLights.ShowKeyLights(id, value);
 }
 
 void ReservedParamReactions::ReactToGuiSize(std::uint32_t id, const ParamValue& value, std::int32_t origin)
@@ -158,16 +203,8 @@ void ReservedParamReactions::ReactToKeyboardNote(std::uint32_t note, float value
 void ReservedParamReactions::ReactToControllerSelection(const ParamValue& value, std::int32_t origin)
 {
     const std::int32_t id = mParts.reserved.mInternalIds[ReservedParamNames::kMidiController];
-    const ParamDescriptor& descriptor = mParts.descriptors.GetDescriptor(static_cast<std::uint32_t>(id));
-    const auto& items = descriptor.GetItemNames();
-    std::string name;
-    if (!items.empty())
-    {
-        const auto count = static_cast<std::int32_t>(items.size());
-        const auto index =
-            std::clamp(static_cast<std::int32_t>(value.GetFloat() * static_cast<float>(count)), 0, count - 1);
-        name = items[static_cast<std::size_t>(index)];
-    }
+    const std::string name =
+        ItemNameOf(mParts.descriptors.GetDescriptor(static_cast<std::uint32_t>(id)), value);
     mCalls.setControllerName(name);
     mParts.hardwareOutput.SetCurrentControllerByName(name);
     mCalls.setCurrentConfig(name);
@@ -191,14 +228,17 @@ void ReservedParamReactions::ReactToControllerSelection(const ParamValue& value,
             mCalls.tellStandaloneHost(1, port.c_str());
     }
     if (mParts.presetManager != nullptr && mParts.presetManager->HasPresetBrowserController())
-    {
-        // A controller that switches between browsing presets and filters
-        // shows which of the two it is on.
-        auto& browser = mParts.presetManager->GetPresetBrowserController();
-        browser.mFilteringModeSelectable = mParts.hardwareOutput.CanSelectFilteringMode();
-        if (browser.mFilteringModeSelectable)
-            mParts.presetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
-    }
+        ShowFilteringMode();
+}
+
+void ReservedParamReactions::ShowFilteringMode()
+{
+    // A controller that switches between browsing presets and filters
+    // shows which of the two it is on.
+    auto& browser = mParts.presetManager->GetPresetBrowserController();
+    browser.mFilteringModeSelectable = mParts.hardwareOutput.CanSelectFilteringMode();
+    if (browser.mFilteringModeSelectable)
+        mParts.presetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -89,6 +89,19 @@ public:
     void React(std::uint32_t id, const ParamValue& value, std::int32_t origin);
 
 private:
+    // A change that neither learning nor the keyboard display took, id the
+    // parameter the hardware browsing reads it as.
+    void ReactToChange(std::uint32_t id, const ParamValue& value, std::int32_t origin,
+                       bool isControllerParam);
+    // The reserved row entry index holds id.
+    bool IsReserved(std::size_t index, std::uint32_t id) const;
+    // The editor's size, anti-aliasing and frame limit; false for another id.
+    bool ReactToEditorSetting(std::uint32_t id, const ParamValue& value, std::int32_t origin);
+    // The takeover and MPE modes, the multi-core switch, the latency mark
+    // and the browser's settings.
+    void ReactToSetting(std::uint32_t id, const ParamValue& value);
+    // Speech and the start page of the browser, when there is one.
+    void ReactToBrowserSetting(std::uint32_t id, const ParamValue& value);
     // The editor's size chosen: stored at once for a user's choice, shown
     // for the object's own.
     void ReactToGuiSize(std::uint32_t id, const ParamValue& value, std::int32_t origin);
@@ -99,6 +112,9 @@ private:
     // configurations, the keyboard's manager, the controller's name
     // parameter, a standalone host and the browser's filter mode follow.
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
+    // The browser, when there is one, shows whether the controller browses
+    // presets or filters.
+    void ShowFilteringMode();
 
     Parts mParts;
     Calls mCalls;
