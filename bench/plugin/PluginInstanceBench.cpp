@@ -151,6 +151,22 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU time of every thread of this process so far.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU time of the calling thread so far.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double MedianSeconds(std::vector<double> values)
 {
     if (values.empty())
@@ -530,9 +546,11 @@ BENCHMARK(BM_InstanceSetState)->Unit(benchmark::kMillisecond);
 // The blocks from the start of a setState to the second block after it
 // returned are its blocks: "worst_block_ms" is the longest of them,
 // "mean_block_ms" their mean and "late_blocks" those that ended after their
-// period ("budget_ms"); "worst_other_block_ms", "mean_other_block_ms" and
-// "late_other_blocks" are the same for every other block, the machine's own
-// share. With state.range(1) set, each state
+// period ("budget_ms"); "worst_block_cpu_ms" is the most CPU time the audio
+// thread spent in one of them, the instance's own work, where the wall time
+// also holds the time the machine gave other threads;
+// "worst_other_block_ms", "mean_other_block_ms" and "late_other_blocks" are
+// the same for every other block, the machine's own share. With state.range(1) set, each state
 // is restored as a host restores a session: the component's state, handed
 // to the controller too, then the controller's own state as the instance
 // gave it ("controller_bytes"), the whole restore in the times. With
@@ -584,6 +602,7 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
     struct BlockRecord
     {
         float seconds = 0.0f;
+        float cpuSeconds = 0.0f;
         bool late = false;
     };
     constexpr std::size_t kMostBlocks = 1u << 18;
@@ -606,7 +625,9 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
                         block.AddEvent(NoteOn(pitch, 0.8f, 1));
                     }
                 const auto start = std::chrono::steady_clock::now();
+                const double cpuStart = ThreadCpuSeconds();
                 benchmark::DoNotOptimize(block.Run(frames));
+                const double cpu = ThreadCpuSeconds() - cpuStart;
                 const auto end = std::chrono::steady_clock::now();
                 due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
                 const bool late = end > due;
@@ -615,7 +636,7 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
                     due = end;
                 if (n < kMostBlocks)
                     records[n] = {static_cast<float>(std::chrono::duration<double>(end - start).count()),
-                                  late};
+                                  static_cast<float>(cpu), late};
                 blocksRun.store(n + 1, std::memory_order_release);
                 std::this_thread::sleep_until(due);
             }
@@ -665,6 +686,7 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
         for (std::uint64_t n = from; n < to && n < lastCounted; ++n)
             ofState[static_cast<std::size_t>(n)] = true;
     double worstOfState = 0.0;
+    double worstCpuOfState = 0.0;
     double worstOther = 0.0;
     double sumOfState = 0.0;
     double sumOther = 0.0;
@@ -678,6 +700,8 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
         const bool mine = ofState[static_cast<std::size_t>(n)];
         double& worst = mine ? worstOfState : worstOther;
         worst = std::max(worst, static_cast<double>(record.seconds));
+        if (mine)
+            worstCpuOfState = std::max(worstCpuOfState, static_cast<double>(record.cpuSeconds));
         (mine ? sumOfState : sumOther) += static_cast<double>(record.seconds);
         ++(mine ? countOfState : countOther);
         if (record.late)
@@ -687,6 +711,7 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
     state.counters["worst_ms"] = (times.empty() ? 0.0 : *std::max_element(times.begin(), times.end())) * 1e3;
     state.counters["budget_ms"] = period.count() * 1e3;
     state.counters["worst_block_ms"] = worstOfState * 1e3;
+    state.counters["worst_block_cpu_ms"] = worstCpuOfState * 1e3;
     state.counters["mean_block_ms"] = countOfState > 0 ? sumOfState / countOfState * 1e3 : 0.0;
     state.counters["late_blocks"] = lateOfState;
     state.counters["worst_other_block_ms"] = worstOther * 1e3;
@@ -838,22 +863,6 @@ void BM_InstanceControllerStorm(benchmark::State& state)
     state.counters["mapped"] = static_cast<double>(helpers.size());
 }
 BENCHMARK(BM_InstanceControllerStorm)->Unit(benchmark::kMicrosecond);
-
-// CPU time of every thread of this process so far.
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// CPU time of the calling thread so far.
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The counters of the calling thread's CPU time per block: a few costly
 // blocks among cheap ones show in the worst and the mean, not the median.

@@ -184,6 +184,102 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
                                                   SaveLoop::kNeverPumped, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A host that restores one state after another on its UI thread while its
+// audio thread plays on in real-time mode, running late (one block straight
+// after the other), a chord struck anew in every block:
+// each block plays the state before or the one after, or silence, never
+// part of one and part of the other. Each state is silent (its zones at
+// their lowest in one, the master volume in the other), but the zones of
+// the second with the master of the first are loud, and a restore sets the
+// zones before the master. A state silent in both comes after the second:
+// notes ring out at the zone level they were struck with, and the first
+// state's master would raise those of the second.
+TEST(ProductStateWhilePlaying, NoBlockPlaysHalfOfARestoredState)
+{
+    constexpr int kZones = 8;
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const CStateText own(instance.GetState());
+    ASSERT_TRUE(own.IsValid());
+    const auto stateWith = [&](float zones, float master)
+    {
+        CStateText state = own;
+        for (int zone = 1; zone <= kZones; ++zone)
+            state.SetNumber("KeyboardZone" + std::to_string(zone) + "_Simpler_MainVolume", zones);
+        state.SetNumber("MasterVolume", master);
+        return state.Bytes();
+    };
+    const std::vector<char> quietZones = stateWith(0.0f, 1.0f);
+    const std::vector<char> quietMaster = stateWith(1.0f, 0.0f);
+    const std::vector<char> silent = stateWith(0.0f, 0.0f);
+    const std::vector<char>* const cycle[] = {&quietZones, &quietMaster, &silent};
+    std::vector<Vst::Event> strike;
+    for (const int pitch : {48, 55, 60, 64})
+    {
+        strike.push_back(NoteOff(pitch, 0));
+        strike.push_back(NoteOn(pitch, 0.8f, 0));
+    }
+    // The level of a block of the two halves together.
+    ASSERT_EQ(instance.SetState(stateWith(1.0f, 1.0f)), kResultOk);
+    float loud = 0.0f;
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            loud = Rms(instance.Render(kBlock, kBlock, strike).mLeft);
+            return loud > 1e-3f;
+        }))
+        << "the chord never sounds";
+    // Each state alone is at least 40 dB below it; half of one state and
+    // half of the other, at most 20 dB below.
+    const float ceiling = loud * 0.1f;
+    for (const auto* state : {&quietZones, &quietMaster, &silent})
+    {
+        ASSERT_EQ(instance.SetState(*state), kResultOk);
+        float quiet = 0.0f;
+        for (int block = 0; block < 16; ++block)
+            quiet = Rms(instance.Render(kBlock, kBlock, strike).mLeft);
+        ASSERT_LT(quiet, loud * 0.01f) << "a state alone is not silent";
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> loudBlocks{0};
+    std::atomic<float> loudest{0.0f};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load(std::memory_order_acquire))
+            {
+                const float level = Rms(instance.Render(kBlock, kBlock, strike).mLeft);
+                if (level > ceiling)
+                {
+                    loudBlocks.fetch_add(1);
+                    if (level > loudest.load())
+                        loudest.store(level);
+                }
+                blocks.fetch_add(1, std::memory_order_release);
+            }
+        });
+    // Each restore waits for a block after the one before it, so that blocks
+    // start at every point of the restores.
+    constexpr int kRestores = 600;
+    int restores = 0;
+    for (; restores < kRestores && loudBlocks.load() == 0; ++restores)
+    {
+        const int before = blocks.load(std::memory_order_acquire);
+        ASSERT_EQ(instance.SetState(*cycle[restores % 3]), kResultOk);
+        ASSERT_TRUE(
+            Velkaro::Testing::WaitUntil([&] { return blocks.load(std::memory_order_acquire) > before; }));
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(loudBlocks.load(), 0) << "in " << restores << " restores and " << blocks.load()
+                                    << " blocks, the loudest " << 20.0 * std::log10(loudest.load() / loud)
+                                    << " dB against the two halves together";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
 // The names of the parameters two instances read differently, with both
 // values.
 std::string ValuesThatDiffer(CVst3Instance& saving, CVst3Instance& loading)

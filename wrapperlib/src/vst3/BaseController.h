@@ -918,6 +918,11 @@ private:
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
+    // The states applied, odd while one is (raised at its start and end).
+    std::atomic<std::uint32_t> mStateRestores{0};
+    // Audio thread: the frames of output still due from blocks that took
+    // part of a state, withheld as those blocks were.
+    std::int32_t mPartStateFramesDue{0};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
     // The host has been told which of its programs the instance plays

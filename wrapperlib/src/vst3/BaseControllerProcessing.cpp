@@ -435,12 +435,27 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             return kResultOk;
         }
         bool processed = false;
+        bool partOfAState = false;
         if (GetPlugInsMixer() && GetPlugInsManager())
         {
             // Blocks keep running while a state is applied, so note-offs and
             // queued parameter changes are never held back; only their sound
-            // is withheld until the state is whole.
+            // is withheld until the state is whole. A block that starts
+            // while a state is applied, or across one, may have taken only
+            // part of its values: it is withheld too.
+            const std::uint32_t restoreBefore = mStateRestores.load(std::memory_order_acquire);
             processed = RenderBlock(data, change);
+            const std::uint32_t restoreAfter = mStateRestores.load(std::memory_order_acquire);
+            partOfAState = (restoreBefore & 1u) != 0 || restoreAfter != restoreBefore;
+            // The engine's output runs its latency behind what it takes: the
+            // frames it rendered from part of a state are still due after.
+            if (partOfAState)
+                mPartStateFramesDue = static_cast<std::int32_t>(GetPlugInsMixer()->GetLatencySamples());
+            else if (mPartStateFramesDue > 0)
+            {
+                partOfAState = true;
+                mPartStateFramesDue -= data.numSamples;
+            }
             const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
                                     ? data.processContext->sampleRate
                                     : processSetup.sampleRate;
@@ -465,7 +480,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             RequestBlockProgramChange(change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
-        if (!processed || !IsInitialized() || IsApplyingState() || programWaits)
+        if (!processed || !IsInitialized() || IsApplyingState() || partOfAState || programWaits)
             ClearOutputs(data);
         // The host hears of the values the engine moved with the block, as
         // of those it sets itself.

@@ -674,6 +674,9 @@ std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData&
     GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ",
                     "setStateFromPresetData", " ] ");
     mApplying.store(true, std::memory_order_release);
+    // Before the first value reaches the engine's queue: a block that takes
+    // any of them sees the restore running.
+    mRestores.fetch_add(1, std::memory_order_release);
     std::int32_t result = 0;
     try
     {
@@ -716,6 +719,7 @@ std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData&
     // takes them, so a restored state renders from the same start in every
     // instance.
     mCalls.pulsePresetLoading();
+    mRestores.fetch_add(1, std::memory_order_release);
     mApplying.store(false, std::memory_order_release);
     if (result == 0)
         mCalls.restored(preset);

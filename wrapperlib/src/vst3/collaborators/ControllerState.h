@@ -111,16 +111,19 @@ public:
     // manager and the preset manager (empty without one); macros is held
     // while a state is applied and rebuilt afterwards; display shows the
     // restored preset's name; applying is the mark the audio thread reads
-    // while a state is applied; pendingProgram holds a program change not
-    // yet applied, which a state being set drops (-1); hostName is the
-    // host application's name.
+    // while a state is applied; restores counts the states applied, raised
+    // as one starts and again as it ends (odd while one runs), so that the
+    // audio thread tells a block that took part of one; pendingProgram
+    // holds a program change not yet applied, which a state being set drops
+    // (-1); hostName is the host application's name.
     ControllerState(const InstrumentParamDescProxy& descriptors, const ControllerSlot& mainSlot,
                     const std::vector<VstParam*>& hostParams, const std::unique_ptr<SamplesManager>& samples,
                     const std::unique_ptr<PresetManager>& presets, ParamMappingMgr& macros,
-                    OutputHWDisplay& display, std::atomic<bool>& applying, std::atomic<float>& pendingProgram,
+                    OutputHWDisplay& display, std::atomic<bool>& applying,
+                    std::atomic<std::uint32_t>& restores, std::atomic<float>& pendingProgram,
                     const std::string& hostName, Calls calls)
         : mDescriptors(descriptors), mMainSlot(mainSlot), mHostParams(hostParams), mSamples(samples),
-          mPresets(presets), mMacros(macros), mDisplay(display), mApplying(applying),
+          mPresets(presets), mMacros(macros), mDisplay(display), mApplying(applying), mRestores(restores),
           mPendingProgram(pendingProgram), mHostName(hostName), mCalls(std::move(calls))
     {
     }
@@ -211,6 +214,7 @@ private:
     ParamMappingMgr& mMacros;
     OutputHWDisplay& mDisplay;
     std::atomic<bool>& mApplying;
+    std::atomic<std::uint32_t>& mRestores;
     std::atomic<float>& mPendingProgram;
     const std::string& mHostName;
     Calls mCalls;
