@@ -3394,6 +3394,20 @@ protected:
                                   : dynamic_cast<JuceVelkaroLib::SoundDesignerWindow*>(toolbar->GetToolWindow(
                                         JuceVelkaroLib::BrowserToolbarPreset::ToolWindow::kSoundDesign));
     }
+    // The tool opened by hand: the browser, its settings, the menu's item.
+    void OpenTool(juce::Component::SafePointer<JuceVelkaroLib::SoundDesignerWindow>& tool)
+    {
+        ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
+        ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
+        ASSERT_NO_FATAL_FAILURE(MenuItem("Open Sound Design Window "));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                tool = ToolWindow();
+                return tool != nullptr && tool->isShowing();
+            }))
+            << "the tool's window did not open";
+    }
 };
 
 // The tool opens at its own place, over the editor; the question of a fix
@@ -3401,17 +3415,8 @@ protected:
 // and the tool's window comes back once it is answered.
 TEST_F(ZamRealSoundDesignQuestion, AFixQuestionTakesARealClickWithTheToolOpen)
 {
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Open Sound Design Window "));
     juce::Component::SafePointer<JuceVelkaroLib::SoundDesignerWindow> tool;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            tool = ToolWindow();
-            return tool != nullptr && tool->isShowing();
-        }))
-        << "the tool's window did not open";
+    ASSERT_NO_FATAL_FAILURE(OpenTool(tool));
 
     std::atomic<bool> answered{false};
     JuceVelkaroLib::MessagePopup* popup = nullptr;
@@ -3451,17 +3456,8 @@ TEST_F(ZamRealSoundDesignQuestion, TheFindingsListAFileWhereItLiesAsItsFixQuesti
     Watched("the preset library's index", [&] { IndexPresetLibrary(); });
     ASSERT_NO_FATAL_FAILURE(OpenEditor());
 
-    ASSERT_NO_FATAL_FAILURE(Click("ShowPresetBrowser"));
-    ASSERT_NO_FATAL_FAILURE(Click("Toolbar_Settings_Button"));
-    ASSERT_NO_FATAL_FAILURE(MenuItem("Open Sound Design Window "));
     juce::Component::SafePointer<JuceVelkaroLib::SoundDesignerWindow> tool;
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            tool = ToolWindow();
-            return tool != nullptr && tool->isShowing();
-        }))
-        << "the tool's window did not open";
+    ASSERT_NO_FATAL_FAILURE(OpenTool(tool));
     OnMessageThread(
         [&]
         {
