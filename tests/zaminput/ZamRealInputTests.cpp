@@ -1563,8 +1563,9 @@ protected:
     // gives its control, else the name the mapping shows.
     std::string RowNameOf(std::uint32_t id)
     {
-        if (std::optional<std::string> labelled = WrapperLib::EditorParamLabels().LabelledNameOf(
-                mController->GetDescriptorProxy().GetDescriptor(id)))
+        if (std::optional<std::string> labelled =
+                WrapperLib::EditorParamLabels({}, mController->GetEditorControlNames())
+                    .LabelledNameOf(mController->GetDescriptorProxy().GetDescriptor(id)))
             return *labelled;
         return mController->GetParamMappingMgr().GetParamDisplayText(static_cast<std::int32_t>(id), false);
     }

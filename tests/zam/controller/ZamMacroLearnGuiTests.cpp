@@ -26,9 +26,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <string>
 
 namespace Velkaro::ZamTests
@@ -73,6 +75,37 @@ protected:
         return panel;
     }
 };
+
+// A destination whose control names it in code (a range's end, a sample's
+// marker) reads as that control's read-out, as the history names it.
+TEST_F(ZamMacroLearnGui, ADestinationOfARangeOrAMarkerReadsAsItsControl)
+{
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(Open("ShowMacros", "macroPanel"));
+            auto* content = Find<MacroContentPanel>("MacroContent");
+            ASSERT_TRUE(content && content->IsLoaded());
+            auto& mapping = mController->GetParamMappingMgr();
+            const struct
+            {
+                const char* mParam;
+                const char* mRow;
+            } cases[] = {
+                {"KeyboardZone2_HighVel", "ZONE 2 HIGH VELOCITY"},
+                {"KeyboardZone3_LowFadeNote", "ZONE 3 LOW FADE"},
+                {"KeyboardZone1_Simpler_Slot1_LoopStop", "Zone 1 LOOP END"},
+            };
+            for (std::size_t line = 0; line < std::size(cases); ++line)
+                mapping.SetMappedParameterModel(FullIdOf("Macro1"),
+                                                static_cast<std::int32_t>(FullIdOf(cases[line].mParam)),
+                                                static_cast<std::int32_t>(line + 1));
+            content->RefreshContent();
+            const auto& rows = content->GetRows();
+            for (std::size_t line = 0; line < std::size(cases); ++line)
+                EXPECT_EQ(rows[line + 1].container->GetText(), cases[line].mRow) << cases[line].mParam;
+        });
+}
 
 TEST_F(ZamMacroLearnGui, TheMacroKnobMovesItsTargetsThroughTheirLines)
 {

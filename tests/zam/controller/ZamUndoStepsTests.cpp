@@ -337,9 +337,10 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
 }
 
 // The step an edit makes names the control as the editor labels it, after
-// its zone ("Zone 2 TRANSPOSE"; a control no label names keeps the name the
-// host shows), and the values before and after as the editor shows them (a
-// key as the strip names it: note 60 is "C3").
+// its zone ("Zone 2 TRANSPOSE"; a zone row's range names its zone as its
+// read-out does, "ZONE 1 LOW KEY"; a control no label names keeps the name
+// the host shows), and the values before and after as the editor shows them
+// (a key as the strip names it: note 60 is "C3").
 TEST_F(ZamUndoSteps, TheStepOfAnEditNamesTheControlAndItsValuesAsTheEditorShowsThem)
 {
     auto& undo = mController->GetUndoSystem();
@@ -353,8 +354,22 @@ TEST_F(ZamUndoSteps, TheStepOfAnEditNamesTheControlAndItsValuesAsTheEditorShowsT
         const char* mStep;
     } cases[] = {
         {"KeyboardZone1_RootNote", 69.5f / 128.0f, 60.5f / 128.0f, "Zone 1 ROOT NOTE : A3 > C3"},
-        {"KeyboardZone1_LowNote", 0.0f, 60.5f / 128.0f, "Zone 1 Low Note : C-2 > C3"},
-        {"KeyboardZone3_HighNote", 1.0f, 61.5f / 128.0f, "Zone 3 High Note : G8 > C#3"},
+        // The ranges' ends and the sample's markers, by their read-out's
+        // name: a zone row's names its zone.
+        {"KeyboardZone1_LowNote", 0.0f, 60.5f / 128.0f, "ZONE 1 LOW KEY : C-2 > C3"},
+        {"KeyboardZone3_HighNote", 1.0f, 61.5f / 128.0f, "ZONE 3 HIGH KEY : G8 > C#3"},
+        {"KeyboardZone1_LowFadeNote", 0.0f, 12.5f / 128.0f, "ZONE 1 LOW FADE : C-2 > C-1"},
+        {"KeyboardZone3_HighFadeNote", 0.0f, 24.5f / 128.0f, "ZONE 3 HIGH FADE : C-2 > C0"},
+        {"KeyboardZone3_LowVel", 0.0f, 32.0f / 127.0f, "ZONE 3 LOW VELOCITY : 0 > 32"},
+        {"KeyboardZone1_HighVel", 1.0f, 100.0f / 127.0f, "ZONE 1 HIGH VELOCITY : 127 > 100"},
+        {"KeyboardZone3_LowFadeVel", 0.0f, 10.0f / 127.0f, "ZONE 3 LOW VELOCITY FADE : 0 > 10"},
+        {"KeyboardZone1_HighFadeVel", 0.0f, 20.0f / 127.0f, "ZONE 1 HIGH VELOCITY FADE : 0 > 20"},
+        // The markers are the selected zone's panel: after the zone, as the
+        // knobs are. (The loop's start first: the sample's start pushes it.)
+        {"KeyboardZone1_Simpler_Slot1_LoopStart", 0.0f, 0.5f, "Zone 1 LOOP START : 0.0 % > 50.0 %"},
+        {"KeyboardZone1_Simpler_Slot1_TrimStart", 0.0f, 0.25f, "Zone 1 SAMPLE START : 0.0 % > 25.0 %"},
+        {"KeyboardZone2_Simpler_Slot1_TrimStop", 1.0f, 0.75f, "Zone 2 SAMPLE END : 100 % > 75.0 %"},
+        {"KeyboardZone3_Simpler_Slot1_LoopStop", 1.0f, 0.5f, "Zone 3 LOOP END : 100 % > 50.0 %"},
         {"KeyboardZone1_Simpler_Coarse", 0.5f, 30.0f / 48.0f, "Zone 1 TRANSPOSE : 0 st > +6 st"},
         {"KeyboardZone2_Simpler_Coarse", 0.5f, 0.25f, "Zone 2 TRANSPOSE : 0 st > -12 st"},
         {"GlobalParams_FilterFreq", 1.0f, 0.5f, "CUTOFF : 20000 Hz > 3210 Hz"},

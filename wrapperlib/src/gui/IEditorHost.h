@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/ProductVersion.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 #include "wrapperlib/src/params/HostKind.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
 
@@ -76,6 +77,9 @@ public:
     // Whether edits enter the undo history.
     virtual void SetUndoEnabled(bool enabled) = 0;
     virtual bool IsUndoEnabled() const = 0;
+    // The names the product's controls give in code to the parameters they
+    // show, as the history and the macro destinations name them.
+    virtual const EditorParamLabels::ControlNames& GetEditorControlNames() const = 0;
 
     // --- MIDI learn -------------------------------------------------------
     // A widget clicked: its parameter becomes the one learn and the

@@ -26,7 +26,8 @@ JucedUIBuilder::JucedUIBuilder(IEditorHost& controller, InstrumentParamDescProxy
                                JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
                                JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot)
     : UIBuilder(rootView, slot), mController(controller), mDescProxy(descriptors), mMappingManager(mapping),
-      mSlot(slot), mInstanceContext(std::make_unique<PluginInstanceContext>(mapping))
+      mSlot(slot),
+      mInstanceContext(std::make_unique<PluginInstanceContext>(mapping, controller.GetEditorControlNames()))
 {
     SetFactoryRegistries(&elements.mComponents, &elements.mActions);
     SetInstanceContext(mInstanceContext.get());

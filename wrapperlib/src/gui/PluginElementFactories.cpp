@@ -64,10 +64,12 @@ void RegisterPluginComponentFactories(DUI::ComponentFactoryRegistry& registry)
         [](const DUI::ComponentFactoryRegistry::Node*, const std::string& name, DUI::SShared& shared,
            DUI::IInstanceContext& instance) -> std::unique_ptr<DUI::SmartComponent>
         {
-            ParamMappingMgr* mapping = PluginMappingOf(instance);
-            if (mapping == nullptr)
+            auto* plugin = dynamic_cast<PluginInstanceContext*>(&instance);
+            if (plugin == nullptr)
                 return nullptr;
-            return std::make_unique<MacroContentPanel>(name, *mapping, shared.mMidiAssignmentManager, shared);
+            return std::make_unique<MacroContentPanel>(name, plugin->GetMappingManager(),
+                                                       shared.mMidiAssignmentManager, shared,
+                                                       plugin->GetControlNames());
         });
     for (const char* file : kMainEditorOnlyFiles)
         registry.AddIncludeOptions(file, DUI::ComponentFactoryRegistry::kSkippedOutsideMainEditor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelkarolib/src/declarativeui/InstanceContext.h"
+#include "wrapperlib/src/params/EditorParamLabels.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -18,12 +19,19 @@ class ParamMappingMgr;
 class PluginInstanceContext final : public JuceVelkaroLib::DeclarativeUI::IInstanceContext
 {
 public:
-    explicit PluginInstanceContext(ParamMappingMgr& mapping) : mMappingManager(mapping) {}
+    // controlNames: the names the product's controls give in code (not
+    // owned, must outlive the context).
+    PluginInstanceContext(ParamMappingMgr& mapping, const EditorParamLabels::ControlNames& controlNames)
+        : mMappingManager(mapping), mControlNames(controlNames)
+    {
+    }
 
     ParamMappingMgr& GetMappingManager() const noexcept { return mMappingManager; }
+    const EditorParamLabels::ControlNames& GetControlNames() const noexcept { return mControlNames; }
 
 private:
     ParamMappingMgr& mMappingManager;
+    const EditorParamLabels::ControlNames& mControlNames;
 };
 
 // The plug-in framework's own GUI elements ("param-selector",

@@ -62,9 +62,10 @@ void RebindPanelView(PanelUI::IViewControlled* view, long long index, int32_t id
 
 MacroContentPanel::MacroContentPanel(const std::string& name, ParamMappingMgr& manager,
                                      JuceVelkaroLib::IMidiAssignmentManager* midiAssignmentManager,
-                                     PanelUI::SShared& shared)
+                                     PanelUI::SShared& shared,
+                                     const EditorParamLabels::ControlNames& controlNames)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mManager(manager),
-      mMidiAssignmentManager(midiAssignmentManager), mShared(shared)
+      mMidiAssignmentManager(midiAssignmentManager), mShared(shared), mLabels({}, controlNames)
 {
     setWantsKeyboardFocus(true);
     RegisterSignal("OpenMacroPanel", PanelUI::e_void_void, &mOpenMacroPanel);

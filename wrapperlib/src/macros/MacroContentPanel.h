@@ -63,10 +63,12 @@ public:
         JuceVelkaroLib::ISlider* infoKnob = nullptr;
     };
 
-    // None is owned; the panel becomes the manager's panel.
+    // None is owned; the panel becomes the manager's panel. controlNames:
+    // the names the product's controls give in code, for the destinations.
     MacroContentPanel(const std::string& name, ParamMappingMgr& manager,
                       JuceVelkaroLib::IMidiAssignmentManager* midiAssignmentManager,
-                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
+                      JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                      const EditorParamLabels::ControlNames& controlNames = {});
     ~MacroContentPanel() override;
 
     // ---- Component and listener overrides.

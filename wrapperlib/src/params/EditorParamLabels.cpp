@@ -103,6 +103,11 @@ const std::string* EditorParamLabels::LabelOf(const std::string& name) const
     return found != mLabels->end() ? &found->second : nullptr;
 }
 
+void EditorParamLabels::SetControlNames(const ControlNames& controlNames)
+{
+    mControlNames = std::map<std::string, std::string>(controlNames.begin(), controlNames.end());
+}
+
 std::string EditorParamLabels::NameOf(const ParamDescriptor& descriptor) const
 {
     if (std::optional<std::string> labelled = LabelledNameOf(descriptor))
@@ -126,6 +131,8 @@ std::optional<std::string> EditorParamLabels::LabelledNameOf(const ParamDescript
         if (const std::string* label = LabelOf(kZonePrefix + std::string("1") + rest);
             label && !NamesAZone(*label))
             return zoneText + *label;
+    if (const auto named = mControlNames.find(name); named != mControlNames.end())
+        return NamesAZone(named->second) ? named->second : zoneText + named->second;
     if (zone != 0 && (EndsWith(rest, "_SamplePath") || EndsWith(rest, "_UserSample")))
         return zoneText + "Sample";
     return std::nullopt;

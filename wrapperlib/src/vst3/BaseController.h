@@ -502,6 +502,10 @@ public:
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
     void SetUndoEnabled(bool enabled) override { mUndoRecording.SetUndoEnabled(enabled); }
     bool IsUndoEnabled() const override { return mUndoRecording.IsUndoEnabled(); }
+    const EditorParamLabels::ControlNames& GetEditorControlNames() const override
+    {
+        return mEditorControlNames;
+    }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
@@ -789,6 +793,13 @@ protected:
     // Reads the processor contents file into the descriptor tables of
     // instrument 0 (once per process) and maps slot 0 onto them.
     virtual bool LoadContents();
+    // The names the product's controls give in code to the parameters they
+    // show: the history's lines and the macro destinations name them so.
+    void SetEditorControlNames(EditorParamLabels::ControlNames names)
+    {
+        mEditorControlNames = std::move(names);
+        mUndoRecording.SetControlNames(mEditorControlNames);
+    }
 
 private:
     // Keeps the utility library (and so the logger) in use for as long as
@@ -959,6 +970,7 @@ private:
     ControllerPreferences mPreferences;
     // What enters the undo history, with the preset-load record.
     ControllerUndoRecording mUndoRecording;
+    EditorParamLabels::ControlNames mEditorControlNames;
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;

@@ -7,6 +7,7 @@
 #include "zam/src/controller/ZoneModulationAmounts.h"
 #include "zam/src/controller/ZoneVoiceLinks.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
+#include "zam/src/controller/gui/ZamReadout.h"
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 
 #include "jucevelkarolib/src/declarativeui/GuiElementRegistry.h"
@@ -31,7 +32,12 @@ Steinberg::FUnknown* ZamController::create()
     return nullptr;
 }
 
-ZamController::ZamController() = default;
+ZamController::ZamController()
+{
+    // The key and velocity ranges and the sample's markers name what they
+    // show in code: the history and the macro destinations use those names.
+    SetEditorControlNames(ZamReadoutNames());
+}
 
 ZamController::~ZamController() = default;
 

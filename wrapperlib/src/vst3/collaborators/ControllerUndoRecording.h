@@ -63,6 +63,9 @@ public:
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
     void SetUndoEnabled(bool enabled) { mUndoEnabled = enabled; }
     bool IsUndoEnabled() const { return mUndoEnabled; }
+    // The names the product's controls give their parameters in code, for
+    // the history's lines.
+    void SetControlNames(const EditorParamLabels::ControlNames& names) { mLabels.SetControlNames(names); }
     // The bracket around a preset load that records it as one change.
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();

@@ -85,28 +85,29 @@ void ZamKeyboardSelector::OnParamIdChanged(std::size_t index, std::uint32_t newI
 
 void ZamKeyboardSelector::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
 {
-    const std::string zone = ZamZoneReadoutPrefix(mZone);
     bool shown = false;
     switch (GetMode())
     {
     case kModeFirst:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries, zone + "LOW KEY");
+        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries, ZamReadoutName("LowNote", mZone));
         break;
     case kModeLast:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries, zone + "HIGH KEY");
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries, ZamReadoutName("HighNote", mZone));
         break;
     case kModeRoot:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kRootNote), entries, zone + "ROOT NOTE");
+        shown = ZamReadoutOf(*this, GetParamIdAt(kRootNote), entries, ZamReadoutName("RootNote", mZone));
         break;
     case kModeLowFading:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kLowFading), entries, zone + "LOW FADE");
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLowFading), entries, ZamReadoutName("LowFadeNote", mZone));
         break;
     case kModeHighFading:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kHighFading), entries, zone + "HIGH FADE");
+        shown =
+            ZamReadoutOf(*this, GetParamIdAt(kHighFading), entries, ZamReadoutName("HighFadeNote", mZone));
         break;
     default:
-        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries, zone + "LOW KEY");
-        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries, zone + "HIGH KEY") || shown;
+        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries, ZamReadoutName("LowNote", mZone));
+        shown =
+            ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries, ZamReadoutName("HighNote", mZone)) || shown;
         break;
     }
     if (!shown)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucevelkarolib/src/declarativeui/IViewControlled.h"
@@ -21,5 +22,17 @@ bool ZamReadoutOf(JuceVelkaroLib::DeclarativeUI::IViewControlled& view, std::uin
 
 // "ZONE 3 " for zone 3, nothing for 0 (a widget of the selected zone).
 std::string ZamZoneReadoutPrefix(int zone);
+
+// The name the read-out of a widget above gives a zone's parameter, by the
+// parameter's name after "KeyboardZone<k>_" ("LowNote"): a zone row's key
+// and velocity ranges name their zone ("ZONE 2 LOW KEY"; nothing before it
+// for zone 0, the selected zone), the sample's markers do not ("LOOP END").
+// Empty for a parameter none of them shows.
+std::string ZamReadoutName(const std::string& suffix, int zone);
+
+// Every zone's parameter those widgets show, with the name its read-out
+// gives it ({"KeyboardZone2_LowNote", "ZONE 2 LOW KEY"}): how the edit
+// history and the macro destinations name them.
+std::vector<std::pair<std::string, std::string>> ZamReadoutNames();
 
 } // namespace Velkaro::Zam

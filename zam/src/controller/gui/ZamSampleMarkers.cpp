@@ -19,6 +19,15 @@
 
 namespace Velkaro::Zam
 {
+namespace
+{
+
+// The zone's parameters the markers move, by the name after the zone's
+// prefix: the sample's start and end, the loop's start and end.
+constexpr const char* kMarkerSuffixes[] = {"Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop",
+                                           "Simpler_Slot1_LoopStart", "Simpler_Slot1_LoopStop"};
+
+} // namespace
 
 ZamSampleMarkers::ZamSampleMarkers(const std::string& name,
                                    JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
@@ -43,7 +52,6 @@ void ZamSampleMarkers::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamToo
 {
     // Named as the musician knows them; the panel is the selected zone's.
     // Off the handles the line shows the sample's start.
-    static const char* const names[] = {"SAMPLE START", "SAMPLE END", "LOOP START", "LOOP END"};
     int marker = GetHoveredMarker();
     if (marker < 0 || marker >= static_cast<int>(mMarkerBindings.size()))
         marker = 0;
@@ -51,7 +59,7 @@ void ZamSampleMarkers::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamToo
         ZamReadoutOf(
             *this,
             GetBinding(static_cast<std::size_t>(mMarkerBindings[static_cast<std::size_t>(marker)])).paramId,
-            entries, names[marker]))
+            entries, ZamReadoutName(kMarkerSuffixes[marker], 0)))
         return;
     SampleMarker::CollectParamSnapshot(entries);
 }
@@ -69,10 +77,10 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name,
     if (node == nullptr)
         ThrowCException("No element for sample markers " + name, {kSource});
     const ZamZoneBinding binding(*node, name, shared,
-                                 {{"Simpler_Slot1_TrimStart", "Sample Start"},
-                                  {"Simpler_Slot1_TrimStop", "Sample End"},
-                                  {"Simpler_Slot1_LoopStart", "Loop Start"},
-                                  {"Simpler_Slot1_LoopStop", "Loop End"},
+                                 {{kMarkerSuffixes[0], "Sample Start"},
+                                  {kMarkerSuffixes[1], "Sample End"},
+                                  {kMarkerSuffixes[2], "Loop Start"},
+                                  {kMarkerSuffixes[3], "Loop End"},
                                   {"Loop", "Loop Active"},
                                   {"PlayheadPosition", "Feedback"}});
     const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(

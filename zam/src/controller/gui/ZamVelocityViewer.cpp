@@ -142,9 +142,8 @@ void ZamVelocityViewer::mouseMove(const juce::MouseEvent& event)
 void ZamVelocityViewer::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
 {
     const std::size_t role = mDragged != kRoleCount ? mDragged : mHovered;
-    static const char* const names[kRoleCount] = {"LOW VELOCITY", "HIGH VELOCITY", "LOW VELOCITY FADE",
-                                                  "HIGH VELOCITY FADE"};
-    const std::string name = role < kRoleCount ? ZamZoneReadoutPrefix(mZone) + names[role] : std::string();
+    const std::string name =
+        role < kRoleCount ? ZamReadoutName(ZamVelocityRoleNames()[role], mZone) : std::string();
     if (!ZamReadoutOf(*this, GetParamIdAt(role), entries, name))
         IViewControlledWithParamList::CollectParamSnapshot(entries);
 }
