@@ -6367,6 +6367,21 @@ float StoredVolume(const std::string& file)
     return found != preset.mParameterValues.end() ? found->second : 1.0f;
 }
 
+// The cases of an entry whose sound is edited read first what its file
+// holds.
+class ZamRealEditedEntry : public ZamRealProjects
+{
+protected:
+    // The file of the entry playing and the volume it holds.
+    void ReadPlayingEntry(std::string& file, float& stored)
+    {
+        OnMessageThread([&] { file = Playlists().GetCurrentPresetInfo().mFilePath; });
+        ASSERT_FALSE(file.empty()) << "the entry playing has no file";
+        stored = StoredVolume(file);
+        ASSERT_GE(stored, 0.0f) << file << " does not read";
+    }
+};
+
 // What a switch that drops an entry's edit says of the demo's first entry.
 constexpr const char* kEditsNotKept = "Edits not kept: The edits to \"Layered Organ\" were not kept: "
                                       "\"Revert changes when switching Preset\" is "
@@ -6386,7 +6401,7 @@ void PrintTo(const SSwitchCase& row, std::ostream* os)
     *os << row.mLabel;
 }
 
-class ZamRealPlaylistSwitch : public ZamRealProjects, public testing::WithParamInterface<SSwitchCase>
+class ZamRealPlaylistSwitch : public ZamRealEditedEntry, public testing::WithParamInterface<SSwitchCase>
 {
 };
 
@@ -6406,10 +6421,8 @@ TEST_P(ZamRealPlaylistSwitch, AnEditedEntryLeftKeepsItsEditOnlyWhenSaved)
     if (row.mUntickRevert)
         ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes when switching Preset"));
     std::string file;
-    OnMessageThread([&] { file = Playlists().GetCurrentPresetInfo().mFilePath; });
-    ASSERT_FALSE(file.empty()) << "the entry playing has no file";
-    const float stored = StoredVolume(file);
-    ASSERT_GE(stored, 0.0f) << file << " does not read";
+    float stored = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(ReadPlayingEntry(file, stored));
 
     const std::uint32_t volume = FullIdOf("MasterVolume");
     const float edited = EditTheVolume(stored);
@@ -6489,7 +6502,7 @@ void PrintTo(const SDroppedEditCase& row, std::ostream* os)
     *os << row.mLabel;
 }
 
-class ZamRealDroppedEdit : public ZamRealProjects, public testing::WithParamInterface<SDroppedEditCase>
+class ZamRealDroppedEdit : public ZamRealEditedEntry, public testing::WithParamInterface<SDroppedEditCase>
 {
 };
 
@@ -6504,10 +6517,8 @@ TEST_P(ZamRealDroppedEdit, AnEditDroppedByAPlaylistSwitchComesBackWithUndo)
     ASSERT_NO_FATAL_FAILURE(SaveAs("undo set"));
     SeeLoaded("Layered Organ");
     std::string file;
-    OnMessageThread([&] { file = Playlists().GetCurrentPresetInfo().mFilePath; });
-    ASSERT_FALSE(file.empty()) << "the entry playing has no file";
-    const float stored = StoredVolume(file);
-    ASSERT_GE(stored, 0.0f) << file << " does not read";
+    float stored = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(ReadPlayingEntry(file, stored));
     const std::uint32_t volume = FullIdOf("MasterVolume");
     const float edited = EditTheVolume(stored);
     ASSERT_FALSE(HasFailure()) << "the volume was not edited";
@@ -6554,7 +6565,7 @@ void PrintTo(const SRenameEditCase& row, std::ostream* os)
     *os << row.mLabel;
 }
 
-class ZamRealPlaylistRenameKeepsEdit : public ZamRealProjects,
+class ZamRealPlaylistRenameKeepsEdit : public ZamRealEditedEntry,
                                        public testing::WithParamInterface<SRenameEditCase>
 {
 };
@@ -6573,10 +6584,8 @@ TEST_P(ZamRealPlaylistRenameKeepsEdit, APlaylistRenamedUnderAnEditedEntryKeepsTh
     if (GetParam().mUntickRevert)
         ASSERT_NO_FATAL_FAILURE(ChooseInTheConcertMenu("Revert changes when switching Preset"));
     std::string before;
-    OnMessageThread([&] { before = Playlists().GetCurrentPresetInfo().mFilePath; });
-    ASSERT_FALSE(before.empty()) << "the entry playing has no file";
-    const float stored = StoredVolume(before);
-    ASSERT_GE(stored, 0.0f) << before << " does not read";
+    float stored = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(ReadPlayingEntry(before, stored));
     const float edited = EditTheVolume(stored);
     ASSERT_FALSE(HasFatalFailure());
 
