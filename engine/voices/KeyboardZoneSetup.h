@@ -213,6 +213,11 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) n
     for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
         smoother.Snap(1.0f);
     this->ClearHeldKeys();
+    // What the voices rendered before the reset and owe the next block is
+    // processing state too: carried over, it would sound at the levels it
+    // was rendered with under whatever the reset brought in (a restored
+    // state's master volume).
+    mOnsets.DropCarried();
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SeedRandomSources(uint32_t seed) noexcept

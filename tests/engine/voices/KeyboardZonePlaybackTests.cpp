@@ -414,6 +414,32 @@ TEST(KeyboardZonePlayback, NotesSoundFromTheirOwnFramesWhereverTheBlocksFall)
     }
 }
 
+// A reset (a state's or a preset's load, a panic) leaves nothing of the
+// voices sounding before it: a held note struck inside a block owes the
+// next block the frames of its own block that fell past the end, and those,
+// rendered at the levels before the reset, are not heard after it.
+TEST(KeyboardZonePlayback, NothingRenderedBeforeAResetIsHeardAfterIt)
+{
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full reset" : "soft reset");
+        ZonePlayback rig(44100.0f);
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.Capture(true);
+        rig.Event(0x90, 69, 127, 17);
+        rig.Blocks(4);
+        const auto last = rig.mLeft.end() - rig.mBlockSize;
+        ASSERT_GT(*std::max_element(last, rig.mLeft.end()), 0.1f) << "the note does not sound";
+        rig.mZone->Reset(full);
+        const std::size_t before = rig.mLeft.size();
+        rig.Block();
+        const auto heard = std::find_if(rig.mLeft.begin() + static_cast<std::ptrdiff_t>(before),
+                                        rig.mLeft.end(), [](float x) { return x != 0.0f; });
+        EXPECT_EQ(heard, rig.mLeft.end())
+            << "heard after the reset at frame " << heard - rig.mLeft.begin() - before;
+    }
+}
+
 // A voice follows its envelope to the end of its release: the block in
 // which the envelope falls silent is heard up to the frame it reaches 0 and
 // silent from there, not cut a block short nor left a block behind. Notes

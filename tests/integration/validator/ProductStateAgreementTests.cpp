@@ -184,6 +184,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
                                                   SaveLoop::kNeverPumped, true}),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
+// `state` with every zone's volume and the master volume at the normalised
+// values given.
+std::vector<char> WithLevels(CStateText state, float zones, float master)
+{
+    constexpr int kZones = 8;
+    for (int zone = 1; zone <= kZones; ++zone)
+        state.SetNumber("KeyboardZone" + std::to_string(zone) + "_Simpler_MainVolume", zones);
+    state.SetNumber("MasterVolume", master);
+    return state.Bytes();
+}
+
 // A host that restores one state after another on its UI thread while its
 // audio thread plays on in real-time mode, running late (one block straight
 // after the other), a chord struck anew in every block:
@@ -196,20 +207,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProductSavesWhilePlaying,
 // state's master would raise those of the second.
 TEST(ProductStateWhilePlaying, NoBlockPlaysHalfOfARestoredState)
 {
-    constexpr int kZones = 8;
     CVst3Instance instance;
     ASSERT_TRUE(instance.IsValid());
     ASSERT_TRUE(instance.Start(kRate, kBlock));
     const CStateText own(instance.GetState());
     ASSERT_TRUE(own.IsValid());
-    const auto stateWith = [&](float zones, float master)
-    {
-        CStateText state = own;
-        for (int zone = 1; zone <= kZones; ++zone)
-            state.SetNumber("KeyboardZone" + std::to_string(zone) + "_Simpler_MainVolume", zones);
-        state.SetNumber("MasterVolume", master);
-        return state.Bytes();
-    };
+    const auto stateWith = [&](float zones, float master) { return WithLevels(own, zones, master); };
     const std::vector<char> quietZones = stateWith(0.0f, 1.0f);
     const std::vector<char> quietMaster = stateWith(1.0f, 0.0f);
     const std::vector<char> silent = stateWith(0.0f, 0.0f);
@@ -277,6 +280,60 @@ TEST(ProductStateWhilePlaying, NoBlockPlaysHalfOfARestoredState)
     EXPECT_EQ(loudBlocks.load(), 0) << "in " << restores << " restores and " << blocks.load()
                                     << " blocks, the loudest " << 20.0 * std::log10(loudest.load() / loud)
                                     << " dB against the two halves together";
+    EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+}
+
+// A chord held while one silent state plays (its zones up, its master
+// volume at its lowest) does not sound through the next silent state (its
+// zones at their lowest, its master up) once the host has restored it with
+// no block running meanwhile: the blocks after the restore play the
+// restored state only, never the old chord's level under the new master.
+// The host keeps the keys down throughout.
+TEST(ProductStateWhilePlaying, AChordHeldOverARestoreDoesNotSoundThroughTheRestoredState)
+{
+    CVst3Instance instance;
+    ASSERT_TRUE(instance.IsValid());
+    ASSERT_TRUE(instance.Start(kRate, kBlock));
+    const CStateText own(instance.GetState());
+    ASSERT_TRUE(own.IsValid());
+    const auto stateWith = [&](float zones, float master) { return WithLevels(own, zones, master); };
+    const std::vector<int> chord = {48, 55, 60, 64};
+    std::vector<Vst::Event> strike;
+    std::vector<Vst::Event> release;
+    for (const int pitch : chord)
+    {
+        strike.push_back(NoteOn(pitch, 0.8f, 0));
+        release.push_back(NoteOff(pitch, 0));
+    }
+    // The chord's level with both up (its sample in memory from then on).
+    ASSERT_EQ(instance.SetState(stateWith(1.0f, 1.0f)), kResultOk);
+    float loud = 0.0f;
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            loud = Rms(instance.Render(kBlock, kBlock, strike).mLeft);
+            instance.Render(kBlock, kBlock, release);
+            return loud > 1e-3f;
+        }))
+        << "the chord never sounds";
+
+    ASSERT_EQ(instance.SetState(stateWith(1.0f, 0.0f)), kResultOk);
+    instance.Render(8 * kBlock, kBlock, {});
+    const float struck = Rms(instance.Render(8 * kBlock, kBlock, strike).mLeft);
+    ASSERT_LT(struck, loud * 0.01f) << "the state with its master at its lowest is not silent";
+
+    ASSERT_EQ(instance.SetState(stateWith(0.0f, 1.0f)), kResultOk);
+    std::string levels;
+    float loudest = 0.0f;
+    for (int block = 0; block < 16; ++block)
+    {
+        const float level = Rms(instance.Render(kBlock, kBlock, {}).mLeft);
+        loudest = std::max(loudest, level);
+        levels +=
+            " " + (level > 0.0f ? std::to_string(20.0 * std::log10(level / loud)) : std::string("-inf"));
+    }
+    instance.Render(kBlock, kBlock, release);
+    EXPECT_LT(loudest, loud * 0.01f) << "the blocks after the restore, in dB against the chord:" << levels;
     EXPECT_TRUE(instance.AllProcessCallsSucceeded());
 }
 
