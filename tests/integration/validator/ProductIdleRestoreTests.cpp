@@ -7,8 +7,6 @@
 #include "BundleHost.h"
 #include "ParameterTitles.h"
 
-#include "tests/support/TempRoot.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,7 +76,6 @@ std::vector<char> EditedState()
 
 TEST(ProductIdleRestore, TheLastOfManyStatesRestoredWhileNothingPlaysIsWhatPlays)
 {
-    Velkaro::Testing::TempRoot root("tavorin-idle-restore");
     const std::vector<char> edited = EditedState();
     ASSERT_FALSE(edited.empty());
     std::vector<char> fresh;

@@ -74,17 +74,33 @@ void WriteText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::trunc) << text;
 }
 
-// The older playlist left before the instance starts; false when the root
-// has seen a first start already (each case needs a program root of its
-// own, as ctest gives it a process of its own).
-struct SOlderVersionsPlaylist
+// What a case leaves under the program's root for the next instance to
+// find: the instrument's data folder (its projects, playlists and preset
+// database), its preferences and the user's documents. The cases of one
+// process share the root (the plug-in resolves its folders once in a
+// process): each case's instance starts as at the first start of a version
+// that finds an older version's playlist, and the case leaves nothing
+// behind, when it fails as well.
+class CFirstStartWithAnOlderPlaylist
 {
-    SOlderVersionsPlaylist() : mFirstStart(!fs::exists(DataFolder() / "projects"))
+public:
+    CFirstStartWithAnOlderPlaylist()
     {
-        if (mFirstStart)
-            LeaveAnOlderVersionsPlaylist();
+        RemoveWhatACaseLeaves();
+        LeaveAnOlderVersionsPlaylist();
     }
-    bool mFirstStart;
+    ~CFirstStartWithAnOlderPlaylist() { RemoveWhatACaseLeaves(); }
+    CFirstStartWithAnOlderPlaylist(const CFirstStartWithAnOlderPlaylist&) = delete;
+    CFirstStartWithAnOlderPlaylist& operator=(const CFirstStartWithAnOlderPlaylist&) = delete;
+
+private:
+    static void RemoveWhatACaseLeaves()
+    {
+        std::error_code ignored;
+        for (const fs::path& folder :
+             {DataFolder(), Root() / ".config/Velkaro/Tavorin", Root() / "Documents", Root() / "stage"})
+            fs::remove_all(folder, ignored);
+    }
 };
 
 // A playlist bundle as the plug-in exports one, in the user's documents
@@ -166,9 +182,6 @@ public:
     // bundle imported into the open project. Fails the case otherwise.
     void OpenTheProject()
     {
-        ASSERT_TRUE(mOlderPlaylist.mFirstStart)
-            << "the program root has seen a first start: run each case in "
-               "a process of its own";
         ASSERT_NE(mLink, nullptr) << "the instance offers no standalone-host link";
         ASSERT_TRUE(Velkaro::Testing::WaitUntil(
             [] { return !fs::exists(DataFolder() / "User/plugin.playlist.xml"); }))
@@ -237,7 +250,7 @@ private:
         return reply;
     }
 
-    SOlderVersionsPlaylist mOlderPlaylist;
+    CFirstStartWithAnOlderPlaylist mFirstStart;
     CInstanceMidiConfig mConfiguration;
     CVst3Instance mInstance;
     std::map<EControl, Vst::ParamID> mHelpers;
