@@ -103,6 +103,10 @@ TEST(ConsoleSession, TabCompletesWhatIsTypedAndHelpAndUsageExplainIt)
         {"the names the knobs show, by their beginning", "help params CUT", "CUTOFF"},
         {"in any letter case", "help params cuto", "CUTOFF"},
         {"the name a knob shows", "set Cutoff 0.5n", "\"Cutoff\" -> 0.500000n"},
+        {"the names the read-outs give the controls named in code first", "help params \"zone 1 low\"",
+         "ZONE 1 LOW FADE\nZONE 1 LOW KEY\nZONE 1 LOW VELOCITY FADE\nZone 1 Low Fade Note\nZone 1 Low Fade "
+         "Velocity\nZone 1 Low Note\nZone 1 Low Velocity"},
+        {"read by the name its read-out gives", "get \"ZONE 1 LOW KEY\"", "ZONE 1 LOW KEY: ", true},
         {"read by the name a knob shows", "get CUTOFF", "CUTOFF: ", true},
         {"a name several controls show", "get Rate",
          "Error: invalid parameter name: Rate\n    Rate may be any of these host names; give one: \"", true},

@@ -7,6 +7,9 @@
 
 #include "ipc/IPCClient.h"
 #include "platform/vst3/src/MessageThreadScope.h"
+#include "wrapperlib/src/params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
 
@@ -546,6 +549,67 @@ TEST(ConsoleEditorNames, AreReadFromEveryControlThatNamesItsParameter)
         {"cutoff", {"Freq", "CUTOFF"}}, {"rate", {"LfoRate", "Rate"}}, {"rate", {"ArpRate", "RATE"}}};
     EXPECT_EQ(names, expected);
     EXPECT_TRUE(WrapperLib::ReadEditorParamNames(root.File("nowhere")).empty());
+}
+
+// The controls the product names in code are listed, and found, under the
+// names their read-outs give, as the edit history names them: a label a GUI
+// file gives the parameter comes first, and a zone's parameter whose zone 1
+// a GUI file labels takes that label after its zone. The host's name of such
+// a parameter is no name its control shows.
+TEST(ConsoleEditorNames, ControlsNamedInCodeGoByTheirReadOutsUnlessAGuiFileLabelsThem)
+{
+    auto* array = CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance();
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+    array->Resize(at + 1);
+    for (const char* name : {"KeyboardZone1_HighNote", "KeyboardZone1_LowNote", "KeyboardZone2_LowNote",
+                             "KeyboardZone2_SampleStart", "GlobalParams_FilterFreq"})
+    {
+        WrapperLib::ParamDescriptor descriptor;
+        descriptor.mName = name;
+        descriptor.mDisplayName = std::string(name) + " Host";
+        array->GetAt(at).AddVstDescriptor(descriptor, false);
+    }
+    WrapperLib::InstrumentParamDescProxy proxy;
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(0, static_cast<int32_t>(at)));
+    TempRoot root{"tavorin-console-control-names"};
+    const std::string folder = root.File("gui_xml");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/a.xml")
+        << "<rootnode><softknob param=\"KeyboardZone1_LowNote\" param-tooltip-name=\"LOWEST\"/>"
+           "<softknob param=\"GlobalParams_FilterFreq\" param-tooltip-name=\"CUTOFF\"/></rootnode>";
+    WrapperLib::ConsoleParamNames names(proxy, folder);
+    names.SetControlNames({{"KeyboardZone1_HighNote", "ZONE 1 HIGH KEY"},
+                           {"KeyboardZone1_LowNote", "ZONE 1 LOW KEY"},
+                           {"KeyboardZone2_LowNote", "ZONE 2 LOW KEY"},
+                           {"KeyboardZone2_SampleStart", "SAMPLE START"},
+                           {"KeyboardZone9_Nowhere", "NOWHERE"}});
+    const auto idOf = [&](const char* name)
+    {
+        std::uint32_t id = 0;
+        EXPECT_TRUE(proxy.GetParamIdFromFullName(name, id)) << name;
+        return id;
+    };
+    using Names = std::vector<std::pair<std::string, std::uint32_t>>;
+    Names listed = names.GetConsoleEditorNames();
+    std::sort(listed.begin(), listed.end());
+    const Names expected = {{"CUTOFF", idOf("GlobalParams_FilterFreq")},
+                            {"LOWEST", idOf("KeyboardZone1_LowNote")},
+                            {"ZONE 1 HIGH KEY", idOf("KeyboardZone1_HighNote")},
+                            {"Zone 2 LOWEST", idOf("KeyboardZone2_LowNote")},
+                            {"Zone 2 SAMPLE START", idOf("KeyboardZone2_SampleStart")}};
+    EXPECT_EQ(listed, expected);
+    const struct
+    {
+        const char* mName;
+        Names mFound;
+    } lookUps[] = {
+        {"zone 1 high key", {{"KeyboardZone1_HighNote Host", idOf("KeyboardZone1_HighNote")}}},
+        {"Zone 2 Sample Start", {{"KeyboardZone2_SampleStart Host", idOf("KeyboardZone2_SampleStart")}}},
+        {"ZONE 1 LOW KEY", {}},
+        {"ZONE 2 LOW KEY", {}},
+    };
+    for (const auto& lookUp : lookUps)
+        EXPECT_EQ(names.FindConsoleParamsNamed(0, lookUp.mName), lookUp.mFound) << lookUp.mName;
 }
 
 // One import stores the bundle's presets once.

@@ -794,11 +794,13 @@ protected:
     // instrument 0 (once per process) and maps slot 0 onto them.
     virtual bool LoadContents();
     // The names the product's controls give in code to the parameters they
-    // show: the history's lines and the macro destinations name them so.
+    // show: the history's lines, the macro destinations and the remote
+    // console name them so.
     void SetEditorControlNames(EditorParamLabels::ControlNames names)
     {
         mEditorControlNames = std::move(names);
         mUndoRecording.SetControlNames(mEditorControlNames);
+        mConsoleParams.SetControlNames(mEditorControlNames);
     }
 
 private:

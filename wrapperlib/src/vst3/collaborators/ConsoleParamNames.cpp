@@ -41,12 +41,42 @@ ReadEditorParamNames(const std::string& folder)
 
 const ConsoleParamNames::EditorNames& ConsoleParamNames::GetEditorNames() const
 {
-    if (!mEditorNames)
+    if (mEditorNames)
+        return *mEditorNames;
+    std::string folder = mGuiFolder;
+    if (folder.empty())
     {
         const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-        mEditorNames = resources.empty() ? EditorNames() : ReadEditorParamNames(resources + "gui_xml");
+        folder = resources.empty() ? std::string() : resources + "gui_xml";
+    }
+    mEditorNames = folder.empty() ? EditorNames() : ReadEditorParamNames(folder);
+    if (mControlNames.empty() || !mDescriptors.IsSlotMapped(0))
+        return *mEditorNames;
+    // A control named in code is named as its read-out names it, unless a
+    // GUI file labels its parameter: then it is that label, listed already.
+    std::set<std::string> labelled;
+    for (const auto& entry : *mEditorNames)
+        labelled.insert(entry.second.first);
+    const EditorParamLabels labels(folder, mControlNames);
+    for (const auto& entry : mControlNames)
+    {
+        const std::string& param = entry.first;
+        std::uint32_t fullId = 0;
+        if (labelled.count(param) != 0 || !mDescriptors.GetParamIdFromFullName(param, fullId))
+            continue;
+        if (std::optional<std::string> name = labels.LabelledNameOf(mDescriptors.GetDescriptor(fullId)))
+        {
+            std::string lowered = Lowered(*name);
+            mEditorNames->emplace(std::move(lowered), std::make_pair(param, *std::move(name)));
+        }
     }
     return *mEditorNames;
+}
+
+void ConsoleParamNames::SetControlNames(const EditorParamLabels::ControlNames& controlNames)
+{
+    mControlNames = controlNames;
+    mEditorNames.reset();
 }
 
 bool ConsoleParamNames::ResolveConsoleParam(std::uint32_t slot, const std::string& name,

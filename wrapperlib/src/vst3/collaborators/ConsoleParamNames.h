@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wrapperlib/src/params/EditorParamLabels.h"
 #include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include <cstdint>
@@ -18,11 +19,17 @@ class InstrumentParamDescProxy;
 // its name (slot 0 by its full name) as the console's id (slot * 1000000 +
 // the id in the slot), what the console needs to know of one to show and
 // set it, and every name of a slot, the shown name beside the own one where
-// they differ. Reads the descriptor table only. Message thread.
+// they differ. The names the editor shows come from its GUI files and, for
+// the controls the product names in code, from their read-outs, as the edit
+// history names them (a GUI file's label first). Message thread.
 class ConsoleParamNames
 {
 public:
-    explicit ConsoleParamNames(const InstrumentParamDescProxy& descriptors) : mDescriptors(descriptors) {}
+    // guiFolder: where the editor's GUI files are; empty for the product's own.
+    explicit ConsoleParamNames(const InstrumentParamDescProxy& descriptors, std::string guiFolder = {})
+        : mDescriptors(descriptors), mGuiFolder(std::move(guiFolder))
+    {
+    }
 
     ConsoleParamNames(const ConsoleParamNames&) = delete;
     ConsoleParamNames& operator=(const ConsoleParamNames&) = delete;
@@ -36,14 +43,18 @@ public:
     // The main slot's names shown on the editor's controls that mean one
     // parameter and are none of its ids or host names in any letter case.
     std::vector<std::pair<std::string, std::uint32_t>> GetConsoleEditorNames() const;
+    // Replaces the names the product's controls give in code.
+    void SetControlNames(const EditorParamLabels::ControlNames& controlNames);
 
 private:
     // {name lowered, {parameter's name, name as shown}}
     using EditorNames = std::multimap<std::string, std::pair<std::string, std::string>>;
-    // Read from the GUI files on the first look-up.
+    // Made on the first look-up.
     const EditorNames& GetEditorNames() const;
 
     const InstrumentParamDescProxy& mDescriptors;
+    std::string mGuiFolder;
+    EditorParamLabels::ControlNames mControlNames;
     mutable std::optional<EditorNames> mEditorNames;
 };
 
