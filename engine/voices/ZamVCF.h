@@ -171,14 +171,16 @@ public:
     static bool HasWidePath(WideVectors width) noexcept;
 
     // Lets an owner that runs many filters in a row (the zone, one per
-    // sounding voice) have their signal filtered together (VoiceBatch). An
-    // attached filter's Process computes the block's controls as usual and
-    // leaves the signal to the batch.
+    // sounding voice, or the synth, every zone's) have their signal filtered
+    // together (VoiceBatch). An attached filter's Process computes the
+    // block's controls as usual and leaves the signal to the batch. A batch
+    // holds every zone's voices: a wide pass of two zones' voices waits on
+    // its step chain's divisions little longer than one of a zone's alone.
     struct BatchWaiting
     {
-        VoiceJob mJobs[kVoiceBatchCapacity];
+        VoiceJob mJobs[kZonesVoiceBatchCapacity];
     };
-    using Batch = VoiceBatch<ZamVCF, BatchWaiting>;
+    using Batch = VoiceBatch<ZamVCF, BatchWaiting, kZonesVoiceBatchCapacity>;
 
     uint32_t GetOversampling() const noexcept { return mOversampling; }
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
