@@ -384,14 +384,10 @@ protected:
         return VisitMemberImpl(*this, index, f, std::make_index_sequence<kNumMembers>{});
     }
 
-private:
-    void FlagOwnChange(uint32_t own) noexcept
-    {
-        mOwnChanged[own] = 1;
-        mAnyOwnChanged = true;
-    }
-
-    // A block that changed nothing leaves the flags as they are.
+protected:
+    // A block that changed nothing leaves the flags as they are. Process
+    // clears them; a container whose block ends after Process clears the
+    // flags of its last steps' sets again.
     void ClearOwnChanges() noexcept
     {
         if (!mAnyOwnChanged)
@@ -399,6 +395,13 @@ private:
         for (auto& flag : mOwnChanged)
             flag = 0;
         mAnyOwnChanged = false;
+    }
+
+private:
+    void FlagOwnChange(uint32_t own) noexcept
+    {
+        mOwnChanged[own] = 1;
+        mAnyOwnChanged = true;
     }
 
     void BuildOwnTables(const std::vector<std::string>& ownNames)

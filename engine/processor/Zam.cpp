@@ -441,6 +441,9 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
     GetMember<kGlobalParams>().Process(controlBlock);
     GetGlobalMods().Process(controlBlock);
 
+    // The zones' voice filters wait in one batch and run in wide passes
+    // over the voices of several zones at once; then each zone finishes
+    // its block.
     uint32_t z = 0;
     ForEachZone(
         [&](KeyboardZone& zone)
@@ -451,9 +454,12 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
             zoneBlock.mNumOutputs = 2;
             zoneBlock.mEventsIn = &zoneNotes;
             zoneBlock.mEventsOut = block.mEventsOut;
+            zone.ShareFilterBatch(&mZoneFilters);
             zone.Process(zoneBlock);
             ++z;
         });
+    mZoneFilters.Flush();
+    ForEachZone([](KeyboardZone& zone) { zone.FinishBlock(); });
 
     SumZones(frames);
 

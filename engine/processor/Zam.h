@@ -226,6 +226,9 @@ private:
     // What the zones of one offline block may wait for their samples, all
     // together.
     engine::OfflineWaitBudget mOfflineWaitBudget;
+    // Every zone's voice filters of a block, filtered together.
+    dsp::ZamVCF::Batch mZoneFilters;
+    static_assert(kZoneCount * KeyboardZone::kNumVoices <= dsp::ZamVCF::Batch::kCapacity);
     std::array<float*, kEffectInputs> mEffectInputs{};
     std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
     // The global matrix's own routes (plain amounts, as set on its cells),

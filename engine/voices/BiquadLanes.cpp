@@ -1,6 +1,6 @@
 #include "engine/voices/BiquadLanes.h"
 
-#include "engine/voices/PlayerFilterLanes.h"
+#include "engine/voices/WidePassVectors.h"
 
 namespace Velkaro::dsp
 {
@@ -24,10 +24,19 @@ void BiquadLanes::FilterScalar(const Job& job, uint32_t frames) noexcept
 
 bool BiquadLanes::FilterWide(const Job* jobs, uint32_t count, uint32_t frames) noexcept
 {
-    // The same processor check as the player filter's wide pass.
-    if (!PlayerFilterLanes::HasWidePath())
+    const bool wider = lanes::HasWideVectors(lanes::WideVectors::k512);
+    return FilterWide(jobs, count, frames, wider ? lanes::WideVectors::k512 : lanes::WideVectors::k256);
+}
+
+bool BiquadLanes::FilterWide(const Job* jobs, uint32_t count, uint32_t frames,
+                             lanes::WideVectors width) noexcept
+{
+    if (!lanes::HasWideVectors(width))
         return false;
-    FilterAvx2(jobs, count, frames);
+    if (width == lanes::WideVectors::k512)
+        FilterAvx512(jobs, count, frames);
+    else
+        FilterAvx2(jobs, count, frames);
     return true;
 }
 

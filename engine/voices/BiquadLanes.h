@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/voices/WidePassVectors.h"
+
 #include <cstdint>
 
 namespace Velkaro::dsp
@@ -8,8 +10,8 @@ namespace Velkaro::dsp
 // One transposed-direct-form-II section over the channels of many voices at
 // once (the DAC stage's shelf). The scalar pass runs one channel; the wide
 // pass runs eight channels to a 256-bit vector, one lane each, on processors
-// with AVX2. Every lane performs the scalar pass's operations in its order
-// and unfused, so both give the same bits.
+// with AVX2, or sixteen to a 512-bit one with AVX-512. Every lane performs the scalar pass's operations in
+// its order and unfused, so both give the same bits.
 //
 // Audio thread only; nothing allocates.
 class BiquadLanes
@@ -34,18 +36,21 @@ public:
 
     static void FilterScalar(const Job& job, uint32_t frames) noexcept;
 
-    // Every job over the same frames, kLanes to a vector and up to four
-    // vectors side by side; false, filtering nothing, on a processor
-    // without AVX2.
+    // Every job over the same frames, one lane each and up to four vectors
+    // side by side, in the widest vectors the processor has or the given
+    // width; false, filtering nothing, on a processor without them.
     static bool FilterWide(const Job* jobs, uint32_t count, uint32_t frames) noexcept;
+    static bool FilterWide(const Job* jobs, uint32_t count, uint32_t frames,
+                           lanes::WideVectors width) noexcept;
 
     // The wide pass or, without it, the scalar one job by job.
     static void Filter(const Job* jobs, uint32_t count, uint32_t frames) noexcept;
 
 private:
-    // In its own file, the one compiled for AVX2; called only once the
-    // processor is known to have it.
+    // Each in its own file, the one compiled for its vectors; called only
+    // once the processor is known to have them.
     static void FilterAvx2(const Job* jobs, uint32_t count, uint32_t frames) noexcept;
+    static void FilterAvx512(const Job* jobs, uint32_t count, uint32_t frames) noexcept;
 };
 
 } // namespace Velkaro::dsp

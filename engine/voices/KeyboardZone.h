@@ -214,6 +214,17 @@ public:
     // null: none): every outside set clears it, as it marks the zone, so a
     // set made on the zone directly is never skipped over.
     void SetOwnerStillFlag(bool* still) noexcept { mOwnerStill = still; }
+    // For the next block only: its voices' filters wait in the owner's
+    // batch (not owned), which several zones share so that one wide pass
+    // filters them all, and the block stops there. The owner flushes the
+    // batch after every sharing zone's Process, then calls FinishBlock on
+    // each of them, before it reads their outputs; the block's steps after
+    // the filter (amplifier, killer, mix, effect slot, meters) run there, as
+    // they would have at the end of Process. A block that filtered nothing
+    // (skipped, silent, refused) finished in Process; FinishBlock then only
+    // forgets the batch.
+    void ShareFilterBatch(dsp::ZamVCF::Batch* batch) noexcept { mSharedFilters = batch; }
+    void FinishBlock() noexcept;
     // True when the last block rested: nothing in the zone ran.
     bool IsResting() const noexcept { return mResting; }
     // Resting on (the product) or off for the zone and its effect slot
@@ -287,7 +298,10 @@ private:
     // The voices' LFOs and envelopes; then, once the matrix has summed what
     // they wrote, the audio chain from the sample player to the killer.
     void RunVoiceGenerators(const dsp::ProcessBlock& block) noexcept;
-    void RunVoiceChain(const dsp::ProcessBlock& block) noexcept;
+    // Up to the filters, whose signal waits in filters; after its flush,
+    // the rest of the chain.
+    void RunVoiceChain(const dsp::ProcessBlock& block, dsp::ZamVCF::Batch& filters) noexcept;
+    void FinishVoiceChain(const dsp::ProcessBlock& block) noexcept;
     void ReadLfosWhereRouted() noexcept;
     // A plain value for every clone of a member, sent only when it differs
     // from the one they hold.
@@ -367,6 +381,14 @@ private:
     // Set by every outside parameter set, cleared after each block that ran.
     bool mTouched = true;
     bool* mOwnerStill = nullptr;
+    // The owner's filter batch for a block that shares it (ShareFilterBatch;
+    // otherwise the block has one of its own); then the block waiting for
+    // FinishBlock, with the outputs it writes (the owner's block holds them
+    // on its stack).
+    dsp::ZamVCF::Batch* mSharedFilters = nullptr;
+    bool mFinishPending = false;
+    dsp::ProcessBlock mPendingBlock{};
+    std::array<float*, 2> mPendingOutputs{};
     bool mResting = false;
     bool mRestAllowed = true;
     // Whether some route read the LFOs' wave at the last block; while none

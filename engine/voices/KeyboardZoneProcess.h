@@ -50,12 +50,38 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBl
         RunVoiceGenerators(block);
         mods.ProcessLate();
         UpdatePitches();
-        RunVoiceChain(block);
+        if (mSharedFilters != nullptr)
+        {
+            RunVoiceChain(block, *mSharedFilters);
+            mFinishPending = true;
+            mPendingBlock = block;
+            mPendingOutputs = {block.mOutputs[0], block.mOutputs[1]};
+            mPendingBlock.mOutputs = mPendingOutputs.data();
+            return true;
+        }
+        dsp::ZamVCF::Batch filters;
+        RunVoiceChain(block, filters);
+        filters.Flush();
+        FinishVoiceChain(block);
     }
     MixAndFinish(block, silent);
     // The block's own sets (links, meter reading) are part of its work.
     mTouched = false;
     return true;
+}
+
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::FinishBlock() noexcept
+{
+    mSharedFilters = nullptr;
+    if (!mFinishPending)
+        return;
+    mFinishPending = false;
+    FinishVoiceChain(mPendingBlock);
+    MixAndFinish(mPendingBlock, false);
+    mTouched = false;
+    // Process cleared the flags of the block's sets before these steps ran:
+    // those the steps made go as they would have there.
+    this->ClearOwnChanges();
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
@@ -126,7 +152,9 @@ void KeyboardZoneT<TZoneFX>::RunVoiceGenerators(const dsp::ProcessBlock& block) 
     RunCloner(this->template GetMember<kAmplifierEnvelope>(), block, mAmpEnvelopeInputs, mAmpEnvelopeOutputs);
 }
 
-template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexcept
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block,
+                                           dsp::ZamVCF::Batch& filters) noexcept
 {
     // The players' filters run several voices at once as well: each clone's
     // Process reads its sample, Flush filters and finishes them all.
@@ -148,14 +176,17 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::P
         dacBatch.Flush();
     }
     // The filters' step loops run several voices at once: each clone's
-    // Process only computes its block's controls, Flush filters them all
-    // before the amplifiers read the outputs.
-    ZoneFilterCloner& filters = this->template GetMember<kFilter>();
-    dsp::ZamVCF::Batch filterBatch;
+    // Process only computes its block's controls, the batch's Flush filters
+    // them all before the amplifiers read the outputs.
+    ZoneFilterCloner& filterClones = this->template GetMember<kFilter>();
     for (uint32_t i = 0; i < mSoundingCount; ++i)
-        filterBatch.Attach(filters.GetClone(mSounding[i]));
-    RunCloner(filters, block, mFilterInputs, mFilterOutputs);
-    filterBatch.Flush();
+        filters.Attach(filterClones.GetClone(mSounding[i]));
+    RunCloner(filterClones, block, mFilterInputs, mFilterOutputs);
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::FinishVoiceChain(const dsp::ProcessBlock& block) noexcept
+{
     RunCloner(this->template GetMember<kAmplifier>(), block, mAmplifierInputs, mAmplifierOutputs);
     RunCloner(this->template GetMember<kKiller>(), block, mKillerInputs, mKillerOutputs);
 }

@@ -2,7 +2,11 @@
 
 // For the files built for AVX2 only (their wide passes): eight frames of
 // eight channels between memory, where each channel's frames follow one
-// another, and eight vectors that hold one frame of every channel each.
+// another, and eight vectors that hold one frame of every channel each; and
+// Avx2, the operations a pass written for any vector width (the filters'
+// *WidePass.h) takes for 256-bit vectors. The files built for AVX-512 take
+// LaneTransposeAvx512.h instead, never this one: an inline function built for
+// one set of instructions must not stand in for one built for another.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -73,5 +77,43 @@ inline void ScatterFrame(float* const channels[8], uint32_t count, uint32_t at, 
     for (uint32_t l = 0; l < count; ++l)
         channels[l][at] = values[l];
 }
+
+// Eight lanes to a vector: the arithmetic a wide pass steps with (each the
+// baseline operation, unfused where the file's contraction is off) and its
+// frame movers.
+struct Avx2
+{
+    using Vec = __m256;
+    static constexpr uint32_t kLanes = 8;
+
+    static Vec Set1(float value) noexcept { return _mm256_set1_ps(value); }
+    static Vec Zero() noexcept { return _mm256_setzero_ps(); }
+    static Vec Load(const float* values) noexcept { return _mm256_load_ps(values); }
+    static void Store(float* values, Vec v) noexcept { _mm256_store_ps(values, v); }
+    static Vec Add(Vec a, Vec b) noexcept { return _mm256_add_ps(a, b); }
+    static Vec Sub(Vec a, Vec b) noexcept { return _mm256_sub_ps(a, b); }
+    static Vec Mul(Vec a, Vec b) noexcept { return _mm256_mul_ps(a, b); }
+    static Vec Div(Vec a, Vec b) noexcept { return _mm256_div_ps(a, b); }
+    static Vec Min(Vec a, Vec b) noexcept { return _mm256_min_ps(a, b); }
+    static Vec Max(Vec a, Vec b) noexcept { return _mm256_max_ps(a, b); }
+    static void LoadFrames(const float* const channels[kLanes], uint32_t count, uint32_t at,
+                           Vec frames[kLanes]) noexcept
+    {
+        lanes::LoadFrames(channels, count, at, frames);
+    }
+    static void StoreFrames(float* const channels[kLanes], uint32_t count, uint32_t at,
+                            Vec frames[kLanes]) noexcept
+    {
+        lanes::StoreFrames(channels, count, at, frames);
+    }
+    static Vec GatherFrame(const float* const channels[kLanes], uint32_t count, uint32_t at) noexcept
+    {
+        return lanes::GatherFrame(channels, count, at);
+    }
+    static void ScatterFrame(float* const channels[kLanes], uint32_t count, uint32_t at, Vec frame) noexcept
+    {
+        lanes::ScatterFrame(channels, count, at, frame);
+    }
+};
 
 } // namespace Velkaro::dsp::lanes

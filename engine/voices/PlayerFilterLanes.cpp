@@ -49,21 +49,21 @@ void PlayerFilterLanes::FilterScalar(const Job& job, uint32_t frames) noexcept
     store(hp, h1, h2);
 }
 
-bool PlayerFilterLanes::HasWidePath() noexcept
-{
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
-}
-
 bool PlayerFilterLanes::FilterWide(const Job* jobs, uint32_t count, uint32_t frames) noexcept
 {
-    if (!HasWidePath())
+    const bool wider = lanes::HasWideVectors(lanes::WideVectors::k512);
+    return FilterWide(jobs, count, frames, wider ? lanes::WideVectors::k512 : lanes::WideVectors::k256);
+}
+
+bool PlayerFilterLanes::FilterWide(const Job* jobs, uint32_t count, uint32_t frames,
+                                   lanes::WideVectors width) noexcept
+{
+    if (!lanes::HasWideVectors(width))
         return false;
-    FilterAvx2(jobs, count, frames);
+    if (width == lanes::WideVectors::k512)
+        FilterAvx512(jobs, count, frames);
+    else
+        FilterAvx2(jobs, count, frames);
     return true;
 }
 

@@ -5,8 +5,10 @@
 namespace Velkaro::dsp
 {
 
-// Members one batch holds at most: a zone's voices.
+// Members one batch holds at most: a zone's voices, or (a batch the synth
+// shares between its zones) those of eight zones.
 inline constexpr uint32_t kVoiceBatchCapacity = 32;
+inline constexpr uint32_t kZonesVoiceBatchCapacity = 8 * kVoiceBatchCapacity;
 
 // Lets an owner that runs one stage per sounding voice in a row (the zone)
 // have their signal work done together, several voices to a vector. An
@@ -24,10 +26,10 @@ inline constexpr uint32_t kVoiceBatchCapacity = 32;
 //     static void RunDeferred(Waiting&, Member* const* members, const uint32_t* frames,
 //                             uint32_t count) noexcept;
 // Waiting holds what the waiting blocks need beside their stage and frame count.
-template <class Member, class Waiting> class VoiceBatch
+template <class Member, class Waiting, uint32_t Capacity = kVoiceBatchCapacity> class VoiceBatch
 {
 public:
-    static constexpr uint32_t kCapacity = kVoiceBatchCapacity;
+    static constexpr uint32_t kCapacity = Capacity;
 
     VoiceBatch() noexcept = default;
     ~VoiceBatch() { Flush(); }

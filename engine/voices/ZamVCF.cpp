@@ -545,27 +545,66 @@ void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t fra
     }
 }
 
-bool DetectWideFilterPath() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-
 } // namespace
 
-bool ZamVCF::HasWidePath() noexcept
+bool ZamVCF::HasWidePath(WideVectors width) noexcept
 {
-    static const bool available = DetectWideFilterPath();
-    return available;
+    return lanes::HasWideVectors(width);
 }
 
 bool ZamVCF::FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                               uint32_t oversampling) noexcept
 {
-    if (!HasWidePath())
+    const WideVectors width = HasWidePath(WideVectors::k512) ? WideVectors::k512 : WideVectors::k256;
+    return FilterVoicesWide(jobs, count, frames, oversampling, width);
+}
+
+bool ZamVCF::FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling,
+                              WideVectors width) noexcept
+{
+    if (!HasWidePath(width))
         return false;
-    FilterVoicesAvx2(jobs, count, frames, oversampling);
+    FilterVoicesInLanes(jobs, count, frames, oversampling,
+                        width == WideVectors::k512 ? &FilterLanesAvx512 : &FilterLanesAvx2);
     return true;
+}
+
+void ZamVCF::FilterVoicesInLanes(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling,
+                                 WideLanePass pass) noexcept
+{
+    // A voice whose two channels hold the same memory and the same block (a
+    // mono sample in the middle) takes one lane: the right channel's steps
+    // would repeat the left one's bit for bit, so its memory and output are
+    // copied from the left one's afterwards.
+    WideLane channels[kWideLanes];
+    bool mono[kWideLanes];
+    while (count > 0)
+    {
+        uint32_t used = 0;
+        uint32_t voices = 0;
+        for (; voices < count; ++voices)
+        {
+            const VoiceJob& job = jobs[voices];
+            const bool same = IsMonoJob(job, frames);
+            if (used + (same ? 1u : 2u) > kWideLanes)
+                break;
+            mono[voices] = same;
+            channels[used++] = {job.coefficients, job.left, job.inLeft, job.outLeft};
+            if (!same)
+                channels[used++] = {job.coefficients, job.right, job.inRight, job.outRight};
+        }
+        pass(channels, used, frames, oversampling);
+        for (uint32_t v = 0; v < voices; ++v)
+            if (mono[v])
+            {
+                const VoiceJob& job = jobs[v];
+                *job.right = *job.left;
+                if (job.outRight != job.outLeft)
+                    std::memcpy(job.outRight, job.outLeft, frames * sizeof(float));
+            }
+        jobs += voices;
+        count -= voices;
+    }
 }
 
 void ZamVCF::FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames,

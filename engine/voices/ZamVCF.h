@@ -3,6 +3,7 @@
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
 #include "engine/voices/VoiceBatch.h"
+#include "engine/voices/WidePassVectors.h"
 
 #include <cstdint>
 
@@ -151,28 +152,35 @@ public:
     // on). No job may share its memory with another.
     static void FilterVoices(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                              uint32_t oversampling) noexcept;
-    // The two ways FilterVoices runs, each equal to the scalar twin bit for
+    // The ways FilterVoices runs, each equal to the scalar twin bit for
     // bit: the baseline pass in 128-bit vectors, and the same arithmetic in
-    // 256-bit vectors (sixty-four channels a pass, one lane each), which
-    // FilterVoices takes when the processor has AVX2. The wide pass steps a
-    // voice whose channels hold the same memory and input (IsMonoJob) in one
-    // lane and copies the result to its right channel. FilterVoicesWide
-    // returns false, filtering nothing, on a processor without it.
+    // 256-bit or 512-bit vectors (sixty-four channels a pass, one lane
+    // each), which FilterVoices takes when the processor has AVX2, the wider
+    // one when it has AVX-512 as well. A wide pass steps a voice whose
+    // channels hold the same memory and input (IsMonoJob) in one lane and
+    // copies the result to its right channel. FilterVoicesWide takes the
+    // widest vectors the processor has, or the given width; it returns
+    // false, filtering nothing, on a processor without them.
+    using WideVectors = lanes::WideVectors;
     static void FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                                    uint32_t oversampling) noexcept;
     static bool FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                                  uint32_t oversampling) noexcept;
-    static bool HasWidePath() noexcept;
+    static bool FilterVoicesWide(const VoiceJob* jobs, uint32_t count, uint32_t frames, uint32_t oversampling,
+                                 WideVectors width) noexcept;
+    static bool HasWidePath(WideVectors width) noexcept;
 
     // Lets an owner that runs many filters in a row (the zone, one per
-    // sounding voice) have their signal filtered together (VoiceBatch). An
-    // attached filter's Process computes the block's controls as usual and
-    // leaves the signal to the batch.
+    // sounding voice, or the synth, every zone's) have their signal filtered
+    // together (VoiceBatch). An attached filter's Process computes the
+    // block's controls as usual and leaves the signal to the batch. A batch
+    // holds every zone's voices: a wide pass of two zones' voices waits on
+    // its step chain's divisions little longer than one of a zone's alone.
     struct BatchWaiting
     {
-        VoiceJob mJobs[kVoiceBatchCapacity];
+        VoiceJob mJobs[kZonesVoiceBatchCapacity];
     };
-    using Batch = VoiceBatch<ZamVCF, BatchWaiting>;
+    using Batch = VoiceBatch<ZamVCF, BatchWaiting, kZonesVoiceBatchCapacity>;
 
     uint32_t GetOversampling() const noexcept { return mOversampling; }
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
@@ -189,10 +197,29 @@ protected:
     bool ProcessImpl(ProcessBlock& block) noexcept override;
 
 private:
-    // In its own file, the one compiled for AVX2; called only once the
-    // processor is known to have it.
-    static void FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
-                                 uint32_t oversampling) noexcept;
+    // One channel of a wide pass: its voice's coefficients, its memory and
+    // its signal (out may be in). Without initialisers: a pass fills the
+    // lanes it uses, and an array of them costs no stores.
+    struct WideLane
+    {
+        const Coefficients* coefficients;
+        ChannelState* state;
+        const float* in;
+        float* out;
+    };
+    static constexpr uint32_t kWideLanes = 64;
+    // Up to kWideLanes channels stepped side by side, each in a lane of its
+    // own; in its own file, the one compiled for its vectors, called only
+    // once the processor is known to have them.
+    using WideLanePass = void (*)(const WideLane* channels, uint32_t count, uint32_t frames,
+                                  uint32_t oversampling) noexcept;
+    static void FilterLanesAvx2(const WideLane* channels, uint32_t count, uint32_t frames,
+                                uint32_t oversampling) noexcept;
+    static void FilterLanesAvx512(const WideLane* channels, uint32_t count, uint32_t frames,
+                                  uint32_t oversampling) noexcept;
+    // The voices' channels gathered into lanes, kWideLanes to a pass.
+    static void FilterVoicesInLanes(const VoiceJob* jobs, uint32_t count, uint32_t frames,
+                                    uint32_t oversampling, WideLanePass pass) noexcept;
     // Whether the job's two channels hold the same bits in their memory and
     // in the block's input frames, so that they would step alike.
     static bool IsMonoJob(const VoiceJob& job, uint32_t frames) noexcept;

@@ -67,34 +67,38 @@ TEST(BiquadLanes, WidePassEqualsTheScalarTwinBitForBit)
     const Case cases[] = {{1, 64, false, 48000.0f}, {5, 60, true, 44100.0f},   {8, 128, false, 96000.0f},
                           {16, 64, true, 48000.0f}, {33, 32, false, 48000.0f}, {64, 512, true, 44100.0f},
                           {20, 44, true, 44100.0f}};
-    BiquadChannels probe(1, 4, false, 48000.0f);
-    if (!BiquadLanes::FilterWide(probe.jobs.data(), 1, 4))
+    if (!lanes::HasWideVectors(lanes::WideVectors::k256))
         GTEST_SKIP() << "this processor has no AVX2";
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message()
-                     << c.channels << " channels, " << c.frames << " frames, in place " << c.inPlace);
-        BiquadChannels wide(c.channels, c.frames, c.inPlace, c.rate);
-        BiquadChannels scalar(c.channels, c.frames, c.inPlace, c.rate);
-        for (int block = 0; block < 2; ++block)
+    // Each width the processor has.
+    for (const lanes::WideVectors width : {lanes::WideVectors::k256, lanes::WideVectors::k512})
+        for (const Case& c : cases)
         {
-            ASSERT_TRUE(BiquadLanes::FilterWide(wide.jobs.data(), c.channels, c.frames));
-            for (const BiquadLanes::Job& job : scalar.jobs)
-                BiquadLanes::FilterScalar(job, c.frames);
+            if (!lanes::HasWideVectors(width))
+                continue;
+            SCOPED_TRACE(::testing::Message()
+                         << (width == lanes::WideVectors::k512 ? "512" : "256") << "-bit pass, " << c.channels
+                         << " channels, " << c.frames << " frames, in place " << c.inPlace);
+            BiquadChannels wide(c.channels, c.frames, c.inPlace, c.rate);
+            BiquadChannels scalar(c.channels, c.frames, c.inPlace, c.rate);
+            for (int block = 0; block < 2; ++block)
+            {
+                ASSERT_TRUE(BiquadLanes::FilterWide(wide.jobs.data(), c.channels, c.frames, width));
+                for (const BiquadLanes::Job& job : scalar.jobs)
+                    BiquadLanes::FilterScalar(job, c.frames);
+            }
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+            {
+                const auto& a = wide.channels[ch];
+                const auto& b = scalar.channels[ch];
+                const std::vector<float>& outA = c.inPlace ? a.in : a.out;
+                const std::vector<float>& outB = c.inPlace ? b.in : b.out;
+                for (uint32_t i = 0; i < c.frames; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(outA[i]), std::bit_cast<uint32_t>(outB[i]))
+                        << "channel " << ch << ", frame " << i;
+                EXPECT_EQ(std::bit_cast<uint32_t>(a.z1), std::bit_cast<uint32_t>(b.z1)) << "channel " << ch;
+                EXPECT_EQ(std::bit_cast<uint32_t>(a.z2), std::bit_cast<uint32_t>(b.z2)) << "channel " << ch;
+            }
         }
-        for (uint32_t ch = 0; ch < c.channels; ++ch)
-        {
-            const auto& a = wide.channels[ch];
-            const auto& b = scalar.channels[ch];
-            const std::vector<float>& outA = c.inPlace ? a.in : a.out;
-            const std::vector<float>& outB = c.inPlace ? b.in : b.out;
-            for (uint32_t i = 0; i < c.frames; ++i)
-                ASSERT_EQ(std::bit_cast<uint32_t>(outA[i]), std::bit_cast<uint32_t>(outB[i]))
-                    << "channel " << ch << ", frame " << i;
-            EXPECT_EQ(std::bit_cast<uint32_t>(a.z1), std::bit_cast<uint32_t>(b.z1)) << "channel " << ch;
-            EXPECT_EQ(std::bit_cast<uint32_t>(a.z2), std::bit_cast<uint32_t>(b.z2)) << "channel " << ch;
-        }
-    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -100,13 +101,27 @@ public:
     // One engine block; its left and right output appended to the captures.
     void Block()
     {
+        Start();
+        Finish();
+    }
+    // A block whose voice filters wait in a batch that other zones share,
+    // as the synth runs its zones: Start gives the block to the zone, and
+    // once the batch is flushed Finish lets it end.
+    void Start(Velkaro::dsp::ZamVCF::Batch* shared = nullptr)
+    {
         ProcessBlock block;
         block.mOutputs = mOutputs;
         block.mNumOutputs = 2;
         block.mNumFrames = mBlockSize;
         block.mEventsIn = &mEvents;
+        if (shared != nullptr)
+            mZone->ShareFilterBatch(shared);
         mZone->Process(block);
         mEvents.Clear();
+    }
+    void Finish()
+    {
+        mZone->FinishBlock();
         if (mCapture)
         {
             mLeft.insert(mLeft.end(), mOutputs[0], mOutputs[0] + mBlockSize);
@@ -517,6 +532,64 @@ TEST(KeyboardZonePlayback, ThirtyTwoVoicesSoundAndTheThirtyThirdStealsTheOldest)
     rig.NoteOff(100);
     rig.Blocks(rig.BlocksFor(0.2));
     EXPECT_EQ(rig.mZone->GetActiveCount(), 0u);
+}
+
+// Zones whose voice filters share one batch, flushed after every zone's
+// Process and before each finishes its block, sound bit for bit as the same
+// zones each with its own; a zone with no note among them (a silent block
+// that ends in Process) as well. Each block ends with the zone's own change
+// flags clear, those of its meter reading too, as a block of its own leaves
+// them.
+TEST(KeyboardZonePlayback, ZonesSharingTheirFiltersBatchSoundAsEachAlone)
+{
+    constexpr uint32_t kZones = 3;
+    const uint8_t notes[kZones][2] = {{45, 52}, {64, 0}, {0, 0}};
+    std::vector<std::unique_ptr<ZonePlayback>> alone;
+    std::vector<std::unique_ptr<ZonePlayback>> sharing;
+    for (auto* set : {&alone, &sharing})
+        for (uint32_t z = 0; z < kZones; ++z)
+        {
+            set->push_back(std::make_unique<ZonePlayback>(48000.0f));
+            ZonePlayback& rig = *set->back();
+            ASSERT_TRUE(rig.WaitForSample());
+            rig.mZone->SetParameter(1, 0.3f * static_cast<float>(z)); // Owned "FilterRes"
+            rig.Capture(true);
+            for (const uint8_t note : notes[z])
+                if (note != 0)
+                    rig.NoteOn(note, static_cast<uint8_t>(90 + 10 * z));
+        }
+    Velkaro::dsp::ZamVCF::Batch batch;
+    const uint32_t blocks = alone[0]->BlocksFor(0.3);
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        if (b == blocks / 2)
+            for (auto* set : {&alone, &sharing})
+                (*set)[0]->NoteOff(45);
+        for (auto& rig : alone)
+            rig->Block();
+        for (auto& rig : sharing)
+            rig->Start(&batch);
+        batch.Flush();
+        for (auto& rig : sharing)
+        {
+            rig->Finish();
+            ASSERT_FALSE(rig->mZone->IsAnyOwnParameterChanged()) << "block " << b;
+        }
+    }
+    for (uint32_t z = 0; z < kZones; ++z)
+    {
+        const ZonePlayback& a = *alone[z];
+        const ZonePlayback& s = *sharing[z];
+        ASSERT_EQ(a.mLeft.size(), s.mLeft.size());
+        for (size_t i = 0; i < a.mLeft.size(); ++i)
+        {
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.mLeft[i]), std::bit_cast<uint32_t>(s.mLeft[i]))
+                << "zone " << z << " left at " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.mRight[i]), std::bit_cast<uint32_t>(s.mRight[i]))
+                << "zone " << z << " right at " << i;
+        }
+    }
+    EXPECT_GT(*std::max_element(sharing[0]->mLeft.begin(), sharing[0]->mLeft.end()), 0.01f);
 }
 
 TEST(KeyboardZonePlayback, LoweringPolyphonyKillsTheVoicesAboveTheNewLimit)

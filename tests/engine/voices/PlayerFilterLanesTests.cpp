@@ -81,7 +81,7 @@ uint32_t Bits(float x)
 // input leaves its memory at 0 without touching its neighbours.
 TEST(PlayerFilterLanes, WidePassEqualsTheScalarTwinBitForBit)
 {
-    if (!PlayerFilterLanes::HasWidePath())
+    if (!lanes::HasWideVectors(lanes::WideVectors::k256))
         GTEST_SKIP() << "this processor has no AVX2";
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -95,38 +95,43 @@ TEST(PlayerFilterLanes, WidePassEqualsTheScalarTwinBitForBit)
     const Case cases[] = {{1, 64, 0.0f, 99},  {7, 64, 0.0f, 99}, {8, 128, 0.0f, 99},   {9, 64, kNaN, 8},
                           {17, 36, kInf, 3},  {32, 96, kNaN, 0}, {32, 2000, 0.0f, 99}, {3, 4, -kInf, 1},
                           {26, 44, kInf, 12}, {41, 60, kNaN, 35}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message()
-                     << c.voices << " voices, " << c.frames << " frames, bad voice " << c.badVoice);
-        PlayerFilterVoices wide(c.voices, c.frames, c.badValue, c.badVoice);
-        PlayerFilterVoices scalar(c.voices, c.frames, c.badValue, c.badVoice);
-        // Two blocks: the second starts from the memory the first left.
-        for (int block = 0; block < 2; ++block)
+    // Each width the processor has.
+    for (const lanes::WideVectors width : {lanes::WideVectors::k256, lanes::WideVectors::k512})
+        for (const Case& c : cases)
         {
-            ASSERT_TRUE(PlayerFilterLanes::FilterWide(wide.jobs.data(), c.voices, c.frames));
-            for (const PlayerFilterLanes::Job& job : scalar.jobs)
-                PlayerFilterLanes::FilterScalar(job, c.frames);
-        }
-        for (uint32_t v = 0; v < c.voices; ++v)
-        {
-            const auto& a = wide.voices[v];
-            const auto& b = scalar.voices[v];
-            for (uint32_t i = 0; i < c.frames; ++i)
-                ASSERT_EQ(Bits(a.data[i]), Bits(b.data[i])) << "voice " << v << ", frame " << i;
-            for (int k = 0; k < 2; ++k)
+            if (!lanes::HasWideVectors(width))
+                continue;
+            SCOPED_TRACE(::testing::Message()
+                         << (width == lanes::WideVectors::k512 ? "512" : "256") << "-bit pass, " << c.voices
+                         << " voices, " << c.frames << " frames, bad voice " << c.badVoice);
+            PlayerFilterVoices wide(c.voices, c.frames, c.badValue, c.badVoice);
+            PlayerFilterVoices scalar(c.voices, c.frames, c.badValue, c.badVoice);
+            // Two blocks: the second starts from the memory the first left.
+            for (int block = 0; block < 2; ++block)
             {
-                EXPECT_EQ(Bits(a.low[k]), Bits(b.low[k])) << "voice " << v;
-                EXPECT_EQ(Bits(a.high[k]), Bits(b.high[k])) << "voice " << v;
-                EXPECT_TRUE(std::isfinite(a.low[k]) && std::isfinite(a.high[k])) << "voice " << v;
+                ASSERT_TRUE(PlayerFilterLanes::FilterWide(wide.jobs.data(), c.voices, c.frames, width));
+                for (const PlayerFilterLanes::Job& job : scalar.jobs)
+                    PlayerFilterLanes::FilterScalar(job, c.frames);
+            }
+            for (uint32_t v = 0; v < c.voices; ++v)
+            {
+                const auto& a = wide.voices[v];
+                const auto& b = scalar.voices[v];
+                for (uint32_t i = 0; i < c.frames; ++i)
+                    ASSERT_EQ(Bits(a.data[i]), Bits(b.data[i])) << "voice " << v << ", frame " << i;
+                for (int k = 0; k < 2; ++k)
+                {
+                    EXPECT_EQ(Bits(a.low[k]), Bits(b.low[k])) << "voice " << v;
+                    EXPECT_EQ(Bits(a.high[k]), Bits(b.high[k])) << "voice " << v;
+                    EXPECT_TRUE(std::isfinite(a.low[k]) && std::isfinite(a.high[k])) << "voice " << v;
+                }
+            }
+            if (c.badVoice < c.voices && c.voices > 1)
+            {
+                const uint32_t neighbour = c.badVoice == 0 ? 1 : c.badVoice - 1;
+                EXPECT_TRUE(std::isfinite(wide.voices[neighbour].data[c.frames - 1]));
             }
         }
-        if (c.badVoice < c.voices && c.voices > 1)
-        {
-            const uint32_t neighbour = c.badVoice == 0 ? 1 : c.badVoice - 1;
-            EXPECT_TRUE(std::isfinite(wide.voices[neighbour].data[c.frames - 1]));
-        }
-    }
 }
 
 } // namespace

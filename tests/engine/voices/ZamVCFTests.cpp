@@ -572,22 +572,27 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
     // Not a whole number of eight-frame runs: the frames after the last run
     // move one at a time.
     constexpr uint32_t kFrames = 100;
-    // Both passes: the baseline one, and the wide one where the processor
+    // Every pass: the baseline one, and each wide one where the processor
     // has it (the dispatching FilterVoices takes one of them).
     enum class Path
     {
         Dispatched,
         Narrow,
-        Wide,
+        Wide256,
+        Wide512,
     };
-    for (const Path path : {Path::Dispatched, Path::Narrow, Path::Wide})
+    using Width = ZamVCF::WideVectors;
+    for (const Path path : {Path::Dispatched, Path::Narrow, Path::Wide256, Path::Wide512})
         for (const Case& c : cases)
         {
-            if (path == Path::Wide && !ZamVCF::HasWidePath())
+            const Width width = path == Path::Wide512 ? Width::k512 : Width::k256;
+            const bool wide = path == Path::Wide256 || path == Path::Wide512;
+            if (wide && !ZamVCF::HasWidePath(width))
                 continue;
-            SCOPED_TRACE(path == Path::Wide     ? "wide pass"
-                         : path == Path::Narrow ? "narrow pass"
-                                                : "dispatched pass");
+            SCOPED_TRACE(path == Path::Wide512   ? "512-bit pass"
+                         : path == Path::Wide256 ? "256-bit pass"
+                         : path == Path::Narrow  ? "narrow pass"
+                                                 : "dispatched pass");
             const uint32_t count = c.voices;
             std::vector<ZamVCF::Coefficients> k(count);
             for (uint32_t v = 0; v < count; ++v)
@@ -639,8 +644,8 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
                                in[2 * v + 1].data() + offset,
                                out[2 * v].data() + offset,
                                out[2 * v + 1].data() + offset};
-                if (path == Path::Wide)
-                    ASSERT_TRUE(ZamVCF::FilterVoicesWide(jobs.data(), count, kFrames, c.oversampling));
+                if (wide)
+                    ASSERT_TRUE(ZamVCF::FilterVoicesWide(jobs.data(), count, kFrames, c.oversampling, width));
                 else if (path == Path::Narrow)
                     ZamVCF::FilterVoicesNarrow(jobs.data(), count, kFrames, c.oversampling);
                 else
