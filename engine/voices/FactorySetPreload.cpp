@@ -21,11 +21,7 @@ void FactorySetPreload::Start(std::function<void()> build)
     mRunning.store(true, std::memory_order_release);
     try
     {
-        mThread = std::thread(
-            [this, work = build]
-            {
-                Run(work);
-            });
+        mThread = std::thread([this, work = build] { Run(work); });
     }
     catch (const std::system_error&)
     {

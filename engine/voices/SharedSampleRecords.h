@@ -48,11 +48,12 @@ namespace Velkaro::engine
 // (FindKept): a loader asked for a factory sample takes its record at once,
 // in the block that asks, without a load. The engine builds the whole
 // factory set of each kind before its first instance plays
-// (PreloadKeptFolder, from the processor's set-up), so a program change to
-// any factory program finds its samples in memory.
+// (PreloadKeptFolder, which the processor's set-up starts on a thread of its
+// own and its first offline block waits for), so a program change to any
+// factory program finds its samples in memory.
 //
-// Threads: the loaders' worker threads and the set-up's; FindKept also the
-// audio thread.
+// Threads: the loaders' worker threads and the preload's; FindKept and
+// IsPreloading also the audio thread.
 
 // The folder of the factory samples shipped beside the engine's library
 // ("<bundle>/Contents/Resources/Samples/Factory/", ending with "/"), found
@@ -145,7 +146,8 @@ public:
     // folder with option (build(path) as for Find, called on up to four
     // threads at once), once per option, so each factory sample is kept and
     // listed. The first caller builds them and returns when they are all
-    // listed; a later one returns at once.
+    // listed; a later one returns at once (IsPreloading tells it the first
+    // is still building).
     template <typename Build> void PreloadKeptFolder(std::int64_t option, Build&& build)
     {
         std::string folder;
@@ -154,8 +156,16 @@ public:
             if (mKeptFolder.empty() || mPreloaded.count(option) != 0)
                 return;
             mPreloaded[option] = true;
+            // Counted under the lock that marks the option: a later caller
+            // that finds it marked also finds the build counted.
+            mPreloadsRunning.fetch_add(1, std::memory_order_acq_rel);
             folder = mKeptFolder;
         }
+        struct EndOfPreload
+        {
+            std::atomic<int>& mRunning;
+            ~EndOfPreload() { mRunning.fetch_sub(1, std::memory_order_acq_rel); }
+        } ending{mPreloadsRunning};
         std::vector<std::string> paths;
         std::error_code error;
         for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
@@ -185,6 +195,11 @@ public:
         for (std::thread& helper : helpers)
             helper.join();
     }
+
+    // Any thread, an offline block's included: whether a PreloadKeptFolder
+    // is still building its set, so that not every factory sample is listed
+    // yet. Never locks.
+    bool IsPreloading() const noexcept { return mPreloadsRunning.load(std::memory_order_acquire) != 0; }
 
     // Records of files under folder (a path ending with "/") are kept from
     // their next build on; an empty folder keeps none. The factory samples
@@ -269,6 +284,7 @@ private:
     std::map<std::int64_t, bool> mPreloaded; // the options whose kept folder was built
     std::array<KeptEntry, kKeptCapacity> mKeptList;
     std::atomic<std::size_t> mKeptCount{0};
+    std::atomic<int> mPreloadsRunning{0}; // PreloadKeptFolder calls still building
 };
 
 } // namespace Velkaro::engine
