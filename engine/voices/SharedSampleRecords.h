@@ -143,7 +143,7 @@ public:
     }
 
     // Any thread but the audio thread: builds every file of the kept
-    // folder with option (build(path) as for Find, called on up to four
+    // folder with option (build(path) as for Find, called on up to kMostBuilders
     // threads at once), once per option, so each factory sample is kept and
     // listed. The first caller builds them and returns when they are all
     // listed; a later one returns at once (IsPreloading tells it the first
@@ -179,7 +179,11 @@ public:
                 Find(paths[i], option, [&build, &paths, i] { return build(paths[i]); });
         };
         std::vector<std::thread> helpers;
-        const std::size_t helperCount = std::min<std::size_t>(3, paths.size() / 4);
+        // The set holds the first instance's start: as many builders as
+        // the machine has cores, up to kMostBuilders, each with four files
+        // or more to build.
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t helperCount = std::min({kMostBuilders - 1, cores - 1, paths.size() / 4});
         for (std::size_t h = 0; h < helperCount; ++h)
         {
             try
@@ -275,6 +279,8 @@ private:
         std::int64_t mOption = 0;
         std::shared_ptr<Data> mRecord;
     };
+    // Threads building a kept folder at once, the caller's included.
+    static constexpr std::size_t kMostBuilders = 8;
     // The factory set for a loader's one or two options, with room to spare.
     static constexpr std::size_t kKeptCapacity = 256;
 
