@@ -131,7 +131,8 @@ Zam::Zam()
             if (first == nullptr)
                 first = &zone;
         });
-    if (first != nullptr)
+    if (first != nullptr && (first->GetPlainManager().FactorySetNeedsBuilding() ||
+                             first->GetEmulatedManager().FactorySetNeedsBuilding()))
         mFactoryPreload.Start(
             [first]
             {

@@ -200,6 +200,15 @@ public:
             helper.join();
     }
 
+    // Any thread but the audio thread: whether a PreloadKeptFolder with
+    // option would build anything (a kept folder is set and no call with
+    // option came before).
+    bool NeedsPreload(std::int64_t option)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return !mKeptFolder.empty() && mPreloaded.count(option) == 0;
+    }
+
     // Any thread, an offline block's included: whether a PreloadKeptFolder
     // is still building its set, so that not every factory sample is listed
     // yet. Never locks.

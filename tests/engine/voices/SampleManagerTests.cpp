@@ -554,6 +554,22 @@ TEST_F(SampleManagerFactorySet, AnEarlierLoadsHandOverOnItsWayIsNotOvertaken)
     EXPECT_EQ(taken->mNumFrames, 500u) << "the earlier load's sample plays in place of the one asked for";
 }
 
+// A further instance asks whether the set still needs a build before it
+// starts one: once an option's set is claimed, it needs none.
+TEST_F(SampleManagerFactorySet, OnlyAnOptionNotYetBuiltNeedsTheSet)
+{
+    EXPECT_FALSE(mManager.FactorySetNeedsBuilding()) << "a set built in the set-up still asks for a build";
+    SampleManager<SampleData> other;
+    other.SetMaxLengthMs(++sOption);
+    EXPECT_TRUE(other.FactorySetNeedsBuilding()) << "an option never built asks for no build";
+    other.PreloadFactorySet();
+    EXPECT_FALSE(other.FactorySetNeedsBuilding());
+    Records().SetKeptFolder(std::string());
+    SampleManager<SampleData> unkept;
+    unkept.SetMaxLengthMs(++sOption);
+    EXPECT_FALSE(unkept.FactorySetNeedsBuilding()) << "with no kept folder there is nothing to build";
+}
+
 // A set still being built is told to every caller, the one that returns at
 // once because the set is claimed included: an offline block of any
 // instance waits on it, so the first real-time block finds every sample.
