@@ -545,16 +545,37 @@ PerfLogger::Counter::~Counter()
 void PerfLogger::Counter::Calibrate()
 {
     // The tick rate is the machine's: measured once per process, so that
-    // every further counter (one per plug-in instance) costs no 10 ms wait.
+    // every further counter (one per plug-in instance) costs no wait. The
+    // first one's wait holds its instance's start: each end of the window
+    // reads the ticks between two clock reads close together, so a thread
+    // taken off its core between the reads cannot skew the rate, and a
+    // window of 2 ms gives it to a few parts in a hundred thousand.
     static const double microsecondsPerTick = []
     {
-        const uint64_t ticks0 = ReadTicks();
-        const auto time0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::microseconds(10000));
-        const uint64_t ticks1 = ReadTicks();
-        const auto time1 = std::chrono::steady_clock::now();
-        const double micros = std::chrono::duration<double, std::micro>(time1 - time0).count();
-        return ticks1 > ticks0 ? micros / static_cast<double>(ticks1 - ticks0) : 0.0;
+        struct Stamp
+        {
+            uint64_t mTicks = 0;
+            std::chrono::steady_clock::time_point mTime;
+        };
+        const auto read = []
+        {
+            Stamp stamp;
+            for (int attempt = 0; attempt < 16; ++attempt)
+            {
+                const auto before = std::chrono::steady_clock::now();
+                stamp.mTicks = ReadTicks();
+                const auto after = std::chrono::steady_clock::now();
+                stamp.mTime = before + (after - before) / 2;
+                if (after - before < std::chrono::microseconds(5))
+                    break;
+            }
+            return stamp;
+        };
+        const Stamp first = read();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const Stamp last = read();
+        const double micros = std::chrono::duration<double, std::micro>(last.mTime - first.mTime).count();
+        return last.mTicks > first.mTicks ? micros / static_cast<double>(last.mTicks - first.mTicks) : 0.0;
     }();
     if (microsecondsPerTick > 0.0)
         mMicrosecondsPerTick = microsecondsPerTick;

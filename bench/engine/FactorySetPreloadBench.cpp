@@ -2,7 +2,7 @@
 // of one kind, as the engine does once per process before its first
 // instance plays (SampleManager::PreloadFactorySet): every file under the
 // factory folder read, and for the emulated kind passed through the
-// machine's converter, on up to four threads.
+// machine's converter, on up to eight threads.
 //
 // Each iteration builds the set anew under a read-length option of its own
 // (long enough to read every file whole), since a set once made is kept for

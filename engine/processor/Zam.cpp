@@ -3,6 +3,7 @@
 #include "basictools/MidiBytes.h"
 #include "engine/params/DerivedVoiceValues.h"
 #include "engine/voices/KeyboardZoneTables.h"
+#include "engine/voices/SharedSampleRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,27 @@ Zam::Zam()
 
     AdjustArpeggiator();
     AdjustEffectSlots();
+
+    // The factory samples of both kinds the zones play, made ready once per
+    // process before any instance plays: a program change to a factory
+    // program plays its samples from its next block. They are built beside
+    // the rest of the host's set-up (they do not depend on the rate); the
+    // first offline block, which the host's activation plays, waits for them.
+    KeyboardZone* first = nullptr;
+    ForEachZone(
+        [&](KeyboardZone& zone)
+        {
+            if (first == nullptr)
+                first = &zone;
+        });
+    if (first != nullptr && (first->GetPlainManager().FactorySetNeedsBuilding() ||
+                             first->GetEmulatedManager().FactorySetNeedsBuilding()))
+        mFactoryPreload.Start(
+            [first]
+            {
+                first->GetPlainManager().PreloadFactorySet();
+                first->GetEmulatedManager().PreloadFactorySet();
+            });
 }
 
 Zam::~Zam() = default;
@@ -187,20 +209,6 @@ void Zam::SetGlobalSource(uint32_t source, float value) noexcept
 
 void Zam::OnSampleRate(float rate)
 {
-    // The factory samples of both kinds the zones play, made ready once per
-    // process before any instance plays: a program change to a factory
-    // program plays its samples from its next block.
-    bool preloaded = false;
-    ForEachZone(
-        [&](KeyboardZone& zone)
-        {
-            if (preloaded)
-                return;
-            preloaded = true;
-            zone.GetPlainManager().PreloadFactorySet();
-            zone.GetEmulatedManager().PreloadFactorySet();
-        });
-
     const uint32_t frames =
         std::max<uint32_t>(4, 4 * static_cast<uint32_t>(std::lround(rate * 0.0002494331f)));
     mBlockSize = frames;
@@ -251,6 +259,19 @@ void Zam::SetRestAllowed(bool allowed) noexcept
     ForEachZone([allowed](KeyboardZone& zone) { zone.SetRestAllowed(allowed); });
     for (uint32_t slot = 0; slot < engine::FXContainer::kNumSlots; ++slot)
         GetEffects().GetSlot(slot).SetRestAllowed(allowed);
+}
+
+void Zam::AwaitFactorySetOffline() noexcept
+{
+    const auto building = [this]
+    {
+        return mFactoryPreload.IsRunning() ||
+               engine::SharedSampleRecords<dsp::SampleData>::Instance().IsPreloading() ||
+               engine::SharedSampleRecords<engine::ZamSampleData>::Instance().IsPreloading();
+    };
+    while (building())
+        if (!mOfflineWaitBudget.Wait())
+            return;
 }
 
 bool Zam::IsContentLoaded() noexcept
@@ -410,6 +431,8 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 
     const uint32_t frames = std::min(block.mNumFrames, mBlockSize);
     mOfflineWaitBudget.BeginBlock();
+    if (block.mOffline != 0)
+        AwaitFactorySetOffline();
     dsp::EngineEventQueue& arpIn = mArpIn;
     dsp::EngineEventQueue& zoneNotes = mZoneNotes;
     arpIn.Clear();

@@ -10,6 +10,7 @@
 #include "engine/params/VoiceParams.h"
 #include "engine/processor/SynthProcessor.h"
 #include "engine/voices/Arpeggiator.h"
+#include "engine/voices/FactorySetPreload.h"
 #include "engine/voices/GlobalMods.h"
 #include "engine/voices/KeyboardZone.h"
 
@@ -218,6 +219,10 @@ private:
     void SumZones(uint32_t frames) noexcept;
     void ApplyMasterVolume(dsp::ProcessBlock& block) noexcept;
     float MasterGain() noexcept;
+    // Offline blocks: the factory set's build still running, in this
+    // instance or another of the process, is waited for (bounded) before
+    // the block plays.
+    void AwaitFactorySetOffline() noexcept;
 
     simd::AlignedFloatVector mPool;
     uint32_t mBlockSize = 0;
@@ -229,6 +234,9 @@ private:
     // Every zone's voice filters of a block, filtered together.
     dsp::ZamVCF::Batch mZoneFilters;
     static_assert(kZoneCount * KeyboardZone::kNumVoices <= dsp::ZamVCF::Batch::kCapacity);
+    // Builds the factory samples of both kinds from the construction on;
+    // ends (waiting for the build) before the zones whose loaders it uses.
+    engine::FactorySetPreload mFactoryPreload;
     std::array<float*, kEffectInputs> mEffectInputs{};
     std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
     // The global matrix's own routes (plain amounts, as set on its cells),

@@ -265,6 +265,20 @@ public:
         }
     }
 
+    // Any thread but the audio thread: whether PreloadFactorySet would
+    // build anything, so that a further instance starts no build of its own.
+    bool FactorySetNeedsBuilding() const noexcept
+    {
+        try
+        {
+            return SharedSampleRecords<Data>::Instance().NeedsPreload(mMaxLengthMs);
+        }
+        catch (...)
+        {
+            return true;
+        }
+    }
+
     // Any thread but the audio thread.
     std::uint32_t GetFailedLoadCount() const noexcept { return mFailedLoads.load(std::memory_order_acquire); }
     std::string GetLastLoadError() const

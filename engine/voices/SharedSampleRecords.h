@@ -48,11 +48,12 @@ namespace Velkaro::engine
 // (FindKept): a loader asked for a factory sample takes its record at once,
 // in the block that asks, without a load. The engine builds the whole
 // factory set of each kind before its first instance plays
-// (PreloadKeptFolder, from the processor's set-up), so a program change to
-// any factory program finds its samples in memory.
+// (PreloadKeptFolder, which the processor's set-up starts on a thread of its
+// own and its first offline block waits for), so a program change to any
+// factory program finds its samples in memory.
 //
-// Threads: the loaders' worker threads and the set-up's; FindKept also the
-// audio thread.
+// Threads: the loaders' worker threads and the preload's; FindKept and
+// IsPreloading also the audio thread.
 
 // The folder of the factory samples shipped beside the engine's library
 // ("<bundle>/Contents/Resources/Samples/Factory/", ending with "/"), found
@@ -142,10 +143,11 @@ public:
     }
 
     // Any thread but the audio thread: builds every file of the kept
-    // folder with option (build(path) as for Find, called on up to four
+    // folder with option (build(path) as for Find, called on up to kMostBuilders
     // threads at once), once per option, so each factory sample is kept and
     // listed. The first caller builds them and returns when they are all
-    // listed; a later one returns at once.
+    // listed; a later one returns at once (IsPreloading tells it the first
+    // is still building).
     template <typename Build> void PreloadKeptFolder(std::int64_t option, Build&& build)
     {
         std::string folder;
@@ -154,8 +156,16 @@ public:
             if (mKeptFolder.empty() || mPreloaded.count(option) != 0)
                 return;
             mPreloaded[option] = true;
+            // Counted under the lock that marks the option: a later caller
+            // that finds it marked also finds the build counted.
+            mPreloadsRunning.fetch_add(1, std::memory_order_acq_rel);
             folder = mKeptFolder;
         }
+        struct EndOfPreload
+        {
+            std::atomic<int>& mRunning;
+            ~EndOfPreload() { mRunning.fetch_sub(1, std::memory_order_acq_rel); }
+        } ending{mPreloadsRunning};
         std::vector<std::string> paths;
         std::error_code error;
         for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
@@ -169,7 +179,11 @@ public:
                 Find(paths[i], option, [&build, &paths, i] { return build(paths[i]); });
         };
         std::vector<std::thread> helpers;
-        const std::size_t helperCount = std::min<std::size_t>(3, paths.size() / 4);
+        // The set holds the first instance's start: as many builders as
+        // the machine has cores, up to kMostBuilders, each with four files
+        // or more to build.
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t helperCount = std::min({kMostBuilders - 1, cores - 1, paths.size() / 4});
         for (std::size_t h = 0; h < helperCount; ++h)
         {
             try
@@ -185,6 +199,20 @@ public:
         for (std::thread& helper : helpers)
             helper.join();
     }
+
+    // Any thread but the audio thread: whether a PreloadKeptFolder with
+    // option would build anything (a kept folder is set and no call with
+    // option came before).
+    bool NeedsPreload(std::int64_t option)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return !mKeptFolder.empty() && mPreloaded.count(option) == 0;
+    }
+
+    // Any thread, an offline block's included: whether a PreloadKeptFolder
+    // is still building its set, so that not every factory sample is listed
+    // yet. Never locks.
+    bool IsPreloading() const noexcept { return mPreloadsRunning.load(std::memory_order_acquire) != 0; }
 
     // Records of files under folder (a path ending with "/") are kept from
     // their next build on; an empty folder keeps none. The factory samples
@@ -260,6 +288,8 @@ private:
         std::int64_t mOption = 0;
         std::shared_ptr<Data> mRecord;
     };
+    // Threads building a kept folder at once, the caller's included.
+    static constexpr std::size_t kMostBuilders = 8;
     // The factory set for a loader's one or two options, with room to spare.
     static constexpr std::size_t kKeptCapacity = 256;
 
@@ -269,6 +299,7 @@ private:
     std::map<std::int64_t, bool> mPreloaded; // the options whose kept folder was built
     std::array<KeptEntry, kKeptCapacity> mKeptList;
     std::atomic<std::size_t> mKeptCount{0};
+    std::atomic<int> mPreloadsRunning{0}; // PreloadKeptFolder calls still building
 };
 
 } // namespace Velkaro::engine

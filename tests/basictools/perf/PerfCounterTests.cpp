@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basictools/perf/PerfLogger.h"
@@ -177,6 +178,36 @@ TEST(PerfCounter, CalibrationGivesAPlausibleTickLength)
     // Any real time-stamp counter ticks between 10 MHz and 100 GHz.
     EXPECT_GT(counter->GetMicrosecondsPerTick(), 1e-5);
     EXPECT_LT(counter->GetMicrosecondsPerTick(), 0.1);
+}
+
+// The rate measured at the first counter times a longer span as the steady
+// clock does.
+TEST(PerfCounter, CalibrationTimesASpanAsTheSteadyClockDoes)
+{
+    OwnLogger own;
+    auto counter = own.mLogger.CreateCounter({"x"});
+    const auto stamp = []
+    {
+        std::pair<uint64_t, std::chrono::steady_clock::time_point> read;
+        for (int attempt = 0; attempt < 64; ++attempt)
+        {
+            const auto before = std::chrono::steady_clock::now();
+            read.first = PerfLogger::Counter::ReadTicks();
+            const auto after = std::chrono::steady_clock::now();
+            read.second = before + (after - before) / 2;
+            if (after - before < std::chrono::microseconds(5))
+                break;
+        }
+        return read;
+    };
+    const auto first = stamp();
+    BusyWait(std::chrono::milliseconds(50));
+    const auto last = stamp();
+    const double clockMicros = std::chrono::duration<double, std::micro>(last.second - first.second).count();
+    const double tickMicros =
+        static_cast<double>(last.first - first.first) * counter->GetMicrosecondsPerTick();
+    EXPECT_NEAR(tickMicros / clockMicros, 1.0, 0.01)
+        << "50 ms of the steady clock timed as " << tickMicros / 1000.0 << " ms";
 }
 
 TEST(PerfCounter, ColumnNamesCanBeReplaced)

@@ -554,6 +554,48 @@ TEST_F(SampleManagerFactorySet, AnEarlierLoadsHandOverOnItsWayIsNotOvertaken)
     EXPECT_EQ(taken->mNumFrames, 500u) << "the earlier load's sample plays in place of the one asked for";
 }
 
+// A further instance asks whether the set still needs a build before it
+// starts one: once an option's set is claimed, it needs none.
+TEST_F(SampleManagerFactorySet, OnlyAnOptionNotYetBuiltNeedsTheSet)
+{
+    EXPECT_FALSE(mManager.FactorySetNeedsBuilding()) << "a set built in the set-up still asks for a build";
+    SampleManager<SampleData> other;
+    other.SetMaxLengthMs(++sOption);
+    EXPECT_TRUE(other.FactorySetNeedsBuilding()) << "an option never built asks for no build";
+    other.PreloadFactorySet();
+    EXPECT_FALSE(other.FactorySetNeedsBuilding());
+    Records().SetKeptFolder(std::string());
+    SampleManager<SampleData> unkept;
+    unkept.SetMaxLengthMs(++sOption);
+    EXPECT_FALSE(unkept.FactorySetNeedsBuilding()) << "with no kept folder there is nothing to build";
+}
+
+// A set still being built is told to every caller, the one that returns at
+// once because the set is claimed included: an offline block of any
+// instance waits on it, so the first real-time block finds every sample.
+TEST_F(SampleManagerFactorySet, AFurtherCallerLearnsTheSetIsStillBeingBuilt)
+{
+    const std::int64_t option = ++sOption;
+    std::atomic<bool> release{false};
+    std::atomic<int> builds{0};
+    const auto held = [&](const std::string&)
+    {
+        builds.fetch_add(1);
+        WaitFor([&] { return release.load(); });
+        return std::shared_ptr<SampleData>();
+    };
+    ASSERT_FALSE(Records().IsPreloading());
+    std::thread first([&] { Records().PreloadKeptFolder(option, held); });
+    ASSERT_TRUE(WaitFor([&] { return builds.load() > 0; })) << "the first caller never began";
+    EXPECT_TRUE(Records().IsPreloading()) << "a set being built is told as built";
+    Records().PreloadKeptFolder(option, held);
+    EXPECT_TRUE(Records().IsPreloading()) << "the further caller's return ended the first one's build";
+    release.store(true);
+    first.join();
+    EXPECT_FALSE(Records().IsPreloading()) << "a built set is still told as being built";
+    EXPECT_EQ(builds.load(), 2) << "each file of the set is built once";
+}
+
 // Loaders on several workers find, hold and let go of the records of a few
 // files at once, as the zones of several instances do: every look-up also
 // clears the entries nobody holds, which it must do without reading a

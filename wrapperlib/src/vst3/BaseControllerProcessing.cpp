@@ -57,6 +57,10 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     // takes the message thread's road.
     if (state == 0)
         mBlockPrograms.NoteBlockMode(false);
+    // The programs are made before the priming block, which may wait for
+    // the engine's factory samples: both are made at once.
+    if (state != 0)
+        PrepareProgramsBeforeProcessing();
     if (GetPlugInsMixer())
     {
         GetPlugInsMixer()->SetProcessing(state != 0);
@@ -73,8 +77,6 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
             GetPlugInsMixer()->RestartStream();
         }
     }
-    if (state != 0)
-        PrepareProgramsBeforeProcessing();
     return kResultOk;
 }
 

@@ -93,6 +93,10 @@ EngineProgramMaker::SamplePathsOf(const PresetParamWrapper& wrapper, const JuceV
     if (SamplesManager* samples = mParts.samples.get())
         for (const std::uint32_t id : ids)
         {
+            // A value whose default is a number never names a sample: the
+            // preset's value is not looked up twice for each of them.
+            if (mParts.descriptors.GetDescriptor(id).mDefaultValue.IsFloat())
+                continue;
             std::uint32_t processorId = 0;
             std::string found;
             const std::optional<ParamValue> stored = wrapper.PresetValueOf(preset, id);

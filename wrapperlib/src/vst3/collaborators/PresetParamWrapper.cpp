@@ -64,11 +64,21 @@ bool PresetParamWrapper::IsSelected(const ParamDescriptor& descriptor) const
 
 std::string PresetParamWrapper::GetKey(uint32_t id) const
 {
+    std::string scratch;
+    return KeyOf(id, scratch);
+}
+
+const std::string& PresetParamWrapper::KeyOf(uint32_t id, std::string& scratch) const
+{
+    scratch.clear();
     uint32_t slot = 0;
     if (!mController.GetDescriptorProxy().GetSlotIdFromParamId(id, slot))
-        return std::string();
+        return scratch;
     const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
-    return slot == 0 ? descriptor.mName : GetSlotParamName(slot, descriptor.mName);
+    if (slot == 0)
+        return descriptor.mName;
+    scratch = GetSlotParamName(slot, descriptor.mName);
+    return scratch;
 }
 
 void PresetParamWrapper::PrepareSlotData(JuceVelkaroLib::PresetData& preset, int slot)
@@ -198,7 +208,10 @@ void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, ui
 std::optional<ParamValue> PresetParamWrapper::PresetValueOf(const JuceVelkaroLib::PresetData& preset,
                                                             uint32_t id) const
 {
-    const std::string key = GetKey(id);
+    // Not copied: a program is made of every value of a preset, and a
+    // first start makes every factory program.
+    std::string scratch;
+    const std::string& key = KeyOf(id, scratch);
     if (key.empty())
         return std::nullopt;
     const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);

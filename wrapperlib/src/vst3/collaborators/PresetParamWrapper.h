@@ -69,6 +69,9 @@ private:
     bool IsSelected(const ParamDescriptor& descriptor) const;
     // The key of the parameter in a preset; empty when its slot is unknown.
     std::string GetKey(uint32_t id) const;
+    // The same key without a copy where it can: slot 0's is the descriptor's
+    // own name, another slot's is built in scratch.
+    const std::string& KeyOf(uint32_t id, std::string& scratch) const;
 
     JuceVelkaroLib::IPresetManager& mManager;
     BaseController& mController;
