@@ -21,11 +21,17 @@ float ClampUnit(float x) noexcept
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
 }
 
-MappingTools::ParamMapping DefaultMapping()
+// Made once: every record starts from it, and the curve it points to lives
+// as long as the process.
+const MappingTools::ParamMapping& DefaultMapping()
 {
-    MappingTools::ParamMapping mapping;
-    MappingTools::PotardMappingUtils::SetupMapping(mapping, MappingTools::PotardMappingType::Linear, -1, 0.0f,
-                                                   1.0f, 1.0f, 0.5f);
+    static const MappingTools::ParamMapping mapping = []
+    {
+        MappingTools::ParamMapping made;
+        MappingTools::PotardMappingUtils::SetupMapping(made, MappingTools::PotardMappingType::Linear, -1,
+                                                       0.0f, 1.0f, 1.0f, 0.5f);
+        return made;
+    }();
     return mapping;
 }
 
@@ -55,6 +61,16 @@ ModuleParameter::Shape DefaultShape(std::string name)
     shape.mMapping = DefaultMapping();
     shape.mName = std::move(name);
     return shape;
+}
+
+// The shape of a record made without a name, which a module's list of
+// records starts from before it is filled: one for the process, outside the
+// pool and never freed, so that making such a record takes no look-up.
+const std::shared_ptr<const ModuleParameter::Shape>& UnnamedShape()
+{
+    static const auto* const shape = new std::shared_ptr<const ModuleParameter::Shape>(
+        std::make_shared<const ModuleParameter::Shape>(DefaultShape({})));
+    return *shape;
 }
 
 } // namespace
@@ -89,7 +105,7 @@ std::size_t ModuleParameter::SharedShapeCount()
     return ShapePool::Process().LiveCount();
 }
 
-ModuleParameter::ModuleParameter() : mShape(Shared(DefaultShape(std::string()))) {}
+ModuleParameter::ModuleParameter() : mShape(UnnamedShape()) {}
 
 ModuleParameter::ModuleParameter(std::string name) : mShape(Shared(DefaultShape(std::move(name)))) {}
 
