@@ -317,19 +317,22 @@ double gFirstInstanceSeconds = -1.0;
 // Construction (create, initialize, set up, activate) to the first block
 // that sounds a note struck in the first block, the default preset's samples
 // loaded. "sound_ms": the median of the row's times (the row's time is their
-// mean); "first_block_ms": construction to the end of the first block;
+// mean); "sound_cpu_ms": the median of the process's CPU time (every thread)
+// over the same span; "first_block_ms": construction to the end of the first block;
 // "initialized_ms" and "active_ms": construction to the end of initialize and
 // of setActive; "process_first_ms": the same as the row's time for the first
 // instance the process made (the row's own first when it runs first).
 void BM_InstanceConstructionToSound(benchmark::State& state)
 {
     std::vector<double> sounded;
+    std::vector<double> soundedCpu;
     std::vector<double> firstBlocks;
     std::vector<double> created;
     std::vector<double> started;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ProcessCpuSeconds();
         auto instance = std::make_unique<CVst3Instance>();
         created.push_back(SecondsSince(start));
         if (!instance->IsValid() || !instance->Start(kInstanceRate, kInstanceMaxBlock))
@@ -346,6 +349,7 @@ void BM_InstanceConstructionToSound(benchmark::State& state)
         while (peak < 1e-4f && std::chrono::steady_clock::now() < deadline)
             peak = block.Run(kInstanceMaxBlock);
         const double toSound = SecondsSince(start);
+        const double toSoundCpu = ProcessCpuSeconds() - startCpu;
         state.SetIterationTime(toSound);
         if (peak < 1e-4f)
         {
@@ -353,6 +357,7 @@ void BM_InstanceConstructionToSound(benchmark::State& state)
             return;
         }
         sounded.push_back(toSound);
+        soundedCpu.push_back(toSoundCpu);
         if (gFirstInstanceSeconds < 0.0)
             gFirstInstanceSeconds = toSound;
         state.PauseTiming();
@@ -360,6 +365,7 @@ void BM_InstanceConstructionToSound(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["sound_ms"] = MedianSeconds(sounded) * 1e3;
+    state.counters["sound_cpu_ms"] = MedianSeconds(soundedCpu) * 1e3;
     state.counters["first_block_ms"] = MedianSeconds(firstBlocks) * 1e3;
     state.counters["initialized_ms"] = MedianSeconds(created) * 1e3;
     state.counters["active_ms"] = MedianSeconds(started) * 1e3;

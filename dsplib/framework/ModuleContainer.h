@@ -257,7 +257,7 @@ public:
     // Re-shape a member's or own record (marked changed); for an own record
     // the same is repeated on every linked index. False for an index nobody
     // owns or a member that has no such set-up.
-    bool SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step) noexcept
+    bool SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step)
     {
         bool result = false;
         if (VisitMember(index,
@@ -281,7 +281,7 @@ public:
             SetParameterDiscrete(linked, count, start, step);
         return true;
     }
-    bool SetStepped(uint32_t index, uint32_t count, float start, float step) noexcept
+    bool SetStepped(uint32_t index, uint32_t count, float start, float step)
     {
         return SetParameterDiscrete(index, count, start, step);
     }

@@ -1,9 +1,12 @@
 #include "dsplib/framework/ModuleParameter.h"
 
+#include "basictools/SharedValuePool.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/framework/ProcessBlock.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 namespace Velkaro::dsp
@@ -18,29 +21,103 @@ float ClampUnit(float x) noexcept
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
 }
 
-MappingTools::ParamMapping DefaultMapping()
+// Made once: every record starts from it, and the curve it points to lives
+// as long as the process.
+const MappingTools::ParamMapping& DefaultMapping()
 {
-    MappingTools::ParamMapping mapping;
-    MappingTools::PotardMappingUtils::SetupMapping(mapping, MappingTools::PotardMappingType::Linear, -1, 0.0f,
-                                                   1.0f, 1.0f, 0.5f);
+    static const MappingTools::ParamMapping mapping = []
+    {
+        MappingTools::ParamMapping made;
+        MappingTools::PotardMappingUtils::SetupMapping(made, MappingTools::PotardMappingType::Linear, -1,
+                                                       0.0f, 1.0f, 1.0f, 0.5f);
+        return made;
+    }();
     return mapping;
+}
+
+std::uint32_t Bits(float value) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+void MixInto(std::size_t& hash, std::size_t value) noexcept
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+}
+
+using ShapePool = SharedValuePool<ModuleParameter::Shape, ModuleParameter::Shape::Hash,
+                                  std::equal_to<ModuleParameter::Shape>>;
+
+std::shared_ptr<const ModuleParameter::Shape> Shared(ModuleParameter::Shape shape)
+{
+    return ShapePool::Process().Share(std::move(shape));
+}
+
+ModuleParameter::Shape DefaultShape(std::string name)
+{
+    ModuleParameter::Shape shape;
+    shape.mMapping = DefaultMapping();
+    shape.mName = std::move(name);
+    return shape;
+}
+
+// The shape of a record made without a name, which a module's list of
+// records starts from before it is filled: one for the process, outside the
+// pool and never freed, so that making such a record takes no look-up.
+const std::shared_ptr<const ModuleParameter::Shape>& UnnamedShape()
+{
+    static const auto* const shape = new std::shared_ptr<const ModuleParameter::Shape>(
+        std::make_shared<const ModuleParameter::Shape>(DefaultShape({})));
+    return *shape;
 }
 
 } // namespace
 
-ModuleParameter::ModuleParameter() : mMapping(DefaultMapping()) {}
+bool ModuleParameter::Shape::operator==(const Shape& other) const noexcept
+{
+    const MappingTools::ParamMapping& a = mMapping;
+    const MappingTools::ParamMapping& b = other.mMapping;
+    return Bits(a.mMin) == Bits(b.mMin) && Bits(a.mMax) == Bits(b.mMax) && a.mSteps == b.mSteps &&
+           a.mFineSteps == b.mFineSteps && a.mMapping == b.mMapping && a.mInverted == b.mInverted &&
+           mKind == other.mKind && mInverted == other.mInverted &&
+           Bits(mStepCount) == Bits(other.mStepCount) && Bits(mStep) == Bits(other.mStep) &&
+           Bits(mLow) == Bits(other.mLow) && Bits(mHigh) == Bits(other.mHigh) && mName == other.mName;
+}
 
-ModuleParameter::ModuleParameter(std::string name) : mMapping(DefaultMapping()), mName(std::move(name)) {}
+std::size_t ModuleParameter::Shape::Hash::operator()(const Shape& shape) const noexcept
+{
+    std::size_t hash = std::hash<std::string>{}(shape.mName);
+    MixInto(hash, shape.mKind);
+    MixInto(hash, std::hash<const void*>{}(shape.mMapping.mMapping));
+    MixInto(hash, Bits(shape.mMapping.mMin));
+    MixInto(hash, Bits(shape.mMapping.mMax));
+    MixInto(hash, Bits(shape.mLow));
+    MixInto(hash, Bits(shape.mHigh));
+    MixInto(hash, Bits(shape.mStepCount));
+    MixInto(hash, Bits(shape.mStep));
+    return hash;
+}
+
+std::size_t ModuleParameter::SharedShapeCount()
+{
+    return ShapePool::Process().LiveCount();
+}
+
+ModuleParameter::ModuleParameter() : mShape(UnnamedShape()) {}
+
+ModuleParameter::ModuleParameter(std::string name) : mShape(Shared(DefaultShape(std::move(name)))) {}
 
 ModuleParameter::ModuleParameter(std::string name, uint32_t kind, bool inverted, float min, float max,
                                  float shapeA, float shapeB)
-    : mName(std::move(name))
+    : mShape(Shared(DefaultShape(std::move(name))))
 {
     SetMapping(kind, inverted, min, max, shapeA, shapeB);
 }
 
 ModuleParameter::ModuleParameter(std::string name, uint32_t count, float start, float step)
-    : mMapping(DefaultMapping()), mName(std::move(name))
+    : mShape(Shared(DefaultShape(std::move(name))))
 {
     SetDiscrete(count, start, step);
 }
@@ -76,25 +153,28 @@ float ModuleParameter::DiscreteToPlain(float normalized) const noexcept
     // Value k for n in [k/count, (k+1)/count); n = 1 and above select the far
     // end. Below 0 (or NaN) selects the near end instead of running off the
     // range, which a table lookup by the plain value would not survive.
-    float offset = std::fabs(mStep) * std::floor(normalized * mStepCount);
-    const float span = mHigh - mLow;
+    const Shape& shape = *mShape;
+    float offset = std::fabs(shape.mStep) * std::floor(normalized * shape.mStepCount);
+    const float span = shape.mHigh - shape.mLow;
     offset = offset > 0.0f ? (offset < span ? offset : span) : 0.0f;
-    return mStep >= 0.0f ? mLow + offset : mHigh - offset;
+    return shape.mStep >= 0.0f ? shape.mLow + offset : shape.mHigh - offset;
 }
 
 float ModuleParameter::MappedToPlain(float normalized) const noexcept
 {
-    const float n = ClampUnit(mInverted ? 1.0f - normalized : normalized);
-    const MappingTools::IPotardMapping* curve = mMapping.mMapping;
+    const Shape& shape = *mShape;
+    const MappingTools::ParamMapping& mapping = shape.mMapping;
+    const float n = ClampUnit(shape.mInverted ? 1.0f - normalized : normalized);
+    const MappingTools::IPotardMapping* curve = mapping.mMapping;
     if (curve == nullptr)
-        return mMapping.mMin + (mMapping.mMax - mMapping.mMin) * n;
+        return mapping.mMin + (mapping.mMax - mapping.mMin) * n;
     const float y = curve->Map(n);
-    return curve->ReturnsPlainValues() ? y : mMapping.mMin + (mMapping.mMax - mMapping.mMin) * y;
+    return curve->ReturnsPlainValues() ? y : mapping.mMin + (mapping.mMax - mapping.mMin) * y;
 }
 
 float ModuleParameter::NormalizedToPlain(float normalized) const noexcept
 {
-    switch (mKind)
+    switch (mShape->mKind)
     {
     case kIdentity:
         return normalized;
@@ -107,36 +187,38 @@ float ModuleParameter::NormalizedToPlain(float normalized) const noexcept
 
 float ModuleParameter::PlainToNormalized(float plain) const noexcept
 {
-    if (mKind == kIdentity)
+    const Shape& shape = *mShape;
+    if (shape.mKind == kIdentity)
         return plain;
-    if (mKind == kDiscrete)
+    if (shape.mKind == kDiscrete)
     {
-        const float span = mHigh - mLow;
+        const float span = shape.mHigh - shape.mLow;
         // A one-value range has nothing to choose: it sits at 0.
         if (span == 0.0f)
             return 0.0f;
-        return mStep < 0.0f ? (mHigh - plain) / span : (plain - mLow) / span;
+        return shape.mStep < 0.0f ? (shape.mHigh - plain) / span : (plain - shape.mLow) / span;
     }
-    const MappingTools::IPotardMapping* curve = mMapping.mMapping;
+    const MappingTools::IPotardMapping* curve = shape.mMapping.mMapping;
     float x = plain;
     if (curve == nullptr || !curve->ReturnsPlainValues())
     {
-        const float min = mMapping.mMin;
-        const float max = mMapping.mMax;
+        const float min = shape.mMapping.mMin;
+        const float max = shape.mMapping.mMax;
         const float lower = min < max ? min : max;
         const float upper = min < max ? max : min;
         x = x > lower ? (x < upper ? x : upper) : lower;
         x = max == min ? 0.0f : (x - min) / (max - min);
     }
     float n = curve == nullptr ? x : curve->Unmap(x);
-    if (mInverted)
+    if (shape.mInverted)
         n = 1.0f - n;
     return ClampUnit(n);
 }
 
 void ModuleParameter::NormalizedBlockToPlain(float* dst, const float* src, uint32_t count) const noexcept
 {
-    switch (mKind)
+    const Shape& shape = *mShape;
+    switch (shape.mKind)
     {
     case kIdentity:
         for (uint32_t i = 0; i < count; ++i)
@@ -151,14 +233,14 @@ void ModuleParameter::NormalizedBlockToPlain(float* dst, const float* src, uint3
     }
     for (uint32_t i = 0; i < count; i += 4)
         for (uint32_t j = i; j < i + 4 && j < count; ++j)
-            dst[j] = ClampUnit(mInverted ? 1.0f - src[j] : src[j]);
-    const MappingTools::IPotardMapping* curve = mMapping.mMapping;
+            dst[j] = ClampUnit(shape.mInverted ? 1.0f - src[j] : src[j]);
+    const MappingTools::IPotardMapping* curve = shape.mMapping.mMapping;
     if (curve != nullptr)
         curve->MapBlock(dst, count);
     if (curve == nullptr || !curve->ReturnsPlainValues())
     {
-        const float min = mMapping.mMin;
-        const float scale = mMapping.mMax - mMapping.mMin;
+        const float min = shape.mMapping.mMin;
+        const float scale = shape.mMapping.mMax - shape.mMapping.mMin;
         for (uint32_t i = 0; i < count; ++i)
             dst[i] = min + scale * dst[i];
     }
@@ -218,49 +300,65 @@ void ModuleParameter::RestartValues() noexcept
     mModulatedValid = false;
 }
 
+void ModuleParameter::Reshape(Shape shape)
+{
+    mShape = Shared(std::move(shape));
+    RestartValues();
+}
+
+void ModuleParameter::SetName(std::string name)
+{
+    Shape shape = *mShape;
+    shape.mName = std::move(name);
+    mShape = Shared(std::move(shape));
+}
+
 void ModuleParameter::SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA,
                                  float shapeB)
 {
     // Built aside first: an unknown kind throws and leaves the record as it was.
     MappingTools::ParamMapping mapping;
     MappingTools::PotardMappingUtils::SetupMapping(mapping, kind, -1, min, max, shapeA, shapeB);
-    mMapping = mapping;
-    mKind = kind;
-    mInverted = inverted;
-    mLow = min;
-    mHigh = max;
-    RestartValues();
+    Shape shape = *mShape;
+    shape.mMapping = mapping;
+    shape.mKind = kind;
+    shape.mInverted = inverted;
+    shape.mLow = min;
+    shape.mHigh = max;
+    Reshape(std::move(shape));
 }
 
-void ModuleParameter::SetDiscrete(uint32_t count, float start, float step) noexcept
+void ModuleParameter::SetDiscrete(uint32_t count, float start, float step)
 {
-    mKind = kDiscrete;
-    mStepCount = static_cast<float>(count);
-    mStep = step;
+    Shape shape = *mShape;
+    shape.mKind = kDiscrete;
+    shape.mStepCount = static_cast<float>(count);
+    shape.mStep = step;
     const float span = count > 0 ? static_cast<float>(count - 1) * step : 0.0f;
     if (step >= 0.0f)
     {
-        mLow = start;
-        mHigh = start + span;
+        shape.mLow = start;
+        shape.mHigh = start + span;
     }
     else
     {
-        mLow = start + span;
-        mHigh = start;
+        shape.mLow = start + span;
+        shape.mHigh = start;
     }
-    RestartValues();
+    Reshape(std::move(shape));
 }
 
-void ModuleParameter::SetExplicitMapping(const MappingTools::ParamMapping& mapping) noexcept
+void ModuleParameter::SetExplicitMapping(const MappingTools::ParamMapping& mapping)
 {
-    mMapping = mapping;
-    mKind = kExplicitMapping;
+    Shape shape = *mShape;
+    shape.mMapping = mapping;
+    shape.mKind = kExplicitMapping;
     // The record follows the mapping's own direction; dropping its inversion
     // would run the knob backwards.
-    mInverted = mapping.mInverted;
-    mLow = mapping.mMin;
-    mHigh = mapping.mMax;
-    RestartValues();
+    shape.mInverted = mapping.mInverted;
+    shape.mLow = mapping.mMin;
+    shape.mHigh = mapping.mMax;
+    Reshape(std::move(shape));
 }
 
 } // namespace Velkaro::dsp

@@ -2,7 +2,9 @@
 
 #include "basictools/math/mapping/ParamMapping.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Velkaro::dsp
@@ -22,6 +24,12 @@ struct ProcessBlock;
 // throws the mapping's CException "Potard Mapping not found."); everything
 // else is noexcept and allocation-free, for the audio thread. A plain record:
 // copied and moved with its module's parameter list, not thread-safe.
+//
+// What the record is (its name, kind, range and mapping: its Shape) is the
+// same in every voice's copy of a module and in every instance of the
+// instrument: it is held once per process (SharedValuePool), and a record
+// keeps its values and a reference to it. Re-shaping a record shares
+// another shape; the set-ups that do it run before any block.
 class ModuleParameter
 {
 public:
@@ -34,6 +42,26 @@ public:
     static constexpr int32_t kStateValid = 0;
     static constexpr int32_t kStatePlainStale = 1;
     static constexpr int32_t kStateNormalizedStale = 2;
+
+    struct Shape
+    {
+        MappingTools::ParamMapping mMapping;
+        std::string mName;
+        uint32_t mKind = kIdentity;
+        bool mInverted = false;
+        float mStepCount = 2.0f;
+        float mStep = 1.0f;
+        float mLow = 0.0f;
+        float mHigh = 1.0f;
+
+        // Bit for bit: two records share a shape only where they would
+        // compute the same values.
+        bool operator==(const Shape& other) const noexcept;
+        struct Hash
+        {
+            std::size_t operator()(const Shape& shape) const noexcept;
+        };
+    };
 
     // Defaults: kind 0, linear mapping over 0..1 (shapes 1 and 0.5), not
     // inverted, discrete step count 2 and step 1, range 0..1, values 0.
@@ -77,33 +105,31 @@ public:
     // and the plain value is derived from it, so both forms agree at once.
     void SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA = 1.0f,
                     float shapeB = 0.5f);
-    void SetDiscrete(uint32_t count, float start, float step) noexcept;
-    void SetExplicitMapping(const MappingTools::ParamMapping& mapping) noexcept;
+    void SetDiscrete(uint32_t count, float start, float step);
+    void SetExplicitMapping(const MappingTools::ParamMapping& mapping);
 
-    const std::string& GetName() const noexcept { return mName; }
-    void SetName(std::string name) { mName = std::move(name); }
-    uint32_t GetKind() const noexcept { return mKind; }
-    bool IsInverted() const noexcept { return mInverted; }
-    const MappingTools::ParamMapping& GetMapping() const noexcept { return mMapping; }
-    float GetLow() const noexcept { return mLow; }
-    float GetHigh() const noexcept { return mHigh; }
-    float GetStepCount() const noexcept { return mStepCount; }
-    float GetStep() const noexcept { return mStep; }
+    const std::string& GetName() const noexcept { return mShape->mName; }
+    void SetName(std::string name);
+    uint32_t GetKind() const noexcept { return mShape->mKind; }
+    bool IsInverted() const noexcept { return mShape->mInverted; }
+    const MappingTools::ParamMapping& GetMapping() const noexcept { return mShape->mMapping; }
+    float GetLow() const noexcept { return mShape->mLow; }
+    float GetHigh() const noexcept { return mShape->mHigh; }
+    float GetStepCount() const noexcept { return mShape->mStepCount; }
+    float GetStep() const noexcept { return mShape->mStep; }
     int32_t GetState() const noexcept { return mState; }
+    // The process's shape of this record, shared with every record alike.
+    const Shape& GetShape() const noexcept { return *mShape; }
+    // Distinct shapes the records of the process hold now.
+    static std::size_t SharedShapeCount();
 
 private:
     float DiscreteToPlain(float normalized) const noexcept;
     float MappedToPlain(float normalized) const noexcept;
     void RestartValues() noexcept;
+    void Reshape(Shape shape);
 
-    MappingTools::ParamMapping mMapping;
-    bool mInverted = false;
-    std::string mName;
-    uint32_t mKind = kIdentity;
-    float mStepCount = 2.0f;
-    float mStep = 1.0f;
-    float mLow = 0.0f;
-    float mHigh = 1.0f;
+    std::shared_ptr<const Shape> mShape; // never null
     float mNormalized = 0.0f;
     float mPlain = 0.0f;
     int32_t mState = kStateValid;

@@ -91,7 +91,7 @@ void UnitModule::SetParameterMapping(uint32_t index, uint32_t kind, bool inverte
     MarkParameterChanged(index);
 }
 
-void UnitModule::SetParameterMapping(uint32_t index, const MappingTools::ParamMapping& mapping) noexcept
+void UnitModule::SetParameterMapping(uint32_t index, const MappingTools::ParamMapping& mapping)
 {
     if (index >= mParameters.size())
         return;
@@ -99,7 +99,7 @@ void UnitModule::SetParameterMapping(uint32_t index, const MappingTools::ParamMa
     MarkParameterChanged(index);
 }
 
-void UnitModule::SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step) noexcept
+void UnitModule::SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step)
 {
     if (index >= mParameters.size())
         return;

@@ -67,8 +67,8 @@ public:
     // unknown kind; the explicit form installs kind 18.
     void SetParameterMapping(uint32_t index, uint32_t kind, bool inverted, float min, float max,
                              float shapeA = 1.0f, float shapeB = 0.5f);
-    void SetParameterMapping(uint32_t index, const MappingTools::ParamMapping& mapping) noexcept;
-    void SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step) noexcept;
+    void SetParameterMapping(uint32_t index, const MappingTools::ParamMapping& mapping);
+    void SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step);
 
     bool IsParameterChanged(uint32_t index) const noexcept
     {

@@ -246,7 +246,7 @@ public:
         return true;
     }
 
-    bool SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step) noexcept
+    bool SetParameterDiscrete(uint32_t index, uint32_t count, float start, float step)
     {
         if (index >= mParameters.size())
             return false;

@@ -2,8 +2,8 @@
 
 namespace Velkaro::Vst3 {
 
-ParamValueQueue::ParamValueQueue (int capacity)
-: mPoints (static_cast<size_t> (capacity > 0 ? capacity : 1))
+ParamValueQueue::ParamValueQueue (Point* points, int stride, int capacity)
+: mPoints (points), mStride (static_cast<size_t> (stride)), mCapacity (capacity)
 {
 }
 
@@ -18,8 +18,8 @@ Steinberg::tresult PLUGIN_API ParamValueQueue::getPoint (Steinberg::int32 index,
 {
 	if (index < 0 || index >= mCount)
 		return Steinberg::kInvalidArgument;
-	sampleOffset = mPoints[static_cast<size_t> (index)].offset;
-	value = mPoints[static_cast<size_t> (index)].value;
+	sampleOffset = at (index).offset;
+	value = at (index).value;
 	return Steinberg::kResultOk;
 }
 
@@ -27,19 +27,19 @@ Steinberg::tresult PLUGIN_API ParamValueQueue::addPoint (Steinberg::int32 sample
                                                           Steinberg::int32& index)
 {
 	Steinberg::int32 pos = mCount;
-	while (pos > 0 && mPoints[static_cast<size_t> (pos - 1)].offset > sampleOffset)
+	while (pos > 0 && at (pos - 1).offset > sampleOffset)
 		--pos;
-	if (pos > 0 && mPoints[static_cast<size_t> (pos - 1)].offset == sampleOffset)
+	if (pos > 0 && at (pos - 1).offset == sampleOffset)
 	{
-		mPoints[static_cast<size_t> (pos - 1)].value = value;
+		at (pos - 1).value = value;
 		index = pos - 1;
 		return Steinberg::kResultOk;
 	}
-	if (mCount >= static_cast<Steinberg::int32> (mPoints.size ()))
+	if (mCount >= mCapacity)
 		return Steinberg::kResultFalse;
 	for (Steinberg::int32 i = mCount; i > pos; --i)
-		mPoints[static_cast<size_t> (i)] = mPoints[static_cast<size_t> (i - 1)];
-	mPoints[static_cast<size_t> (pos)] = Point {sampleOffset, value};
+		at (i) = at (i - 1);
+	at (pos) = Point {sampleOffset, value};
 	++mCount;
 	index = pos;
 	return Steinberg::kResultOk;
@@ -56,9 +56,12 @@ Steinberg::tresult PLUGIN_API ParamValueQueue::queryInterface (const Steinberg::
 ParameterChanges::ParameterChanges (int maxParameters, int maxPoints)
 {
 	const int count = maxParameters > 0 ? maxParameters : 1;
+	const int points = maxPoints > 0 ? maxPoints : 1;
+	// Default-initialised on purpose: a point is written before it is read.
+	mPoints.reset (new ParamValueQueue::Point[static_cast<size_t> (count) * static_cast<size_t> (points)]);
 	mQueues.reserve (static_cast<size_t> (count));
 	for (int i = 0; i < count; ++i)
-		mQueues.emplace_back (maxPoints);
+		mQueues.emplace_back (mPoints.get () + i, count, points);
 }
 
 Steinberg::Vst::IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData (Steinberg::int32 index)

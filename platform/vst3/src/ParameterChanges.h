@@ -2,6 +2,7 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
+#include <memory>
 #include <vector>
 
 namespace Velkaro::Vst3 {
@@ -11,7 +12,15 @@ namespace Velkaro::Vst3 {
 class ParamValueQueue final : public Steinberg::Vst::IParamValueQueue
 {
 public:
-	explicit ParamValueQueue (int capacity);
+	struct Point
+	{
+		Steinberg::int32 offset;
+		Steinberg::Vst::ParamValue value;
+	};
+
+	// The points live in room the owner keeps: point k at points[k * stride],
+	// at least one of them.
+	ParamValueQueue (Point* points, int stride, int capacity);
 
 	void reset (Steinberg::Vst::ParamID id) noexcept;
 
@@ -28,19 +37,23 @@ public:
 	Steinberg::uint32 PLUGIN_API release () override { return 1; }
 
 private:
-	struct Point
-	{
-		Steinberg::int32 offset;
-		Steinberg::Vst::ParamValue value;
-	};
-	std::vector<Point> mPoints;
+	Point& at (Steinberg::int32 index) noexcept { return mPoints[static_cast<size_t> (index) * mStride]; }
+
+	Point* mPoints;
+	size_t mStride;
+	Steinberg::int32 mCapacity;
 	Steinberg::int32 mCount {0};
 	Steinberg::Vst::ParamID mId {0};
 };
 
 // A fixed-capacity IParameterChanges for host-side adapters: at most
 // maxParameters queues of maxPoints points each, all reserved up front so
-// that filling it on the audio thread never allocates.
+// that filling it on the audio thread never allocates. The points of all
+// queues are one block, left unwritten until used and laid out by point
+// (every queue's first point, then every queue's second ...): a list sized
+// for every parameter of a large plug-in keeps resident only the pages its
+// blocks have filled, and a block with one point for each parameter fills
+// the first row alone.
 class ParameterChanges final : public Steinberg::Vst::IParameterChanges
 {
 public:
@@ -59,6 +72,7 @@ public:
 	Steinberg::uint32 PLUGIN_API release () override { return 1; }
 
 private:
+	std::unique_ptr<ParamValueQueue::Point[]> mPoints;
 	std::vector<ParamValueQueue> mQueues;
 	Steinberg::int32 mCount {0};
 };

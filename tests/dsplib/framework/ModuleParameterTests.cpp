@@ -262,6 +262,58 @@ TEST(ModuleParameter, ExplicitMappingTakesItsRangeAndDirection)
     EXPECT_FLOAT_EQ(record.GetPlainValue(), 500.0f);
 }
 
+// Records alike share one shape of the process; a record re-shaped in any
+// way takes another and leaves its former twin as it was.
+TEST(ModuleParameter, RecordsAlikeShareOneShapeAndAReshapedRecordItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModuleParameter&)> reshape;
+    };
+    const Case cases[] = {
+        {"renamed", [](ModuleParameter& r) { r.SetName("other"); }},
+        {"another range", [](ModuleParameter& r) { r.SetMapping(1, false, 0.0f, 11.0f); }},
+        {"inverted", [](ModuleParameter& r) { r.SetMapping(1, true, 0.0f, 10.0f); }},
+        {"another curve", [](ModuleParameter& r) { r.SetMapping(4, false, 0.0f, 10.0f, 2.0f); }},
+        // -0 and 0 give different texts and plain values below the range.
+        {"negative zero", [](ModuleParameter& r) { r.SetMapping(1, false, -0.0f, 10.0f); }},
+        {"discrete", [](ModuleParameter& r) { r.SetDiscrete(11, 0.0f, 1.0f); }},
+        {"explicit", [](ModuleParameter& r) { r.SetExplicitMapping(r.GetMapping()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModuleParameter a("shared", 1, false, 0.0f, 10.0f);
+        ModuleParameter b("shared", 1, false, 0.0f, 10.0f);
+        const ModuleParameter copy = a;
+        EXPECT_EQ(&a.GetShape(), &b.GetShape());
+        EXPECT_EQ(&a.GetShape(), &copy.GetShape());
+        c.reshape(b);
+        EXPECT_NE(&a.GetShape(), &b.GetShape());
+        EXPECT_EQ(a.GetName(), "shared");
+        EXPECT_EQ(a.GetKind(), 1u);
+        EXPECT_FALSE(a.IsInverted());
+        EXPECT_FLOAT_EQ(a.NormalizedToPlain(0.5f), 5.0f);
+        // Shaped back, it shares again.
+        ModuleParameter again("shared", 1, false, 0.0f, 10.0f);
+        EXPECT_EQ(&again.GetShape(), &a.GetShape());
+    }
+}
+
+TEST(ModuleParameter, TheLastRecordOfAShapeFreesIt)
+{
+    const std::size_t before = ModuleParameter::SharedShapeCount();
+    {
+        std::vector<ModuleParameter> records(4, ModuleParameter("only these", 1, false, -3.0f, 3.0f));
+        records.emplace_back("only these too");
+        EXPECT_EQ(ModuleParameter::SharedShapeCount(), before + 2);
+        records.erase(records.begin(), records.begin() + 3);
+        EXPECT_EQ(ModuleParameter::SharedShapeCount(), before + 2);
+    }
+    EXPECT_EQ(ModuleParameter::SharedShapeCount(), before);
+}
+
 TEST(ModuleParameter, BlockConversionMatchesTheSingleConversion)
 {
     const std::function<ModuleParameter()> makers[] = {
