@@ -72,20 +72,17 @@ std::uint32_t NextXorShift(std::uint32_t& state) noexcept
 class FreshResamplers
 {
 public:
+    // Never destroyed: a host may exit with instances open while their
+    // sample builders still copy these handles, and closing them among the
+    // process's statics would pull the memory from under those copies.
     static FreshResamplers& Instance()
     {
-        static FreshResamplers kept;
-        return kept;
+        static FreshResamplers* const kept = new FreshResamplers();
+        return *kept;
     }
 
     FreshResamplers(const FreshResamplers&) = delete;
     FreshResamplers& operator=(const FreshResamplers&) = delete;
-
-    ~FreshResamplers()
-    {
-        for (auto& [factor, handle] : mKept)
-            resample_close(handle);
-    }
 
     // A fresh handle for one factor, or nullptr when out of memory. The
     // kept handles are never processed or closed before the process ends,
