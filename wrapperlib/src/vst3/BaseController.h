@@ -58,6 +58,7 @@
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/vst3/collaborators/RemoteConsoleLink.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
@@ -72,7 +73,6 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/HardwareDisplayName.h"
-#include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
 #include "platform/vst2/src/IRestoredStateVersion.h"
@@ -153,7 +153,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IBaseController,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
-                       public IRemoteControlled,
                        public PluginParameterState,
                        public IProcessDataOwner,
                        public INKSNotifierUser,
@@ -870,21 +869,8 @@ public:
     std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
-    // What the console reaches of the plug-in object.
-    bool ResolveConsoleParam(std::uint32_t slot, const std::string& name,
-                             std::uint32_t& fullId) const override;
-    ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const override;
-    std::vector<std::pair<std::string, std::uint32_t>>
-    GetConsoleParamNames(std::uint32_t slot) const override;
-    std::vector<std::pair<std::string, std::uint32_t>>
-    FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const override;
-    std::vector<std::pair<std::string, std::uint32_t>> GetConsoleEditorNames() const override;
-    void SetConsoleParamValue(std::uint32_t id, float normalised) override;
-    float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
-    void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;
-    JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override;
-    bool HasConsoleStandaloneHost() const override { return GetStandaloneHost() != nullptr; }
-    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override;
+    // What the console reaches of the object, handed to every console.
+    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
 
 private:
     void ReleaseProcessing();
@@ -995,6 +981,8 @@ private:
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
+    // What the consoles reach of the object: it outlives them.
+    RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate
