@@ -18,7 +18,6 @@
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
-#include "wrapperlib/src/vst3/IEditorSettlingHost.h"
 #include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
@@ -36,6 +35,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
+#include "wrapperlib/src/vst3/collaborators/EditorSettlingLink.h"
 #include "wrapperlib/src/vst3/collaborators/EngineProgramMaker.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
@@ -160,7 +160,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public IStandaloneHostLink,
-                       public IEditorSettlingHost,
                        public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
@@ -441,7 +440,7 @@ public:
     // --- presets, undo recording and preferences ----------------------------
     // The instance's preset manager: created by initialize, gone after
     // terminate (null then).
-    PresetManager* GetPresetManager() const override { return mPresetManager.get(); }
+    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
     // While it lives, the values a preset load gives slot 0's parameters
@@ -730,7 +729,7 @@ public:
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
     void OnPostedMessageDone() noexcept { mPostedMessages.Done(); }
-    bool HasPostedMessagesPending() const noexcept override { return mPostedMessages.Pending(); }
+    bool HasPostedMessagesPending() const noexcept { return mPostedMessages.Pending(); }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -871,6 +870,8 @@ public:
 
     // What the console reaches of the object, handed to every console.
     IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
+    // What the check of whether the editor has settled reads of the object.
+    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
 
 private:
     void ReleaseProcessing();
@@ -997,6 +998,7 @@ private:
     ControllerSlotGuis mSlotGuis;
     // The editor's missing-sample popup and the slots' samples managers.
     SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
+    EditorSettlingLink mSettlingLink{*this};
 
     // Per slot, where its instrument takes each host controller.
     PartControllerRecords mControllerRecords{mDescProxy};

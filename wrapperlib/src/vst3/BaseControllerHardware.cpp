@@ -32,7 +32,7 @@ std::string DescribeUnsettledAfterPainting(BaseController& controller)
     Vst3::MessageThreadScope::runWithMessageLock(
         [&]
         {
-            unsettled = DescribeUnsettledEditor(controller);
+            unsettled = DescribeUnsettledEditor(controller.GetSettlingLink());
             if (auto* view = controller.GetViewComp(); unsettled.empty() && view != nullptr)
                 if (auto* peer = view->getPeer())
                     peer->performAnyPendingRepaintsNow();
