@@ -197,7 +197,7 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     if (FUnknownPrivate::iidEqual(iid, kStandaloneHostLinkIid))
     {
         addRef();
-        *obj = static_cast<IStandaloneHostLink*>(this);
+        *obj = static_cast<IStandaloneHostLink*>(&mStandaloneEntry);
         return kResultOk;
     }
     return SingleComponentEffect::queryInterface(iid, obj);

@@ -18,7 +18,6 @@
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
-#include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
@@ -64,6 +63,7 @@
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/ShownValueReports.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
+#include "wrapperlib/src/vst3/collaborators/StandaloneHostEntry.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHostListener.h"
@@ -159,7 +159,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IRestoredStateVersion,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
-                       public IStandaloneHostLink,
                        public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
@@ -857,12 +856,7 @@ public:
     // becomes current; kind 1: a new remote console; kind 2: the host asks
     // whether the editor has settled, and is told at once, as notification
     // kind 3, what has not (DescribeUnsettledEditor; empty when settled).
-    // The same operation answers a standalone host that loaded the module
-    // (IStandaloneHostLink).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
-    // A standalone host that loaded the module becomes this object's
-    // standalone host (IStandaloneHostLink).
-    void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override;
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.
     std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
@@ -984,6 +978,8 @@ private:
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
     // What the consoles reach of the object: it outlives them.
     RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
+    // What a standalone host that loaded the module asks the component for.
+    StandaloneHostEntry mStandaloneEntry{*this};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate

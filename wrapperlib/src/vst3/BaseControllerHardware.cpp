@@ -106,9 +106,4 @@ std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float 
     return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
 }
 
-void PLUGIN_API BaseController::SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host)
-{
-    SetStandaloneHost(host);
-}
-
 } // namespace Velkaro::WrapperLib
