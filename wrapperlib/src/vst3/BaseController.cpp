@@ -200,6 +200,18 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<IStandaloneHostLink*>(&mStandaloneEntry);
         return kResultOk;
     }
+    if (FUnknownPrivate::iidEqual(iid, kNKSNotifierUserIid))
+    {
+        addRef();
+        *obj = static_cast<INKSNotifierUser*>(&mVst2Link);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, kRestoredStateVersionIid))
+    {
+        addRef();
+        *obj = static_cast<IRestoredStateVersion*>(&mVst2Link);
+        return kResultOk;
+    }
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 

@@ -64,6 +64,7 @@
 #include "wrapperlib/src/vst3/collaborators/ShownValueReports.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
 #include "wrapperlib/src/vst3/collaborators/StandaloneHostEntry.h"
+#include "wrapperlib/src/vst3/collaborators/Vst2AdapterLink.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHostListener.h"
@@ -74,8 +75,6 @@
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/HardwareDisplayName.h"
 
-#include "platform/vst2/src/INKSNotifierUser.h"
-#include "platform/vst2/src/IRestoredStateVersion.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -155,8 +154,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public PluginParameterState,
                        public IProcessDataOwner,
-                       public INKSNotifierUser,
-                       public IRestoredStateVersion,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public JuceVelkaroLib::IPresetManager::IListener
@@ -350,14 +347,10 @@ public:
     // --- NKS host (BaseControllerReactions.cpp) ------------------------------
     // The VST2 adapter's notifier, handed over before initialize; null under
     // VST3.
-    void SetNKSHostNotifier(NKSHostNotifier* notifier) override { mNKSHostNotifier = notifier; }
+    void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
     NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
 
     // --- VST2 adapter --------------------------------------------------------
-    bool RestoredStateSavedBefore(const char* version) const override
-    {
-        return version != nullptr && mState.RestoredStateSavedBefore(version);
-    }
     // A notifier is set and its host takes the NKS callbacks.
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.
@@ -970,6 +963,8 @@ private:
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
+    // What the VST2 adapter asks the component for.
+    Vst2AdapterLink mVst2Link{*this, mState};
 
     // Slot 0's MIDI CC helpers, with their unassigned marks.
     MidiCCHelpers mMidiCCHelpers;
