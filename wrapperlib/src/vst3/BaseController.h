@@ -17,7 +17,6 @@
 #include "wrapperlib/src/params/PluginParameterState.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
@@ -56,6 +55,7 @@
 #include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
+#include "wrapperlib/src/vst3/collaborators/ProcessDataOwnerLink.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
 #include "wrapperlib/src/vst3/collaborators/RemoteConsoleLink.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
@@ -153,7 +153,6 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
                        public PluginParameterState,
-                       public IProcessDataOwner,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public JuceVelkaroLib::IPresetManager::IListener
@@ -306,28 +305,19 @@ public:
     IHostingParams& GetHostingParams() { return mHostingParams; }
     const IHostingParams& GetHostingParams() const override { return mHostingParams; }
 
-    // --- IProcessDataOwner --------------------------------------------------
-    bool SetParamValueFromEngine(std::uint32_t id, float value) override;
-    bool SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size) override;
-    void OnProcessDataTimer() override;
+    // --- engine output (ProcessDataOwnerLink) ---------------------------------
+    // The process-data manager's tick, message thread: host values waiting,
+    // the factory programs, the engine's read-backs.
+    void OnProcessDataTimer();
     // Any thread, the audio thread included: no lock, no allocation beyond
     // the capacity of ids; the link switches are read from their published
     // values.
-    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
-    ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
-    void NoteHostValueTaken(std::uint32_t id, float value) noexcept override
-    {
-        mHostValues.NoteTaken(id, value);
-    }
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids);
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
     void SendKeyboardNote(std::uint32_t note, bool press, bool force) override;
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() { return this; }
-    IRuntimeMidiAssignments* GetMidiAssignments() override { return &mMidiAssignments; }
-    IParametersModifier* GetParametersModifier() override { return this; }
-    bool HasProcessingStarted() const override { return IsProcessStarted(); }
-    bool IsReadyForEngineOutput() const override { return mEngineOutputOpen.load(std::memory_order_acquire); }
     bool IsKnownParamName(const std::string& name) const override;
     bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
     bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
@@ -1092,6 +1082,8 @@ private:
     HostValueApplier mHostValues;
     // What an edit sets off beyond its own value (EditFollowUps).
     EditFollowUps mEditFollowUps;
+    // What the process-data manager reaches of the object.
+    ProcessDataOwnerLink mProcessDataLink{{*this, mHostValues, mMidiAssignments, mEngineOutputOpen}};
     // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
     // What a value the host sets does, on any thread (HostParamInput).

@@ -221,7 +221,7 @@ bool BaseController::InitProcessing()
             mProcessing.Make();
             GetPlugInsManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetHostingParams(&mHostingParams);
-            GetProcessDataManager()->SetUp(this);
+            GetProcessDataManager()->SetUp(&mProcessDataLink);
             GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
