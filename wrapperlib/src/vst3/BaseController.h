@@ -5,7 +5,6 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/actions/SlotActions.h"
-#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
@@ -33,6 +32,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
+#include "wrapperlib/src/vst3/collaborators/EditorHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/EditorSettlingLink.h"
 #include "wrapperlib/src/vst3/collaborators/EngineProgramMaker.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
@@ -50,6 +50,7 @@
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/collaborators/ParamActionHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
@@ -148,8 +149,8 @@ class RemoteController;
 // logs synchronously.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
-                       public IEditorHost,
                        public IBaseController,
+                       public IParamManager,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
                        public PluginParameterState,
@@ -257,16 +258,15 @@ public:
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
-    BaseParameter* GetParameterById(std::uint32_t id) override;
+    BaseParameter* GetParameterById(std::uint32_t id);
     // A slot's reserved entries (ReservedParamRows): false for an index or
     // slot out of range and for an entry of -1.
-    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const override;
+    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
-    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
-                                    std::uint32_t slot) const override;
+    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     void SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId);
-    InstrumentParamDescProxy& GetDescriptorProxy() override { return mDescProxy; }
-    const InstrumentParamDescProxy& GetDescriptorProxy() const override { return mDescProxy; }
+    InstrumentParamDescProxy& GetDescriptorProxy() { return mDescProxy; }
+    const InstrumentParamDescProxy& GetDescriptorProxy() const { return mDescProxy; }
     std::size_t GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const;
 
     // --- IParamManager ----------------------------------------------------
@@ -303,7 +303,7 @@ public:
     // --- processor hosting (HostingParamViews) --------------------------------
     // The descriptor views processor hosting reads of the parameters.
     IHostingParams& GetHostingParams() { return mHostingParams; }
-    const IHostingParams& GetHostingParams() const override { return mHostingParams; }
+    const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
     // --- engine output (ProcessDataOwnerLink) ---------------------------------
     // The process-data manager's tick, message thread: host values waiting,
@@ -316,7 +316,7 @@ public:
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
-    void SendKeyboardNote(std::uint32_t note, bool press, bool force) override;
+    void SendKeyboardNote(std::uint32_t note, bool press, bool force);
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() { return this; }
     bool IsKnownParamName(const std::string& name) const override;
     bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
@@ -377,7 +377,7 @@ public:
     // becomes the current one again, and "MIDI Controller" shows it.
     void RestoreControllerFromState();
     bool IsPresetModified() const { return mState.IsPresetModified(); }
-    void SetPresetModified(bool modified) override { mState.SetPresetModified(modified); }
+    void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
@@ -392,15 +392,15 @@ public:
     // --- state flags --------------------------------------------------------
     bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
     bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
-    bool IsApplyingState() const override { return mApplyingState.load(std::memory_order_acquire); }
+    bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
-    const std::string& GetHostApplicationName() const override { return mHostApplicationName; }
+    const std::string& GetHostApplicationName() const { return mHostApplicationName; }
     // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
     static HostKind DetectHostApplication();
     // The host as behaviour keyed on it sees it: DetectHostApplication.
-    HostKind GetHostKind() const override { return DetectHostApplication(); }
+    virtual HostKind GetHostKind() const { return DetectHostApplication(); }
     // Ardour holds the lock its restartComponent waits for through its own
     // calls into the plug-in (a state, a program): told from inside one, it
     // never returns.
@@ -411,19 +411,19 @@ public:
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
-    bool IsBuildingSlotGui(std::uint32_t slot) override { return GetSlot(slot).mBuildingGui; }
+    bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
     // The hardware controller output (HardwareControllerOutput): created by
     // initialize (replacing a previous one), kept until the object goes.
     OutputMidiManager* GetOutputMidiManager() const { return mHardwareOutput.Get(); }
-    UndoSystem& GetUndoSystem() override { return mUndoSystem; }
+    UndoSystem& GetUndoSystem() { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
     // The instance's preset manager: created by initialize, gone after
     // terminate (null then).
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
-    JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
+    JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
     // While it lives, the values a preset load gives slot 0's parameters
     // stay away from its engine (`holds`: the engine holds the program
@@ -477,15 +477,12 @@ public:
     // BaseControllerUndo.cpp); these are its calls as the rest of the
     // program makes them.
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
-                          bool force) override;
+                          bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    void SetUndoEnabled(bool enabled) override { mUndoRecording.SetUndoEnabled(enabled); }
-    bool IsUndoEnabled() const override { return mUndoRecording.IsUndoEnabled(); }
-    const EditorParamLabels::ControlNames& GetEditorControlNames() const override
-    {
-        return mEditorControlNames;
-    }
+    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
+    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
+    const EditorParamLabels::ControlNames& GetEditorControlNames() const { return mEditorControlNames; }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
@@ -498,7 +495,7 @@ public:
     bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
-    const PlugInHandler* GetEngineHandler(std::uint32_t slot) const override;
+    const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     // Any thread: work has been queued for the message thread's
@@ -522,12 +519,9 @@ public:
     // The GUI parameter controllers' calls after a gesture ends (1), when
     // one begins (2) and after an edit that notifies (3): handed unchanged
     // to the open editor view, nothing without one.
-    void NotifyViewHook1(std::uint32_t paramId,
-                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
-    void NotifyViewHook2(std::uint32_t paramId,
-                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
-    void NotifyViewHook3(std::uint32_t paramId,
-                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
+    void NotifyViewHook1(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    void NotifyViewHook2(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    void NotifyViewHook3(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
     // A slot's preference-file parameters written and saved (ControllerPreferences).
     bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
 
@@ -560,15 +554,15 @@ public:
     void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
     // A change origin of its own for a listener that must recognise its
     // writes: 10, 12, ... never 0 to 10 again after a wrap.
-    std::int32_t TakeChangeOrigin() override;
+    std::int32_t TakeChangeOrigin();
     // Null, silently, for an id without a parameter object.
-    BaseParameter* FindParameter(std::uint32_t id) override;
-    bool IsLoadingPreset() const override { return mLoadingPreset.load(std::memory_order_acquire); }
+    BaseParameter* FindParameter(std::uint32_t id);
+    bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
     // Around what follows a change nobody edited (a load's samples, the
     // engine's read-back): its writes leave the preset's modified mark alone.
     // Message thread.
-    void BeginUneditedFollowUp() override { ++mUneditedFollowUps; }
-    void EndUneditedFollowUp() override { --mUneditedFollowUps; }
+    void BeginUneditedFollowUp() { ++mUneditedFollowUps; }
+    void EndUneditedFollowUp() { --mUneditedFollowUps; }
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     // Puts an instrument (0: none) into part slot 1 or 2 before a multi
     // preset's values are applied (PartEnginePreload).
@@ -624,8 +618,8 @@ public:
     // the rest of the program makes them. The configurations stay in this
     // object's own store (MidiConfigManager), which the GUI reaches as the
     // assignment manager.
-    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn) override;
-    std::int32_t MIDICCAssignmentParamChanged() override;
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
+    std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
     // --- MIDI assignment manager ---------------------------------------------
@@ -651,7 +645,7 @@ public:
                                               bool otherConfiguration) const;
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
-    void ClearMidiLearnSelection() override { mMidiMapping.ClearMidiLearnSelection(); }
+    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
     bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
     void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
@@ -668,7 +662,7 @@ public:
     // Rebuilds the GUI of the open editor; false without one.
     bool ReloadGui() override;
     // Returns the previous flag of slot 0.
-    bool SetGuiVisible(bool visible) override;
+    bool SetGuiVisible(bool visible);
     // The SDK's editor callbacks: a destroyed editor is forgotten (the view
     // object is not deleted here); attached and removed editors set the
     // GUI-visible state.
@@ -697,7 +691,7 @@ public:
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
     // (after a preset load only what presets carry).
-    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason) override;
+    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
 
     // --- messages to the message thread (BaseControllerMessages.cpp) -------
     // Off the message thread the work is posted and the call returns at once;
@@ -721,10 +715,10 @@ public:
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
-    void EditorViewDestroyed(JucedBaseView* view) override { mEditorGui.ForgetPlugView(view); }
+    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const override { return mEditorGui.GetViewComp(); }
+    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
     JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
@@ -845,6 +839,10 @@ public:
     std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
+    // What the editor's files reach of the object, handed to each of them.
+    IEditorHost& GetEditorHost() { return mEditorHost; }
+    // What the parameter actions reach of the object, handed to each action.
+    IParamActionHost& GetParamActionHost() { return mActionHost; }
     // What the console reaches of the object, handed to every console.
     IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
     // What the check of whether the editor has settled reads of the object.
@@ -884,6 +882,10 @@ private:
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
 
     BasicToolsUser mBasicToolsUser;
+    // What the editor's files and the parameter actions reach of the object:
+    // they share its reference count and go last.
+    EditorHostLink mEditorHost{*this};
+    ParamActionHostLink mActionHost{*this};
 
     ControllerDescriptionFiles mDescriptionFiles;
 

@@ -53,7 +53,7 @@ struct BaseController::Wiring
     static ActionsFileReader MakeActionsReader(BaseController& self)
     {
         return ActionsFileReader(
-            {self, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
+            {self.mActionHost, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
              self.mDescriptionFiles},
             {.nameToId = [&self](std::uint32_t slot) { return self.GetFunParamNameToId(slot); },
              .userContentFolder = [&self] { return self.GetUserContentFolder(); },
