@@ -425,42 +425,9 @@ public:
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
     JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
-    // While it lives, the values a preset load gives slot 0's parameters
-    // stay away from its engine (`holds`: the engine holds the program
-    // already) or reach it; the rule before it comes back after it. A load
-    // that the engine holds follows the program the engine plays for its
-    // whole length, also where an inner scope lets values of its own reach
-    // the engine: the blocks may hand the engine a later program meanwhile.
-    // Message thread.
-    class EngineHoldsLoad
-    {
-    public:
-        EngineHoldsLoad(BaseController& controller, bool holds)
-            : mController(controller), mHolds(holds),
-              mBefore(controller.mEngineHoldsLoad.exchange(holds, std::memory_order_acq_rel)),
-              mBeforeThread(controller.mEngineHoldsLoadThread.exchange(std::this_thread::get_id(),
-                                                                       std::memory_order_acq_rel)),
-              mFollowedBefore(holds ? controller.mLoadFollowsEngine.exchange(true, std::memory_order_acq_rel)
-                                    : false)
-        {
-        }
-        ~EngineHoldsLoad()
-        {
-            mController.mEngineHoldsLoadThread.store(mBeforeThread, std::memory_order_release);
-            mController.mEngineHoldsLoad.store(mBefore, std::memory_order_release);
-            if (mHolds)
-                mController.mLoadFollowsEngine.store(mFollowedBefore, std::memory_order_release);
-        }
-        EngineHoldsLoad(const EngineHoldsLoad&) = delete;
-        EngineHoldsLoad& operator=(const EngineHoldsLoad&) = delete;
-
-    private:
-        BaseController& mController;
-        bool mHolds;
-        bool mBefore;
-        std::thread::id mBeforeThread;
-        bool mFollowedBefore;
-    };
+    // Keeps a preset load's values for slot 0 from its engine while it
+    // lives (EngineHoldsLoad.h).
+    class EngineHoldsLoad;
     // Sets a reserved internal parameter by name (nothing when the slot has
     // none of that name).
     void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
