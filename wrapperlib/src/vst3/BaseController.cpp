@@ -146,6 +146,11 @@ HostKind BaseController::DetectHostApplication()
     return HostApplicationDetector::Detect();
 }
 
+bool BaseController::IsArdourHost() const
+{
+    return GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
+}
+
 void BaseController::RemoveAllUnitsAndProgramLists()
 {
     while (!units.empty())

@@ -404,10 +404,7 @@ public:
     // Ardour holds the lock its restartComponent waits for through its own
     // calls into the plug-in (a state, a program): told from inside one, it
     // never returns.
-    bool IsArdourHost() const
-    {
-        return GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
-    }
+    bool IsArdourHost() const;
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
@@ -540,10 +537,8 @@ public:
     bool BindSlotParameters(std::uint32_t slot);
     // Applies one value the engine read back for a slot's parameter, as the
     // parameter's own value (EngineReadouts).
-    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot, const ReadoutRecord& record)
-    {
-        mEngineReadouts.ApplyValue(handler, slot, record);
-    }
+    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                const ReadoutRecord& record);
     // Binds every stream parameter of the slot to the engine feedback ring
     // its "stream" attribute names (nothing for a stream beyond the slot's
     // rings). Throws CException when two parameters name the same stream,
@@ -736,11 +731,7 @@ protected:
     virtual bool LoadContents();
     // The names the product's controls give in code to the parameters they
     // show: the history's lines and the macro destinations name them so.
-    void SetEditorControlNames(EditorParamLabels::ControlNames names)
-    {
-        mEditorControlNames = std::move(names);
-        mUndoRecording.SetControlNames(mEditorControlNames);
-    }
+    void SetEditorControlNames(EditorParamLabels::ControlNames names);
 
 private:
     // Keeps the utility library (and so the logger) in use for as long as
@@ -773,12 +764,6 @@ private:
     void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    // A value the engine sets itself and the plug-in only shows: a read-only
-    // host parameter the engine writes.
-    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
-    {
-        return HostingParamViews::IsShownOnly(id, descriptor);
-    }
     void ResolveReservedRows(std::uint32_t slot);
     // Slot 0's map-assignable parameters named "Part" + slot go back to their
     // defaults (origin: a preset load) when that slot's parameters are made.
@@ -1016,10 +1001,7 @@ private:
     void PrepareProgramsBeforeProcessing();
     // The factory preset at path as the engine of slot 0 takes it; null when
     // it cannot be made (a multi preset, a file that does not read).
-    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path)
-    {
-        return mProgramMaker.Make(path);
-    }
+    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
     EngineProgramMaker mProgramMaker;
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad), on the thread that loads: another thread's values

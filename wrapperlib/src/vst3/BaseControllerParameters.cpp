@@ -395,6 +395,12 @@ bool BaseController::IsSlotDisplayActive(std::uint32_t slot)
     return slot < kSlotCount && mGuiVisible[slot].load(std::memory_order_acquire);
 }
 
+void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                            const ReadoutRecord& record)
+{
+    mEngineReadouts.ApplyValue(handler, slot, record);
+}
+
 void BaseController::OnProcessDataTimer()
 {
     mHostValues.ApplyQueued();

@@ -209,6 +209,11 @@ bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id
     return mPreferences.StoreParamInPreferences(slot, id);
 }
 
+std::shared_ptr<const EngineProgram> BaseController::MakeEngineProgram(const std::string& path)
+{
+    return mProgramMaker.Make(path);
+}
+
 bool BaseController::PrepareFactoryPrograms()
 {
     // Only an instance that plays needs them: one a host only scans reads

@@ -41,4 +41,10 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
     mUndoRecording.OnStateRestoredForPresets(preset);
 }
 
+void BaseController::SetEditorControlNames(EditorParamLabels::ControlNames names)
+{
+    mEditorControlNames = std::move(names);
+    mUndoRecording.SetControlNames(mEditorControlNames);
+}
+
 } // namespace Velkaro::WrapperLib
