@@ -61,6 +61,7 @@
 #include "wrapperlib/src/vst3/collaborators/RemoteConsoleLink.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
+#include "wrapperlib/src/vst3/collaborators/ReservedParamValues.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/ShownValueReports.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
@@ -706,13 +707,6 @@ protected:
     // Fills the element registry: the GUI library's elements, then the
     // framework's; the product's controller adds its own after these.
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
-    // Reserved values by role: -1 for an absent parameter (a 4-byte data
-    // value reads as the float it holds, other data as -1); list items as
-    // an index, 0 for a list without items.
-    std::int32_t ReservedIdByName(const char* name) const;
-    float ReadReservedValue(std::int32_t id);
-    std::int32_t ReservedItemIndex(std::int32_t id);
-    bool IsHostParameter(std::uint32_t id);
     void CreateMessageListener();
     void ReleaseMessageListener();
     bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
@@ -844,6 +838,8 @@ private:
     // Each slot's ids of its reserved parameters; slot 0's rows are handed
     // to the collaborators below.
     ReservedParamRows mReservedRows;
+    // Slot 0's reserved parameters read by role.
+    ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};

@@ -146,8 +146,8 @@ struct BaseController::Wiring
             self.mHardwareOutput.Owner(), self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr,
             self.mOutputHWDisplay, self.mReservedRows.Rows(0),
             [&self](std::uint32_t id) { return self.FindParameter(id); },
-            [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-            [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+            [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+            [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
             [&self] { return self.GetHostKind(); });
     }
 
@@ -173,7 +173,7 @@ struct BaseController::Wiring
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .findHostParam = [&self](std::uint32_t id) { return self.FindHostParam(id); },
              .findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
              .canLearn = [&self] { return self.CanLearnController(); },
              .lateCopyReplaced = [&self](std::uint32_t id, double value)
              { return self.mHostValues.TakeHostCopy(id, value); }});
@@ -183,10 +183,11 @@ struct BaseController::Wiring
     {
         return HostControllerRouting(
             self.mDescProxy, self.mReservedRows.Rows(0), self.mMidiCCHelpers,
-            {.reservedIdByName = [&self](const char* name) { return self.ReservedIdByName(name); },
-             .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
-             .isHostParameter = [&self](std::uint32_t id) { return self.IsHostParameter(id); },
+            {.reservedIdByName = [&self](const char* name) { return self.mReservedValues.IdByName(name); },
+             .readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
+             .isHostParameter = [&self](std::uint32_t id)
+             { return self.mReservedValues.IsHostParameter(id); },
              .programChangeParam =
                  [&self](std::int32_t channel)
              {
@@ -205,8 +206,8 @@ struct BaseController::Wiring
     {
         return ControllerKeyLights(
             self.mNKSHostNotifier, self.mReservedRows.Rows(0),
-            {.readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); }});
+            {.readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); }});
     }
 
     static ReservedParamReactions MakeReservedReactions(BaseController& self)
@@ -221,8 +222,8 @@ struct BaseController::Wiring
              .setParamValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
              { self.SetParamValue(origin, id, value); },
              .tellStandaloneHost = [&self](std::int32_t kind, const char* text) { self.Notify(kind, text); },
-             .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
              .setTakeoverMode = [&self](std::int32_t mode) { self.SetGlobalTakeoverMode(mode); },
              .restartHost =
                  [&self](std::int32_t flags)
