@@ -6,21 +6,6 @@
 namespace Velkaro::WrapperLib
 {
 
-Steinberg::tresult PLUGIN_API Vst2AdapterLink::queryInterface(const Steinberg::TUID iid, void** obj)
-{
-    return mController.queryInterface(iid, obj);
-}
-
-Steinberg::uint32 PLUGIN_API Vst2AdapterLink::addRef()
-{
-    return mController.addRef();
-}
-
-Steinberg::uint32 PLUGIN_API Vst2AdapterLink::release()
-{
-    return mController.release();
-}
-
 void Vst2AdapterLink::SetNKSHostNotifier(NKSHostNotifier* notifier)
 {
     mController.SetNKSHostNotifier(notifier);
