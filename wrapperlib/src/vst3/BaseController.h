@@ -43,6 +43,7 @@
 #include "wrapperlib/src/vst3/collaborators/HostParamInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
+#include "wrapperlib/src/vst3/collaborators/HostProgramTelling.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
@@ -808,17 +809,8 @@ private:
     // every value again (not while a preset or state is applied, which tells
     // it itself, nor under Ardour).
     void TellHostEngineMovedValues();
-    // After a preset load's restart: the host is told which of its programs
-    // the loaded preset is, when it is the one the program parameter reads.
-    void TellHostProgramLoaded();
-    // Message thread, at the engine-output tick, once, unless a load told it
-    // first: Ardour is told the program the instance starts with. Ardour
-    // passes a MIDI program change on to the plug-in only once it has listed
-    // the plug-in's programs, which it does when it shows or chooses a preset
-    // or is told of the program list: a fresh session's program change would
-    // otherwise never arrive.
-    void TellHostStartUpProgram();
-    // Audio thread, each block: whether the host's transport runs.
+    // Audio thread, each block: whether the host's transport runs
+    // (HostProgramTelling).
     void NoteHostTransport(bool running) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
@@ -850,12 +842,6 @@ private:
     std::int32_t mPartStateFramesDue{0};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
-    // The host has been told which of its programs the instance plays
-    // (read by the audio thread, which wakes the tick that tells it).
-    std::atomic<bool> mToldHostProgram{false};
-    // Audio thread: the host's last block had its transport running
-    // (playing, or rendering offline).
-    std::atomic<bool> mHostTransportRuns{false};
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};
@@ -903,6 +889,8 @@ private:
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
+    // Which of its programs the instance plays, told to the host.
+    HostProgramTelling mHostTelling;
     // What the VST2 adapter asks the component for.
     Vst2AdapterLink mVst2Link{*this, mState};
 

@@ -414,7 +414,7 @@ void BaseController::OnProcessDataTimer()
         mEngineReadouts.Apply();
     if (mEngineReadouts.TakeHostValuesMoved())
         TellHostEngineMovedValues();
-    TellHostStartUpProgram();
+    mHostTelling.TellStartUpProgram();
 }
 
 void BaseController::TellHostEngineMovedValues()

@@ -64,6 +64,24 @@ struct BaseController::Wiring
              { self.BuildActionsNode(slot, node, shared); }});
     }
 
+    static HostProgramTelling MakeHostTelling(BaseController& self)
+    {
+        return HostProgramTelling(
+            self.mProgramChanges,
+            {.handler = [&self]() -> Steinberg::Vst::IComponentHandler* { return self.componentHandler; },
+             .startUpMayBeTold =
+                 [&self]
+             {
+                 return self.IsArdourHost() && self.IsInitialized() && self.IsProcessStarted() &&
+                        !(self.mPresetManager && self.mPresetManager->IsModified()) &&
+                        !self.IsApplyingState() && !self.IsBusyLoading();
+             },
+             .currentPresetId = [&self]() -> const JuceVelkaroLib::PresetDataId&
+             { return self.GetCurrentPresetId(); },
+             .paramValue = [&self](std::uint32_t id) { return self.GetParamValue(id); },
+             .wakeTick = [&self] { self.WakeEngineOutputTick(); }});
+    }
+
     static HostProgramChanges MakeProgramChanges(BaseController& self)
     {
         return HostProgramChanges(self.mDescProxy, self.mReservedRows.Rows(0), self.mHostParamTable.ById(),
@@ -337,9 +355,9 @@ BaseController::BaseController()
     : mParamLinks(Wiring::MakeParamLinks(*this)), mPreferences(Wiring::MakePreferences(*this)),
       mUndoRecording(Wiring::MakeUndoRecording(*this)), mActionsReader(Wiring::MakeActionsReader(*this)),
       mProgramChanges(Wiring::MakeProgramChanges(*this)), mState(Wiring::MakeState(*this)),
-      mEditorGui(Wiring::MakeEditorGui(*this)), mSlotGuis(Wiring::MakeSlotGuis(*this)),
-      mHardwareBrowsing(Wiring::MakeHardwareBrowsing(*this)), mMidiMapping(Wiring::MakeMidiMapping(*this)),
-      mHostControllers(Wiring::MakeHostControllers(*this)),
+      mHostTelling(Wiring::MakeHostTelling(*this)), mEditorGui(Wiring::MakeEditorGui(*this)),
+      mSlotGuis(Wiring::MakeSlotGuis(*this)), mHardwareBrowsing(Wiring::MakeHardwareBrowsing(*this)),
+      mMidiMapping(Wiring::MakeMidiMapping(*this)), mHostControllers(Wiring::MakeHostControllers(*this)),
       mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
       mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
       mPartPreload(Wiring::MakePartPreload(*this)), mProgramMaker(Wiring::MakeProgramMaker(*this)),
