@@ -449,7 +449,8 @@ protected:
             [&]
             {
                 seen = CurrentPreset();
-                return seen == preset && WrapperLib::DescribeUnsettledEditor(*mController).empty();
+                return seen == preset &&
+                       WrapperLib::DescribeUnsettledEditor(mController->GetSettlingLink()).empty();
             }))
             << "the preset playing is \"" << seen << "\", not \"" << preset << "\"";
     }
@@ -6969,7 +6970,8 @@ TEST_P(ZamRealPlaylistDragDrop, ADropChangesThePlaylistAsItsPlaceSays)
                 for (std::size_t i = 0; shown != nullptr && i < names.size(); ++i)
                     if (shown->IsSelected(static_cast<int>(i)))
                         selected += names[i] == "a lead" || names[i] == "a pad" ? 1 : 100;
-                return selected == 2 && WrapperLib::DescribeUnsettledEditor(*mController).empty();
+                return selected == 2 &&
+                       WrapperLib::DescribeUnsettledEditor(mController->GetSettlingLink()).empty();
             }))
             << "the click and the Ctrl-click never left a lead and a pad selected, alone";
     }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "pluginterfaces/base/funknown.h"
+
 namespace Velkaro {
 
 class NKSHostNotifier;
 
 // A plug-in object that talks to an NKS host through its VST2 adapter's
-// notifier. The adapter hands the notifier over before the object is
-// initialised; it outlives the object. Under VST3 nothing calls this.
-class INKSNotifierUser
+// notifier, asked of the component by kNKSNotifierUserIid. The adapter
+// hands the notifier over before the object is initialised; it outlives the
+// object. Under VST3 nothing calls this.
+class INKSNotifierUser : public Steinberg::FUnknown
 {
 public:
 	virtual void SetNKSHostNotifier (NKSHostNotifier* notifier) = 0;
@@ -15,5 +18,8 @@ public:
 protected:
 	~INKSNotifierUser () = default;
 };
+
+inline constexpr Steinberg::TUID kNKSNotifierUserIid =
+	INLINE_UID (0x850A8C79, 0x27D44D66, 0x9F028471, 0x3B821613);
 
 } // namespace Velkaro

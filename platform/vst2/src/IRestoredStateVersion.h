@@ -1,10 +1,13 @@
 #pragma once
 
+#include "pluginterfaces/base/funknown.h"
+
 namespace Velkaro {
 
 // A plug-in object that tells its VST2 adapter which build of the instrument
-// saved the state the host set last. Under VST3 nothing calls this.
-class IRestoredStateVersion
+// saved the state the host set last, asked of the component by
+// kRestoredStateVersionIid. Under VST3 nothing calls this.
+class IRestoredStateVersion : public Steinberg::FUnknown
 {
 public:
 	// Whether the state set last was written by a build of the instrument
@@ -15,5 +18,8 @@ public:
 protected:
 	~IRestoredStateVersion () = default;
 };
+
+inline constexpr Steinberg::TUID kRestoredStateVersionIid =
+	INLINE_UID (0x6551AA4F, 0xD0364642, 0x8C122532, 0x393BF779);
 
 } // namespace Velkaro

@@ -244,8 +244,13 @@ bool Vst2Adapter::open ()
 	}
 	// The object may talk to an NKS host; it learns of the notifier before
 	// it initialises.
-	if (auto* user = dynamic_cast<INKSNotifierUser*> (mController.get ()))
+	INKSNotifierUser* user = nullptr;
+	if (mComponent->queryInterface (kNKSNotifierUserIid, reinterpret_cast<void**> (&user)) == kResultOk &&
+	    user != nullptr)
+	{
 		user->SetNKSHostNotifier (&mNks);
+		user->release ();
+	}
 	if (mComponent->initialize (static_cast<Vst::IHostApplication*> (this)) != kResultOk)
 	{
 		std::fprintf (stderr, "Tavorin: \"%s\" refused to initialise\n", mClass.name);
@@ -639,8 +644,14 @@ VstIntPtr Vst2Adapter::setChunk (const void* data, VstIntPtr size)
 	// Those of a chunk from a build that offered every parameter name other
 	// parameters now, and are held back until the first block.
 	reportHeldHostValues (true);
-	const auto* version = dynamic_cast<const IRestoredStateVersion*> (mController.get ());
-	const bool older = version != nullptr && version->RestoredStateSavedBefore (Vst2ParameterTable::kFirstVersion);
+	IRestoredStateVersion* version = nullptr;
+	bool older = false;
+	if (mComponent->queryInterface (kRestoredStateVersionIid, reinterpret_cast<void**> (&version)) == kResultOk &&
+	    version != nullptr)
+	{
+		older = version->RestoredStateSavedBefore (Vst2ParameterTable::kFirstVersion);
+		version->release ();
+	}
 	mHeldHostValues.store (0, std::memory_order_relaxed);
 	mHoldHostValues.store (older, std::memory_order_release);
 	return 1;

@@ -42,7 +42,7 @@ TEST_F(ComputerKeyboardTest, LettersPlayTheirNotesAndTheOctaveKeysShiftThem)
     RunOnMessageThread(
         [&]
         {
-            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            ComputerKeyboard keyboard(mPlugin->GetEditorHost(), true, true);
             const struct
             {
                 char letter;
@@ -76,7 +76,7 @@ TEST_F(ComputerKeyboardTest, AKeyNoLongerDownOrALostFocusEndsItsNote)
     RunOnMessageThread(
         [&]
         {
-            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            ComputerKeyboard keyboard(mPlugin->GetEditorHost(), true, true);
             ASSERT_TRUE(keyboard.KeyPressed(Key('a')));
             EXPECT_TRUE(keyboard.KeyPressed(Key('a'))) << "a repeat of a held key";
             EXPECT_TRUE(keyboard.IsHeld('a'));
@@ -98,7 +98,7 @@ TEST_F(ComputerKeyboardTest, AHeldModifierPlaysNoNoteAndEndsNone)
     RunOnMessageThread(
         [&]
         {
-            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            ComputerKeyboard keyboard(mPlugin->GetEditorHost(), true, true);
             const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
             const struct
             {
@@ -139,7 +139,7 @@ TEST_F(ComputerKeyboardTest, AFocusLeavingTheEditorEndsHeldNotesAndOneInsideKeep
             juce::Component field;
             juce::Component popup;
             editor.addChildComponent(field);
-            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            ComputerKeyboard keyboard(mPlugin->GetEditorHost(), true, true);
             keyboard.SetOwner(&editor);
             const struct
             {
@@ -168,7 +168,7 @@ TEST_F(ComputerKeyboardTest, KeysPlayByTheirPositionNotTheirLetter)
     RunOnMessageThread(
         [&]
         {
-            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            ComputerKeyboard keyboard(mPlugin->GetEditorHost(), true, true);
             const int positionOfA = Platform::VirtualKeyCodeOfUsLetter('a');
             const int positionOfQ = Platform::VirtualKeyCodeOfUsLetter('q');
             const int positionOfW = Platform::VirtualKeyCodeOfUsLetter('w');
@@ -214,7 +214,7 @@ TEST_F(ComputerKeyboardTest, OutsideTheStandaloneApplicationLettersAreNotNotes)
         {
             for (const bool active : {true, false})
             {
-                ComputerKeyboard keyboard(*mPlugin.controller, !active, active);
+                ComputerKeyboard keyboard(mPlugin->GetEditorHost(), !active, active);
                 EXPECT_FALSE(keyboard.KeyPressed(Key('a')));
                 EXPECT_EQ(Note(48), 0.0f);
             }

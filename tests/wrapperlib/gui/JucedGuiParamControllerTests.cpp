@@ -67,7 +67,7 @@ TEST(JucedGuiParamController, TimeUnitsPickSecondsOrMillisecondsAndOtherUnitsFol
 TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
 {
     ControllerHandle plugin(true);
-    JucedGuiParamController wave(*plugin.controller, FixtureIds::kWave, nullptr, nullptr,
+    JucedGuiParamController wave(plugin->GetEditorHost(), FixtureIds::kWave, nullptr, nullptr,
                                  plugin->GetParamMappingMgr());
     const struct
     {
@@ -89,7 +89,7 @@ TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
 TEST(JucedGuiParamController, WithoutAViewsNumberTheValueTextIsThePlainValue)
 {
     ControllerHandle plugin(true);
-    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+    JucedGuiParamController cutoff(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     const struct
     {
@@ -119,7 +119,7 @@ TEST(JucedGuiParamController, TheMappingIsTheParametersOwnAlsoAfterARunTimeChang
         const MappingTools::ParamMapping saved;
         ~Restore() { descriptor.mMapping = saved; }
     } restore{descriptor, descriptor.mMapping};
-    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+    JucedGuiParamController cutoff(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     MappingTools::ParamMapping hertz;
     hertz.mMin = 20.0f;
@@ -140,9 +140,9 @@ TEST(JucedGuiParamController, TheMappingIsTheParametersOwnAlsoAfterARunTimeChang
 TEST(JucedGuiParamController, DataParametersAnswerAsDataWithTheirBytes)
 {
     ControllerHandle plugin(true);
-    JucedGuiParamController data(*plugin.controller, FixtureIds::kFixedData, nullptr, nullptr,
+    JucedGuiParamController data(plugin->GetEditorHost(), FixtureIds::kFixedData, nullptr, nullptr,
                                  plugin->GetParamMappingMgr());
-    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+    JucedGuiParamController volume(plugin->GetEditorHost(), FixtureIds::kVolume, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     EXPECT_TRUE(data.IsData());
     EXPECT_EQ(data.GetData(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
@@ -167,7 +167,7 @@ TEST(JucedGuiParamController, DescriptorAnswersFollowTheDescriptor)
         const WrapperLib::ParamDescriptor& saved;
         ~Restore() { descriptor = saved; }
     } restore{descriptor, saved};
-    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+    JucedGuiParamController cutoff(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     const std::uint64_t meterBits = WrapperLib::ParamDescriptor::kSavedInState |
                                     WrapperLib::ParamDescriptor::kSavedInPreset |
@@ -221,7 +221,7 @@ public:
     CreateParameterController(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
                               JuceVelkaroLib::DeclarativeUI::IViewControlled* view) override
     {
-        return std::make_unique<JucedGuiParamController>(mPlugin, paramId, owner, view,
+        return std::make_unique<JucedGuiParamController>(mPlugin.GetEditorHost(), paramId, owner, view,
                                                          mPlugin.GetParamMappingMgr());
     }
 
@@ -247,9 +247,9 @@ public:
 TEST(JucedGuiParamController, AClickInLearnModeSelectsTheParameterForLearning)
 {
     ControllerHandle plugin(true);
-    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+    JucedGuiParamController volume(plugin->GetEditorHost(), FixtureIds::kVolume, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
-    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+    JucedGuiParamController cutoff(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     EXPECT_FALSE(volume.OnControlClicked(false, false));
     EXPECT_FALSE(volume.IsSelectedForMidiLearn());
@@ -269,7 +269,7 @@ TEST(JucedGuiParamController, AClickInLearnModeSelectsTheParameterForLearning)
 TEST(JucedGuiParamController, LearnModeReachesTheWidgetsLearnRecord)
 {
     ControllerHandle plugin(true);
-    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+    JucedGuiParamController volume(plugin->GetEditorHost(), FixtureIds::kVolume, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     RunOnMessageThread(
         [&]
@@ -294,7 +294,7 @@ TEST(JucedGuiParamController, AParameterLearnedBeforeTheWidgetShowsLearnedInLear
 {
     ControllerHandle plugin(true);
     ASSERT_TRUE(plugin->SetMIDICCAssigned(FixtureIds::kVolume, 5, 0, false, false));
-    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+    JucedGuiParamController volume(plugin->GetEditorHost(), FixtureIds::kVolume, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     RunOnMessageThread(
         [&]
@@ -320,7 +320,7 @@ TEST(JucedGuiParamController, AMacroParameterMovedByAControllerDrivesTheNotified
     PluginControllers generator(*plugin.controller);
     TwoParamView view(generator);
     view.SetMacroParamId(FixtureIds::kWave);
-    JucedGuiParamController macro(*plugin.controller, FixtureIds::kWave, nullptr, &view,
+    JucedGuiParamController macro(plugin->GetEditorHost(), FixtureIds::kWave, nullptr, &view,
                                   plugin->GetParamMappingMgr());
     JuceVelkaroLib::DeclarativeUI::IParameterController& volume = *view.GetBinding(0).controller;
 
@@ -348,7 +348,7 @@ TEST(JucedGuiParamController, InMacroAssignModeAWidgetWithAMacroRefusesTheClick)
     TwoParamView view(generator);
     view.SetMacroParamId(FixtureIds::kWave);
     JuceVelkaroLib::DeclarativeUI::IParameterController& withMacro = *view.GetBinding(0).controller;
-    JucedGuiParamController plain(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+    JucedGuiParamController plain(plugin->GetEditorHost(), FixtureIds::kVolume, nullptr, nullptr,
                                   plugin->GetParamMappingMgr());
     std::uint32_t mapMode = 0;
     ASSERT_TRUE(plugin->GetDescriptorProxy().FindFullParamIdByName(0, "MapAssignModeOn", mapMode));
@@ -377,7 +377,7 @@ TEST(JucedGuiParamController, AViewsOwnNumberIsUsedAndTheBaseViewLeavesThePlainV
         std::unique_ptr<IParameterController>
         CreateParameterController(std::uint32_t id, SmartComponent* owner, IViewControlled* view) override
         {
-            return std::make_unique<JucedGuiParamController>(*mHandle.controller, id, owner, view,
+            return std::make_unique<JucedGuiParamController>(mHandle->GetEditorHost(), id, owner, view,
                                                              mHandle->GetParamMappingMgr());
         }
         ControllerHandle& mHandle;
@@ -396,7 +396,7 @@ TEST(JucedGuiParamController, AViewsOwnNumberIsUsedAndTheBaseViewLeavesThePlainV
     NumberView number(generator);
     // The plain value as a controller without a view writes it (the
     // parameter's mapping is the process's, which other cases may change).
-    JucedGuiParamController alone(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+    JucedGuiParamController alone(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr, nullptr,
                                   plugin->GetParamMappingMgr());
     alone.SetValue(false, 0.25f);
     const std::string plain = alone.GetValueText();
@@ -443,7 +443,7 @@ struct RecordingGuiController final : WrapperLib::GuiParamController
 TEST(GuiParamController, HearsOthersChangesOfItsParameterAndSendsTakeoversApart)
 {
     ControllerHandle plugin(true);
-    RecordingGuiController binding(*plugin.controller, FixtureIds::kCutoff, nullptr);
+    RecordingGuiController binding(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr);
     const struct
     {
         std::int32_t source; // -1: the binding's own edit
@@ -484,7 +484,8 @@ TEST(GuiParamController, HearsOthersChangesOfItsParameterAndSendsTakeoversApart)
 TEST(GuiParamController, MovingTheBindingMovesItsRegistration)
 {
     ControllerHandle plugin(true);
-    auto binding = std::make_unique<RecordingGuiController>(*plugin.controller, FixtureIds::kCutoff, nullptr);
+    auto binding =
+        std::make_unique<RecordingGuiController>(plugin->GetEditorHost(), FixtureIds::kCutoff, nullptr);
     binding->SetParamId(FixtureIds::kVolume);
     EXPECT_EQ(binding->GetBoundParamId(), FixtureIds::kVolume);
     WrapperLib::ParamValue value(0.35f);

@@ -58,7 +58,7 @@ TEST(JucedUIBuilder, NamesResolveInTheSlotAndAStrictBuildRefusesAnUnknownOne)
         [&]
         {
             JucedViewComp view;
-            JucedUIBuilder builder(*plugin.controller, plugin->GetDescriptorProxy(),
+            JucedUIBuilder builder(plugin->GetEditorHost(), plugin->GetDescriptorProxy(),
                                    plugin->GetParamMappingMgr(), plugin->GetGuiElementRegistry(), &view, 0);
             for (const Case& c : cases)
             {
@@ -95,7 +95,7 @@ TEST(JucedUIBuilder, TheSoundDesignConstantIsWhatThePresetManagerReports)
                 SCOPED_TRACE(on ? "sound-design mode" : "normal mode");
                 plugin->GetPresetManager()->SetSoundDesignMode(on);
                 JucedViewComp view;
-                JucedUIBuilder builder(*plugin.controller, plugin->GetDescriptorProxy(),
+                JucedUIBuilder builder(plugin->GetEditorHost(), plugin->GetDescriptorProxy(),
                                        plugin->GetParamMappingMgr(), plugin->GetGuiElementRegistry(), &view,
                                        0);
                 ASSERT_TRUE(builder.BuildConstantsAndMacrosNode(nullptr, true));
@@ -134,7 +134,7 @@ TEST(JucedUIBuilder, TheParameterListNamesEveryParameterWithItsIdAndValue)
         [&]
         {
             JucedViewComp view;
-            JucedUIBuilder builder(*plugin.controller, plugin->GetDescriptorProxy(),
+            JucedUIBuilder builder(plugin->GetEditorHost(), plugin->GetDescriptorProxy(),
                                    plugin->GetParamMappingMgr(), plugin->GetGuiElementRegistry(), &view, 0);
             builder.DumpParameterInfos(false, path);
             some = lines();

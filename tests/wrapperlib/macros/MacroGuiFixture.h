@@ -311,9 +311,9 @@ protected:
         const std::filesystem::path path = mRoot.GetPath() / "macro_gui.xml";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << gui;
         mView = std::make_unique<WrapperLib::JucedViewComp>();
-        mBuilder =
-            std::make_unique<WrapperLib::JucedUIBuilder>(*mPlugin, mPlugin->GetDescriptorProxy(), Mapping(),
-                                                         mPlugin->GetGuiElementRegistry(), mView.get(), 0);
+        mBuilder = std::make_unique<WrapperLib::JucedUIBuilder>(
+            mPlugin->GetEditorHost(), mPlugin->GetDescriptorProxy(), Mapping(),
+            mPlugin->GetGuiElementRegistry(), mView.get(), 0);
         const bool built = mBuilder->BuildUI(path.string(), std::string(), false);
         mError = mBuilder->GetLastError();
         return built;

@@ -85,7 +85,7 @@ protected:
         wide.mMax = 20000.0f;
         mPlugin->GetDescriptorProxy().SetDescriptorMapping(FixtureIds::kCutoff, wide);
         cutoff.mDisplayName = "Filter Cutoff";
-        mConsole = std::make_unique<RemoteController>(mPlugin.controller, "Test.console");
+        mConsole = std::make_unique<RemoteController>(&mPlugin->GetConsoleLink(), "Test.console");
     }
 
     void TearDown() override
@@ -620,7 +620,8 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
     std::filesystem::create_directories(documents);
     const std::string bundle = documents + "once.bundle";
     std::vector<JuceVelkaroLib::PresetData> presets(1);
-    presets[0].mId.mInstrumentId = mPlugin->GetConsolePresetManager()->GetCurrentPreset().mId.mInstrumentId;
+    presets[0].mId.mInstrumentId =
+        mPlugin->GetConsoleLink().GetConsolePresetManager()->GetCurrentPreset().mId.mInstrumentId;
     presets[0].mId.mPackName = "Console Pack";
     presets[0].mId.mName = "Imported Once";
     ASSERT_TRUE(JuceVelkaroLib::PresetBundle::Export(bundle, presets, nullptr));
@@ -628,7 +629,7 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
     std::vector<std::string> stored;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             mPlugin->GetConsolePresetManager()->mPresetsRootFolder, error))
+             mPlugin->GetConsoleLink().GetConsolePresetManager()->mPresetsRootFolder, error))
         if (entry.is_regular_file() && entry.path().filename() == "Imported Once")
             stored.push_back(entry.path().string());
     ASSERT_EQ(stored.size(), 1u) << (stored.empty() ? std::string() : stored.back());
@@ -640,7 +641,7 @@ TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
 // being built, not that the bank is unknown.
 TEST_F(RemoteConsoleTest, ALoadWhileThePresetIndexIsBuiltElsewhereSaysSo)
 {
-    JuceVelkaroLib::IPresetManager* presets = mPlugin->GetConsolePresetManager();
+    JuceVelkaroLib::IPresetManager* presets = mPlugin->GetConsoleLink().GetConsolePresetManager();
     ASSERT_NE(presets, nullptr);
     ASSERT_FALSE(presets->mPresetsRootFolder.empty());
     const std::string database = mRoot.File("presets.db3");

@@ -296,7 +296,7 @@ protected:
             OnMessageThread(
                 [&]
                 {
-                    unsettled = WrapperLib::DescribeUnsettledEditor(*mController);
+                    unsettled = WrapperLib::DescribeUnsettledEditor(mController->GetSettlingLink());
                     now = {history.GetTransactionCount(), history.GetCurrentTransactionNumber()};
                 });
             state = (unsettled.empty() ? std::string("the editor settled; ") : unsettled) +

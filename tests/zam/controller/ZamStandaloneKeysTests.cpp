@@ -68,7 +68,8 @@ TEST_F(ZamStandaloneKeys, UndoAndRedoKeysShowWhatTheyDidOnTheMessageLine)
             ASSERT_NE(builder, nullptr);
             JuceVelkaroLib::MessageManager* messages = builder->GetShared().mMessageManager;
             ASSERT_NE(messages, nullptr) << "the shipped GUI has a message line";
-            WrapperLib::JucedEditorContent content(*view, *mController, builder, nullptr, true);
+            WrapperLib::JucedEditorContent content(*view, mController->GetEditorHost(), builder, nullptr,
+                                                   true);
 
             int value = 0;
             history.BeginTransaction("Renamed the macro", false);

@@ -146,6 +146,11 @@ HostKind BaseController::DetectHostApplication()
     return HostApplicationDetector::Detect();
 }
 
+bool BaseController::IsArdourHost() const
+{
+    return GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
+}
+
 void BaseController::RemoveAllUnitsAndProgramLists()
 {
     while (!units.empty())
@@ -197,7 +202,19 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     if (FUnknownPrivate::iidEqual(iid, kStandaloneHostLinkIid))
     {
         addRef();
-        *obj = static_cast<IStandaloneHostLink*>(this);
+        *obj = static_cast<IStandaloneHostLink*>(&mStandaloneEntry);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, kNKSNotifierUserIid))
+    {
+        addRef();
+        *obj = static_cast<INKSNotifierUser*>(&mVst2Link);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, kRestoredStateVersionIid))
+    {
+        addRef();
+        *obj = static_cast<IRestoredStateVersion*>(&mVst2Link);
         return kResultOk;
     }
     return SingleComponentEffect::queryInterface(iid, obj);

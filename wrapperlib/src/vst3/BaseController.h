@@ -5,7 +5,6 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/actions/SlotActions.h"
-#include "wrapperlib/src/gui/IEditorHost.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
@@ -17,9 +16,6 @@
 #include "wrapperlib/src/params/PluginParameterState.h"
 #include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
-#include "wrapperlib/src/velkaroprocessor/IProcessDataOwner.h"
-#include "wrapperlib/src/vst3/IEditorSettlingHost.h"
-#include "wrapperlib/src/vst3/IStandaloneHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
 #include "wrapperlib/src/vst3/collaborators/ConsoleParamNames.h"
@@ -36,6 +32,8 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerState.h"
 #include "wrapperlib/src/vst3/collaborators/ControllerUndoRecording.h"
 #include "wrapperlib/src/vst3/collaborators/EditFollowUps.h"
+#include "wrapperlib/src/vst3/collaborators/EditorHostLink.h"
+#include "wrapperlib/src/vst3/collaborators/EditorSettlingLink.h"
 #include "wrapperlib/src/vst3/collaborators/EngineProgramMaker.h"
 #include "wrapperlib/src/vst3/collaborators/EngineReadouts.h"
 #include "wrapperlib/src/vst3/collaborators/FeedbackStreamBinding.h"
@@ -45,6 +43,7 @@
 #include "wrapperlib/src/vst3/collaborators/HostParamInput.h"
 #include "wrapperlib/src/vst3/collaborators/HostParamTable.h"
 #include "wrapperlib/src/vst3/collaborators/HostProgramChanges.h"
+#include "wrapperlib/src/vst3/collaborators/HostProgramTelling.h"
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
@@ -52,17 +51,23 @@
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
+#include "wrapperlib/src/vst3/collaborators/ParamActionHostLink.h"
 #include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
+#include "wrapperlib/src/vst3/collaborators/ProcessDataOwnerLink.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
+#include "wrapperlib/src/vst3/collaborators/RemoteConsoleLink.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamReactions.h"
 #include "wrapperlib/src/vst3/collaborators/ReservedParamRows.h"
+#include "wrapperlib/src/vst3/collaborators/ReservedParamValues.h"
 #include "wrapperlib/src/vst3/collaborators/SamplesMissingPopupLink.h"
 #include "wrapperlib/src/vst3/collaborators/ShownValueReports.h"
 #include "wrapperlib/src/vst3/collaborators/SplitLearning.h"
+#include "wrapperlib/src/vst3/collaborators/StandaloneHostEntry.h"
+#include "wrapperlib/src/vst3/collaborators/Vst2AdapterLink.h"
 #include "wrapperlib/src/vst3/tables/ControllerSlot.h"
 
 #include "jucevelkarolib/src/host/IStandaloneHostListener.h"
@@ -72,10 +77,7 @@
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
 #include "jucevelkarolib/src/presetbrowser/HardwareDisplayName.h"
-#include "wrapperlib/src/remote/IRemoteControlled.h"
 
-#include "platform/vst2/src/INKSNotifierUser.h"
-#include "platform/vst2/src/IRestoredStateVersion.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -149,19 +151,13 @@ class RemoteController;
 // logs synchronously.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
-                       public IEditorHost,
                        public IBaseController,
+                       public IParamManager,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
-                       public IRemoteControlled,
                        public PluginParameterState,
-                       public IProcessDataOwner,
-                       public INKSNotifierUser,
-                       public IRestoredStateVersion,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
-                       public IStandaloneHostLink,
-                       public IEditorSettlingHost,
                        public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
@@ -264,16 +260,15 @@ public:
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
-    BaseParameter* GetParameterById(std::uint32_t id) override;
+    BaseParameter* GetParameterById(std::uint32_t id);
     // A slot's reserved entries (ReservedParamRows): false for an index or
     // slot out of range and for an entry of -1.
-    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const override;
+    bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
-    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
-                                    std::uint32_t slot) const override;
+    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     void SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId);
-    InstrumentParamDescProxy& GetDescriptorProxy() override { return mDescProxy; }
-    const InstrumentParamDescProxy& GetDescriptorProxy() const override { return mDescProxy; }
+    InstrumentParamDescProxy& GetDescriptorProxy() { return mDescProxy; }
+    const InstrumentParamDescProxy& GetDescriptorProxy() const { return mDescProxy; }
     std::size_t GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const;
 
     // --- IParamManager ----------------------------------------------------
@@ -310,30 +305,21 @@ public:
     // --- processor hosting (HostingParamViews) --------------------------------
     // The descriptor views processor hosting reads of the parameters.
     IHostingParams& GetHostingParams() { return mHostingParams; }
-    const IHostingParams& GetHostingParams() const override { return mHostingParams; }
+    const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
-    // --- IProcessDataOwner --------------------------------------------------
-    bool SetParamValueFromEngine(std::uint32_t id, float value) override;
-    bool SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size) override;
-    void OnProcessDataTimer() override;
+    // --- engine output (ProcessDataOwnerLink) ---------------------------------
+    // The process-data manager's tick, message thread: host values waiting,
+    // the factory programs, the engine's read-backs.
+    void OnProcessDataTimer();
     // Any thread, the audio thread included: no lock, no allocation beyond
     // the capacity of ids; the link switches are read from their published
     // values.
-    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
-    ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
-    void NoteHostValueTaken(std::uint32_t id, float value) noexcept override
-    {
-        mHostValues.NoteTaken(id, value);
-    }
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids);
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
     static constexpr float kKeyboardPressVelocity = 100.0f / 127.0f;
-    void SendKeyboardNote(std::uint32_t note, bool press, bool force) override;
+    void SendKeyboardNote(std::uint32_t note, bool press, bool force);
     JuceVelkaroLib::MidiConfigManager* GetMidiConfigManager() { return this; }
-    IRuntimeMidiAssignments* GetMidiAssignments() override { return &mMidiAssignments; }
-    IParametersModifier* GetParametersModifier() override { return this; }
-    bool HasProcessingStarted() const override { return IsProcessStarted(); }
-    bool IsReadyForEngineOutput() const override { return mEngineOutputOpen.load(std::memory_order_acquire); }
     bool IsKnownParamName(const std::string& name) const override;
     bool IsSavedInStateParam(const std::string& name, float* defaultValue) const override;
     bool IsSavedInPresetParam(const std::string& name, float* defaultValue) const override;
@@ -353,14 +339,10 @@ public:
     // --- NKS host (BaseControllerReactions.cpp) ------------------------------
     // The VST2 adapter's notifier, handed over before initialize; null under
     // VST3.
-    void SetNKSHostNotifier(NKSHostNotifier* notifier) override { mNKSHostNotifier = notifier; }
+    void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
     NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
 
     // --- VST2 adapter --------------------------------------------------------
-    bool RestoredStateSavedBefore(const char* version) const override
-    {
-        return version != nullptr && mState.RestoredStateSavedBefore(version);
-    }
     // A notifier is set and its host takes the NKS callbacks.
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.
@@ -397,7 +379,7 @@ public:
     // becomes the current one again, and "MIDI Controller" shows it.
     void RestoreControllerFromState();
     bool IsPresetModified() const { return mState.IsPresetModified(); }
-    void SetPresetModified(bool modified) override { mState.SetPresetModified(modified); }
+    void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
@@ -412,75 +394,39 @@ public:
     // --- state flags --------------------------------------------------------
     bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
     bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
-    bool IsApplyingState() const override { return mApplyingState.load(std::memory_order_acquire); }
+    bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
-    const std::string& GetHostApplicationName() const override { return mHostApplicationName; }
+    const std::string& GetHostApplicationName() const { return mHostApplicationName; }
     // Asked anew at every call: behaviour keyed on the host reads it where it is needed.
     static HostKind DetectHostApplication();
     // The host as behaviour keyed on it sees it: DetectHostApplication.
-    HostKind GetHostKind() const override { return DetectHostApplication(); }
+    virtual HostKind GetHostKind() const { return DetectHostApplication(); }
     // Ardour holds the lock its restartComponent waits for through its own
     // calls into the plug-in (a state, a program): told from inside one, it
     // never returns.
-    bool IsArdourHost() const
-    {
-        return GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
-    }
+    bool IsArdourHost() const;
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
-    bool IsBuildingSlotGui(std::uint32_t slot) override { return GetSlot(slot).mBuildingGui; }
+    bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
     // The hardware controller output (HardwareControllerOutput): created by
     // initialize (replacing a previous one), kept until the object goes.
     OutputMidiManager* GetOutputMidiManager() const { return mHardwareOutput.Get(); }
-    UndoSystem& GetUndoSystem() override { return mUndoSystem; }
+    UndoSystem& GetUndoSystem() { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
     // The instance's preset manager: created by initialize, gone after
     // terminate (null then).
-    PresetManager* GetPresetManager() const override { return mPresetManager.get(); }
-    JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
+    PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
-    // While it lives, the values a preset load gives slot 0's parameters
-    // stay away from its engine (`holds`: the engine holds the program
-    // already) or reach it; the rule before it comes back after it. A load
-    // that the engine holds follows the program the engine plays for its
-    // whole length, also where an inner scope lets values of its own reach
-    // the engine: the blocks may hand the engine a later program meanwhile.
-    // Message thread.
-    class EngineHoldsLoad
-    {
-    public:
-        EngineHoldsLoad(BaseController& controller, bool holds)
-            : mController(controller), mHolds(holds),
-              mBefore(controller.mEngineHoldsLoad.exchange(holds, std::memory_order_acq_rel)),
-              mBeforeThread(controller.mEngineHoldsLoadThread.exchange(std::this_thread::get_id(),
-                                                                       std::memory_order_acq_rel)),
-              mFollowedBefore(holds ? controller.mLoadFollowsEngine.exchange(true, std::memory_order_acq_rel)
-                                    : false)
-        {
-        }
-        ~EngineHoldsLoad()
-        {
-            mController.mEngineHoldsLoadThread.store(mBeforeThread, std::memory_order_release);
-            mController.mEngineHoldsLoad.store(mBefore, std::memory_order_release);
-            if (mHolds)
-                mController.mLoadFollowsEngine.store(mFollowedBefore, std::memory_order_release);
-        }
-        EngineHoldsLoad(const EngineHoldsLoad&) = delete;
-        EngineHoldsLoad& operator=(const EngineHoldsLoad&) = delete;
-
-    private:
-        BaseController& mController;
-        bool mHolds;
-        bool mBefore;
-        std::thread::id mBeforeThread;
-        bool mFollowedBefore;
-    };
+    // Keeps a preset load's values for slot 0 from its engine while it
+    // lives (EngineHoldsLoad.h).
+    class EngineHoldsLoad;
     // Sets a reserved internal parameter by name (nothing when the slot has
     // none of that name).
     void SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value);
@@ -497,15 +443,12 @@ public:
     // BaseControllerUndo.cpp); these are its calls as the rest of the
     // program makes them.
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
-                          bool force) override;
+                          bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    void SetUndoEnabled(bool enabled) override { mUndoRecording.SetUndoEnabled(enabled); }
-    bool IsUndoEnabled() const override { return mUndoRecording.IsUndoEnabled(); }
-    const EditorParamLabels::ControlNames& GetEditorControlNames() const override
-    {
-        return mEditorControlNames;
-    }
+    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
+    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
+    const EditorParamLabels::ControlNames& GetEditorControlNames() const { return mEditorControlNames; }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
@@ -518,7 +461,7 @@ public:
     bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
-    const PlugInHandler* GetEngineHandler(std::uint32_t slot) const override;
+    const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     // Any thread: work has been queued for the message thread's
@@ -542,12 +485,9 @@ public:
     // The GUI parameter controllers' calls after a gesture ends (1), when
     // one begins (2) and after an edit that notifies (3): handed unchanged
     // to the open editor view, nothing without one.
-    void NotifyViewHook1(std::uint32_t paramId,
-                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
-    void NotifyViewHook2(std::uint32_t paramId,
-                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
-    void NotifyViewHook3(std::uint32_t paramId,
-                         JuceVelkaroLib::DeclarativeUI::SmartComponent* widget) override;
+    void NotifyViewHook1(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    void NotifyViewHook2(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
+    void NotifyViewHook3(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
     // A slot's preference-file parameters written and saved (ControllerPreferences).
     bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
 
@@ -580,15 +520,15 @@ public:
     void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
     // A change origin of its own for a listener that must recognise its
     // writes: 10, 12, ... never 0 to 10 again after a wrap.
-    std::int32_t TakeChangeOrigin() override;
+    std::int32_t TakeChangeOrigin();
     // Null, silently, for an id without a parameter object.
-    BaseParameter* FindParameter(std::uint32_t id) override;
-    bool IsLoadingPreset() const override { return mLoadingPreset.load(std::memory_order_acquire); }
+    BaseParameter* FindParameter(std::uint32_t id);
+    bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
     // Around what follows a change nobody edited (a load's samples, the
     // engine's read-back): its writes leave the preset's modified mark alone.
     // Message thread.
-    void BeginUneditedFollowUp() override { ++mUneditedFollowUps; }
-    void EndUneditedFollowUp() override { --mUneditedFollowUps; }
+    void BeginUneditedFollowUp() { ++mUneditedFollowUps; }
+    void EndUneditedFollowUp() { --mUneditedFollowUps; }
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     // Puts an instrument (0: none) into part slot 1 or 2 before a multi
     // preset's values are applied (PartEnginePreload).
@@ -599,10 +539,8 @@ public:
     bool BindSlotParameters(std::uint32_t slot);
     // Applies one value the engine read back for a slot's parameter, as the
     // parameter's own value (EngineReadouts).
-    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot, const ReadoutRecord& record)
-    {
-        mEngineReadouts.ApplyValue(handler, slot, record);
-    }
+    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                const ReadoutRecord& record);
     // Binds every stream parameter of the slot to the engine feedback ring
     // its "stream" attribute names (nothing for a stream beyond the slot's
     // rings). Throws CException when two parameters name the same stream,
@@ -644,8 +582,8 @@ public:
     // the rest of the program makes them. The configurations stay in this
     // object's own store (MidiConfigManager), which the GUI reaches as the
     // assignment manager.
-    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn) override;
-    std::int32_t MIDICCAssignmentParamChanged() override;
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
+    std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
     // --- MIDI assignment manager ---------------------------------------------
@@ -671,7 +609,7 @@ public:
                                               bool otherConfiguration) const;
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
-    void ClearMidiLearnSelection() override { mMidiMapping.ClearMidiLearnSelection(); }
+    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
     bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
     void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
@@ -688,7 +626,7 @@ public:
     // Rebuilds the GUI of the open editor; false without one.
     bool ReloadGui() override;
     // Returns the previous flag of slot 0.
-    bool SetGuiVisible(bool visible) override;
+    bool SetGuiVisible(bool visible);
     // The SDK's editor callbacks: a destroyed editor is forgotten (the view
     // object is not deleted here); attached and removed editors set the
     // GUI-visible state.
@@ -717,7 +655,7 @@ public:
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
     // (after a preset load only what presets carry).
-    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason) override;
+    void RefreshSlotParameters(std::uint32_t slot, std::int32_t reason);
 
     // --- messages to the message thread (BaseControllerMessages.cpp) -------
     // Off the message thread the work is posted and the call returns at once;
@@ -731,7 +669,7 @@ public:
     // A message posted to the message thread has been handled (or dropped
     // there): the listener's word, whatever the handler did.
     void OnPostedMessageDone() noexcept { mPostedMessages.Done(); }
-    bool HasPostedMessagesPending() const noexcept override { return mPostedMessages.Pending(); }
+    bool HasPostedMessagesPending() const noexcept { return mPostedMessages.Pending(); }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -741,10 +679,10 @@ public:
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
-    void EditorViewDestroyed(JucedBaseView* view) override { mEditorGui.ForgetPlugView(view); }
+    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const override { return mEditorGui.GetViewComp(); }
+    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
     JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
@@ -770,13 +708,6 @@ protected:
     // Fills the element registry: the GUI library's elements, then the
     // framework's; the product's controller adds its own after these.
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
-    // Reserved values by role: -1 for an absent parameter (a 4-byte data
-    // value reads as the float it holds, other data as -1); list items as
-    // an index, 0 for a list without items.
-    std::int32_t ReservedIdByName(const char* name) const;
-    float ReadReservedValue(std::int32_t id);
-    std::int32_t ReservedItemIndex(std::int32_t id);
-    bool IsHostParameter(std::uint32_t id);
     void CreateMessageListener();
     void ReleaseMessageListener();
     bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
@@ -796,12 +727,7 @@ protected:
     // The names the product's controls give in code to the parameters they
     // show: the history's lines, the macro destinations and the remote
     // console name them so.
-    void SetEditorControlNames(EditorParamLabels::ControlNames names)
-    {
-        mEditorControlNames = std::move(names);
-        mUndoRecording.SetControlNames(mEditorControlNames);
-        mConsoleParams.SetControlNames(mEditorControlNames);
-    }
+    void SetEditorControlNames(EditorParamLabels::ControlNames names);
 
 private:
     // Keeps the utility library (and so the logger) in use for as long as
@@ -834,12 +760,6 @@ private:
     void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    // A value the engine sets itself and the plug-in only shows: a read-only
-    // host parameter the engine writes.
-    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
-    {
-        return HostingParamViews::IsShownOnly(id, descriptor);
-    }
     void ResolveReservedRows(std::uint32_t slot);
     // Slot 0's map-assignable parameters named "Part" + slot go back to their
     // defaults (origin: a preset load) when that slot's parameters are made.
@@ -861,32 +781,20 @@ public:
     // becomes current; kind 1: a new remote console; kind 2: the host asks
     // whether the editor has settled, and is told at once, as notification
     // kind 3, what has not (DescribeUnsettledEditor; empty when settled).
-    // The same operation answers a standalone host that loaded the module
-    // (IStandaloneHostLink).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
-    // A standalone host that loaded the module becomes this object's
-    // standalone host (IStandaloneHostLink).
-    void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override;
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.
     std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
-    // What the console reaches of the plug-in object.
-    bool ResolveConsoleParam(std::uint32_t slot, const std::string& name,
-                             std::uint32_t& fullId) const override;
-    ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const override;
-    std::vector<std::pair<std::string, std::uint32_t>>
-    GetConsoleParamNames(std::uint32_t slot) const override;
-    std::vector<std::pair<std::string, std::uint32_t>>
-    FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const override;
-    std::vector<std::pair<std::string, std::uint32_t>> GetConsoleEditorNames() const override;
-    void SetConsoleParamValue(std::uint32_t id, float normalised) override;
-    float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
-    void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;
-    JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override;
-    bool HasConsoleStandaloneHost() const override { return GetStandaloneHost() != nullptr; }
-    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override;
+    // What the editor's files reach of the object, handed to each of them.
+    IEditorHost& GetEditorHost() { return mEditorHost; }
+    // What the parameter actions reach of the object, handed to each action.
+    IParamActionHost& GetParamActionHost() { return mActionHost; }
+    // What the console reaches of the object, handed to every console.
+    IRemoteControlled& GetConsoleLink() { return mConsoleLink; }
+    // What the check of whether the editor has settled reads of the object.
+    IEditorSettlingHost& GetSettlingLink() { return mSettlingLink; }
 
 private:
     void ReleaseProcessing();
@@ -902,17 +810,8 @@ private:
     // every value again (not while a preset or state is applied, which tells
     // it itself, nor under Ardour).
     void TellHostEngineMovedValues();
-    // After a preset load's restart: the host is told which of its programs
-    // the loaded preset is, when it is the one the program parameter reads.
-    void TellHostProgramLoaded();
-    // Message thread, at the engine-output tick, once, unless a load told it
-    // first: Ardour is told the program the instance starts with. Ardour
-    // passes a MIDI program change on to the plug-in only once it has listed
-    // the plug-in's programs, which it does when it shows or chooses a preset
-    // or is told of the program list: a fresh session's program change would
-    // otherwise never arrive.
-    void TellHostStartUpProgram();
-    // Audio thread, each block: whether the host's transport runs.
+    // Audio thread, each block: whether the host's transport runs
+    // (HostProgramTelling).
     void NoteHostTransport(bool running) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
@@ -922,12 +821,18 @@ private:
     static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
 
     BasicToolsUser mBasicToolsUser;
+    // What the editor's files and the parameter actions reach of the object:
+    // they share its reference count and go last.
+    EditorHostLink mEditorHost{*this};
+    ParamActionHostLink mActionHost{*this};
 
     ControllerDescriptionFiles mDescriptionFiles;
 
     // Each slot's ids of its reserved parameters; slot 0's rows are handed
     // to the collaborators below.
     ReservedParamRows mReservedRows;
+    // Slot 0's reserved parameters read by role.
+    ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
@@ -938,12 +843,6 @@ private:
     std::int32_t mPartStateFramesDue{0};
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
-    // The host has been told which of its programs the instance plays
-    // (read by the audio thread, which wakes the tick that tells it).
-    std::atomic<bool> mToldHostProgram{false};
-    // Audio thread: the host's last block had its transport running
-    // (playing, or rendering offline).
-    std::atomic<bool> mHostTransportRuns{false};
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};
@@ -991,12 +890,20 @@ private:
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
+    // Which of its programs the instance plays, told to the host.
+    HostProgramTelling mHostTelling;
+    // What the VST2 adapter asks the component for.
+    Vst2AdapterLink mVst2Link{*this, mState};
 
     // Slot 0's MIDI CC helpers, with their unassigned marks.
     MidiCCHelpers mMidiCCHelpers;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
+    // What the consoles reach of the object: it outlives them.
+    RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
+    // What a standalone host that loaded the module asks the component for.
+    StandaloneHostEntry mStandaloneEntry{*this};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate
@@ -1011,6 +918,7 @@ private:
     ControllerSlotGuis mSlotGuis;
     // The editor's missing-sample popup and the slots' samples managers.
     SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
+    EditorSettlingLink mSettlingLink{*this};
 
     // Per slot, where its instrument takes each host controller.
     PartControllerRecords mControllerRecords{mDescProxy};
@@ -1078,10 +986,7 @@ private:
     void PrepareProgramsBeforeProcessing();
     // The factory preset at path as the engine of slot 0 takes it; null when
     // it cannot be made (a multi preset, a file that does not read).
-    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path)
-    {
-        return mProgramMaker.Make(path);
-    }
+    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
     EngineProgramMaker mProgramMaker;
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad), on the thread that loads: another thread's values
@@ -1113,6 +1018,8 @@ private:
     HostValueApplier mHostValues;
     // What an edit sets off beyond its own value (EditFollowUps).
     EditFollowUps mEditFollowUps;
+    // What the process-data manager reaches of the object.
+    ProcessDataOwnerLink mProcessDataLink{{*this, mHostValues, mMidiAssignments, mEngineOutputOpen}};
     // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
     // What a value the host sets does, on any thread (HostParamInput).

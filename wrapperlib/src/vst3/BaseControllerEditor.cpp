@@ -149,7 +149,7 @@ std::unique_ptr<JucedBaseView> MakeView(BaseController& controller, bool built)
     const JucedViewComp* viewComp = controller.GetViewComp();
     const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
     const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
-    return std::make_unique<JucedBaseView>(controller, width, height, built);
+    return std::make_unique<JucedBaseView>(controller.GetEditorHost(), width, height, built);
 }
 
 // Once an editor is open: the sample-rate warning while the host's rate is
@@ -274,7 +274,7 @@ void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
 {
     SetUIBuilder(slot, nullptr);
-    SetUIBuilder(slot, std::make_unique<JucedUIBuilder>(*this, mDescProxy, mParamMappingMgr,
+    SetUIBuilder(slot, std::make_unique<JucedUIBuilder>(mEditorHost, mDescProxy, mParamMappingMgr,
                                                         GetGuiElementRegistry(), hostComponent,
                                                         static_cast<std::int32_t>(slot)));
 }
@@ -324,7 +324,7 @@ JucedBaseView* BaseController::CreateEditorView()
                 RefreshSlotParameters(0, InternalOrigin);
                 // The host's key lights join after the editor: the state again 0.5 s later.
                 if (IsNksHost())
-                    mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(*this),
+                    mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(mEditorHost),
                                                 NKSColorUpdaterTimer::kDelayMs);
             });
     }

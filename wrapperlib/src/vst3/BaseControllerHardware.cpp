@@ -32,7 +32,7 @@ std::string DescribeUnsettledAfterPainting(BaseController& controller)
     Vst3::MessageThreadScope::runWithMessageLock(
         [&]
         {
-            unsettled = DescribeUnsettledEditor(controller);
+            unsettled = DescribeUnsettledEditor(controller.GetSettlingLink());
             if (auto* view = controller.GetViewComp(); unsettled.empty() && view != nullptr)
                 if (auto* peer = view->getPeer())
                     peer->performAnyPendingRepaintsNow();
@@ -41,52 +41,6 @@ std::string DescribeUnsettledAfterPainting(BaseController& controller)
 }
 
 } // namespace
-
-bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
-                                         std::uint32_t& fullId) const
-{
-    return mConsoleParams.ResolveConsoleParam(slot, name, fullId);
-}
-
-ConsoleParamInfo BaseController::GetConsoleParamInfo(std::uint32_t fullId) const
-{
-    return mConsoleParams.GetConsoleParamInfo(fullId);
-}
-
-std::vector<std::pair<std::string, std::uint32_t>>
-BaseController::GetConsoleParamNames(std::uint32_t slot) const
-{
-    return mConsoleParams.GetConsoleParamNames(slot);
-}
-
-std::vector<std::pair<std::string, std::uint32_t>>
-BaseController::FindConsoleParamsNamed(std::uint32_t slot, const std::string& name) const
-{
-    return mConsoleParams.FindConsoleParamsNamed(slot, name);
-}
-
-std::vector<std::pair<std::string, std::uint32_t>> BaseController::GetConsoleEditorNames() const
-{
-    return mConsoleParams.GetConsoleEditorNames();
-}
-
-void BaseController::SetConsoleParamValue(std::uint32_t id, float normalised)
-{
-    ParamValue value(normalised);
-    SetParamValue(2, id, value);
-}
-
-void BaseController::GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data)
-{
-    size = 0;
-    data = nullptr;
-    GetParamData(id, &size, &data);
-}
-
-JuceVelkaroLib::IPresetManager* BaseController::GetConsolePresetManager() const
-{
-    return mPresetManager.get();
-}
 
 JuceVelkaroLib::IPresetManager* BaseController::GetPresetManagerInterface() const
 {
@@ -108,7 +62,7 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
         if (kind == 1)
         {
             // The new console exists before the previous one goes.
-            auto console = std::make_unique<RemoteController>(this, "Tavorin.control");
+            auto console = std::make_unique<RemoteController>(&mConsoleLink, "Tavorin.control");
             mRemoteController = std::move(console);
             return;
         }
@@ -150,16 +104,6 @@ float BaseController::EmulateToggleButton(std::uint32_t paramId, float value)
 std::int32_t BaseController::DecodeRelativeEncoder(std::uint32_t paramId, float value)
 {
     return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
-}
-
-void PLUGIN_API BaseController::SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host)
-{
-    SetStandaloneHost(host);
-}
-
-void BaseController::NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload)
-{
-    Notify(kind, payload);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -128,7 +128,7 @@ struct BaseController::Lifecycle
         const std::vector<VstParam*>& params = self.mHostParamTable.ById();
         for (std::uint32_t id = 0; id < params.size(); ++id)
             if (VstParam* param = params[id];
-                param != nullptr && self.IsShownOnly(id, self.mDescProxy.GetDescriptor(id)))
+                param != nullptr && HostingParamViews::IsShownOnly(id, self.mDescProxy.GetDescriptor(id)))
                 param->SetHostDefault(param->getNormalized());
     }
 

@@ -395,22 +395,10 @@ bool BaseController::IsSlotDisplayActive(std::uint32_t slot)
     return slot < kSlotCount && mGuiVisible[slot].load(std::memory_order_acquire);
 }
 
-bool BaseController::SetParamValueFromEngine(std::uint32_t id, float value)
+void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                            const ReadoutRecord& record)
 {
-    // Engine readouts arrive on the message thread; an unchanged value is
-    // not passed on, so the host is not told about every readout tick.
-    bool known = false;
-    const float present = GetParamValue(id, &known);
-    if (present == value && !ParameterIds::IsInternal(id))
-        return true;
-    ParamValue number(value);
-    return SetParamValue(ProcessorOrigin, id, number);
-}
-
-bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, std::uint32_t size)
-{
-    ParamValue bytes(data, size);
-    return SetParamValue(ProcessorOrigin, id, bytes);
+    mEngineReadouts.ApplyValue(handler, slot, record);
 }
 
 void BaseController::OnProcessDataTimer()
@@ -426,7 +414,7 @@ void BaseController::OnProcessDataTimer()
         mEngineReadouts.Apply();
     if (mEngineReadouts.TakeHostValuesMoved())
         TellHostEngineMovedValues();
-    TellHostStartUpProgram();
+    mHostTelling.TellStartUpProgram();
 }
 
 void BaseController::TellHostEngineMovedValues()

@@ -94,54 +94,8 @@ void BaseController::OnPresetLoaded(std::int32_t)
     if (componentHandler != nullptr && IsInitialized() && !IsApplyingState())
     {
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
-        TellHostProgramLoaded();
+        mHostTelling.TellProgramLoaded();
     }
-}
-
-void BaseController::TellHostProgramLoaded()
-{
-    mToldHostProgram.store(true, std::memory_order_relaxed);
-    // The values a program moved reach the host through the restart above;
-    // a host that reads every moved value as the user's edit of the program
-    // (Ardour marks its preset modified) learns here that they are the
-    // program's own. Only the program the program-change parameter reads is
-    // named, so a preset from outside the host's list is named as nothing.
-    const std::vector<FactoryProgram>& programs = mProgramChanges.GetPrograms();
-    const std::int32_t programParam = mProgramChanges.FirstProgramChangeParam();
-    if (programs.size() < 2 || programParam < 0)
-        return;
-    const JuceVelkaroLib::PresetDataId& current = GetCurrentPresetId();
-    const auto found =
-        std::find_if(programs.begin(), programs.end(),
-                     [&](const FactoryProgram& program)
-                     { return program.mName == current.mName && program.mPack == current.mPackName; });
-    if (found == programs.end())
-        return;
-    const auto index = static_cast<std::int32_t>(found - programs.begin());
-    const double shown = GetParamValue(static_cast<std::uint32_t>(programParam));
-    if (std::lround(shown * static_cast<double>(programs.size() - 1)) != index)
-        return;
-    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitHandler> units(componentHandler);
-    if (units)
-        units->notifyProgramListChange(0, index);
-}
-
-void BaseController::TellHostStartUpProgram()
-{
-    // Not before the host's first block: Ardour sets the instance up before
-    // it listens to what the plug-in tells it. Only while its transport
-    // runs (playing, or rendering offline): Ardour takes the program list's
-    // change on the thread that tells it, this one, and walks every plug-in
-    // of its session there, so a tell while it builds, loads or closes a
-    // session (its own thread making or destroying plug-ins meanwhile)
-    // faults inside it. A sound edited since its program loaded is not
-    // named: Ardour would take it as that program, unedited.
-    if (mToldHostProgram.load(std::memory_order_relaxed) || !IsArdourHost() || componentHandler == nullptr ||
-        !IsInitialized() || !IsProcessStarted() || !mHostTransportRuns.load(std::memory_order_relaxed) ||
-        (mPresetManager && mPresetManager->IsModified()) || IsApplyingState() || IsBusyLoading() ||
-        mProgramChanges.RoadLoadUnderWay() || mProgramChanges.HasAudioRequests())
-        return;
-    TellHostProgramLoaded();
 }
 
 void BaseController::CreatePresetSide()
@@ -207,6 +161,11 @@ std::unique_ptr<ISysexBankReader> BaseController::CreateSysexBankReader(const st
 bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
 {
     return mPreferences.StoreParamInPreferences(slot, id);
+}
+
+std::shared_ptr<const EngineProgram> BaseController::MakeEngineProgram(const std::string& path)
+{
+    return mProgramMaker.Make(path);
 }
 
 bool BaseController::PrepareFactoryPrograms()

@@ -223,7 +223,7 @@ bool BaseController::InitProcessing()
             mProcessing.Make();
             GetPlugInsManager()->SetHostingParams(&mHostingParams);
             GetProcessDataManager()->SetHostingParams(&mHostingParams);
-            GetProcessDataManager()->SetUp(this);
+            GetProcessDataManager()->SetUp(&mProcessDataLink);
             GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
@@ -359,12 +359,7 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
 
 void BaseController::NoteHostTransport(bool running) noexcept
 {
-    if (mHostTransportRuns.load(std::memory_order_relaxed) == running)
-        return;
-    mHostTransportRuns.store(running, std::memory_order_relaxed);
-    // The program the instance starts with may now be told.
-    if (running && !mToldHostProgram.load(std::memory_order_relaxed))
-        WakeEngineOutputTick();
+    mHostTelling.NoteTransport(running);
 }
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)

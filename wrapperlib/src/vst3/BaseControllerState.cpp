@@ -44,7 +44,7 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     // A value the engine sets itself is shown as the state's instance
     // showed it until this engine reads its own back; the engine never
     // takes it from here.
-    if (IsShownOnly(id, descriptor))
+    if (HostingParamViews::IsShownOnly(id, descriptor))
         return;
     mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);

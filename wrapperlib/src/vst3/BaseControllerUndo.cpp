@@ -41,4 +41,11 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
     mUndoRecording.OnStateRestoredForPresets(preset);
 }
 
+void BaseController::SetEditorControlNames(EditorParamLabels::ControlNames names)
+{
+    mEditorControlNames = std::move(names);
+    mUndoRecording.SetControlNames(mEditorControlNames);
+    mConsoleParams.SetControlNames(mEditorControlNames);
+}
+
 } // namespace Velkaro::WrapperLib

@@ -53,7 +53,7 @@ struct BaseController::Wiring
     static ActionsFileReader MakeActionsReader(BaseController& self)
     {
         return ActionsFileReader(
-            {self, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
+            {self.mActionHost, self.mSlotActions, self.mSlots, self.mSamplesPopup, self.mPresetManager,
              self.mDescriptionFiles},
             {.nameToId = [&self](std::uint32_t slot) { return self.GetFunParamNameToId(slot); },
              .userContentFolder = [&self] { return self.GetUserContentFolder(); },
@@ -62,6 +62,24 @@ struct BaseController::Wiring
              { return self.CreateParamAction(slot, node, shared, nameToId); },
              .buildNode = [&self](std::uint32_t slot, const void* node, ActionsFileReader::Shared& shared)
              { self.BuildActionsNode(slot, node, shared); }});
+    }
+
+    static HostProgramTelling MakeHostTelling(BaseController& self)
+    {
+        return HostProgramTelling(
+            self.mProgramChanges,
+            {.handler = [&self]() -> Steinberg::Vst::IComponentHandler* { return self.componentHandler; },
+             .startUpMayBeTold =
+                 [&self]
+             {
+                 return self.IsArdourHost() && self.IsInitialized() && self.IsProcessStarted() &&
+                        !(self.mPresetManager && self.mPresetManager->IsModified()) &&
+                        !self.IsApplyingState() && !self.IsBusyLoading();
+             },
+             .currentPresetId = [&self]() -> const JuceVelkaroLib::PresetDataId&
+             { return self.GetCurrentPresetId(); },
+             .paramValue = [&self](std::uint32_t id) { return self.GetParamValue(id); },
+             .wakeTick = [&self] { self.WakeEngineOutputTick(); }});
     }
 
     static HostProgramChanges MakeProgramChanges(BaseController& self)
@@ -146,8 +164,8 @@ struct BaseController::Wiring
             self.mHardwareOutput.Owner(), self.mPresetManager, self, self.mDescProxy, self.mParamMappingMgr,
             self.mOutputHWDisplay, self.mReservedRows.Rows(0),
             [&self](std::uint32_t id) { return self.FindParameter(id); },
-            [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-            [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+            [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+            [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
             [&self] { return self.GetHostKind(); });
     }
 
@@ -173,7 +191,7 @@ struct BaseController::Wiring
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .findHostParam = [&self](std::uint32_t id) { return self.FindHostParam(id); },
              .findParameter = [&self](std::uint32_t id) { return self.GetParameterById(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
              .canLearn = [&self] { return self.CanLearnController(); },
              .lateCopyReplaced = [&self](std::uint32_t id, double value)
              { return self.mHostValues.TakeHostCopy(id, value); }});
@@ -183,10 +201,11 @@ struct BaseController::Wiring
     {
         return HostControllerRouting(
             self.mDescProxy, self.mReservedRows.Rows(0), self.mMidiCCHelpers,
-            {.reservedIdByName = [&self](const char* name) { return self.ReservedIdByName(name); },
-             .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
-             .isHostParameter = [&self](std::uint32_t id) { return self.IsHostParameter(id); },
+            {.reservedIdByName = [&self](const char* name) { return self.mReservedValues.IdByName(name); },
+             .readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
+             .isHostParameter = [&self](std::uint32_t id)
+             { return self.mReservedValues.IsHostParameter(id); },
              .programChangeParam =
                  [&self](std::int32_t channel)
              {
@@ -205,8 +224,8 @@ struct BaseController::Wiring
     {
         return ControllerKeyLights(
             self.mNKSHostNotifier, self.mReservedRows.Rows(0),
-            {.readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); }});
+            {.readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); }});
     }
 
     static ReservedParamReactions MakeReservedReactions(BaseController& self)
@@ -221,8 +240,8 @@ struct BaseController::Wiring
              .setParamValue = [&self](std::uint32_t origin, std::uint32_t id, ParamValue& value)
              { self.SetParamValue(origin, id, value); },
              .tellStandaloneHost = [&self](std::int32_t kind, const char* text) { self.Notify(kind, text); },
-             .readReservedValue = [&self](std::int32_t id) { return self.ReadReservedValue(id); },
-             .reservedItemIndex = [&self](std::int32_t id) { return self.ReservedItemIndex(id); },
+             .readReservedValue = [&self](std::int32_t id) { return self.mReservedValues.Read(id); },
+             .reservedItemIndex = [&self](std::int32_t id) { return self.mReservedValues.ItemIndex(id); },
              .setTakeoverMode = [&self](std::int32_t mode) { self.SetGlobalTakeoverMode(mode); },
              .restartHost =
                  [&self](std::int32_t flags)
@@ -336,9 +355,9 @@ BaseController::BaseController()
     : mParamLinks(Wiring::MakeParamLinks(*this)), mPreferences(Wiring::MakePreferences(*this)),
       mUndoRecording(Wiring::MakeUndoRecording(*this)), mActionsReader(Wiring::MakeActionsReader(*this)),
       mProgramChanges(Wiring::MakeProgramChanges(*this)), mState(Wiring::MakeState(*this)),
-      mEditorGui(Wiring::MakeEditorGui(*this)), mSlotGuis(Wiring::MakeSlotGuis(*this)),
-      mHardwareBrowsing(Wiring::MakeHardwareBrowsing(*this)), mMidiMapping(Wiring::MakeMidiMapping(*this)),
-      mHostControllers(Wiring::MakeHostControllers(*this)),
+      mHostTelling(Wiring::MakeHostTelling(*this)), mEditorGui(Wiring::MakeEditorGui(*this)),
+      mSlotGuis(Wiring::MakeSlotGuis(*this)), mHardwareBrowsing(Wiring::MakeHardwareBrowsing(*this)),
+      mMidiMapping(Wiring::MakeMidiMapping(*this)), mHostControllers(Wiring::MakeHostControllers(*this)),
       mHostControllerRouting(Wiring::MakeHostControllerRouting(*this)),
       mKeyLights(Wiring::MakeKeyLights(*this)), mReservedReactions(Wiring::MakeReservedReactions(*this)),
       mPartPreload(Wiring::MakePartPreload(*this)), mProgramMaker(Wiring::MakeProgramMaker(*this)),

@@ -49,22 +49,22 @@ ZamController::CreateParamAction(std::uint32_t slot, const rapidxml::xml_node<ch
     const std::string name = xml_tools::NameOf(node);
     if (name == "sample_slot_reseter")
         return std::unique_ptr<WrapperLib::IParamAction>(
-            SampleSlotReseter::Create(node, name, nameToId, this, shared));
+            SampleSlotReseter::Create(node, name, nameToId, &GetParamActionHost(), shared));
     if (name == "linked_values")
         return std::unique_ptr<WrapperLib::IParamAction>(
-            LinkedValues::Create(node, name, nameToId, this, shared));
+            LinkedValues::Create(node, name, nameToId, &GetParamActionHost(), shared));
     if (name == "zone_control_routes")
         return std::unique_ptr<WrapperLib::IParamAction>(
-            ZoneControlRoutes::Create(node, name, nameToId, this, shared));
+            ZoneControlRoutes::Create(node, name, nameToId, &GetParamActionHost(), shared));
     if (name == "zone_modulation_amounts")
         return std::unique_ptr<WrapperLib::IParamAction>(
-            ZoneModulationAmounts::Create(node, name, nameToId, this, shared));
+            ZoneModulationAmounts::Create(node, name, nameToId, &GetParamActionHost(), shared));
     if (name == "zone_effect_mix")
         return std::unique_ptr<WrapperLib::IParamAction>(
-            ZoneEffectMix::Create(node, name, nameToId, this, shared));
+            ZoneEffectMix::Create(node, name, nameToId, &GetParamActionHost(), shared));
     if (name == "zone_voice_links")
         return std::unique_ptr<WrapperLib::IParamAction>(
-            ZoneVoiceLinks::Create(node, name, nameToId, this, shared));
+            ZoneVoiceLinks::Create(node, name, nameToId, &GetParamActionHost(), shared));
     (void)slot;
     return nullptr;
 }
@@ -73,9 +73,9 @@ void ZamController::CreateUIBuilder(std::uint32_t slot, const std::string&,
                                     JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
 {
     SetUIBuilder(slot, nullptr);
-    SetUIBuilder(slot, std::make_unique<ZamUIBuilder>(*this, GetDescriptorProxy(), GetParamMappingMgr(),
-                                                      GetGuiElementRegistry(), hostComponent,
-                                                      static_cast<std::int32_t>(slot)));
+    SetUIBuilder(slot, std::make_unique<ZamUIBuilder>(GetEditorHost(), GetDescriptorProxy(),
+                                                      GetParamMappingMgr(), GetGuiElementRegistry(),
+                                                      hostComponent, static_cast<std::int32_t>(slot)));
 }
 
 void ZamController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)

@@ -102,7 +102,8 @@ protected:
         mView = std::make_unique<WrapperLib::JucedViewComp>();
         mView->setBounds(0, 0, 800, 600);
         mBuilder = std::make_unique<Zam::ZamUIBuilder>(
-            *mController, mController->GetDescriptorProxy(), mController->GetParamMappingMgr(),
+            mController->GetEditorHost(), mController->GetDescriptorProxy(),
+            mController->GetParamMappingMgr(),
             elements != nullptr ? *elements : mController->GetGuiElementRegistry(), mView.get(), 0);
         const bool built = mBuilder->BuildUI(path.string(), std::string(), false);
         mError = mBuilder->GetLastError();
