@@ -7,12 +7,11 @@
 namespace Velkaro::Bench
 {
 
-bool StartAndSound(PluginChecks::CVst3Instance& instance, double* firstBlockSeconds,
-                   std::chrono::steady_clock::time_point start, int maxBlock)
+bool StartUntilSound(PluginChecks::CVst3Instance& instance, InstanceHostBlock& block,
+                     double* firstBlockSeconds, std::chrono::steady_clock::time_point start, int maxBlock)
 {
     if (!instance.IsValid() || !instance.Start(kInstanceRate, maxBlock))
         return false;
-    InstanceHostBlock block(instance);
     block.AddEvent(PluginChecks::NoteOn(60, 0.8f, 0));
     float peak = block.Run(kInstanceMaxBlock);
     if (firstBlockSeconds != nullptr)
@@ -24,11 +23,20 @@ bool StartAndSound(PluginChecks::CVst3Instance& instance, double* firstBlockSeco
         if (peak < 1e-4f)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return peak >= 1e-4f;
+}
+
+bool StartAndSound(PluginChecks::CVst3Instance& instance, double* firstBlockSeconds,
+                   std::chrono::steady_clock::time_point start, int maxBlock)
+{
+    InstanceHostBlock block(instance);
+    if (!StartUntilSound(instance, block, firstBlockSeconds, start, maxBlock))
+        return false;
     block.AddEvent(PluginChecks::NoteOff(60, 0));
     // Lets the probe die away so that later rows start from silence.
     for (int i = 0; i < 400; ++i)
         block.Run(kInstanceMaxBlock);
-    return peak >= 1e-4f;
+    return true;
 }
 
 double gFirstInstanceSeconds = -1.0;

@@ -110,8 +110,19 @@ private:
     bool mMoving = true;
 };
 
+// Starts the instance and strikes a probe note in the first block it plays
+// through `block`, then plays blocks until the note sounds: one each
+// millisecond while it is silent, as the default preset's samples come in
+// off the audio thread. The note is left held; false when the instance
+// does not start or has not sounded within 10 s.
+bool StartUntilSound(PluginChecks::CVst3Instance& instance, InstanceHostBlock& block,
+                     double* firstBlockSeconds = nullptr,
+                     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(),
+                     int maxBlock = kInstanceMaxBlock);
+
 // A started instance that has sounded a probe note, so that its default
-// preset's samples are in; false when it never sounds within 10 s.
+// preset's samples are in, and let it die away; false when it never sounds
+// within 10 s.
 bool StartAndSound(PluginChecks::CVst3Instance& instance, double* firstBlockSeconds = nullptr,
                    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(),
                    int maxBlock = kInstanceMaxBlock);
