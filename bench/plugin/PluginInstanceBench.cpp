@@ -9,6 +9,8 @@
 // piece of arithmetic over a small buffer: the machine is shared, so figures
 // compare as ratios to it taken in the same run. Counters "allocs" count
 // operator new calls per measured call.
+#include "bench/plugin/InstanceHostBlock.h"
+#include "bench/plugin/ProcessReadings.h"
 #include "tests/integration/validator/BundleHost.h"
 #include "tests/integration/validator/RunLoopHost.h"
 #include "tests/support/ProcessThreads.h"
@@ -137,54 +139,13 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 namespace
 {
 
+using namespace Velkaro::Bench;
 using namespace Velkaro::PluginChecks;
 using namespace Steinberg;
-
-constexpr double kInstanceRate = 48000.0;
-constexpr int kInstanceMaxBlock = 512;
-// The largest block a row asks for (the chord's); instances that run it are
-// set up for it.
-constexpr int kInstanceLargestBlock = 4096;
-
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// CPU time of every thread of this process so far.
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// CPU time of the calling thread so far.
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double MedianSeconds(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
 
 std::uint64_t Allocations()
 {
     return gInstanceBenchAllocations.load(std::memory_order_relaxed);
-}
-
-double ResidentBytes()
-{
-    const long bytes = Velkaro::Testing::ResidentBytes();
-    return bytes < 0 ? 0.0 : static_cast<double>(bytes);
 }
 
 // The fixed work the other rows are compared with.
@@ -201,118 +162,6 @@ void BM_InstanceBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstanceBaseline)->Unit(benchmark::kMicrosecond);
-
-// process() as a host's audio thread calls it: buffers, event list and
-// parameter changes made once, any block size up to kInstanceLargestBlock.
-class InstanceHostBlock
-{
-public:
-    explicit InstanceHostBlock(CVst3Instance& instance) : mProcessor(instance.Processor())
-    {
-        mChannels[0] = mLeft.data();
-        mChannels[1] = mRight.data();
-        mBus.numChannels = 2;
-        mBus.channelBuffers32 = mChannels;
-        mContext.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
-        mContext.sampleRate = kInstanceRate;
-        mContext.tempo = 120.0;
-        mData.processMode = Vst::kRealtime;
-        mData.symbolicSampleSize = Vst::kSample32;
-        mData.numOutputs = 1;
-        mData.outputs = &mBus;
-        mData.inputEvents = &mEvents;
-        mData.inputParameterChanges = &mChanges;
-        mData.processContext = &mContext;
-    }
-
-    void AddEvent(Vst::Event event) { mEvents.addEvent(event); }
-    Velkaro::Vst3::ParameterChanges& Changes() { return mChanges; }
-
-    // As a host whose transport stands and that has no play head: the
-    // context holds the rate alone, the position never moves, and the
-    // block takes lists for the plug-in's output notes and values.
-    void StandLikeAHostWithoutPlayHead()
-    {
-        mContext = Vst::ProcessContext{};
-        mContext.sampleRate = kInstanceRate;
-        mMoving = false;
-        mData.outputEvents = &mOutputEvents;
-        mData.outputParameterChanges = &mOutputChanges;
-    }
-
-    void AddPoint(Vst::ParamID id, int32 offset, double value)
-    {
-        int32 queueIndex = 0;
-        if (Vst::IParamValueQueue* queue = mChanges.addParameterData(id, queueIndex))
-        {
-            int32 pointIndex = 0;
-            queue->addPoint(offset, value, pointIndex);
-        }
-    }
-
-    // One block; the events and changes given are consumed.
-    float Run(int frames)
-    {
-        mData.numSamples = frames;
-        mProcessor->process(mData);
-        if (mMoving)
-            mContext.projectTimeSamples += frames;
-        mEvents.clear();
-        mChanges.clear();
-        mOutputEvents.clear();
-        mOutputChanges.clear();
-        float peak = 0.0f;
-        for (int i = 0; i < frames; ++i)
-            peak = std::max({peak, std::fabs(mLeft[static_cast<std::size_t>(i)]),
-                             std::fabs(mRight[static_cast<std::size_t>(i)])});
-        return peak;
-    }
-
-private:
-    Vst::IAudioProcessor* mProcessor;
-    std::vector<float> mLeft = std::vector<float>(kInstanceLargestBlock);
-    std::vector<float> mRight = std::vector<float>(kInstanceLargestBlock);
-    float* mChannels[2]{};
-    Vst::AudioBusBuffers mBus{};
-    Vst::ProcessContext mContext{};
-    Velkaro::Vst3::EventList mEvents{256};
-    Velkaro::Vst3::ParameterChanges mChanges{256, 256};
-    Velkaro::Vst3::EventList mOutputEvents{256};
-    Velkaro::Vst3::ParameterChanges mOutputChanges{256, 256};
-    Vst::ProcessData mData{};
-    bool mMoving = true;
-};
-
-// A started instance that has sounded a probe note, so that its default
-// preset's samples are in; false when it never sounds within 10 s.
-bool StartAndSound(CVst3Instance& instance, double* firstBlockSeconds = nullptr,
-                   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(),
-                   int maxBlock = kInstanceMaxBlock)
-{
-    if (!instance.IsValid() || !instance.Start(kInstanceRate, maxBlock))
-        return false;
-    InstanceHostBlock block(instance);
-    block.AddEvent(NoteOn(60, 0.8f, 0));
-    float peak = block.Run(kInstanceMaxBlock);
-    if (firstBlockSeconds != nullptr)
-        *firstBlockSeconds = SecondsSince(start);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (peak < 1e-4f && std::chrono::steady_clock::now() < deadline)
-    {
-        peak = block.Run(kInstanceMaxBlock);
-        if (peak < 1e-4f)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    block.AddEvent(NoteOff(60, 0));
-    // Lets the probe die away so that later rows start from silence.
-    for (int i = 0; i < 400; ++i)
-        block.Run(kInstanceMaxBlock);
-    return peak >= 1e-4f;
-}
-
-// Construction to sound of the process's first instance, which loads the
-// engine and converts the default sample; negative until one has sounded.
-double gFirstInstanceSeconds = -1.0;
 
 // Construction (create, initialize, set up, activate) to the first block
 // that sounds a note struck in the first block, the default preset's samples
@@ -1084,25 +933,6 @@ void BM_SixteenInstancesIdleProcess(benchmark::State& state)
 BENCHMARK(BM_SixteenInstancesIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 using Velkaro::Testing::ProcessThreads;
-
-// The threads of the process that the instrument named as its own (their
-// names begin "Tavorin"), from /proc; 0 when unreadable.
-int OwnThreads()
-{
-    int own = 0;
-    for (const std::filesystem::directory_entry& task :
-         std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::FILE* file = std::fopen((task.path() / "comm").c_str(), "r");
-        if (file == nullptr)
-            continue;
-        char name[64] = {};
-        if (std::fgets(name, sizeof(name), file) != nullptr && std::strncmp(name, "Tavorin", 7) == 0)
-            ++own;
-        std::fclose(file);
-    }
-    return own;
-}
 
 // The times the process's threads went to sleep of their own accord so
 // far, from /proc: each is a wake to come; 0 when unreadable.
