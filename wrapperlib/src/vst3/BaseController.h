@@ -55,6 +55,7 @@
 #include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
+#include "wrapperlib/src/vst3/collaborators/PartStateBlocks.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ProgramLoadWorker.h"
@@ -912,6 +913,9 @@ private:
     void TellHostStartUpProgram();
     // Audio thread, each block: whether the host's transport runs.
     void NoteHostTransport(bool running) noexcept;
+    // Audio thread, each block: the run's first block, the transport, the
+    // thread that renders in real time, the block's mode.
+    void NoteHostBlock(const Steinberg::Vst::ProcessData& data, bool offline) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
@@ -929,11 +933,8 @@ private:
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
-    // The states applied, odd while one is (raised at its start and end).
-    std::atomic<std::uint32_t> mStateRestores{0};
-    // Audio thread: the frames of output still due from blocks that took
-    // part of a state, withheld as those blocks were.
-    std::int32_t mPartStateFramesDue{0};
+    // The states applied, and the blocks that heard only part of one.
+    PartStateBlocks mPartStates;
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
     // The host has been told which of its programs the instance plays
@@ -1095,6 +1096,13 @@ private:
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    // A block with audio rendered, the states and preset loads it ran
+    // across noted; false when its sound is to be withheld.
+    bool RenderAudibleBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    // A parameter flush: a block without audio hands its program change,
+    // values and events on.
+    void FlushParameterChanges(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
+                               bool offline) noexcept;
     // A program the controller side told the blocks, which no block has
     // taken, is loaded by the message thread instead: the host asks for the
     // state before the next block.
