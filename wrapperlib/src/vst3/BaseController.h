@@ -1096,6 +1096,15 @@ private:
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    // A real-time block's program change: a prepared program the engine
+    // takes at the change's frame, else the block renders and hands the
+    // change on.
+    bool RenderRealTimeProgramChange(Steinberg::Vst::ProcessData& data,
+                                     const BlockProgramChange& change) noexcept;
+    // A prepared program's change that the block cannot hand the engine:
+    // held for a later block, this one rendered as it is.
+    bool RenderHoldingProgramChange(Steinberg::Vst::ProcessData& data,
+                                    const BlockProgramChange& change) noexcept;
     // A block with audio rendered, the states and preset loads it ran
     // across noted; false when its sound is to be withheld.
     bool RenderAudibleBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;

@@ -493,6 +493,30 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     return kResultFalse;
 }
 
+namespace
+{
+
+// An offline block's program change at `changeFrame`: the frames before it
+// play the program they had: they are rendered, up to the end of the engine
+// block they leave, before the load (`awaitLoad`), the rest after it.
+template <class AwaitLoad>
+bool RenderAroundProgramLoad(PlugInsMixer& mixer, Vst::ProcessData& data, std::int32_t changeFrame,
+                             bool multiCore, AwaitLoad&& awaitLoad) noexcept
+{
+    bool processed = false;
+    const std::int32_t frame = std::min(changeFrame, data.numSamples);
+    if (frame > 0)
+        processed = mixer.ProcessPart(data, 0, frame, multiCore, true);
+    awaitLoad();
+    if (frame == 0)
+        return mixer.Process(data, multiCore) || processed;
+    if (frame < data.numSamples)
+        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    return processed;
+}
+
+} // namespace
+
 bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
 {
     PlugInsMixer& mixer = *GetPlugInsMixer();
@@ -500,56 +524,57 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
     if (!change)
         return mixer.Process(data, multiCore);
     if (data.processMode != Vst::kOffline)
+        return RenderRealTimeProgramChange(data, change);
+    return RenderAroundProgramLoad(mixer, data, change.mFrame, multiCore,
+                                   [&]
+                                   {
+                                       AwaitProgramChange(RequestBlockProgramChange(change));
+                                       mPostedMessages.Await();
+                                   });
+}
+
+bool BaseController::RenderRealTimeProgramChange(Vst::ProcessData& data,
+                                                 const BlockProgramChange& change) noexcept
+{
+    // The message thread loads no other program meanwhile (a load that
+    // follows one the engine holds aside, the values it sends the
+    // engine of its own, locked against loads, included).
+    const bool loading =
+        mLoadingPreset.load(std::memory_order_acquire) && !mLoadFollowsEngine.load(std::memory_order_acquire);
+    if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
+        program != nullptr && !IsApplyingState())
     {
-        // The message thread loads no other program meanwhile (a load that
-        // follows one the engine holds aside, the values it sends the
-        // engine of its own, locked against loads, included).
-        const bool loading = mLoadingPreset.load(std::memory_order_acquire) &&
-                             !mLoadFollowsEngine.load(std::memory_order_acquire);
-        if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
-            program != nullptr && !IsApplyingState())
-        {
-            // What the message thread has queued for the engine meanwhile
-            // reaches it first, and the program stands over it.
-            if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
-                return RenderPreparedProgramChange(data, change, *program);
-            // The load under way would land over the program, and a change
-            // of the message thread's road would follow it with a load of
-            // its own: the change waits for a block after that load (this
-            // block and those until then play the silence of that load).
-            // The host values after it go with it, to be set again over
-            // the program there.
-            mBlockPrograms.HoldWithHostValuesFrom(change,
-                                                  change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
-                                                  data.inputParameterChanges, change.mFrame);
-            return mixer.Process(data, multiCore);
-        }
-        // A change back to the program the blocks last handed the engine
-        // plays it on: the message thread's load only follows it, and never
-        // takes its road to load the program again over the sound.
-        const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
-        const bool processed = mixer.Process(data, multiCore);
-        // Kept before the request, under the number it will have: the load
-        // may follow the request at once.
-        mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                        mProgramChanges.RequestedCount() + 1);
-        RequestBlockProgramChange(change, playing);
-        return processed;
+        // What the message thread has queued for the engine meanwhile
+        // reaches it first, and the program stands over it.
+        if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
+            return RenderPreparedProgramChange(data, change, *program);
+        return RenderHoldingProgramChange(data, change);
     }
-    // The frames before the change play the program they had: they are
-    // rendered, up to the end of the engine block they leave, before the
-    // load.
-    bool processed = false;
-    const std::int32_t frame = std::min(change.mFrame, data.numSamples);
-    if (frame > 0)
-        processed = mixer.ProcessPart(data, 0, frame, multiCore, true);
-    AwaitProgramChange(RequestBlockProgramChange(change));
-    mPostedMessages.Await();
-    if (frame == 0)
-        return mixer.Process(data, multiCore) || processed;
-    if (frame < data.numSamples)
-        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    // A change back to the program the blocks last handed the engine
+    // plays it on: the message thread's load only follows it, and never
+    // takes its road to load the program again over the sound.
+    const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
+    const bool processed =
+        GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+    // Kept before the request, under the number it will have: the load
+    // may follow the request at once.
+    mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                    mProgramChanges.RequestedCount() + 1);
+    RequestBlockProgramChange(change, playing);
     return processed;
+}
+
+bool BaseController::RenderHoldingProgramChange(Vst::ProcessData& data,
+                                                const BlockProgramChange& change) noexcept
+{
+    // The load under way would land over the program, and a change of the
+    // message thread's road would follow it with a load of its own: the
+    // change waits for a block after that load (this block and those until
+    // then play the silence of that load). The host values after it go
+    // with it, to be set again over the program there.
+    mBlockPrograms.HoldWithHostValuesFrom(change, change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
+                                          data.inputParameterChanges, change.mFrame);
+    return GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
 }
 
 bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const BlockProgramChange& change,
