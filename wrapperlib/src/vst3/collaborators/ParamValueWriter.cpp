@@ -19,70 +19,91 @@
 namespace Velkaro::WrapperLib
 {
 
+namespace
+{
+
+// Every value written, but those of the engine's meters and the tooltips,
+// which move all the time.
+void LogWrite(std::uint32_t c, const ParamDescriptor& descriptor, const ParamValue& v)
+{
+    if (descriptor.mEngineListener || descriptor.mName == "CPU" || descriptor.mName == "TOOLTIP_TEXT" ||
+        descriptor.mName == "TOOLTIP_UPDATE")
+        return;
+    if (v.IsFloat())
+        GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                        v.GetFloat(), " ControllerId:", c);
+    else
+        GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                        " ControllerId:", c);
+}
+
+} // namespace
+
 bool ParamValueWriter::Write(std::uint32_t c, std::uint32_t p, ParamValue& v)
 {
     const std::uint32_t slot = ParameterIds::GetSlot(p);
     if (slot >= ParameterIds::kSlotCount || !mParts.descriptors.IsSlotMapped(slot))
         return false;
     const ParamDescriptor& descriptor = mParts.descriptors.GetDescriptor(p);
-
-    // The "unassigned" mark of a MIDI CC helper is plug-in state, never a
-    // host value: a helper's host value stays where it was.
-    if (slot == 0 && !ParameterIds::IsInternal(p) && v.IsFloat() && v.GetFloat() == -1.0f)
-    {
-        if (mParts.helpers.IsHelper(p))
-        {
-            mParts.helpers.SetUnassigned(p, true);
-            return true;
-        }
-    }
+    if (TakeUnassignedMark(slot, p, v))
+        return true;
     // Validate before anything records the value: a refused value must not
     // reach undo, the preset's memory, the listeners or the engine.
     if (!mCalls.validate(descriptor, p, v))
         return false;
-    if (!descriptor.mEngineListener && descriptor.mName != "CPU" && descriptor.mName != "TOOLTIP_TEXT" &&
-        descriptor.mName != "TOOLTIP_UPDATE")
-    {
-        if (v.IsFloat())
-            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-                            v.GetFloat(), " ControllerId:", c);
-        else
-            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-                            " ControllerId:", c);
-    }
+    LogWrite(c, descriptor, v);
     BaseParameter* param = mCalls.findParameter(p);
     if (param == nullptr)
         return false;
     MarkModified(c, p, descriptor, *param, v);
-
     if (c == MidiTakeoverOrigin)
-    {
-        // Display only: the value a controller has not picked up yet is
-        // shown, on linked parameters too, and applied nowhere.
-        param->NotifyListeners(v, static_cast<std::int32_t>(c));
-        mCalls.followLinks(c, p, descriptor, v);
-        return false;
-    }
-    mCalls.recordChange(static_cast<std::int32_t>(c), p, v);
-    if (v.IsData() || param->GetValue() != v)
-        param->SetChanged(true);
-    param->StoreValue(v);
-    param->SetValue(v, static_cast<std::int32_t>(c));
-    mParts.paramLinks.NoteLinkCondition(p);
-    if (c != HostStateOrigin && c != PresetLoadOrigin)
-        param->NotifyListeners(v, static_cast<std::int32_t>(c));
-    if (slot == 0 && !ParameterIds::IsInternal(p))
-    {
-        mParts.helpers.SetUnassigned(p, false);
-        if (mCalls.written)
-            mCalls.written(p);
-    }
-    v = param->GetValue();
+        return ShowTakeoverValue(c, p, descriptor, *param, v);
+    Store(c, p, *param, v);
     mCalls.followLinks(c, p, descriptor, v);
     mCalls.channelChanged(c, p);
     mParts.mappingReactions.Apply(c, p, descriptor, v);
     SendOut(c, p, descriptor, v);
     return true;
+}
+
+bool ParamValueWriter::TakeUnassignedMark(std::uint32_t slot, std::uint32_t p, const ParamValue& v)
+{
+    // The "unassigned" mark of a MIDI CC helper is plug-in state, never a
+    // host value: a helper's host value stays where it was.
+    if (slot != 0 || ParameterIds::IsInternal(p) || !v.IsFloat() || v.GetFloat() != -1.0f ||
+        !mParts.helpers.IsHelper(p))
+        return false;
+    mParts.helpers.SetUnassigned(p, true);
+    return true;
+}
+
+bool ParamValueWriter::ShowTakeoverValue(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                         BaseParameter& param, const ParamValue& v)
+{
+    // Display only: the value a controller has not picked up yet is
+    // shown, on linked parameters too, and applied nowhere.
+    param.NotifyListeners(v, static_cast<std::int32_t>(c));
+    mCalls.followLinks(c, p, descriptor, v);
+    return false;
+}
+
+void ParamValueWriter::Store(std::uint32_t c, std::uint32_t p, BaseParameter& param, ParamValue& v)
+{
+    mCalls.recordChange(static_cast<std::int32_t>(c), p, v);
+    if (v.IsData() || param.GetValue() != v)
+        param.SetChanged(true);
+    param.StoreValue(v);
+    param.SetValue(v, static_cast<std::int32_t>(c));
+    mParts.paramLinks.NoteLinkCondition(p);
+    if (c != HostStateOrigin && c != PresetLoadOrigin)
+        param.NotifyListeners(v, static_cast<std::int32_t>(c));
+    if (ParameterIds::GetSlot(p) == 0 && !ParameterIds::IsInternal(p))
+    {
+        mParts.helpers.SetUnassigned(p, false);
+        if (mCalls.written)
+            mCalls.written(p);
+    }
+    v = param.GetValue();
 }
 
 void ParamValueWriter::MarkModified(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
