@@ -148,29 +148,28 @@ void ParamValueWriter::SendOut(std::uint32_t c, std::uint32_t p, const ParamDesc
         mCalls.storeInPreferences(slot, p);
     mCalls.limitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)
-    {
-        const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
-        GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
-        // The host returns the value through the next process call; a host
-        // that refuses the edit gets no retry and the engine keeps what it
-        // had: the value stays stored here. Without any host to return it
-        // (no component handler), the engine is given the value directly.
-        // The host may tell this value back to the controller side later,
-        // after a further edit here: a copy of it then comes late and gives
-        // way to the newest edit, as a late copy of a block's value does.
-        mParts.hostValues.NoteTaken(p, number);
-        if (!mCalls.hasHost())
-        {
-            mCalls.toEngine(p, v);
-            return;
-        }
-        if (!mCalls.toHost(p, number))
-            GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
-                            " name ", descriptor.mName, " value ", number);
-        return;
-    }
-    if (!mParts.mappingReactions.IsDrivenThroughMappings(c, slot, p))
+        SendToHost(p, descriptor, v);
+    else if (!mParts.mappingReactions.IsDrivenThroughMappings(c, slot, p))
         mCalls.toEngine(p, v);
+}
+
+void ParamValueWriter::SendToHost(std::uint32_t p, const ParamDescriptor& descriptor, const ParamValue& v)
+{
+    const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
+    GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
+    // The host returns the value through the next process call; a host
+    // that refuses the edit gets no retry and the engine keeps what it
+    // had: the value stays stored here. Without any host to return it
+    // (no component handler), the engine is given the value directly.
+    // The host may tell this value back to the controller side later,
+    // after a further edit here: a copy of it then comes late and gives
+    // way to the newest edit, as a late copy of a block's value does.
+    mParts.hostValues.NoteTaken(p, number);
+    if (!mCalls.hasHost())
+        mCalls.toEngine(p, v);
+    else if (!mCalls.toHost(p, number))
+        GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p, " name ",
+                        descriptor.mName, " value ", number);
 }
 
 } // namespace Velkaro::WrapperLib

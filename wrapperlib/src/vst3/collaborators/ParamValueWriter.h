@@ -102,6 +102,9 @@ private:
                       BaseParameter& param, const ParamValue& v);
     // The stored value told to the host or the engine.
     void SendOut(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor, ParamValue& v);
+    // A value of slot 0's host parameters goes to the host as an edit (to
+    // the engine when there is no host).
+    void SendToHost(std::uint32_t p, const ParamDescriptor& descriptor, const ParamValue& v);
 
     Parts mParts;
     Calls mCalls;
