@@ -287,34 +287,46 @@ void BaseController::ReleaseProcessing()
     RunOnMessageThread([&] { mProcessing.Release(); });
 }
 
+namespace
+{
+
+// Calls resize(slot, streams) for each engine slot's feedback streams. A
+// broken stream table is the instrument's fault; the host's set-up goes on
+// for the other slots.
+template <class Resize> void ResizeEachSlotsStreams(PlugInsManager& slots, Resize&& resize)
+{
+    for (std::uint32_t slot = 0; slot < slots.GetSlotCount(); ++slot)
+        if (PlugInHandler* handler = slots.GetHandler(slot))
+        {
+            try
+            {
+                resize(slot, handler->GetFeedbackStreamCount());
+            }
+            catch (const std::exception& error)
+            {
+                GetLogger().Log("process", CLog::Error, "feedback streams of slot ", slot, ": ",
+                                error.what());
+            }
+        }
+}
+
+} // namespace
+
 void BaseController::SetUpEngineRate(double sampleRate)
 {
-    if (GetPlugInsMixer())
+    if (!GetPlugInsMixer())
     {
-        GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
-        const float rate = GetPlugInsMixer()->GetSampleRate();
-        // The feedback rings hold a fixed time of each engine stream at the
-        // rate the engine now runs.
-        if (GetPlugInsManager() && GetProcessDataManager())
-            for (std::uint32_t slot = 0; slot < GetPlugInsManager()->GetSlotCount(); ++slot)
-                if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot))
-                {
-                    // A broken stream table is the instrument's fault; the
-                    // host's set-up goes on for the other slots.
-                    try
-                    {
-                        ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(), rate);
-                    }
-                    catch (const std::exception& error)
-                    {
-                        GetLogger().Log("process", CLog::Error, "feedback streams of slot ", slot, ": ",
-                                        error.what());
-                    }
-                }
-    }
-    else
         GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
                         "No plugin mixer at this stage ");
+        return;
+    }
+    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+    const float rate = GetPlugInsMixer()->GetSampleRate();
+    // The feedback rings hold a fixed time of each engine stream at the
+    // rate the engine now runs.
+    if (GetPlugInsManager() && GetProcessDataManager())
+        ResizeEachSlotsStreams(*GetPlugInsManager(), [this, rate](std::uint32_t slot, std::uint32_t streams)
+                               { ResizeFeedbackStreams(slot, streams, rate); });
 }
 
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
