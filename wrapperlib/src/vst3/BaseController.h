@@ -913,8 +913,7 @@ private:
     void TellHostStartUpProgram();
     // Audio thread, each block: whether the host's transport runs.
     void NoteHostTransport(bool running) noexcept;
-    // Audio thread, each block: the run's first block, the transport, the
-    // thread that renders in real time, the block's mode.
+    // Audio thread, each block's first steps: the run's start, the transport, its thread and mode.
     void NoteHostBlock(const Steinberg::Vst::ProcessData& data, bool offline) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
@@ -1096,20 +1095,15 @@ private:
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // A real-time block's program change: a prepared program the engine
-    // takes at the change's frame, else the block renders and hands the
-    // change on.
+    // A real-time block's program change: the prepared program handed over, else handed on.
     bool RenderRealTimeProgramChange(Steinberg::Vst::ProcessData& data,
                                      const BlockProgramChange& change) noexcept;
-    // A prepared program's change that the block cannot hand the engine:
-    // held for a later block, this one rendered as it is.
+    // A prepared program the block cannot hand the engine: held for a later block.
     bool RenderHoldingProgramChange(Steinberg::Vst::ProcessData& data,
                                     const BlockProgramChange& change) noexcept;
-    // A block with audio rendered, the states and preset loads it ran
-    // across noted; false when its sound is to be withheld.
+    // A block with audio rendered; false when its sound is withheld.
     bool RenderAudibleBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // A parameter flush: a block without audio hands its program change,
-    // values and events on.
+    // A parameter flush: a block without audio hands its change, values and events on.
     void FlushParameterChanges(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
                                bool offline) noexcept;
     // A program the controller side told the blocks, which no block has
