@@ -55,6 +55,7 @@
 #include "wrapperlib/src/vst3/collaborators/ParamValueWriter.h"
 #include "wrapperlib/src/vst3/collaborators/PartControllerRecords.h"
 #include "wrapperlib/src/vst3/collaborators/PartEnginePreload.h"
+#include "wrapperlib/src/vst3/collaborators/PartStateBlocks.h"
 #include "wrapperlib/src/vst3/collaborators/PostedMessages.h"
 #include "wrapperlib/src/vst3/collaborators/PresetBundleSamples.h"
 #include "wrapperlib/src/vst3/collaborators/ProcessDataOwnerLink.h"
@@ -813,6 +814,8 @@ private:
     // Audio thread, each block: whether the host's transport runs
     // (HostProgramTelling).
     void NoteHostTransport(bool running) noexcept;
+    // Audio thread, each block's first steps: the run's start, the transport, its thread and mode.
+    void NoteHostBlock(const Steinberg::Vst::ProcessData& data, bool offline) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
@@ -836,11 +839,8 @@ private:
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
-    // The states applied, odd while one is (raised at its start and end).
-    std::atomic<std::uint32_t> mStateRestores{0};
-    // Audio thread: the frames of output still due from blocks that took
-    // part of a state, withheld as those blocks were.
-    std::int32_t mPartStateFramesDue{0};
+    // The states applied, and the blocks that heard only part of one.
+    PartStateBlocks mPartStates;
     std::atomic<bool> mLoadingPreset{false};
     int mUneditedFollowUps{0};
     std::atomic<bool> mProcessStarted{false};
@@ -1002,6 +1002,17 @@ private:
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
     bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    // A real-time block's program change: the prepared program handed over, else handed on.
+    bool RenderRealTimeProgramChange(Steinberg::Vst::ProcessData& data,
+                                     const BlockProgramChange& change) noexcept;
+    // A prepared program the block cannot hand the engine: held for a later block.
+    bool RenderHoldingProgramChange(Steinberg::Vst::ProcessData& data,
+                                    const BlockProgramChange& change) noexcept;
+    // A block with audio rendered; false when its sound is withheld.
+    bool RenderAudibleBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    // A parameter flush: a block without audio hands its change, values and events on.
+    void FlushParameterChanges(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
+                               bool offline) noexcept;
     // A program the controller side told the blocks, which no block has
     // taken, is loaded by the message thread instead: the host asks for the
     // state before the next block.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -288,34 +289,46 @@ void BaseController::ReleaseProcessing()
     RunOnMessageThread([&] { mProcessing.Release(); });
 }
 
+namespace
+{
+
+// Calls resize(slot, streams) for each engine slot's feedback streams. A
+// broken stream table is the instrument's fault; the host's set-up goes on
+// for the other slots.
+template <class Resize> void ResizeEachSlotsStreams(PlugInsManager& slots, Resize&& resize)
+{
+    for (std::uint32_t slot = 0; slot < slots.GetSlotCount(); ++slot)
+        if (PlugInHandler* handler = slots.GetHandler(slot))
+        {
+            try
+            {
+                resize(slot, handler->GetFeedbackStreamCount());
+            }
+            catch (const std::exception& error)
+            {
+                GetLogger().Log("process", CLog::Error, "feedback streams of slot ", slot, ": ",
+                                error.what());
+            }
+        }
+}
+
+} // namespace
+
 void BaseController::SetUpEngineRate(double sampleRate)
 {
-    if (GetPlugInsMixer())
+    if (!GetPlugInsMixer())
     {
-        GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
-        const float rate = GetPlugInsMixer()->GetSampleRate();
-        // The feedback rings hold a fixed time of each engine stream at the
-        // rate the engine now runs.
-        if (GetPlugInsManager() && GetProcessDataManager())
-            for (std::uint32_t slot = 0; slot < GetPlugInsManager()->GetSlotCount(); ++slot)
-                if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot))
-                {
-                    // A broken stream table is the instrument's fault; the
-                    // host's set-up goes on for the other slots.
-                    try
-                    {
-                        ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(), rate);
-                    }
-                    catch (const std::exception& error)
-                    {
-                        GetLogger().Log("process", CLog::Error, "feedback streams of slot ", slot, ": ",
-                                        error.what());
-                    }
-                }
-    }
-    else
         GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
                         "No plugin mixer at this stage ");
+        return;
+    }
+    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+    const float rate = GetPlugInsMixer()->GetSampleRate();
+    // The feedback rings hold a fixed time of each engine stream at the
+    // rate the engine now runs.
+    if (GetPlugInsManager() && GetProcessDataManager())
+        ResizeEachSlotsStreams(*GetPlugInsManager(), [this, rate](std::uint32_t slot, std::uint32_t streams)
+                               { ResizeFeedbackStreams(slot, streams, rate); });
 }
 
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
@@ -362,7 +375,46 @@ void BaseController::NoteHostTransport(bool running) noexcept
     mHostTelling.NoteTransport(running);
 }
 
-tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
+namespace
+{
+
+// The host's transport runs: it plays, or renders offline.
+bool TransportRuns(const Vst::ProcessData& data, bool offline) noexcept
+{
+    return offline || (data.processContext != nullptr &&
+                       (data.processContext->state & Vst::ProcessContext::kPlaying) != 0);
+}
+
+// A slot that loads a preset counts 50 ms of sound before its engine is
+// taken away (the message thread waits for the count to elapse), in the
+// frames the blocks render at the host's rate.
+void CountSwitchSettling(std::span<ControllerSlot> slots, std::uint32_t slotCount,
+                         const Vst::ProcessData& data, double setUpRate) noexcept
+{
+    const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
+                            ? data.processContext->sampleRate
+                            : setUpRate;
+    const auto settleFrames = static_cast<std::int32_t>(rate * 0.05);
+    for (std::uint32_t s = 0; s < slots.size() && s < slotCount; ++s)
+    {
+        ControllerSlot& slot = slots[s];
+        if (slot.mSwitchWaitState.load(std::memory_order_relaxed) != 1)
+            continue;
+        const std::int32_t counted =
+            slot.mSwitchWaitSamples.load(std::memory_order_relaxed) + data.numSamples;
+        if (counted >= settleFrames)
+        {
+            slot.mSwitchWaitState.store(2, std::memory_order_relaxed);
+            slot.mSwitchWaitSamples.store(0, std::memory_order_relaxed);
+        }
+        else
+            slot.mSwitchWaitSamples.store(counted, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+void BaseController::NoteHostBlock(const Vst::ProcessData& data, bool offline) noexcept
 {
     // The first block of a run wakes the tick that prepares the programs,
     // and the program worker, which prepares them while no loop ticks.
@@ -372,115 +424,74 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         mPrepareWithoutLoop.store(true, std::memory_order_release);
         WakeProgramWorker();
     }
+    NoteHostTransport(TransportRuns(data, offline));
+    // What the message thread still has to do for the sound (a preset's
+    // or a state's refresh posted to it) is done before an offline block
+    // renders, however late the thread comes to it.
+    if (offline)
+        mPostedMessages.Await();
+    else
+        mBlockPrograms.NoteRealTimeThread();
+    // A program change of this block reaches the message thread, which
+    // loads it. Offline the block waits for the load, so that its notes
+    // from the change's frame on play the new program (those before it
+    // the old one); in real time the change is handed on once the block
+    // has rendered, so that it never sounds before its frame.
+    mBlockPrograms.NoteBlockMode(!offline);
+}
+
+void BaseController::FlushParameterChanges(Vst::ProcessData& data, const BlockProgramChange& change,
+                                           bool offline) noexcept
+{
+    if (change && !offline)
+        mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                        mProgramChanges.RequestedCount() + 1);
+    if (const std::uint64_t program = RequestBlockProgramChange(change); program != 0 && offline)
+    {
+        AwaitProgramChange(program);
+        mPostedMessages.Await();
+    }
+    // No audio, but the changes must reach the engine, and its notes sound
+    // at the start of the next block.
+    if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
+        GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
+    if (data.inputEvents != nullptr && GetPlugInsMixer())
+        GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
+}
+
+bool BaseController::RenderAudibleBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
+{
+    PlugInsMixer* mixer = GetPlugInsMixer();
+    if (mixer == nullptr || !GetPlugInsManager())
+    {
+        RequestBlockProgramChange(change);
+        return false;
+    }
+    const std::uint32_t restores = mPartStates.BlockStarts();
+    const bool processed = RenderBlock(data, change);
+    const bool partOfAState =
+        mPartStates.Withholds(restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
+    CountSwitchSettling(mSlots, GetPlugInsManager()->GetSlotCount(), data, processSetup.sampleRate);
+    return processed && IsInitialized() && !IsApplyingState() && !partOfAState;
+}
+
+tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
+{
     try
     {
-        // What the message thread still has to do for the sound (a preset's
-        // or a state's refresh posted to it) is done before an offline block
-        // renders, however late the thread comes to it.
         const bool offline = data.processMode == Vst::kOffline;
-        NoteHostTransport(offline || (data.processContext != nullptr &&
-                                      (data.processContext->state & Vst::ProcessContext::kPlaying) != 0));
-        if (offline)
-            mPostedMessages.Await();
-        else
-            mBlockPrograms.NoteRealTimeThread();
-        // A program change of this block reaches the message thread, which
-        // loads it. Offline the block waits for the load, so that its notes
-        // from the change's frame on play the new program (those before it
-        // the old one); in real time the change is handed on once the block
-        // has rendered, so that it never sounds before its frame.
-        mBlockPrograms.NoteBlockMode(!offline);
-        BlockProgramChange change = BlockProgramChanges::Find(mProgramChanges, data.inputParameterChanges);
-        // One the host told the controller before the block plays from its
-        // first frame, unless the block carries its own; one that brings
-        // the program told is that change, and what the host set after
-        // telling it comes after it.
-        if (const BlockProgramChange held = mBlockPrograms.TakeHeld(); held && !change)
-            change = held;
-        else
-        {
-            mBlockPrograms.ForgetCarriedHostValues();
-            if (held && held.mTag == change.mTag && held.mValue == change.mValue)
-            {
-                change.mHeld = true;
-                change.mStamp = held.mStamp;
-            }
-        }
+        NoteHostBlock(data, offline);
+        const BlockProgramChange change = mBlockPrograms.TakeForBlock(data.inputParameterChanges);
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
         const bool programWaits = !offline && ProgramChangeWaits();
-        // A value the host sets while a real-time change waits for its load
-        // is set again after it.
         mBlockPrograms.KeepHostValuesWhileAProgramWaits(data, change);
-        if (data.numSamples < 1 || data.numOutputs < 1)
-        {
-            if (change && !offline)
-                mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                                mProgramChanges.RequestedCount() + 1);
-            if (const std::uint64_t program = RequestBlockProgramChange(change); program != 0 && offline)
-            {
-                AwaitProgramChange(program);
-                mPostedMessages.Await();
-            }
-            // A parameter flush: no audio, but the changes must reach the
-            // engine, and its notes sound at the start of the next block.
-            if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
-                GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
-            if (data.inputEvents != nullptr && GetPlugInsMixer())
-                GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
-            mShownValueReports.ReportTo(data.outputParameterChanges);
-            return kResultOk;
-        }
-        bool processed = false;
-        bool partOfAState = false;
-        if (GetPlugInsMixer() && GetPlugInsManager())
-        {
-            // Blocks keep running while a state is applied, so note-offs and
-            // queued parameter changes are never held back; only their sound
-            // is withheld until the state is whole. A block that starts
-            // while a state is applied, or across one, may have taken only
-            // part of its values: it is withheld too.
-            const std::uint32_t restoreBefore = mStateRestores.load(std::memory_order_acquire);
-            processed = RenderBlock(data, change);
-            const std::uint32_t restoreAfter = mStateRestores.load(std::memory_order_acquire);
-            partOfAState = (restoreBefore & 1u) != 0 || restoreAfter != restoreBefore;
-            // The engine's output runs its latency behind what it takes: the
-            // frames it rendered from part of a state are still due after.
-            if (partOfAState)
-                mPartStateFramesDue = static_cast<std::int32_t>(GetPlugInsMixer()->GetLatencySamples());
-            else if (mPartStateFramesDue > 0)
-            {
-                partOfAState = true;
-                mPartStateFramesDue -= data.numSamples;
-            }
-            const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
-                                    ? data.processContext->sampleRate
-                                    : processSetup.sampleRate;
-            const auto settleFrames = static_cast<std::int32_t>(rate * 0.05);
-            for (std::uint32_t s = 0; s < kSlotCount && s < GetPlugInsManager()->GetSlotCount(); ++s)
-            {
-                ControllerSlot& slot = mSlots[s];
-                if (slot.mSwitchWaitState.load(std::memory_order_relaxed) != 1)
-                    continue;
-                const std::int32_t counted =
-                    slot.mSwitchWaitSamples.load(std::memory_order_relaxed) + data.numSamples;
-                if (counted >= settleFrames)
-                {
-                    slot.mSwitchWaitState.store(2, std::memory_order_relaxed);
-                    slot.mSwitchWaitSamples.store(0, std::memory_order_relaxed);
-                }
-                else
-                    slot.mSwitchWaitSamples.store(counted, std::memory_order_relaxed);
-            }
-        }
-        else
-            RequestBlockProgramChange(change);
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
-        if (!processed || !IsInitialized() || IsApplyingState() || partOfAState || programWaits)
+        if (data.numSamples < 1 || data.numOutputs < 1)
+            FlushParameterChanges(data, change, offline);
+        else if (!RenderAudibleBlock(data, change) || programWaits)
             ClearOutputs(data);
-        // The host hears of the values the engine moved with the block, as
-        // of those it sets itself.
         mShownValueReports.ReportTo(data.outputParameterChanges);
         return kResultOk;
     }
@@ -491,6 +502,30 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     return kResultFalse;
 }
 
+namespace
+{
+
+// An offline block's program change at `changeFrame`: the frames before it
+// play the program they had: they are rendered, up to the end of the engine
+// block they leave, before the load (`awaitLoad`), the rest after it.
+template <class AwaitLoad>
+bool RenderAroundProgramLoad(PlugInsMixer& mixer, Vst::ProcessData& data, std::int32_t changeFrame,
+                             bool multiCore, AwaitLoad&& awaitLoad) noexcept
+{
+    bool processed = false;
+    const std::int32_t frame = std::min(changeFrame, data.numSamples);
+    if (frame > 0)
+        processed = mixer.ProcessPart(data, 0, frame, multiCore, true);
+    awaitLoad();
+    if (frame == 0)
+        return mixer.Process(data, multiCore) || processed;
+    if (frame < data.numSamples)
+        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    return processed;
+}
+
+} // namespace
+
 bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
 {
     PlugInsMixer& mixer = *GetPlugInsMixer();
@@ -498,56 +533,57 @@ bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChang
     if (!change)
         return mixer.Process(data, multiCore);
     if (data.processMode != Vst::kOffline)
+        return RenderRealTimeProgramChange(data, change);
+    return RenderAroundProgramLoad(mixer, data, change.mFrame, multiCore,
+                                   [&]
+                                   {
+                                       AwaitProgramChange(RequestBlockProgramChange(change));
+                                       mPostedMessages.Await();
+                                   });
+}
+
+bool BaseController::RenderRealTimeProgramChange(Vst::ProcessData& data,
+                                                 const BlockProgramChange& change) noexcept
+{
+    // The message thread loads no other program meanwhile (a load that
+    // follows one the engine holds aside, the values it sends the
+    // engine of its own, locked against loads, included).
+    const bool loading =
+        mLoadingPreset.load(std::memory_order_acquire) && !mLoadFollowsEngine.load(std::memory_order_acquire);
+    if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
+        program != nullptr && !IsApplyingState())
     {
-        // The message thread loads no other program meanwhile (a load that
-        // follows one the engine holds aside, the values it sends the
-        // engine of its own, locked against loads, included).
-        const bool loading = mLoadingPreset.load(std::memory_order_acquire) &&
-                             !mLoadFollowsEngine.load(std::memory_order_acquire);
-        if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
-            program != nullptr && !IsApplyingState())
-        {
-            // What the message thread has queued for the engine meanwhile
-            // reaches it first, and the program stands over it.
-            if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
-                return RenderPreparedProgramChange(data, change, *program);
-            // The load under way would land over the program, and a change
-            // of the message thread's road would follow it with a load of
-            // its own: the change waits for a block after that load (this
-            // block and those until then play the silence of that load).
-            // The host values after it go with it, to be set again over
-            // the program there.
-            mBlockPrograms.HoldWithHostValuesFrom(change,
-                                                  change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
-                                                  data.inputParameterChanges, change.mFrame);
-            return mixer.Process(data, multiCore);
-        }
-        // A change back to the program the blocks last handed the engine
-        // plays it on: the message thread's load only follows it, and never
-        // takes its road to load the program again over the sound.
-        const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
-        const bool processed = mixer.Process(data, multiCore);
-        // Kept before the request, under the number it will have: the load
-        // may follow the request at once.
-        mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                        mProgramChanges.RequestedCount() + 1);
-        RequestBlockProgramChange(change, playing);
-        return processed;
+        // What the message thread has queued for the engine meanwhile
+        // reaches it first, and the program stands over it.
+        if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
+            return RenderPreparedProgramChange(data, change, *program);
+        return RenderHoldingProgramChange(data, change);
     }
-    // The frames before the change play the program they had: they are
-    // rendered, up to the end of the engine block they leave, before the
-    // load.
-    bool processed = false;
-    const std::int32_t frame = std::min(change.mFrame, data.numSamples);
-    if (frame > 0)
-        processed = mixer.ProcessPart(data, 0, frame, multiCore, true);
-    AwaitProgramChange(RequestBlockProgramChange(change));
-    mPostedMessages.Await();
-    if (frame == 0)
-        return mixer.Process(data, multiCore) || processed;
-    if (frame < data.numSamples)
-        processed = mixer.ProcessPart(data, frame, data.numSamples - frame, multiCore, false) || processed;
+    // A change back to the program the blocks last handed the engine
+    // plays it on: the message thread's load only follows it, and never
+    // takes its road to load the program again over the sound.
+    const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
+    const bool processed =
+        GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+    // Kept before the request, under the number it will have: the load
+    // may follow the request at once.
+    mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                    mProgramChanges.RequestedCount() + 1);
+    RequestBlockProgramChange(change, playing);
     return processed;
+}
+
+bool BaseController::RenderHoldingProgramChange(Vst::ProcessData& data,
+                                                const BlockProgramChange& change) noexcept
+{
+    // The load under way would land over the program, and a change of the
+    // message thread's road would follow it with a load of its own: the
+    // change waits for a block after that load (this block and those until
+    // then play the silence of that load). The host values after it go
+    // with it, to be set again over the program there.
+    mBlockPrograms.HoldWithHostValuesFrom(change, change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
+                                          data.inputParameterChanges, change.mFrame);
+    return GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
 }
 
 bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const BlockProgramChange& change,

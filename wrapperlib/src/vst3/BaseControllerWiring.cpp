@@ -93,7 +93,7 @@ struct BaseController::Wiring
         return ControllerState(
             self.mDescProxy, self.mSlots[0], self.mHostParamTable.ById(),
             self.mSlotActions[0].mSamplesManager, self.mPresetManager, self.mParamMappingMgr,
-            self.mOutputHWDisplay, self.mApplyingState, self.mStateRestores,
+            self.mOutputHWDisplay, self.mApplyingState, self.mPartStates.Restores(),
             self.mProgramChanges.PendingProgram(), self.mHostApplicationName,
             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
              .applyQueuedHostValues =

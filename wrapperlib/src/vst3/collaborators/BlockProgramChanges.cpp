@@ -164,6 +164,21 @@ BlockProgramChanges::Change BlockProgramChanges::TakeHeld() noexcept
     return ToldChange(toldBits, mToldStamp.load(std::memory_order_relaxed));
 }
 
+BlockProgramChanges::Change BlockProgramChanges::TakeForBlock(Vst::IParameterChanges* changes) noexcept
+{
+    Change change = Find(mPrograms, changes);
+    const Change held = TakeHeld();
+    if (held && !change)
+        return held;
+    ForgetCarriedHostValues();
+    if (held && held.mTag == change.mTag && held.mValue == change.mValue)
+    {
+        change.mHeld = true;
+        change.mStamp = held.mStamp;
+    }
+    return change;
+}
+
 void BlockProgramChanges::KeepHostValuesWhileAProgramWaits(const Vst::ProcessData& data,
                                                            const Change& change) noexcept
 {

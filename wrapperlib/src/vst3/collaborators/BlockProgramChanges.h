@@ -51,8 +51,11 @@ public:
     void NoteRealTimeThread() noexcept;
     bool IsRealTimeThread() const noexcept;
 
-    static Change Find(const HostProgramChanges& programs,
-                       Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // Audio thread: the program change the block plays. One the host told
+    // the controller before the block plays from its first frame, unless
+    // the block carries its own; one that brings the program told is that
+    // change, and what the host set after telling it comes after it.
+    Change TakeForBlock(Steinberg::Vst::IParameterChanges* changes) noexcept;
     // Real time: the host values of a block from frame `from` on are kept
     // for the program change `request` asked for, to be set again after its
     // load.
@@ -94,10 +97,6 @@ public:
         mRendersRealTime.store(realTime, std::memory_order_release);
     }
     bool RendersRealTime() const noexcept { return mRendersRealTime.load(std::memory_order_acquire); }
-    // Audio thread: the held change, taken, else the one the controller
-    // side told (none when none is held, or when a state has dropped the
-    // program changes since it was held).
-    Change TakeHeld() noexcept;
     // Audio thread: the host values carried with the held change the block
     // plays (each its latest, at frame 0); empty when it carries none.
     Steinberg::Vst::IParameterChanges& CarriedHostValues() noexcept { return mCarried; }
@@ -108,6 +107,13 @@ public:
     void ForgetCarriedHostValues() noexcept { mCarried.Clear(); }
 
 private:
+    static Change Find(const HostProgramChanges& programs,
+                       Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // Audio thread: the held change, taken, else the one the controller
+    // side told (none when none is held, or when a state has dropped the
+    // program changes since it was held).
+    Change TakeHeld() noexcept;
+
     // A token of the thread that last rendered a real-time block (the
     // address of a thread-local of its own), 0 before any.
     std::atomic<std::uintptr_t> mRealTimeThread{0};

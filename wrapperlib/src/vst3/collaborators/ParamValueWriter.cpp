@@ -19,70 +19,91 @@
 namespace Velkaro::WrapperLib
 {
 
+namespace
+{
+
+// Every value written, but those of the engine's meters and the tooltips,
+// which move all the time.
+void LogWrite(std::uint32_t c, const ParamDescriptor& descriptor, const ParamValue& v)
+{
+    if (descriptor.mEngineListener || descriptor.mName == "CPU" || descriptor.mName == "TOOLTIP_TEXT" ||
+        descriptor.mName == "TOOLTIP_UPDATE")
+        return;
+    if (v.IsFloat())
+        GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                        v.GetFloat(), " ControllerId:", c);
+    else
+        GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
+                        " ControllerId:", c);
+}
+
+} // namespace
+
 bool ParamValueWriter::Write(std::uint32_t c, std::uint32_t p, ParamValue& v)
 {
     const std::uint32_t slot = ParameterIds::GetSlot(p);
     if (slot >= ParameterIds::kSlotCount || !mParts.descriptors.IsSlotMapped(slot))
         return false;
     const ParamDescriptor& descriptor = mParts.descriptors.GetDescriptor(p);
-
-    // The "unassigned" mark of a MIDI CC helper is plug-in state, never a
-    // host value: a helper's host value stays where it was.
-    if (slot == 0 && !ParameterIds::IsInternal(p) && v.IsFloat() && v.GetFloat() == -1.0f)
-    {
-        if (mParts.helpers.IsHelper(p))
-        {
-            mParts.helpers.SetUnassigned(p, true);
-            return true;
-        }
-    }
+    if (TakeUnassignedMark(slot, p, v))
+        return true;
     // Validate before anything records the value: a refused value must not
     // reach undo, the preset's memory, the listeners or the engine.
     if (!mCalls.validate(descriptor, p, v))
         return false;
-    if (!descriptor.mEngineListener && descriptor.mName != "CPU" && descriptor.mName != "TOOLTIP_TEXT" &&
-        descriptor.mName != "TOOLTIP_UPDATE")
-    {
-        if (v.IsFloat())
-            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-                            v.GetFloat(), " ControllerId:", c);
-        else
-            GetLogger().Log("parameters", CLog::Info, "Controller::SetParamValue(", descriptor.mName, ") ",
-                            " ControllerId:", c);
-    }
+    LogWrite(c, descriptor, v);
     BaseParameter* param = mCalls.findParameter(p);
     if (param == nullptr)
         return false;
     MarkModified(c, p, descriptor, *param, v);
-
     if (c == MidiTakeoverOrigin)
-    {
-        // Display only: the value a controller has not picked up yet is
-        // shown, on linked parameters too, and applied nowhere.
-        param->NotifyListeners(v, static_cast<std::int32_t>(c));
-        mCalls.followLinks(c, p, descriptor, v);
-        return false;
-    }
-    mCalls.recordChange(static_cast<std::int32_t>(c), p, v);
-    if (v.IsData() || param->GetValue() != v)
-        param->SetChanged(true);
-    param->StoreValue(v);
-    param->SetValue(v, static_cast<std::int32_t>(c));
-    mParts.paramLinks.NoteLinkCondition(p);
-    if (c != HostStateOrigin && c != PresetLoadOrigin)
-        param->NotifyListeners(v, static_cast<std::int32_t>(c));
-    if (slot == 0 && !ParameterIds::IsInternal(p))
-    {
-        mParts.helpers.SetUnassigned(p, false);
-        if (mCalls.written)
-            mCalls.written(p);
-    }
-    v = param->GetValue();
+        return ShowTakeoverValue(c, p, descriptor, *param, v);
+    Store(c, p, *param, v);
     mCalls.followLinks(c, p, descriptor, v);
     mCalls.channelChanged(c, p);
     mParts.mappingReactions.Apply(c, p, descriptor, v);
     SendOut(c, p, descriptor, v);
     return true;
+}
+
+bool ParamValueWriter::TakeUnassignedMark(std::uint32_t slot, std::uint32_t p, const ParamValue& v)
+{
+    // The "unassigned" mark of a MIDI CC helper is plug-in state, never a
+    // host value: a helper's host value stays where it was.
+    if (slot != 0 || ParameterIds::IsInternal(p) || !v.IsFloat() || v.GetFloat() != -1.0f ||
+        !mParts.helpers.IsHelper(p))
+        return false;
+    mParts.helpers.SetUnassigned(p, true);
+    return true;
+}
+
+bool ParamValueWriter::ShowTakeoverValue(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                                         BaseParameter& param, const ParamValue& v)
+{
+    // Display only: the value a controller has not picked up yet is
+    // shown, on linked parameters too, and applied nowhere.
+    param.NotifyListeners(v, static_cast<std::int32_t>(c));
+    mCalls.followLinks(c, p, descriptor, v);
+    return false;
+}
+
+void ParamValueWriter::Store(std::uint32_t c, std::uint32_t p, BaseParameter& param, ParamValue& v)
+{
+    mCalls.recordChange(static_cast<std::int32_t>(c), p, v);
+    if (v.IsData() || param.GetValue() != v)
+        param.SetChanged(true);
+    param.StoreValue(v);
+    param.SetValue(v, static_cast<std::int32_t>(c));
+    mParts.paramLinks.NoteLinkCondition(p);
+    if (c != HostStateOrigin && c != PresetLoadOrigin)
+        param.NotifyListeners(v, static_cast<std::int32_t>(c));
+    if (ParameterIds::GetSlot(p) == 0 && !ParameterIds::IsInternal(p))
+    {
+        mParts.helpers.SetUnassigned(p, false);
+        if (mCalls.written)
+            mCalls.written(p);
+    }
+    v = param.GetValue();
 }
 
 void ParamValueWriter::MarkModified(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
@@ -127,29 +148,28 @@ void ParamValueWriter::SendOut(std::uint32_t c, std::uint32_t p, const ParamDesc
         mCalls.storeInPreferences(slot, p);
     mCalls.limitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)
-    {
-        const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
-        GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
-        // The host returns the value through the next process call; a host
-        // that refuses the edit gets no retry and the engine keeps what it
-        // had: the value stays stored here. Without any host to return it
-        // (no component handler), the engine is given the value directly.
-        // The host may tell this value back to the controller side later,
-        // after a further edit here: a copy of it then comes late and gives
-        // way to the newest edit, as a late copy of a block's value does.
-        mParts.hostValues.NoteTaken(p, number);
-        if (!mCalls.hasHost())
-        {
-            mCalls.toEngine(p, v);
-            return;
-        }
-        if (!mCalls.toHost(p, number))
-            GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p,
-                            " name ", descriptor.mName, " value ", number);
-        return;
-    }
-    if (!mParts.mappingReactions.IsDrivenThroughMappings(c, slot, p))
+        SendToHost(p, descriptor, v);
+    else if (!mParts.mappingReactions.IsDrivenThroughMappings(c, slot, p))
         mCalls.toEngine(p, v);
+}
+
+void ParamValueWriter::SendToHost(std::uint32_t p, const ParamDescriptor& descriptor, const ParamValue& v)
+{
+    const float number = v.IsFloat() ? v.GetFloat() : 0.0f;
+    GetLogger().Log("parameters", CLog::Info, "Controller::performEdit(", descriptor.mName, ") ", number);
+    // The host returns the value through the next process call; a host
+    // that refuses the edit gets no retry and the engine keeps what it
+    // had: the value stays stored here. Without any host to return it
+    // (no component handler), the engine is given the value directly.
+    // The host may tell this value back to the controller side later,
+    // after a further edit here: a copy of it then comes late and gives
+    // way to the newest edit, as a late copy of a block's value does.
+    mParts.hostValues.NoteTaken(p, number);
+    if (!mCalls.hasHost())
+        mCalls.toEngine(p, v);
+    else if (!mCalls.toHost(p, number))
+        GetLogger().Log("message", CLog::Warning, "could not send vst param perform edit : id ", p, " name ",
+                        descriptor.mName, " value ", number);
 }
 
 } // namespace Velkaro::WrapperLib

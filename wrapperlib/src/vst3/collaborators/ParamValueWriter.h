@@ -87,12 +87,24 @@ public:
     bool Write(std::uint32_t c, std::uint32_t p, ParamValue& v);
 
 private:
+    // True when v is a MIDI CC helper's "unassigned" mark, kept as the
+    // helper's state.
+    bool TakeUnassignedMark(std::uint32_t slot, std::uint32_t p, const ParamValue& v);
+    // A takeover's value not picked up yet, only shown; false.
+    bool ShowTakeoverValue(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
+                           BaseParameter& param, const ParamValue& v);
+    // The value enters the undo history, the parameter stores it and its
+    // listeners hear it; v then holds the value the parameter took.
+    void Store(std::uint32_t c, std::uint32_t p, BaseParameter& param, ParamValue& v);
     // An edit of the sound outside a load, a restore or an editor build marks
     // the preset modified.
     void MarkModified(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                       BaseParameter& param, const ParamValue& v);
     // The stored value told to the host or the engine.
     void SendOut(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor, ParamValue& v);
+    // A value of slot 0's host parameters goes to the host as an edit (to
+    // the engine when there is no host).
+    void SendToHost(std::uint32_t p, const ParamDescriptor& descriptor, const ParamValue& v);
 
     Parts mParts;
     Calls mCalls;
