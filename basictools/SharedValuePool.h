@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Velkaro
 {
@@ -34,32 +35,22 @@ public:
     std::shared_ptr<const T> Share(T value)
     {
         const std::size_t hash = Hash{}(value);
+        // The holders looked at under the lock are let go after it: one of
+        // them may have become the last meanwhile, and its release takes
+        // the lock itself.
+        std::vector<std::shared_ptr<const T>> lookedAt;
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            auto [it, end] = mEntries.equal_range(hash);
-            while (it != end)
-            {
-                std::shared_ptr<const T> held = it->second.mHeld.lock();
-                if (!held)
-                {
-                    // Its last holder is going; its deleter finds it gone.
-                    it = mEntries.erase(it);
-                    continue;
-                }
-                if (Equal{}(*held, value))
-                    return held;
-                ++it;
-            }
+            if (std::shared_ptr<const T> held = FindLocked(hash, value, lookedAt))
+                return held;
         }
         // Made outside the lock: T's own members may come from pools too.
         const T* made = new T(std::move(value));
         std::shared_ptr<const T> shared(made, Release{this, hash});
         std::lock_guard<std::mutex> lock(mMutex);
         // Another thread may have shared an equal value meanwhile.
-        auto [it, end] = mEntries.equal_range(hash);
-        for (; it != end; ++it)
-            if (std::shared_ptr<const T> held = it->second.mHeld.lock(); held && Equal{}(*held, *made))
-                return held;
+        if (std::shared_ptr<const T> held = FindLocked(hash, *made, lookedAt))
+            return held;
         mEntries.emplace(hash, Entry{made, shared});
         return shared;
     }
@@ -80,6 +71,29 @@ private:
         const T* mValue;
         std::weak_ptr<const T> mHeld;
     };
+
+    // Under mMutex: the live value equal to value, or null. Entries whose
+    // last holder is going are dropped (their release finds them gone);
+    // the live values that differ are kept in lookedAt.
+    std::shared_ptr<const T> FindLocked(std::size_t hash, const T& value,
+                                        std::vector<std::shared_ptr<const T>>& lookedAt)
+    {
+        auto [it, end] = mEntries.equal_range(hash);
+        while (it != end)
+        {
+            std::shared_ptr<const T> held = it->second.mHeld.lock();
+            if (!held)
+            {
+                it = mEntries.erase(it);
+                continue;
+            }
+            if (Equal{}(*held, value))
+                return held;
+            lookedAt.push_back(std::move(held));
+            ++it;
+        }
+        return nullptr;
+    }
 
     // The last holder's release: the value's entry goes, then the value.
     struct Release
