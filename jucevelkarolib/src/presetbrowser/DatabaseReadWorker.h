@@ -2,32 +2,27 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "jucevelkarolib/src/presetbrowser/Database.h"
+#include "jucevelkarolib/src/presetbrowser/DatabaseReadThreads.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-// A thread with a read connection of its own on a database file, for the
-// browser's slow read statements: the message thread hands it a job and
-// goes on. One job waits at most: a newer one replaces it, and the job that
-// runs is told to stop (its row callbacks see Cancelled()). The connection
-// is opened on the worker the first time a job comes, never on the caller.
-// A worker left without a job for `linger` closes its connection and ends
-// its thread, so that the instances a host holds idle keep no thread each;
-// the next job starts another.
+// A read connection of its own on a database file, for the browser's slow
+// read statements, whose jobs run on the threads the process's read workers
+// share (DatabaseReadThreads): the message thread hands it a job and goes
+// on. One job waits at most: a newer one replaces it, and the job that runs
+// is told to stop (its row callbacks see Cancelled()). The connection is
+// opened on the thread that runs the first job, never on the caller. A
+// worker left without a job for `linger` has its connection closed, and a
+// shared thread left with nothing to do ends, so that the instances a host
+// holds idle keep no thread; the next job opens the connection again.
 class DatabaseReadWorker
 {
 public:
-    // The job gets the worker's connection (null when the file could not be
-    // opened) and the flag that tells it to stop early.
-    using Job = std::function<void(Database* database, const std::atomic<bool>& cancelled)>;
+    using Job = DatabaseReadThreads::Job;
 
     static constexpr std::chrono::milliseconds kLinger{5000};
 
@@ -40,14 +35,16 @@ public:
     // Queues job in place of the one waiting, and cancels the one running.
     // Ignored once closed.
     void Submit(Job job);
-    // Drops the waiting job, cancels the running one and joins the thread;
-    // it returns as soon as the running statement sees the cancellation.
+    // Drops the waiting job and cancels the running one; it returns as soon
+    // as the running statement sees the cancellation (never waiting for
+    // another worker's job), and no job of this worker runs afterwards.
     void Close();
     // A job waits or runs. Once false, whatever the last job posted is in
     // the message queue.
     bool IsBusy();
-    // Its thread runs (it has had a job and not yet lingered out).
-    bool HasThread();
+    // Its read connection is open (it has had a job and not yet lingered
+    // out).
+    bool HoldsConnection();
 
     // A row callback that runs mInner on mContext until mCancelled is set,
     // then stops the statement: a cancelled job gives its thread back at the
@@ -61,21 +58,7 @@ public:
     };
 
 private:
-    void Run();
-
-    std::string mPath;
-    std::chrono::milliseconds mLinger;
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    Job mPending;
-    bool mClosing = false;
-    bool mRunning = false;
-    std::atomic<bool> mCancelled{false};
-    std::unique_ptr<Database> mDatabase;
-    bool mOpenFailed = false;
-    // Set by the thread as it ends for want of work (under mMutex).
-    bool mLingeredOut = false;
-    std::thread mThread;
+    DatabaseReadThreads::Client mClient;
 };
 
 } // namespace Velkaro::JuceVelkaroLib
