@@ -380,7 +380,7 @@ TEST_F(ZamEditor, TheStoredGuiSizeOpensTheEditorAtThatSize)
         // Not a size: refused, the screen's choice keeps the size in use.
         {"a value beyond the sizes", true, 7.0f, 975, 600},
     };
-    auto& preferences = mController->GetPreferences(0);
+    auto& preferences = mController->GetPreferenceStores().GetPreferences(0);
     for (const Case& c : cases)
     {
         preferences.RemoveParamPref("GUI Size");

@@ -455,10 +455,8 @@ public:
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
     bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
-    // The preference stores live in their collaborator (ControllerPreferences).
-    Preferences& GetPreferences(std::uint32_t slot) { return mPreferences.GetPreferences(slot); }
-    bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
-    bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
+    // Each slot's preference store.
+    ControllerPreferences& GetPreferenceStores() { return mPreferences; }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;

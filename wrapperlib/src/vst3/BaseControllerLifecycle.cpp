@@ -218,7 +218,7 @@ struct BaseController::Lifecycle
     {
         self.mTerminated.store(false, std::memory_order_release);
         self.CreateMessageListener();
-        self.mHardwareOutput.Create(self.GetPreferences(0));
+        self.mHardwareOutput.Create(self.mPreferences.GetPreferences(0));
 
         const std::string resourcesFolder = GetParentFolder(self.GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
@@ -288,7 +288,7 @@ struct BaseController::Lifecycle
         self.RegisterReservedListeners(true);
         LoadMidiPreferenceFiles(self);
         std::string controllerName = self.mHardwareOutput.LoadControllers(
-            self.GetControllersMidiXML(), self.GetFunParamNameToId(0), self, self.GetPreferences(0));
+            self.GetControllersMidiXML(), self.GetFunParamNameToId(0), self, self.mPreferences.GetPreferences(0));
         // The keyboard's filter display starts on its first filter.
         self.mPresetManager->SetHardwareFilterDisplay(0);
         return controllerName;

@@ -110,7 +110,7 @@ void BaseController::CreatePresetSide()
     const std::string base = GetUserConfigFolder() + "Tavorin/";
     mPreferences.PlaceFiles(base);
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        LoadSlotPreferences(slot);
+        mPreferences.LoadSlotPreferences(slot);
 }
 
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,
@@ -148,7 +148,7 @@ void BaseController::ReleasePresetSide()
                               {
                                   for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
                                       if (mDescProxy.IsSlotMapped(slot))
-                                          SavePreferences(slot);
+                                          mPreferences.SavePreferences(slot);
                               });
         });
 }
