@@ -243,10 +243,6 @@ public:
     // Locates the contents, actions, controllers and GUI files of an
     // instrument from a module or base name.
     void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
-    const std::string& GetParamXML() const { return mDescriptionFiles.GetParamXML(); }
-    const std::string& GetActionsXML() const { return mDescriptionFiles.GetActionsXML(); }
-    const std::string& GetGUIXML() const { return mDescriptionFiles.GetGUIXML(); }
-    const std::string& GetControllersMidiXML() const { return mDescriptionFiles.GetControllersMidiXML(); }
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);

@@ -390,7 +390,8 @@ JuceVelkaroLib::PresetData PresetManager::GetDefaultPresetData() const
 
 bool PresetManager::GetFloatPreference(const std::string& name, float& value) const
 {
-    return mController != nullptr && mController->GetPreferenceStores().GetPreferences(0).GetGuiFloatPref(name, value);
+    return mController != nullptr &&
+           mController->GetPreferenceStores().GetPreferences(0).GetGuiFloatPref(name, value);
 }
 
 void PresetManager::SetFloatPreference(const std::string& name, bool save, float value)
@@ -404,7 +405,8 @@ void PresetManager::SetFloatPreference(const std::string& name, bool save, float
 
 bool PresetManager::GetTextPreference(const std::string& name, std::string& value) const
 {
-    return mController != nullptr && mController->GetPreferenceStores().GetPreferences(0).GetStringPref(name, value);
+    return mController != nullptr &&
+           mController->GetPreferenceStores().GetPreferences(0).GetStringPref(name, value);
 }
 
 void PresetManager::SetTextPreference(const std::string& name, const std::string& value, bool save)
