@@ -269,7 +269,7 @@ TEST_F(ControllerUndoTest, ARefusedLoadLeavesParametersAndHistoryAlone)
     EXPECT_EQ(mHandle->GetUndoSystem().GetTransactionCount(), 0u);
     EXPECT_TRUE(mHandle->GetUndoSystem().IsEnabled());
     EXPECT_FALSE(mHandle->IsLoadingPreset());
-    EXPECT_FALSE(mHandle->IsPresetLoadRecordPending());
+    EXPECT_FALSE(mHandle->GetUndoRecording().IsPresetLoadRecordPending());
 }
 
 TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)

@@ -343,10 +343,8 @@ public:
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.
     void ShowHardwareDisplayText(const std::string& text);
-    // The key that last set or cleared a learned split (255: none) and
-    // whether a learned split is in force.
-    bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
-    std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
+    // The learned split and the key that last set or cleared it.
+    const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
     bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
@@ -442,15 +440,13 @@ public:
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
-    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
+    ControllerUndoRecording& GetUndoRecording() { return mUndoRecording; }
     const EditorParamLabels::ControlNames& GetEditorControlNames() const { return mEditorControlNames; }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
-    bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
     // Each slot's preference store.
     ControllerPreferences& GetPreferenceStores() { return mPreferences; }
     // The processing objects, null before initialize and after terminate.
@@ -660,10 +656,9 @@ public:
     // refreshed on the message thread; reason 4 after a preset load.
     bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
-    // A message posted to the message thread has been handled (or dropped
-    // there): the listener's word, whatever the handler did.
-    void OnPostedMessageDone() noexcept { mPostedMessages.Done(); }
-    bool HasPostedMessagesPending() const noexcept { return mPostedMessages.Pending(); }
+    // The messages posted and not yet handled: the listener marks each one
+    // done (handled or dropped), whatever the handler did.
+    PostedMessages& GetPostedMessages() noexcept { return mPostedMessages; }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
