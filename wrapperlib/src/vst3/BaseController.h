@@ -9,12 +9,9 @@
 #include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/midi/OutputMidiManager.h"
-#include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/HostKind.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
-#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/PluginParameterState.h"
-#include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
@@ -47,7 +44,6 @@
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
-#include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
@@ -73,24 +69,18 @@
 #include "jucevelkarolib/src/host/IStandaloneHostListener.h"
 #include "jucevelkarolib/src/host/StandaloneHostNotifier.h"
 #include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
-#include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
-#include "jucevelkarolib/src/presetbrowser/HardwareDisplayName.h"
 
 #include "platform/vst3/src/SingleComponentEffect.h"
 
-#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -100,7 +90,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 class SampleMissingPopup;
-}
+struct HardwareDisplayName;
+} // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -113,6 +104,7 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseParameter;
+class ISysexBankReader;
 class Preferences;
 class VstParam;
 class PresetManager;

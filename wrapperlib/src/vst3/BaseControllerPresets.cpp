@@ -30,6 +30,7 @@
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 

@@ -31,6 +31,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/vst3/EngineHoldsLoad.h"
+#include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace Velkaro::WrapperLib
