@@ -125,13 +125,8 @@ class RemoteController;
 // VST3 audio processor and edit controller in one, the parameter manager of
 // the GUI and the actions, and the owner of every per-instance object.
 //
-// The instance's MIDI configurations are a base part of the object, not a
-// member: it is the one configuration store the GUI's learn widgets, the
-// macro mapping manager and the editor reach as its IMidiAssignmentManager,
-// and its overrides of the configuration manager's operations (deleting a
-// configuration, assigning a controller) apply for every caller of that
-// store. What learn and assignment do lives in ControllerMidiMapping; the
-// object forwards to it.
+// The instance's MIDI configurations are a base part of the object: the one
+// store every caller reaches as its IMidiAssignmentManager.
 //
 // Threads. initialize, terminate, the state calls and setParamNormalized run
 // on a host thread, normally the host's UI thread, which is the GUI toolkit's
@@ -232,8 +227,6 @@ public:
     Steinberg::uint32 PLUGIN_API release() override;
 
     // --- description files (ControllerDescriptionFiles) --------------------
-    // Locates the contents, actions, controllers and GUI files of an
-    // instrument from a module or base name.
     void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
 
     // --- parameter set ----------------------------------------------------
@@ -241,16 +234,12 @@ public:
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
-    // Links slot 0's host controller parameters (and its panic control) to
-    // the same parameters of a part slot: the table is built on the first
-    // call, then the slot's links are enabled for the parameters its
-    // instrument has and disabled for an empty slot. Slot 0 does nothing.
+    // Links slot 0's host controller parameters to a part slot's (ControllerParamLinks).
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
-    // A slot's reserved entries (ReservedParamRows): false for an index or
-    // slot out of range and for an entry of -1.
+    // A slot's reserved entries (ReservedParamRows); false for none.
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -291,7 +280,6 @@ public:
     bool IsSlotDisplayActive(std::uint32_t slot) override;
 
     // --- processor hosting (HostingParamViews) --------------------------------
-    // The descriptor views processor hosting reads of the parameters.
     IHostingParams& GetHostingParams() { return mHostingParams; }
     const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
@@ -317,11 +305,8 @@ public:
     // (changedOnly) only when the engine was last sent another.
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly = false);
 
-    // IParamListener: the object listens to its own reserved parameters and
-    // reacts at its own level: GUI settings, takeover and MPE modes, the
-    // latency mark, split learning from a key while the Live tab is held,
-    // the controller keyboard's key lights under an NKS host. Nothing
-    // throws out of a reaction: a failure is logged.
+    // IParamListener: the object's own reserved parameters (ReservedParamReactions);
+    // a failure is logged, nothing throws out of a reaction.
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
     // --- NKS host (BaseControllerReactions.cpp) ------------------------------
@@ -340,8 +325,6 @@ public:
     bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
-    // The keyboard's controls beside its keys live in the collaborator; these
-    // are its calls as the rest of the program makes them.
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
                                                  bool modified, bool bracketed);
     void ShiftPartOctave(std::int32_t part, std::int32_t delta);
@@ -355,8 +338,6 @@ public:
     std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
 
     // --- state (ControllerState) ---------------------------------------------
-    // The state lives in the collaborator; these are its calls as the rest
-    // of the program makes them.
     std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
     JuceVelkaroLib::PresetData MakeStatePresetData() { return mState.MakeStatePresetData(); }
@@ -425,9 +406,7 @@ public:
     // The reader of a system-exclusive bank file; null when the product
     // reads no such banks (this framework reads none).
     virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/);
-    // The undo recording lives in its collaborator (ControllerUndoRecording,
-    // BaseControllerUndo.cpp); these are its calls as the rest of the
-    // program makes them.
+    // The undo recording (ControllerUndoRecording, BaseControllerUndo.cpp).
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
@@ -519,17 +498,11 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
-    // Applies one value the engine read back for a slot's parameter, as the
-    // parameter's own value (EngineReadouts).
+    // One value the engine read back for a slot's parameter (EngineReadouts).
     void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
                                 const ReadoutRecord& record);
-    // Binds every stream parameter of the slot to the engine feedback ring
-    // its "stream" attribute names (nothing for a stream beyond the slot's
-    // rings). Throws CException when two parameters name the same stream,
-    // std::out_of_range for a slot without descriptor tables.
+    // The slot's stream parameters bound to its feedback rings (FeedbackStreamBinding).
     void SetupStreams(std::uint32_t slot);
-    // Gives a slot new feedback rings: stream parameters bound to rings that
-    // go are unbound first, then all are bound to the new ones.
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const;
 
@@ -560,10 +533,6 @@ public:
     JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
     // --- MIDI learn (ControllerMidiMapping) ----------------------------------
-    // Learning and assigning live in the collaborator; these are its calls as
-    // the rest of the program makes them. The configurations stay in this
-    // object's own store (MidiConfigManager), which the GUI reaches as the
-    // assignment manager.
     void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
     std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
@@ -625,8 +594,6 @@ public:
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
     // --- part-slot GUIs (ControllerSlotGuis) ---------------------------------
-    // The part GUIs live in the collaborator; these are its calls as the rest
-    // of the program makes them.
     void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
     bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
     void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
@@ -832,15 +799,12 @@ private:
     // thread's engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
 
-    // The ids of listeners and of change origins handed out.
     ListenerIdSequence mListenerIds;
-    // Slot 0's host controller parameters linked to the part slots.
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     // The audio thread's view of this object's MIDI-learn configurations.
     MidiConfigAssignments mMidiAssignments{*this};
-    // What an edit sets off in the macro mapping manager.
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
@@ -850,7 +814,6 @@ private:
     // The preset manager's owner, as every part of the object reaches it.
     const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
     ControllerPreferences mPreferences;
-    // What enters the undo history, with the preset-load record.
     ControllerUndoRecording mUndoRecording;
     EditorParamLabels::ControlNames mEditorControlNames;
     std::array<ControllerSlot, kSlotCount> mSlots;
@@ -858,7 +821,6 @@ private:
     std::array<SlotActions, kSlotCount> mSlotActions;
     // The samples a preset bundle carries, after the slots' samples managers.
     PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
-    // The reader of the actions files, which builds the slots' actions.
     ActionsFileReader mActionsReader;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
@@ -876,14 +838,12 @@ private:
     // What the VST2 adapter asks the component for.
     Vst2AdapterLink mVst2Link{*this, mState};
 
-    // Slot 0's MIDI CC helpers, with their unassigned marks.
     MidiCCHelpers mMidiCCHelpers;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
     // What the consoles reach of the object: it outlives them.
     RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
-    // What a standalone host that loaded the module asks the component for.
     StandaloneHostEntry mStandaloneEntry{*this};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
@@ -891,46 +851,26 @@ private:
     // (the mixer first: it runs over the other two).
     ControllerProcessingObjects mProcessing;
 
-    // The editor's GUI: the element registry, the builders, the view
-    // component, the open view and the NKS state re-send.
     ControllerEditorGui mEditorGui;
-    // The part GUIs, with where the main GUI's toolbar background stands for
-    // each; posted part builds that arrive after the object went do nothing.
     ControllerSlotGuis mSlotGuis;
-    // The editor's missing-sample popup and the slots' samples managers.
     SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
     EditorSettlingLink mSettlingLink{*this};
 
-    // Per slot, where its instrument takes each host controller.
     PartControllerRecords mControllerRecords{mDescProxy};
 
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
-    // Split learning from a key while the Live tab is held.
     SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
-    // The marks whose changes the host is told of.
     HostRestartMarks mHostRestartMarks;
-    // The controller keyboard's controls beside its keys, with their
-    // gesture state.
     ControllerHardwareBrowsing mHardwareBrowsing;
-    // MIDI learn and assignment over this object's configuration store, with
-    // the instance's private folder.
     ControllerMidiMapping mMidiMapping;
-    // MIDI controllers the host hands over as their helpers' values.
     HostControllerInput mHostControllers;
-    // Which host parameter the host sends a MIDI controller to.
     HostControllerRouting mHostControllerRouting;
-    // The controller keyboard's key lights under an NKS host.
     ControllerKeyLights mKeyLights;
-    // What a change of a reserved parameter sets off.
     ReservedParamReactions mReservedReactions;
-    // The stream parameters bound to the engine's feedback rings.
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
-    // The part slots' instruments put in before a multi preset's values.
     PartEnginePreload mPartPreload;
-    // The parameters as the remote console names them.
     ConsoleParamNames mConsoleParams{mDescProxy};
-    // The descriptor views processor hosting reads.
     HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
