@@ -322,25 +322,21 @@ public:
     void ShowHardwareDisplayText(const std::string& text);
     // The learned split and the key that last set or cleared it.
     const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
-    bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
+    // The editor's GUI: builders, view component, open view, NKS state re-send.
+    const ControllerEditorGui& GetEditorGui() const { return mEditorGui; }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
                                                  bool modified, bool bracketed);
     void ShiftPartOctave(std::int32_t part, std::int32_t delta);
-    void OnValidateButton(float value) { mHardwareBrowsing.OnValidateButton(value); }
-    void OpenSpeechMenu() { mHardwareBrowsing.OpenSpeechMenu(); }
-    void StepSpeechSetting(std::int32_t step) { mHardwareBrowsing.StepSpeechSetting(step); }
-    bool IsSpeechMenuOpen() const { return mHardwareBrowsing.IsSpeechMenuOpen(); }
-    bool IsSpeechMenuArmed() const { return mHardwareBrowsing.IsSpeechMenuArmed(); }
+    ControllerHardwareBrowsing& GetHardwareBrowsing() { return mHardwareBrowsing; }
     float EmulateToggleButton(std::uint32_t paramId, float value);
-    std::int32_t GetEncoderSteps(std::int32_t delta) { return mHardwareBrowsing.GetEncoderSteps(delta); }
     std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
 
     // --- state (ControllerState) ---------------------------------------------
     std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
-    JuceVelkaroLib::PresetData MakeStatePresetData() { return mState.MakeStatePresetData(); }
+    ControllerState& GetControllerState() { return mState; }
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
     // After a host state was applied: the hardware controller it names
     // becomes the current one again, and "MIDI Controller" shows it.
@@ -375,7 +371,6 @@ public:
     // never returns.
     bool IsArdourHost() const;
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
-    std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
