@@ -287,9 +287,7 @@ public:
     // The process-data manager's tick, message thread: host values waiting,
     // the factory programs, the engine's read-backs.
     void OnProcessDataTimer();
-    // Any thread, the audio thread included: no lock, no allocation beyond
-    // the capacity of ids; the link switches are read from their published
-    // values.
+    // The targets of id's links in force (ControllerParamLinks); any thread.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids);
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
@@ -347,8 +345,7 @@ public:
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
-    // The helper of a MIDI controller, or -1 when the slot has no helpers
-    // or the numbers are out of range.
+    // The helper of a MIDI controller, or -1 (MidiCCHelpers).
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
