@@ -922,7 +922,7 @@ TEST_F(BaseControllerTest, AStreamShorterThanItsLengthIsReportedAndWhatArrivedIs
 TEST_F(BaseControllerTest, StateValuesOutsideTheirRangesAreClampedOrDropped)
 {
     ControllerHandle source(true);
-    Velkaro::JuceVelkaroLib::PresetData data = source->MakeStatePresetData();
+    Velkaro::JuceVelkaroLib::PresetData data = source->GetControllerState().MakeStatePresetData();
     data.mParameterValues["Cutoff"] = 7.0f;
     data.mParameterValues["Volume"] = std::numeric_limits<float>::infinity();
     data.mParameterValues["Unknown"] = 0.5f;
@@ -1332,7 +1332,7 @@ TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesBelowTheUserRoot
         ASSERT_FALSE(state.empty());
         EXPECT_EQ(read("debug_getStateController.bin"), state);
         ASSERT_EQ(SetStateFrom(*target.controller, state), Steinberg::kResultOk);
-        const int count = target->GetSetStateCount();
+        const int count = target->GetControllerState().GetSetStateCount();
         EXPECT_EQ(read("debug_setStateControllerIBStream" + std::to_string(count) + ".bin"), state);
         Velkaro::JuceVelkaroLib::PresetData copy;
         Velkaro::JuceVelkaroLib::ReadPresetDataFromString(

@@ -269,7 +269,7 @@ TEST_F(ControllerUndoTest, ARefusedLoadLeavesParametersAndHistoryAlone)
     EXPECT_EQ(mHandle->GetUndoSystem().GetTransactionCount(), 0u);
     EXPECT_TRUE(mHandle->GetUndoSystem().IsEnabled());
     EXPECT_FALSE(mHandle->IsLoadingPreset());
-    EXPECT_FALSE(mHandle->IsPresetLoadRecordPending());
+    EXPECT_FALSE(mHandle->GetUndoRecording().IsPresetLoadRecordPending());
 }
 
 TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)
@@ -483,7 +483,7 @@ TEST_F(ControllerUndoTest, PreferencesOfTheInstanceLiveInTheUsersConfigurationFo
     float zoom = 0.0f;
     EXPECT_TRUE(manager->GetFloatPreference("zoom", zoom));
     EXPECT_EQ(zoom, 1.5f);
-    const std::string path = mHandle->GetPreferences(0).GetFilePath();
+    const std::string path = mHandle->GetPreferenceStores().GetPreferences(0).GetFilePath();
     EXPECT_EQ(path.rfind(mRoot.GetPath().string(), 0), 0u) << path;
     EXPECT_TRUE(std::filesystem::exists(path));
 

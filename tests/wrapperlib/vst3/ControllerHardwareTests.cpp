@@ -185,7 +185,7 @@ TEST_F(ControllerHardwareTest, CurrentValuesOfBoundParametersAreSentToTheControl
 // tested with the keyboard's speech menu).
 TEST_F(ControllerHardwareTest, ControllersThatShowValuesGetTheMovedParameterOnTheirDisplay)
 {
-    ASSERT_TRUE(mPlugin->IsSpeechMenuArmed());
+    ASSERT_TRUE(mPlugin->GetHardwareBrowsing().IsSpeechMenuArmed());
     for (const bool shows : {false, true})
     {
         const std::string path = mRoot.GetPath().string() + "/display.prefmidi.xml";

@@ -207,14 +207,14 @@ TEST_F(ControllerReactions, AKeyPressedWhileLiveIsHeldSetsThenClearsTheSplit)
 
     // The same key again, another velocity: both parts span the keyboard.
     PressKey(60, 0.5f);
-    EXPECT_FALSE(mHandle->IsSplitLearnSet());
+    EXPECT_FALSE(mHandle->GetSplitLearning().IsSet());
     EXPECT_FLOAT_EQ(Get("Slot1_HighNote"), 1.0f);
     EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 0.0f);
     EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Split Point:\nOff");
 
     // The same key with the same velocity is a repeat: nothing changes.
     PressKey(60, 0.5f);
-    EXPECT_FALSE(mHandle->IsSplitLearnSet());
+    EXPECT_FALSE(mHandle->GetSplitLearning().IsSet());
     EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 0.0f);
 }
 
@@ -302,12 +302,12 @@ TEST_F(ControllerReactions, ASplitAtTheLowestKeyStaysOnTheKeyboard)
 TEST_F(ControllerReactions, KeysLearnNoSplitWithoutLiveHeldOrWhileMidiLearning)
 {
     PressKey(60, 0.8f);
-    EXPECT_FALSE(mHandle->IsSplitLearnSet());
+    EXPECT_FALSE(mHandle->GetSplitLearning().IsSet());
 
     mHandle->GetParamMappingMgr().SetTabHeld(0, true);
     mHandle->SetMidiLearnOn(true);
     PressKey(48, 0.8f);
-    EXPECT_FALSE(mHandle->IsSplitLearnSet()) << "a key learned a split while MIDI learn was on";
+    EXPECT_FALSE(mHandle->GetSplitLearning().IsSet()) << "a key learned a split while MIDI learn was on";
     EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 0.0f);
 }
 

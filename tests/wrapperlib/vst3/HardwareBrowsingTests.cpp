@@ -509,8 +509,8 @@ TEST_F(HardwareBrowsingTest, BothActiveFilterButtonsOpenTheSpeechMenu)
         SCOPED_TRACE(s.what);
         const int before = mBrowser->mActivated;
         Turn(s.id, s.value);
-        EXPECT_EQ(mPlugin->IsSpeechMenuOpen(), s.open);
-        EXPECT_EQ(mPlugin->IsSpeechMenuArmed(), s.armed);
+        EXPECT_EQ(mPlugin->GetHardwareBrowsing().IsSpeechMenuOpen(), s.open);
+        EXPECT_EQ(mPlugin->GetHardwareBrowsing().IsSpeechMenuArmed(), s.armed);
         EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kTextToSpeech), s.speech);
         EXPECT_EQ(Shown(), s.shown == "loaded" ? mBrowser->GetLoadedPresetDisplayText() : s.shown);
         activated += mBrowser->mActivated - before;
@@ -647,7 +647,7 @@ TEST_F(HardwareBrowsingTest, MovedParametersShowWhileTheSpeechSwitchIsArmedOrThe
             Turn(BrowsingIds::kActiveFilterCategory, 1.0f);
             Turn(BrowsingIds::kActiveFilterCategory, 0.0f);
         }
-        EXPECT_EQ(mPlugin->IsSpeechMenuArmed(), !c.closeSpeechMenu);
+        EXPECT_EQ(mPlugin->GetHardwareBrowsing().IsSpeechMenuArmed(), !c.closeSpeechMenu);
         ASSERT_TRUE(mPlugin->SetMIDICCAssigned(BrowsingIds::kVolume, 7, 0, false, true));
         mPlugin->GetOutputHWDisplay().SendDisplayText("");
         mPlugin->setParamNormalized(BrowsingIds::kFirstHelper + 7, 0.25);
@@ -714,7 +714,7 @@ TEST_F(HardwareBrowsingTest, SlowEncoderModelsNeedFiveStepsOneWay)
         hardware.SetCurrentControllerByName(c.controller);
         std::vector<int32_t> steps;
         for (const int32_t delta : c.deltas)
-            steps.push_back(mPlugin->GetEncoderSteps(delta));
+            steps.push_back(mPlugin->GetHardwareBrowsing().GetEncoderSteps(delta));
         EXPECT_EQ(steps, c.steps);
     }
     // Through the encoder: only the fifth turn browses.

@@ -43,26 +43,26 @@ TEST(SlotPreferences, APartSlotSavesItsOwnFileAndGetsItBackWithItsInstrument)
         ASSERT_TRUE(first->CreateAndAddAllParameters(1, instrument));
         first->GetSlot(1).mInstrumentId = 53;
         LevelInPreferences flag(*first.controller);
-        EXPECT_FALSE(first->LoadSlotPreferences(1)) << "no file yet";
+        EXPECT_FALSE(first->GetPreferenceStores().LoadSlotPreferences(1)) << "no file yet";
         WrapperLib::ParamValue level(0.75f);
         ASSERT_TRUE(first->SetParamValue(WrapperLib::InternalOrigin, Testing::PartSlotIds::kLevel, level));
-        slotFile = first->GetPreferences(1).GetFilePath();
-        EXPECT_NE(slotFile, first->GetPreferences(0).GetFilePath());
+        slotFile = first->GetPreferenceStores().GetPreferences(1).GetFilePath();
+        EXPECT_NE(slotFile, first->GetPreferenceStores().GetPreferences(0).GetFilePath());
         first->terminate();
     }
     ASSERT_TRUE(std::filesystem::exists(slotFile));
 
     ControllerHandle second(true);
-    EXPECT_FALSE(second->LoadSlotPreferences(1)) << "a slot without an instrument";
+    EXPECT_FALSE(second->GetPreferenceStores().LoadSlotPreferences(1)) << "a slot without an instrument";
     ASSERT_TRUE(second->CreateAndAddAllParameters(1, instrument));
     second->GetSlot(1).mInstrumentId = 53;
     LevelInPreferences flag(*second.controller);
-    ASSERT_TRUE(second->LoadSlotPreferences(1));
+    ASSERT_TRUE(second->GetPreferenceStores().LoadSlotPreferences(1));
     EXPECT_FLOAT_EQ(second->GetParamValue(Testing::PartSlotIds::kLevel), 0.75f);
     float ignored = 0.0f;
-    EXPECT_FALSE(second->GetPreferences(0).GetGuiFloatPref("Level", ignored));
-    EXPECT_TRUE(second->GetPreferences(0).mParamValues.empty() ||
-                second->GetPreferences(0).mParamValues.front().first != "Level")
+    EXPECT_FALSE(second->GetPreferenceStores().GetPreferences(0).GetGuiFloatPref("Level", ignored));
+    EXPECT_TRUE(second->GetPreferenceStores().GetPreferences(0).mParamValues.empty() ||
+                second->GetPreferenceStores().GetPreferences(0).mParamValues.front().first != "Level")
         << "slot 0's file holds nothing of slot 1";
 }
 
@@ -96,7 +96,7 @@ TEST(SlotPreferences, ADefaultIsKeptUnlessTheParameterOptimisesItsSave)
         EXPECT_TRUE(plugin->StoreParamInPreferences(0, -1));
         descriptor.mSavedInPrefFile = 0;
         descriptor.mOptimizeSave = 0;
-        WrapperLib::Preferences& prefs = plugin->GetPreferences(0);
+        WrapperLib::Preferences& prefs = plugin->GetPreferenceStores().GetPreferences(0);
         ASSERT_TRUE(prefs.Load()) << prefs.GetFilePath();
         const auto entry = std::find_if(prefs.mParamValues.begin(), prefs.mParamValues.end(),
                                         [](const auto& value) { return value.first == "MIDI Channel"; });
@@ -113,7 +113,7 @@ TEST(SlotPreferences, AnEmptyPartSlotWritesNothingAndSucceeds)
     Testing::TempRoot root("tavorin-pref-empty");
     ControllerHandle plugin(true);
     EXPECT_TRUE(plugin->StoreParamInPreferences(2, -1));
-    EXPECT_FALSE(std::filesystem::exists(plugin->GetPreferences(2).GetFilePath()));
+    EXPECT_FALSE(std::filesystem::exists(plugin->GetPreferenceStores().GetPreferences(2).GetFilePath()));
 }
 
 } // namespace

@@ -380,7 +380,7 @@ TEST_F(ZamEditor, TheStoredGuiSizeOpensTheEditorAtThatSize)
         // Not a size: refused, the screen's choice keeps the size in use.
         {"a value beyond the sizes", true, 7.0f, 975, 600},
     };
-    auto& preferences = mController->GetPreferences(0);
+    auto& preferences = mController->GetPreferenceStores().GetPreferences(0);
     for (const Case& c : cases)
     {
         preferences.RemoveParamPref("GUI Size");
@@ -466,15 +466,15 @@ TEST_F(ZamEditor, UnderAnNksHostEveryEditorStartsItsOwnStateRefresh)
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(mController->GetUIBuilder(0)->HasHostNksCallbacks())
         << "the GUI was not told of the NKS host";
-    EXPECT_TRUE(mController->HasNKSColorUpdaterTimer());
+    EXPECT_TRUE(mController->GetEditorGui().HasStateResend());
     view->release();
     view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(mController->HasNKSColorUpdaterTimer());
+    EXPECT_TRUE(mController->GetEditorGui().HasStateResend());
     view->release();
 
     OnMessageThread([&] { mController->ReleaseGui(); });
-    EXPECT_FALSE(mController->HasNKSColorUpdaterTimer()) << "a refresh outlived the GUI";
+    EXPECT_FALSE(mController->GetEditorGui().HasStateResend()) << "a refresh outlived the GUI";
     mController->SetNKSHostNotifier(nullptr);
 }
 
@@ -482,7 +482,7 @@ TEST_F(ZamEditor, OrdinaryHostsGetNoStateRefresh)
 {
     IPlugView* view = mController->createView("editor");
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(mController->HasNKSColorUpdaterTimer());
+    EXPECT_FALSE(mController->GetEditorGui().HasStateResend());
     EXPECT_FALSE(mController->GetUIBuilder(0)->HasHostNksCallbacks());
     view->release();
 }

@@ -227,7 +227,7 @@ namespace Velkaro::WrapperLib
 
 bool BaseController::LoadContents()
 {
-    if (GetParamXML().empty())
+    if (mDescriptionFiles.GetParamXML().empty())
     {
         // Without its contents file the instrument would have no parameters
         // and no engine and play silence: it refuses to load instead, and
@@ -237,7 +237,7 @@ bool BaseController::LoadContents()
         std::fprintf(stderr, "%s\n", reason.c_str());
         return false;
     }
-    ContentLoader loader(0, ControllerNamesOf(GetControllersMidiXML()));
+    ContentLoader loader(0, ControllerNamesOf(mDescriptionFiles.GetControllersMidiXML()));
     // A developer's edited copy is read in place of the shipped file; the
     // instrument's resources stay those of the shipped file's folder.
     const int status = loader.Load(mDescriptionFiles.GetContentsXMLToRead(), mHostApplicationName);

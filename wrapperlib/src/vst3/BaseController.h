@@ -9,12 +9,9 @@
 #include "wrapperlib/src/midi/MidiConfigAssignments.h"
 #include "wrapperlib/src/midi/OutputHWDisplay.h"
 #include "wrapperlib/src/midi/OutputMidiManager.h"
-#include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/HostKind.h"
 #include "wrapperlib/src/params/IParamActionHost.h"
-#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/params/PluginParameterState.h"
-#include "wrapperlib/src/params/ReservedParamNames.h"
 #include "wrapperlib/src/params/UndoSystem.h"
 #include "wrapperlib/src/vst3/collaborators/ActionsFileReader.h"
 #include "wrapperlib/src/vst3/collaborators/BlockProgramChanges.h"
@@ -47,7 +44,6 @@
 #include "wrapperlib/src/vst3/collaborators/HostRestartMarks.h"
 #include "wrapperlib/src/vst3/collaborators/HostValueApplier.h"
 #include "wrapperlib/src/vst3/collaborators/HostingParamViews.h"
-#include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/ListenerIdSequence.h"
 #include "wrapperlib/src/vst3/collaborators/MappingReactions.h"
 #include "wrapperlib/src/vst3/collaborators/MidiCCHelpers.h"
@@ -74,24 +70,18 @@
 #include "jucevelkarolib/src/host/IStandaloneHostListener.h"
 #include "jucevelkarolib/src/host/StandaloneHostNotifier.h"
 #include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
-#include "jucevelkarolib/src/midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/preset/IPresetManager.h"
 #include "jucevelkarolib/src/preset/PresetData.h"
-#include "jucevelkarolib/src/presetbrowser/HardwareDisplayName.h"
 
 #include "platform/vst3/src/SingleComponentEffect.h"
 
-#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -101,7 +91,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 class SampleMissingPopup;
-}
+struct HardwareDisplayName;
+} // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -114,6 +105,7 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseParameter;
+class ISysexBankReader;
 class Preferences;
 class VstParam;
 class PresetManager;
@@ -134,13 +126,8 @@ class RemoteController;
 // VST3 audio processor and edit controller in one, the parameter manager of
 // the GUI and the actions, and the owner of every per-instance object.
 //
-// The instance's MIDI configurations are a base part of the object, not a
-// member: it is the one configuration store the GUI's learn widgets, the
-// macro mapping manager and the editor reach as its IMidiAssignmentManager,
-// and its overrides of the configuration manager's operations (deleting a
-// configuration, assigning a controller) apply for every caller of that
-// store. What learn and assignment do lives in ControllerMidiMapping; the
-// object forwards to it.
+// The instance's MIDI configurations are a base part of the object: the one
+// store every caller reaches as its IMidiAssignmentManager.
 //
 // Threads. initialize, terminate, the state calls and setParamNormalized run
 // on a host thread, normally the host's UI thread, which is the GUI toolkit's
@@ -241,29 +228,19 @@ public:
     Steinberg::uint32 PLUGIN_API release() override;
 
     // --- description files (ControllerDescriptionFiles) --------------------
-    // Locates the contents, actions, controllers and GUI files of an
-    // instrument from a module or base name.
     void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
-    const std::string& GetParamXML() const { return mDescriptionFiles.GetParamXML(); }
-    const std::string& GetActionsXML() const { return mDescriptionFiles.GetActionsXML(); }
-    const std::string& GetGUIXML() const { return mDescriptionFiles.GetGUIXML(); }
-    const std::string& GetControllersMidiXML() const { return mDescriptionFiles.GetControllersMidiXML(); }
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
-    // Links slot 0's host controller parameters (and its panic control) to
-    // the same parameters of a part slot: the table is built on the first
-    // call, then the slot's links are enabled for the parameters its
-    // instrument has and disabled for an empty slot. Slot 0 does nothing.
+    // Links slot 0's host controller parameters to a part slot's (ControllerParamLinks).
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
-    // A slot's reserved entries (ReservedParamRows): false for an index or
-    // slot out of range and for an entry of -1.
+    // A slot's reserved entries (ReservedParamRows); false for none.
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -304,7 +281,6 @@ public:
     bool IsSlotDisplayActive(std::uint32_t slot) override;
 
     // --- processor hosting (HostingParamViews) --------------------------------
-    // The descriptor views processor hosting reads of the parameters.
     IHostingParams& GetHostingParams() { return mHostingParams; }
     const IHostingParams& GetHostingParams() const { return mHostingParams; }
 
@@ -312,9 +288,7 @@ public:
     // The process-data manager's tick, message thread: host values waiting,
     // the factory programs, the engine's read-backs.
     void OnProcessDataTimer();
-    // Any thread, the audio thread included: no lock, no allocation beyond
-    // the capacity of ids; the link switches are read from their published
-    // values.
+    // The targets of id's links in force (ControllerParamLinks); any thread.
     void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids);
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
@@ -330,11 +304,8 @@ public:
     // (changedOnly) only when the engine was last sent another.
     bool PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly = false);
 
-    // IParamListener: the object listens to its own reserved parameters and
-    // reacts at its own level: GUI settings, takeover and MPE modes, the
-    // latency mark, split learning from a key while the Live tab is held,
-    // the controller keyboard's key lights under an NKS host. Nothing
-    // throws out of a reaction: a failure is logged.
+    // IParamListener: the object's own reserved parameters (ReservedParamReactions);
+    // a failure is logged, nothing throws out of a reaction.
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
     // --- NKS host (BaseControllerReactions.cpp) ------------------------------
@@ -348,33 +319,23 @@ public:
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.
     void ShowHardwareDisplayText(const std::string& text);
-    // The key that last set or cleared a learned split (255: none) and
-    // whether a learned split is in force.
-    bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
-    std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
-    bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
+    // The learned split and the key that last set or cleared it.
+    const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
+    // The editor's GUI: builders, view component, open view, NKS state re-send.
+    const ControllerEditorGui& GetEditorGui() const { return mEditorGui; }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
-    // The keyboard's controls beside its keys live in the collaborator; these
-    // are its calls as the rest of the program makes them.
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
                                                  bool modified, bool bracketed);
     void ShiftPartOctave(std::int32_t part, std::int32_t delta);
-    void OnValidateButton(float value) { mHardwareBrowsing.OnValidateButton(value); }
-    void OpenSpeechMenu() { mHardwareBrowsing.OpenSpeechMenu(); }
-    void StepSpeechSetting(std::int32_t step) { mHardwareBrowsing.StepSpeechSetting(step); }
-    bool IsSpeechMenuOpen() const { return mHardwareBrowsing.IsSpeechMenuOpen(); }
-    bool IsSpeechMenuArmed() const { return mHardwareBrowsing.IsSpeechMenuArmed(); }
+    ControllerHardwareBrowsing& GetHardwareBrowsing() { return mHardwareBrowsing; }
     float EmulateToggleButton(std::uint32_t paramId, float value);
-    std::int32_t GetEncoderSteps(std::int32_t delta) { return mHardwareBrowsing.GetEncoderSteps(delta); }
     std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
 
     // --- state (ControllerState) ---------------------------------------------
-    // The state lives in the collaborator; these are its calls as the rest
-    // of the program makes them.
     std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
-    JuceVelkaroLib::PresetData MakeStatePresetData() { return mState.MakeStatePresetData(); }
+    ControllerState& GetControllerState() { return mState; }
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
     // After a host state was applied: the hardware controller it names
     // becomes the current one again, and "MIDI Controller" shows it.
@@ -385,8 +346,7 @@ public:
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
-    // The helper of a MIDI controller, or -1 when the slot has no helpers
-    // or the numbers are out of range.
+    // The helper of a MIDI controller, or -1 (MidiCCHelpers).
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
@@ -409,7 +369,6 @@ public:
     // never returns.
     bool IsArdourHost() const;
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
-    std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
@@ -440,26 +399,20 @@ public:
     // The reader of a system-exclusive bank file; null when the product
     // reads no such banks (this framework reads none).
     virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/);
-    // The undo recording lives in its collaborator (ControllerUndoRecording,
-    // BaseControllerUndo.cpp); these are its calls as the rest of the
-    // program makes them.
+    // The undo recording (ControllerUndoRecording, BaseControllerUndo.cpp).
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
-    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
+    ControllerUndoRecording& GetUndoRecording() { return mUndoRecording; }
     const EditorParamLabels::ControlNames& GetEditorControlNames() const { return mEditorControlNames; }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
-    bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
-    // The preference stores live in their collaborator (ControllerPreferences).
-    Preferences& GetPreferences(std::uint32_t slot) { return mPreferences.GetPreferences(slot); }
-    bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
-    bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
+    // Each slot's preference store.
+    ControllerPreferences& GetPreferenceStores() { return mPreferences; }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
@@ -538,17 +491,11 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
-    // Applies one value the engine read back for a slot's parameter, as the
-    // parameter's own value (EngineReadouts).
+    // One value the engine read back for a slot's parameter (EngineReadouts).
     void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
                                 const ReadoutRecord& record);
-    // Binds every stream parameter of the slot to the engine feedback ring
-    // its "stream" attribute names (nothing for a stream beyond the slot's
-    // rings). Throws CException when two parameters name the same stream,
-    // std::out_of_range for a slot without descriptor tables.
+    // The slot's stream parameters bound to its feedback rings (FeedbackStreamBinding).
     void SetupStreams(std::uint32_t slot);
-    // Gives a slot new feedback rings: stream parameters bound to rings that
-    // go are unbound first, then all are bound to the new ones.
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const;
 
@@ -579,10 +526,6 @@ public:
     JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
     // --- MIDI learn (ControllerMidiMapping) ----------------------------------
-    // Learning and assigning live in the collaborator; these are its calls as
-    // the rest of the program makes them. The configurations stay in this
-    // object's own store (MidiConfigManager), which the GUI reaches as the
-    // assignment manager.
     void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
     std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
@@ -644,8 +587,6 @@ public:
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
     // --- part-slot GUIs (ControllerSlotGuis) ---------------------------------
-    // The part GUIs live in the collaborator; these are its calls as the rest
-    // of the program makes them.
     void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
     bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
     void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
@@ -667,10 +608,9 @@ public:
     // refreshed on the message thread; reason 4 after a preset load.
     bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
-    // A message posted to the message thread has been handled (or dropped
-    // there): the listener's word, whatever the handler did.
-    void OnPostedMessageDone() noexcept { mPostedMessages.Done(); }
-    bool HasPostedMessagesPending() const noexcept { return mPostedMessages.Pending(); }
+    // The messages posted and not yet handled: the listener marks each one
+    // done (handled or dropped), whatever the handler did.
+    PostedMessages& GetPostedMessages() noexcept { return mPostedMessages; }
     // Reads the default preset of the "Mono" pack (value up to 0.5) or the
     // "Stereo" pack (above) and applies it as the state of slot 0; false,
     // with the state untouched, when there is none or it cannot be read.
@@ -851,15 +791,12 @@ private:
     // thread's engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
 
-    // The ids of listeners and of change origins handed out.
     ListenerIdSequence mListenerIds;
-    // Slot 0's host controller parameters linked to the part slots.
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     // The audio thread's view of this object's MIDI-learn configurations.
     MidiConfigAssignments mMidiAssignments{*this};
-    // What an edit sets off in the macro mapping manager.
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
@@ -869,7 +806,6 @@ private:
     // The preset manager's owner, as every part of the object reaches it.
     const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
     ControllerPreferences mPreferences;
-    // What enters the undo history, with the preset-load record.
     ControllerUndoRecording mUndoRecording;
     EditorParamLabels::ControlNames mEditorControlNames;
     std::array<ControllerSlot, kSlotCount> mSlots;
@@ -877,7 +813,6 @@ private:
     std::array<SlotActions, kSlotCount> mSlotActions;
     // The samples a preset bundle carries, after the slots' samples managers.
     PresetBundleSamples mBundleSamples{kThisInstrumentId, mSlots, mSlotActions};
-    // The reader of the actions files, which builds the slots' actions.
     ActionsFileReader mActionsReader;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
@@ -895,14 +830,12 @@ private:
     // What the VST2 adapter asks the component for.
     Vst2AdapterLink mVst2Link{*this, mState};
 
-    // Slot 0's MIDI CC helpers, with their unassigned marks.
     MidiCCHelpers mMidiCCHelpers;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     HardwareControllerOutput mHardwareOutput{*this, mDescProxy, mReservedRows, mProcessing};
     // What the consoles reach of the object: it outlives them.
     RemoteConsoleLink mConsoleLink{*this, mConsoleParams};
-    // What a standalone host that loaded the module asks the component for.
     StandaloneHostEntry mStandaloneEntry{*this};
     // The console a standalone host asked for; kept until the object goes.
     std::unique_ptr<RemoteController> mRemoteController;
@@ -910,46 +843,26 @@ private:
     // (the mixer first: it runs over the other two).
     ControllerProcessingObjects mProcessing;
 
-    // The editor's GUI: the element registry, the builders, the view
-    // component, the open view and the NKS state re-send.
     ControllerEditorGui mEditorGui;
-    // The part GUIs, with where the main GUI's toolbar background stands for
-    // each; posted part builds that arrive after the object went do nothing.
     ControllerSlotGuis mSlotGuis;
-    // The editor's missing-sample popup and the slots' samples managers.
     SamplesMissingPopupLink mSamplesPopup{mSlotActions, mEditorGui};
     EditorSettlingLink mSettlingLink{*this};
 
-    // Per slot, where its instrument takes each host controller.
     PartControllerRecords mControllerRecords{mDescProxy};
 
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
-    // Split learning from a key while the Live tab is held.
     SplitLearning mSplitLearning{mParamMappingMgr, mReservedRows, *this, mOutputHWDisplay, mPresetManager};
-    // The marks whose changes the host is told of.
     HostRestartMarks mHostRestartMarks;
-    // The controller keyboard's controls beside its keys, with their
-    // gesture state.
     ControllerHardwareBrowsing mHardwareBrowsing;
-    // MIDI learn and assignment over this object's configuration store, with
-    // the instance's private folder.
     ControllerMidiMapping mMidiMapping;
-    // MIDI controllers the host hands over as their helpers' values.
     HostControllerInput mHostControllers;
-    // Which host parameter the host sends a MIDI controller to.
     HostControllerRouting mHostControllerRouting;
-    // The controller keyboard's key lights under an NKS host.
     ControllerKeyLights mKeyLights;
-    // What a change of a reserved parameter sets off.
     ReservedParamReactions mReservedReactions;
-    // The stream parameters bound to the engine's feedback rings.
     FeedbackStreamBinding mStreamBinding{mDescProxy, *this, mProcessing};
-    // The part slots' instruments put in before a multi preset's values.
     PartEnginePreload mPartPreload;
-    // The parameters as the remote console names them.
     ConsoleParamNames mConsoleParams{mDescProxy};
-    // The descriptor views processor hosting reads.
     HostingParamViews mHostingParams{mDescProxy, mReservedRows, mMidiCCHelpers, mSlots};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.

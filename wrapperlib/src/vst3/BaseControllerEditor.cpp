@@ -374,7 +374,7 @@ bool BaseController::LoadGui(bool check)
     // The view component sizes the editor for the host's embedded views.
     builder->SetHostNksCallbacks(IsNksHost());
 
-    const std::string path = FindGuiFile(GetGUIXML());
+    const std::string path = FindGuiFile(mDescriptionFiles.GetGUIXML());
 
     auto* images = CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance();
     images->SetRecordUsedImages(check);

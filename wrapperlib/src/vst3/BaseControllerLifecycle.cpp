@@ -187,7 +187,7 @@ struct BaseController::Lifecycle
     // ones; written back only by an initialised instance.
     static void LoadMidiPreferenceFiles(BaseController& self)
     {
-        self.mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(self.GetParamXML()));
+        self.mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(self.mDescriptionFiles.GetParamXML()));
     }
 
     static void SaveMidiPreferenceFile(BaseController& self)
@@ -218,9 +218,9 @@ struct BaseController::Lifecycle
     {
         self.mTerminated.store(false, std::memory_order_release);
         self.CreateMessageListener();
-        self.mHardwareOutput.Create(self.GetPreferences(0));
+        self.mHardwareOutput.Create(self.mPreferences.GetPreferences(0));
 
-        const std::string resourcesFolder = GetParentFolder(self.GetParamXML());
+        const std::string resourcesFolder = GetParentFolder(self.mDescriptionFiles.GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             ControllerResources().SetResourcesFolder(resourcesFolder);
@@ -280,7 +280,7 @@ struct BaseController::Lifecycle
     {
         self.CreatePresetSide();
         self.mPresetSide.CreatePresetBrowser(
-            self.GetGUIXML(), kThisInstrumentId,
+            self.mDescriptionFiles.GetGUIXML(), kThisInstrumentId,
             [&self](const std::string& databasePath, std::vector<std::string> names)
             { self.CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
@@ -288,7 +288,8 @@ struct BaseController::Lifecycle
         self.RegisterReservedListeners(true);
         LoadMidiPreferenceFiles(self);
         std::string controllerName = self.mHardwareOutput.LoadControllers(
-            self.GetControllersMidiXML(), self.GetFunParamNameToId(0), self, self.GetPreferences(0));
+            self.mDescriptionFiles.GetControllersMidiXML(), self.GetFunParamNameToId(0), self,
+            self.mPreferences.GetPreferences(0));
         // The keyboard's filter display starts on its first filter.
         self.mPresetManager->SetHardwareFilterDisplay(0);
         return controllerName;

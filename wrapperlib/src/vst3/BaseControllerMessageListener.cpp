@@ -29,7 +29,7 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& message)
     JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("handleMessage", nullptr,
                                                     [&] { controller->HandleControllerMessage(*own); });
     if (own->mPosted)
-        controller->OnPostedMessageDone();
+        controller->GetPostedMessages().Done();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -30,6 +30,7 @@
 #include "wrapperlib/src/params/Preferences.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
 #include "wrapperlib/src/velkaroprocessor/ProcessDataManager.h"
+#include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 #include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
@@ -110,7 +111,7 @@ void BaseController::CreatePresetSide()
     const std::string base = GetUserConfigFolder() + "Tavorin/";
     mPreferences.PlaceFiles(base);
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        LoadSlotPreferences(slot);
+        mPreferences.LoadSlotPreferences(slot);
 }
 
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,
@@ -148,7 +149,7 @@ void BaseController::ReleasePresetSide()
                               {
                                   for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
                                       if (mDescProxy.IsSlotMapped(slot))
-                                          SavePreferences(slot);
+                                          mPreferences.SavePreferences(slot);
                               });
         });
 }

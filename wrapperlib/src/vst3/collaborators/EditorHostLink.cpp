@@ -90,12 +90,12 @@ void EditorHostLink::NotifyViewHook3(std::uint32_t paramId,
 
 void EditorHostLink::SetUndoEnabled(bool enabled)
 {
-    mController.SetUndoEnabled(enabled);
+    mController.GetUndoRecording().SetUndoEnabled(enabled);
 }
 
 bool EditorHostLink::IsUndoEnabled() const
 {
-    return mController.IsUndoEnabled();
+    return mController.GetUndoRecording().IsUndoEnabled();
 }
 
 const EditorParamLabels::ControlNames& EditorHostLink::GetEditorControlNames() const

@@ -17,7 +17,7 @@ bool EditorSettlingLink::IsLoadingPreset() const
 
 bool EditorSettlingLink::HasPostedMessagesPending() const noexcept
 {
-    return mController.HasPostedMessagesPending();
+    return mController.GetPostedMessages().Pending();
 }
 
 UndoSystem& EditorSettlingLink::GetUndoSystem()

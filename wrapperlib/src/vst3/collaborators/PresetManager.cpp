@@ -31,6 +31,7 @@
 #include "wrapperlib/src/velkaroprocessor/PlugInsMixer.h"
 #include "wrapperlib/src/vst3/BaseController.h"
 #include "wrapperlib/src/vst3/EngineHoldsLoad.h"
+#include "wrapperlib/src/vst3/collaborators/ISysexBankReader.h"
 #include "wrapperlib/src/vst3/collaborators/PresetParamWrapper.h"
 
 namespace Velkaro::WrapperLib
@@ -263,7 +264,7 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     {
         // A part slot's own settings come back with the instrument it plays.
         for (const std::uint32_t s : preloaded)
-            mController->LoadSlotPreferences(s);
+            mController->GetPreferenceStores().LoadSlotPreferences(s);
         ShowLoadOnHardware(slot);
     }
     // A load that failed part way may still have changed values: the host
@@ -390,30 +391,32 @@ JuceVelkaroLib::PresetData PresetManager::GetDefaultPresetData() const
 
 bool PresetManager::GetFloatPreference(const std::string& name, float& value) const
 {
-    return mController != nullptr && mController->GetPreferences(0).GetGuiFloatPref(name, value);
+    return mController != nullptr &&
+           mController->GetPreferenceStores().GetPreferences(0).GetGuiFloatPref(name, value);
 }
 
 void PresetManager::SetFloatPreference(const std::string& name, bool save, float value)
 {
     if (mController == nullptr)
         return;
-    mController->GetPreferences(0).SetGuiFloatPref(name, value);
+    mController->GetPreferenceStores().GetPreferences(0).SetGuiFloatPref(name, value);
     if (save)
-        mController->SavePreferences(0);
+        mController->GetPreferenceStores().SavePreferences(0);
 }
 
 bool PresetManager::GetTextPreference(const std::string& name, std::string& value) const
 {
-    return mController != nullptr && mController->GetPreferences(0).GetStringPref(name, value);
+    return mController != nullptr &&
+           mController->GetPreferenceStores().GetPreferences(0).GetStringPref(name, value);
 }
 
 void PresetManager::SetTextPreference(const std::string& name, const std::string& value, bool save)
 {
     if (mController == nullptr)
         return;
-    mController->GetPreferences(0).SetStringPref(name, value);
+    mController->GetPreferenceStores().GetPreferences(0).SetStringPref(name, value);
     if (save)
-        mController->SavePreferences(0);
+        mController->GetPreferenceStores().SavePreferences(0);
 }
 
 void PresetManager::IncrementUsageStatistic(const std::string& category, const std::string& key)
