@@ -410,24 +410,6 @@ void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t fra
                       uint32_t oversampling) noexcept
 {
     using State = ZamVCF::ChannelState;
-    using K = ZamVCF::Coefficients;
-    static constexpr float K::*kTerms[12] = {&K::inputGain, &K::feedback, &K::b0, &K::b1, &K::b2, &K::a1,
-                                             &K::a2,        &K::c0,       &K::c1, &K::c2, &K::d1, &K::d2};
-    enum : uint32_t
-    {
-        V,
-        FB,
-        B0,
-        B1,
-        B2,
-        A1,
-        A2,
-        C0,
-        C1,
-        C2,
-        D1,
-        D2
-    };
 
     const bool full = count == 2 * NV;
     __m128 y1[NV], y2[NV], q1[NV], q2[NV], x1[NV], x2[NV];
@@ -449,8 +431,8 @@ void FilterVoiceLanes(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t fra
         x2[n] = lanes(&State::x2);
         for (uint32_t t = 0; t < 12; ++t)
         {
-            const float ka = a.coefficients->*kTerms[t];
-            const float kb = b != nullptr ? b->coefficients->*kTerms[t] : 0.0f;
+            const float ka = a.coefficients->*kLaneTerms[t];
+            const float kb = b != nullptr ? b->coefficients->*kLaneTerms[t] : 0.0f;
             k[t][n] = _mm_setr_ps(ka, ka, kb, kb);
         }
     }

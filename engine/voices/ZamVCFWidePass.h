@@ -59,26 +59,8 @@ void FilterLanesWide(const Lane* jobs, uint32_t count, uint32_t frames, uint32_t
     using namespace zam_vcf_loop;
     using Vec = typename Ops::Vec;
     using State = ZamVCF::ChannelState;
-    using K = ZamVCF::Coefficients;
-    static constexpr float K::*kWideTerms[12] = {&K::inputGain, &K::feedback, &K::b0, &K::b1, &K::b2, &K::a1,
-                                                 &K::a2,        &K::c0,       &K::c1, &K::c2, &K::d1, &K::d2};
     static constexpr float State::*kWideState[6] = {&State::y1, &State::y2, &State::q1,
                                                     &State::q2, &State::x1, &State::x2};
-    enum : uint32_t
-    {
-        V,
-        FB,
-        B0,
-        B1,
-        B2,
-        A1,
-        A2,
-        C0,
-        C1,
-        C2,
-        D1,
-        D2
-    };
     enum : uint32_t
     {
         SY1,
@@ -109,7 +91,7 @@ void FilterLanesWide(const Lane* jobs, uint32_t count, uint32_t frames, uint32_t
             for (uint32_t i = 0; i < kLanes; ++i)
             {
                 const uint32_t l = kLanes * n + i;
-                lanes[i] = l < count ? jobs[l].coefficients->*kWideTerms[t] : 0.0f;
+                lanes[i] = l < count ? jobs[l].coefficients->*kLaneTerms[t] : 0.0f;
             }
             k[t][n] = Ops::Load(lanes);
         }
