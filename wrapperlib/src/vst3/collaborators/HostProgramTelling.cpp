@@ -46,9 +46,11 @@ void HostProgramTelling::TellProgramLoaded()
 
 void HostProgramTelling::TellStartUpProgram()
 {
-    if (mTold.load(std::memory_order_relaxed) || mCalls.handler() == nullptr ||
-        !mTransportRuns.load(std::memory_order_relaxed) || !mCalls.startUpMayBeTold() ||
-        mPrograms.RoadLoadUnderWay() || mPrograms.HasAudioRequests())
+    // The host's handler is read only once the host is known to be one
+    // that is told (it may be set on the message thread meanwhile).
+    if (mTold.load(std::memory_order_relaxed) || !mTransportRuns.load(std::memory_order_relaxed) ||
+        !mCalls.startUpMayBeTold() || mCalls.handler() == nullptr || mPrograms.RoadLoadUnderWay() ||
+        mPrograms.HasAudioRequests())
         return;
     TellProgramLoaded();
 }
