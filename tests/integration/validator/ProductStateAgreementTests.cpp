@@ -663,7 +663,13 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
     ASSERT_TRUE(saving.Start(kRate, kBlock));
     CHostView savingView(saving, GetParam().mServesRereads);
     const Vst::ParamID tune = IdOfTitle(saving, "Master Tune");
-    const Vst::ParamID zoneTune = IdOfTitle(saving, "Zone 1 Master Tune");
+    // Every zone's tuning follows: the engine's read-backs reach the
+    // controller on its message thread, one after another, so a view taken
+    // while only some of them are in would hold the others' old values.
+    std::vector<Vst::ParamID> zoneTunes;
+    for (int zone = 1; zone <= 8; ++zone)
+        zoneTunes.push_back(IdOfTitle(saving, "Zone " + std::to_string(zone) + " Master Tune"));
+    const Vst::ParamID zoneTune = zoneTunes.front();
     const double zoneTuneBefore = saving.Controller()->getParamNormalized(zoneTune);
     if (GetParam().mRandomEdits)
     {
@@ -682,9 +688,12 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
         [&]
         {
             saving.Render(kBlock, kBlock, {});
-            const double zone = saving.Controller()->getParamNormalized(zoneTune);
-            return zone != zoneTuneBefore &&
-                   std::fabs(zone - saving.Controller()->getParamNormalized(tune)) < 1e-6;
+            const double master = saving.Controller()->getParamNormalized(tune);
+            return saving.Controller()->getParamNormalized(zoneTune) != zoneTuneBefore &&
+                   std::all_of(
+                       zoneTunes.begin(), zoneTunes.end(),
+                       [&](Vst::ParamID id)
+                       { return std::fabs(saving.Controller()->getParamNormalized(id) - master) < 1e-6; });
         }))
         << "the zone's tuning never follows the master tuning: "
         << saving.Controller()->getParamNormalized(zoneTune);
@@ -704,7 +713,6 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
         }))
         << "the host still shows" << behind;
     const std::vector<char> state = saving.GetState();
-    const std::map<Vst::ParamID, double> shown = savingView.All();
     CVst3Instance loading;
     ASSERT_TRUE(loading.IsValid());
     CHostView loadingView(loading, GetParam().mServesRereads);
@@ -717,12 +725,17 @@ TEST_P(ProductRestoredHostView, AHostSeesTheValuesTheEngineSetsAndARestoredInsta
             byId[info.id] = TitleOf(info);
         return byId;
     }();
+    // Both hosts go on playing: the saving host's view is taken afresh each
+    // time, as a read-back still on its way when the state was written
+    // reaches it later.
     std::string differing;
     const bool same = Velkaro::Testing::WaitUntil(
         [&]
         {
+            saving.Render(kBlock, kBlock, {});
             loading.Render(kBlock, kBlock, {});
             differing.clear();
+            const std::map<Vst::ParamID, double> shown = savingView.All();
             const std::map<Vst::ParamID, double> restored = loadingView.All();
             for (const auto& [id, value] : shown)
                 if (std::fabs(restored.at(id) - value) > 1e-6 && differing.size() < 400)
