@@ -251,8 +251,8 @@ TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
         [&]
         {
             using WrapperLib::ParamDescriptor;
-            using Wrapper = JuceVelkaroLib::IPresetParamWrapper;
-            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            using Wrapper = WrapperLib::PresetParamWrapper;
+            auto* wrapper = dynamic_cast<Wrapper*>(mManager->GetPresetParamWrapper());
             ASSERT_NE(wrapper, nullptr);
             auto& proxy = mHandle->GetDescriptorProxy();
             const struct
@@ -261,9 +261,10 @@ TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
                 void (Wrapper::*select)();
                 uint32_t mask;
             } cases[] = {
-                {"host state", &Wrapper::SelectForStateRestore, ParamDescriptor::kSavedInState},
-                {"preset load", &Wrapper::SelectForPresetLoad, ParamDescriptor::kSavedInPreset},
-                {"preset save", &Wrapper::SelectForPresetCapture, ParamDescriptor::kSavedInPreset},
+                {"host state", &Wrapper::SelectStateParameters, ParamDescriptor::kSavedInState},
+                {"preset load", &Wrapper::SelectPresetParametersForLoad, ParamDescriptor::kSavedInPreset},
+                {"preset save", &Wrapper::SelectPresetParametersForSave, ParamDescriptor::kSavedInPreset},
+                {"preset file", &Wrapper::SelectPresetParametersFromFile, ParamDescriptor::kSavedInPreset},
                 {"part copy", &Wrapper::SelectForChildCopy, ParamDescriptor::kSavedInPreset},
                 {"preferences", &Wrapper::SelectForStorage, ParamDescriptor::kSavedInPrefFile},
                 {"MIDI assignable", &Wrapper::SelectMidiAssignableParameters,
@@ -275,7 +276,7 @@ TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
                 SCOPED_TRACE(c.what);
                 (wrapper->*c.select)();
                 EXPECT_EQ(wrapper->GetFlagMask(), c.mask);
-                const std::vector<uint32_t> ids = wrapper->GetParameterIds(0);
+                const std::vector<uint32_t> ids = wrapper->GetSelectedParameterIds(0);
                 if (c.mask == 0)
                     EXPECT_TRUE(ids.empty());
                 for (const uint32_t id : ids)
@@ -442,7 +443,7 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
     RunOnMessageThread(
         [&]
         {
-            auto* wrapper = mManager->GetPresetParamWrapper();
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
             ASSERT_NE(wrapper, nullptr);
             auto& cutoff =
                 CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
@@ -458,8 +459,8 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
                 cutoff.mSavedInPresetIfUserChangeMacro = c.onlyAfterMacroEdit ? 1 : 0;
                 macros.SetMacroChanged(c.macroEdited);
                 JuceVelkaroLib::PresetData preset = Preset("Saved", 0.5f);
-                wrapper->SelectForPresetCapture();
-                wrapper->CapturePresetValue(preset, FixtureIds::kCutoff);
+                wrapper->SelectPresetParametersForSave();
+                wrapper->StoreParameterInPreset(preset, FixtureIds::kCutoff);
                 EXPECT_EQ(preset.mParameterValues.count("Cutoff"), c.saved ? 1u : 0u);
             }
             cutoff.mSavedInPresetIfUserChangeMacro = 0;
@@ -468,7 +469,7 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
             JuceVelkaroLib::PresetData preset = Preset("Emptied", 0.5f);
             preset.mStringValues["FixedData"] = "";
             Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
-            wrapper->ApplyPresetValue(preset, FixtureIds::kFixedData);
+            wrapper->ApplyParameterFromPreset(preset, FixtureIds::kFixedData);
             EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), std::string(4, '\0'));
             EXPECT_FALSE(log.Contains("preset", "warning", "Unexpected data size"))
                 << "an emptied value is not damage";
@@ -556,7 +557,7 @@ TEST_F(PresetManagerLoadTest, AnOlderPresetsListItemKeepsItsName)
                 preset.mId.mInstrumentVersion = c.version;
                 preset.mParameterValues["Wave"] = c.stored;
                 Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset debug\n");
-                wrapper->ConvertPresetValue(preset, FixtureIds::kWave);
+                wrapper->ConvertVersionedValue(preset, FixtureIds::kWave);
                 EXPECT_NEAR(preset.mParameterValues.at("Wave"), c.expected, 1e-6f);
                 if (c.lost != nullptr)
                     EXPECT_TRUE(log.Contains("preset", "error",
