@@ -368,8 +368,18 @@ TEST_F(PresetManagerLoadTest, SingleAndMultiSwitchesAreRefusedWhileAPresetLoadsO
             EXPECT_TRUE(log.Contains("preset", "warning", "Cannot convert to multi during a preset load"));
             EXPECT_TRUE(log.Contains("preset", "warning", "Cannot come back to single during a preset load"));
 
+            // Back to single keeps the part that stays, by name, and both
+            // part records.
+            current.mId.mName = "A";
+            current.mSlots.resize(2);
+            current.mSlots[0].mName = "P1";
+            current.mSlots[1].mName = "P2";
             EXPECT_TRUE(mManager->TurnMultiToSingleByRemovingSlot(2));
             EXPECT_EQ(current.mId.mMode, 0);
+            EXPECT_EQ(current.mId.mName, "P1");
+            EXPECT_EQ(current.mSlots.size(), 2u);
+            EXPECT_TRUE(log.Contains("preset", "notice", "Turn Multi to Single By removing slot 2"));
+            current.mSlots.clear();
             EXPECT_TRUE(mManager->ConvertSingleOnSlot1ToMulti());
             EXPECT_EQ(current.mId.mMode, 1);
         });
@@ -382,7 +392,15 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
         {
             JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
             current.mSlots.clear();
-            EXPECT_FALSE(mManager->HasGlobalChanges()) << "this instrument has none of the global settings";
+            {
+                Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nparameters error\n");
+                EXPECT_FALSE(mManager->HasGlobalChanges())
+                    << "this instrument has none of the global settings";
+                for (const char* name : {"FX1_SELECTOR", "FX2_SELECTOR", "Master_ParamEq_LFShelvGain",
+                                         "Master_ParamEq_PeakGain1", "Master_ParamEq_HFShelvGain", "MASTER"})
+                    EXPECT_TRUE(log.Contains("parameters", "error", std::string("Unknown parameter ") + name))
+                        << name;
+            }
             current.mSlots.resize(2);
             EXPECT_FALSE(mManager->HasGlobalChanges()) << "a second part without an instrument";
             current.mSlots[1].mInstrumentId = 53;
