@@ -494,6 +494,54 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
         });
 }
 
+// Data of the wrong size is logged, error when too long and warning when too
+// short, and fitted to the four bytes the parameter holds; a preset without
+// the key gives the parameter its default bytes.
+TEST_F(PresetManagerLoadTest, DataOfTheWrongSizeIsLoggedAndFittedToTheParametersSize)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            ASSERT_NE(wrapper, nullptr);
+            const struct
+            {
+                const char* stored; // nullptr: no key
+                const char* level;
+                const char* line;
+                std::string applied;
+            } cases[] = {
+                {"ABCDEF", "error",
+                 "Data size too big for parameter FixedData in preset: Sized, in bank: Tests, expected:4, "
+                 "received: 6",
+                 "ABCD"},
+                {"AB", "warning",
+                 "Unexpected data size for parameter FixedData in preset: Sized, in bank: Tests, expected:4, "
+                 "received: 2",
+                 std::string("AB\0\0", 4)},
+                {"WXYZ", nullptr, nullptr, "WXYZ"},
+                {nullptr, nullptr, nullptr, "abcd"},
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.stored != nullptr ? c.stored : "no key");
+                JuceVelkaroLib::PresetData preset = Preset("Sized", 0.5f);
+                if (c.stored != nullptr)
+                    preset.mStringValues["FixedData"] = c.stored;
+                Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+                wrapper->ApplyParameterFromPreset(preset, FixtureIds::kFixedData);
+                EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), c.applied);
+                if (c.line != nullptr)
+                    EXPECT_TRUE(log.Contains("preset", c.level, c.line));
+                else
+                    EXPECT_FALSE(log.Contains("preset", "warning", "data size"));
+            }
+            // A preset of this instrument is stamped with the build's own version.
+            EXPECT_EQ(wrapper->GetInstrumentVersion(53), WrapperLib::BaseController::GetPluginVersion());
+            EXPECT_EQ(wrapper->GetInstrumentVersion(0), "");
+        });
+}
+
 } // namespace
 
 namespace
