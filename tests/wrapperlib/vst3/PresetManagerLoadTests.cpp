@@ -494,6 +494,42 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
         });
 }
 
+// A copy about to take a slot's present values loses the entries of the
+// parameters outside the selection: a number's from the values, data's from
+// the texts; nothing goes without a selection.
+TEST_F(PresetManagerLoadTest, UnselectedParametersLeaveTheMapOfTheirKind)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            ASSERT_NE(wrapper, nullptr);
+            const auto filled = [this]
+            {
+                JuceVelkaroLib::PresetData preset = Preset("Copy", 0.5f);
+                for (const char* key : {"Meter", "Hardware Display"})
+                {
+                    preset.mParameterValues[key] = 0.5f;
+                    preset.mStringValues[key] = "x";
+                }
+                return preset;
+            };
+            JuceVelkaroLib::PresetData copy = filled();
+            wrapper->ClearSelection();
+            wrapper->RemoveUnselectedParameters(copy, 0);
+            EXPECT_EQ(copy.mParameterValues, filled().mParameterValues);
+            EXPECT_EQ(copy.mStringValues, filled().mStringValues);
+
+            wrapper->SelectStateParameters();
+            wrapper->RemoveUnselectedParameters(copy, 0);
+            EXPECT_EQ(copy.mParameterValues.count("Volume"), 1u) << "kept in a state";
+            EXPECT_EQ(copy.mParameterValues.count("Meter"), 0u);
+            EXPECT_EQ(copy.mStringValues.count("Meter"), 1u);
+            EXPECT_EQ(copy.mStringValues.count("Hardware Display"), 0u);
+            EXPECT_EQ(copy.mParameterValues.count("Hardware Display"), 1u);
+        });
+}
+
 // Data of the wrong size is logged, error when too long and warning when too
 // short, and fitted to the four bytes the parameter holds; a preset without
 // the key gives the parameter its default bytes.

@@ -93,9 +93,13 @@ void PresetParamWrapper::RemoveUnselectedParameters(JuceVelkaroLib::PresetData& 
         for (const ParamDescriptor& descriptor : *list)
             if (!descriptor.mName.empty() && !IsSelected(descriptor))
             {
+                // A part's entries carry its prefix: a bare name is the
+                // main slot's parameter, left alone.
                 const std::string key = s == 0 ? descriptor.mName : GetSlotParamName(s, descriptor.mName);
-                preset.mParameterValues.erase(key);
-                preset.mStringValues.erase(key);
+                if (descriptor.mDefaultValue.IsFloat())
+                    preset.mParameterValues.erase(key);
+                else
+                    preset.mStringValues.erase(key);
             }
 }
 
