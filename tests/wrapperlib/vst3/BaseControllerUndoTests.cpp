@@ -479,16 +479,16 @@ TEST_F(ControllerUndoTest, AWalkPostedBeforeTheObjectIsGoneDoesNothingAfterwards
 TEST_F(ControllerUndoTest, PreferencesOfTheInstanceLiveInTheUsersConfigurationFolder)
 {
     auto* manager = mHandle->GetPresetManager();
-    manager->SetFloatPreference("zoom", true, 1.5f);
+    manager->SetGuiPref("zoom", true, 1.5f);
     float zoom = 0.0f;
-    EXPECT_TRUE(manager->GetFloatPreference("zoom", zoom));
+    EXPECT_TRUE(manager->GetGuiPref("zoom", zoom));
     EXPECT_EQ(zoom, 1.5f);
     const std::string path = mHandle->GetPreferenceStores().GetPreferences(0).GetFilePath();
     EXPECT_EQ(path.rfind(mRoot.GetPath().string(), 0), 0u) << path;
     EXPECT_TRUE(std::filesystem::exists(path));
 
     ControllerHandle second(true);
-    EXPECT_TRUE(second->GetPresetManager()->GetFloatPreference("zoom", zoom));
+    EXPECT_TRUE(second->GetPresetManager()->GetGuiPref("zoom", zoom));
 }
 
 } // namespace

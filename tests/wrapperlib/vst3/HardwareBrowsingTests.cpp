@@ -16,6 +16,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/wrapperlib/PluginMessageThread.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -569,6 +570,28 @@ TEST_F(HardwareBrowsingTest, SnapshotButtonsSelectTheFilterOfTheKeyboardDisplay)
         mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, BrowsingIds::kFilterDisplay, display);
         Turn(BrowsingIds::kSelectFilterSnapshot, c.value);
         EXPECT_EQ(mBrowser->mSnapshots, c.selected) << c.value;
+    }
+}
+
+// The keyboard's filter display shows an item by its place in the list of
+// four: first 0, last 1.
+TEST_F(HardwareBrowsingTest, TheFilterDisplayTakesTheItemsPlaceInItsList)
+{
+    const struct
+    {
+        int item;
+        float value;
+    } cases[] = {{0, 0.0f}, {1, 1.0f / 3.0f}, {3, 1.0f}};
+    for (const auto& c : cases)
+    {
+        mPlugin->GetPresetManager()->SetHardwareFilterDisplay(c.item);
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mPlugin->GetParamData(BrowsingIds::kFilterDisplay, &size, &data);
+        ASSERT_EQ(size, sizeof(float));
+        float value = 0.0f;
+        std::memcpy(&value, data, sizeof(float));
+        EXPECT_FLOAT_EQ(value, c.value) << c.item;
     }
 }
 

@@ -251,8 +251,8 @@ TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
         [&]
         {
             using WrapperLib::ParamDescriptor;
-            using Wrapper = JuceVelkaroLib::IPresetParamWrapper;
-            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            using Wrapper = WrapperLib::PresetParamWrapper;
+            auto* wrapper = dynamic_cast<Wrapper*>(mManager->GetPresetParamWrapper());
             ASSERT_NE(wrapper, nullptr);
             auto& proxy = mHandle->GetDescriptorProxy();
             const struct
@@ -261,9 +261,10 @@ TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
                 void (Wrapper::*select)();
                 uint32_t mask;
             } cases[] = {
-                {"host state", &Wrapper::SelectForStateRestore, ParamDescriptor::kSavedInState},
-                {"preset load", &Wrapper::SelectForPresetLoad, ParamDescriptor::kSavedInPreset},
-                {"preset save", &Wrapper::SelectForPresetCapture, ParamDescriptor::kSavedInPreset},
+                {"host state", &Wrapper::SelectStateParameters, ParamDescriptor::kSavedInState},
+                {"preset load", &Wrapper::SelectPresetParametersForLoad, ParamDescriptor::kSavedInPreset},
+                {"preset save", &Wrapper::SelectPresetParametersForSave, ParamDescriptor::kSavedInPreset},
+                {"preset file", &Wrapper::SelectPresetParametersFromFile, ParamDescriptor::kSavedInPreset},
                 {"part copy", &Wrapper::SelectForChildCopy, ParamDescriptor::kSavedInPreset},
                 {"preferences", &Wrapper::SelectForStorage, ParamDescriptor::kSavedInPrefFile},
                 {"MIDI assignable", &Wrapper::SelectMidiAssignableParameters,
@@ -275,7 +276,7 @@ TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
                 SCOPED_TRACE(c.what);
                 (wrapper->*c.select)();
                 EXPECT_EQ(wrapper->GetFlagMask(), c.mask);
-                const std::vector<uint32_t> ids = wrapper->GetParameterIds(0);
+                const std::vector<uint32_t> ids = wrapper->GetSelectedParameterIds(0);
                 if (c.mask == 0)
                     EXPECT_TRUE(ids.empty());
                 for (const uint32_t id : ids)
@@ -367,8 +368,18 @@ TEST_F(PresetManagerLoadTest, SingleAndMultiSwitchesAreRefusedWhileAPresetLoadsO
             EXPECT_TRUE(log.Contains("preset", "warning", "Cannot convert to multi during a preset load"));
             EXPECT_TRUE(log.Contains("preset", "warning", "Cannot come back to single during a preset load"));
 
+            // Back to single keeps the part that stays, by name, and both
+            // part records.
+            current.mId.mName = "A";
+            current.mSlots.resize(2);
+            current.mSlots[0].mName = "P1";
+            current.mSlots[1].mName = "P2";
             EXPECT_TRUE(mManager->TurnMultiToSingleByRemovingSlot(2));
             EXPECT_EQ(current.mId.mMode, 0);
+            EXPECT_EQ(current.mId.mName, "P1");
+            EXPECT_EQ(current.mSlots.size(), 2u);
+            EXPECT_TRUE(log.Contains("preset", "notice", "Turn Multi to Single By removing slot 2"));
+            current.mSlots.clear();
             EXPECT_TRUE(mManager->ConvertSingleOnSlot1ToMulti());
             EXPECT_EQ(current.mId.mMode, 1);
         });
@@ -381,7 +392,15 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
         {
             JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
             current.mSlots.clear();
-            EXPECT_FALSE(mManager->HasGlobalChanges()) << "this instrument has none of the global settings";
+            {
+                Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nparameters error\n");
+                EXPECT_FALSE(mManager->HasGlobalChanges())
+                    << "this instrument has none of the global settings";
+                for (const char* name : {"FX1_SELECTOR", "FX2_SELECTOR", "Master_ParamEq_LFShelvGain",
+                                         "Master_ParamEq_PeakGain1", "Master_ParamEq_HFShelvGain", "MASTER"})
+                    EXPECT_TRUE(log.Contains("parameters", "error", std::string("Unknown parameter ") + name))
+                        << name;
+            }
             current.mSlots.resize(2);
             EXPECT_FALSE(mManager->HasGlobalChanges()) << "a second part without an instrument";
             current.mSlots[1].mInstrumentId = 53;
@@ -442,7 +461,7 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
     RunOnMessageThread(
         [&]
         {
-            auto* wrapper = mManager->GetPresetParamWrapper();
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
             ASSERT_NE(wrapper, nullptr);
             auto& cutoff =
                 CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
@@ -458,8 +477,8 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
                 cutoff.mSavedInPresetIfUserChangeMacro = c.onlyAfterMacroEdit ? 1 : 0;
                 macros.SetMacroChanged(c.macroEdited);
                 JuceVelkaroLib::PresetData preset = Preset("Saved", 0.5f);
-                wrapper->SelectForPresetCapture();
-                wrapper->CapturePresetValue(preset, FixtureIds::kCutoff);
+                wrapper->SelectPresetParametersForSave();
+                wrapper->StoreParameterInPreset(preset, FixtureIds::kCutoff);
                 EXPECT_EQ(preset.mParameterValues.count("Cutoff"), c.saved ? 1u : 0u);
             }
             cutoff.mSavedInPresetIfUserChangeMacro = 0;
@@ -468,10 +487,94 @@ TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptie
             JuceVelkaroLib::PresetData preset = Preset("Emptied", 0.5f);
             preset.mStringValues["FixedData"] = "";
             Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
-            wrapper->ApplyPresetValue(preset, FixtureIds::kFixedData);
+            wrapper->ApplyParameterFromPreset(preset, FixtureIds::kFixedData);
             EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), std::string(4, '\0'));
             EXPECT_FALSE(log.Contains("preset", "warning", "Unexpected data size"))
                 << "an emptied value is not damage";
+        });
+}
+
+// A copy about to take a slot's present values loses the entries of the
+// parameters outside the selection: a number's from the values, data's from
+// the texts; nothing goes without a selection.
+TEST_F(PresetManagerLoadTest, UnselectedParametersLeaveTheMapOfTheirKind)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            ASSERT_NE(wrapper, nullptr);
+            const auto filled = [this]
+            {
+                JuceVelkaroLib::PresetData preset = Preset("Copy", 0.5f);
+                for (const char* key : {"Meter", "Hardware Display"})
+                {
+                    preset.mParameterValues[key] = 0.5f;
+                    preset.mStringValues[key] = "x";
+                }
+                return preset;
+            };
+            JuceVelkaroLib::PresetData copy = filled();
+            wrapper->ClearSelection();
+            wrapper->RemoveUnselectedParameters(copy, 0);
+            EXPECT_EQ(copy.mParameterValues, filled().mParameterValues);
+            EXPECT_EQ(copy.mStringValues, filled().mStringValues);
+
+            wrapper->SelectStateParameters();
+            wrapper->RemoveUnselectedParameters(copy, 0);
+            EXPECT_EQ(copy.mParameterValues.count("Volume"), 1u) << "kept in a state";
+            EXPECT_EQ(copy.mParameterValues.count("Meter"), 0u);
+            EXPECT_EQ(copy.mStringValues.count("Meter"), 1u);
+            EXPECT_EQ(copy.mStringValues.count("Hardware Display"), 0u);
+            EXPECT_EQ(copy.mParameterValues.count("Hardware Display"), 1u);
+        });
+}
+
+// Data of the wrong size is logged, error when too long and warning when too
+// short, and fitted to the four bytes the parameter holds; a preset without
+// the key gives the parameter its default bytes.
+TEST_F(PresetManagerLoadTest, DataOfTheWrongSizeIsLoggedAndFittedToTheParametersSize)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            ASSERT_NE(wrapper, nullptr);
+            const struct
+            {
+                const char* stored; // nullptr: no key
+                const char* level;
+                const char* line;
+                std::string applied;
+            } cases[] = {
+                {"ABCDEF", "error",
+                 "Data size too big for parameter FixedData in preset: Sized, in bank: Tests, expected:4, "
+                 "received: 6",
+                 "ABCD"},
+                {"AB", "warning",
+                 "Unexpected data size for parameter FixedData in preset: Sized, in bank: Tests, expected:4, "
+                 "received: 2",
+                 std::string("AB\0\0", 4)},
+                {"WXYZ", nullptr, nullptr, "WXYZ"},
+                {nullptr, nullptr, nullptr, "abcd"},
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.stored != nullptr ? c.stored : "no key");
+                JuceVelkaroLib::PresetData preset = Preset("Sized", 0.5f);
+                if (c.stored != nullptr)
+                    preset.mStringValues["FixedData"] = c.stored;
+                Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+                wrapper->ApplyParameterFromPreset(preset, FixtureIds::kFixedData);
+                EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), c.applied);
+                if (c.line != nullptr)
+                    EXPECT_TRUE(log.Contains("preset", c.level, c.line));
+                else
+                    EXPECT_FALSE(log.Contains("preset", "warning", "data size"));
+            }
+            // A preset of this instrument is stamped with the build's own version.
+            EXPECT_EQ(wrapper->GetInstrumentVersion(53), WrapperLib::BaseController::GetPluginVersion());
+            EXPECT_EQ(wrapper->GetInstrumentVersion(0), "");
         });
 }
 
@@ -556,7 +659,7 @@ TEST_F(PresetManagerLoadTest, AnOlderPresetsListItemKeepsItsName)
                 preset.mId.mInstrumentVersion = c.version;
                 preset.mParameterValues["Wave"] = c.stored;
                 Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset debug\n");
-                wrapper->ConvertPresetValue(preset, FixtureIds::kWave);
+                wrapper->ConvertVersionedValue(preset, FixtureIds::kWave);
                 EXPECT_NEAR(preset.mParameterValues.at("Wave"), c.expected, 1e-6f);
                 if (c.lost != nullptr)
                     EXPECT_TRUE(log.Contains("preset", "error",

@@ -37,12 +37,12 @@ protected:
 
 TEST_F(UsageStatistics, CountersCountFromOneAndValuesAreKeptAsGiven)
 {
-    mManager.IncrementUsageStatistic("Filter Types", "Bass");
-    mManager.IncrementUsageStatistic("Filter Types", "Bass");
+    mManager.IncrementStatistic("Filter Types", "Bass");
+    mManager.IncrementStatistic("Filter Types", "Bass");
     EXPECT_EQ(Value("Filter Types", "Bass"), "2");
     mManager.SetStatistic("Session", "HostName", "Test Host");
     EXPECT_EQ(Value("Session", "HostName"), "Test Host");
-    mManager.IncrementUsageStatistic("Session", "HostName");
+    mManager.IncrementStatistic("Session", "HostName");
     EXPECT_EQ(Value("Session", "HostName"), "1") << "a text counts from nothing";
 }
 

@@ -109,7 +109,7 @@ void PartEnginePreload::ReleaseOutgoing(std::uint32_t slot, const std::string& n
     // The held preset no longer has this part, and the part's GUI goes
     // before the parameters its widgets are bound to.
     if (mParts.presetManager != nullptr)
-        mParts.presetManager->RemoveSlotFromHeldPreset(slot);
+        mParts.presetManager->RemovePartSlot(slot);
     mCalls.closeSlotGui(slot);
     record.mInstrumentName = name;
 

@@ -69,7 +69,7 @@ void PresetManager::SetCurrentSlot(int slot)
         mapping.SetMappingEditParam(false);
 }
 
-void PresetManager::RemoveSlotFromHeldPreset(std::uint32_t slot)
+void PresetManager::RemovePartSlot(std::uint32_t slot)
 {
     if (!mCurrentPreset.mId.mName.empty() && !mCurrentPreset.mId.mPackName.empty())
         mCurrentPreset.RemoveSlot(slot);
@@ -80,7 +80,7 @@ std::set<std::string> PresetManager::GetFactoryBankNames() const
     return FactoryBankNames();
 }
 
-bool PresetManager::IsRestoringState() const
+bool PresetManager::IsSettingState() const
 {
     return mController != nullptr && mController->IsApplyingState();
 }
@@ -96,7 +96,7 @@ void PresetManager::SetPresetLoading(bool loading, int slot)
         return;
     mController->SetLoadingPreset(loading);
     std::uint32_t marker = 0;
-    if (slot == 0 && !IsRestoringState() && mController->GetDescriptorProxy().IsSlotMapped(0) &&
+    if (slot == 0 && !IsSettingState() && mController->GetDescriptorProxy().IsSlotMapped(0) &&
         mController->GetDescriptorProxy().FindFullParamIdByName(0, "PresetLoading", marker))
     {
         GetLogger().Log("audio_engine", CLog::Notice, "[Controller] set param PresetLoading to ",
@@ -115,7 +115,7 @@ void PresetManager::SetPresetLoading(bool loading, int slot)
             listener->PresetLoadingEnded();
 }
 
-void PresetManager::UpdateModeParameter(int slot)
+void PresetManager::UpdatePresetModeParam(int slot)
 {
     if (mController == nullptr || slot < 0 || slot > 2)
         return;
@@ -136,7 +136,7 @@ void PresetManager::LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, u
     const bool singleOfMultiHost =
         JuceVelkaroLib::InstrumentIds::IsMultiHost(source.mId.mInstrumentId) && source.mId.mMode == 0;
     IPresetManager::LoadPresetOnSlot(source, slot);
-    UpdateModeParameter(singleOfMultiHost && slot == 0 ? 1 : static_cast<int>(slot));
+    UpdatePresetModeParam(singleOfMultiHost && slot == 0 ? 1 : static_cast<int>(slot));
 }
 
 // The loading state, the undo record, the slot locks and the wait state
@@ -200,7 +200,7 @@ public:
         {
             mManager.mController->CancelPresetLoadRecord();
             mManager.mController->SetLoadingPreset(false);
-            if (mSlot == 0 && !mManager.IsRestoringState())
+            if (mSlot == 0 && !mManager.IsSettingState())
                 mManager.mController->SetReservedInternalValue("PresetLoading", 0, 0.0f);
         }
         catch (...)
@@ -222,14 +222,14 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
                                    ? static_cast<std::uint32_t>(slot)
                                    : 0u;
     ControllerSlot& slotRecord = mController->GetSlot(part);
-    const bool engineHolds = std::exchange(mEngineHoldsNextLoad, false) && part == 0 && !IsRestoringState() &&
+    const bool engineHolds = std::exchange(mEngineHoldsNextLoad, false) && part == 0 && !IsSettingState() &&
                              !JuceVelkaroLib::InstrumentIds::IsMultiHost(preset.mId.mInstrumentId);
     // Declared before the bracket: its marks stay away from the engine too.
     const BaseController::EngineHoldsLoad engineScope(*mController, engineHolds);
 
     // The audio thread counts 50 ms of sound from here, so that the engine
     // has played out "PresetLoading" going up before its slot is taken away.
-    const bool armWait = !engineHolds && mWaitForAudio && !IsRestoringState() &&
+    const bool armWait = !engineHolds && mWaitForAudio && !IsSettingState() &&
                          slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 0;
     if (armWait)
         slotRecord.mSwitchWaitState.store(1, std::memory_order_relaxed);
@@ -389,13 +389,13 @@ JuceVelkaroLib::PresetData PresetManager::GetDefaultPresetData() const
     return preset;
 }
 
-bool PresetManager::GetFloatPreference(const std::string& name, float& value) const
+bool PresetManager::GetGuiPref(const std::string& name, float& value) const
 {
     return mController != nullptr &&
            mController->GetPreferenceStores().GetPreferences(0).GetGuiFloatPref(name, value);
 }
 
-void PresetManager::SetFloatPreference(const std::string& name, bool save, float value)
+void PresetManager::SetGuiPref(const std::string& name, bool save, float value)
 {
     if (mController == nullptr)
         return;
@@ -404,13 +404,13 @@ void PresetManager::SetFloatPreference(const std::string& name, bool save, float
         mController->GetPreferenceStores().SavePreferences(0);
 }
 
-bool PresetManager::GetTextPreference(const std::string& name, std::string& value) const
+bool PresetManager::GetGuiTextPref(const std::string& name, std::string& value) const
 {
     return mController != nullptr &&
            mController->GetPreferenceStores().GetPreferences(0).GetStringPref(name, value);
 }
 
-void PresetManager::SetTextPreference(const std::string& name, const std::string& value, bool save)
+void PresetManager::SetGuiTextPref(const std::string& name, const std::string& value, bool save)
 {
     if (mController == nullptr)
         return;
@@ -419,7 +419,7 @@ void PresetManager::SetTextPreference(const std::string& name, const std::string
         mController->GetPreferenceStores().SavePreferences(0);
 }
 
-void PresetManager::IncrementUsageStatistic(const std::string& category, const std::string& key)
+void PresetManager::IncrementStatistic(const std::string& category, const std::string& key)
 {
     auto& text = mStatistics[category][key];
     long long count = 0;
@@ -513,19 +513,19 @@ std::string PresetManager::GetImportedFilesFolder() const
     return JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
 }
 
-void PresetManager::BeginUndoablePresetChange(int kind)
+void PresetManager::BeginPresetUndo(int kind)
 {
     if (mController != nullptr)
         mController->BeginPresetLoadRecord(kind);
 }
 
-void PresetManager::EndUndoablePresetChange()
+void PresetManager::RecordPresetUndo()
 {
     if (mController != nullptr)
         mController->EndPresetLoadRecord();
 }
 
-void PresetManager::ResetUndoSnapshot()
+void PresetManager::CancelPresetUndo()
 {
     if (mController != nullptr)
         mController->CancelPresetLoadRecord();
@@ -800,7 +800,7 @@ bool PresetManager::TurnMultiToSingleByRemovingSlot(int slot)
 void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copy)
 {
     IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(copy);
-    UpdateModeParameter(mCurrentSlot);
+    UpdatePresetModeParam(mCurrentSlot);
 }
 
 UndoSystem* PresetManager::GetUndoSystem() const

@@ -28,31 +28,37 @@ public:
     // A marker file reading "0" leaves the mode off, for every question.
     bool IsSoundDesignMode() const override { return mSoundDesignMode; }
     bool HasSoundDesignMarker() const override { return mSoundDesignMarker; }
-    bool IsPresetValidatorMode() const override { return mValidatorMode; }
+    bool IsValidatorMode() const { return mValidatorMode; }
     std::set<std::string> GetFactoryBankNames() const override;
-    bool IsRestoringState() const override;
+    // The plug-in object is applying a host state.
+    bool IsSettingState() const;
     bool IsPresetLoading() const override;
+    bool IsLoadingPresetOrState() const { return IsSettingState() || IsPresetLoading(); }
     // Drives "PresetLoading" for whole-preset loads outside a state
     // restore, and brackets the load as one undoable preset change.
     void SetPresetLoading(bool loading, int slot) override;
-    void UpdateModeParameter(int slot) override;
+    // "PresetMode" of processor slot 0..2 follows the mode of the preset
+    // (slot 0) or of that part.
+    void UpdatePresetModeParam(int slot);
     // Makes a part slot the edited one: a part slot's GUI is built or shown,
     // and the macro mapping follows; back on the main slot, mapping edit
     // mode ends.
     void SetCurrentSlot(int slot) override;
     // A named preset of a pack no longer holds the part slot whose
     // instrument was replaced; an unnamed one is left as it is.
-    void RemoveSlotFromHeldPreset(std::uint32_t slot);
+    void RemovePartSlot(std::uint32_t slot);
     void LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, unsigned slot) override;
     // The load reaches the parameters, then the engine and the host. The
     // loading state and the undo record are restored on every way out.
     bool Load(JuceVelkaroLib::PresetData& preset, int slot) override;
     JuceVelkaroLib::PresetData GetDefaultPresetData() const override;
-    bool GetFloatPreference(const std::string& name, float& value) const override;
-    void SetFloatPreference(const std::string& name, bool save, float value) override;
-    bool GetTextPreference(const std::string& name, std::string& value) const override;
-    void SetTextPreference(const std::string& name, const std::string& value, bool save) override;
-    void IncrementUsageStatistic(const std::string& category, const std::string& key) override;
+    // The GUI values of slot 0's preferences; a save stores the file too.
+    bool GetGuiPref(const std::string& name, float& value) const;
+    void SetGuiPref(const std::string& name, bool save, float value);
+    bool GetGuiTextPref(const std::string& name, std::string& value) const;
+    void SetGuiTextPref(const std::string& name, const std::string& value, bool save);
+    // Counts one use of a key under a category.
+    void IncrementStatistic(const std::string& category, const std::string& key);
     // The name the keyboard tells for the current preset: the selected
     // part's in a multi preset, otherwise the preset's own.
     std::string GetCurrentPartOrPresetName() const;
@@ -63,9 +69,11 @@ public:
     // Sets "Hardware MyrvanMk2 Filter Mode" of slot 0 when it exists.
     void SetHardwareFilterMode(float value) override;
     std::string GetImportedFilesFolder() const override;
-    void BeginUndoablePresetChange(int kind) override;
-    void EndUndoablePresetChange() override;
-    void ResetUndoSnapshot() override;
+    // A preset change recorded as one undo entry: opened, recorded, or
+    // dropped, through the plug-in object.
+    void BeginPresetUndo(int kind);
+    void RecordPresetUndo();
+    void CancelPresetUndo();
 
     // The files a preset's samples need in a bundle, and the placing of the
     // files a bundle carried: the plug-in object's samples managers.
@@ -132,6 +140,32 @@ public:
     bool ImportSysexBank(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& presets,
                          const std::string& bankName);
     // The preset-manager interface's names for the operations above.
+    bool IsPresetValidatorMode() const override { return IsValidatorMode(); }
+    bool IsRestoringState() const override { return IsSettingState(); }
+    void UpdateModeParameter(int slot) override { UpdatePresetModeParam(slot); }
+    bool GetFloatPreference(const std::string& name, float& value) const override
+    {
+        return GetGuiPref(name, value);
+    }
+    void SetFloatPreference(const std::string& name, bool save, float value) override
+    {
+        SetGuiPref(name, save, value);
+    }
+    bool GetTextPreference(const std::string& name, std::string& value) const override
+    {
+        return GetGuiTextPref(name, value);
+    }
+    void SetTextPreference(const std::string& name, const std::string& value, bool save) override
+    {
+        SetGuiTextPref(name, value, save);
+    }
+    void IncrementUsageStatistic(const std::string& category, const std::string& key) override
+    {
+        IncrementStatistic(category, key);
+    }
+    void BeginUndoablePresetChange(int kind) override { BeginPresetUndo(kind); }
+    void EndUndoablePresetChange() override { RecordPresetUndo(); }
+    void ResetUndoSnapshot() override { CancelPresetUndo(); }
     void SetSoundDesignActive(bool active) override { SetSoundDesignMode(active); }
     void SetReservedIndexB(int index) override { SetHardwareFilterDisplay(index); }
     void ShowHardwareDisplayText(const std::string& text) override { ShowOnHardwareDisplay(text); }

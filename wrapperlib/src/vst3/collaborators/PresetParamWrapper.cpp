@@ -22,22 +22,22 @@ PresetParamWrapper::PresetParamWrapper(JuceVelkaroLib::IPresetManager& manager, 
 {
 }
 
-void PresetParamWrapper::SelectForStateRestore()
+void PresetParamWrapper::SelectStateParameters()
 {
     mFlagMask = ParamDescriptor::kSavedInState;
 }
 
-void PresetParamWrapper::SelectForPresetLoad()
+void PresetParamWrapper::SelectPresetParametersForLoad()
 {
     mFlagMask = ParamDescriptor::kSavedInPreset;
 }
 
-void PresetParamWrapper::SelectForPresetCapture()
+void PresetParamWrapper::SelectPresetParametersForSave()
 {
     mFlagMask = ParamDescriptor::kSavedInPreset;
 }
 
-void PresetParamWrapper::SelectForChildCopy()
+void PresetParamWrapper::SelectPresetParametersFromFile()
 {
     mFlagMask = ParamDescriptor::kSavedInPreset;
 }
@@ -81,7 +81,7 @@ const std::string& PresetParamWrapper::KeyOf(uint32_t id, std::string& scratch) 
     return scratch;
 }
 
-void PresetParamWrapper::PrepareSlotData(JuceVelkaroLib::PresetData& preset, int slot)
+void PresetParamWrapper::RemoveUnselectedParameters(JuceVelkaroLib::PresetData& preset, int slot)
 {
     // Parameters outside the selection are not part of what is captured.
     auto& proxy = mController.GetDescriptorProxy();
@@ -93,13 +93,17 @@ void PresetParamWrapper::PrepareSlotData(JuceVelkaroLib::PresetData& preset, int
         for (const ParamDescriptor& descriptor : *list)
             if (!descriptor.mName.empty() && !IsSelected(descriptor))
             {
+                // A part's entries carry its prefix: a bare name is the
+                // main slot's parameter, left alone.
                 const std::string key = s == 0 ? descriptor.mName : GetSlotParamName(s, descriptor.mName);
-                preset.mParameterValues.erase(key);
-                preset.mStringValues.erase(key);
+                if (descriptor.mDefaultValue.IsFloat())
+                    preset.mParameterValues.erase(key);
+                else
+                    preset.mStringValues.erase(key);
             }
 }
 
-void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
+void PresetParamWrapper::ConvertVersionedValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
     if (!descriptor.mDefaultValue.IsFloat() || descriptor.mVersionedItemLists.empty())
@@ -190,13 +194,12 @@ void PresetParamWrapper::ConvertVersionedMapping(const JuceVelkaroLib::PresetDat
     stored = MappingTools::ParamMapping::ClampUnit(n);
 }
 
-void PresetParamWrapper::ApplySlotData(JuceVelkaroLib::PresetData& preset, int slot)
+bool PresetParamWrapper::ConvertPresetForSlot(JuceVelkaroLib::PresetData& preset, int slot)
 {
-    if (slot >= 0)
-        mController.ConvertPresetData(preset, static_cast<uint32_t>(slot));
+    return slot >= 0 && mController.ConvertPresetData(preset, static_cast<uint32_t>(slot));
 }
 
-void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
+void PresetParamWrapper::ApplyParameterFromPreset(JuceVelkaroLib::PresetData& preset, uint32_t id)
 {
     std::optional<ParamValue> value = PresetValueOf(preset, id);
     if (!value)
@@ -246,7 +249,7 @@ std::optional<ParamValue> PresetParamWrapper::PresetValueOf(const JuceVelkaroLib
     return ParamValue(bytes.data(), bytes.size());
 }
 
-void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
+void PresetParamWrapper::StoreParameterInPreset(JuceVelkaroLib::PresetData& preset, uint32_t id)
 {
     const std::string key = GetKey(id);
     if (key.empty())
@@ -298,23 +301,17 @@ void PresetParamWrapper::MakeSamplesPortable(JuceVelkaroLib::PresetData& preset)
         convert(id);
 }
 
-std::string PresetParamWrapper::GetParameterDisplayName(uint32_t id)
+std::string PresetParamWrapper::GetParamDisplayName(uint32_t id) const
 {
     return mController.GetDescriptorProxy().GetDescriptor(id).mDisplayName;
 }
 
-std::string PresetParamWrapper::GetParameterName(uint32_t id)
+std::string PresetParamWrapper::GetParamName(uint32_t id) const
 {
     return mController.GetDescriptorProxy().GetDescriptor(id).mName;
 }
 
-uint32_t PresetParamWrapper::GetParameterChildIndex(uint32_t)
-{
-    // The instrument has no voices, patches or parts inside one preset.
-    return 0;
-}
-
-std::vector<uint32_t> PresetParamWrapper::GetParameterIds(int slot)
+std::vector<uint32_t> PresetParamWrapper::GetSelectedParameterIds(int slot) const
 {
     std::vector<uint32_t> ids;
     if (mFlagMask == 0)
