@@ -610,7 +610,7 @@ public:
     // descriptions).
     void ConfigureFilterColumns();
     // A column's selection changed: the results are run again.
-    void OnFilterColumnChanged(SmartFilledController& column);
+    void RefreshResults(SmartFilledController& column);
     // The active-filter list and the columns' highlight state (see
     // FilterColumnViews); the list is rebuilt only once a browser view was
     // attached.

@@ -105,7 +105,7 @@ void PresetBrowserController::ConfigureFilterColumns()
     c.mBankList.Configure(packs, this);
 }
 
-void PresetBrowserController::OnFilterColumnChanged(SmartFilledController&)
+void PresetBrowserController::RefreshResults(SmartFilledController&)
 {
     UpdateResults(true, true);
 }
