@@ -175,7 +175,7 @@ public:
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
     bool DidDatabaseExist() const { return mDatabaseExisted; }
     // Set while the index is being filled asynchronously.
-    bool IsInitialisingDatabase() const { return mInitialisingDatabase.load(std::memory_order_acquire); }
+    bool IsInitialisingDatabase() const { return mPopulating.load(std::memory_order_acquire); }
 
     // Switched off, every reference to browser views is dropped.
     void SetViewsAttached(bool attached);
@@ -1006,7 +1006,7 @@ private:
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
-    std::atomic<bool> mInitialisingDatabase{false};
+    std::atomic<bool> mPopulating{false};
     bool mViewsAttached = false;
     bool mUpdatingResults = false;
     float mBrowseAccumulator = 0.0f;
