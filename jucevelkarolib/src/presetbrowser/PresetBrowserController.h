@@ -639,8 +639,9 @@ public:
     std::vector<MatchingNamesQuery> BuildMatchingNamesQueries(const std::string& resultConditions) const;
     void SetUserBanksOnly(bool on);
     // Deletes the vocabulary rows no preset refers to any more, then
-    // reloads the columns.
-    void RefreshFilters(bool background);
+    // reloads the columns; inside a transaction of its own when asked and
+    // no background update is running.
+    void RefreshFilters(bool useTransaction);
     // The distinct bank names, in creation order, empty banks included: kind
     // 0 factory, 1 user, other all (a factory bank holding only single
     // presets of the multi instrument is left out of 0 and all).
