@@ -558,7 +558,7 @@ public:
     void SetCurrentResult(const PresetDataId& id, const std::string& path, int32_t row);
     // The name of the result's instrument in the instrument table; empty
     // past its last row.
-    static std::string GetResultInstrumentName(const PresetResultRow& result);
+    static std::string GetInstrumentBaseName(const PresetResultRow& result);
     int32_t GetCurrentIndex() const { return mCurrentIndex; }
     const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     const ResultOptions& GetResultOptions() const { return mResultOptions; }

@@ -85,7 +85,7 @@ void PresetBrowserController::SetCurrentResult(const PresetDataId& id, const std
     mPendingIndex = -1;
 }
 
-std::string PresetBrowserController::GetResultInstrumentName(const PresetResultRow& result)
+std::string PresetBrowserController::GetInstrumentBaseName(const PresetResultRow& result)
 {
     return GetInstrumentName(result.mId.mInstrumentId);
 }

@@ -748,9 +748,9 @@ TEST(PresetBrowserWindowText, TheInstrumentNameIsEmptyPastTheTable)
 {
     PresetBrowserController::PresetResultRow row;
     row.mId.mInstrumentId = 53;
-    EXPECT_EQ(PresetBrowserController::GetResultInstrumentName(row), "Tavorin");
+    EXPECT_EQ(PresetBrowserController::GetInstrumentBaseName(row), "Tavorin");
     row.mId.mInstrumentId = 67;
-    EXPECT_EQ(PresetBrowserController::GetResultInstrumentName(row), "");
+    EXPECT_EQ(PresetBrowserController::GetInstrumentBaseName(row), "");
 }
 
 } // namespace
