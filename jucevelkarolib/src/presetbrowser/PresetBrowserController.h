@@ -556,9 +556,10 @@ public:
     // Makes the result of id at path, in row, the current one (loading
     // nothing).
     void SetCurrentResult(const PresetDataId& id, const std::string& path, int32_t row);
-    // The name of the result's instrument in the instrument table; empty
-    // past its last row.
-    static std::string GetInstrumentBaseName(const PresetResultRow& result);
+    // The name column of the instrument table's row of the preset's
+    // instrument (without the generation a display name adds); empty past
+    // the table's last row.
+    static std::string GetInstrumentBaseName(const PresetDataId& id);
     int32_t GetCurrentIndex() const { return mCurrentIndex; }
     const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     const ResultOptions& GetResultOptions() const { return mResultOptions; }
