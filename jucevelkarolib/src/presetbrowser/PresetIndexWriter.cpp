@@ -63,6 +63,17 @@ void LogLinkMismatch(const char* condition, int line, const char* operation, con
                     "at file : ", __FILE__, ":", line, "\n", operation, text);
 }
 
+// key_id, name, version (as text) and category of the instrument's row: an
+// id outside the instrument table has an empty name, version "0" and
+// category 0.
+Values InstrumentRow(uint32_t id)
+{
+    const std::vector<InstrumentInfo>& table = InstrumentTable();
+    const bool known = id < table.size();
+    return {int64_t{id}, known ? table[id].mName : std::string(),
+            std::to_string(known ? table[id].mVersion : 0), int64_t{known ? table[id].mKind : 0}};
+}
+
 std::string Placeholders(std::size_t count)
 {
     std::string list;
@@ -115,14 +126,11 @@ void PresetIndexWriter::InsertInstruments(const std::set<uint32_t>& instruments)
 {
     if (instruments.empty())
         return;
-    const std::vector<InstrumentInfo>& table = InstrumentTable();
     Values rows;
     for (const uint32_t id : instruments)
     {
-        const bool known = id < table.size();
-        rows.insert(rows.end(),
-                    {int64_t{id}, known ? table[id].mName : std::string(),
-                     std::to_string(known ? table[id].mVersion : 0), int64_t{known ? table[id].mKind : 0}});
+        const Values row = InstrumentRow(id);
+        rows.insert(rows.end(), row.begin(), row.end());
     }
     InsertRows(mDatabase, "INSERT OR IGNORE INTO Instruments (key_id, name, version, category_id) VALUES ", 4,
                rows);
@@ -133,14 +141,10 @@ void PresetIndexWriter::InsertInstruments(const std::set<uint32_t>& instruments)
 
 void PresetIndexWriter::InsertInstrument(uint32_t id)
 {
-    if (id == 0)
-        return;
-    const std::vector<InstrumentInfo>& table = InstrumentTable();
-    const bool known = id < table.size();
-    mDatabase.execute(
-        "INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?)",
-        {int64_t{id}, known ? table[id].mName : std::string(), std::to_string(known ? table[id].mVersion : 0),
-         int64_t{known ? table[id].mKind : 0}});
+    if (id != 0)
+        mDatabase.execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES "
+                          "(?, ?, ?, ?)",
+                          InstrumentRow(id));
 }
 
 void PresetIndexWriter::InsertTypesV2(const std::set<std::string>& names)

@@ -1246,6 +1246,25 @@ TEST_F(PresetIndexWriting, VocabularyRowsHoldTheNamesAsGivenAndTheKeysTheyResolv
         EXPECT_EQ(Shell(row.sql), row.expected) << row.label;
 }
 
+TEST_F(PresetIndexWriting, OneInstrumentsRowIsWrittenAnewAndNoneForIdZero)
+{
+    ASSERT_EQ(
+        mDatabase->execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES "
+                           "(53, 'Stale', '9', 9), (70, 'Stale', '9', 9);"),
+        0);
+    PresetIndexWriter writer(*mDatabase);
+    const std::uint64_t before = mDatabase->GetExecuteCount();
+    writer.InsertInstrument(0);
+    EXPECT_EQ(mDatabase->GetExecuteCount(), before) << "id 0 runs no statement";
+    writer.InsertInstrument(53);
+    writer.InsertInstrument(70);
+    // Both stored rows are replaced by the table's.
+    EXPECT_EQ(
+        Shell("SELECT group_concat(key_id || ':' || name || ':' || version || ':' || category_id, ' ') FROM "
+              "(SELECT * FROM Instruments WHERE key_id IN (0, 53, 70) ORDER BY key_id);"),
+        "53:Tavorin:1:1 70::0:0");
+}
+
 TEST_F(PresetIndexWriting, PruningDeletesWhatNoPresetNamesButTheUserPack)
 {
     // Preset 7 uses pack 2, types 3, designer 4, characteristic 1 (Warm) and
