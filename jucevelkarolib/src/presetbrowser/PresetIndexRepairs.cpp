@@ -144,7 +144,7 @@ void PresetIndexRepairs::RepairUntypedPresets(Database& database)
     };
     std::vector<Record> records;
     database.execute(
-        "SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi WHERE (pi.type_v2=0 OR "
+        "SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi  WHERE (pi.type_v2=0 OR "
         "pi.subtype_v2=0)",
         [](void* context, int count, char** values, char**)
         {
