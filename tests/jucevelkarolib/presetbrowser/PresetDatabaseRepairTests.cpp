@@ -1265,6 +1265,22 @@ TEST_F(PresetIndexWriting, OneInstrumentsRowIsWrittenAnewAndNoneForIdZero)
         "53:Tavorin:1:1 70::0:0");
 }
 
+TEST_F(PresetIndexWriting, PruningAfterAnEditTakesATransactionOfItsOwnOnlyWhenAsked)
+{
+    Database& database = mController->GetDatabase();
+    const auto statements = [&](bool useTransaction)
+    {
+        const std::uint64_t before = database.GetExecuteCount();
+        mController->RefreshFilters(useTransaction);
+        return database.GetExecuteCount() - before;
+    };
+    statements(false);
+    const std::uint64_t without = statements(false);
+    // "BEGIN" and "COMMIT" around the same statements.
+    EXPECT_EQ(statements(true), without + 2);
+    EXPECT_EQ(statements(false), without);
+}
+
 TEST_F(PresetIndexWriting, PruningDeletesWhatNoPresetNamesButTheUserPack)
 {
     // Preset 7 uses pack 2, types 3, designer 4, characteristic 1 (Warm) and
