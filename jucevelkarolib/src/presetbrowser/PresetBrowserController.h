@@ -175,7 +175,7 @@ public:
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
     bool DidDatabaseExist() const { return mDatabaseExisted; }
     // Set while the index is being filled asynchronously.
-    bool IsInitialisingDatabase() const { return mInitialisingDatabase.load(std::memory_order_acquire); }
+    bool IsInitialisingDatabase() const { return mPopulating.load(std::memory_order_acquire); }
 
     // Switched off, every reference to browser views is dropped.
     void SetViewsAttached(bool attached);
@@ -556,9 +556,10 @@ public:
     // Makes the result of id at path, in row, the current one (loading
     // nothing).
     void SetCurrentResult(const PresetDataId& id, const std::string& path, int32_t row);
-    // The name of the result's instrument in the instrument table; empty
-    // past its last row.
-    static std::string GetResultInstrumentName(const PresetResultRow& result);
+    // The name column of the instrument table's row of the preset's
+    // instrument (without the generation a display name adds); empty past
+    // the table's last row.
+    static std::string GetInstrumentBaseName(const PresetDataId& id);
     int32_t GetCurrentIndex() const { return mCurrentIndex; }
     const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     const ResultOptions& GetResultOptions() const { return mResultOptions; }
@@ -610,7 +611,7 @@ public:
     // descriptions).
     void ConfigureFilterColumns();
     // A column's selection changed: the results are run again.
-    void OnFilterColumnChanged(SmartFilledController& column);
+    void RefreshResults(SmartFilledController& column);
     // The active-filter list and the columns' highlight state (see
     // FilterColumnViews); the list is rebuilt only once a browser view was
     // attached.
@@ -639,8 +640,9 @@ public:
     std::vector<MatchingNamesQuery> BuildMatchingNamesQueries(const std::string& resultConditions) const;
     void SetUserBanksOnly(bool on);
     // Deletes the vocabulary rows no preset refers to any more, then
-    // reloads the columns.
-    void RefreshFilters(bool background);
+    // reloads the columns; inside a transaction of its own when asked and
+    // no background update is running.
+    void RefreshFilters(bool useTransaction);
     // The distinct bank names, in creation order, empty banks included: kind
     // 0 factory, 1 user, other all (a factory bank holding only single
     // presets of the multi instrument is left out of 0 and all).
@@ -1006,7 +1008,7 @@ private:
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     bool mDatabaseExisted = false;
-    std::atomic<bool> mInitialisingDatabase{false};
+    std::atomic<bool> mPopulating{false};
     bool mViewsAttached = false;
     bool mUpdatingResults = false;
     float mBrowseAccumulator = 0.0f;

@@ -4,12 +4,14 @@
 // columns' conditions. Message thread only.
 
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "basictools/Log.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/presetbrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/presetbrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/presetbrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/presetbrowser/PresetQueryJoins.h"
@@ -105,7 +107,7 @@ void PresetBrowserController::ConfigureFilterColumns()
     c.mBankList.Configure(packs, this);
 }
 
-void PresetBrowserController::OnFilterColumnChanged(SmartFilledController&)
+void PresetBrowserController::RefreshResults(SmartFilledController&)
 {
     UpdateResults(true, true);
 }
@@ -199,11 +201,18 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
         UpdateResults(true, true);
 }
 
-void PresetBrowserController::RefreshFilters(bool)
+void PresetBrowserController::RefreshFilters(bool useTransaction)
 {
     {
         std::lock_guard<std::mutex> writing(mWriteMutex);
+        // While a background update runs, the caller's transaction (if any)
+        // holds the statements.
+        std::optional<DatabaseTransaction> transaction;
+        if (useTransaction && !mPopulating.load(std::memory_order_acquire))
+            transaction.emplace(mModel->GetDatabase());
         PresetIndexWriter(mModel->GetDatabase()).RefreshFilters();
+        if (transaction)
+            transaction->Commit();
     }
     UpdateSmartFilledControllers(false);
 }

@@ -217,7 +217,7 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
         std::lock_guard<std::mutex> lock(mIndexMutex);
         mScanRunning = true;
         mRecordedDuringScan.clear();
-        mInitialisingDatabase.store(true, std::memory_order_release);
+        mPopulating.store(true, std::memory_order_release);
     }
     std::vector<PresetFolderRoot> roots = GetPresetRoots();
     std::vector<uint32_t> instruments = GetInstrumentIds();
@@ -245,7 +245,7 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
         {
             std::lock_guard<std::mutex> lock(mIndexMutex);
             mScanRunning = false;
-            mInitialisingDatabase.store(false, std::memory_order_release);
+            mPopulating.store(false, std::memory_order_release);
         }
         mWaitingForUpdate.store(false);
         mScanEnded.notify_all();
@@ -559,7 +559,7 @@ void PresetBrowserController::ReleaseUpdateClaim(std::unique_ptr<Database>& own)
         std::lock_guard<std::mutex> lock(mIndexMutex);
         mRecordedDuringScan.clear();
         mScanRunning = false;
-        mInitialisingDatabase.store(false, std::memory_order_release);
+        mPopulating.store(false, std::memory_order_release);
     }
     mWaitingForUpdate.store(false);
     mScanEnded.notify_all();

@@ -269,7 +269,7 @@ void PresetBrowserController::TakeSharedUpdateEnd(const std::string& counter)
     CheckVariationsOnDB();
     UpdateSmartFilledControllers(false);
     mWaitingForUpdate.store(false);
-    mInitialisingDatabase.store(false, std::memory_order_release);
+    mPopulating.store(false, std::memory_order_release);
     UpdateResults(true, true);
     ImportLegacyPlaylists();
 }

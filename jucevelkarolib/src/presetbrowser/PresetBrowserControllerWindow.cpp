@@ -85,9 +85,10 @@ void PresetBrowserController::SetCurrentResult(const PresetDataId& id, const std
     mPendingIndex = -1;
 }
 
-std::string PresetBrowserController::GetResultInstrumentName(const PresetResultRow& result)
+std::string PresetBrowserController::GetInstrumentBaseName(const PresetDataId& id)
 {
-    return GetInstrumentName(result.mId.mInstrumentId);
+    const std::vector<InstrumentInfo>& table = InstrumentTable();
+    return id.mInstrumentId < table.size() ? table[id.mInstrumentId].mName : std::string();
 }
 
 } // namespace Velkaro::JuceVelkaroLib

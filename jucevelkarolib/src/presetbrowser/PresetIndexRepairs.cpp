@@ -83,8 +83,7 @@ void PresetIndexRepairs::InsertAllVariations(Database& database)
         if (const int64_t id = ParseKeyText(text); id > 0 && id < InstrumentIds::kCount)
             writer.InsertVariations(static_cast<uint32_t>(id));
     // The variations of instruments the index does not hold go.
-    database.execute("DELETE FROM Variations WHERE instrument_id NOT IN (SELECT DISTINCT key_id FROM "
-                     "Instruments)");
+    writer.DeleteUnreferencedRows("Variations", "key_id", "Instruments", "", "instrument_id");
     transaction.Commit();
 }
 
@@ -145,7 +144,7 @@ void PresetIndexRepairs::RepairUntypedPresets(Database& database)
     };
     std::vector<Record> records;
     database.execute(
-        "SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi WHERE (pi.type_v2=0 OR "
+        "SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi  WHERE (pi.type_v2=0 OR "
         "pi.subtype_v2=0)",
         [](void* context, int count, char** values, char**)
         {

@@ -50,10 +50,9 @@ bool InsertRows(Database& database, const std::string& prefix, std::size_t width
     return written;
 }
 
-void InsertNames(Database& database, const char* table, const std::set<std::string>& names)
+void InsertNames(Database& database, const char* prefix, const std::set<std::string>& names)
 {
-    Values values(names.begin(), names.end());
-    InsertRows(database, std::string("INSERT OR IGNORE INTO ") + table + " (name) VALUES ", 1, values);
+    InsertRows(database, prefix, 1, Values(names.begin(), names.end()));
 }
 
 // A link list that does not match the vocabulary, logged in the form of a
@@ -62,6 +61,17 @@ void LogLinkMismatch(const char* condition, int line, const char* operation, con
 {
     GetLogger().Log(kWriterLogCategory, CLog::Error, "assert fail  => ", condition, "\n",
                     "at file : ", __FILE__, ":", line, "\n", operation, text);
+}
+
+// key_id, name, version (as text) and category of the instrument's row: an
+// id outside the instrument table has an empty name, version "0" and
+// category 0.
+Values InstrumentRow(uint32_t id)
+{
+    const std::vector<InstrumentInfo>& table = InstrumentTable();
+    const bool known = id < table.size();
+    return {int64_t{id}, known ? table[id].mName : std::string(),
+            std::to_string(known ? table[id].mVersion : 0), int64_t{known ? table[id].mKind : 0}};
 }
 
 std::string Placeholders(std::size_t count)
@@ -101,49 +111,113 @@ std::string GetCanonicalPath(const std::string& path)
 
 void PresetIndexWriter::InsertVocabulary(const PresetVocabulary& vocabulary)
 {
-    const std::vector<InstrumentInfo>& table = InstrumentTable();
-    Values instruments;
-    for (const uint32_t id : vocabulary.mInstruments)
+    // The subtypes look their types up: the types go first.
+    InsertInstruments(vocabulary.mInstruments);
+    InsertTypesV2(vocabulary.mTypesV2);
+    InsertTypes(vocabulary.mTypes);
+    InsertSubtypesV2(vocabulary.mSubtypesV2);
+    InsertSoundDesigners(vocabulary.mSoundDesigners);
+    InsertPacks(vocabulary.mPacks);
+    InsertCharacteristics(vocabulary.mCharacteristics);
+    InsertTags(vocabulary.mTags);
+}
+
+void PresetIndexWriter::InsertInstruments(const std::set<uint32_t>& instruments)
+{
+    if (instruments.empty())
+        return;
+    Values rows;
+    for (const uint32_t id : instruments)
     {
-        if (id == 0)
-            continue;
-        const bool known = id < table.size();
-        instruments.insert(instruments.end(), {int64_t{id}, known ? table[id].mName : std::string(),
-                                               std::to_string(known ? table[id].mVersion : 0),
-                                               int64_t{known ? table[id].mKind : 0}});
+        const Values row = InstrumentRow(id);
+        rows.insert(rows.end(), row.begin(), row.end());
     }
     InsertRows(mDatabase, "INSERT OR IGNORE INTO Instruments (key_id, name, version, category_id) VALUES ", 4,
-               instruments);
-    for (const uint32_t id : vocabulary.mInstruments)
-        if (id != 0)
-            InsertVariations(id);
-    InsertNames(mDatabase, "Types_V2", vocabulary.mTypesV2);
-    InsertNames(mDatabase, "Types", vocabulary.mTypes);
-    for (const auto& [subtype, type] : vocabulary.mSubtypesV2)
-        mDatabase.execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) SELECT ?, key_id FROM Types_V2 "
-                          "WHERE name = ?",
-                          {subtype, type});
-    InsertNames(mDatabase, "Sound_Designers", vocabulary.mSoundDesigners);
-    Values packs;
-    for (const auto& [name, factory] : vocabulary.mPacks)
-        packs.insert(packs.end(), {name, int64_t{factory ? 1 : 0}});
-    InsertRows(mDatabase, "INSERT OR IGNORE INTO Packs (name, factory) VALUES ", 2, packs);
-    InsertCharacteristics(vocabulary.mCharacteristics);
-    InsertNames(mDatabase, "Tags", vocabulary.mTags);
+               rows);
+    for (const uint32_t id : instruments)
+        InsertVariations(id);
+    DeleteUnreferencedRows("Variations", "key_id", "Instruments", "", "instrument_id");
+}
+
+void PresetIndexWriter::InsertInstrument(uint32_t id)
+{
+    if (id != 0)
+        mDatabase.execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES "
+                          "(?, ?, ?, ?)",
+                          InstrumentRow(id));
+}
+
+void PresetIndexWriter::InsertTypesV2(const std::set<std::string>& names)
+{
+    InsertNames(mDatabase, "INSERT OR IGNORE INTO Types_V2 (name) VALUES ", names);
+}
+
+void PresetIndexWriter::InsertTypes(const std::set<std::string>& names)
+{
+    InsertNames(mDatabase, "INSERT OR IGNORE INTO Types (name) VALUES ", names);
+}
+
+void PresetIndexWriter::InsertSubtypesV2(const std::set<std::pair<std::string, std::string>>& subtypes)
+{
+    Values rows;
+    for (const auto& [subtype, type] : subtypes)
+        rows.insert(rows.end(), {subtype, LookUpKeyText("SELECT key_id FROM Types_V2 WHERE name = ?", type)});
+    InsertRows(mDatabase, "INSERT OR IGNORE INTO Subtypes_V2 (name,type_key) VALUES ", 2, rows);
+}
+
+void PresetIndexWriter::InsertSoundDesigners(const std::set<std::string>& names)
+{
+    InsertNames(mDatabase, "INSERT OR IGNORE INTO Sound_Designers (name) VALUES ", names);
+}
+
+void PresetIndexWriter::InsertPacks(const std::set<std::pair<std::string, bool>>& packs)
+{
+    Values rows;
+    for (const auto& [name, factory] : packs)
+        rows.insert(rows.end(), {name, int64_t{factory ? 1 : 0}});
+    InsertRows(mDatabase, "INSERT OR IGNORE INTO Packs (name,factory) VALUES ", 2, rows);
 }
 
 void PresetIndexWriter::InsertCharacteristics(const std::map<std::string, std::vector<std::string>>& map)
 {
+    constexpr const char* kTypeKey = "SELECT key_id FROM Characteristics_Types WHERE name = ?";
+    Values rows;
     for (const auto& [type, names] : map)
     {
         if (names.empty())
             continue;
-        mDatabase.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+        std::string key = LookUpKeyText(kTypeKey, type);
+        if (key.empty())
+        {
+            mDatabase.execute("INSERT OR IGNORE INTO Characteristics_Types (name) VALUES (?)", {type});
+            key = LookUpKeyText(kTypeKey, type);
+        }
         for (const std::string& name : names)
-            mDatabase.execute("INSERT OR IGNORE INTO Characteristics (name, type_key) SELECT ?, key_id FROM "
-                              "Characteristics_Types WHERE name = ?",
-                              {name, type});
+            rows.insert(rows.end(), {name, key});
     }
+    InsertRows(mDatabase, "INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES ", 2, rows);
+}
+
+void PresetIndexWriter::InsertTags(const std::set<std::string>& names)
+{
+    InsertNames(mDatabase, "INSERT OR IGNORE INTO Tags (name) VALUES ", names);
+}
+
+int PresetIndexWriter::DeleteUnreferencedRows(const std::string& table, const std::string& referencingColumn,
+                                              const std::string& referencingTable,
+                                              const std::string& extraCondition, const std::string& column)
+{
+    return mDatabase.execute("DELETE FROM " + table + " WHERE " + (column.empty() ? "key_id" : column) +
+                             " NOT IN (SELECT DISTINCT " + referencingColumn + " FROM " + referencingTable +
+                             ")" + (extraCondition.empty() ? std::string() : " AND " + extraCondition));
+}
+
+std::string PresetIndexWriter::LookUpKeyText(const char* sql, const std::string& name)
+{
+    std::string key;
+    if (!name.empty())
+        mDatabase.execute(sql, {name}, CollectSingleText, &key);
+    return key;
 }
 
 int64_t PresetIndexWriter::LookUpKey(const std::string& sql, const std::vector<std::string>& texts)
@@ -239,8 +313,15 @@ int64_t PresetIndexWriter::AddOrUpdatePresetFromData(const PresetDataId& id, con
                                                      uint64_t time)
 {
     // Only the names the preset gives: an empty one makes no row.
+    // The instruments' rows are written anew, with the variations they
+    // list; no vocabulary was filled before this row.
+    for (const uint32_t instrument : {id.mInstrumentId, id.mInstrumentPart1, id.mInstrumentPart2})
+    {
+        InsertInstrument(instrument);
+        if (instrument != 0)
+            InsertVariations(instrument);
+    }
     PresetVocabulary vocabulary;
-    vocabulary.mInstruments = {id.mInstrumentId, id.mInstrumentPart1, id.mInstrumentPart2};
     if (!id.mPackName.empty())
         vocabulary.mPacks.insert({id.mPackName, id.mIsFactory});
     if (!id.mSoundDesigner.empty())
@@ -343,7 +424,7 @@ void PresetIndexWriter::InsertVariations(uint32_t instrument)
 
 void PresetIndexWriter::InsertTagNames(const std::vector<std::string>& tags)
 {
-    InsertNames(mDatabase, "Tags", std::set<std::string>(tags.begin(), tags.end()));
+    InsertTags(std::set<std::string>(tags.begin(), tags.end()));
 }
 
 bool PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::string>& tags)
@@ -490,29 +571,16 @@ bool PresetIndexWriter::DeletePresets(const std::vector<int64_t>& keys, std::str
 
 void PresetIndexWriter::RefreshFilters()
 {
-    struct Prune
-    {
-        const char* table;
-        const char* column;
-        const char* referencing;
-        const char* referencingTable;
-        const char* extra;
-    };
-    static const Prune prunes[] = {
-        {"Packs", "key_id", "pack", "Preset_Id", "name != 'User'"},
-        {"Types", "key_id", "type", "Preset_Id", ""},
-        {"Types_V2", "key_id", "type_v2", "Preset_Id", ""},
-        {"Subtypes_V2", "key_id", "subtype_v2", "Preset_Id", ""},
-        {"Sound_Designers", "key_id", "sound_designer", "Preset_Id", ""},
-        {"Characteristics", "key_id", "characteristic_key", "Preset_Characteristics", ""},
-        {"Characteristics_Types", "key_id", "type_key", "Characteristics", ""},
-        {"Tags", "key_id", "tag_key", "Preset_Tags", ""},
-    };
-    for (const Prune& prune : prunes)
-        mDatabase.execute(std::string("DELETE FROM ") + prune.table + " WHERE " + prune.column +
-                          " NOT IN (SELECT DISTINCT " + prune.referencing + " FROM " +
-                          prune.referencingTable + ")" +
-                          (prune.extra[0] != '\0' ? std::string(" AND ") + prune.extra : std::string()));
+    // Characteristics before their types: a type whose last characteristic
+    // goes now goes too.
+    DeleteUnreferencedRows("Packs", "pack", "Preset_Id", "name != 'User'", "key_id");
+    DeleteUnreferencedRows("Types", "type", "Preset_Id", "", "key_id");
+    DeleteUnreferencedRows("Types_V2", "type_v2", "Preset_Id", "", "key_id");
+    DeleteUnreferencedRows("Subtypes_V2", "subtype_v2", "Preset_Id", "", "key_id");
+    DeleteUnreferencedRows("Sound_Designers", "sound_designer", "Preset_Id", "", "key_id");
+    DeleteUnreferencedRows("Characteristics", "characteristic_key", "Preset_Characteristics", "", "key_id");
+    DeleteUnreferencedRows("Characteristics_Types", "type_key", "Characteristics", "", "key_id");
+    DeleteUnreferencedRows("Tags", "tag_key", "Preset_Tags", "", "key_id");
 }
 
 } // namespace Velkaro::JuceVelkaroLib

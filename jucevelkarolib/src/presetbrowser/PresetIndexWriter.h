@@ -67,8 +67,31 @@ public:
     // for it, or the one variation 0.
     void InsertVariations(uint32_t instrument);
 
-    // One multi-row statement per table; an empty collection runs nothing.
+    // The whole vocabulary, table by table in this order (the subtypes look
+    // up the types written before them).
     void InsertVocabulary(const PresetVocabulary& vocabulary);
+    // One multi-row statement each (in chunks of bound rows); an empty
+    // collection runs nothing. Names already stored are ignored.
+    // The instruments' rows (an id outside the instrument table has an
+    // empty name, version "0" and category 0), then their variation rows,
+    // then the variations of instruments without a row go.
+    void InsertInstruments(const std::set<uint32_t>& instruments);
+    void InsertTypesV2(const std::set<std::string>& names);
+    void InsertTypes(const std::set<std::string>& names);
+    // (subtype, type): the type's key is looked up per pair; a type without
+    // a row, or an empty one, gives an empty key.
+    void InsertSubtypesV2(const std::set<std::pair<std::string, std::string>>& subtypes);
+    void InsertSoundDesigners(const std::set<std::string>& names);
+    void InsertPacks(const std::set<std::pair<std::string, bool>>& packs);
+    void InsertTags(const std::set<std::string>& names);
+    // The row of one instrument, written anew every time; nothing for id 0.
+    void InsertInstrument(uint32_t id);
+    // Deletes the rows of table whose column (empty: "key_id") no row of
+    // referencingTable names in referencingColumn, and that pass the extra
+    // condition when one is given. The statement's result code.
+    int DeleteUnreferencedRows(const std::string& table, const std::string& referencingColumn,
+                               const std::string& referencingTable, const std::string& extraCondition,
+                               const std::string& column);
     // Writes the row of id at path (stored as given) with time stamp
     // time and the hidden flag, then its links, looking up the vocabulary
     // keys (a name without a row is key 0). Returns the row's key, or -1
@@ -87,9 +110,10 @@ public:
     // stays).
     void RefreshFilters();
 
-    // The rows of the characteristics (under their types) and of the tags,
-    // where missing.
+    // The rows of the characteristics under their types (a type missing is
+    // added first), in one statement; types with an empty list add nothing.
     void InsertCharacteristics(const std::map<std::string, std::vector<std::string>>& map);
+    // The rows of the tags, where missing.
     void InsertTagNames(const std::vector<std::string>& tags);
     // The preset's tag links become exactly these tags, whose rows must
     // exist (InsertVocabulary). A tag without its row, or named twice, is
@@ -110,6 +134,9 @@ private:
     int64_t WriteRow(const PresetDataId& id, const std::string& path, uint64_t time, bool hidden,
                      bool fromData);
     int64_t LookUpKey(const std::string& sql, const std::vector<std::string>& texts);
+    // The key text the one-column look-up sql gives for name; empty for an
+    // empty name or no row.
+    std::string LookUpKeyText(const char* sql, const std::string& name);
     // The keys the one-column statement returns.
     Values LookUpKeys(const std::string& sql, const Values& values);
     // The preset's links in table (keys in column), within the scope

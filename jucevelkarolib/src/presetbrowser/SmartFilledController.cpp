@@ -260,7 +260,7 @@ void SmartFilledController::Refresh()
 void SmartFilledController::NotifyFilterChanged()
 {
     if (mOwner != nullptr)
-        mOwner->OnFilterColumnChanged(*this);
+        mOwner->RefreshResults(*this);
 }
 
 void SmartFilledController::SetCursorIndex(int32_t index, float number)

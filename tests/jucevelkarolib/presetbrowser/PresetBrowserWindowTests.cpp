@@ -744,13 +744,27 @@ TEST(PresetBrowserWindowText, TheSecondColumnShowsTheSubtypeOrTheType)
     }
 }
 
-TEST(PresetBrowserWindowText, TheInstrumentNameIsEmptyPastTheTable)
+TEST(PresetBrowserWindowText, TheInstrumentColumnShowsTheTablesBaseNameAndNothingPastTheTable)
 {
-    PresetBrowserController::PresetResultRow row;
-    row.mId.mInstrumentId = 53;
-    EXPECT_EQ(PresetBrowserController::GetResultInstrumentName(row), "Tavorin");
-    row.mId.mInstrumentId = 67;
-    EXPECT_EQ(PresetBrowserController::GetResultInstrumentName(row), "");
+    struct Case
+    {
+        uint32_t instrument;
+        const char* name;
+    };
+    // 21 and 26 are shown elsewhere with their generation ("... V2"); the
+    // column gives the table's name alone.
+    const Case cases[] = {{53, "Tavorin"},
+                          {21, "Velkaro Organ"},
+                          {26, "Velkaro Voices"},
+                          {66, "Velkaro Instrument 66"},
+                          {67, ""},
+                          {70, ""}};
+    for (const Case& c : cases)
+    {
+        PresetDataId id;
+        id.mInstrumentId = c.instrument;
+        EXPECT_EQ(PresetBrowserController::GetInstrumentBaseName(id), c.name) << c.instrument;
+    }
 }
 
 } // namespace

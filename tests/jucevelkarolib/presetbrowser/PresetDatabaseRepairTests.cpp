@@ -1120,4 +1120,205 @@ TEST_F(PresetIndexWriting, EveryScannedPresetLinksItsOwnCharacteristicsOfAShared
               "First:t-First Second:t-Second");
 }
 
+TEST_F(PresetIndexWriting, EachVocabularyTableTakesOneStatementAndAnEmptyCollectionNone)
+{
+    using Run = std::function<void(PresetIndexWriter&)>;
+    struct Case
+    {
+        const char* label;
+        Run run;
+        std::uint64_t statements;
+    };
+    const Case cases[] = {
+        {"no instruments", [](PresetIndexWriter& w) { w.InsertInstruments({}); }, 0},
+        {"no V2 types", [](PresetIndexWriter& w) { w.InsertTypesV2({}); }, 0},
+        {"no types", [](PresetIndexWriter& w) { w.InsertTypes({}); }, 0},
+        {"no subtypes", [](PresetIndexWriter& w) { w.InsertSubtypesV2({}); }, 0},
+        {"no designers", [](PresetIndexWriter& w) { w.InsertSoundDesigners({}); }, 0},
+        {"no packs", [](PresetIndexWriter& w) { w.InsertPacks({}); }, 0},
+        {"no characteristics", [](PresetIndexWriter& w) { w.InsertCharacteristics({}); }, 0},
+        {"only empty characteristic lists",
+         [](PresetIndexWriter& w) {
+             w.InsertCharacteristics({{"Color", {}}, {"Mood", {}}});
+         },
+         0},
+        {"no tags", [](PresetIndexWriter& w) { w.InsertTags({}); }, 0},
+        {"three V2 types",
+         [](PresetIndexWriter& w) {
+             w.InsertTypesV2({"A", "B", "C"});
+         },
+         1},
+        {"three types",
+         [](PresetIndexWriter& w) {
+             w.InsertTypes({"A", "B", "C"});
+         },
+         1},
+        {"three designers",
+         [](PresetIndexWriter& w) {
+             w.InsertSoundDesigners({"A", "B", "C"});
+         },
+         1},
+        {"three packs",
+         [](PresetIndexWriter& w) {
+             w.InsertPacks({{"A", true}, {"A", false}, {"B", true}});
+         },
+         1},
+        {"three tags",
+         [](PresetIndexWriter& w) {
+             w.InsertTags({"x", "y", "z"});
+         },
+         1},
+        // One type-key look-up per pair, then the one insert.
+        {"two subtypes",
+         [](PresetIndexWriter& w) {
+             w.InsertSubtypesV2({{"S1", "A"}, {"S2", "A"}});
+         },
+         3},
+        // Both types are stored: one key look-up each, then the one insert.
+        {"characteristics of two types",
+         [](PresetIndexWriter& w) {
+             w.InsertCharacteristics({{"Color", {"Warm", "Red"}}, {"Mood", {"Calm"}}});
+         },
+         3},
+    };
+    for (const Case& c : cases)
+    {
+        PresetIndexWriter writer(*mDatabase);
+        const std::uint64_t before = mDatabase->GetExecuteCount();
+        c.run(writer);
+        EXPECT_EQ(mDatabase->GetExecuteCount() - before, c.statements) << c.label;
+    }
+}
+
+TEST_F(PresetIndexWriting, VocabularyRowsHoldTheNamesAsGivenAndTheKeysTheyResolveTo)
+{
+    // 53 lists two variations, 54 an empty list; 70 is outside the
+    // instrument table and not listed.
+    Velkaro::JuceVelkaroLib::InstrumentVariationMap variations;
+    variations[53].mNames = {"First", "Second"};
+    variations[54].mNames = {};
+    ASSERT_EQ(
+        mDatabase->execute("INSERT INTO Variations (name, variation_idx, instrument_id) VALUES ('Gone', 0, "
+                           "99);"
+                           "INSERT INTO Types_V2 (key_id, name) VALUES (40, 'Keys'), (41, '');"
+                           "INSERT INTO Characteristics (key_id, name, type_key) VALUES (9, 'Shared', 1);"),
+        0);
+    PresetIndexWriter writer(*mDatabase, variations);
+    writer.InsertInstruments({53, 54, 70});
+    writer.InsertSoundDesigners({"Bob's", "Ann"});
+    writer.InsertSubtypesV2({{"Soft", "Keys"}, {"Lost", "Unknown"}, {"Bare", ""}});
+    writer.InsertPacks({{"Factory Pack", true}, {"Mine", false}});
+    writer.InsertCharacteristics({{"Mood", {"Shared", "Calm"}}, {"Texture", {"Grainy"}}});
+
+    struct Row
+    {
+        const char* label;
+        const char* sql;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"an instrument outside the table",
+         "SELECT name || '/' || version || '/' || category_id FROM Instruments "
+         "WHERE key_id = 70;",
+         "/0/0"},
+        {"variations by the table, index 0 when unlisted, none for an empty list",
+         "SELECT group_concat(instrument_id || ':' || variation_idx || ':' || name, ' ') FROM (SELECT * FROM "
+         "Variations WHERE instrument_id IN (53, 54, 70) ORDER BY instrument_id, variation_idx);",
+         "53:0:First 53:1:Second 70:0:"},
+        {"variations of an instrument without a row go",
+         "SELECT COUNT(*) FROM Variations WHERE instrument_id = 99;", "0"},
+        {"a quote is stored once", "SELECT COUNT(*) FROM Sound_Designers WHERE name = 'Bob''s';", "1"},
+        {"a subtype under its type's key, an empty key for an unknown or empty type",
+         "SELECT group_concat(name || ':' || type_key || ':' || typeof(type_key), ' ') FROM (SELECT * FROM "
+         "Subtypes_V2 ORDER BY name);",
+         "Bare::text Lost::text Soft:40:integer"},
+        {"packs by name and factory flag",
+         "SELECT group_concat(name || ':' || factory, ' ') FROM (SELECT * FROM Packs ORDER BY name);",
+         "Factory Pack:1 Mine:0"},
+        {"a missing characteristic type is added, a name stored under another type keeps it",
+         "SELECT group_concat(c.name || ':' || t.name, ' ') FROM (SELECT * FROM Characteristics ORDER BY "
+         "name) c "
+         "JOIN Characteristics_Types t ON t.key_id = c.type_key WHERE c.name IN ('Shared', 'Calm', "
+         "'Grainy');",
+         "Calm:Mood Grainy:Texture Shared:Color"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Shell(row.sql), row.expected) << row.label;
+}
+
+TEST_F(PresetIndexWriting, OneInstrumentsRowIsWrittenAnewAndNoneForIdZero)
+{
+    ASSERT_EQ(
+        mDatabase->execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES "
+                           "(53, 'Stale', '9', 9), (70, 'Stale', '9', 9);"),
+        0);
+    PresetIndexWriter writer(*mDatabase);
+    const std::uint64_t before = mDatabase->GetExecuteCount();
+    writer.InsertInstrument(0);
+    EXPECT_EQ(mDatabase->GetExecuteCount(), before) << "id 0 runs no statement";
+    writer.InsertInstrument(53);
+    writer.InsertInstrument(70);
+    // Both stored rows are replaced by the table's.
+    EXPECT_EQ(
+        Shell("SELECT group_concat(key_id || ':' || name || ':' || version || ':' || category_id, ' ') FROM "
+              "(SELECT * FROM Instruments WHERE key_id IN (0, 53, 70) ORDER BY key_id);"),
+        "53:Tavorin:1:1 70::0:0");
+}
+
+TEST_F(PresetIndexWriting, PruningAfterAnEditTakesATransactionOfItsOwnOnlyWhenAsked)
+{
+    Database& database = mController->GetDatabase();
+    const auto statements = [&](bool useTransaction)
+    {
+        const std::uint64_t before = database.GetExecuteCount();
+        mController->RefreshFilters(useTransaction);
+        return database.GetExecuteCount() - before;
+    };
+    statements(false);
+    const std::uint64_t without = statements(false);
+    // "BEGIN" and "COMMIT" around the same statements.
+    EXPECT_EQ(statements(true), without + 2);
+    EXPECT_EQ(statements(false), without);
+}
+
+TEST_F(PresetIndexWriting, PruningDeletesWhatNoPresetNamesButTheUserPack)
+{
+    // Preset 7 uses pack 2, types 3, designer 4, characteristic 1 (Warm) and
+    // tag 1; preset 8 is gone but its tag link to tag 2 is still there.
+    ASSERT_EQ(mDatabase->execute(
+                  "UPDATE Preset_Id SET pack = 2, type = 3, type_v2 = 3, subtype_v2 = 3, sound_designer = 4 "
+                  "WHERE key_id = 7;"
+                  "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'User', 0), (2, 'Used', 1), "
+                  "(5, 'Old factory', 1), (6, 'Old user', 0);"
+                  "INSERT INTO Types (key_id, name) VALUES (3, 'Used'), (5, 'Old');"
+                  "INSERT INTO Types_V2 (key_id, name) VALUES (3, 'Used'), (5, 'Old');"
+                  "INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (3, 'Used', 3), (5, 'Old', 3);"
+                  "INSERT INTO Sound_Designers (key_id, name) VALUES (4, 'Used'), (5, 'Old');"
+                  "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (7, 1);"
+                  "INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (7, 1), (8, 2);"),
+              0);
+    PresetIndexWriter(*mDatabase).RefreshFilters();
+    struct Row
+    {
+        const char* table;
+        const char* kept;
+    };
+    // Mood's two characteristics go, and Mood with them in the same pass.
+    const Row rows[] = {
+        {"Packs", "Used,User"},
+        {"Types", "Used"},
+        {"Types_V2", "Used"},
+        {"Subtypes_V2", "Used"},
+        {"Sound_Designers", "Used"},
+        {"Characteristics", "Warm"},
+        {"Characteristics_Types", "Color"},
+        {"Tags", "a,b"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Shell(std::string("SELECT group_concat(name) FROM (SELECT name FROM ") + row.table +
+                        " ORDER BY name);"),
+                  row.kept)
+            << row.table;
+}
+
 } // namespace

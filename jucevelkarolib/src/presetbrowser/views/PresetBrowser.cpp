@@ -325,7 +325,7 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         for (const auto& result : results)
         {
             std::string third = choice == 1   ? result.mId.mPackName
-                                : choice == 2 ? PresetBrowserController::GetResultInstrumentName(result)
+                                : choice == 2 ? PresetBrowserController::GetInstrumentBaseName(result.mId)
                                               : result.mId.mSoundDesigner;
             rows.emplace_back(result, GetSecondColumnText(result), std::move(third));
         }

@@ -418,9 +418,7 @@ bool PresetInfoViewer::SaveCharacteristics(Database& database)
         byType[type] = names;
     }
     PresetIndexWriter writer(database);
-    PresetVocabulary vocabulary;
-    vocabulary.mCharacteristics = byType;
-    writer.InsertVocabulary(vocabulary);
+    writer.InsertCharacteristics(byType);
     const PresetInfoLookup lookup = MakeLookup();
     return InfoViewerLinkEveryKey(
         mInfo.mKeys, [&](int64_t key) { return writer.LinkPresetToCharacteristics(key, byType); },
