@@ -475,15 +475,15 @@ TEST(PlugInsManager, BindingMatchesNamesSendsValuesAndListsEngineListeners)
     const ReadoutLists& lists = slots.manager.SwapReadoutLists();
     ASSERT_EQ(lists.size(), 1u);
     ASSERT_EQ(lists[0].mFirst.size(), 2u);
-    EXPECT_EQ(lists[0].mFirst[0].mForm, ReadoutRecord::kOwnedData); // 17 bytes
-    EXPECT_EQ(lists[0].mFirst[1].mForm, ReadoutRecord::kFloat);
+    EXPECT_EQ(lists[0].RecordOf(lists[0].mFirst[0]).mForm, ReadoutRecord::kOwnedData); // 17 bytes
+    EXPECT_EQ(lists[0].RecordOf(lists[0].mFirst[1]).mForm, ReadoutRecord::kFloat);
 
     // The engine's value comes back through the readout.
     ASSERT_TRUE(handler.SetParameter(0, 0.875f));
     ASSERT_TRUE(slots.manager.RefreshSlotReadout(0));
     const ReadoutLists& after = slots.manager.SwapReadoutLists();
-    EXPECT_EQ(after[0].mFirst[1].mValue, 0.875f);
-    EXPECT_EQ(after[0].mFirst[0].mSize, 17u);
+    EXPECT_EQ(after[0].RecordOf(after[0].mFirst[1]).mValue, 0.875f);
+    EXPECT_EQ(after[0].RecordOf(after[0].mFirst[0]).mSize, 17u);
 }
 
 // What a load hands the engine shows in the read-backs of a block that
@@ -517,7 +517,7 @@ TEST(PlugInsManager, ReadoutsCountAfterADropOnlyFromABlockStartedAfterIt)
     EXPECT_TRUE(slots.manager.HasReadoutsAfterDrop());
     const ReadoutLists& after = slots.manager.SwapReadoutLists();
     ASSERT_EQ(after[0].mFirst.size(), 1u);
-    EXPECT_EQ(after[0].mFirst[0].mValue, 0.75f);
+    EXPECT_EQ(after[0].RecordOf(after[0].mFirst[0]).mValue, 0.75f);
 }
 
 TEST(PlugInsManager, BindingFailsForAnEngineNameTheEngineDoesNotKnow)
@@ -547,7 +547,7 @@ TEST(PlugInsManager, DataParameterOfSixteenBytesStaysInTheRecord)
         ASSERT_TRUE(slots.manager.BindParameters(0, 0));
         const ReadoutLists& lists = slots.manager.SwapReadoutLists();
         ASSERT_EQ(lists[0].mFirst.size(), 1u);
-        EXPECT_EQ(lists[0].mFirst[0].mForm,
+        EXPECT_EQ(lists[0].RecordOf(lists[0].mFirst[0]).mForm,
                   size <= 16 ? ReadoutRecord::kInlineData : ReadoutRecord::kOwnedData);
     }
 }
@@ -584,7 +584,7 @@ TEST(PlugInsManager, ARebindingKeepsTheReadoutAndResendsOnlySelectedValues)
     const ReadoutLists& first = slots.manager.SwapReadoutLists();
     ASSERT_EQ(first[0].mFirst.size(), 1u);
     ASSERT_EQ(first[0].mSecond.size(), 1u);
-    EXPECT_EQ(first[0].mSecond[0].mForm, ReadoutRecord::kInlineData);
+    EXPECT_EQ(first[0].RecordOf(first[0].mSecond[0]).mForm, ReadoutRecord::kInlineData);
 
     ASSERT_TRUE(handler.SetParameter(1, 0.0f));
     slots.store.mValues[gain] = 0.75f;

@@ -1034,10 +1034,19 @@ struct ReadbackHosting
         HostingParamInfo info;
         EXPECT_TRUE(hosting.params.Describe(id, info));
         const SlotReadout& lists = hosting.slots.SwapReadoutLists()[0];
-        for (const std::vector<ReadoutRecord>* list : {&lists.mFirst, &lists.mSecond})
-            for (const ReadoutRecord& record : *list)
-                if (record.mEngineKey == info.engine.engineKey)
-                    return record.mValue;
+        float value = -1.0f;
+        bool found = false;
+        lists.ForEach(true,
+                      [&](const ReadoutRecord& record)
+                      {
+                          if (!found && record.mEngineKey == info.engine.engineKey)
+                          {
+                              value = record.mValue;
+                              found = true;
+                          }
+                      });
+        if (found)
+            return value;
         ADD_FAILURE() << "no read-back record for " << info.name;
         return -1.0f;
     }

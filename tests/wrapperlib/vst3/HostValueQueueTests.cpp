@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/VstParam.h"
@@ -322,6 +324,30 @@ TEST_F(HostValueQueueTest, ADrainUpToAMarkLeavesTheLaterValuesQueued)
     mQueue.DrainUpTo(none, [&](std::uint32_t id, double value) { early.emplace_back(id, value); });
     EXPECT_TRUE(early.empty());
     EXPECT_EQ(DrainAll(), (Applied{{3, 0.5}}));
+}
+
+// Room for every parameter of an instrument is not written up front: the
+// latest-value records of ids never queued take no heap, and ids queued far
+// apart in that room are applied as any others.
+TEST(HostValueQueueRoom, RoomForEveryIdTakesNoHeapUntilUsed)
+{
+    constexpr std::uint32_t kInstrumentIds = 15000;
+    HostValueQueue queue;
+    const auto heap = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const std::size_t before = heap();
+    queue.Resize(kInstrumentIds);
+    const std::size_t held = heap() - before;
+    // The two id lists keep room for every id (4 bytes each), nothing more.
+    EXPECT_LE(held, 2u * 4u * kInstrumentIds + 4096u) << "heap bytes for " << kInstrumentIds << " ids";
+    std::vector<Steinberg::IPtr<VstParam>> params;
+    Applied applied;
+    for (const std::uint32_t id : {0u, 7000u, kInstrumentIds - 1})
+    {
+        params.push_back(Steinberg::owned(new VstParam(id, false, "P", "", 1, 0.0f, {}, 0, {})));
+        queue.Queue(*params.back(), id, 0.25);
+    }
+    queue.Drain([&](std::uint32_t id, double value) { applied.emplace_back(id, value); });
+    EXPECT_EQ(applied, (Applied{{0, 0.25}, {7000, 0.25}, {kInstrumentIds - 1, 0.25}}));
 }
 
 } // namespace

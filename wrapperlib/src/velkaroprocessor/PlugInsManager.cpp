@@ -352,8 +352,7 @@ void PlugInsManager::AppendReadout(uint32_t slot, const HostingParamInfo& info, 
                 std::memcpy(record.mOwned.data(), data, bytes);
         }
     }
-    SlotReadout& lists = mAudioReadout[slot];
-    (SlotsUsesSecondList(info, withinSlotId) ? lists.mSecond : lists.mFirst).push_back(std::move(record));
+    mAudioReadout[slot].Append(std::move(record), SlotsUsesSecondList(info, withinSlotId));
 }
 
 bool PlugInsManager::InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId,
@@ -541,7 +540,11 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
             bind(HostingMakeParamId(slot, i, true), i | kInternalParamBit);
         for (uint32_t i = 0; i < vstCount; ++i)
             bind(HostingMakeParamId(slot, i, false), i);
-        mMessageReadout[slot] = mAudioReadout[slot];
+        SlotReadout& bound = mAudioReadout[slot];
+        bound.mFirst.shrink_to_fit();
+        bound.mSecond.shrink_to_fit();
+        bound.mData.shrink_to_fit();
+        mMessageReadout[slot] = bound;
         mReadoutCurrent[slot] = false;
         mSecondListRead[slot] = false;
         UnlockAllReadouts();
@@ -609,10 +612,19 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
     }
     mReadoutCurrent[slot] = true;
     mSecondListRead[slot] = second;
-    const auto refresh = [&handler](std::vector<ReadoutRecord>& records)
+    SlotReadout& lists = mAudioReadout[slot];
+    const auto refresh = [&handler, &lists](std::vector<SlotReadout::Entry>& entries)
     {
-        for (ReadoutRecord& record : records)
+        for (SlotReadout::Entry& entry : entries)
         {
+            if (entry.mData == SlotReadout::Entry::kNumber)
+            {
+                float value = 0.0f;
+                if (handler.GetParameter(entry.mEngineKey, value))
+                    entry.mValue = value;
+                continue;
+            }
+            ReadoutRecord& record = lists.mData[entry.mData];
             switch (record.mForm)
             {
             case ReadoutRecord::kInlineData:
@@ -642,9 +654,9 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
             }
         }
     };
-    refresh(mAudioReadout[slot].mFirst);
+    refresh(lists.mFirst);
     if (second)
-        refresh(mAudioReadout[slot].mSecond);
+        refresh(lists.mSecond);
     mSlotReadSerial[slot] = mBlockSerial;
     mPublishedSerial.store(mBlockSerial, std::memory_order_release);
     mReadoutReady.store(true, std::memory_order_release);
@@ -664,6 +676,21 @@ const ReadoutLists& PlugInsManager::SwapReadoutLists()
         UnlockAllReadouts();
     }
     return mMessageReadout;
+}
+
+void SlotReadout::Append(ReadoutRecord record, bool second)
+{
+    Entry entry;
+    entry.mDescriptorId = record.mDescriptorId;
+    entry.mEngineKey = record.mEngineKey;
+    if (record.mForm == ReadoutRecord::kFloat)
+        entry.mValue = record.mValue;
+    else
+    {
+        entry.mData = static_cast<uint32_t>(mData.size());
+        mData.push_back(std::move(record));
+    }
+    (second ? mSecond : mFirst).push_back(entry);
 }
 
 } // namespace Velkaro::WrapperLib

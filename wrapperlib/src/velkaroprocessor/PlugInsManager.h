@@ -68,12 +68,60 @@ struct ReadoutRecord
     }
 };
 
+// A slot's read-backs in binding order. Nearly all are single numbers, so a
+// list keeps each as a small entry and only a data value (bytes of its own)
+// as a whole ReadoutRecord beside it: an instrument reads back thousands of
+// numbers, and two lists of full records cost most of a megabyte.
 struct SlotReadout
 {
-    std::vector<ReadoutRecord> mFirst;
+    struct Entry
+    {
+        static constexpr uint32_t kNumber = 0xFFFFFFFFu;
+
+        uint32_t mDescriptorId = 0; // within-slot id, bit 31 for internal
+        uint32_t mEngineKey = 0;
+        float mValue = 0.0f;
+        // The data value's index in mData, or kNumber.
+        uint32_t mData = kNumber;
+    };
+
+    std::vector<Entry> mFirst;
     // Values refreshed only while the slot's editor is shown.
-    std::vector<ReadoutRecord> mSecond;
+    std::vector<Entry> mSecond;
+    std::vector<ReadoutRecord> mData;
+
+    void Append(ReadoutRecord record, bool second);
+    // The read-back an entry stands for, as a whole record.
+    ReadoutRecord RecordOf(const Entry& entry) const
+    {
+        if (entry.mData != Entry::kNumber)
+            return mData[entry.mData];
+        ReadoutRecord number;
+        number.mDescriptorId = entry.mDescriptorId;
+        number.mEngineKey = entry.mEngineKey;
+        number.mValue = entry.mValue;
+        return number;
+    }
+    // Hands apply each read-back of the first list (and of the second with
+    // `second`) in binding order, as a record.
+    template <typename Apply> void ForEach(bool second, Apply&& apply) const
+    {
+        const auto each = [&](const std::vector<Entry>& entries)
+        {
+            for (const Entry& entry : entries)
+            {
+                if (entry.mData != Entry::kNumber)
+                    apply(mData[entry.mData]);
+                else
+                    apply(static_cast<const ReadoutRecord&>(RecordOf(entry)));
+            }
+        };
+        each(mFirst);
+        if (second)
+            each(mSecond);
+    }
 };
+static_assert(sizeof(SlotReadout::Entry) == 16);
 
 using ReadoutLists = std::vector<SlotReadout>;
 

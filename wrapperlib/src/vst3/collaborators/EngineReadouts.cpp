@@ -48,12 +48,9 @@ void EngineReadouts::Apply()
         const PlugInHandler* handler = manager->GetHandler(slot);
         if (handler == nullptr)
             continue;
-        for (const ReadoutRecord& record : lists[slot].mFirst)
-            ApplyValue(*handler, slot, record);
         // Values only the editor shows are read back while it is open.
-        if (mGuiVisible[slot].load(std::memory_order_acquire))
-            for (const ReadoutRecord& record : lists[slot].mSecond)
-                ApplyValue(*handler, slot, record);
+        lists[slot].ForEach(mGuiVisible[slot].load(std::memory_order_acquire),
+                            [&](const ReadoutRecord& record) { ApplyValue(*handler, slot, record); });
     }
 }
 

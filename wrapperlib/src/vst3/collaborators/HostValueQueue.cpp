@@ -7,7 +7,7 @@ namespace Velkaro::WrapperLib
 void HostValueQueue::Resize(std::size_t count)
 {
     const std::lock_guard<std::mutex> guard(mLock);
-    mEntries = std::make_unique<Entry[]>(count);
+    mEntries = ZeroedArray<Entry>(count);
     mIds.clear();
     mIds.reserve(count);
     mDrain.clear();
@@ -18,11 +18,11 @@ void HostValueQueue::Resize(std::size_t count)
 void HostValueQueue::Queue(VstParam& param, std::uint32_t id, double value)
 {
     Entry& entry = mEntries[id];
-    entry.mParam.store(&param, std::memory_order_release);
-    entry.mValue.store(value, std::memory_order_release);
-    entry.mStamp.store(mStamps.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
+    Param(entry).store(&param, std::memory_order_release);
+    Value(entry).store(value, std::memory_order_release);
+    Stamp(entry).store(mStamps.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
     param.PublishQueuedHostValue(value);
-    if (entry.mQueued.exchange(true, std::memory_order_acq_rel))
+    if (Queued(entry).exchange(true, std::memory_order_acq_rel))
         return;
     const std::lock_guard<std::mutex> guard(mLock);
     mIds.push_back(id);
@@ -34,8 +34,8 @@ void HostValueQueue::Drop()
     const std::lock_guard<std::mutex> guard(mLock);
     for (const std::uint32_t id : mIds)
     {
-        mEntries[id].mQueued.exchange(false, std::memory_order_acq_rel);
-        if (VstParam* param = mEntries[id].mParam.load(std::memory_order_acquire))
+        Queued(mEntries[id]).exchange(false, std::memory_order_acq_rel);
+        if (VstParam* param = Param(mEntries[id]).load(std::memory_order_acquire))
             param->ForgetQueuedHostValues();
     }
     mIds.clear();

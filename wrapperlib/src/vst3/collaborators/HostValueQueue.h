@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/ZeroedMemory.h"
 #include "wrapperlib/src/params/VstParam.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace Velkaro::WrapperLib
 // here, the latest per parameter, for the message thread, so the host's call
 // never waits for the message lock. Any thread queues; the message thread
 // drains and drops.
+//
+// The latest values are one record per id on zeroed pages: a host sets few
+// parameters this way, so only the pages of ids it set are ever resident.
 class HostValueQueue
 {
 public:
@@ -54,19 +58,19 @@ public:
             {
                 const std::uint32_t id = mDrain[next++];
                 Entry& entry = mEntries[id];
-                if (entry.mStamp.load(std::memory_order_acquire) > stamp)
+                if (Stamp(entry).load(std::memory_order_acquire) > stamp)
                 {
                     mDrain[later++] = id;
                     continue;
                 }
-                entry.mQueued.exchange(false, std::memory_order_acq_rel);
-                const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire));
-                const double value = entry.mValue.load(std::memory_order_acquire);
+                Queued(entry).exchange(false, std::memory_order_acq_rel);
+                const VstParam::QueuedApply applying(*Param(entry).load(std::memory_order_acquire));
+                const double value = Value(entry).load(std::memory_order_acquire);
                 apply(id, value);
                 // A newer value queued while this one was taken comes
                 // after the mark: it waits with the later ones.
-                if (entry.mStamp.load(std::memory_order_acquire) > stamp &&
-                    !entry.mQueued.exchange(true, std::memory_order_acq_rel))
+                if (Stamp(entry).load(std::memory_order_acquire) > stamp &&
+                    !Queued(entry).exchange(true, std::memory_order_acq_rel))
                     mDrain[later++] = id;
             }
         }
@@ -115,9 +119,9 @@ public:
                     // Taken off with an exchange, as Queue puts it on: a
                     // value published before it is the one this apply
                     // covers, one published after it is queued again.
-                    entry.mQueued.exchange(false, std::memory_order_acq_rel);
-                    const VstParam::QueuedApply applying(*entry.mParam.load(std::memory_order_acquire));
-                    const double value = entry.mValue.load(std::memory_order_acquire);
+                    Queued(entry).exchange(false, std::memory_order_acq_rel);
+                    const VstParam::QueuedApply applying(*Param(entry).load(std::memory_order_acquire));
+                    const double value = Value(entry).load(std::memory_order_acquire);
                     apply(id, value);
                 }
                 mDrain.clear();
@@ -139,18 +143,28 @@ private:
     // The drained ids from `from` on go back ahead of those queued since.
     void KeepUnapplied(std::size_t from);
 
+    // Plain fields, read and written only through the atomic views below;
+    // all zero bytes is the empty record.
     struct Entry
     {
-        std::atomic<double> mValue{0.0};
+        double mValue;
         // The parameter the value was published on.
-        std::atomic<VstParam*> mParam{nullptr};
-        std::atomic<bool> mQueued{false};
+        VstParam* mParam;
         // The mark of its latest value.
-        std::atomic<std::uint64_t> mStamp{0};
+        std::uint64_t mStamp;
+        bool mQueued;
     };
+    static std::atomic_ref<double> Value(Entry& entry) noexcept { return std::atomic_ref(entry.mValue); }
+    static std::atomic_ref<VstParam*> Param(Entry& entry) noexcept { return std::atomic_ref(entry.mParam); }
+    static std::atomic_ref<std::uint64_t> Stamp(Entry& entry) noexcept
+    {
+        return std::atomic_ref(entry.mStamp);
+    }
+    static std::atomic_ref<bool> Queued(Entry& entry) noexcept { return std::atomic_ref(entry.mQueued); }
+
     std::atomic<std::uint64_t> mStamps{0};
 
-    std::unique_ptr<Entry[]> mEntries;
+    ZeroedArray<Entry> mEntries;
     std::mutex mLock;
     // Ids waiting, at most once each; both lists hold room for every id.
     std::vector<std::uint32_t> mIds;

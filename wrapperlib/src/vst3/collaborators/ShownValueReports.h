@@ -2,8 +2,6 @@
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
-#include <boost/lockfree/queue.hpp>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +28,13 @@ class VstParam;
 // it may set could land over the host's newer one (a pulse's rest does
 // nothing there).
 //
-// Each parameter waits at most once: the queue never holds more ids than
-// there are parameters, and a block reports the value a parameter publishes
-// when the block takes it, however often it moved since. The queue takes
-// ids from any thread that writes values (the message thread, or the worker
-// that loads in its place) without a lock or an allocation.
+// Each parameter waits at most once, as one bit of its own: room for every
+// parameter at once costs a bit each (a queue node of a cache line each
+// would cost most of a megabyte an instance), and a block reports the value
+// a parameter publishes when the block takes it, however often it moved
+// since, in the order of the ids. Any thread that writes values (the
+// message thread, or the worker that loads in its place) notes ids without
+// a lock or an allocation.
 class ShownValueReports
 {
 public:
@@ -56,11 +56,14 @@ public:
     void ReportTo(Steinberg::Vst::IParameterChanges* out) noexcept;
 
 private:
+    using Word = std::uint64_t;
+    static constexpr std::size_t kIdsPerWord = 64;
+
     const std::vector<VstParam*>& mHostParams;
-    static constexpr std::size_t kMostWaiting = 65000;
-    using Queue = boost::lockfree::queue<std::uint32_t, boost::lockfree::fixed_sized<true>>;
-    std::unique_ptr<Queue> mWaiting;
-    std::unique_ptr<std::atomic<bool>[]> mQueued;
+    // Bit id % 64 of word id / 64: the id waits.
+    std::unique_ptr<std::atomic<Word>[]> mWaiting;
+    // Set after a bit: some word may hold one. An idle block reads this alone.
+    std::atomic<bool> mAnyWaiting{false};
     std::size_t mCount = 0;
 };
 
