@@ -70,7 +70,7 @@ void SlidingTabbedGroupControlled::ReadAttributes(const Node& node, const std::s
     if (element.Has("time-ms"))
     {
         mTimeMs = element.Int("time-ms", 0);
-        const float steps = static_cast<float>(mTimeMs) / static_cast<float>(kTimerIntervalMs);
+        const float steps = static_cast<float>(mTimeMs) / static_cast<float>(mTimerIntervalMs);
         // Shorter than one timer step: no step at all, a change snaps at once.
         mStepCount = std::max(0, static_cast<int>(steps));
     }
@@ -163,7 +163,7 @@ void SlidingTabbedGroupControlled::SelectTab(int, bool)
     if (mInitialised)
     {
         mLastEased = mReverse ? 0.0f : 1.0f;
-        startTimer(kTimerIntervalMs);
+        startTimer(mTimerIntervalMs);
         return;
     }
     mInitialised = true;
