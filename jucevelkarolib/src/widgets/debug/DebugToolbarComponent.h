@@ -43,11 +43,14 @@ public:
 protected:
     // Adds a field at the right end of the row, listened to by the tool.
     ComponentAttributeEditor& AddItem(const std::string& name);
-    const std::vector<std::unique_ptr<ComponentAttributeEditor>>& GetItems() const noexcept { return mItems; }
+    const std::vector<std::unique_ptr<ComponentAttributeEditor>>& GetItems() const noexcept
+    {
+        return mFields;
+    }
 
 private:
     DeclarativeUI::SmartComponent* mTarget = nullptr;
-    std::vector<std::unique_ptr<ComponentAttributeEditor>> mItems;
+    std::vector<std::unique_ptr<ComponentAttributeEditor>> mFields;
 };
 
 } // namespace Velkaro::JuceVelkaroLib
