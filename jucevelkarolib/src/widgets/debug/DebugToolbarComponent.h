@@ -29,8 +29,8 @@ public:
     // The toolbar changed or cleared the target.
     virtual void OnTargetChanged() = 0;
 
-    void SetTarget(DeclarativeUI::SmartComponent* target) noexcept { mTarget = target; }
-    DeclarativeUI::SmartComponent* GetTarget() const noexcept { return mTarget; }
+    void SetTarget(DeclarativeUI::SmartComponent* target) noexcept { mSelectedComponent = target; }
+    DeclarativeUI::SmartComponent* GetTarget() const noexcept { return mSelectedComponent; }
 
     // The first field of that name, or null.
     ComponentAttributeEditor* FindItem(const std::string& name) const;
@@ -49,7 +49,7 @@ protected:
     }
 
 private:
-    DeclarativeUI::SmartComponent* mTarget = nullptr;
+    DeclarativeUI::SmartComponent* mSelectedComponent = nullptr;
     std::vector<std::unique_ptr<ComponentAttributeEditor>> mFields;
 };
 
