@@ -86,7 +86,7 @@ SmartComponent* SlidingTabbedGroupControlled::Page(int index) const
     const auto& connections = GetConnections();
     if (index < 0 || static_cast<std::size_t>(index) >= connections.size())
         return nullptr;
-    const auto& pages = connections[static_cast<std::size_t>(index)].pages;
+    const auto& pages = connections[static_cast<std::size_t>(index)].mPages;
     return pages.empty() ? nullptr : pages.front();
 }
 
@@ -245,7 +245,7 @@ void SlidingTabbedGroupControlled::InitAfterAllGUILoaded(juce::Component* rootVi
 {
     TabbedGroupControlled::InitAfterAllGUILoaded(rootView);
     for (const auto& connection : GetConnections())
-        if (connection.pages.size() > 1)
+        if (connection.mPages.size() > 1)
             ThrowCException(
                 "SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:" +
                     GetName(),
