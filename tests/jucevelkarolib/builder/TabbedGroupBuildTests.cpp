@@ -160,9 +160,9 @@ TEST_F(TabbedGroupBuildTest, OneControllerWithSeveralComponentsMakesOnePageInAtt
         << mBuilder->GetLastError();
     const auto& connections = Group()->GetConnections();
     ASSERT_EQ(connections.size(), 2u);
-    EXPECT_EQ(connections[0].pages,
+    EXPECT_EQ(connections[0].mPages,
               (std::vector<SmartComponent*>{Component("p2"), Component("p0"), Component("extra")}));
-    EXPECT_EQ(connections[1].button, nullptr);
+    EXPECT_EQ(connections[1].mButton, nullptr);
 }
 
 TEST_F(TabbedGroupBuildTest, ForDirectiveMakesOneControllerPerPass)

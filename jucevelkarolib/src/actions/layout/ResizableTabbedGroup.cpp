@@ -36,7 +36,7 @@ SmartComponent* ResizableTabbedGroup::FirstPage(const TabbedGroup& group, int in
     const auto& connections = group.GetConnections();
     if (index < 0 || static_cast<std::size_t>(index) >= connections.size())
         return nullptr;
-    const auto& pages = connections[static_cast<std::size_t>(index)].pages;
+    const auto& pages = connections[static_cast<std::size_t>(index)].mPages;
     return pages.empty() ? nullptr : pages.front();
 }
 
@@ -45,9 +45,9 @@ SmartComponent* ResizableTabbedGroup::VisiblePage(const TabbedGroup& group)
     if (SmartComponent* off = group.GetOffComponent(); off != nullptr && off->isVisible())
         return off;
     for (const auto& connection : group.GetConnections())
-        if (!connection.pages.empty() && connection.pages.front() != nullptr &&
-            connection.pages.front()->isVisible())
-            return connection.pages.front();
+        if (!connection.mPages.empty() && connection.mPages.front() != nullptr &&
+            connection.mPages.front()->isVisible())
+            return connection.mPages.front();
     return nullptr;
 }
 
@@ -67,7 +67,7 @@ void ResizableTabbedGroup::SetToggleOn(bool on)
 void ResizableTabbedGroup::InitAfterAllGUILoaded(juce::Component*)
 {
     for (const auto& connection : GetConnections())
-        if (connection.pages.size() > 1)
+        if (connection.mPages.size() > 1)
             ThrowCException("ResizableTabbedGroup can only deal with 1 component per controller. Name:" +
                                 GetName(),
                             {"onAllGUILoaded"});

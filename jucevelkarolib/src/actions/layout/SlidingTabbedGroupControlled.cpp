@@ -70,7 +70,7 @@ void SlidingTabbedGroupControlled::ReadAttributes(const Node& node, const std::s
     if (element.Has("time-ms"))
     {
         mTimeMs = element.Int("time-ms", 0);
-        const float steps = static_cast<float>(mTimeMs) / static_cast<float>(kTimerIntervalMs);
+        const float steps = static_cast<float>(mTimeMs) / static_cast<float>(mTimerIntervalMs);
         // Shorter than one timer step: no step at all, a change snaps at once.
         mStepCount = std::max(0, static_cast<int>(steps));
     }
@@ -86,7 +86,7 @@ SmartComponent* SlidingTabbedGroupControlled::Page(int index) const
     const auto& connections = GetConnections();
     if (index < 0 || static_cast<std::size_t>(index) >= connections.size())
         return nullptr;
-    const auto& pages = connections[static_cast<std::size_t>(index)].pages;
+    const auto& pages = connections[static_cast<std::size_t>(index)].mPages;
     return pages.empty() ? nullptr : pages.front();
 }
 
@@ -163,7 +163,7 @@ void SlidingTabbedGroupControlled::SelectTab(int, bool)
     if (mInitialised)
     {
         mLastEased = mReverse ? 0.0f : 1.0f;
-        startTimer(kTimerIntervalMs);
+        startTimer(mTimerIntervalMs);
         return;
     }
     mInitialised = true;
@@ -245,7 +245,7 @@ void SlidingTabbedGroupControlled::InitAfterAllGUILoaded(juce::Component* rootVi
 {
     TabbedGroupControlled::InitAfterAllGUILoaded(rootView);
     for (const auto& connection : GetConnections())
-        if (connection.pages.size() > 1)
+        if (connection.mPages.size() > 1)
             ThrowCException(
                 "SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:" +
                     GetName(),

@@ -22,7 +22,6 @@ namespace Velkaro::JuceVelkaroLib
 class SlidingTabbedGroupControlled : public TabbedGroupControlled, private juce::Timer
 {
 public:
-    static constexpr int kTimerIntervalMs = 50;
     static constexpr float kBlurFactor = 0.04f;
 
     SlidingTabbedGroupControlled(const std::string& name,
@@ -59,6 +58,8 @@ private:
     void StopBlur(DeclarativeUI::SmartComponent* page);
     void Blur(DeclarativeUI::SmartComponent* page, float moved);
 
+    // The period of the sliding timer; fixed.
+    const int mTimerIntervalMs = 50;
     int mTimeMs = 0;
     int mStepCount = 1;
     std::string mEasingName = "Linear";

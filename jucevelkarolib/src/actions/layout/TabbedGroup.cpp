@@ -62,10 +62,10 @@ TabbedGroup::TabbedGroup(const std::string& name) : ISmartComponentListener(name
                              Guarded("AllVisible",
                                      [this]
                                      {
-                                         for (const Connection& connection : mConnections)
+                                         for (const TabbedGroupConnection& connection : mConnections)
                                          {
-                                             SetVisible(connection.button, true);
-                                             for (SmartComponent* page : connection.pages)
+                                             SetVisible(connection.mButton, true);
+                                             for (SmartComponent* page : connection.mPages)
                                                  SetVisible(page, true);
                                          }
                                      });
@@ -154,7 +154,7 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*>&& p
                         "for component " +
                             mName,
                         {kSource});
-    mConnections.push_back(Connection{button, std::move(pages)});
+    mConnections.push_back(TabbedGroupConnection{button, std::move(pages)});
     const int index = static_cast<int>(mConnections.size()) - 1;
     const bool first = index == 0;
     RegisterSlotOnce("HidePage_" + std::to_string(index), [this, index] { HidePage(index); });
@@ -166,7 +166,7 @@ void TabbedGroup::AddConnection(Button* button, std::vector<SmartComponent*>&& p
         Watch(button);
         button->SetToggleState(first);
     }
-    for (SmartComponent* page : mConnections.back().pages)
+    for (SmartComponent* page : mConnections.back().mPages)
     {
         Watch(page);
         SetVisible(page, first);
@@ -200,19 +200,19 @@ void TabbedGroup::SelectTabDirectly(int index, bool byClick)
     {
         if (static_cast<int>(i) == index)
             continue;
-        if (Button* button = mConnections[i].button; button != nullptr)
+        if (Button* button = mConnections[i].mButton; button != nullptr)
         {
             if (button->GetToggleState())
                 mPreviousIndex = static_cast<int>(i);
             button->SetToggleState(false);
         }
-        for (SmartComponent* page : mConnections[i].pages)
+        for (SmartComponent* page : mConnections[i].mPages)
             SetVisible(page, false);
     }
-    Connection& selected = mConnections[static_cast<std::size_t>(index)];
-    if (selected.button != nullptr)
-        selected.button->SetToggleState(true);
-    for (SmartComponent* page : selected.pages)
+    TabbedGroupConnection& selected = mConnections[static_cast<std::size_t>(index)];
+    if (selected.mButton != nullptr)
+        selected.mButton->SetToggleState(true);
+    for (SmartComponent* page : selected.mPages)
         SetVisible(page, true);
     EmitSwitched(index, byClick);
 }
@@ -230,10 +230,10 @@ void TabbedGroup::SetToggleOn(bool on)
     SetVisible(mOffComponent, !on);
     if (!mConnections.empty())
     {
-        Connection& only = mConnections.front();
-        if (only.button != nullptr)
-            only.button->SetToggleState(on);
-        for (SmartComponent* page : only.pages)
+        TabbedGroupConnection& only = mConnections.front();
+        if (only.mButton != nullptr)
+            only.mButton->SetToggleState(on);
+        for (SmartComponent* page : only.mPages)
             SetVisible(page, on);
     }
     mChangeFinished();
@@ -251,7 +251,7 @@ void TabbedGroup::OnButtonClicked(SmartComponent* component)
     }
     for (std::size_t i = 0; i < mConnections.size(); ++i)
     {
-        if (i >= mConnections.size() || mConnections[i].button != button)
+        if (i >= mConnections.size() || mConnections[i].mButton != button)
             continue;
         const int target =
             mAllOffIndex != -1 && !button->GetToggleState() ? mAllOffIndex : static_cast<int>(i);
@@ -263,9 +263,9 @@ void TabbedGroup::ComponentClicked(SmartComponent* component, const juce::MouseE
 {
     if (mSelectOnMouseEntry)
         return;
-    const bool ofAConnection =
-        std::any_of(mConnections.begin(), mConnections.end(),
-                    [component](const Connection& connection) { return connection.button == component; });
+    const bool ofAConnection = std::any_of(mConnections.begin(), mConnections.end(),
+                                           [component](const TabbedGroupConnection& connection)
+                                           { return connection.mButton == component; });
     if (ofAConnection)
         Guarded("ComponentClicked", [this, component] { OnButtonClicked(component); });
 }
@@ -286,9 +286,9 @@ void TabbedGroup::SetPageVisible(int index, bool visible, const char* operation)
                         "\n[LOG] ## inIdx = ", index, "\n[LOG] ## mName = ", mName);
         return;
     }
-    const Connection& connection = mConnections[static_cast<std::size_t>(index)];
-    SetVisible(connection.button, visible);
-    for (SmartComponent* page : connection.pages)
+    const TabbedGroupConnection& connection = mConnections[static_cast<std::size_t>(index)];
+    SetVisible(connection.mButton, visible);
+    for (SmartComponent* page : connection.mPages)
         SetVisible(page, visible);
 }
 
@@ -313,7 +313,7 @@ void TabbedGroup::SelectPageOfComponent(SmartComponent* component)
         return;
     for (std::size_t i = 0; i < mConnections.size(); ++i)
     {
-        const auto& pages = mConnections[i].pages;
+        const auto& pages = mConnections[i].mPages;
         if (std::find(pages.begin(), pages.end(), component) != pages.end())
             SelectTabDirectly(static_cast<int>(i), false);
     }

@@ -23,6 +23,13 @@ class UIBuilder;
 class SmartComponent;
 } // namespace DeclarativeUI
 
+// One toggle button of a tabbed group and the pages it shows.
+struct TabbedGroupConnection
+{
+    Button* mButton = nullptr;
+    std::vector<DeclarativeUI::SmartComponent*> mPages;
+};
+
 // An action that ties toggle buttons to pages of components: selecting a
 // connection turns its button on and shows its page, turns every other
 // button off and hides every other page. A group with exactly one connection
@@ -43,12 +50,6 @@ public:
     using Node = rapidxml::xml_node<char>;
 
     static constexpr const char* kSource = "jucevelkarolib/src/actions/TabbedGroup";
-
-    struct Connection
-    {
-        Button* button = nullptr;
-        std::vector<DeclarativeUI::SmartComponent*> pages;
-    };
 
     explicit TabbedGroup(const std::string& name);
     ~TabbedGroup() override;
@@ -89,7 +90,7 @@ public:
     bool IsSelectOnMouseEntry() const noexcept { return mSelectOnMouseEntry; }
     int GetAllOffIndex() const noexcept { return mAllOffIndex; }
     int GetPreviousIndex() const noexcept { return mPreviousIndex; }
-    const std::vector<Connection>& GetConnections() const noexcept { return mConnections; }
+    const std::vector<TabbedGroupConnection>& GetConnections() const noexcept { return mConnections; }
     DeclarativeUI::SmartComponent* GetOffComponent() const noexcept { return mOffComponent; }
     const std::string& GetName() const noexcept { return mName; }
 
@@ -107,7 +108,7 @@ protected:
     void EmitChangeFinished() { mChangeFinished(); }
     void EmitSwitchVisible(int index) { mSwitchVisible(index); }
     void EmitChangeFinishedForComponent(int index) { mChangeFinishedForComponent(index); }
-    std::vector<Connection>& Connections() noexcept { return mConnections; }
+    std::vector<TabbedGroupConnection>& Connections() noexcept { return mConnections; }
 
 private:
     void RegisterSlotOnce(const std::string& name, std::function<void()> body);
@@ -119,7 +120,7 @@ private:
     boost::signals2::signal<void(int)> mChangeFinishedForComponent;
 
     std::string mName;
-    std::vector<Connection> mConnections;
+    std::vector<TabbedGroupConnection> mConnections;
     DeclarativeUI::SmartComponent* mOffComponent = nullptr;
     bool mSelectOnMouseEntry = false;
     int mAllOffIndex = -1;

@@ -170,12 +170,12 @@ void TabbedGroupControlled::OnButtonClicked(SmartComponent* component)
     const auto& connections = GetConnections();
     if (connections.size() == 1)
     {
-        if (connections.front().button != nullptr)
-            WriteValue(connections.front().button->GetToggleState() ? 1.0f : 0.0f);
+        if (connections.front().mButton != nullptr)
+            WriteValue(connections.front().mButton->GetToggleState() ? 1.0f : 0.0f);
         return;
     }
     for (std::size_t i = 0; i < connections.size(); ++i)
-        if (connections[i].button == button)
+        if (connections[i].mButton == button)
         {
             const int item =
                 GetAllOffIndex() != -1 && !button->GetToggleState() ? GetAllOffIndex() : static_cast<int>(i);

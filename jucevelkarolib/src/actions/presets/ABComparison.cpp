@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/declarativeui/ActionFactoryRegistry.h"
@@ -19,11 +20,12 @@ using DeclarativeUI::IParameterController;
 namespace
 {
 
-template <typename Entry> Entry* ABFindEntry(std::vector<Entry>& entries, std::uint32_t paramId)
+// The entry of id in a map sorted by id, or null.
+template <typename Map> auto* ABFind(Map& map, std::uint32_t id)
 {
-    const auto found = std::lower_bound(entries.begin(), entries.end(), paramId,
-                                        [](const Entry& entry, std::uint32_t id) { return entry.id < id; });
-    return found != entries.end() && found->id == paramId ? &*found : nullptr;
+    const auto found = std::lower_bound(
+        map.begin(), map.end(), id, [](const auto& entry, std::uint32_t key) { return entry.first < key; });
+    return found != map.end() && found->first == id ? &found->second : nullptr;
 }
 
 // Restores a flag however the scope is left.
@@ -57,20 +59,28 @@ ABComparison::ABComparison(const std::string& name, DeclarativeUI::IParameterCon
                                                              [this] { DuplicateCurrentState(); });
                          });
     const std::size_t count = GetBindingCount();
+    ById<IParameterController*> compared;
     for (std::size_t i = 0; i + 1 < count; ++i)
+        if (IParameterController* controller = GetBinding(i).controller.get())
+            compared.emplace_back(GetBinding(i).paramId, controller);
+    std::stable_sort(compared.begin(), compared.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, controller] : compared)
     {
-        const auto& binding = GetBinding(i);
-        IParameterController* controller = binding.controller.get();
-        if (controller == nullptr)
-            continue;
         if (controller->IsData())
-            mData.push_back({binding.paramId, controller, {}, {}});
+        {
+            mDataControllers.emplace_back(id, controller);
+            mSwapData.emplace_back(id, Data{});
+            mCurrentData.emplace_back(id, Data{});
+            mStoredData.emplace_back(id, Data{});
+        }
         else
-            mValues.push_back({binding.paramId, controller, 0.0f, controller->GetDefaultValue()});
+        {
+            mValueControllers.emplace_back(id, controller);
+            mCurrentValues.emplace_back(id, 0.0f);
+            mStoredValues.emplace_back(id, controller->GetDefaultValue());
+        }
     }
-    const auto byId = [](const auto& a, const auto& b) { return a.id < b.id; };
-    std::sort(mValues.begin(), mValues.end(), byId);
-    std::sort(mData.begin(), mData.end(), byId);
     mABViewParamId = GetBinding(count - 1).paramId;
 }
 
@@ -146,37 +156,27 @@ WrapperLib::IUndoSystem* ABComparison::History() const
     return presets == nullptr ? nullptr : presets->GetUndoSystem();
 }
 
-ABComparison::ValueEntry* ABComparison::FindValue(std::uint32_t paramId)
-{
-    return ABFindEntry(mValues, paramId);
-}
-
-ABComparison::DataEntry* ABComparison::FindData(std::uint32_t paramId)
-{
-    return ABFindEntry(mData, paramId);
-}
-
 bool ABComparison::GetStoredValue(std::uint32_t paramId, float& value) const
 {
-    const ValueEntry* entry = const_cast<ABComparison*>(this)->FindValue(paramId);
-    if (entry == nullptr)
+    const float* found = ABFind(mStoredValues, paramId);
+    if (found == nullptr)
         return false;
-    value = entry->stored;
+    value = *found;
     return true;
 }
 
 bool ABComparison::GetStoredData(std::uint32_t paramId, std::vector<std::uint8_t>& data) const
 {
-    const DataEntry* entry = const_cast<ABComparison*>(this)->FindData(paramId);
-    if (entry == nullptr)
+    const Data* found = ABFind(mStoredData, paramId);
+    if (found == nullptr)
         return false;
-    data = entry->stored;
+    data = *found;
     return true;
 }
 
-std::vector<std::uint8_t> ABComparison::BoundedData(IParameterController& controller)
+ABComparison::Data ABComparison::BoundedData(IParameterController& controller)
 {
-    std::vector<std::uint8_t> data = controller.GetData();
+    Data data = controller.GetData();
     if (data.size() > kMaxDataBytes)
         data.resize(kMaxDataBytes);
     return data;
@@ -192,10 +192,13 @@ void ABComparison::Mirror(std::uint32_t paramId)
     // A switch's own writes: the mirrors are set when it ends.
     if (mSwitching)
         return;
-    if (ValueEntry* entry = FindValue(paramId))
-        entry->current = entry->controller->GetValue();
-    else if (DataEntry* data = FindData(paramId))
-        data->current = BoundedData(*data->controller);
+    if (float* value = ABFind(mCurrentValues, paramId))
+        *value = (*ABFind(mValueControllers, paramId))->GetValue();
+    else if (Data* swap = ABFind(mSwapData, paramId))
+    {
+        *swap = BoundedData(**ABFind(mDataControllers, paramId));
+        *ABFind(mCurrentData, paramId) = *swap;
+    }
 }
 
 void ABComparison::InitAfterAllGUILoaded(juce::Component*)
@@ -203,10 +206,10 @@ void ABComparison::InitAfterAllGUILoaded(juce::Component*)
     DeclarativeUI::GuardGuiCallback("InitAfterAllGUILoaded", GetListenerName(),
                                     [this]
                                     {
-                                        for (ValueEntry& entry : mValues)
-                                            Mirror(entry.id);
-                                        for (DataEntry& entry : mData)
-                                            Mirror(entry.id);
+                                        for (const auto& value : mCurrentValues)
+                                            Mirror(value.first);
+                                        for (const auto& data : mSwapData)
+                                            Mirror(data.first);
                                         DuplicateCurrentState();
                                     });
 }
@@ -216,23 +219,42 @@ void ABComparison::ApplySwitch()
     mStartSwitchingStates(1);
     {
         ABScopedFlag switching(mSwitching);
-        for (ValueEntry& entry : mValues)
+        // The value maps and the controllers' map hold the same ids in the
+        // same order, as do the data maps: walking them side by side and
+        // trading each pair in place is taking the shown version aside,
+        // showing the kept one and keeping the shown one.
+        auto valueController = mValueControllers.begin();
+        auto shown = mCurrentValues.begin();
+        for (auto& [id, stored] : mStoredValues)
         {
-            if (entry.stored != entry.current)
-                entry.controller->SetValue(false, entry.stored);
-            std::swap(entry.current, entry.stored);
+            if (stored != shown->second)
+                valueController->second->SetValue(false, stored);
+            std::swap(shown->second, stored);
+            ++shown;
+            ++valueController;
         }
-        for (DataEntry& entry : mData)
+        auto dataController = mDataControllers.begin();
+        auto current = mCurrentData.begin();
+        auto swap = mSwapData.begin();
+        for (auto& [id, stored] : mStoredData)
         {
-            entry.controller->SetData(entry.stored, false);
-            std::swap(entry.current, entry.stored);
+            dataController->second->SetData(stored, false);
+            swap->second = stored;
+            std::swap(stored, current->second);
+            ++dataController;
+            ++current;
+            ++swap;
         }
         // Writing a data parameter may move values already written (a new
         // sample puts its zone's start back): the version changed over to
         // is the one heard, so those values are written again.
-        for (ValueEntry& entry : mValues)
-            if (entry.controller->GetValue() != entry.current)
-                entry.controller->SetValue(false, entry.current);
+        valueController = mValueControllers.begin();
+        for (const auto& [id, value] : mCurrentValues)
+        {
+            if (valueController->second->GetValue() != value)
+                valueController->second->SetValue(false, value);
+            ++valueController;
+        }
     }
     mStartSwitchingStates(0);
 }
@@ -281,14 +303,8 @@ void ABComparison::DuplicateCurrentState()
     WrapperLib::IUndoSystem* history = History();
     if (history != nullptr && !history->IsApplying())
     {
-        auto values = std::make_shared<std::vector<float>>();
-        values->reserve(mValues.size());
-        for (const ValueEntry& entry : mValues)
-            values->push_back(entry.stored);
-        auto data = std::make_shared<std::vector<std::vector<std::uint8_t>>>();
-        data->reserve(mData.size());
-        for (const DataEntry& entry : mData)
-            data->push_back(entry.stored);
+        auto values = std::make_shared<ById<float>>(mStoredValues);
+        auto data = std::make_shared<ById<Data>>(mStoredData);
         history->RecordFunctionChange(
             [this]
             {
@@ -297,21 +313,15 @@ void ABComparison::DuplicateCurrentState()
             },
             [this, values, data]
             {
-                // The set never changes after construction: the copies line
-                // up with the entries.
-                for (std::size_t i = 0; i < mValues.size() && i < values->size(); ++i)
-                    mValues[i].stored = (*values)[i];
-                for (std::size_t i = 0; i < mData.size() && i < data->size(); ++i)
-                    mData[i].stored = (*data)[i];
+                mStoredValues = *values;
+                mStoredData = *data;
                 return true;
             },
             "Duplicate A / B", this);
         mRecordedIn = history;
     }
-    for (ValueEntry& entry : mValues)
-        entry.stored = entry.current;
-    for (DataEntry& entry : mData)
-        entry.stored = entry.current;
+    mStoredValues = mCurrentValues;
+    mStoredData = mCurrentData;
 }
 
 void RegisterABComparisonActionFactory(DeclarativeUI::ActionFactoryRegistry& registry)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidxml/rapidxml.hpp>
@@ -79,38 +80,34 @@ public:
     // compared (or not of that kind).
     bool GetStoredValue(std::uint32_t paramId, float& value) const;
     bool GetStoredData(std::uint32_t paramId, std::vector<std::uint8_t>& data) const;
-    std::size_t GetValueCount() const noexcept { return mValues.size(); }
-    std::size_t GetDataCount() const noexcept { return mData.size(); }
+    std::size_t GetValueCount() const noexcept { return mCurrentValues.size(); }
+    std::size_t GetDataCount() const noexcept { return mCurrentData.size(); }
 
 private:
-    struct ValueEntry
-    {
-        std::uint32_t id = 0;
-        DeclarativeUI::IParameterController* controller = nullptr;
-        float current = 0.0f;
-        float stored = 0.0f;
-    };
-    struct DataEntry
-    {
-        std::uint32_t id = 0;
-        DeclarativeUI::IParameterController* controller = nullptr;
-        std::vector<std::uint8_t> current;
-        std::vector<std::uint8_t> stored;
-    };
+    using Data = std::vector<std::uint8_t>;
+    // An ordered map from parameter id, laid out flat: sorted by id, one
+    // pair per id. A switch walks them all side by side.
+    template <typename T> using ById = std::vector<std::pair<std::uint32_t, T>>;
 
     WrapperLib::IUndoSystem* History() const;
     // The undo and redo of a switch.
     bool SwitchBack();
     void ApplySwitch();
     void Mirror(std::uint32_t paramId);
-    static std::vector<std::uint8_t> BoundedData(DeclarativeUI::IParameterController& controller);
-    ValueEntry* FindValue(std::uint32_t paramId);
-    DataEntry* FindData(std::uint32_t paramId);
+    static Data BoundedData(DeclarativeUI::IParameterController& controller);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator = nullptr;
-    // Sorted by id.
-    std::vector<ValueEntry> mValues;
-    std::vector<DataEntry> mData;
+    // The compared parameters' controllers, by id: of the value parameters
+    // and of the data parameters.
+    ById<DeclarativeUI::IParameterController*> mValueControllers;
+    ById<DeclarativeUI::IParameterController*> mDataControllers;
+    // The version on display as last seen, and the kept one.
+    ById<float> mCurrentValues;
+    ById<float> mStoredValues;
+    ById<Data> mCurrentData;
+    // A second mirror of the data on display: the scratch of a switch.
+    ById<Data> mSwapData;
+    ById<Data> mStoredData;
     bool mSwitching = false;
     std::uint32_t mABViewParamId = kNoParamId;
     // The history this object recorded steps in, purged of them at the end.

@@ -24,7 +24,7 @@ CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterCon
                            const std::vector<std::uint32_t>& paramIds, std::uint32_t componentCount,
                            bool showOnCopy)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mGenerator(generator),
-      mParamIds(paramIds), mComponentCount(componentCount), mLinkFlags(componentCount, false),
+      mParamIds(paramIds), mComponentCount(componentCount), mPasteFlags(componentCount, false),
       mShowOnCopy(showOnCopy)
 {
     RegisterSlot<void()>(
@@ -280,7 +280,7 @@ void CopySelector::ReadLinkFlag(std::uint32_t paramId)
     const auto position = static_cast<std::size_t>(found - mParamIds.begin());
     if (position <= mComponentCount || position > 2 * static_cast<std::size_t>(mComponentCount))
         return;
-    mLinkFlags[position - mComponentCount - 1] = GetParamValue(paramId) > 0.0f;
+    mPasteFlags[position - mComponentCount - 1] = GetParamValue(paramId) > 0.0f;
 }
 
 void RegisterCopySelectorActionFactory(DeclarativeUI::ActionFactoryRegistry& registry)

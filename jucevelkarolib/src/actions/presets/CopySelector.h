@@ -82,7 +82,7 @@ public:
     bool IsTransactionOpen() const noexcept { return mTransactionOpen; }
     bool IsLinked(std::uint32_t slot) const noexcept
     {
-        return slot >= 1 && slot <= mLinkFlags.size() && mLinkFlags[slot - 1];
+        return slot >= 1 && slot <= mPasteFlags.size() && mPasteFlags[slot - 1];
     }
 
 private:
@@ -104,7 +104,7 @@ private:
     std::string mCopiedText;
     std::string mPasteText;
     std::uint32_t mComponentCount = 6;
-    std::vector<bool> mLinkFlags;
+    std::vector<bool> mPasteFlags;
     bool mTransactionOpen = false;
     WrapperLib::IUndoSystem* mOpenUndo = nullptr;
     std::string mTransactionName;

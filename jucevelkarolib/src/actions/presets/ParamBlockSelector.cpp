@@ -255,8 +255,8 @@ std::string ParamBlockSelector::BadParameterMessage(const std::string& targetNam
     }
     const std::string paramName = id >= 0 ? ParamName(static_cast<std::uint32_t>(id)) : std::string();
     return "ParamBlockSelector '" + GetListenerName() + "': Bad parameter in target \"" + targetName +
-           "\":\n  " + "Got param " + paramName + " (id " + std::to_string(id) +
-           ").\n  But expected a param " + ranges + "  You might want to add \"" + targetName +
+           "\":\n  Got param " + paramName + " (id " + std::to_string(id) + ").\n  But expected a param " +
+           ranges + "  You might want to add \"" + targetName +
            "\" to the exclude list, or check the block-start-param attributes.\n";
 }
 

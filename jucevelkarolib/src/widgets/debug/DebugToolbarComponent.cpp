@@ -15,7 +15,7 @@ DebugToolbarComponent::DebugToolbarComponent(const std::string& name)
 
 DebugToolbarComponent::~DebugToolbarComponent()
 {
-    for (const auto& item : mItems)
+    for (const auto& item : mFields)
         item->GetField().removeListener(this);
 }
 
@@ -24,19 +24,19 @@ void DebugToolbarComponent::ComponentClicked(DeclarativeUI::SmartComponent*, con
 ComponentAttributeEditor& DebugToolbarComponent::AddItem(const std::string& name)
 {
     int x = 0;
-    for (const auto& item : mItems)
+    for (const auto& item : mFields)
         x = std::max(x, item->getRight());
     auto item = std::make_unique<ComponentAttributeEditor>(name);
     item->setBounds(x, 0, 115, 30);
     item->GetField().addListener(this);
     addAndMakeVisible(item.get());
-    mItems.push_back(std::move(item));
-    return *mItems.back();
+    mFields.push_back(std::move(item));
+    return *mFields.back();
 }
 
 ComponentAttributeEditor* DebugToolbarComponent::FindItem(const std::string& name) const
 {
-    for (const auto& item : mItems)
+    for (const auto& item : mFields)
         if (item->getName().toStdString() == name)
             return item.get();
     return nullptr;

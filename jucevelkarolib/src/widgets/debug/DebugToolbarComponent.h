@@ -29,8 +29,8 @@ public:
     // The toolbar changed or cleared the target.
     virtual void OnTargetChanged() = 0;
 
-    void SetTarget(DeclarativeUI::SmartComponent* target) noexcept { mTarget = target; }
-    DeclarativeUI::SmartComponent* GetTarget() const noexcept { return mTarget; }
+    void SetTarget(DeclarativeUI::SmartComponent* target) noexcept { mSelectedComponent = target; }
+    DeclarativeUI::SmartComponent* GetTarget() const noexcept { return mSelectedComponent; }
 
     // The first field of that name, or null.
     ComponentAttributeEditor* FindItem(const std::string& name) const;
@@ -43,11 +43,14 @@ public:
 protected:
     // Adds a field at the right end of the row, listened to by the tool.
     ComponentAttributeEditor& AddItem(const std::string& name);
-    const std::vector<std::unique_ptr<ComponentAttributeEditor>>& GetItems() const noexcept { return mItems; }
+    const std::vector<std::unique_ptr<ComponentAttributeEditor>>& GetItems() const noexcept
+    {
+        return mFields;
+    }
 
 private:
-    DeclarativeUI::SmartComponent* mTarget = nullptr;
-    std::vector<std::unique_ptr<ComponentAttributeEditor>> mItems;
+    DeclarativeUI::SmartComponent* mSelectedComponent = nullptr;
+    std::vector<std::unique_ptr<ComponentAttributeEditor>> mFields;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -357,8 +357,21 @@ protected:
 
 TEST_F(ComponentParamEditorTest, ShowsTheParameterAndKeepsTypedNamesUntilSaved)
 {
-    EXPECT_EQ(mEditor.getWidth(), 215 + 115 + 365);
-    EXPECT_EQ(mEditor.FindItem("display_name")->getX(), 330);
+    // The three fields side by side in one row, each typing area inside its
+    // field.
+    EXPECT_EQ(mEditor.getLocalBounds(), juce::Rectangle<int>(0, 0, 215 + 115 + 365, 30));
+    const struct
+    {
+        const char* field;
+        juce::Rectangle<int> bounds;
+        int editorWidth;
+    } layout[] = {{"param", {0, 0, 215, 30}, 150}, {"display_name", {330, 0, 365, 30}, 315}};
+    for (const auto& row : layout)
+    {
+        EXPECT_EQ(mEditor.FindItem(row.field)->getBounds(), row.bounds) << row.field;
+        EXPECT_EQ(mEditor.FindItem(row.field)->GetField().getWidth(), row.editorWidth) << row.field;
+    }
+    EXPECT_EQ(mEditor.FindItem("val")->getBounds(), juce::Rectangle<int>(215, 0, 115, 30));
 
     Select(mBound);
     EXPECT_EQ((std::vector<std::string>{Field("param"), Field("val"), Field("display_name")}),
