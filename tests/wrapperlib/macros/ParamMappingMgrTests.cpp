@@ -115,18 +115,18 @@ TEST(ParamMappingMgr, SlotSelectionAndEditFlags)
 TEST(ParamMappingMgr, TransferredIdsAndTabGestures)
 {
     ParamMappingMgr manager(nullptr, nullptr, nullptr);
-    EXPECT_FALSE(manager.AddTransferredId(4));
-    EXPECT_TRUE(manager.AddTransferredId(4));
-    manager.ClearTransferredIds();
-    EXPECT_FALSE(manager.AddTransferredId(4));
+    EXPECT_FALSE(manager.AddUniqueId(4));
+    EXPECT_TRUE(manager.AddUniqueId(4));
+    manager.ClearTransferIds();
+    EXPECT_FALSE(manager.AddUniqueId(4));
 
-    manager.SetTabHeld(1, true);
-    EXPECT_FALSE(manager.IsTabGestureConsumed());
-    manager.SetTabHeld(2, true);
-    EXPECT_TRUE(manager.IsTabGestureConsumed());
-    EXPECT_TRUE(manager.IsTabHeld(2));
-    manager.SetTabHeld(2, false);
-    EXPECT_FALSE(manager.IsTabHeld(2));
+    manager.SetSlotButtonHeld(1, true);
+    EXPECT_FALSE(manager.AreSlotButtonsCombined());
+    manager.SetSlotButtonHeld(2, true);
+    EXPECT_TRUE(manager.AreSlotButtonsCombined());
+    EXPECT_TRUE(manager.IsSlotButtonHeld(2));
+    manager.SetSlotButtonHeld(2, false);
+    EXPECT_FALSE(manager.IsSlotButtonHeld(2));
 }
 
 TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)

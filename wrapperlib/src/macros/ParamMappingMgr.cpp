@@ -158,25 +158,25 @@ bool ParamMappingMgr::IsAnyMappingEdit() const
     return false;
 }
 
-void ParamMappingMgr::SetTabHeld(uint32_t tab, bool held)
+void ParamMappingMgr::SetSlotButtonHeld(uint32_t slot, bool held)
 {
-    if (tab >= kSlotCount)
+    if (slot >= kSlotCount)
         return;
-    mTabHeld[tab] = held;
-    if (mTabHeld[1] && mTabHeld[2])
-        mTabGestureConsumed = true;
+    mSlots[slot].mButtonHeld = held;
+    if (mSlots[1].mButtonHeld && mSlots[2].mButtonHeld)
+        mButtonsCombined = true;
 }
 
-bool ParamMappingMgr::IsTabHeld(uint32_t tab) const
+bool ParamMappingMgr::IsSlotButtonHeld(uint32_t slot) const
 {
-    return tab < kSlotCount && mTabHeld[tab];
+    return slot < kSlotCount && mSlots[slot].mButtonHeld;
 }
 
-bool ParamMappingMgr::AddTransferredId(uint32_t paramId)
+bool ParamMappingMgr::AddUniqueId(int32_t paramId)
 {
-    if (std::find(mTransferredIds.begin(), mTransferredIds.end(), paramId) != mTransferredIds.end())
+    if (std::find(mTransferIds.begin(), mTransferIds.end(), paramId) != mTransferIds.end())
         return true;
-    mTransferredIds.push_back(paramId);
+    mTransferIds.push_back(paramId);
     return false;
 }
 

@@ -200,15 +200,22 @@ public:
     bool IsSlotSelectPending() const { return mSlotSelectPending; }
     bool IsUpdatingFromController() const { return mUpdatingFromController; }
 
-    // Hardware tab state (Live, Part 1, Part 2).
-    void SetTabHeld(uint32_t tab, bool held);
-    bool IsTabHeld(uint32_t tab) const;
-    bool IsTabGestureConsumed() const { return mTabGestureConsumed; }
-    void SetTabGestureConsumed(bool consumed) { mTabGestureConsumed = consumed; }
+    // The keyboard's slot buttons (Live, Part 1, Part 2): the held flag of
+    // each slot's state; holding both part buttons combines them, and a
+    // press combined or used by a slot transfer selects nothing up to its
+    // last release.
+    void SetSlotButtonHeld(uint32_t slot, bool held);
+    bool IsSlotButtonHeld(uint32_t slot) const;
+    bool AreSlotButtonsCombined() const { return mButtonsCombined; }
+    // A slot transfer (or another use of the held button) took place during
+    // the current press.
+    void SetSlotTransferDone(bool done) { mTransferDuringHold = done; }
+    bool IsSlotTransferDone() const { return mTransferDuringHold; }
 
-    // Adds an id to the transferred list; true when it was already there.
-    bool AddTransferredId(uint32_t paramId);
-    void ClearTransferredIds() { mTransferredIds.clear(); }
+    // Adds an id to the ids transferred during the current press; true when
+    // it was already there.
+    bool AddUniqueId(int32_t paramId);
+    void ClearTransferIds() { mTransferIds.clear(); }
 
     // One row of the current slot's families: its source, its stored
     // target, and for a hardware control the target of that target (-1:
@@ -604,9 +611,9 @@ private:
     bool mMacroChanged = false;
     bool mGuiRebuild = false;
     std::array<std::atomic<uint8_t>, kSlotCount> mMappingEdit{};
-    std::array<bool, kSlotCount> mTabHeld{};
-    bool mTabGestureConsumed = false;
-    std::vector<uint32_t> mTransferredIds;
+    bool mButtonsCombined = false;
+    bool mTransferDuringHold = false;
+    std::vector<int32_t> mTransferIds;
     std::pair<float, float> mMacroState{0.0f, 0.0f};
     std::pair<float, float> mSavedMacroState{0.0f, 0.0f};
 

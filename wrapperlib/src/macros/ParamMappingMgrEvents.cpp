@@ -198,7 +198,8 @@ void ParamMappingMgr::EmitMapAssignModeToSelectors()
         // A copy: a signal's receiver may add or remove selectors.
         const std::vector<ParamSelector*> list = selectors->second;
         for (ParamSelector* selector : list)
-            selector->Emit(ParamSelector::kParamDefined, mMapAssignMode || selector->IsParamDefined() ? 1 : 0);
+            selector->Emit(ParamSelector::kParamDefined,
+                           mMapAssignMode || selector->IsParamDefined() ? 1 : 0);
     }
 }
 
@@ -219,7 +220,7 @@ void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tabId)
     }
     if (value == 1.0f)
     {
-        SetTabHeld(button, true);
+        SetSlotButtonHeld(button, true);
         resend();
         return;
     }
@@ -228,16 +229,17 @@ void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tabId)
         resend();
         return;
     }
-    if (!IsTabHeld(button))
+    if (!IsSlotButtonHeld(button))
         return;
-    mTabHeld[button] = false;
-    mTransferredIds.clear();
-    if (mTabGestureConsumed)
+    mSlots[button].mButtonHeld = false;
+    mTransferIds.clear();
+    if (mButtonsCombined || mTransferDuringHold)
     {
         // A press of both part buttons, or one during which parameters were
-        // transferred, selects nothing up to its last release.
-        if (!mTabHeld[0] && !mTabHeld[1] && !mTabHeld[2])
-            mTabGestureConsumed = false;
+        // transferred, selects nothing up to its last release; then the
+        // next press starts afresh, whichever of the two it was.
+        if (!mSlots[0].mButtonHeld && !mSlots[1].mButtonHeld && !mSlots[2].mButtonHeld)
+            mButtonsCombined = mTransferDuringHold = false;
         resend();
         return;
     }

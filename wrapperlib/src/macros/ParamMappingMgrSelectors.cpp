@@ -135,8 +135,8 @@ void ParamMappingMgr::RefreshSelectors(uint32_t mappableId, int32_t targetId, in
     }
     const bool assigning = IsMapAssignParamOn();
     const uint32_t described = targetId != kNoParam ? static_cast<uint32_t>(targetId) : mappableId;
-    const bool describesMacro = SelectorSlotIsMapped(mDescProxy, described) &&
-                                mDescProxy->GetDescriptor(described).mNbMapping >= 2;
+    const bool describesMacro =
+        SelectorSlotIsMapped(mDescProxy, described) && mDescProxy->GetDescriptor(described).mNbMapping >= 2;
     // A copy: a signal's receiver may add or remove selectors.
     const std::vector<ParamSelector*> list = selectors->second;
     for (ParamSelector* selector : list)

@@ -304,8 +304,7 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                 kCompanionOrigin, slotState.mMacroIds[static_cast<std::size_t>(family.mBlockIndex)], zero);
         }
     }
-    else if (uint32_t local = 0;
-             mDescProxy != nullptr && mDescProxy->FindParamIdByName(slot, name, local))
+    else if (uint32_t local = 0; mDescProxy != nullptr && mDescProxy->FindParamIdByName(slot, name, local))
     {
         const uint32_t target = ParameterIds::FromIdInSlot(slot, local);
         // A target belongs to one macro row at a time: any other row driving
@@ -356,9 +355,8 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         if (nameId != kNoParam)
         {
             ParamValue text(macro->mName.data(), macro->mName.size());
-            if (uint32_t shown = 0;
-                !macro->mDisplayParamName.empty() && mDescProxy != nullptr &&
-                mDescProxy->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
+            if (uint32_t shown = 0; !macro->mDisplayParamName.empty() && mDescProxy != nullptr &&
+                                    mDescProxy->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
                 text = mParamManager->GetParamInterface(shown).GetValue();
             if (text.IsData())
                 mParamManager->SetParamValue(static_cast<uint32_t>(mMappingWriteOrigin),
