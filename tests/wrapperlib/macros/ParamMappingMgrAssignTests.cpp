@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -552,6 +553,10 @@ TEST_F(MacroAssignTest, AssignmentsAreUndoneAndRedoneThroughTheUndoSystem)
 {
     auto& undo = mPlugin->GetUndoSystem();
     undo.SetEnabled(true);
+    // Each assignment comes long after the one before, so that none merges
+    // into the transaction of another.
+    const auto now = std::make_shared<int64_t>(0);
+    undo.SetClock([now] { return *now += 60'000'000'000; });
     const uint32_t before = undo.GetTransactionCount();
     Mapping().SetMappedParameterModel(IdOf("Proxy"), static_cast<int32_t>(IdOf("Cutoff")), -1);
     ASSERT_EQ(undo.GetTransactionCount(), before + 1);
@@ -1557,6 +1562,7 @@ TEST_F(MacroAssignTest, ClearingTheBaseValuesForgetsThemUnlessAskedToKeep)
     Set("Cutoff", 0.3f);
     Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 0);
     Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Drive")), 0);
+    EXPECT_FLOAT_EQ(ValueOf("Cutoff"), 0.3f) << "the let-go target stays where the macro had it";
     const auto bases = [this]
     {
         std::vector<ParamMappingMgr::BaseValue> out;
