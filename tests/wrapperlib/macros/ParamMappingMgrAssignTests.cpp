@@ -253,8 +253,16 @@ TEST_F(MacroAssignTest, OnlyAnAssignableProxyBecomesTheParameterUnderAssignment)
         EXPECT_EQ(Mapping().GetMappingSource(),
                   c.underAssignment != nullptr ? static_cast<int32_t>(IdOf(c.underAssignment)) : -1);
     }
-    // A free proxy becomes the parameter under assignment and has no target.
+    // A free assignable mappable that maps onto no part of its own (mapped
+    // slot -1) is not one of the edited part's: the unassignable proxy takes
+    // nothing and the assignment stays where it was.
     StoreTarget("__Mapped__1", -1);
+    StoreTarget("__Mapped__2", -1);
+    Mapping().SetMappingSource(static_cast<int32_t>(IdOf("Drive")));
+    Mapping().BeginAssign(IdOf("Fixed Proxy"));
+    EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Drive")));
+    EXPECT_EQ(StoredTarget("__Mapped__2"), -1);
+    // A free proxy becomes the parameter under assignment and has no target.
     EXPECT_EQ(Mapping().BeginAssign(IdOf("Proxy")), -1);
     EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy")));
     EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);

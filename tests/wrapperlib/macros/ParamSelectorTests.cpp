@@ -180,6 +180,13 @@ TEST_F(MacroGuiTest, AChoiceAssignsTheLineAndAFailureOrTheDashResetsIt)
 
 // "Assign" starts the assign mode for the selector's mappable; MIDI learn
 // then applies to the line's target when it has one.
+TEST_F(MacroGuiTest, TurningTheAssignModeOnForgetsTheParameterMidiLearnWasAbout)
+{
+    Set("CurrentParamIdSelectedForMidiCCAssignment", static_cast<float>(IdOf("Cutoff")));
+    Set("MapAssignModeOn", 1.0f);
+    EXPECT_EQ(Value("CurrentParamIdSelectedForMidiCCAssignment"), -1.0f);
+}
+
 TEST_F(MacroGuiTest, AssignStartsTheAssignModeOnTheLinesTarget)
 {
     const struct
