@@ -133,10 +133,11 @@ TEST_F(MappingTabEvents, ASlotButtonSelectsItsPartWhenReleasedAlone)
     mBrowser->mText = "Part 2";
     LogCapture log(mFolder.GetPath(), "LogInRelease 1\ngui debug\n");
     Button(2, 1.0f);
-    EXPECT_TRUE(Mapping().IsTabHeld(2));
+    EXPECT_TRUE(Mapping().IsSlotButtonHeld(2));
+    EXPECT_TRUE(Mapping().GetSlotState(2).mButtonHeld) << "the flag is the slot's own";
     EXPECT_TRUE(mBrowser->mAsked.empty()) << "a press selects nothing yet";
     Button(2, 0.0f);
-    EXPECT_FALSE(Mapping().IsTabHeld(2));
+    EXPECT_FALSE(Mapping().IsSlotButtonHeld(2));
     EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{2}));
     EXPECT_FALSE(Mapping().IsSlotSelectPending());
     EXPECT_FLOAT_EQ(Get("MapControllerTab"), 1.0f);
@@ -161,7 +162,7 @@ TEST_F(MappingTabEvents, ButtonGesturesThatSelectNothing)
     Button(1, 0.0f);
     Button(2, 0.0f);
     EXPECT_TRUE(mBrowser->mAsked.empty());
-    EXPECT_FALSE(Mapping().IsTabGestureConsumed()) << "the next press starts afresh";
+    EXPECT_FALSE(Mapping().AreSlotButtonsCombined()) << "the next press starts afresh";
     Button(1, 1.0f);
     Button(1, 0.0f);
     EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{1}));
@@ -178,11 +179,39 @@ TEST_F(MappingTabEvents, ButtonGesturesThatSelectNothing)
     LogCapture log(mFolder.GetPath(), "LogInRelease 1\ngui debug\n");
     Set("MapAssignModeOn", 1.0f);
     Button(2, 1.0f);
-    EXPECT_FALSE(Mapping().IsTabHeld(2));
+    EXPECT_FALSE(Mapping().IsSlotButtonHeld(2));
     Button(2, 0.0f);
     EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{1}));
     EXPECT_TRUE(
         log.Contains("gui", "notice", "Cannot process hw event to select slot : mapping in progress"));
+}
+
+TEST_F(MappingTabEvents, APressThatTransferredSelectsNothingAndTheNextOneStartsAfresh)
+{
+    const struct
+    {
+        const char* name;
+        bool combined; // both part buttons held during the press
+    } cases[] = {{"transfer alone", false}, {"transfer while combined", true}};
+    for (const auto& c : cases)
+    {
+        mBrowser->mAsked.clear();
+        Button(1, 1.0f);
+        if (c.combined)
+            Button(2, 1.0f);
+        EXPECT_FALSE(Mapping().AddUniqueId(7)) << c.name;
+        Mapping().SetSlotTransferDone(true);
+        Button(1, 0.0f);
+        EXPECT_FALSE(Mapping().AddUniqueId(7)) << c.name << ": a release forgets the transferred ids";
+        if (c.combined)
+            Button(2, 0.0f);
+        EXPECT_TRUE(mBrowser->mAsked.empty()) << c.name;
+        EXPECT_FALSE(Mapping().IsSlotTransferDone()) << c.name;
+        EXPECT_FALSE(Mapping().AreSlotButtonsCombined()) << c.name;
+        Button(2, 1.0f);
+        Button(2, 0.0f);
+        EXPECT_EQ(mBrowser->mAsked, (std::vector<uint32_t>{2})) << c.name << ": the next press selects";
+    }
 }
 
 TEST_F(MappingTabEvents, ARefreshWritesTheTabBackAndTellsTheBrowser)

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,8 +253,16 @@ TEST_F(MacroAssignTest, OnlyAnAssignableProxyBecomesTheParameterUnderAssignment)
         EXPECT_EQ(Mapping().GetMappingSource(),
                   c.underAssignment != nullptr ? static_cast<int32_t>(IdOf(c.underAssignment)) : -1);
     }
-    // A free proxy becomes the parameter under assignment and has no target.
+    // A free assignable mappable that maps onto no part of its own (mapped
+    // slot -1) is not one of the edited part's: the unassignable proxy takes
+    // nothing and the assignment stays where it was.
     StoreTarget("__Mapped__1", -1);
+    StoreTarget("__Mapped__2", -1);
+    Mapping().SetMappingSource(static_cast<int32_t>(IdOf("Drive")));
+    Mapping().BeginAssign(IdOf("Fixed Proxy"));
+    EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Drive")));
+    EXPECT_EQ(StoredTarget("__Mapped__2"), -1);
+    // A free proxy becomes the parameter under assignment and has no target.
     EXPECT_EQ(Mapping().BeginAssign(IdOf("Proxy")), -1);
     EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy")));
     EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
@@ -552,6 +561,10 @@ TEST_F(MacroAssignTest, AssignmentsAreUndoneAndRedoneThroughTheUndoSystem)
 {
     auto& undo = mPlugin->GetUndoSystem();
     undo.SetEnabled(true);
+    // Each assignment comes long after the one before, so that none merges
+    // into the transaction of another.
+    const auto now = std::make_shared<int64_t>(0);
+    undo.SetClock([now] { return *now += 60'000'000'000; });
     const uint32_t before = undo.GetTransactionCount();
     Mapping().SetMappedParameterModel(IdOf("Proxy"), static_cast<int32_t>(IdOf("Cutoff")), -1);
     ASSERT_EQ(undo.GetTransactionCount(), before + 1);
@@ -1557,6 +1570,7 @@ TEST_F(MacroAssignTest, ClearingTheBaseValuesForgetsThemUnlessAskedToKeep)
     Set("Cutoff", 0.3f);
     Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 0);
     Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Drive")), 0);
+    EXPECT_FLOAT_EQ(ValueOf("Cutoff"), 0.3f) << "the let-go target stays where the macro had it";
     const auto bases = [this]
     {
         std::vector<ParamMappingMgr::BaseValue> out;

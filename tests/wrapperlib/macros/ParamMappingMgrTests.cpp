@@ -115,18 +115,18 @@ TEST(ParamMappingMgr, SlotSelectionAndEditFlags)
 TEST(ParamMappingMgr, TransferredIdsAndTabGestures)
 {
     ParamMappingMgr manager(nullptr, nullptr, nullptr);
-    EXPECT_FALSE(manager.AddTransferredId(4));
-    EXPECT_TRUE(manager.AddTransferredId(4));
-    manager.ClearTransferredIds();
-    EXPECT_FALSE(manager.AddTransferredId(4));
+    EXPECT_FALSE(manager.AddUniqueId(4));
+    EXPECT_TRUE(manager.AddUniqueId(4));
+    manager.ClearTransferIds();
+    EXPECT_FALSE(manager.AddUniqueId(4));
 
-    manager.SetTabHeld(1, true);
-    EXPECT_FALSE(manager.IsTabGestureConsumed());
-    manager.SetTabHeld(2, true);
-    EXPECT_TRUE(manager.IsTabGestureConsumed());
-    EXPECT_TRUE(manager.IsTabHeld(2));
-    manager.SetTabHeld(2, false);
-    EXPECT_FALSE(manager.IsTabHeld(2));
+    manager.SetSlotButtonHeld(1, true);
+    EXPECT_FALSE(manager.AreSlotButtonsCombined());
+    manager.SetSlotButtonHeld(2, true);
+    EXPECT_TRUE(manager.AreSlotButtonsCombined());
+    EXPECT_TRUE(manager.IsSlotButtonHeld(2));
+    manager.SetSlotButtonHeld(2, false);
+    EXPECT_FALSE(manager.IsSlotButtonHeld(2));
 }
 
 TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
@@ -1164,6 +1164,12 @@ TEST(MappingFileSections, BrokenSectionsFailTheLoad)
         {R"(<rootnode><unknown/></rootnode>)", "Attribute (unknown) required not defined", ""},
         {R"(<rootnode><param dest_slot="0"><dest name="A"/></param></rootnode>)",
          "Attribute (param) required not defined", ""},
+        {R"(<rootnode><block name="B"><param name="P" dest_slot="0"><dest name="A"/></param></block></rootnode>)",
+         "Attribute (nbblock) required not defined", ""},
+        {R"(<rootnode><param name="P" dest_slot="0"><slot><dest name="A"/></slot></param></rootnode>)",
+         "Attribute (id) required not defined", ""},
+        {R"(<rootnode><param name="P" dest_slot="0"><instrument><dest name="A"/></instrument></param></rootnode>)",
+         "Attribute (name) required not defined", ""},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><instrument name="Tavorin"><dest name="A"/></instrument></param></rootnode>)",
          "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
         {R"(<rootnode><param name="P" dest_slot="0"><instrument name="Tavorin"><link name="A" linked_param="B" linked_value="1"/></instrument></param></rootnode>)",

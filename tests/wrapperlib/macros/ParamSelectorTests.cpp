@@ -6,6 +6,7 @@
 #include "tests/wrapperlib/macros/MacroGuiFixture.h"
 
 #include "jucevelkarolib/src/declarativeui/SShared.h"
+#include "wrapperlib/src/vst3/collaborators/PresetManager.h"
 
 #include "basictools/Exception.h"
 #include "tests/support/IgnoreXErrors.h"
@@ -180,6 +181,32 @@ TEST_F(MacroGuiTest, AChoiceAssignsTheLineAndAFailureOrTheDashResetsIt)
 
 // "Assign" starts the assign mode for the selector's mappable; MIDI learn
 // then applies to the line's target when it has one.
+TEST_F(MacroGuiTest, TurningTheAssignModeOnForgetsTheParameterMidiLearnWasAbout)
+{
+    Set("CurrentParamIdSelectedForMidiCCAssignment", static_cast<float>(IdOf("Cutoff")));
+    Set("MapAssignModeOn", 1.0f);
+    EXPECT_EQ(Value("CurrentParamIdSelectedForMidiCCAssignment"), -1.0f);
+}
+
+TEST_F(MacroGuiTest, TheUsersChoiceOfAnEditedMacroIsCounted)
+{
+    const auto edits = [this]
+    {
+        const auto& statistics =
+            static_cast<Velkaro::WrapperLib::PresetManager*>(mPlugin->GetPresetManager())->GetStatistics();
+        const auto category = statistics.find("Macro");
+        if (category == statistics.end())
+            return std::string();
+        const auto count = category->second.find("Edit");
+        return count == category->second.end() ? std::string() : count->second;
+    };
+    Set("Macro Edited", 1.0f);
+    EXPECT_EQ(edits(), "") << "the mappings' own choice is no edit";
+    ParamValue chosen(0.0f);
+    mPlugin->SetParamValue(Velkaro::WrapperLib::kFirstListenerId, IdOf("Macro Edited"), chosen);
+    EXPECT_EQ(edits(), "1");
+}
+
 TEST_F(MacroGuiTest, AssignStartsTheAssignModeOnTheLinesTarget)
 {
     const struct

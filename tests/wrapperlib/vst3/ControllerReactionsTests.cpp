@@ -196,14 +196,14 @@ TEST_F(ControllerReactions, TakeoverModeFollowsOnlyTheFirstThreeItems)
 
 TEST_F(ControllerReactions, AKeyPressedWhileLiveIsHeldSetsThenClearsTheSplit)
 {
-    mHandle->GetParamMappingMgr().SetTabHeld(0, true);
+    mHandle->GetParamMappingMgr().SetSlotButtonHeld(0, true);
     PressKey(60, 0.8f);
     EXPECT_FLOAT_EQ(Get("Slot1_LowNote"), 0.0f);
     EXPECT_FLOAT_EQ(Get("Slot1_HighNote"), 59.0f / 127.0f);
     EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 60.0f / 127.0f);
     EXPECT_FLOAT_EQ(Get("Slot2_HighNote"), 1.0f);
     EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Split Point:\nC3");
-    EXPECT_TRUE(mHandle->GetParamMappingMgr().IsTabGestureConsumed());
+    EXPECT_TRUE(mHandle->GetParamMappingMgr().IsSlotTransferDone());
 
     // The same key again, another velocity: both parts span the keyboard.
     PressKey(60, 0.5f);
@@ -279,7 +279,7 @@ TEST_F(ControllerReactions, PartOctavesMoveWithinTheirListAndShowOnTheDisplay)
     mHandle->ShiftPartOctave(1, 1);
     EXPECT_FLOAT_EQ(Get("Slot1_TransposeOctave"), 0.25f);
     EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Part 1 Oct:\n-1");
-    EXPECT_TRUE(mHandle->GetParamMappingMgr().IsTabGestureConsumed());
+    EXPECT_TRUE(mHandle->GetParamMappingMgr().IsSlotTransferDone());
     for (int i = 0; i < 6; ++i)
         mHandle->ShiftPartOctave(1, 1);
     EXPECT_FLOAT_EQ(Get("Slot1_TransposeOctave"), 1.0f) << "the octave left its list";
@@ -292,7 +292,7 @@ TEST_F(ControllerReactions, PartOctavesMoveWithinTheirListAndShowOnTheDisplay)
 
 TEST_F(ControllerReactions, ASplitAtTheLowestKeyStaysOnTheKeyboard)
 {
-    mHandle->GetParamMappingMgr().SetTabHeld(0, true);
+    mHandle->GetParamMappingMgr().SetSlotButtonHeld(0, true);
     PressKey(0, 0.8f);
     EXPECT_FLOAT_EQ(Get("Slot1_HighNote"), 0.0f);
     EXPECT_FLOAT_EQ(Get("Slot2_LowNote"), 0.0f);
@@ -304,7 +304,7 @@ TEST_F(ControllerReactions, KeysLearnNoSplitWithoutLiveHeldOrWhileMidiLearning)
     PressKey(60, 0.8f);
     EXPECT_FALSE(mHandle->GetSplitLearning().IsSet());
 
-    mHandle->GetParamMappingMgr().SetTabHeld(0, true);
+    mHandle->GetParamMappingMgr().SetSlotButtonHeld(0, true);
     mHandle->SetMidiLearnOn(true);
     PressKey(48, 0.8f);
     EXPECT_FALSE(mHandle->GetSplitLearning().IsSet()) << "a key learned a split while MIDI learn was on";

@@ -812,7 +812,7 @@ TEST_F(HardwareBrowsingTest, OctaveButtonsMoveOnlyThePartWhoseTabIsHeld)
     {
         SCOPED_TRACE(c.octave);
         mSpoken.clear();
-        mPlugin->GetParamMappingMgr().SetTabHeld(1, c.part1Held);
+        mPlugin->GetParamMappingMgr().SetSlotButtonHeld(1, c.part1Held);
         Turn(BrowsingIds::kOctPlus, 1.0f);
         Turn(BrowsingIds::kOctPlus, 0.0f);
         EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kPart1Octave), c.octave);

@@ -204,13 +204,13 @@ TEST_F(ParamEditFanOutTest, TransferSwitchAndLiveTabDecideWhetherALinkIsFollowed
     for (const Case& c : cases)
     {
         Set(FanOutMainIds::kTransfer1, c.transfer);
-        mPlugin->GetParamMappingMgr().SetTabHeld(0, c.liveTabHeld);
+        mPlugin->GetParamMappingMgr().SetSlotButtonHeld(0, c.liveTabHeld);
         const float before = Get(FanOutPartIds::kModWheel);
         value += 0.1f;
         Set(FanOutMainIds::kModWheel, value);
         EXPECT_EQ(Get(FanOutPartIds::kModWheel), c.followed ? value : before)
             << c.transfer << " " << c.liveTabHeld;
-        mPlugin->GetParamMappingMgr().SetTabHeld(0, false);
+        mPlugin->GetParamMappingMgr().SetSlotButtonHeld(0, false);
     }
 }
 
@@ -218,10 +218,10 @@ TEST_F(ParamEditFanOutTest, EditUnderAHeldPartTabTogglesThatPartsTransferOncePer
 {
     FillPartSlot();
     auto& mapping = mPlugin->GetParamMappingMgr();
-    mapping.SetTabHeld(1, true);
+    mapping.SetSlotButtonHeld(1, true);
     Set(FanOutMainIds::kModWheel, 0.5f);
     EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
-    EXPECT_TRUE(mapping.IsTabGestureConsumed());
+    EXPECT_TRUE(mapping.IsSlotTransferDone());
     EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 Off");
     // The part's controller is not driven while the tab turns switches.
     EXPECT_EQ(Get(FanOutPartIds::kModWheel), 0.0f);
@@ -229,11 +229,11 @@ TEST_F(ParamEditFanOutTest, EditUnderAHeldPartTabTogglesThatPartsTransferOncePer
     Set(FanOutMainIds::kModWheel, 0.6f);
     EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
 
-    mapping.ClearTransferredIds();
+    mapping.ClearTransferIds();
     Set(FanOutMainIds::kModWheel, 0.7f);
     EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 1.0f);
     EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 On");
-    mapping.SetTabHeld(1, false);
+    mapping.SetSlotButtonHeld(1, false);
 }
 
 TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
@@ -249,15 +249,15 @@ TEST_F(ParamEditFanOutTest, BothPartTabsHeldToggleBothTransfers)
     auto& speech = presets->GetPresetBrowserController().GetTextToSpeechManager();
     auto& mapping = mPlugin->GetParamMappingMgr();
     Set(FanOutMainIds::kTransfer2, 0.0f);
-    mapping.SetTabHeld(1, true);
-    mapping.SetTabHeld(2, true);
+    mapping.SetSlotButtonHeld(1, true);
+    mapping.SetSlotButtonHeld(2, true);
     Set(FanOutMainIds::kModWheel, 0.5f);
     EXPECT_EQ(Get(FanOutMainIds::kTransfer1), 0.0f);
     EXPECT_EQ(Get(FanOutMainIds::kTransfer2), 1.0f);
     EXPECT_EQ(mPlugin->GetOutputHWDisplay().GetDisplayText(), "VST3_CtrlModWheel:\nPart 1 & 2 : On");
     EXPECT_EQ(speech.GetLastText(), "VST3_CtrlModWheelPart 1 & 2 : On");
-    mapping.SetTabHeld(1, false);
-    mapping.SetTabHeld(2, false);
+    mapping.SetSlotButtonHeld(1, false);
+    mapping.SetSlotButtonHeld(2, false);
 }
 
 TEST_F(ParamEditFanOutTest, GuiChangeOfTheMidiChannelPulsesAllSoundsOff)

@@ -59,10 +59,10 @@ TEST_F(ZamPartSlots, TheMainPitchBendReachesAPartThatHasOne)
     EXPECT_FLOAT_EQ(mController->GetParamValue(partBend), 0.8f);
 
     // A tab gesture of the keyboard transfers nothing.
-    mController->GetParamMappingMgr().SetTabHeld(0, true);
+    mController->GetParamMappingMgr().SetSlotButtonHeld(0, true);
     SetMain("VST3_PitchBend", 0.3f);
     EXPECT_FLOAT_EQ(mController->GetParamValue(partBend), 0.8f);
-    mController->GetParamMappingMgr().SetTabHeld(0, false);
+    mController->GetParamMappingMgr().SetSlotButtonHeld(0, false);
 
     // An emptied part follows nothing.
     mController->PreloadEngine(1, 0);

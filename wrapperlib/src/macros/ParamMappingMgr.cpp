@@ -33,7 +33,7 @@ constexpr std::array<const char*, kGeneratedMacroCount> kDefaultMacroNames = {"B
 ParamMappingMgr::ParamMappingMgr(IParamManager* paramManager,
                                  JuceVelkaroLib::IMidiAssignmentManager* midiAssignmentManager,
                                  InstrumentParamDescProxy* descriptors)
-    : mParamManager(paramManager), mMidiAssignmentManager(midiAssignmentManager), mDescriptors(descriptors)
+    : mParamManager(paramManager), mMidiAssignment(midiAssignmentManager), mDescProxy(descriptors)
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         mSlots[slot].mSlotIndex = slot;
@@ -65,7 +65,7 @@ void ParamMappingMgr::ResetSlot(uint32_t slot)
                     selector->ShowText(std::string());
     if (slot == mCurrentSlot)
     {
-        mMappingSource = kNoParam;
+        mMapAssignTarget = kNoParam;
         mCurrentTargetId = kNoParam;
     }
     const auto forgetBaseValue = [this](uint32_t target)
@@ -158,25 +158,25 @@ bool ParamMappingMgr::IsAnyMappingEdit() const
     return false;
 }
 
-void ParamMappingMgr::SetTabHeld(uint32_t tab, bool held)
+void ParamMappingMgr::SetSlotButtonHeld(uint32_t slot, bool held)
 {
-    if (tab >= kSlotCount)
+    if (slot >= kSlotCount)
         return;
-    mTabHeld[tab] = held;
-    if (mTabHeld[1] && mTabHeld[2])
-        mTabGestureConsumed = true;
+    mSlots[slot].mButtonHeld = held;
+    if (mSlots[1].mButtonHeld && mSlots[2].mButtonHeld)
+        mButtonsCombined = true;
 }
 
-bool ParamMappingMgr::IsTabHeld(uint32_t tab) const
+bool ParamMappingMgr::IsSlotButtonHeld(uint32_t slot) const
 {
-    return tab < kSlotCount && mTabHeld[tab];
+    return slot < kSlotCount && mSlots[slot].mButtonHeld;
 }
 
-bool ParamMappingMgr::AddTransferredId(uint32_t paramId)
+bool ParamMappingMgr::AddUniqueId(int32_t paramId)
 {
-    if (std::find(mTransferredIds.begin(), mTransferredIds.end(), paramId) != mTransferredIds.end())
+    if (std::find(mTransferIds.begin(), mTransferIds.end(), paramId) != mTransferIds.end())
         return true;
-    mTransferredIds.push_back(paramId);
+    mTransferIds.push_back(paramId);
     return false;
 }
 
@@ -271,7 +271,7 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
 {
     // While the editor is built the names are picked up afterwards.
     const uint32_t slot = ParameterIds::GetSlot(paramId);
-    if (mBuildingMappings || mParamManager == nullptr || slot >= kSlotCount)
+    if (mGuiRebuild || mParamManager == nullptr || slot >= kSlotCount)
         return;
     SlotMappingState& state = mSlots[slot];
     const auto at =
@@ -313,7 +313,7 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
 
 void ParamMappingMgr::ApplyModeToAllMappings(bool building)
 {
-    mBuildingMappings = building;
+    mGuiRebuild = building;
     // The selectors show every line again, those of a GUI built meanwhile
     // too; the names are taken again once the GUI is built.
     UpdateAllSelectors();
@@ -345,7 +345,7 @@ void ParamMappingMgr::SetMappingEditParam(bool on)
         return;
     ParamValue value(on ? 1.0f : 0.0f);
     mParamManager->SetParamValue(kInternalOrigin, mode->GetId(), value);
-    mMappingMode = on;
+    mMapAssignMode = on;
     if (mMacroPanel != nullptr)
         mMacroPanel->RepaintAddDestinationButton();
 }

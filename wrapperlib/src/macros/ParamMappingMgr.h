@@ -83,12 +83,12 @@ public:
     ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;
 
     // Until the plug-in object has initialised, macro refreshes do nothing.
-    void SetEnabled(bool enabled) { mEnabled = enabled; }
-    bool IsEnabled() const { return mEnabled; }
+    void SetEnabled(bool enabled) { mReady = enabled; }
+    bool IsEnabled() const { return mReady; }
 
     // Held while the plug-in object applies a host state.
-    void SetUpdateHold(bool hold) { mUpdateHold = hold; }
-    bool IsUpdateHeld() const { return mUpdateHold; }
+    void SetUpdateHold(bool hold) { mSuspended = hold; }
+    bool IsUpdateHeld() const { return mSuspended; }
 
     // Re-reads the slot's macro parameters; nothing while disabled or held.
     void UpdateMacrosFromParameters(uint32_t slot);
@@ -170,10 +170,10 @@ public:
     void Shutdown();
 
     // Mapping and map-assign state of the editor.
-    bool IsMappingMode() const { return mMappingMode; }
-    void SetMappingMode(bool on) { mMappingMode = on; }
-    int32_t GetMappingSource() const { return mMappingSource; }
-    void SetMappingSource(int32_t paramId) { mMappingSource = paramId; }
+    bool IsMappingMode() const { return mMapAssignMode; }
+    void SetMappingMode(bool on) { mMapAssignMode = on; }
+    int32_t GetMappingSource() const { return mMapAssignTarget; }
+    void SetMappingSource(int32_t paramId) { mMapAssignTarget = paramId; }
     // The map-assign target last published (-1: none).
     int32_t GetCurrentTargetId() const { return mCurrentTargetId; }
     bool IsMacroChanged() const { return mMacroChanged; }
@@ -200,15 +200,22 @@ public:
     bool IsSlotSelectPending() const { return mSlotSelectPending; }
     bool IsUpdatingFromController() const { return mUpdatingFromController; }
 
-    // Hardware tab state (Live, Part 1, Part 2).
-    void SetTabHeld(uint32_t tab, bool held);
-    bool IsTabHeld(uint32_t tab) const;
-    bool IsTabGestureConsumed() const { return mTabGestureConsumed; }
-    void SetTabGestureConsumed(bool consumed) { mTabGestureConsumed = consumed; }
+    // The keyboard's slot buttons (Live, Part 1, Part 2): the held flag of
+    // each slot's state; holding both part buttons combines them, and a
+    // press combined or used by a slot transfer selects nothing up to its
+    // last release.
+    void SetSlotButtonHeld(uint32_t slot, bool held);
+    bool IsSlotButtonHeld(uint32_t slot) const;
+    bool AreSlotButtonsCombined() const { return mButtonsCombined; }
+    // A slot transfer (or another use of the held button) took place during
+    // the current press.
+    void SetSlotTransferDone(bool done) { mTransferDuringHold = done; }
+    bool IsSlotTransferDone() const { return mTransferDuringHold; }
 
-    // Adds an id to the transferred list; true when it was already there.
-    bool AddTransferredId(uint32_t paramId);
-    void ClearTransferredIds() { mTransferredIds.clear(); }
+    // Adds an id to the ids transferred during the current press; true when
+    // it was already there.
+    bool AddUniqueId(int32_t paramId);
+    void ClearTransferIds() { mTransferIds.clear(); }
 
     // One row of the current slot's families: its source, its stored
     // target, and for a hardware control the target of that target (-1:
@@ -308,7 +315,7 @@ public:
     // Set while the editor is built; clearing it takes the current tab's
     // macro names again.
     void ApplyModeToAllMappings(bool building);
-    bool IsBuildingMappings() const { return mBuildingMappings; }
+    bool IsBuildingMappings() const { return mGuiRebuild; }
 
     // The macro GUI: the parameter selectors and the macro panel.
     // GUI message thread only. A selector stands for one mappable; its
@@ -334,7 +341,7 @@ public:
     // target flag, discretisation, bipolarity, clickability).
     void UpdateAllSelectors();
     IParamManager* GetParamManager() const { return mParamManager; }
-    InstrumentParamDescProxy* GetDescriptors() const { return mDescriptors; }
+    InstrumentParamDescProxy* GetDescriptors() const { return mDescProxy; }
     JuceVelkaroLib::IPresetManager* GetPresetManager() const { return mPresetManager; }
 
     // Assignment: pointing mapping lines at parameters.
@@ -434,7 +441,7 @@ public:
     void SetPartMappingEnabled(int32_t flag);
     int32_t GetPartMappingEnabled() const { return mPartMappingEnabled; }
     // The parameter under assignment (-1: none).
-    int32_t GetCurrentMappedId() const { return mMappingSource; }
+    int32_t GetCurrentMappedId() const { return mMapAssignTarget; }
     // The mappables of the target's slot, once per line that points at it.
     std::vector<uint32_t> GetMappablesResolvingTo(uint32_t targetId) const;
     // A target's base changed: its value becomes the base plus every line's
@@ -589,24 +596,24 @@ private:
     void PublishTargets();
 
     IParamManager* mParamManager;
-    JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignmentManager;
-    InstrumentParamDescProxy* mDescriptors;
+    JuceVelkaroLib::IMidiAssignmentManager* mMidiAssignment;
+    InstrumentParamDescProxy* mDescProxy;
     JuceVelkaroLib::IPresetManager* mPresetManager = nullptr;
 
-    bool mEnabled = false;
-    bool mUpdateHold = false;
+    bool mReady = false;
+    bool mSuspended = false;
     bool mConfigLoaded = false;
     uint32_t mCurrentSlot = 0;
     uint32_t mCurrentInstrumentId = kThisInstrumentId;
-    bool mMappingMode = false;
-    int32_t mMappingSource = kNoParam;
+    bool mMapAssignMode = false;
+    int32_t mMapAssignTarget = kNoParam;
     int32_t mCurrentTargetId = kNoParam;
     bool mMacroChanged = false;
-    bool mBuildingMappings = false;
+    bool mGuiRebuild = false;
     std::array<std::atomic<uint8_t>, kSlotCount> mMappingEdit{};
-    std::array<bool, kSlotCount> mTabHeld{};
-    bool mTabGestureConsumed = false;
-    std::vector<uint32_t> mTransferredIds;
+    bool mButtonsCombined = false;
+    bool mTransferDuringHold = false;
+    std::vector<int32_t> mTransferIds;
     std::pair<float, float> mMacroState{0.0f, 0.0f};
     std::pair<float, float> mSavedMacroState{0.0f, 0.0f};
 

@@ -106,7 +106,7 @@ int32_t ParamMappingMgr::BeginAssign(uint32_t paramId)
                 chosen = static_cast<int32_t>(stored);
             else
             {
-                chosen = mMappingSource;
+                chosen = mMapAssignTarget;
                 for (const auto& [candidateId, candidate] : mSlots[slot].mMappables)
                 {
                     const ParamDescriptor* own = FindDescriptor(static_cast<int32_t>(candidateId));
@@ -124,7 +124,7 @@ int32_t ParamMappingMgr::BeginAssign(uint32_t paramId)
             }
         }
     }
-    mMappingSource = chosen;
+    mMapAssignTarget = chosen;
     // What the GUI shows as the target of the assignment: the stored target
     // of a one-line mappable under assignment.
     int32_t published = kNoParam;
@@ -168,12 +168,12 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
         const uint32_t slot = ParameterIds::GetSlot(paramId);
         if (slot >= kSlotCount)
             InstrumentParamDescProxy::LogSlotOutOfRange(slot, kSlotCount);
-        if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+        if (mDescProxy == nullptr || slot >= kSlotCount || !mDescProxy->IsSlotMapped(slot))
         {
             name.clear();
             return;
         }
-        const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(paramId);
+        const ParamDescriptor& descriptor = mDescProxy->GetDescriptor(paramId);
         name = descriptor.mDisplayName;
         const ParamMappingInstrumentData& data = mInstrumentData[InstrumentIndex(mSlots[slot].mInstrumentId)];
 
@@ -187,9 +187,9 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
             if (!rule.mConditionParam.empty())
             {
                 uint32_t condition = 0;
-                if (!mDescriptors->FindFullParamIdByName(slot, rule.mConditionParam, condition))
+                if (!mDescProxy->FindFullParamIdByName(slot, rule.mConditionParam, condition))
                     continue;
-                const ParamDescriptor& conditionDescriptor = mDescriptors->GetDescriptor(condition);
+                const ParamDescriptor& conditionDescriptor = mDescProxy->GetDescriptor(condition);
                 if (!conditionDescriptor.mIsList || mParamManager == nullptr)
                     continue;
                 const int32_t item =
@@ -204,10 +204,10 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
         for (const auto& [named, holder] : data.mNames)
         {
             uint32_t namedId = 0;
-            if (!mDescriptors->FindFullParamIdByName(slot, named, namedId) || namedId != paramId)
+            if (!mDescProxy->FindFullParamIdByName(slot, named, namedId) || namedId != paramId)
                 continue;
             uint32_t holderId = 0;
-            if (mDescriptors->FindFullParamIdByName(slot, holder, holderId))
+            if (mDescProxy->FindFullParamIdByName(slot, holder, holderId))
             {
                 if (mParamManager == nullptr)
                     return;
@@ -298,8 +298,8 @@ void ParamMappingMgr::RefreshParamTitle(int32_t paramId)
         done.push_back(id);
         std::string title = GetParamDisplayText(id, true);
         const uint32_t slot = ParameterIds::GetSlot(static_cast<uint32_t>(id));
-        if (title.empty() && mDescriptors != nullptr && slot < kSlotCount && mDescriptors->IsSlotMapped(slot))
-            title = mDescriptors->GetDescriptor(static_cast<uint32_t>(id)).mDisplayName;
+        if (title.empty() && mDescProxy != nullptr && slot < kSlotCount && mDescProxy->IsSlotMapped(slot))
+            title = mDescProxy->GetDescriptor(static_cast<uint32_t>(id)).mDisplayName;
         mParamManager->SetParamName(static_cast<uint32_t>(id), title);
         for (const MappableAmount& line : GetAllMappablesAndAmountsForMapped(static_cast<uint32_t>(id)))
             if (line.mSource != kNoParam && line.mAmount == kNoParam)
@@ -316,19 +316,19 @@ bool ParamMappingMgr::IsResolvedParamMacro(uint32_t paramId) const
     if (!ResolveMappingLine(paramId, target, 0))
         return false;
     const uint32_t targetSlot = ParameterIds::GetSlot(target);
-    if (mDescriptors == nullptr || targetSlot >= kSlotCount || !mDescriptors->IsSlotMapped(targetSlot))
+    if (mDescProxy == nullptr || targetSlot >= kSlotCount || !mDescProxy->IsSlotMapped(targetSlot))
         return false;
-    return mDescriptors->GetDescriptor(target).mNbMapping > 1;
+    return mDescProxy->GetDescriptor(target).mNbMapping > 1;
 }
 
 bool ParamMappingMgr::IsCurrentMappedParamMacro() const
 {
-    if (mMappingSource == kNoParam)
+    if (mMapAssignTarget == kNoParam)
         return true;
-    const auto source = static_cast<uint32_t>(mMappingSource);
+    const auto source = static_cast<uint32_t>(mMapAssignTarget);
     const uint32_t slot = ParameterIds::GetSlot(source);
-    if (mDescriptors != nullptr && slot < kSlotCount && mDescriptors->IsSlotMapped(slot) &&
-        mDescriptors->GetDescriptor(source).mNbMapping >= 2)
+    if (mDescProxy != nullptr && slot < kSlotCount && mDescProxy->IsSlotMapped(slot) &&
+        mDescProxy->GetDescriptor(source).mNbMapping >= 2)
         return true;
     return IsResolvedParamMacro(source);
 }
@@ -817,8 +817,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targe
     IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
     if (undo != nullptr && !undo->IsApplying() && old != targetId)
     {
-        const std::string name = mDescriptors != nullptr && mDescriptors->IsSlotMapped(slot)
-                                     ? mDescriptors->GetDescriptor(mappableId).mDisplayName
+        const std::string name = mDescProxy != nullptr && mDescProxy->IsSlotMapped(slot)
+                                     ? mDescProxy->GetDescriptor(mappableId).mDisplayName
                                      : std::string();
         const std::string description =
             name + " : " + GetParamDisplayText(old, true) + " --> " + GetParamDisplayText(targetId, true);
@@ -890,8 +890,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targe
 
 void ParamMappingMgr::AssignToCurrentMapped(int32_t paramId)
 {
-    if (mMappingSource != kNoParam)
-        SetMappedParameterModel(static_cast<uint32_t>(mMappingSource), paramId, 0);
+    if (mMapAssignTarget != kNoParam)
+        SetMappedParameterModel(static_cast<uint32_t>(mMapAssignTarget), paramId, 0);
     SetCurrentMapAssignTarget(paramId);
 }
 
@@ -944,7 +944,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t paramId)
     if (receiving == targets.size())
         return;
     const int32_t macro = page->mSources.front();
-    mMappingSource = macro;
+    mMapAssignTarget = macro;
     if (macro != kNoParam)
         SetMappedParameterModel(static_cast<uint32_t>(macro), paramId, static_cast<int32_t>(receiving));
     SetCurrentMapAssignTarget(paramId);
@@ -962,7 +962,7 @@ bool ParamMappingMgr::AssignMappingByName(const std::string& mappableName, const
 {
     SetMappingEditParam(false);
     uint32_t mappable = 0;
-    if (mDescriptors == nullptr || !mDescriptors->FindFullParamIdByName(0, mappableName, mappable))
+    if (mDescProxy == nullptr || !mDescProxy->FindFullParamIdByName(0, mappableName, mappable))
         return false;
     const uint32_t slot = ParameterIds::GetSlot(mappable);
     if (slot >= kSlotCount)
@@ -979,8 +979,8 @@ bool ParamMappingMgr::AssignMappingByName(const std::string& mappableName, const
     bool found = false;
     uint32_t local = 0;
     if (targetSlot >= 0 && targetSlot < static_cast<int32_t>(kSlotCount) &&
-        mDescriptors->IsSlotMapped(static_cast<uint32_t>(targetSlot)) &&
-        mDescriptors->FindParamIdByName(static_cast<uint32_t>(targetSlot), targetName, local))
+        mDescProxy->IsSlotMapped(static_cast<uint32_t>(targetSlot)) &&
+        mDescProxy->FindParamIdByName(static_cast<uint32_t>(targetSlot), targetName, local))
     {
         found = true;
         target = static_cast<int32_t>(ParameterIds::FromIdInSlot(static_cast<uint32_t>(targetSlot), local));
@@ -988,8 +988,8 @@ bool ParamMappingMgr::AssignMappingByName(const std::string& mappableName, const
         {
             const uint32_t at = static_cast<uint32_t>(target);
             const uint32_t atSlot = ParameterIds::GetSlot(at);
-            if (atSlot >= kSlotCount || !mDescriptors->IsSlotMapped(atSlot) ||
-                !mDescriptors->GetDescriptor(at).mMappable)
+            if (atSlot >= kSlotCount || !mDescProxy->IsSlotMapped(atSlot) ||
+                !mDescProxy->GetDescriptor(at).mMappable)
                 break;
             uint32_t next = 0;
             target = FindMappingFamily(at, next) ? static_cast<int32_t>(next) : kNoParam;

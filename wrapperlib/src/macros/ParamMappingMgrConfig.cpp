@@ -748,21 +748,21 @@ bool ParamMappingMgr::CheckMacroCount(uint32_t slot)
     state.mMacroIds.clear();
     state.mMacroNameIds.clear();
     state.mMacroNames.clear();
-    if (mDescriptors != nullptr && mDescriptors->IsSlotMapped(slot))
+    if (mDescProxy != nullptr && mDescProxy->IsSlotMapped(slot))
     {
-        const std::size_t visibles = mDescriptors->GetVstParamCount(slot);
+        const std::size_t visibles = mDescProxy->GetVstParamCount(slot);
         for (uint32_t i = 0; i < visibles; ++i)
         {
             const uint32_t id = ParameterIds::Make(slot, i, false);
-            if (IsMacroDescriptor(mDescriptors->GetDescriptor(id)))
+            if (IsMacroDescriptor(mDescProxy->GetDescriptor(id)))
                 state.mMacroIds.push_back(id);
         }
         const bool visibleMacros = !state.mMacroIds.empty();
-        const std::size_t internals = mDescriptors->GetInternalParamCount(slot);
+        const std::size_t internals = mDescProxy->GetInternalParamCount(slot);
         for (uint32_t i = 0; i < internals; ++i)
         {
             const uint32_t id = ParameterIds::Make(slot, i, true);
-            const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(id);
+            const ParamDescriptor& descriptor = mDescProxy->GetDescriptor(id);
             if (descriptor.mIsMacroNameParam)
                 state.mMacroNameIds.push_back(static_cast<int32_t>(id));
             else if (!visibleMacros && IsMacroDescriptor(descriptor))
@@ -800,12 +800,12 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
         return;
     SlotMappingState& state = mSlots[slot];
     state.mMappables.clear();
-    if (mDescriptors != nullptr && mDescriptors->IsSlotMapped(slot))
+    if (mDescProxy != nullptr && mDescProxy->IsSlotMapped(slot))
     {
-        const std::size_t visibles = mDescriptors->GetVstParamCount(slot);
+        const std::size_t visibles = mDescProxy->GetVstParamCount(slot);
         for (uint32_t i = 0; i < visibles; ++i)
             AddMappableParameter(slot, ParameterIds::Make(slot, i, false));
-        const std::size_t internals = mDescriptors->GetInternalParamCount(slot);
+        const std::size_t internals = mDescProxy->GetInternalParamCount(slot);
         if (state.mMappables.empty())
             for (uint32_t i = 0; i < internals; ++i)
                 AddMappableParameter(slot, ParameterIds::Make(slot, i, true));
@@ -817,7 +817,7 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
 
 void ParamMappingMgr::AddMappableParameter(uint32_t slot, uint32_t paramId)
 {
-    const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(paramId);
+    const ParamDescriptor& descriptor = mDescProxy->GetDescriptor(paramId);
     if (!descriptor.mMappable)
         return;
     const std::string familyName = StripTrailingDigits(descriptor.mMappingParamName);

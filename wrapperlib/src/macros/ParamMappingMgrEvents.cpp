@@ -104,7 +104,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
 
     if (isInternal(ReservedParamNames::kMidiControllerName))
     {
-        if (origin != PresetLoadOrigin && !mBuildingMappings)
+        if (origin != PresetLoadOrigin && !mGuiRebuild)
         {
             mUpdatingFromController = true;
             UpdateMacrosFromParameters(0);
@@ -131,7 +131,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
             write(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment, -1.0f);
             BeginAssign(static_cast<uint32_t>(kNoParam));
         }
-        mMappingMode = value.GetFloat() > 0.0f;
+        mMapAssignMode = value.GetFloat() > 0.0f;
         EmitMapAssignModeToSelectors();
         return;
     }
@@ -152,7 +152,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
     }
     if (is(ReservedParamNames::kMapControllerTab))
     {
-        if (origin == PresetLoadOrigin || mBuildingMappings)
+        if (origin == PresetLoadOrigin || mGuiRebuild)
             return;
         const uint32_t tab = MappingTabOfValue(value);
         if (tab == mCurrentTab)
@@ -181,7 +181,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
     const WrapperLib::IUndoSystem* undo =
         mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
     const bool undoing = origin == InternalOrigin && undo != nullptr && undo->IsApplying() &&
-                         !mPresetManager->IsLoading() && !mBuildingMappings;
+                         !mPresetManager->IsLoading() && !mGuiRebuild;
     if ((origin == HostOrigin || origin == MidiControllerOrigin ||
          origin >= static_cast<int32_t>(kFirstListenerId) || undoing) &&
         IsWatchedTarget(id))
@@ -198,7 +198,8 @@ void ParamMappingMgr::EmitMapAssignModeToSelectors()
         // A copy: a signal's receiver may add or remove selectors.
         const std::vector<ParamSelector*> list = selectors->second;
         for (ParamSelector* selector : list)
-            selector->Emit(ParamSelector::kParamDefined, mMappingMode || selector->IsParamDefined() ? 1 : 0);
+            selector->Emit(ParamSelector::kParamDefined,
+                           mMapAssignMode || selector->IsParamDefined() ? 1 : 0);
     }
 }
 
@@ -211,7 +212,7 @@ void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tabId)
         ParamValue current = mParamManager->GetParamInterface(tabId).GetValue();
         mParamManager->SetParamValue(InternalOrigin, tabId, current);
     };
-    if (mMappingMode)
+    if (mMapAssignMode)
     {
         GetLogger().Log("gui", CLog::Notice, "Cannot process hw event to select slot : mapping in progress");
         resend();
@@ -219,7 +220,7 @@ void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tabId)
     }
     if (value == 1.0f)
     {
-        SetTabHeld(button, true);
+        SetSlotButtonHeld(button, true);
         resend();
         return;
     }
@@ -228,16 +229,17 @@ void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tabId)
         resend();
         return;
     }
-    if (!IsTabHeld(button))
+    if (!IsSlotButtonHeld(button))
         return;
-    mTabHeld[button] = false;
-    mTransferredIds.clear();
-    if (mTabGestureConsumed)
+    mSlots[button].mButtonHeld = false;
+    mTransferIds.clear();
+    if (mButtonsCombined || mTransferDuringHold)
     {
         // A press of both part buttons, or one during which parameters were
-        // transferred, selects nothing up to its last release.
-        if (!mTabHeld[0] && !mTabHeld[1] && !mTabHeld[2])
-            mTabGestureConsumed = false;
+        // transferred, selects nothing up to its last release; then the
+        // next press starts afresh, whichever of the two it was.
+        if (!mSlots[0].mButtonHeld && !mSlots[1].mButtonHeld && !mSlots[2].mButtonHeld)
+            mButtonsCombined = mTransferDuringHold = false;
         resend();
         return;
     }

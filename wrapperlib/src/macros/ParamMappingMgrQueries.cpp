@@ -148,9 +148,9 @@ void ParamMappingMgr::PublishTargets()
     const auto describedAs = [this](uint32_t id) -> const ParamDescriptor*
     {
         const uint32_t slot = ParameterIds::GetSlot(id);
-        if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+        if (mDescProxy == nullptr || slot >= kSlotCount || !mDescProxy->IsSlotMapped(slot))
             return nullptr;
-        return &mDescriptors->GetDescriptor(id);
+        return &mDescProxy->GetDescriptor(id);
     };
     std::vector<uint32_t> targets;
     for (const SlotMappingState& state : mSlots)
@@ -225,9 +225,9 @@ bool ParamMappingMgr::IsResolvedParamPlain(uint32_t paramId) const
     if (!ResolveMappingLine(paramId, target, 0))
         return mCurrentTab == 0;
     const uint32_t targetSlot = ParameterIds::GetSlot(target);
-    if (mDescriptors == nullptr || targetSlot >= kSlotCount || !mDescriptors->IsSlotMapped(targetSlot))
+    if (mDescProxy == nullptr || targetSlot >= kSlotCount || !mDescProxy->IsSlotMapped(targetSlot))
         return true;
-    return !mDescriptors->GetDescriptor(target).mMappable;
+    return !mDescProxy->GetDescriptor(target).mMappable;
 }
 
 bool ParamMappingMgr::IsResolvedParamStepped(uint32_t paramId) const
@@ -237,9 +237,9 @@ bool ParamMappingMgr::IsResolvedParamStepped(uint32_t paramId) const
     if (FindMappingFamily(paramId, mapped))
         target = mapped;
     const uint32_t slot = ParameterIds::GetSlot(target);
-    if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+    if (mDescProxy == nullptr || slot >= kSlotCount || !mDescProxy->IsSlotMapped(slot))
         return false;
-    return mDescriptors->GetDescriptor(target).GetItemCount() > 1;
+    return mDescProxy->GetDescriptor(target).GetItemCount() > 1;
 }
 
 std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(uint32_t paramId) const

@@ -67,11 +67,11 @@ bool ParamMappingMgr::IsMapAssignParamOn() const
 
 bool ParamMappingMgr::MacroHasTargets(uint32_t macroId) const
 {
-    if (!SelectorSlotIsMapped(mDescriptors, macroId))
+    if (!SelectorSlotIsMapped(mDescProxy, macroId))
         return false;
-    const ParamDescriptor& macro = mDescriptors->GetDescriptor(macroId);
+    const ParamDescriptor& macro = mDescProxy->GetDescriptor(macroId);
     uint32_t first = 0;
-    if (macro.mNbMapping < 2 || !mDescriptors->FindFullParamIdByName(0, macro.mMappingParamName, first))
+    if (macro.mNbMapping < 2 || !mDescProxy->FindFullParamIdByName(0, macro.mMappingParamName, first))
         return false;
     // The macro's lines are its mapping parameter and the ones after it.
     for (int32_t k = 0; k < macro.mNbMapping; ++k)
@@ -135,8 +135,8 @@ void ParamMappingMgr::RefreshSelectors(uint32_t mappableId, int32_t targetId, in
     }
     const bool assigning = IsMapAssignParamOn();
     const uint32_t described = targetId != kNoParam ? static_cast<uint32_t>(targetId) : mappableId;
-    const bool describesMacro = SelectorSlotIsMapped(mDescriptors, described) &&
-                                mDescriptors->GetDescriptor(described).mNbMapping >= 2;
+    const bool describesMacro =
+        SelectorSlotIsMapped(mDescProxy, described) && mDescProxy->GetDescriptor(described).mNbMapping >= 2;
     // A copy: a signal's receiver may add or remove selectors.
     const std::vector<ParamSelector*> list = selectors->second;
     for (ParamSelector* selector : list)
@@ -173,16 +173,16 @@ void ParamMappingMgr::UpdateAllSelectors()
             const bool defined = !text.empty();
             selector->ShowText(text);
             selector->SetParamDefined(defined);
-            if (mMappingMode)
+            if (mMapAssignMode)
                 selector->Emit(ParamSelector::kParamDefined, 1);
             else if (!assigning)
                 selector->Emit(ParamSelector::kParamDefined, defined ? 1 : 0);
             selector->Emit(ParamSelector::kNbDiscretizationSteps, 0);
             selector->Emit(ParamSelector::kBipolar, 0);
-            if (target != kNoParam && SelectorSlotIsMapped(mDescriptors, static_cast<uint32_t>(target)))
+            if (target != kNoParam && SelectorSlotIsMapped(mDescProxy, static_cast<uint32_t>(target)))
             {
                 const auto resolved = static_cast<uint32_t>(target);
-                const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(resolved);
+                const ParamDescriptor& descriptor = mDescProxy->GetDescriptor(resolved);
                 const uint32_t instrument =
                     InstrumentIndex(mSlots[ParameterIds::GetSlot(resolved)].mInstrumentId);
                 const std::vector<std::string>& bipolar = mInstrumentData[instrument].mBipolarNames;

@@ -61,17 +61,17 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, uint32_t instrumentId)
         result = CheckMacroCount(slot);
         InitMappableParameters(slot);
     }
-    if (mDescriptors == nullptr || !mDescriptors->IsSlotMapped(slot))
+    if (mDescProxy == nullptr || !mDescProxy->IsSlotMapped(slot))
     {
         PublishTargets();
         return result;
     }
     std::map<std::string, std::size_t> envelopePoints;
-    const std::size_t internals = mDescriptors->GetInternalParamCount(slot);
+    const std::size_t internals = mDescProxy->GetInternalParamCount(slot);
     for (uint32_t i = 0; i < internals; ++i)
     {
         const uint32_t id = ParameterIds::Make(slot, i, true);
-        const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(id);
+        const ParamDescriptor& descriptor = mDescProxy->GetDescriptor(id);
         if (descriptor.mIsMappingParam)
         {
             int64_t row = -1;
@@ -304,8 +304,7 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                 kCompanionOrigin, slotState.mMacroIds[static_cast<std::size_t>(family.mBlockIndex)], zero);
         }
     }
-    else if (uint32_t local = 0;
-             mDescriptors != nullptr && mDescriptors->FindParamIdByName(slot, name, local))
+    else if (uint32_t local = 0; mDescProxy != nullptr && mDescProxy->FindParamIdByName(slot, name, local))
     {
         const uint32_t target = ParameterIds::FromIdInSlot(slot, local);
         // A target belongs to one macro row at a time: any other row driving
@@ -356,9 +355,8 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         if (nameId != kNoParam)
         {
             ParamValue text(macro->mName.data(), macro->mName.size());
-            if (uint32_t shown = 0;
-                !macro->mDisplayParamName.empty() && mDescriptors != nullptr &&
-                mDescriptors->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
+            if (uint32_t shown = 0; !macro->mDisplayParamName.empty() && mDescProxy != nullptr &&
+                                    mDescProxy->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
                 text = mParamManager->GetParamInterface(shown).GetValue();
             if (text.IsData())
                 mParamManager->SetParamValue(static_cast<uint32_t>(mMappingWriteOrigin),
@@ -417,7 +415,7 @@ int32_t ParamMappingMgr::RemapOldMacroTarget(int32_t current, bool remapSlot1, b
     constexpr uint32_t kOldFirstMacro = 1180;
     constexpr uint32_t kOldMacroCount = 4;
     const uint32_t raw = static_cast<uint32_t>(current);
-    if (current == kNoParam || (raw & ParameterIds::kInternalBit) != 0 || mDescriptors == nullptr)
+    if (current == kNoParam || (raw & ParameterIds::kInternalBit) != 0 || mDescProxy == nullptr)
         return current;
     const uint32_t part = ParameterIds::GetSlot(raw);
     const uint32_t index = ParameterIds::GetIdInSlot(raw);
@@ -425,7 +423,7 @@ int32_t ParamMappingMgr::RemapOldMacroTarget(int32_t current, bool remapSlot1, b
         index >= kOldFirstMacro + kOldMacroCount)
         return current;
     uint32_t first = 0;
-    if (!mDescriptors->IsSlotMapped(part) || !mDescriptors->FindParamIdByName(part, "__Macro1", first))
+    if (!mDescProxy->IsSlotMapped(part) || !mDescProxy->FindParamIdByName(part, "__Macro1", first))
         return current;
     return static_cast<int32_t>(ParameterIds::FromIdInSlot(part, first + (index - kOldFirstMacro)));
 }
@@ -502,8 +500,8 @@ void ParamMappingMgr::ShowHardwareIndications(uint32_t slot)
         // target, shows how that target behaves.
         int32_t controller = -1;
         int32_t channel = -1;
-        if (mMidiAssignmentManager == nullptr ||
-            !mMidiAssignmentManager->GetControllerForParam(record.source, controller, channel) ||
+        if (mMidiAssignment == nullptr ||
+            !mMidiAssignment->GetControllerForParam(record.source, controller, channel) ||
             record.hardwareTarget == kNoParam || instrument >= kInstrumentCount)
             continue;
         const ParamDescriptor* hardware = FindDescriptor(record.hardwareTarget);
@@ -655,7 +653,7 @@ void ParamMappingMgr::ResetFixedRowTarget(const MappingPage& entries, std::size_
         name = KeyboardLayoutTarget(entries[k], name);
     uint32_t local = 0;
     const uint32_t lookupSlot = static_cast<uint32_t>(std::max(destination, 0));
-    if (!name.empty() && mDescriptors != nullptr && mDescriptors->FindParamIdByName(lookupSlot, name, local))
+    if (!name.empty() && mDescProxy != nullptr && mDescProxy->FindParamIdByName(lookupSlot, name, local))
     {
         current = static_cast<int32_t>(ParameterIds::FromIdInSlot(lookupSlot, local));
         SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
@@ -782,7 +780,7 @@ void ParamMappingMgr::ApplyReloadedRows(int32_t origin, uint32_t slot)
 
 void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
 {
-    if (!mEnabled || mUpdateHold || slot >= kSlotCount)
+    if (!mReady || mSuspended || slot >= kSlotCount)
         return;
     if (mPresetManager == nullptr)
     {
@@ -861,15 +859,15 @@ void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry
         out.mSteps = variant.mSteps;
     };
     const auto stepOf = [&](uint32_t id, float value)
-    { return ItemIndexOf(value, mDescriptors->GetDescriptor(id).GetItemCount()); };
+    { return ItemIndexOf(value, mDescProxy->GetDescriptor(id).GetItemCount()); };
     for (const MappingCondition& variant : entry.mConditions)
     {
         bool holds = true;
         if (variant.mIfParam != "1")
         {
             uint32_t id = 0;
-            if (mDescriptors == nullptr || mParamManager == nullptr ||
-                !mDescriptors->FindFullParamIdByName(slot, variant.mIfParam, id))
+            if (mDescProxy == nullptr || mParamManager == nullptr ||
+                !mDescProxy->FindFullParamIdByName(slot, variant.mIfParam, id))
             {
                 GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
                                 variant.mIfParam, "' in slot ", slot);
@@ -900,7 +898,7 @@ void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry
                                      float notEqual, float atLeast, float atMost) -> bool
             {
                 uint32_t other = 0;
-                if (!mDescriptors->FindFullParamIdByName(slot, param, other))
+                if (!mDescProxy->FindFullParamIdByName(slot, param, other))
                 {
                     GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
                                     param, "' in slot ", slot);

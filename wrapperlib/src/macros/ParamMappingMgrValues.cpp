@@ -58,14 +58,14 @@ uint32_t ParamMappingMgr::InstrumentIndex(int64_t instrumentId)
 
 const ParamDescriptor* ParamMappingMgr::FindDescriptor(int32_t paramId) const
 {
-    if (paramId == kNoParam || mDescriptors == nullptr)
+    if (paramId == kNoParam || mDescProxy == nullptr)
         return nullptr;
     const uint32_t slot = ParameterIds::GetSlot(static_cast<uint32_t>(paramId));
-    if (slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
+    if (slot >= kSlotCount || !mDescProxy->IsSlotMapped(slot))
         return nullptr;
     try
     {
-        return &mDescriptors->GetDescriptor(static_cast<uint32_t>(paramId));
+        return &mDescProxy->GetDescriptor(static_cast<uint32_t>(paramId));
     }
     catch (const std::exception&)
     {
@@ -385,13 +385,13 @@ void ParamMappingMgr::OnMappingLineParamChanged(int32_t mode, uint32_t changedId
 
 void ParamMappingMgr::ApplyLinkRules(int32_t mode, uint32_t changedId)
 {
-    if (mode == 0 || mode == 1 || mode == 4 || mCurrentSlot >= kSlotCount || mDescriptors == nullptr ||
-        !mDescriptors->IsSlotMapped(mCurrentSlot))
+    if (mode == 0 || mode == 1 || mode == 4 || mCurrentSlot >= kSlotCount || mDescProxy == nullptr ||
+        !mDescProxy->IsSlotMapped(mCurrentSlot))
         return;
     const ParamMappingInstrumentData& data =
         mInstrumentData[InstrumentIndex(mSlots[mCurrentSlot].mInstrumentId)];
     const auto resolve = [this](const std::string& name, uint32_t& id)
-    { return !name.empty() && mDescriptors->FindFullParamIdByName(mCurrentSlot, name, id); };
+    { return !name.empty() && mDescProxy->FindFullParamIdByName(mCurrentSlot, name, id); };
     // One side of a rule: the parameter takes its value when its condition
     // holds; the second side is only looked at once the first was written.
     const auto apply = [this, &resolve](const std::string& name, float ifValue, float linkedValue)

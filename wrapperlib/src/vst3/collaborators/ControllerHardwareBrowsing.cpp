@@ -364,7 +364,7 @@ ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value
         if (presets != nullptr)
             presets->IncrementUsageStatistic("HW", up ? "Oct Plus" : "Oct Minus");
         for (std::int32_t part = 1; part <= 2; ++part)
-            if (mMacros.IsTabHeld(static_cast<std::uint32_t>(part)))
+            if (mMacros.IsSlotButtonHeld(static_cast<std::uint32_t>(part)))
                 ShiftPartOctave(part, up ? 1 : -1);
         return HardwareReaction::kHandled;
     }
@@ -398,7 +398,7 @@ void ControllerHardwareBrowsing::ShiftPartOctave(std::int32_t part, std::int32_t
 {
     // The octave button was part of a tab gesture: releasing the tab must not
     // switch the edited part.
-    mMacros.SetTabGestureConsumed(true);
+    mMacros.SetSlotTransferDone(true);
     const std::int32_t id = mReserved.mIds.at(part == 1 ? ReservedParamNames::kSlot1TransposeOctave
                                                         : ReservedParamNames::kSlot2TransposeOctave);
     if (id == -1)

@@ -27,10 +27,10 @@ constexpr std::uint32_t kLiveTab = 0;
 void EditFollowUps::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
                                             const ParamDescriptor& descriptor, const ParamValue& v)
 {
-    if (mParts.mappings.IsTabHeld(kLiveTab))
+    if (mParts.mappings.IsSlotButtonHeld(kLiveTab))
         return;
-    const bool part1 = mParts.mappings.IsTabHeld(1);
-    const bool part2 = mParts.mappings.IsTabHeld(2);
+    const bool part1 = mParts.mappings.IsSlotButtonHeld(1);
+    const bool part2 = mParts.mappings.IsSlotButtonHeld(2);
     if (part1 || part2)
     {
         ToggleHeldPartTransfers(p, descriptor, part1, part2);
@@ -53,13 +53,13 @@ void EditFollowUps::ToggleHeldPartTransfers(std::uint32_t p, const ParamDescript
     // parts' switches when both tabs are held).
     std::vector<std::uint32_t> transfers;
     for (const std::uint32_t part : {1u, 2u})
-        if (mParts.mappings.IsTabHeld(part))
+        if (mParts.mappings.IsSlotButtonHeld(part))
             if (const auto transfer = FindSlotParamId(
                     mParts.descriptors, 0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
                 transfers.push_back(*transfer);
-    if (transfers.empty() || mParts.mappings.AddTransferredId(p))
+    if (transfers.empty() || mParts.mappings.AddUniqueId(static_cast<std::int32_t>(p)))
         return;
-    mParts.mappings.SetTabGestureConsumed(true);
+    mParts.mappings.SetSlotTransferDone(true);
     float lastValue = 0.0f;
     for (const std::uint32_t transfer : transfers)
     {

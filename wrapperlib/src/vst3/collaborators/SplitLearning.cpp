@@ -17,7 +17,7 @@ namespace Velkaro::WrapperLib
 
 void SplitLearning::LearnFromKey(std::uint8_t key, float value)
 {
-    if (!mMappings.IsTabHeld(0) || value <= 0.0f)
+    if (!mMappings.IsSlotButtonHeld(0) || value <= 0.0f)
         return;
     const auto& reserved = mReserved.Ids(0);
     const std::int32_t low1 = reserved[ReservedParamNames::kSlot1LowNote];
@@ -29,7 +29,7 @@ void SplitLearning::LearnFromKey(std::uint8_t key, float value)
     if (mPresetManager != nullptr)
         mPresetManager->IncrementUsageStatistic("HW", "SplitPoint");
     // Releasing Live after this press must not switch the edited part.
-    mMappings.SetTabGestureConsumed(true);
+    mMappings.SetSlotTransferDone(true);
     if (Repeats(key, value))
         return;
     const auto set = [this](std::int32_t id, float number)
