@@ -159,7 +159,7 @@ TEST_F(CableTest, TheFingerPushesTheCableAway)
     SCablePhysics noFinger = mPhysics;
     noFinger.mFingerActive = false;
     Cable free("Free", &noFinger, 0, 0, 390, 0);
-    free.SetHoverFadeDisabled(true);
+    free.SetMouseHeld(true);
     mPhysics.mFingerX = 195.0;
     mPhysics.mFingerY = 8.0; // just below the middle
     Cable pushed("Pushed", &mPhysics, 0, 0, 390, 0);
