@@ -360,6 +360,40 @@ TEST_F(EnvelopeTest, PaintingWithoutReferenceHeightOrPointsIsSafe)
     EXPECT_GT(part.getPixelAt(100, 2).getAlpha(), 0);
 }
 
+// A bipolar editor draws a one-pixel centre line under the curve: in the
+// segment colour, or with "pretty-alpha" in the border colour at alpha 0x33.
+TEST_F(EnvelopeTest, TheBipolarCentreLineTakesTheBorderColourWhenPretty)
+{
+    const struct
+    {
+        const char* flags;
+        std::uint32_t expected; // ARGB at the middle row, far from the curve
+    } cases[] = {{R"(bipolar="1")", 0xffff0000u},
+                 {R"(bipolar="1" pretty-alpha="1")", 0x330000ffu},
+                 {R"(pretty-alpha="1")", 0x00000000u}};
+    for (const auto& c : cases)
+    {
+        auto editor = Make(std::string(R"(<e segment-color="ffff0000" max-points="5" draw-glow="0" )"
+                                       R"(draw-alpha="0" )") +
+                           c.flags + "/>");
+        editor->SetBorderColour(juce::Colour(0xff0000ffu));
+        juce::Image image(juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g(image);
+            editor->Paint(g);
+        }
+        const juce::Colour centre = image.getPixelAt(10, 50);
+        const juce::Colour expected(c.expected);
+        EXPECT_EQ(centre.getAlpha(), expected.getAlpha()) << c.flags;
+        if (expected.getAlpha() != 0)
+        {
+            EXPECT_NEAR(centre.getRed(), expected.getRed(), 3) << c.flags;
+            EXPECT_NEAR(centre.getBlue(), expected.getBlue(), 3) << c.flags;
+        }
+        EXPECT_EQ(image.getPixelAt(10, 48).getAlpha(), 0) << "one pixel high; " << c.flags;
+    }
+}
+
 TEST_F(EnvelopeTest, OptionalFlagsAreReadOnlyWhereTheirAttributesSayAndTheFillHasItsAlphaByte)
 {
     // "pretty-alpha" counts only beside "draw-alpha"; an absent
