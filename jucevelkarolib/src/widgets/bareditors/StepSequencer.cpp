@@ -408,6 +408,21 @@ juce::Point<int> StepSequencer::DragPoint(DeclarativeUI::SmartComponent& step,
 
 void StepSequencer::MousePressed(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
 {
+    OnStepMouseDown(component, event);
+}
+
+void StepSequencer::MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+{
+    OnStepMouseDrag(component, event);
+}
+
+void StepSequencer::MouseReleased(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+{
+    OnStepMouseUp(component, event);
+}
+
+void StepSequencer::OnStepMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+{
     if (component == nullptr)
         return;
     const juce::Point<int> p = PressPoint(*component, event);
@@ -426,7 +441,7 @@ void StepSequencer::MousePressed(DeclarativeUI::SmartComponent* component, const
     repaint();
 }
 
-void StepSequencer::MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+void StepSequencer::OnStepMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
 {
     if (component == nullptr || mCurrentTool == kSliderMode)
         return;
@@ -446,7 +461,7 @@ void StepSequencer::MouseDragged(DeclarativeUI::SmartComponent* component, const
     repaint();
 }
 
-void StepSequencer::MouseReleased(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+void StepSequencer::OnStepMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
 {
     if (mCurrentTool == kSliderMode)
     {

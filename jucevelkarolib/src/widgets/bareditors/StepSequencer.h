@@ -69,6 +69,11 @@ public:
     void MousePressed(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void MouseDragged(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void MouseReleased(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    // What a step's press, drag and release do to the steps under the
+    // pointer; the three listener calls above come here.
+    void OnStepMouseDown(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event);
+    void OnStepMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event);
+    void OnStepMouseUp(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event);
     void OnParameterChanged(std::uint32_t paramId) override;
 
     void ReadParameters();

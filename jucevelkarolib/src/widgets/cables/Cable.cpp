@@ -57,7 +57,7 @@ void Cable::Update(std::int32_t now)
     mLastUpdateTime = now;
     const SCablePhysics& physics = *mPhysics;
 
-    if (!physics.mFingerActive && !mHoverFadeDisabled)
+    if (!physics.mFingerActive && !mMouseHeld)
         RunHoverFade(now);
 
     for (std::int64_t step = 0; step < steps; ++step)

@@ -47,7 +47,10 @@ public:
     void MoveEnd(int x, int y);
     // Rebuilds the widget only when the chain moved noticeably.
     void UpdateIfMoved();
-    void SetHoverFadeDisabled(bool disabled) noexcept { mHoverFadeDisabled = disabled; }
+    // A cable held by the mouse (the one being dragged) never fades under
+    // the pointer.
+    void SetMouseHeld(bool held) noexcept { mMouseHeld = held; }
+    bool IsMouseHeld() const noexcept { return mMouseHeld; }
     void SetColour(juce::Colour colour) { mStyle.SetColour(colour); }
 
     CableStyle& GetStyle() noexcept { return mStyle; }
@@ -72,7 +75,7 @@ private:
     const SCablePhysics* mPhysics;
     double mTensionFactor = kInitialTension;
     double mStraightLength = 0.0;
-    bool mHoverFadeDisabled = false;
+    bool mMouseHeld = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -70,6 +70,7 @@ CableManager::CableManager(const std::string& name, DeclarativeUI::IParameterCon
         CheckDiscrete(id);
     mCurrentCable = std::make_unique<Cable>("Current Cable", mPhysics.get(), 0.0, 0.0, 0.0, 0.0);
     addChildComponent(mCurrentCable->GetStyle());
+    mCurrentCable->SetMouseHeld(true);
     // The GUI switches single menu choices (counted across the sub-menus)
     // and whole sub-menus; indexes outside the lists change nothing.
     auto choices = [](std::vector<CableSubMenu>& menus)
@@ -688,6 +689,7 @@ void CableManager::timerCallback()
         mPhysics->mFingerY = mouse.position.y;
     }
     mButtonDown = mouse.buttonDown;
+    mCurrentCable->SetMouseHeld(mouse.buttonDown);
     mCurrentCable->Update(now);
     RedrawIfMoved(*mCurrentCable);
     for (auto& cable : mCables)

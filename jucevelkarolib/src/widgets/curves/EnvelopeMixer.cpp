@@ -40,6 +40,15 @@ constexpr MixerTransform kMixerMouse{0.785379f, 0.5f, 0.5f, 1.4142135f};
 constexpr float kMixerSpan = 1.16f;
 constexpr float kMixerStart = -0.08f;
 constexpr const char* kMixerCoordinateNames[] = {"X0", "Y0", "X1", "Y1", "X2", "Y2", "X3", "Y3", "X4", "Y4"};
+// The ten point pictures after the "img-path" stem: each point's Off
+// picture (drawn while it is dragged), then its On picture.
+constexpr const char* kMixerPictureSuffixes[] = {"0Off.png", "0On.png",  "1Off.png", "1On.png",  "2Off.png",
+                                                 "2On.png",  "3Off.png", "3On.png",  "4Off.png", "4On.png"};
+// The highlight slots of segments 1 to 4, on then off.
+constexpr const char* kMixerHighlightSlots[] = {"segment-1-hl", "segment-2-hl", "segment-3-hl",
+                                                "segment-4-hl"};
+constexpr const char* kMixerNoHighlightSlots[] = {"segment-1-no-hl", "segment-2-no-hl", "segment-3-no-hl",
+                                                  "segment-4-no-hl"};
 
 std::string MixerTextOf(const rapidxml::xml_attribute<char>& attribute)
 {
@@ -70,26 +79,20 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const SEnvelopeMixerAttrib
             ThrowCException(std::string("EnvelopeMixer::Create : unable to find parameter attached to ") +
                                 kMixerCoordinateNames[i],
                             {"EnvelopeMixer"});
-    for (int k = 1; k <= 4; ++k)
-    {
-        const auto flag = static_cast<std::size_t>(k - 1);
-        RegisterSlot<void()>("segment-" + std::to_string(k) + "-hl", DeclarativeUI::e_void_void,
+    for (std::size_t flag = 0; flag < mSegmentHighlight.size(); ++flag)
+        RegisterSlot<void()>(kMixerHighlightSlots[flag], DeclarativeUI::e_void_void,
                              [this, flag]()
                              {
                                  mSegmentHighlight[flag] = true;
                                  repaint();
                              });
-    }
-    for (int k = 1; k <= 4; ++k)
-    {
-        const auto flag = static_cast<std::size_t>(k - 1);
-        RegisterSlot<void()>("segment-" + std::to_string(k) + "-no-hl", DeclarativeUI::e_void_void,
+    for (std::size_t flag = 0; flag < mSegmentHighlight.size(); ++flag)
+        RegisterSlot<void()>(kMixerNoHighlightSlots[flag], DeclarativeUI::e_void_void,
                              [this, flag]()
                              {
                                  mSegmentHighlight[flag] = false;
                                  repaint();
                              });
-    }
     OnParameterChanged(kNoParamId);
     for (std::size_t i = 0; i < mImageFiles.size(); ++i)
         if (!AddImage("img-path" + std::to_string(i), mImageFiles[i], true))
@@ -111,11 +114,8 @@ EnvelopeMixer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (const auto* path = find("img-path"))
     {
         const std::string stem = UIBuilderUtils::ResolveConstants(MixerTextOf(*path), shared.mTextConstants);
-        for (int k = 0; k < kPoints; ++k)
-        {
-            attributes.imageFiles.push_back(stem + std::to_string(k) + "Off.png");
-            attributes.imageFiles.push_back(stem + std::to_string(k) + "On.png");
-        }
+        for (const char* suffix : kMixerPictureSuffixes)
+            attributes.imageFiles.push_back(stem + suffix);
     }
     if (const auto* precision = find("mouse-precision"))
         attributes.mousePrecision = std::atoi(MixerTextOf(*precision).c_str());

@@ -418,8 +418,8 @@ void BasicMultiPointEnvelopEditor::SendPointRandom(int index)
     const auto slot = static_cast<std::size_t>(index);
     if (index < 0 || 2 * slot + 1 >= mRandomRoles.size())
         return;
-    Write(mRandomRoles[2 * slot], mPointRandomX[slot]);
-    Write(mRandomRoles[2 * slot + 1], mPointRandomY[slot]);
+    Write(mRandomRoles[2 * slot], mPointRandomA[slot]);
+    Write(mRandomRoles[2 * slot + 1], mPointRandomB[slot]);
 }
 
 void BasicMultiPointEnvelopEditor::SendAddedPoint(int index)

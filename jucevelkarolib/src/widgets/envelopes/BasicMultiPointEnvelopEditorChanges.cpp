@@ -174,9 +174,9 @@ void BasicMultiPointEnvelopEditor::OnLinkChanged()
     const bool on = (ValueOf(mLinkRole) > 0.0f) != mInvertLink;
     if (on && !mLinkActive && last > 0)
     {
-        if (mPointRandomY[static_cast<std::size_t>(last)] != mPointRandomY[0])
+        if (mPointRandomB[static_cast<std::size_t>(last)] != mPointRandomB[0])
         {
-            mPointRandomY[static_cast<std::size_t>(last)] = mPointRandomY[0];
+            mPointRandomB[static_cast<std::size_t>(last)] = mPointRandomB[0];
             SendPointRandom(last);
         }
         if (mPointY[static_cast<std::size_t>(last)] != mPointY[0])
@@ -254,21 +254,21 @@ void BasicMultiPointEnvelopEditor::OnRandomChanged(std::size_t r)
     if (p > last)
         return;
     const auto slot = static_cast<std::size_t>(p);
-    mPointRandomX[slot] = GetPointRandomX(p);
-    mPointRandomY[slot] = GetPointRandomY(p);
+    mPointRandomA[slot] = GetPointRandomX(p);
+    mPointRandomB[slot] = GetPointRandomY(p);
     if (r % 2 == 1 && mLinkActive && (p == 0 || p == last) && last > 0)
     {
         const int other = p == 0 ? last : 0;
-        if (mPointRandomY[static_cast<std::size_t>(other)] != mPointRandomY[slot])
+        if (mPointRandomB[static_cast<std::size_t>(other)] != mPointRandomB[slot])
         {
-            mPointRandomY[static_cast<std::size_t>(other)] = mPointRandomY[slot];
+            mPointRandomB[static_cast<std::size_t>(other)] = mPointRandomB[slot];
             SendPointRandom(other);
             UpdatePointPosition(other);
         }
     }
-    if (r % 2 == 0 && (p == 0 || (p == last && mConstrainedLastPoint)) && mPointRandomX[slot] != 0.0f)
+    if (r % 2 == 0 && (p == 0 || (p == last && mConstrainedLastPoint)) && mPointRandomA[slot] != 0.0f)
     {
-        mPointRandomX[slot] = 0.0f;
+        mPointRandomA[slot] = 0.0f;
         Write(mRandomRoles[r], 0.0f);
     }
     UpdatePointPosition(p);

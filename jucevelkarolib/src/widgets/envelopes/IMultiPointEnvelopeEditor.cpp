@@ -84,8 +84,8 @@ void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, Declarat
     mMaxPoints = maxPoints;
     mPointX.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
     mPointY.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
-    mPointRandomX.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
-    mPointRandomY.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
+    mPointRandomA.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
+    mPointRandomB.assign(static_cast<std::size_t>(mMaxPoints), 0.0f);
     mSegmentCurves.assign(static_cast<std::size_t>(mMaxPoints - 1), 0.0f);
     mPoints.reserve(static_cast<std::size_t>(mMaxPoints));
     if (const auto* found = find("min-points"))
@@ -237,7 +237,7 @@ void IMultiPointEnvelopeEditor::BuildPoints(bool sendLastPoint)
         const auto slot = static_cast<std::size_t>(i);
         AddPointHandle(i, {0, 0});
         if (mShowRandom)
-            AddMarker(i, {0, 0}, mPointRandomX[slot], mPointRandomY[slot]);
+            AddMarker(i, {0, 0}, mPointRandomA[slot], mPointRandomB[slot]);
         mPointY[slot] = GetPointY(i);
         mPointX[slot] = (i == mNumPoints - 1 && mConstrainedLastPoint) ? 1.0f : GetPointX(i);
     }
@@ -302,8 +302,8 @@ void IMultiPointEnvelopeEditor::UpdatePointPosition(int index)
     if (RandomnessMarker* marker = mShowRandom ? GetMarker(index) : nullptr)
     {
         marker->SetMarkerPosition({x, y});
-        marker->SetFirstRandomness(mPointRandomX[static_cast<std::size_t>(index)]);
-        marker->SetSecondRandomness(mPointRandomY[static_cast<std::size_t>(index)]);
+        marker->SetFirstRandomness(mPointRandomA[static_cast<std::size_t>(index)]);
+        marker->SetSecondRandomness(mPointRandomB[static_cast<std::size_t>(index)]);
     }
     UpdatePath();
 }
@@ -500,8 +500,8 @@ int IMultiPointEnvelopeEditor::AddPoint(int x, int y, bool notify, float leftCur
             const auto to = static_cast<std::size_t>(j);
             mPointX[to] = mPointX[to - 1];
             mPointY[to] = mPointY[to - 1];
-            mPointRandomX[to] = mPointRandomX[to - 1];
-            mPointRandomY[to] = mPointRandomY[to - 1];
+            mPointRandomA[to] = mPointRandomA[to - 1];
+            mPointRandomB[to] = mPointRandomB[to - 1];
         }
         for (int j = n - 1; j >= k + 1; --j)
             if (j < curves)
@@ -511,8 +511,8 @@ int IMultiPointEnvelopeEditor::AddPoint(int x, int y, bool notify, float leftCur
     const auto slot = static_cast<std::size_t>(k);
     mPointX[slot] = PixelToX(x);
     mPointY[slot] = std::clamp(PixelToY(y), 0.0f, 1.0f);
-    mPointRandomX[slot] = 0.0f;
-    mPointRandomY[slot] = 0.0f;
+    mPointRandomA[slot] = 0.0f;
+    mPointRandomB[slot] = 0.0f;
     if (RandomnessMarker* marker = mShowRandom ? GetMarker(k) : nullptr)
     {
         marker->SetFirstRandomness(0.0f);
@@ -550,8 +550,8 @@ void IMultiPointEnvelopeEditor::RemovePoint(int index, bool notify)
             const auto to = static_cast<std::size_t>(j);
             mPointX[to] = mPointX[to + 1];
             mPointY[to] = mPointY[to + 1];
-            mPointRandomX[to] = mPointRandomX[to + 1];
-            mPointRandomY[to] = mPointRandomY[to + 1];
+            mPointRandomA[to] = mPointRandomA[to + 1];
+            mPointRandomB[to] = mPointRandomB[to + 1];
         }
         for (int j = index; j <= mNumPoints - 3; ++j)
             mSegmentCurves[static_cast<std::size_t>(j)] = mSegmentCurves[static_cast<std::size_t>(j + 1)];
@@ -666,12 +666,12 @@ void IMultiPointEnvelopeEditor::SetNumberOfPoints(int count)
         const auto slot = static_cast<std::size_t>(k);
         mPointX[slot] = GetPointX(k);
         mPointY[slot] = GetPointY(k);
-        mPointRandomX[slot] = GetPointRandomX(k);
-        mPointRandomY[slot] = GetPointRandomY(k);
+        mPointRandomA[slot] = GetPointRandomX(k);
+        mPointRandomB[slot] = GetPointRandomY(k);
         if (RandomnessMarker* marker = mShowRandom ? GetMarker(k) : nullptr)
         {
-            marker->SetFirstRandomness(mPointRandomX[slot]);
-            marker->SetSecondRandomness(mPointRandomY[slot]);
+            marker->SetFirstRandomness(mPointRandomA[slot]);
+            marker->SetSecondRandomness(mPointRandomB[slot]);
         }
         if (k < curves)
             mSegmentCurves[slot] = GetSegmentCurve(k);

@@ -212,8 +212,8 @@ protected:
     bool mReleaseRemoved = false;
     std::vector<float> mPointX;
     std::vector<float> mPointY;
-    std::vector<float> mPointRandomX;
-    std::vector<float> mPointRandomY;
+    std::vector<float> mPointRandomA;
+    std::vector<float> mPointRandomB;
     std::vector<float> mSegmentCurves;
     std::vector<std::unique_ptr<DraggablePoint>> mPoints;
     std::vector<std::unique_ptr<RandomnessMarker>> mRandomnessMarkers;

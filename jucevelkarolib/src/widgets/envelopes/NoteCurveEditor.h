@@ -74,6 +74,7 @@ public:
     const CurveData& GetCurveData() const noexcept { return mCurveData; }
     int GetNoteCounter(std::size_t note) const { return mNoteCounters.at(note); }
     bool IsGlowRunning() const { return isTimerRunning(); }
+    int GetGlowPeriod() const { return getTimerInterval(); }
 
 private:
     // A stored block as the model: count limited to 2..min(32, max points);

@@ -101,6 +101,22 @@ TEST_F(CableManagerTest, ADraggedCableReportsTheMousesHeightInTheManager)
     EXPECT_TRUE(heights.empty()) << "a ctrl drag is ignored";
 }
 
+// The cable that follows a drag is held by the mouse from the start and,
+// from then on, exactly while a mouse button is down, so that it never fades
+// under the pointer that drags it.
+TEST_F(CableManagerTest, TheCurrentCableIsHeldWhileAMouseButtonIsDown)
+{
+    CableManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->GetCurrentCable().IsMouseHeld()) << "held before the first tick";
+    for (const bool buttonDown : {false, true, false})
+    {
+        mMouse = {{200, 150}, buttonDown};
+        manager->timerCallback();
+        EXPECT_EQ(manager->GetCurrentCable().IsMouseHeld(), buttonDown);
+    }
+}
+
 TEST_F(CableManagerTest, HiddenJacksDisconnectUnlessAPresetLoads)
 {
     CableManager* manager = BuildManager(true);

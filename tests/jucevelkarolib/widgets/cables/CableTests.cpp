@@ -159,7 +159,7 @@ TEST_F(CableTest, TheFingerPushesTheCableAway)
     SCablePhysics noFinger = mPhysics;
     noFinger.mFingerActive = false;
     Cable free("Free", &noFinger, 0, 0, 390, 0);
-    free.SetHoverFadeDisabled(true);
+    free.SetMouseHeld(true);
     mPhysics.mFingerX = 195.0;
     mPhysics.mFingerY = 8.0; // just below the middle
     Cable pushed("Pushed", &mPhysics, 0, 0, 390, 0);
@@ -193,6 +193,7 @@ struct HoverCase
     const char* label;
     juce::Point<double> finger;
     float alphaAfter;
+    bool held = false;
 };
 
 class CableHoverFade : public CableTest, public ::testing::WithParamInterface<HoverCase>
@@ -206,6 +207,7 @@ TEST_P(CableHoverFade, FadesOnlyWhileThePointerRestsOnTheCableAwayFromThePlugs)
     mPhysics.mFingerY = GetParam().finger.y;
     mPhysics.mGravity = 0.0; // keep the chain on its line
     Cable cable("Cable", &mPhysics, 0, 0, 390, 0);
+    cable.SetMouseHeld(GetParam().held);
     std::int32_t now = 1000;
     for (int i = 0; i < 40; ++i)
         cable.Update(now += 20);
@@ -216,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Pointer, CableHoverFade,
                          ::testing::Values(HoverCase{"OnTheMiddle", {195.0, 5.0}, 0.2f},
                                            HoverCase{"FarAway", {195.0, 300.0}, 0.8f},
                                            HoverCase{"NearTheStartPlug", {10.0, 0.0}, 0.8f},
-                                           HoverCase{"NearTheEndPlug", {385.0, 3.0}, 0.8f}),
+                                           HoverCase{"NearTheEndPlug", {385.0, 3.0}, 0.8f},
+                                           HoverCase{"HeldByTheMouse", {195.0, 5.0}, 1.0f, true}),
                          [](const ::testing::TestParamInfo<HoverCase>& info)
                          { return std::string(info.param.label); });
 

@@ -254,6 +254,22 @@ TEST_F(EnvelopeMixerTest, TheFirstHighlightedSegmentIsDrawnInTheHighlightColour)
         boost::any_cast<UI::SlotFunctionOf<UI::e_void_void>>(entry.value)();
     };
     EXPECT_EQ(mixer->HighlightedSegment(), 0);
+    const struct
+    {
+        const char* on;
+        const char* off;
+        int segment;
+    } slots[] = {{"segment-1-hl", "segment-1-no-hl", 1},
+                 {"segment-2-hl", "segment-2-no-hl", 2},
+                 {"segment-3-hl", "segment-3-no-hl", 3},
+                 {"segment-4-hl", "segment-4-no-hl", 4}};
+    for (const auto& slot : slots)
+    {
+        call(slot.on);
+        EXPECT_EQ(mixer->HighlightedSegment(), slot.segment) << slot.on;
+        call(slot.off);
+        EXPECT_EQ(mixer->HighlightedSegment(), 0) << slot.off;
+    }
     call("segment-3-hl");
     call("segment-2-hl");
     EXPECT_EQ(mixer->HighlightedSegment(), 2);

@@ -155,6 +155,24 @@ TEST_F(EnvelopeTest, BuildPlacesHandlesOnTheModelAndPinsTheLastPoint)
     EXPECT_EQ(editor->GetSegmentHandle(2), nullptr);
     EXPECT_TRUE(editor->log.empty()) << "building writes nothing";
 
+    // Handle sizes follow "widgets-scale": points 64 square, bend handles
+    // 26 x 38, truncated.
+    const struct
+    {
+        const char* scale;
+        int point;
+        int bendWidth;
+        int bendHeight;
+    } sizes[] = {{"1", 64, 26, 38}, {"0.5", 32, 13, 19}, {"0.3", 19, 7, 11}};
+    for (const auto& size : sizes)
+    {
+        auto scaled = Make(std::string(R"(<e segment-color="ffff0000" max-points="5" widgets-scale=")") +
+                           size.scale + "\"/>");
+        EXPECT_EQ(scaled->GetPointHandle(1)->getWidth(), size.point) << size.scale;
+        EXPECT_EQ(scaled->GetSegmentHandle(0)->getWidth(), size.bendWidth) << size.scale;
+        EXPECT_EQ(scaled->GetSegmentHandle(0)->getHeight(), size.bendHeight) << size.scale;
+    }
+
     // The pinned last point stays on the right edge whatever the drag.
     Drag(*editor->GetPointHandle(2), -80, -50);
     EXPECT_EQ(editor->GetPointHandle(2)->GetCentre().x, 200);
@@ -308,6 +326,10 @@ TEST_F(EnvelopeTest, OutlineFollowsTheExponentialLawAndStaysWhenNothingMoved)
             ++checked;
         }
     EXPECT_GT(checked, 90);
+    // Open at both ends, 5 pixels outside the component on either side.
+    const juce::Rectangle<float> bounds = editor->GetPath().getBounds();
+    EXPECT_FLOAT_EQ(bounds.getX(), -5.0f);
+    EXPECT_FLOAT_EQ(bounds.getRight(), 205.0f);
 
     const int changes = editor->GetPathChanges();
     for (int i = 0; i < editor->GetPointCount(); ++i)
@@ -336,6 +358,40 @@ TEST_F(EnvelopeTest, PaintingWithoutReferenceHeightOrPointsIsSafe)
         wide->Paint(g);
     }
     EXPECT_GT(part.getPixelAt(100, 2).getAlpha(), 0);
+}
+
+// A bipolar editor draws a one-pixel centre line under the curve: in the
+// segment colour, or with "pretty-alpha" in the border colour at alpha 0x33.
+TEST_F(EnvelopeTest, TheBipolarCentreLineTakesTheBorderColourWhenPretty)
+{
+    const struct
+    {
+        const char* flags;
+        std::uint32_t expected; // ARGB at the middle row, far from the curve
+    } cases[] = {{R"(bipolar="1")", 0xffff0000u},
+                 {R"(bipolar="1" pretty-alpha="1")", 0x330000ffu},
+                 {R"(pretty-alpha="1")", 0x00000000u}};
+    for (const auto& c : cases)
+    {
+        auto editor = Make(std::string(R"(<e segment-color="ffff0000" max-points="5" draw-glow="0" )"
+                                       R"(draw-alpha="0" )") +
+                           c.flags + "/>");
+        editor->SetBorderColour(juce::Colour(0xff0000ffu));
+        juce::Image image(juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g(image);
+            editor->Paint(g);
+        }
+        const juce::Colour centre = image.getPixelAt(10, 50);
+        const juce::Colour expected(c.expected);
+        EXPECT_EQ(centre.getAlpha(), expected.getAlpha()) << c.flags;
+        if (expected.getAlpha() != 0)
+        {
+            EXPECT_NEAR(centre.getRed(), expected.getRed(), 3) << c.flags;
+            EXPECT_NEAR(centre.getBlue(), expected.getBlue(), 3) << c.flags;
+        }
+        EXPECT_EQ(image.getPixelAt(10, 48).getAlpha(), 0) << "one pixel high; " << c.flags;
+    }
 }
 
 TEST_F(EnvelopeTest, OptionalFlagsAreReadOnlyWhereTheirAttributesSayAndTheFillHasItsAlphaByte)

@@ -219,4 +219,57 @@ TEST_F(NoteCurveTest, ParameterCountsAndNoteGlows)
     EXPECT_FALSE(editor->IsGlowRunning());
 }
 
+// A note at 1 lights a bar of the full height at its column, opaque in the
+// middle column and faint four columns out; a value between 0 and 1 lights
+// only the column's gradient, bright at the bottom and clear at the top. The
+// glow dims on every 60 ms tick and is gone after twenty.
+TEST_F(NoteCurveTest, NoteGlowsLightTheirColumnAndFadeOnTheirTimer)
+{
+    struct Case
+    {
+        const char* what;
+        float value;
+        int ticks;
+        int column; // columns right of the note's own (left when negative)
+        int y;
+        int alphaLow;
+        int alphaHigh;
+    };
+    const Case cases[] = {
+        {"a full bar near the top", 1.0f, 0, 0, 20, 255, 255},
+        {"a full bar near the bottom", 1.0f, 0, 0, 130, 255, 255},
+        {"four columns out: (0.2)^2 of full", 1.0f, 0, -4, 130, 10, 10},
+        {"five columns out: dark", 1.0f, 0, -5, 130, 0, 0},
+        {"one tick later: (0.95)^2 of full", 1.0f, 1, 0, 130, 230, 231},
+        {"twenty ticks later: dark", 1.0f, 20, 0, 130, 0, 0},
+        {"between 0 and 1: no bar, faint at the top", 0.7f, 0, 0, 20, 20, 40},
+        {"between 0 and 1: the gradient, bright at the bottom", 0.7f, 0, 0, 130, 190, 215},
+    };
+    constexpr int kNote = 10;
+    int built = 0;
+    for (const Case& c : cases)
+    {
+        const std::string title = "glow" + std::to_string(built++);
+        ASSERT_TRUE(Build(Element(title, 2130))) << mBuilder->GetLastError();
+        NoteCurveEditor* editor = Widget<NoteCurveEditor>(title);
+        ASSERT_NE(editor, nullptr);
+        mBuilder->Change(2000 + kNote, c.value);
+        ASSERT_EQ(editor->GetNoteCounter(kNote), 20) << c.what;
+        EXPECT_TRUE(editor->IsGlowRunning());
+        EXPECT_EQ(editor->GetGlowPeriod(), 60);
+        for (int tick = 0; tick < c.ticks; ++tick)
+            editor->timerCallback();
+        EXPECT_EQ(editor->IsGlowRunning(), c.ticks < 20) << c.what;
+        juce::Image image(juce::Image::ARGB, 254, 164, true);
+        {
+            juce::Graphics g(image);
+            editor->Paint(g);
+        }
+        const int x0 = static_cast<int>(254.0f * static_cast<float>(kNote) * 0.007874016f);
+        const int alpha = image.getPixelAt(x0 + c.column, c.y).getAlpha();
+        EXPECT_GE(alpha, c.alphaLow) << c.what;
+        EXPECT_LE(alpha, c.alphaHigh) << c.what;
+    }
+}
+
 } // namespace
