@@ -24,9 +24,9 @@ constexpr float kScaleSlowDown = 0.8f;
 
 } // namespace
 
-MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiAssignmentConfig>())
+MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiConfigData>())
 {
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
 
 MidiConfigManager::~MidiConfigManager()
@@ -35,7 +35,7 @@ MidiConfigManager::~MidiConfigManager()
     mPublishedController.store(nullptr);
 }
 
-void MidiConfigManager::PublishController(std::unique_ptr<MidiAssignmentConfig> next)
+void MidiConfigManager::PublishController(std::unique_ptr<MidiConfigData> next)
 {
     mPublishedController.store(next.get(), std::memory_order_seq_cst);
     if (mCurrentPublishedController != nullptr)
@@ -44,9 +44,9 @@ void MidiConfigManager::PublishController(std::unique_ptr<MidiAssignmentConfig> 
     FreeRetiredTables();
 }
 
-void MidiConfigManager::Publish(std::unique_ptr<MidiAssignmentConfig> next)
+void MidiConfigManager::Publish(std::unique_ptr<MidiConfigData> next)
 {
-    const MidiAssignmentConfig* fresh = next.get();
+    const MidiConfigData* fresh = next.get();
     mPublished.store(fresh, std::memory_order_seq_cst);
     if (mCurrentPublished != nullptr)
         mRetired.push_back(std::move(mCurrentPublished));
@@ -94,18 +94,18 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
         return false;
     const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
     mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
-    const MidiAssignmentConfig* table = mPublished.load(std::memory_order_seq_cst);
-    const MidiAssignmentConfig* hardware =
+    const MidiConfigData* table = mPublished.load(std::memory_order_seq_cst);
+    const MidiConfigData* hardware =
         preferController != 0 ? mPublishedController.load(std::memory_order_seq_cst) : nullptr;
     bool found = false;
-    if (hardware != nullptr && !hardware->mName.empty() && hardware->mAssignments[key].mParamId >= 0)
+    if (hardware != nullptr && !hardware->mName.empty() && hardware->mCCAssignments[key].mParamId >= 0)
     {
         // The generic configurations serve only while no user configuration
         // is current.
         const bool generic = hardware->mName == "Default" || hardware->mName == "Generic 9 Knobs + 9 Faders";
         if (!generic || table == nullptr || table->mName.empty())
         {
-            const MidiAssignment& entry = hardware->mAssignments[key];
+            const CCAssignment& entry = hardware->mCCAssignments[key];
             paramId = entry.mParamId;
             minimum = entry.mMinimum;
             maximum = entry.mMaximum;
@@ -118,7 +118,7 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
     }
     if (table != nullptr)
     {
-        const MidiAssignment& entry = table->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        const CCAssignment& entry = table->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
         if (entry.mParamId >= 0)
         {
             paramId = entry.mParamId;
@@ -146,7 +146,7 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
     if (mode == 5)
     {
         mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
-        const MidiAssignmentConfig* published = mPublished.load(std::memory_order_seq_cst);
+        const MidiConfigData* published = mPublished.load(std::memory_order_seq_cst);
         mode = published != nullptr ? published->mGlobalTakeoverMode : 0;
         mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
     }
@@ -254,7 +254,7 @@ const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int 
                                                                             uint32_t key) const noexcept
 {
     return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)]
-                    [std::min(key, MidiAssignmentConfig::kAssignableCount - 1)];
+                    [std::min(key, MidiAssignmentConfig::kNbAssignableControllers - 1)];
 }
 
 void MidiConfigManager::SetControllerName(const std::string& name)
@@ -278,7 +278,7 @@ void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
         return;
     }
     mCurrentControllerConfigName = name;
-    PublishController(std::make_unique<MidiAssignmentConfig>(*held));
+    PublishController(std::make_unique<MidiConfigData>(*held));
 }
 
 std::string MidiConfigManager::GetCurrentControllerConfigName() const
@@ -298,20 +298,20 @@ std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     std::vector<std::string> names;
-    for (const MidiAssignmentConfig& config : mControllerConfigs)
+    for (const MidiConfigData& config : mControllerConfigs)
         names.push_back(config.mName);
     return names;
 }
 
-MidiAssignmentConfig MidiConfigManager::GetConfig(bool controllerConfiguration) const
+MidiConfigData MidiConfigManager::GetConfig(bool controllerConfiguration) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     if (!controllerConfiguration)
         return *mEditable;
-    for (const MidiAssignmentConfig& config : mControllerConfigs)
+    for (const MidiConfigData& config : mControllerConfigs)
         if (config.mName == mCurrentControllerConfigName && !mCurrentControllerConfigName.empty())
             return config;
-    return MidiAssignmentConfig{};
+    return MidiConfigData{};
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,
@@ -342,10 +342,10 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
     std::vector<std::pair<int32_t, uint32_t>> removed;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
-        std::vector<MidiAssignment>& table = next->mAssignments;
+        auto next = std::make_unique<MidiConfigData>(*mEditable);
+        std::vector<CCAssignment>& table = next->mCCAssignments;
         const auto previous = std::find_if(table.begin(), table.end(),
-                                           [paramId](const MidiAssignment& a)
+                                           [paramId](const CCAssignment& a)
                                            { return a.mParamId == static_cast<int32_t>(paramId); });
         if (controller == -1)
         {
@@ -353,7 +353,7 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
                 return false;
             removed.emplace_back(static_cast<int32_t>(paramId),
                                  static_cast<uint32_t>(previous - table.begin()));
-            *previous = MidiAssignment{};
+            *previous = CCAssignment{};
         }
         else
         {
@@ -364,12 +364,12 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
             {
                 removed.emplace_back(static_cast<int32_t>(paramId),
                                      static_cast<uint32_t>(previous - table.begin()));
-                *previous = MidiAssignment{};
+                *previous = CCAssignment{};
             }
-            MidiAssignment& entry = table[key];
+            CCAssignment& entry = table[key];
             if (entry.mParamId >= 0 && entry.mParamId != static_cast<int32_t>(paramId))
                 removed.emplace_back(entry.mParamId, key);
-            entry = MidiAssignment{};
+            entry = CCAssignment{};
             entry.mParamId = static_cast<int32_t>(paramId);
             ResetTakeoverStateOf(key);
         }
@@ -384,9 +384,9 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
     for (const auto& gone : removed)
     {
         const auto lostController =
-            static_cast<int32_t>(gone.second % MidiAssignmentConfig::kControllersPerChannel);
+            static_cast<int32_t>(gone.second % MidiAssignmentConfig::kNbControllersPerChannel);
         const auto lostChannel =
-            static_cast<int32_t>(gone.second / MidiAssignmentConfig::kControllersPerChannel);
+            static_cast<int32_t>(gone.second / MidiAssignmentConfig::kNbControllersPerChannel);
         TellListeners([&](IListener& listener)
                       { listener.OnMidiAssignmentRemoved(gone.first, lostController, lostChannel); });
     }
@@ -416,7 +416,7 @@ int32_t MidiConfigManager::DeleteConfig(const std::string& name)
     if (wasCurrent)
     {
         if (!HasConfig("Empty"))
-            AddOrReplaceConfig("Empty", MidiAssignmentConfig());
+            AddOrReplaceConfig("Empty", MidiConfigData());
         SetCurrentConfig("Empty");
     }
     return index;
@@ -428,8 +428,8 @@ void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channe
         return;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
-        next->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
+        auto next = std::make_unique<MidiConfigData>(*mEditable);
+        next->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
         *mEditable = *next;
         Publish(std::move(next));
     }
@@ -445,7 +445,7 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
     float storedMax = 1.0f;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        MidiAssignment& current = mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        CCAssignment& current = mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
         if (current.mParamId < 0)
             return;
         // Stored as MIDI steps, the way configurations keep them.
@@ -453,7 +453,7 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
         { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f; };
         current.mMinimum = storedMin = step(minimum);
         current.mMaximum = storedMax = step(maximum);
-        Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+        Publish(std::make_unique<MidiConfigData>(*mEditable));
     }
     // Marked before the listeners hear of it, so that they show the edited
     // state (and the new "User" name of an edited reserved configuration).
@@ -467,8 +467,8 @@ void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t ch
     if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < 0 || mode > 5)
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
-    mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
 
 void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
@@ -477,7 +477,7 @@ void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
     mEditable->mGlobalTakeoverMode = mode;
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
 
 void MidiConfigManager::OnCurrentConfigEdited(bool skip)
@@ -507,7 +507,7 @@ void MidiConfigManager::CommitCurrentConfig()
     if (!mEditable->mModified)
         return;
     mEditable->mModified = false;
-    MidiAssignmentConfig committed = *mEditable;
+    MidiConfigData committed = *mEditable;
     committed.mName = mCurrentConfigName;
     const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
                                    [this](const auto& c) { return c.mName == mCurrentConfigName; });
@@ -527,14 +527,14 @@ bool MidiConfigManager::HasConfig(const std::string& name) const
     return std::any_of(mConfigs.begin(), mConfigs.end(), [&name](const auto& c) { return c.mName == name; });
 }
 
-bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config)
+bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiConfigData config)
 {
     if (name.empty())
     {
         GetLogger().Log("midi", CLog::Error, "A MIDI configuration without a name is not stored");
         return false;
     }
-    config.mName = name.substr(0, MidiAssignmentConfig::kMaxNameLength);
+    config.mName = name.substr(0, MidiConfigData::kMaxNameLength);
     config.mModified = false;
     std::lock_guard<std::mutex> lock(mEditMutex);
     const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
@@ -555,15 +555,15 @@ bool MidiConfigManager::IsCurrentConfigModified() const
 int32_t MidiConfigManager::ControllerIndex(int32_t controller, int32_t channel)
 {
     CLog& log = GetLogger();
-    if (controller > static_cast<int32_t>(MidiAssignmentConfig::kControllersPerChannel) - 1)
+    if (controller > static_cast<int32_t>(MidiAssignmentConfig::kNbControllersPerChannel) - 1)
         log.AssertFailed("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
                          "IMidiAssignmentManager", __LINE__, "out of range CC");
-    if (channel > static_cast<int32_t>(MidiAssignmentConfig::kChannels) - 1)
+    if (channel > static_cast<int32_t>(MidiAssignmentConfig::kNbChannels) - 1)
         log.AssertFailed("channel < MidiAssignmentConfig::kNbChannels", "IMidiAssignmentManager", __LINE__,
                          "out of range channel");
     const int64_t index = static_cast<int64_t>(controller) +
-                          static_cast<int64_t>(MidiAssignmentConfig::kControllersPerChannel) * channel;
-    if (index < 0 || index >= static_cast<int64_t>(MidiAssignmentConfig::kAssignableCount))
+                          static_cast<int64_t>(MidiAssignmentConfig::kNbControllersPerChannel) * channel;
+    if (index < 0 || index >= static_cast<int64_t>(MidiAssignmentConfig::kNbAssignableControllers))
         log.AssertFailed("result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
                          "IMidiAssignmentManager", __LINE__, "out of range controller index");
     // A pair outside the table never aliases another pair's entry.
@@ -577,12 +577,12 @@ bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& control
     controller = -1;
     channel = -1;
     std::lock_guard<std::mutex> lock(mEditMutex);
-    const std::vector<MidiAssignment>& table = mEditable->mAssignments;
+    const std::vector<CCAssignment>& table = mEditable->mCCAssignments;
     for (uint32_t key = 0; key < table.size(); ++key)
         if (table[key].mParamId == static_cast<int32_t>(paramId))
         {
-            controller = static_cast<int32_t>(key % MidiAssignmentConfig::kControllersPerChannel);
-            channel = static_cast<int32_t>(key / MidiAssignmentConfig::kControllersPerChannel);
+            controller = static_cast<int32_t>(key % MidiAssignmentConfig::kNbControllersPerChannel);
+            channel = static_cast<int32_t>(key / MidiAssignmentConfig::kNbControllersPerChannel);
             return true;
         }
     return false;
@@ -601,7 +601,7 @@ void MidiConfigManager::NotifyCurrentConfigChanged()
 
 void MidiConfigManager::ResetTakeoverStateOf(uint32_t key) noexcept
 {
-    if (key >= MidiAssignmentConfig::kAssignableCount)
+    if (key >= MidiAssignmentConfig::kNbAssignableControllers)
         return;
     for (auto& table : mTakeover)
     {

@@ -23,7 +23,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 // One controller assignment.
-struct MidiAssignment
+struct CCAssignment
 {
     int32_t mParamId = -1; // -1: not assigned
     float mMinimum = 0.0f;
@@ -39,7 +39,7 @@ struct MidiAssignment
 
 // A registered or non-registered parameter number assigned to a plug-in
 // parameter, with its range in 14-bit steps.
-struct MidiRpnAssignment
+struct RPNAssignment
 {
     int32_t mParamId = -1;
     uint16_t mMinimum = 0;
@@ -47,35 +47,42 @@ struct MidiRpnAssignment
     bool mSendByAction = false;
 };
 
-// The assignment table of one MIDI configuration.
+// The shape of the controller assignment table: 130 controllers on each of
+// the 16 channels (128 control changes, then channel aftertouch and pitch
+// bend), keyed by controller + 130 x channel.
 struct MidiAssignmentConfig
+{
+    static constexpr uint32_t kNbControllersPerChannel = 130;
+    static constexpr uint32_t kNbChannels = 16;
+    static constexpr uint32_t kNbAssignableControllers = kNbControllersPerChannel * kNbChannels;
+
+    static bool IsValidKey(int32_t controller, int32_t channel) noexcept
+    {
+        return controller >= 0 && controller < static_cast<int32_t>(kNbControllersPerChannel) &&
+               channel >= 0 && channel < static_cast<int32_t>(kNbChannels);
+    }
+    static uint32_t Key(int32_t controller, int32_t channel) noexcept
+    {
+        return static_cast<uint32_t>(controller) + kNbControllersPerChannel * static_cast<uint32_t>(channel);
+    }
+};
+
+// One named MIDI configuration: its assignment tables.
+struct MidiConfigData
 {
     static constexpr uint32_t kRpnNumbers = 16384;
     static constexpr std::size_t kMaxNameLength = 127;
-
-    static constexpr uint32_t kControllersPerChannel = 130;
-    static constexpr uint32_t kChannels = 16;
-    static constexpr uint32_t kAssignableCount = kControllersPerChannel * kChannels;
 
     std::string mName;
     // The plug-in's takeover setting, kept on the working copy (for the
     // audio side's one read) and carried over when another one is chosen.
     int32_t mGlobalTakeoverMode = 0;
     bool mModified = false;
-    std::vector<MidiAssignment> mAssignments = std::vector<MidiAssignment>(kAssignableCount);
+    std::vector<CCAssignment> mCCAssignments =
+        std::vector<CCAssignment>(MidiAssignmentConfig::kNbAssignableControllers);
     // Keyed by channel x 16384 + number.
-    std::map<uint32_t, MidiRpnAssignment> mRpnAssignments;
-    std::map<uint32_t, MidiRpnAssignment> mNrpnAssignments;
-
-    static bool IsValidKey(int32_t controller, int32_t channel) noexcept
-    {
-        return controller >= 0 && controller < static_cast<int32_t>(kControllersPerChannel) && channel >= 0 &&
-               channel < static_cast<int32_t>(kChannels);
-    }
-    static uint32_t Key(int32_t controller, int32_t channel) noexcept
-    {
-        return static_cast<uint32_t>(controller) + kControllersPerChannel * static_cast<uint32_t>(channel);
-    }
+    std::map<uint32_t, RPNAssignment> mRPNAssignments;
+    std::map<uint32_t, RPNAssignment> mNRPNAssignments;
 };
 
 class MidiConfigManager
@@ -190,7 +197,7 @@ public:
                           float& minimum, float& maximum) const;
 
     // A copy of the current configuration (or the hardware controller's).
-    virtual MidiAssignmentConfig GetConfig(bool controllerConfiguration) const;
+    virtual MidiConfigData GetConfig(bool controllerConfiguration) const;
     // controller -1 removes the parameter's assignment; otherwise the
     // parameter takes the key, losing any previous key (and a parameter that
     // held the key loses it). True when anything changed. With notify the
@@ -223,7 +230,7 @@ public:
     // the one of that name or appending; the current configuration and the
     // working copy do not change. An empty name is refused (false, with an
     // error line).
-    bool AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config);
+    bool AddOrReplaceConfig(const std::string& name, MidiConfigData config);
     // controller + 130 x channel; -1 (with an error line) for a controller
     // outside 0..129 or a channel outside 0..15.
     static int32_t ControllerIndex(int32_t controller, int32_t channel);
@@ -256,28 +263,28 @@ private:
     template <typename Tell> void TellListeners(Tell&& tell);
     void ResetTakeoverStateOf(uint32_t key) noexcept;
 
-    void Publish(std::unique_ptr<MidiAssignmentConfig> next);
+    void Publish(std::unique_ptr<MidiConfigData> next);
     // Publishes the current controller configuration (null: none).
-    void PublishController(std::unique_ptr<MidiAssignmentConfig> next);
+    void PublishController(std::unique_ptr<MidiConfigData> next);
     void FreeRetiredTables();
 
     mutable std::mutex mEditMutex;
-    std::unique_ptr<MidiAssignmentConfig> mEditable;
-    std::atomic<const MidiAssignmentConfig*> mPublished{nullptr};
-    std::vector<std::unique_ptr<const MidiAssignmentConfig>> mRetired;
-    std::unique_ptr<const MidiAssignmentConfig> mCurrentPublished;
-    std::atomic<const MidiAssignmentConfig*> mPublishedController{nullptr};
-    std::unique_ptr<const MidiAssignmentConfig> mCurrentPublishedController;
-    std::vector<MidiAssignmentConfig> mControllerConfigs;
+    std::unique_ptr<MidiConfigData> mEditable;
+    std::atomic<const MidiConfigData*> mPublished{nullptr};
+    std::vector<std::unique_ptr<const MidiConfigData>> mRetired;
+    std::unique_ptr<const MidiConfigData> mCurrentPublished;
+    std::atomic<const MidiConfigData*> mPublishedController{nullptr};
+    std::unique_ptr<const MidiConfigData> mCurrentPublishedController;
+    std::vector<MidiConfigData> mControllerConfigs;
     std::string mCurrentControllerConfigName;
     mutable std::atomic<int32_t> mReadersInFlight{0};
 
-    TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kAssignableCount];
+    TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kNbAssignableControllers];
     std::atomic<bool> mTakeoverJump{false};
     std::string mControllerName;
     // The configurations read from or written to preference files; the
     // current one is edited in mEditable.
-    std::vector<MidiAssignmentConfig> mConfigs;
+    std::vector<MidiConfigData> mConfigs;
     std::string mCurrentConfigName;
     int32_t mLearnTarget = -1;
     std::vector<IListener*> mListeners;

@@ -342,9 +342,9 @@ void MidiAssignmentResultList::OnRowsChanged()
 }
 
 MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterController> controller,
-                                                     std::uint32_t paramId,
-                                                     const MidiAssignmentConfig& config, std::int32_t channel,
-                                                     std::int32_t controllerNumber, int y)
+                                                     std::uint32_t paramId, const MidiConfigData& config,
+                                                     std::int32_t channel, std::int32_t controllerNumber,
+                                                     int y)
 {
     MidiAssignmentRow row;
     // Written unsigned: an internal parameter's names carry bit 31.
@@ -369,8 +369,8 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
     row.mMax = 1.0f;
     if (MidiAssignmentConfig::IsValidKey(controllerNumber, channel))
     {
-        const MidiAssignment& entry =
-            config.mAssignments[MidiAssignmentConfig::Key(controllerNumber, channel)];
+        const CCAssignment& entry =
+            config.mCCAssignments[MidiAssignmentConfig::Key(controllerNumber, channel)];
         if (entry.mParamId >= 0)
         {
             row.mMin = entry.mMinimum;
@@ -507,17 +507,17 @@ void MidiAssignmentResultList::OnCurrentConfigChanged()
         "OnCurrentConfigChanged",
         [this]
         {
-            const MidiAssignmentConfig config = mAssignmentManager->GetConfig(false);
+            const MidiConfigData config = mAssignmentManager->GetConfig(false);
             const int height = GetRowHeight();
             std::vector<MidiAssignmentRow> rows;
             for (std::int32_t channel = 0;
-                 channel < static_cast<std::int32_t>(MidiAssignmentConfig::kChannels); ++channel)
+                 channel < static_cast<std::int32_t>(MidiAssignmentConfig::kNbChannels); ++channel)
                 for (std::int32_t controller = 0;
-                     controller < static_cast<std::int32_t>(MidiAssignmentConfig::kControllersPerChannel);
+                     controller < static_cast<std::int32_t>(MidiAssignmentConfig::kNbControllersPerChannel);
                      ++controller)
                 {
                     const std::int32_t paramId =
-                        config.mAssignments[MidiAssignmentConfig::Key(controller, channel)].mParamId;
+                        config.mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mParamId;
                     if (paramId < 0)
                         continue;
                     const auto id = static_cast<std::uint32_t>(paramId);

@@ -190,8 +190,8 @@ private:
     };
 
     MidiAssignmentRow BuildRow(std::unique_ptr<DeclarativeUI::IParameterController> controller,
-                               std::uint32_t paramId, const MidiAssignmentConfig& config,
-                               std::int32_t channel, std::int32_t controllerNumber, int y);
+                               std::uint32_t paramId, const MidiConfigData& config, std::int32_t channel,
+                               std::int32_t controllerNumber, int y);
     std::unique_ptr<DeclarativeUI::IParameterController> CreateController(std::uint32_t paramId);
     void PlaceSlider(MidiMinMaxSlider& slider, int column, int y);
     void PlaceSelectors(MidiAssignmentRow& row, int y);

@@ -30,7 +30,7 @@ constexpr const char* kReservedEmpty = "Empty";
 constexpr const char* kSaveAsTitle = "Save Current Config As... ";
 constexpr const char* kUnsavedTitle = "Unsaved changes will be lost when loading a new MIDI config.";
 constexpr const char* kUnsavedLabel = "Enter a name to save the config or discard the changes";
-constexpr std::size_t kMaxConfigNameLength = MidiAssignmentConfig::kMaxNameLength;
+constexpr std::size_t kMaxConfigNameLength = MidiConfigData::kMaxNameLength;
 constexpr int kNameEditTimerMs = 500;
 
 std::uint32_t AssignmentDataParamId(IMidiAssignmentManager& manager)
@@ -241,8 +241,8 @@ bool VelkaroToolbarMidiConfig::IsReservedName(const std::string& name) const
 template <typename Visit> void VelkaroToolbarMidiConfig::ForEachAssignment(Visit&& visit) const
 {
     for (std::int32_t controller = 0;
-         controller < static_cast<std::int32_t>(MidiAssignmentConfig::kControllersPerChannel); ++controller)
-        for (std::int32_t channel = 0; channel < static_cast<std::int32_t>(MidiAssignmentConfig::kChannels);
+         controller < static_cast<std::int32_t>(MidiAssignmentConfig::kNbControllersPerChannel); ++controller)
+        for (std::int32_t channel = 0; channel < static_cast<std::int32_t>(MidiAssignmentConfig::kNbChannels);
              ++channel)
         {
             std::int32_t paramId = -1;
@@ -515,7 +515,7 @@ void VelkaroToolbarMidiConfig::OpenPopupSaveConfig(std::function<void()> action)
         {
             if (self == nullptr)
                 return true;
-            MidiAssignmentConfig copy = self->mAssignmentManager->GetConfig(false);
+            MidiConfigData copy = self->mAssignmentManager->GetConfig(false);
             copy.mName = current.substr(0, kMaxConfigNameLength);
             self->mAssignmentManager->AddOrReplaceConfig(copy.mName, copy);
             action();
@@ -585,7 +585,7 @@ bool VelkaroToolbarMidiConfig::SaveCurrentConfigAs()
         LogError("midi", "A MIDI configuration needs a name; nothing was saved");
         return true;
     }
-    MidiAssignmentConfig copy = mAssignmentManager->GetConfig(false);
+    MidiConfigData copy = mAssignmentManager->GetConfig(false);
     copy.mName = name;
     copy.mModified = false;
     mAssignmentManager->AddOrReplaceConfig(name, copy);

@@ -13,8 +13,9 @@
 namespace
 {
 
-using Velkaro::JuceVelkaroLib::MidiAssignment;
+using Velkaro::JuceVelkaroLib::CCAssignment;
 using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
+using Velkaro::JuceVelkaroLib::MidiConfigData;
 using Velkaro::JuceVelkaroLib::MidiConfigManager;
 
 struct Assignment
@@ -229,8 +230,8 @@ TEST(MidiConfigManager, ResetForgetsThePickup)
 TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
 {
     MidiConfigManager manager;
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiConfigData()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", MidiConfigData()));
     ASSERT_TRUE(manager.SetCurrentConfig("Live"));
     const uint32_t key = 2 + 130 * 3;
     float value = 0.5f;
@@ -246,15 +247,15 @@ TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
 // holds through choosing, deleting and reading configurations.
 TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
 {
-    MidiAssignmentConfig studio;
-    studio.mAssignments[4 + 130 * 0].mParamId = 40;
+    MidiConfigData studio;
+    studio.mCCAssignments[4 + 130 * 0].mParamId = 40;
     const std::function<void(MidiConfigManager&)> steps[] = {
         [](MidiConfigManager& m) { ASSERT_TRUE(m.SetCurrentConfig("Studio")); },
         [](MidiConfigManager& m) { ASSERT_TRUE(m.SetCurrentConfig("Live")); },
         [](MidiConfigManager& m) { ASSERT_EQ(m.DeleteConfig("Live"), 0); },
     };
     MidiConfigManager manager;
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiConfigData()));
     ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", studio));
     ASSERT_TRUE(manager.SetCurrentConfig("Live"));
     manager.SetGlobalTakeoverMode(1);
@@ -309,17 +310,17 @@ TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
 TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
 {
     MidiConfigManager manager;
-    EXPECT_FALSE(manager.AddOrReplaceConfig("", MidiAssignmentConfig())) << "a nameless configuration";
+    EXPECT_FALSE(manager.AddOrReplaceConfig("", MidiConfigData())) << "a nameless configuration";
     EXPECT_TRUE(manager.GetConfigNames().empty());
 
-    MidiAssignmentConfig a;
-    a.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    MidiConfigData a;
+    a.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
     a.mModified = true;
     ASSERT_TRUE(manager.AddOrReplaceConfig("A", a));
-    ASSERT_TRUE(manager.AddOrReplaceConfig(std::string(200, 'x'), MidiAssignmentConfig()));
-    ASSERT_TRUE(manager.AddOrReplaceConfig("C", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig(std::string(200, 'x'), MidiConfigData()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("C", MidiConfigData()));
     // Replacing keeps the place in the list; long names are cut to 127.
-    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiConfigData()));
     EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"A", std::string(127, 'x'), "C"}));
     ASSERT_TRUE(manager.SetCurrentConfig("A"));
     EXPECT_FALSE(manager.IsCurrentConfigModified());
@@ -419,8 +420,8 @@ TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParamet
 TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHear)
 {
     MidiConfigManager manager;
-    MidiAssignmentConfig reserved;
-    reserved.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    MidiConfigData reserved;
+    reserved.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
     ASSERT_TRUE(manager.AddOrReplaceConfig("Default", reserved));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
     ASSERT_FALSE(manager.IsCurrentConfigModified());
@@ -445,10 +446,10 @@ TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHea
     manager.CommitCurrentConfig();
     ASSERT_TRUE(manager.HasConfig("User1"));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
-    EXPECT_FALSE(manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
+    EXPECT_FALSE(manager.GetConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
         << "the reserved configuration stays as it was";
     ASSERT_TRUE(manager.SetCurrentConfig("User1"));
-    const MidiAssignment kept = manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)];
+    const CCAssignment kept = manager.GetConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)];
     EXPECT_TRUE(kept.mRelative);
     EXPECT_NEAR(kept.mMinimum, 0.25f, 1.0f / 127.0f);
 }

@@ -255,7 +255,7 @@ TEST_F(ZamMidiMapping, DeletingAConfigurationDropsTheLearnSelection)
 {
     JuceVelkaroLib::IMidiAssignmentManager& manager = *mController->GetMidiAssignmentManager();
     const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Mine", JuceVelkaroLib::MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Mine", JuceVelkaroLib::MidiConfigData()));
     ASSERT_TRUE(manager.SetCurrentConfig("Mine"));
     manager.SetMidiLearnParam(static_cast<std::int32_t>(cutoff));
     ASSERT_EQ(manager.GetMidiLearnParam(), static_cast<std::int32_t>(cutoff));

@@ -299,14 +299,14 @@ bool OutputMidiManager::EmulatesToggleButtons() const
 
 void OutputMidiManager::AddMidiConfigActions(const JuceVelkaroLib::MidiConfigManager& midi)
 {
-    const JuceVelkaroLib::MidiAssignmentConfig config = midi.GetConfig(true);
+    const JuceVelkaroLib::MidiConfigData config = midi.GetConfig(true);
     ControllerDescription* target = nullptr;
     for (ControllerDescription& controller : mControllers)
         if (controller.mName == config.mName)
             target = &controller;
     if (target == nullptr)
         return;
-    const auto add = [target](const std::map<std::uint32_t, JuceVelkaroLib::MidiRpnAssignment>& table,
+    const auto add = [target](const std::map<std::uint32_t, JuceVelkaroLib::RPNAssignment>& table,
                               ControllerActionType type)
     {
         for (const auto& [key, entry] : table)
@@ -323,8 +323,8 @@ void OutputMidiManager::AddMidiConfigActions(const JuceVelkaroLib::MidiConfigMan
             target->mParamActions.emplace(static_cast<std::uint32_t>(entry.mParamId), action);
         }
     };
-    add(config.mRpnAssignments, ControllerActionType::Rpn);
-    add(config.mNrpnAssignments, ControllerActionType::Nrpn);
+    add(config.mRPNAssignments, ControllerActionType::Rpn);
+    add(config.mNRPNAssignments, ControllerActionType::Nrpn);
 }
 
 void OutputMidiManager::ForEachBoundParameter(const std::function<void(std::uint32_t)>& visit) const

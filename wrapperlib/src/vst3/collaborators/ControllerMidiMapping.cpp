@@ -60,7 +60,7 @@ std::int32_t ControllerMidiMapping::GetParamAssignedToController(std::int32_t co
     if (!JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         return -1;
     return mConfigs.GetConfig(otherConfiguration)
-        .mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
+        .mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
         .mParamId;
 }
 
@@ -204,7 +204,7 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
         {
             const auto config = mConfigs.GetConfig(controllerConfiguration);
             const auto& assignment =
-                config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
+                config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
             change.mParamId = assignment.mParamId;
             if (assignment.mParamId != -1)
             {
