@@ -388,12 +388,12 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
         const auto lostChannel =
             static_cast<int32_t>(gone.second / MidiAssignmentConfig::kNbControllersPerChannel);
         TellListeners([&](IListener& listener)
-                      { listener.OnMidiAssignmentRemoved(gone.first, lostController, lostChannel); });
+                      { listener.OnAssignmentChanged(-1, lostController, lostChannel, 0.0f, 0.0f); });
     }
     if (controller != -1)
         TellListeners(
             [&](IListener& listener) {
-                listener.OnMidiAssignmentMade(static_cast<int32_t>(paramId), controller, channel, 0.0f, 1.0f);
+                listener.OnAssignmentChanged(static_cast<int32_t>(paramId), controller, channel, 0.0f, 1.0f);
             });
     return true;
 }
@@ -459,7 +459,7 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
     // state (and the new "User" name of an edited reserved configuration).
     OnCurrentConfigEdited(false);
     TellListeners([&](IListener& listener)
-                  { listener.OnMidiAssignmentRangeChanged(controller, channel, storedMin, storedMax); });
+                  { listener.OnAssignmentRangeChanged(controller, channel, storedMin, storedMax); });
 }
 
 void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode)
@@ -591,7 +591,7 @@ bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& control
 void MidiConfigManager::SetLearnTarget(int32_t paramId)
 {
     mLearnTarget = paramId;
-    TellListeners([paramId](IListener& listener) { listener.OnMidiLearnTargetChanged(paramId); });
+    TellListeners([paramId](IListener& listener) { listener.OnLearnSelectionChanged(paramId); });
 }
 
 void MidiConfigManager::NotifyCurrentConfigChanged()

@@ -94,28 +94,20 @@ public:
     class IListener
     {
     public:
-        virtual ~IListener() = default;
         // The current configuration was replaced (chosen, reloaded, deleted):
         // everything shown of it must be read again.
-        virtual void OnCurrentConfigChanged() {}
-        virtual void OnMidiLearnTargetChanged(int32_t paramId) { (void)paramId; }
-        // A parameter took a controller, with a full range.
-        virtual void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
-                                          float maximum)
-        {
-            (void)paramId, (void)controller, (void)channel, (void)minimum, (void)maximum;
-        }
-        // A controller lost its parameter: unlearned, or taken over by
+        virtual void OnCurrentConfigChanged() = 0;
+        // Another parameter was selected for learning (-1: none).
+        virtual void OnLearnSelectionChanged(int32_t paramId) = 0;
+        // A parameter took a controller (with its range), or, with paramId
+        // -1, the controller lost its parameter: unlearned, taken over by
         // another parameter, or left behind when its parameter moved.
-        virtual void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel)
-        {
-            (void)paramId, (void)controller, (void)channel;
-        }
-        virtual void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
-                                                  float maximum)
-        {
-            (void)controller, (void)channel, (void)minimum, (void)maximum;
-        }
+        virtual void OnAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, float min,
+                                         float max) = 0;
+        virtual void OnAssignmentRangeChanged(int32_t controller, int32_t channel, float min, float max) = 0;
+
+    protected:
+        ~IListener() = default;
     };
 
     // Pickup state of one controller: last incoming value, last value

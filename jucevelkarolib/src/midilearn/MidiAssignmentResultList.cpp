@@ -532,10 +532,10 @@ void MidiAssignmentResultList::OnCurrentConfigChanged()
         });
 }
 
-void MidiAssignmentResultList::OnMidiLearnTargetChanged(std::int32_t paramId)
+void MidiAssignmentResultList::OnLearnSelectionChanged(std::int32_t paramId)
 {
     OnMessageThread(
-        "OnMidiLearnTargetChanged",
+        "OnLearnSelectionChanged",
         [this, paramId]
         {
             ClearSelection();
@@ -571,10 +571,19 @@ void MidiAssignmentResultList::OnMidiLearnTargetChanged(std::int32_t paramId)
         });
 }
 
-void MidiAssignmentResultList::OnMidiAssignmentMade(std::int32_t paramId, std::int32_t controller,
-                                                    std::int32_t channel, float, float)
+void MidiAssignmentResultList::OnAssignmentChanged(std::int32_t paramId, std::int32_t controller,
+                                                   std::int32_t channel, float, float)
 {
-    OnMessageThread("OnMidiAssignmentMade",
+    if (paramId == -1)
+        ShowAssignmentRemoved(controller, channel);
+    else
+        ShowAssignmentMade(paramId, controller, channel);
+}
+
+void MidiAssignmentResultList::ShowAssignmentMade(std::int32_t paramId, std::int32_t controller,
+                                                  std::int32_t channel)
+{
+    OnMessageThread("OnAssignmentChanged",
                     [this, paramId, controller, channel]
                     {
                         const auto found = std::find_if(mRows.begin(), mRows.end(),
@@ -606,10 +615,9 @@ void MidiAssignmentResultList::OnMidiAssignmentMade(std::int32_t paramId, std::i
                     });
 }
 
-void MidiAssignmentResultList::OnMidiAssignmentRemoved(std::int32_t, std::int32_t controller,
-                                                       std::int32_t channel)
+void MidiAssignmentResultList::ShowAssignmentRemoved(std::int32_t controller, std::int32_t channel)
 {
-    OnMessageThread("OnMidiAssignmentRemoved",
+    OnMessageThread("OnAssignmentChanged",
                     [this, controller, channel]
                     {
                         const int k = FindRowOfPair(controller, channel);
@@ -643,10 +651,10 @@ void MidiAssignmentResultList::OnMidiAssignmentRemoved(std::int32_t, std::int32_
                     });
 }
 
-void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(std::int32_t controller, std::int32_t channel,
-                                                            float minimum, float maximum)
+void MidiAssignmentResultList::OnAssignmentRangeChanged(std::int32_t controller, std::int32_t channel,
+                                                        float minimum, float maximum)
 {
-    OnMessageThread("OnMidiAssignmentRangeChanged",
+    OnMessageThread("OnAssignmentRangeChanged",
                     [this, controller, channel, minimum, maximum]
                     {
                         const int k = FindRowOfPair(controller, channel);

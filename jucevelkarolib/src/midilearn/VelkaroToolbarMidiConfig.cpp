@@ -200,17 +200,12 @@ void VelkaroToolbarMidiConfig::timerCallback()
         mNameEditor->SetEditMode(true);
 }
 
-void VelkaroToolbarMidiConfig::OnMidiAssignmentMade(int32_t, int32_t, int32_t, float, float)
+void VelkaroToolbarMidiConfig::OnAssignmentChanged(int32_t, int32_t, int32_t, float, float)
 {
     UpdateConfigNameLabelOnMessageThread();
 }
 
-void VelkaroToolbarMidiConfig::OnMidiAssignmentRemoved(int32_t, int32_t, int32_t)
-{
-    UpdateConfigNameLabelOnMessageThread();
-}
-
-void VelkaroToolbarMidiConfig::OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float)
+void VelkaroToolbarMidiConfig::OnAssignmentRangeChanged(int32_t, int32_t, float, float)
 {
     UpdateConfigNameLabelOnMessageThread();
 }

@@ -335,30 +335,25 @@ TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
     EXPECT_TRUE(manager.HasConfig("Empty"));
 }
 
-// Every notification as a line: "made 3 7 0 0.00 1.00", "removed 3 7 0",
+// Every notification as a line: "changed 3 7 0 0.00 1.00" (a removal names
+// parameter -1),
 // "range 7 0 0.25 0.75", "target 3", "config".
 struct RecordingListener final : MidiConfigManager::IListener
 {
     void OnCurrentConfigChanged() override { log.push_back("config"); }
-    void OnMidiLearnTargetChanged(int32_t paramId) override
+    void OnLearnSelectionChanged(int32_t paramId) override
     {
         log.push_back("target " + std::to_string(paramId));
     }
-    void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
-                              float maximum) override
+    void OnAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, float min,
+                             float max) override
     {
         char text[96];
-        std::snprintf(text, sizeof text, "made %d %d %d %.2f %.2f", paramId, controller, channel,
-                      static_cast<double>(minimum), static_cast<double>(maximum));
+        std::snprintf(text, sizeof text, "changed %d %d %d %.2f %.2f", paramId, controller, channel,
+                      static_cast<double>(min), static_cast<double>(max));
         log.push_back(text);
     }
-    void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel) override
-    {
-        log.push_back("removed " + std::to_string(paramId) + " " + std::to_string(controller) + " " +
-                      std::to_string(channel));
-    }
-    void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
-                                      float maximum) override
+    void OnAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum, float maximum) override
     {
         char text[96];
         std::snprintf(text, sizeof text, "range %d %d %.2f %.2f", controller, channel,
@@ -381,11 +376,11 @@ TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParamet
     // Parameter 3 learns controller 7, moves to 10, loses 10 to parameter 4,
     // which is then unlearned; the ids no parameter can have are refused.
     const Step steps[] = {
-        {3, 7, 0, true, {"made 3 7 0 0.00 1.00"}},
-        {3, 10, 0, true, {"removed 3 7 0", "made 3 10 0 0.00 1.00"}},
-        {4, 10, 0, true, {"removed 3 10 0", "made 4 10 0 0.00 1.00"}},
-        {4, 10, 0, true, {"made 4 10 0 0.00 1.00"}},
-        {4, -1, -1, true, {"removed 4 10 0"}},
+        {3, 7, 0, true, {"changed 3 7 0 0.00 1.00"}},
+        {3, 10, 0, true, {"changed -1 7 0 0.00 0.00", "changed 3 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"changed -1 10 0 0.00 0.00", "changed 4 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"changed 4 10 0 0.00 1.00"}},
+        {4, -1, -1, true, {"changed -1 10 0 0.00 0.00"}},
         {4, -1, -1, false, {}},
         {0xFFFFFFFFu, -1, -1, false, {}},
         {0xFFFFFFFFu, 1, 0, false, {}},
@@ -429,7 +424,10 @@ TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHea
     struct NameOnRange final : MidiConfigManager::IListener
     {
         explicit NameOnRange(MidiConfigManager& m) : manager(m) {}
-        void OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float) override
+        void OnCurrentConfigChanged() override {}
+        void OnLearnSelectionChanged(int32_t) override {}
+        void OnAssignmentChanged(int32_t, int32_t, int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(int32_t, int32_t, float, float) override
         {
             seen = manager.GetCurrentConfigName() + (manager.IsCurrentConfigModified() ? "*" : "");
         }
@@ -463,6 +461,9 @@ TEST(MidiConfigManager, AListenerThatLeavesDuringANotificationIsNotCalledAfterwa
     struct Remover final : MidiConfigManager::IListener
     {
         void OnCurrentConfigChanged() override { manager->RemoveListener(other); }
+        void OnLearnSelectionChanged(int32_t) override {}
+        void OnAssignmentChanged(int32_t, int32_t, int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(int32_t, int32_t, float, float) override {}
         MidiConfigManager* manager = nullptr;
         MidiConfigManager::IListener* other = nullptr;
     } first;

@@ -357,6 +357,9 @@ TEST_F(ToolbarMidiConfig, ChoosingAndDeletingTellTheViewsOfTheWholeConfiguration
     {
         explicit Views(FakeAssignmentManager& m) : manager(m) {}
         void OnCurrentConfigChanged() override { shown.push_back(manager.GetCurrentConfigName()); }
+        void OnLearnSelectionChanged(std::int32_t) override {}
+        void OnAssignmentChanged(std::int32_t, std::int32_t, std::int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(std::int32_t, std::int32_t, float, float) override {}
         FakeAssignmentManager& manager;
         std::vector<std::string> shown;
     };

@@ -235,7 +235,10 @@ TEST_F(ZamMidiMapping, TheAssignmentManagerInterfaceAnswersFromThePluginsParamet
     const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
     struct Listener final : JuceVelkaroLib::MidiConfigManager::IListener
     {
-        void OnMidiLearnTargetChanged(std::int32_t paramId) override { mTargets.push_back(paramId); }
+        void OnCurrentConfigChanged() override {}
+        void OnLearnSelectionChanged(std::int32_t paramId) override { mTargets.push_back(paramId); }
+        void OnAssignmentChanged(std::int32_t, std::int32_t, std::int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(std::int32_t, std::int32_t, float, float) override {}
         std::vector<std::int32_t> mTargets;
     } listener;
     manager.AddListener(&listener);
