@@ -127,7 +127,7 @@ TEST_F(ZamMacroLearn, AMacroKnobClickedInLearnModeIsNotLearntAndStoresNoInternal
     // The controller turned is the picked knob's; the configuration holds
     // no internal id, and the macro stays where it was.
     Send(0.6);
-    const JuceVelkaroLib::MidiConfigData config = mController->GetConfig(false);
+    const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
     EXPECT_EQ(ControllerOf(config, volume), kController);
     EXPECT_EQ(ControllerOf(config, macro), -1) << "the macro answers to a controller";
     for (const auto& assignment : config.mCCAssignments)

@@ -1006,7 +1006,7 @@ protected:
     // The parameter the controller drives on a channel, -1 for none.
     std::int32_t DrivenOn(std::int32_t channel)
     {
-        const JuceVelkaroLib::MidiConfigData config = mController->GetConfig(false);
+        const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
         return config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(kController, channel)]
             .mParamId;
     }

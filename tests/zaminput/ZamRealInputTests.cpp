@@ -1612,7 +1612,7 @@ protected:
     // channel, -1 for none.
     std::int32_t AssignedController()
     {
-        const JuceVelkaroLib::MidiConfigData config = mController->GetConfig(false);
+        const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
         for (std::int32_t number = 0;
              number <
              static_cast<std::int32_t>(JuceVelkaroLib::MidiAssignmentConfig::kNbControllersPerChannel);

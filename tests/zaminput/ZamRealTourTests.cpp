@@ -276,7 +276,7 @@ protected:
     // The parameter a controller drives on the first channel, -1 for none.
     std::int32_t DrivenBy(std::int32_t controller)
     {
-        const JuceVelkaroLib::MidiConfigData config = mController->GetConfig(false);
+        const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
         return config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
     }
 

@@ -162,7 +162,7 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
             value = static_cast<float>(128 - step) / 127.0f;
         return true;
     }
-    TakeoverState& state = mTakeover[table][MidiAssignmentConfig::Key(controller, channel)];
+    TakeoverState& state = mTakeoverStates[table][MidiAssignmentConfig::Key(controller, channel)];
     const float entry = value;
     // Another source moved the parameter since the last call: the
     // controller has to catch it again.
@@ -239,9 +239,9 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
     return applies;
 }
 
-void MidiConfigManager::ResetTakeoverState() noexcept
+void MidiConfigManager::ResetTakeoverStates() noexcept
 {
-    for (auto& table : mTakeover)
+    for (auto& table : mTakeoverStates)
         for (TakeoverState& state : table)
         {
             state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
@@ -253,14 +253,14 @@ void MidiConfigManager::ResetTakeoverState() noexcept
 const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int table,
                                                                             uint32_t key) const noexcept
 {
-    return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)]
-                    [std::min(key, MidiAssignmentConfig::kNbAssignableControllers - 1)];
+    return mTakeoverStates[std::clamp(table, 0, kTakeoverTableCount - 1)]
+                          [std::min(key, MidiAssignmentConfig::kNbAssignableControllers - 1)];
 }
 
 void MidiConfigManager::SetControllerName(const std::string& name)
 {
     if (name != mControllerName)
-        ResetTakeoverState();
+        ResetTakeoverStates();
     mControllerName = name;
 }
 
@@ -268,7 +268,7 @@ void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     if (name != mCurrentControllerConfigName)
-        ResetTakeoverState();
+        ResetTakeoverStates();
     const auto held = std::find_if(mControllerConfigs.begin(), mControllerConfigs.end(),
                                    [&name](const auto& c) { return c.mName == name; });
     if (held == mControllerConfigs.end())
@@ -303,7 +303,7 @@ std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
     return names;
 }
 
-MidiConfigData MidiConfigManager::GetConfig(bool controllerConfiguration) const
+MidiConfigData MidiConfigManager::GetCurrentConfig(bool controllerConfiguration) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     if (!controllerConfiguration)
@@ -603,7 +603,7 @@ void MidiConfigManager::ResetTakeoverStateOf(uint32_t key) noexcept
 {
     if (key >= MidiAssignmentConfig::kNbAssignableControllers)
         return;
-    for (auto& table : mTakeover)
+    for (auto& table : mTakeoverStates)
     {
         table[key].mLastIncoming.store(-1.0f, std::memory_order_relaxed);
         table[key].mLastApplied.store(-1.0f, std::memory_order_relaxed);

@@ -142,7 +142,7 @@ public:
     // parameter has not been picked up), `value` unchanged.
     bool ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming) noexcept;
-    void ResetTakeoverState() noexcept;
+    void ResetTakeoverStates() noexcept;
     bool GetTakeoverJumpOption() const noexcept { return mTakeoverJump.load(std::memory_order_relaxed); }
     void SetTakeoverJumpOption(bool jump) noexcept { mTakeoverJump.store(jump, std::memory_order_relaxed); }
     const TakeoverState& GetTakeoverState(int table, uint32_t key) const noexcept;
@@ -189,7 +189,7 @@ public:
                           float& minimum, float& maximum) const;
 
     // A copy of the current configuration (or the hardware controller's).
-    virtual MidiConfigData GetConfig(bool controllerConfiguration) const;
+    virtual MidiConfigData GetCurrentConfig(bool controllerSide) const;
     // controller -1 removes the parameter's assignment; otherwise the
     // parameter takes the key, losing any previous key (and a parameter that
     // held the key loses it). True when anything changed. With notify the
@@ -271,7 +271,7 @@ private:
     std::string mCurrentControllerConfigName;
     mutable std::atomic<int32_t> mReadersInFlight{0};
 
-    TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kNbAssignableControllers];
+    TakeoverState mTakeoverStates[kTakeoverTableCount][MidiAssignmentConfig::kNbAssignableControllers];
     std::atomic<bool> mTakeoverJump{false};
     std::string mControllerName;
     // The configurations read from or written to preference files; the

@@ -347,7 +347,7 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, c
     return MidiFileGuarded("write", path,
                            [&]() -> bool
                            {
-                               MidiConfigData copy = GetConfig(false);
+                               MidiConfigData copy = GetCurrentConfig(false);
                                copy.mName = name.substr(0, kMaxConfigNameLength);
                                auto document = std::make_unique<xml_tools::Document>();
                                xml_tools::Node* root = xml_tools::CreateDocument(document);
@@ -430,7 +430,7 @@ bool MidiConfigManager::SetCurrentConfig(const std::string& name)
         return false;
     // Another configuration's controllers start from no remembered position.
     if (name != mCurrentConfigName)
-        ResetTakeoverState();
+        ResetTakeoverStates();
     mCurrentConfigName = name;
     // The takeover mode is the plug-in's setting, which the configurations
     // of the list (and their files) do not carry.

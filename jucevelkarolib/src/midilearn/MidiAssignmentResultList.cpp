@@ -507,7 +507,7 @@ void MidiAssignmentResultList::OnCurrentConfigChanged()
         "OnCurrentConfigChanged",
         [this]
         {
-            const MidiConfigData config = mAssignmentManager->GetConfig(false);
+            const MidiConfigData config = mAssignmentManager->GetCurrentConfig(false);
             const int height = GetRowHeight();
             std::vector<MidiAssignmentRow> rows;
             for (std::int32_t channel = 0;
@@ -596,7 +596,7 @@ void MidiAssignmentResultList::ShowAssignmentMade(std::int32_t paramId, std::int
                         if (found == mRows.end())
                         {
                             mRows.push_back(BuildRow(std::move(made), static_cast<std::uint32_t>(paramId),
-                                                     mAssignmentManager->GetConfig(false), channel,
+                                                     mAssignmentManager->GetCurrentConfig(false), channel,
                                                      controller, GetRowHeight() * GetRowCount()));
                             AddToSelection(GetRowCount() - 1);
                             ScrollToRow(GetRowCount() - 1);
@@ -697,7 +697,7 @@ void MidiAssignmentResultList::RunPendingRebuild()
         return;
     MidiAssignmentRow built =
         BuildRow(std::move(pending.mParamController), static_cast<std::uint32_t>(pending.mParamId),
-                 mAssignmentManager->GetConfig(false), pending.mChannel, pending.mController,
+                 mAssignmentManager->GetCurrentConfig(false), pending.mChannel, pending.mController,
                  GetRowHeight() * static_cast<int>(k));
     // The row's former widgets go before its former parameter controller.
     std::swap(mRows[k], built);

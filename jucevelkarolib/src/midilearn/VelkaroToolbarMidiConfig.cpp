@@ -510,7 +510,7 @@ void VelkaroToolbarMidiConfig::OpenPopupSaveConfig(std::function<void()> action)
         {
             if (self == nullptr)
                 return true;
-            MidiConfigData copy = self->mAssignmentManager->GetConfig(false);
+            MidiConfigData copy = self->mAssignmentManager->GetCurrentConfig(false);
             copy.mName = current.substr(0, kMaxConfigNameLength);
             self->mAssignmentManager->AddOrReplaceConfig(copy.mName, copy);
             action();
@@ -580,7 +580,7 @@ bool VelkaroToolbarMidiConfig::SaveCurrentConfigAs()
         LogError("midi", "A MIDI configuration needs a name; nothing was saved");
         return true;
     }
-    MidiConfigData copy = mAssignmentManager->GetConfig(false);
+    MidiConfigData copy = mAssignmentManager->GetCurrentConfig(false);
     copy.mName = name;
     copy.mModified = false;
     mAssignmentManager->AddOrReplaceConfig(name, copy);

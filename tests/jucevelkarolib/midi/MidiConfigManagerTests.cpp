@@ -218,7 +218,7 @@ TEST(MidiConfigManager, ResetForgetsThePickup)
     float value = 0.5f;
     ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 1);
-    manager.ResetTakeoverState();
+    manager.ResetTakeoverStates();
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 0);
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastIncoming.load(), -1.0f);
     value = 0.5f;
@@ -271,11 +271,11 @@ TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
             ASSERT_TRUE(a.found);
             EXPECT_EQ(a.mode, 1);
         }
-        EXPECT_EQ(manager.GetConfig(false).mGlobalTakeoverMode, 1);
+        EXPECT_EQ(manager.GetCurrentConfig(false).mGlobalTakeoverMode, 1);
         // The hook holds a far controller back.
         float value = 0.5f;
         EXPECT_FALSE(manager.ApplyTakeover(1, 4, 0, 5, value, 0.1f));
-        manager.ResetTakeoverState();
+        manager.ResetTakeoverStates();
     }
 }
 
@@ -444,10 +444,10 @@ TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHea
     manager.CommitCurrentConfig();
     ASSERT_TRUE(manager.HasConfig("User1"));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
-    EXPECT_FALSE(manager.GetConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
+    EXPECT_FALSE(manager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
         << "the reserved configuration stays as it was";
     ASSERT_TRUE(manager.SetCurrentConfig("User1"));
-    const CCAssignment kept = manager.GetConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)];
+    const CCAssignment kept = manager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)];
     EXPECT_TRUE(kept.mRelative);
     EXPECT_NEAR(kept.mMinimum, 0.25f, 1.0f / 127.0f);
 }

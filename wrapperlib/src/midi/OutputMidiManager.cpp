@@ -299,7 +299,7 @@ bool OutputMidiManager::EmulatesToggleButtons() const
 
 void OutputMidiManager::AddMidiConfigActions(const JuceVelkaroLib::MidiConfigManager& midi)
 {
-    const JuceVelkaroLib::MidiConfigData config = midi.GetConfig(true);
+    const JuceVelkaroLib::MidiConfigData config = midi.GetCurrentConfig(true);
     ControllerDescription* target = nullptr;
     for (ControllerDescription& controller : mControllers)
         if (controller.mName == config.mName)

@@ -59,7 +59,7 @@ std::int32_t ControllerMidiMapping::GetParamAssignedToController(std::int32_t co
 {
     if (!JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         return -1;
-    return mConfigs.GetConfig(otherConfiguration)
+    return mConfigs.GetCurrentConfig(otherConfiguration)
         .mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
         .mParamId;
 }
@@ -202,7 +202,7 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
         change.mChannel = channel;
         if (JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         {
-            const auto config = mConfigs.GetConfig(controllerConfiguration);
+            const auto config = mConfigs.GetCurrentConfig(controllerConfiguration);
             const auto& assignment =
                 config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
             change.mParamId = assignment.mParamId;

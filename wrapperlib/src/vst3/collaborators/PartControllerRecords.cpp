@@ -47,7 +47,7 @@ void PartControllerRecords::Fill(std::uint32_t slot, const std::string& name, bo
             break;
         }
     }
-    const JuceVelkaroLib::MidiConfigData config = partConfigs.GetConfig(false);
+    const JuceVelkaroLib::MidiConfigData config = partConfigs.GetCurrentConfig(false);
     const std::size_t partVisible = mDescriptors.IsSlotMapped(slot) ? mDescriptors.GetVstParamCount(slot) : 0;
     // Where the part takes the host's controllers: the parameters its
     // instrument defines under their names, else the parameter its
