@@ -290,8 +290,7 @@ std::string MidiConfigManager::GetCurrentControllerConfigName() const
 bool MidiConfigManager::HasControllerConfig(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    return std::any_of(mControllerConfigs.begin(), mControllerConfigs.end(),
-                       [&name](const auto& c) { return c.mName == name; });
+    return HasConfigIn(name, mControllerConfigs);
 }
 
 std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
@@ -303,15 +302,19 @@ std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
     return names;
 }
 
-MidiConfigData MidiConfigManager::GetCurrentConfig(bool controllerConfiguration) const
+const MidiConfigData& MidiConfigManager::CurrentConfigHeld(bool controllerSide) const
+{
+    if (!controllerSide)
+        return *mEditable;
+    if (mCurrentControllerConfigName.empty())
+        return mEmptyConfig;
+    return GetConfigIn(mCurrentControllerConfigName, mControllerConfigs);
+}
+
+MidiConfigData MidiConfigManager::GetCurrentConfig(bool controllerSide) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    if (!controllerConfiguration)
-        return *mEditable;
-    for (const MidiConfigData& config : mControllerConfigs)
-        if (config.mName == mCurrentControllerConfigName && !mCurrentControllerConfigName.empty())
-            return config;
-    return MidiConfigData{};
+    return CurrentConfigHeld(controllerSide);
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,
@@ -428,10 +431,14 @@ void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channe
         return;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        auto next = std::make_unique<MidiConfigData>(*mEditable);
-        next->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
-        *mEditable = *next;
-        Publish(std::move(next));
+        // A pair without a parameter keeps no flag of its own.
+        if (mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mParamId != -1)
+        {
+            auto next = std::make_unique<MidiConfigData>(*mEditable);
+            next->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
+            *mEditable = *next;
+            Publish(std::move(next));
+        }
     }
     // Without the mark the edit would never reach the list or a file.
     OnCurrentConfigEdited(false);
@@ -524,7 +531,39 @@ void MidiConfigManager::CommitCurrentConfig()
 bool MidiConfigManager::HasConfig(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    return std::any_of(mConfigs.begin(), mConfigs.end(), [&name](const auto& c) { return c.mName == name; });
+    return HasConfigIn(name, mConfigs);
+}
+
+uint32_t MidiConfigManager::GetConfigCount() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return static_cast<uint32_t>(mConfigs.size());
+}
+
+const MidiConfigData& MidiConfigManager::GetConfig(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return GetConfigIn(name, mConfigs);
+}
+
+int32_t MidiConfigManager::FindConfigIndex(const std::string& name, const std::vector<MidiConfigData>& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].mName == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool MidiConfigManager::HasConfigIn(const std::string& name, const std::vector<MidiConfigData>& list)
+{
+    return FindConfigIndex(name, list) != -1;
+}
+
+const MidiConfigData& MidiConfigManager::GetConfigIn(const std::string& name,
+                                                     const std::vector<MidiConfigData>& list) const
+{
+    const int32_t index = FindConfigIndex(name, list);
+    return index == -1 ? mEmptyConfig : list[static_cast<std::size_t>(index)];
 }
 
 bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiConfigData config)
@@ -591,7 +630,22 @@ bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& control
 void MidiConfigManager::SetLearnTarget(int32_t paramId)
 {
     mLearnTarget = paramId;
+    NotifyLearnSelectionChanged(paramId);
+}
+
+void MidiConfigManager::NotifyLearnSelectionChanged(int32_t paramId)
+{
     TellListeners([paramId](IListener& listener) { listener.OnLearnSelectionChanged(paramId); });
+}
+
+bool MidiConfigManager::IsAssignmentRelative(int32_t controller, int32_t channel, bool controllerSide) const
+{
+    if (controller == -1 || !MidiAssignmentConfig::IsValidKey(controller, channel))
+        return false;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return CurrentConfigHeld(controllerSide)
+        .mCCAssignments[MidiAssignmentConfig::Key(controller, channel)]
+        .mRelative;
 }
 
 void MidiConfigManager::NotifyCurrentConfigChanged()

@@ -218,6 +218,17 @@ public:
     void CommitCurrentConfig();
     bool IsCurrentConfigModified() const;
     bool HasConfig(const std::string& name) const;
+    uint32_t GetConfigCount() const;
+    // The user's configuration of that name; the empty configuration (no
+    // name, no assignment) when the list holds none. The reference stays
+    // good until the list next changes.
+    const MidiConfigData& GetConfig(const std::string& name) const;
+    // Look-ups in one of the two lists (the user's or the controllers'), by
+    // the name compared byte for byte: the index of the first holder, -1
+    // when none.
+    static int32_t FindConfigIndex(const std::string& name, const std::vector<MidiConfigData>& list);
+    static bool HasConfigIn(const std::string& name, const std::vector<MidiConfigData>& list);
+    const MidiConfigData& GetConfigIn(const std::string& name, const std::vector<MidiConfigData>& list) const;
     // Stores config in the list under name (cut to 127 characters), replacing
     // the one of that name or appending; the current configuration and the
     // working copy do not change. An empty name is refused (false, with an
@@ -238,6 +249,10 @@ public:
     // The controller and channel the parameter is assigned to in the working
     // copy; false, with both -1, when it has none.
     bool GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const;
+    // Whether the pair's assignment in the working copy (or the current
+    // controller configuration) is relative; false for controller -1 and for
+    // a pair without an assignment.
+    bool IsAssignmentRelative(int32_t controller, int32_t channel, bool controllerSide) const;
     // Parameter learning: the parameter the next moved controller is to be
     // assigned to (-1 none).
     void SetLearnTarget(int32_t paramId);
@@ -248,12 +263,17 @@ public:
     // Tells every listener that the current configuration was replaced; the
     // one who replaced it calls it.
     void NotifyCurrentConfigChanged();
+    // Tells every listener that another parameter was selected for learning.
+    void NotifyLearnSelectionChanged(int32_t paramId);
 
 private:
     // Calls tell on every listener, each still registered at its turn, outside
     // the edit lock (a listener may read the manager or leave the set).
     template <typename Tell> void TellListeners(Tell&& tell);
     void ResetTakeoverStateOf(uint32_t key) noexcept;
+    // The working copy or the current controller configuration (the empty
+    // one when none is current); mEditMutex held.
+    const MidiConfigData& CurrentConfigHeld(bool controllerSide) const;
 
     void Publish(std::unique_ptr<MidiConfigData> next);
     // Publishes the current controller configuration (null: none).
@@ -277,6 +297,8 @@ private:
     // The configurations read from or written to preference files; the
     // current one is edited in mEditable.
     std::vector<MidiConfigData> mConfigs;
+    // What look-ups of a name that no configuration bears give.
+    const MidiConfigData mEmptyConfig{};
     std::string mCurrentConfigName;
     int32_t mLearnTarget = -1;
     std::vector<IListener*> mListeners;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -363,6 +364,65 @@ struct RecordingListener final : MidiConfigManager::IListener
     std::vector<std::string> log;
 };
 
+// Names are matched byte for byte; a name no configuration bears gives the
+// empty configuration, which names nothing and assigns nothing.
+TEST(MidiConfigManager, ConfigurationsAreFoundByTheirExactName)
+{
+    MidiConfigManager manager;
+    EXPECT_EQ(manager.GetConfigCount(), 0u);
+    MidiConfigData b;
+    b.mCCAssignments[MidiAssignmentConfig::Key(9, 1)].mParamId = 12;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiConfigData()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("B", b));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("B ", MidiConfigData()));
+    EXPECT_EQ(manager.GetConfigCount(), 3u);
+    EXPECT_EQ(manager.GetConfig("B").mCCAssignments[MidiAssignmentConfig::Key(9, 1)].mParamId, 12);
+
+    std::vector<MidiConfigData> list(3);
+    list[0].mName = "A";
+    list[1].mName = "B";
+    list[2].mName = "B";
+    const struct
+    {
+        const char* name;
+        int32_t index;
+    } cases[] = {{"A", 0}, {"B", 1}, {"b", -1}, {"A ", -1}, {"", -1}, {"C", -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MidiConfigManager::FindConfigIndex(c.name, list), c.index) << "the first holder";
+        EXPECT_EQ(MidiConfigManager::HasConfigIn(c.name, list), c.index != -1);
+        EXPECT_EQ(manager.HasConfig(c.name), c.index != -1);
+        const MidiConfigData& found = manager.GetConfig(c.name);
+        EXPECT_EQ(found.mName, c.index == -1 ? "" : c.name);
+    }
+    const MidiConfigData& none = manager.GetConfig("C");
+    EXPECT_TRUE(std::all_of(none.mCCAssignments.begin(), none.mCCAssignments.end(),
+                            [](const CCAssignment& a) { return a.mParamId == -1; }));
+}
+
+TEST(MidiConfigManager, OnlyAnAssignedPairSetRelativeReadsAsRelative)
+{
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.SetMIDICCAssigned(5, 3, 2, false));
+    ASSERT_TRUE(manager.SetMIDICCAssigned(6, 4, 2, false));
+    manager.SetAssignmentRelative(3, 2, true, false);
+    manager.SetAssignmentRelative(8, 2, true, false); // no assignment there
+    const struct
+    {
+        int32_t controller;
+        int32_t channel;
+        bool relative;
+    } cases[] = {{3, 2, true}, {4, 2, false}, {8, 2, false}, {3, 3, false}, {-1, 2, false}, {-1, -1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.controller) + "/" + std::to_string(c.channel));
+        EXPECT_EQ(manager.IsAssignmentRelative(c.controller, c.channel, false), c.relative);
+        EXPECT_FALSE(manager.IsAssignmentRelative(c.controller, c.channel, true))
+            << "no controller configuration is current";
+    }
+}
+
 TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParameter)
 {
     struct Step
@@ -450,6 +510,24 @@ TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHea
     const CCAssignment kept = manager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)];
     EXPECT_TRUE(kept.mRelative);
     EXPECT_NEAR(kept.mMinimum, 0.25f, 1.0f / 127.0f);
+}
+
+TEST(MidiConfigManager, EveryListenerHearsOfANewLearnSelection)
+{
+    MidiConfigManager manager;
+    RecordingListener first;
+    RecordingListener second;
+    manager.AddListener(&first);
+    manager.AddListener(&second);
+    manager.AddListener(&first); // once only
+    manager.NotifyLearnSelectionChanged(42);
+    manager.SetLearnTarget(-1);
+    EXPECT_EQ(first.log, (std::vector<std::string>{"target 42", "target -1"}));
+    EXPECT_EQ(second.log, first.log);
+    manager.RemoveListener(&second);
+    manager.NotifyLearnSelectionChanged(7);
+    EXPECT_EQ(second.log.size(), 2u);
+    EXPECT_EQ(first.log.back(), "target 7");
 }
 
 TEST(MidiConfigManager, AListenerThatLeavesDuringANotificationIsNotCalledAfterwards)
