@@ -167,10 +167,10 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
     // Another source moved the parameter since the last call: the
     // controller has to catch it again.
     if (state.mPickedUp.load(std::memory_order_relaxed) == 1 &&
-        value != state.mLastApplied.load(std::memory_order_relaxed))
+        value != state.mLastParamValue.load(std::memory_order_relaxed))
     {
-        state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
-        state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        state.mLastControllerValue.store(-1.0f, std::memory_order_relaxed);
+        state.mLastParamValue.store(-1.0f, std::memory_order_relaxed);
         state.mPickedUp.store(0, std::memory_order_relaxed);
     }
     const float current = value;
@@ -190,7 +190,7 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
     }
     else
     {
-        const float last = state.mLastIncoming.load(std::memory_order_relaxed);
+        const float last = state.mLastControllerValue.load(std::memory_order_relaxed);
         if (incoming == last)
             applies = false;
         else if (mode == 1)
@@ -232,8 +232,8 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
             applies = true;
         }
     }
-    state.mLastApplied.store(applies ? value : current, std::memory_order_relaxed);
-    state.mLastIncoming.store(incoming, std::memory_order_relaxed);
+    state.mLastParamValue.store(applies ? value : current, std::memory_order_relaxed);
+    state.mLastControllerValue.store(incoming, std::memory_order_relaxed);
     if (!applies)
         value = entry;
     return applies;
@@ -244,8 +244,8 @@ void MidiConfigManager::ResetTakeoverStates() noexcept
     for (auto& table : mTakeoverStates)
         for (TakeoverState& state : table)
         {
-            state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
-            state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+            state.mLastControllerValue.store(-1.0f, std::memory_order_relaxed);
+            state.mLastParamValue.store(-1.0f, std::memory_order_relaxed);
             state.mPickedUp.store(0, std::memory_order_relaxed);
         }
 }
@@ -659,8 +659,8 @@ void MidiConfigManager::ResetTakeoverStateOf(uint32_t key) noexcept
         return;
     for (auto& table : mTakeoverStates)
     {
-        table[key].mLastIncoming.store(-1.0f, std::memory_order_relaxed);
-        table[key].mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        table[key].mLastControllerValue.store(-1.0f, std::memory_order_relaxed);
+        table[key].mLastParamValue.store(-1.0f, std::memory_order_relaxed);
         table[key].mPickedUp.store(0, std::memory_order_relaxed);
     }
 }

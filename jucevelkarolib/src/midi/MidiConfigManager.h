@@ -114,8 +114,8 @@ public:
     // applied, whether the parameter follows the controller.
     struct TakeoverState
     {
-        std::atomic<float> mLastIncoming{-1.0f};
-        std::atomic<float> mLastApplied{-1.0f};
+        std::atomic<float> mLastControllerValue{-1.0f};
+        std::atomic<float> mLastParamValue{-1.0f};
         std::atomic<int32_t> mPickedUp{0};
     };
 

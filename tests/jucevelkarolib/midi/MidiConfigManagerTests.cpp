@@ -221,7 +221,7 @@ TEST(MidiConfigManager, ResetForgetsThePickup)
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 1);
     manager.ResetTakeoverStates();
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 0);
-    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastIncoming.load(), -1.0f);
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastControllerValue.load(), -1.0f);
     value = 0.5f;
     EXPECT_FALSE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.1f));
 }
@@ -241,7 +241,7 @@ TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1) << "the same configuration again";
     ASSERT_TRUE(manager.SetCurrentConfig("Studio"));
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
-    EXPECT_EQ(manager.GetTakeoverState(1, key).mLastIncoming.load(), -1.0f);
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mLastControllerValue.load(), -1.0f);
 }
 
 // The takeover mode is the plug-in's setting, not a configuration's: it
@@ -562,7 +562,7 @@ TEST(MidiConfigManager, ANewAssignmentStartsWithoutPickup)
     ASSERT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1);
     ASSERT_TRUE(manager.SetMIDICCAssigned(9, 2, 3, false));
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
-    EXPECT_EQ(manager.GetTakeoverState(0, key).mLastIncoming.load(), -1.0f);
+    EXPECT_EQ(manager.GetTakeoverState(0, key).mLastControllerValue.load(), -1.0f);
 }
 
 } // namespace
