@@ -110,8 +110,9 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
             minimum = entry.mMinimum;
             maximum = entry.mMaximum;
             relative = entry.mRelative;
-            takeoverMode = entry.mTakeoverMode == 5 && table != nullptr ? table->mGlobalTakeoverMode
-                                                                        : entry.mTakeoverMode;
+            takeoverMode = entry.mTakeoverMode == ModeValue(TakeoverMode::global) && table != nullptr
+                               ? table->mGlobalTakeoverMode
+                               : entry.mTakeoverMode;
             mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
             return true;
         }
@@ -143,14 +144,14 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
         return false;
     if (!std::isfinite(incoming))
         return false;
-    if (mode == 5)
+    if (mode == ModeValue(TakeoverMode::global))
     {
         mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
         const MidiConfigData* published = mPublished.load(std::memory_order_seq_cst);
         mode = published != nullptr ? published->mGlobalTakeoverMode : 0;
         mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
     }
-    if (mode == 3)
+    if (mode == ModeValue(TakeoverMode::legacy_relative))
     {
         // A 7-bit relative step, centred on 64/127; no state is kept.
         const int step = std::clamp(static_cast<int>(incoming * 128.0f), 0, 127);
@@ -175,14 +176,14 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
     }
     const float current = value;
     bool applies = false;
-    if (mode != 1 && mode != 2)
+    if (mode != ModeValue(TakeoverMode::hook) && mode != ModeValue(TakeoverMode::scale))
     {
         value = incoming;
         applies = true;
     }
     else if (state.mPickedUp.load(std::memory_order_relaxed) == 1 ||
              std::fabs(incoming - current) <= kMidiPickupDistance ||
-             (mode == 1 && mTakeoverJump.load(std::memory_order_relaxed)))
+             (mode == ModeValue(TakeoverMode::hook) && mTakeoverJump.load(std::memory_order_relaxed)))
     {
         state.mPickedUp.store(1, std::memory_order_relaxed);
         value = incoming;
@@ -193,7 +194,7 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
         const float last = state.mLastControllerValue.load(std::memory_order_relaxed);
         if (incoming == last)
             applies = false;
-        else if (mode == 1)
+        else if (mode == ModeValue(TakeoverMode::hook))
         {
             // Hook: taken once the controller crossed the parameter.
             if (last >= 0.0f && (last - current) * (incoming - current) <= 0.0f)
@@ -471,7 +472,8 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
 
 void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode)
 {
-    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < 0 || mode > 5)
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < ModeValue(TakeoverMode::none) ||
+        mode > ModeValue(TakeoverMode::global))
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
     mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
@@ -480,7 +482,7 @@ void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t ch
 
 void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
 {
-    if (mode < 0 || mode > 4)
+    if (mode < ModeValue(TakeoverMode::none) || mode > ModeValue(TakeoverMode::knob))
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
     mEditable->mGlobalTakeoverMode = mode;

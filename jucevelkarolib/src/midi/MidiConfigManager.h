@@ -22,6 +22,25 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+// How an incoming controller value reaches its parameter (stored as int32):
+// at once, after the controller caught the parameter, scaled towards the
+// end stops, as a 7-bit relative step, as a knob, or by the plug-in's
+// setting.
+enum class TakeoverMode : int32_t
+{
+    none = 0,
+    hook = 1,
+    scale = 2,
+    legacy_relative = 3,
+    knob = 4,
+    global = 5,
+};
+
+constexpr int32_t ModeValue(TakeoverMode mode) noexcept
+{
+    return static_cast<int32_t>(mode);
+}
+
 // One controller assignment.
 struct CCAssignment
 {
@@ -29,9 +48,8 @@ struct CCAssignment
     float mMinimum = 0.0f;
     float mMaximum = 1.0f;
     bool mRelative = false;
-    // 0 none, 1 hook, 2 scale, 3 legacy relative, 4 knob, 5 the
-    // configuration's global mode.
-    int32_t mTakeoverMode = 5;
+    // A TakeoverMode.
+    int32_t mTakeoverMode = ModeValue(TakeoverMode::global);
     // Assignments that come with a configuration cannot be removed by
     // un-learning.
     bool mFromConfiguration = false;
