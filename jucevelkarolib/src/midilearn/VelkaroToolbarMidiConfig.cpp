@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -256,7 +256,7 @@ void VelkaroToolbarMidiConfig::WriteAssignment(std::int32_t paramId, std::int32_
                                                std::int32_t channel, float minimum, float maximum,
                                                bool relative)
 {
-    WrapperLib::MidiAssignmentChange change;
+    WrapperLib::MidiAssignmentData change;
     change.mParamId = paramId;
     change.mController = controller;
     change.mChannel = channel;

@@ -3,7 +3,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -290,7 +290,7 @@ TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAg
     const std::uint32_t published = IdOf("ParamIdMidiAssignmentChanged");
     const auto readPublished = [&]
     {
-        WrapperLib::MidiAssignmentChange change;
+        WrapperLib::MidiAssignmentData change;
         auto* param = mController->GetParameterById(published);
         EXPECT_NE(param, nullptr);
         if (param != nullptr && param->GetValue().GetSize() == sizeof change)

@@ -4,7 +4,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerMidiMapping.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -192,7 +192,7 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
     if (!mConfigs.MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
                                                        true))
         return false;
-    MidiAssignmentChange change;
+    MidiAssignmentData change;
     change.mControllerConfiguration = controllerConfiguration ? 1 : 0;
     if (controller == -1)
         change.mParamId = static_cast<std::int32_t>(paramId);
