@@ -379,9 +379,9 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
         }
         for (const auto& gone : removed)
             ResetTakeoverStateOf(gone.second);
-        next->mModified = true;
-        *mEditable = *next;
-        Publish(std::move(next));
+        *mEditable = std::move(*next);
+        MarkCurrentConfigEditedHeld();
+        Publish(std::make_unique<MidiConfigData>(*mEditable));
     }
     if (!notify)
         return true;
@@ -494,14 +494,18 @@ void MidiConfigManager::OnCurrentConfigEdited(bool skip)
     if (skip)
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
+    MarkCurrentConfigEditedHeld();
+}
+
+void MidiConfigManager::MarkCurrentConfigEditedHeld()
+{
     if (!mEditable->mModified && (mCurrentConfigName == "Default" || mCurrentConfigName == "Empty"))
     {
         std::string name;
         for (int n = 1;; ++n)
         {
             name = "User" + std::to_string(n);
-            if (std::none_of(mConfigs.begin(), mConfigs.end(),
-                             [&name](const auto& c) { return c.mName == name; }))
+            if (!HasConfigIn(name, mConfigs))
                 break;
         }
         mCurrentConfigName = name;

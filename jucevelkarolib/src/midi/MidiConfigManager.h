@@ -292,6 +292,8 @@ private:
     // The working copy or the current controller configuration (the empty
     // one when none is current); mEditMutex held.
     const MidiConfigData& CurrentConfigHeld(bool controllerSide) const;
+    // OnCurrentConfigEdited's work; mEditMutex held.
+    void MarkCurrentConfigEditedHeld();
 
     void Publish(std::unique_ptr<MidiConfigData> next);
     // Publishes the current controller configuration (null: none).

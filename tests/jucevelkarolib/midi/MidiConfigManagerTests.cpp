@@ -423,6 +423,42 @@ TEST(MidiConfigManager, OnlyAnAssignedPairSetRelativeReadsAsRelative)
     }
 }
 
+// Learning on a reserved configuration renames the working copy to the first
+// free "User" name, as every other edit does; the list's entry stays as it is.
+TEST(MidiConfigManager, LearningOnAReservedConfigurationWorksOnTheNextFreeUserName)
+{
+    const struct
+    {
+        const char* current;
+        std::vector<std::string> held;
+        const char* renamed;
+    } cases[] = {
+        {"Default", {"Default"}, "User1"},
+        {"Default", {"Default", "User1"}, "User2"},
+        {"Empty", {"Empty", "User1", "User3"}, "User2"},
+        {"Mine", {"Mine"}, "Mine"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        MidiConfigManager manager;
+        for (const std::string& name : c.held)
+            ASSERT_TRUE(manager.AddOrReplaceConfig(name, MidiConfigData()));
+        ASSERT_TRUE(manager.SetCurrentConfig(c.current));
+        ASSERT_TRUE(manager.SetMIDICCAssigned(9, 5, 0, false));
+        EXPECT_EQ(manager.GetCurrentConfigName(), c.renamed);
+        EXPECT_EQ(manager.GetCurrentConfig(false).mName, c.renamed);
+        EXPECT_TRUE(manager.IsCurrentConfigModified());
+        int32_t controller = -1;
+        int32_t channel = -1;
+        ASSERT_TRUE(manager.GetControllerForParam(9, controller, channel));
+        EXPECT_EQ(controller, 5);
+        EXPECT_EQ(channel, 0);
+        EXPECT_EQ(manager.GetConfig(c.current).mCCAssignments[MidiAssignmentConfig::Key(5, 0)].mParamId, -1)
+            << "the list's entry is untouched";
+    }
+}
+
 TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParameter)
 {
     struct Step
