@@ -193,8 +193,9 @@ void ReadAssignment(MidiConfigData& config, const xml_tools::Node* node,
     entry.mMaximum = static_cast<uint16_t>(std::lround(std::max(maximum, 0.0f) * 16383.0f));
 }
 
-std::vector<MidiConfigData> ReadConfigs(const xml_tools::Node* root,
-                                        const MidiConfigManager::ParamNameResolver& resolver)
+std::vector<MidiConfigData>
+GetMidiConfigsFromXmlDocument(const xml_tools::Node* root,
+                              const MidiConfigManager::ParamNameResolver& resolver)
 {
     std::vector<MidiConfigData> configs;
     for (const xml_tools::Node* node = root->first_node("midiconfig"); node != nullptr;
@@ -212,7 +213,8 @@ std::vector<MidiConfigData> ReadConfigs(const xml_tools::Node* root,
     return configs;
 }
 
-void WriteConfig(xml_tools::Document* document, xml_tools::Node* parent, const MidiConfigData& config)
+void WriteMidiConfigToXml(xml_tools::Document* document, xml_tools::Node* parent,
+                          const MidiConfigData& config)
 {
     xml_tools::Node* node = xml_tools::AppendNode(document, "midiconfig", parent);
     xml_tools::AppendAttribute(document, node, "name", config.mName);
@@ -265,7 +267,7 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
                                  " Error on opening XML file : filename_plug_prefmidi = " + path);
                 return false;
             }
-            std::vector<MidiConfigData> read = ReadConfigs(root, resolver);
+            std::vector<MidiConfigData> read = GetMidiConfigsFromXmlDocument(root, resolver);
             std::string current;
             {
                 std::lock_guard<std::mutex> lock(mEditMutex);
@@ -331,7 +333,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
             xml_tools::Node* defaultNode = xml_tools::AppendNode(document.get(), "defaultmidiconfig", root);
             xml_tools::AppendAttribute(document.get(), defaultNode, "name", mCurrentConfigName);
             for (const MidiConfigData& config : mConfigs)
-                WriteConfig(document.get(), root, config);
+                WriteMidiConfigToXml(document.get(), root, config);
             if (!xml_tools::SaveFile(path, document))
             {
                 LogMidiFileError("SaveMIDIConfigs", __LINE__,
@@ -357,7 +359,7 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, c
                                                     " Error on opening XML document.");
                                    return false;
                                }
-                               WriteConfig(document.get(), root, copy);
+                               WriteMidiConfigToXml(document.get(), root, copy);
                                if (!xml_tools::SaveFile(path, document))
                                {
                                    LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__,
@@ -383,7 +385,7 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
                                  " Error on opening XML file : filename_plug_prefmidi = " + path);
                 return false;
             }
-            std::vector<MidiConfigData> read = ReadConfigs(root, ParamNameResolver());
+            std::vector<MidiConfigData> read = GetMidiConfigsFromXmlDocument(root, ParamNameResolver());
             std::lock_guard<std::mutex> lock(mEditMutex);
             const auto held = [this](const std::string& name) {
                 return std::any_of(mConfigs.begin(), mConfigs.end(),
