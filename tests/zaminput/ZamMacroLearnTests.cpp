@@ -64,12 +64,13 @@ protected:
     }
 
     // The controller (first channel) the parameter answers to, -1 for none.
-    static std::int32_t ControllerOf(const JuceVelkaroLib::MidiAssignmentConfig& config, std::int32_t id)
+    static std::int32_t ControllerOf(const JuceVelkaroLib::MidiConfigData& config, std::int32_t id)
     {
         for (std::int32_t number = 0;
-             number < static_cast<std::int32_t>(JuceVelkaroLib::MidiAssignmentConfig::kControllersPerChannel);
+             number <
+             static_cast<std::int32_t>(JuceVelkaroLib::MidiAssignmentConfig::kNbControllersPerChannel);
              ++number)
-            if (config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(number, 0)].mParamId == id)
+            if (config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(number, 0)].mParamId == id)
                 return number;
         return -1;
     }
@@ -126,10 +127,10 @@ TEST_F(ZamMacroLearn, AMacroKnobClickedInLearnModeIsNotLearntAndStoresNoInternal
     // The controller turned is the picked knob's; the configuration holds
     // no internal id, and the macro stays where it was.
     Send(0.6);
-    const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+    const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
     EXPECT_EQ(ControllerOf(config, volume), kController);
     EXPECT_EQ(ControllerOf(config, macro), -1) << "the macro answers to a controller";
-    for (const auto& assignment : config.mAssignments)
+    for (const auto& assignment : config.mCCAssignments)
         EXPECT_GE(assignment.mParamId, -1) << "an internal id in the configuration";
     EXPECT_EQ(mController->GetParamValue(static_cast<std::uint32_t>(macro)), macroBefore);
 }

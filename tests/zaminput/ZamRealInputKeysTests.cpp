@@ -1006,8 +1006,9 @@ protected:
     // The parameter the controller drives on a channel, -1 for none.
     std::int32_t DrivenOn(std::int32_t channel)
     {
-        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
-        return config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(kController, channel)].mParamId;
+        const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
+        return config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(kController, channel)]
+            .mParamId;
     }
 };
 

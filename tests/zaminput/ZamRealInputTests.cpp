@@ -1612,12 +1612,13 @@ protected:
     // channel, -1 for none.
     std::int32_t AssignedController()
     {
-        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+        const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
         for (std::int32_t number = 0;
-             number < static_cast<std::int32_t>(JuceVelkaroLib::MidiAssignmentConfig::kControllersPerChannel);
+             number <
+             static_cast<std::int32_t>(JuceVelkaroLib::MidiAssignmentConfig::kNbControllersPerChannel);
              ++number)
             for (const std::uint32_t id : mIds)
-                if (config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(number, 0)].mParamId ==
+                if (config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(number, 0)].mParamId ==
                     static_cast<std::int32_t>(id))
                     return number;
         return -1;

@@ -276,8 +276,8 @@ protected:
     // The parameter a controller drives on the first channel, -1 for none.
     std::int32_t DrivenBy(std::int32_t controller)
     {
-        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
-        return config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
+        const JuceVelkaroLib::MidiConfigData config = mController->GetCurrentConfig(false);
+        return config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
     }
 
     // A controller keyboard's knob turned: the host hands the plug-in the

@@ -29,7 +29,7 @@ public:
     virtual bool IsMidiLearnOn() = 0;
     virtual void SetMidiLearnOn(bool on) = 0;
     // The parameter waiting for a controller; -1 for none. Setting it tells
-    // every listener (OnMidiLearnTargetChanged).
+    // every listener (OnLearnSelectionChanged).
     virtual std::int32_t GetMidiLearnParam() = 0;
     virtual void SetMidiLearnParam(std::int32_t paramId) = 0;
     // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; -1 when the

@@ -24,9 +24,9 @@ constexpr float kScaleSlowDown = 0.8f;
 
 } // namespace
 
-MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiAssignmentConfig>())
+MidiConfigManager::MidiConfigManager() : mEditable(std::make_unique<MidiConfigData>())
 {
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
 
 MidiConfigManager::~MidiConfigManager()
@@ -35,7 +35,7 @@ MidiConfigManager::~MidiConfigManager()
     mPublishedController.store(nullptr);
 }
 
-void MidiConfigManager::PublishController(std::unique_ptr<MidiAssignmentConfig> next)
+void MidiConfigManager::PublishController(std::unique_ptr<MidiConfigData> next)
 {
     mPublishedController.store(next.get(), std::memory_order_seq_cst);
     if (mCurrentPublishedController != nullptr)
@@ -44,9 +44,9 @@ void MidiConfigManager::PublishController(std::unique_ptr<MidiAssignmentConfig> 
     FreeRetiredTables();
 }
 
-void MidiConfigManager::Publish(std::unique_ptr<MidiAssignmentConfig> next)
+void MidiConfigManager::Publish(std::unique_ptr<MidiConfigData> next)
 {
-    const MidiAssignmentConfig* fresh = next.get();
+    const MidiConfigData* fresh = next.get();
     mPublished.store(fresh, std::memory_order_seq_cst);
     if (mCurrentPublished != nullptr)
         mRetired.push_back(std::move(mCurrentPublished));
@@ -94,31 +94,32 @@ bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32
         return false;
     const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
     mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
-    const MidiAssignmentConfig* table = mPublished.load(std::memory_order_seq_cst);
-    const MidiAssignmentConfig* hardware =
+    const MidiConfigData* table = mPublished.load(std::memory_order_seq_cst);
+    const MidiConfigData* hardware =
         preferController != 0 ? mPublishedController.load(std::memory_order_seq_cst) : nullptr;
     bool found = false;
-    if (hardware != nullptr && !hardware->mName.empty() && hardware->mAssignments[key].mParamId >= 0)
+    if (hardware != nullptr && !hardware->mName.empty() && hardware->mCCAssignments[key].mParamId >= 0)
     {
         // The generic configurations serve only while no user configuration
         // is current.
         const bool generic = hardware->mName == "Default" || hardware->mName == "Generic 9 Knobs + 9 Faders";
         if (!generic || table == nullptr || table->mName.empty())
         {
-            const MidiAssignment& entry = hardware->mAssignments[key];
+            const CCAssignment& entry = hardware->mCCAssignments[key];
             paramId = entry.mParamId;
             minimum = entry.mMinimum;
             maximum = entry.mMaximum;
             relative = entry.mRelative;
-            takeoverMode = entry.mTakeoverMode == 5 && table != nullptr ? table->mGlobalTakeoverMode
-                                                                        : entry.mTakeoverMode;
+            takeoverMode = entry.mTakeoverMode == ModeValue(TakeoverMode::global) && table != nullptr
+                               ? table->mGlobalTakeoverMode
+                               : entry.mTakeoverMode;
             mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
             return true;
         }
     }
     if (table != nullptr)
     {
-        const MidiAssignment& entry = table->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        const CCAssignment& entry = table->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
         if (entry.mParamId >= 0)
         {
             paramId = entry.mParamId;
@@ -143,14 +144,14 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
         return false;
     if (!std::isfinite(incoming))
         return false;
-    if (mode == 5)
+    if (mode == ModeValue(TakeoverMode::global))
     {
         mReadersInFlight.fetch_add(1, std::memory_order_seq_cst);
-        const MidiAssignmentConfig* published = mPublished.load(std::memory_order_seq_cst);
+        const MidiConfigData* published = mPublished.load(std::memory_order_seq_cst);
         mode = published != nullptr ? published->mGlobalTakeoverMode : 0;
         mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
     }
-    if (mode == 3)
+    if (mode == ModeValue(TakeoverMode::legacy_relative))
     {
         // A 7-bit relative step, centred on 64/127; no state is kept.
         const int step = std::clamp(static_cast<int>(incoming * 128.0f), 0, 127);
@@ -162,27 +163,27 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
             value = static_cast<float>(128 - step) / 127.0f;
         return true;
     }
-    TakeoverState& state = mTakeover[table][MidiAssignmentConfig::Key(controller, channel)];
+    TakeoverState& state = mTakeoverStates[table][MidiAssignmentConfig::Key(controller, channel)];
     const float entry = value;
     // Another source moved the parameter since the last call: the
     // controller has to catch it again.
     if (state.mPickedUp.load(std::memory_order_relaxed) == 1 &&
-        value != state.mLastApplied.load(std::memory_order_relaxed))
+        value != state.mLastParamValue.load(std::memory_order_relaxed))
     {
-        state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
-        state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        state.mLastControllerValue.store(-1.0f, std::memory_order_relaxed);
+        state.mLastParamValue.store(-1.0f, std::memory_order_relaxed);
         state.mPickedUp.store(0, std::memory_order_relaxed);
     }
     const float current = value;
     bool applies = false;
-    if (mode != 1 && mode != 2)
+    if (mode != ModeValue(TakeoverMode::hook) && mode != ModeValue(TakeoverMode::scale))
     {
         value = incoming;
         applies = true;
     }
     else if (state.mPickedUp.load(std::memory_order_relaxed) == 1 ||
              std::fabs(incoming - current) <= kMidiPickupDistance ||
-             (mode == 1 && mTakeoverJump.load(std::memory_order_relaxed)))
+             (mode == ModeValue(TakeoverMode::hook) && mTakeoverJump.load(std::memory_order_relaxed)))
     {
         state.mPickedUp.store(1, std::memory_order_relaxed);
         value = incoming;
@@ -190,10 +191,10 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
     }
     else
     {
-        const float last = state.mLastIncoming.load(std::memory_order_relaxed);
+        const float last = state.mLastControllerValue.load(std::memory_order_relaxed);
         if (incoming == last)
             applies = false;
-        else if (mode == 1)
+        else if (mode == ModeValue(TakeoverMode::hook))
         {
             // Hook: taken once the controller crossed the parameter.
             if (last >= 0.0f && (last - current) * (incoming - current) <= 0.0f)
@@ -232,20 +233,20 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
             applies = true;
         }
     }
-    state.mLastApplied.store(applies ? value : current, std::memory_order_relaxed);
-    state.mLastIncoming.store(incoming, std::memory_order_relaxed);
+    state.mLastParamValue.store(applies ? value : current, std::memory_order_relaxed);
+    state.mLastControllerValue.store(incoming, std::memory_order_relaxed);
     if (!applies)
         value = entry;
     return applies;
 }
 
-void MidiConfigManager::ResetTakeoverState() noexcept
+void MidiConfigManager::ResetTakeoverStates() noexcept
 {
-    for (auto& table : mTakeover)
+    for (auto& table : mTakeoverStates)
         for (TakeoverState& state : table)
         {
-            state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
-            state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+            state.mLastControllerValue.store(-1.0f, std::memory_order_relaxed);
+            state.mLastParamValue.store(-1.0f, std::memory_order_relaxed);
             state.mPickedUp.store(0, std::memory_order_relaxed);
         }
 }
@@ -253,14 +254,14 @@ void MidiConfigManager::ResetTakeoverState() noexcept
 const MidiConfigManager::TakeoverState& MidiConfigManager::GetTakeoverState(int table,
                                                                             uint32_t key) const noexcept
 {
-    return mTakeover[std::clamp(table, 0, kTakeoverTableCount - 1)]
-                    [std::min(key, MidiAssignmentConfig::kAssignableCount - 1)];
+    return mTakeoverStates[std::clamp(table, 0, kTakeoverTableCount - 1)]
+                          [std::min(key, MidiAssignmentConfig::kNbAssignableControllers - 1)];
 }
 
 void MidiConfigManager::SetControllerName(const std::string& name)
 {
     if (name != mControllerName)
-        ResetTakeoverState();
+        ResetTakeoverStates();
     mControllerName = name;
 }
 
@@ -268,7 +269,7 @@ void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     if (name != mCurrentControllerConfigName)
-        ResetTakeoverState();
+        ResetTakeoverStates();
     const auto held = std::find_if(mControllerConfigs.begin(), mControllerConfigs.end(),
                                    [&name](const auto& c) { return c.mName == name; });
     if (held == mControllerConfigs.end())
@@ -278,7 +279,7 @@ void MidiConfigManager::SetCurrentControllerConfig(const std::string& name)
         return;
     }
     mCurrentControllerConfigName = name;
-    PublishController(std::make_unique<MidiAssignmentConfig>(*held));
+    PublishController(std::make_unique<MidiConfigData>(*held));
 }
 
 std::string MidiConfigManager::GetCurrentControllerConfigName() const
@@ -290,28 +291,31 @@ std::string MidiConfigManager::GetCurrentControllerConfigName() const
 bool MidiConfigManager::HasControllerConfig(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    return std::any_of(mControllerConfigs.begin(), mControllerConfigs.end(),
-                       [&name](const auto& c) { return c.mName == name; });
+    return HasConfigIn(name, mControllerConfigs);
 }
 
 std::vector<std::string> MidiConfigManager::GetControllerConfigNames() const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     std::vector<std::string> names;
-    for (const MidiAssignmentConfig& config : mControllerConfigs)
+    for (const MidiConfigData& config : mControllerConfigs)
         names.push_back(config.mName);
     return names;
 }
 
-MidiAssignmentConfig MidiConfigManager::GetConfig(bool controllerConfiguration) const
+const MidiConfigData& MidiConfigManager::CurrentConfigHeld(bool controllerSide) const
+{
+    if (!controllerSide)
+        return *mEditable;
+    if (mCurrentControllerConfigName.empty())
+        return mEmptyConfig;
+    return GetConfigIn(mCurrentControllerConfigName, mControllerConfigs);
+}
+
+MidiConfigData MidiConfigManager::GetCurrentConfig(bool controllerSide) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    if (!controllerConfiguration)
-        return *mEditable;
-    for (const MidiAssignmentConfig& config : mControllerConfigs)
-        if (config.mName == mCurrentControllerConfigName && !mCurrentControllerConfigName.empty())
-            return config;
-    return MidiAssignmentConfig{};
+    return CurrentConfigHeld(controllerSide);
 }
 
 bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,
@@ -342,10 +346,10 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
     std::vector<std::pair<int32_t, uint32_t>> removed;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
-        std::vector<MidiAssignment>& table = next->mAssignments;
+        auto next = std::make_unique<MidiConfigData>(*mEditable);
+        std::vector<CCAssignment>& table = next->mCCAssignments;
         const auto previous = std::find_if(table.begin(), table.end(),
-                                           [paramId](const MidiAssignment& a)
+                                           [paramId](const CCAssignment& a)
                                            { return a.mParamId == static_cast<int32_t>(paramId); });
         if (controller == -1)
         {
@@ -353,7 +357,7 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
                 return false;
             removed.emplace_back(static_cast<int32_t>(paramId),
                                  static_cast<uint32_t>(previous - table.begin()));
-            *previous = MidiAssignment{};
+            *previous = CCAssignment{};
         }
         else
         {
@@ -364,36 +368,36 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
             {
                 removed.emplace_back(static_cast<int32_t>(paramId),
                                      static_cast<uint32_t>(previous - table.begin()));
-                *previous = MidiAssignment{};
+                *previous = CCAssignment{};
             }
-            MidiAssignment& entry = table[key];
+            CCAssignment& entry = table[key];
             if (entry.mParamId >= 0 && entry.mParamId != static_cast<int32_t>(paramId))
                 removed.emplace_back(entry.mParamId, key);
-            entry = MidiAssignment{};
+            entry = CCAssignment{};
             entry.mParamId = static_cast<int32_t>(paramId);
             ResetTakeoverStateOf(key);
         }
         for (const auto& gone : removed)
             ResetTakeoverStateOf(gone.second);
-        next->mModified = true;
-        *mEditable = *next;
-        Publish(std::move(next));
+        *mEditable = std::move(*next);
+        MarkCurrentConfigEditedHeld();
+        Publish(std::make_unique<MidiConfigData>(*mEditable));
     }
     if (!notify)
         return true;
     for (const auto& gone : removed)
     {
         const auto lostController =
-            static_cast<int32_t>(gone.second % MidiAssignmentConfig::kControllersPerChannel);
+            static_cast<int32_t>(gone.second % MidiAssignmentConfig::kNbControllersPerChannel);
         const auto lostChannel =
-            static_cast<int32_t>(gone.second / MidiAssignmentConfig::kControllersPerChannel);
+            static_cast<int32_t>(gone.second / MidiAssignmentConfig::kNbControllersPerChannel);
         TellListeners([&](IListener& listener)
-                      { listener.OnMidiAssignmentRemoved(gone.first, lostController, lostChannel); });
+                      { listener.OnAssignmentChanged(-1, lostController, lostChannel, 0.0f, 0.0f); });
     }
     if (controller != -1)
         TellListeners(
             [&](IListener& listener) {
-                listener.OnMidiAssignmentMade(static_cast<int32_t>(paramId), controller, channel, 0.0f, 1.0f);
+                listener.OnAssignmentChanged(static_cast<int32_t>(paramId), controller, channel, 0.0f, 1.0f);
             });
     return true;
 }
@@ -416,7 +420,7 @@ int32_t MidiConfigManager::DeleteConfig(const std::string& name)
     if (wasCurrent)
     {
         if (!HasConfig("Empty"))
-            AddOrReplaceConfig("Empty", MidiAssignmentConfig());
+            AddOrReplaceConfig("Empty", MidiConfigData());
         SetCurrentConfig("Empty");
     }
     return index;
@@ -428,10 +432,14 @@ void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channe
         return;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
-        next->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
-        *mEditable = *next;
-        Publish(std::move(next));
+        // A pair without a parameter keeps no flag of its own.
+        if (mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mParamId != -1)
+        {
+            auto next = std::make_unique<MidiConfigData>(*mEditable);
+            next->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
+            *mEditable = *next;
+            Publish(std::move(next));
+        }
     }
     // Without the mark the edit would never reach the list or a file.
     OnCurrentConfigEdited(false);
@@ -445,7 +453,7 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
     float storedMax = 1.0f;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        MidiAssignment& current = mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        CCAssignment& current = mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
         if (current.mParamId < 0)
             return;
         // Stored as MIDI steps, the way configurations keep them.
@@ -453,31 +461,32 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
         { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f; };
         current.mMinimum = storedMin = step(minimum);
         current.mMaximum = storedMax = step(maximum);
-        Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+        Publish(std::make_unique<MidiConfigData>(*mEditable));
     }
     // Marked before the listeners hear of it, so that they show the edited
     // state (and the new "User" name of an edited reserved configuration).
     OnCurrentConfigEdited(false);
     TellListeners([&](IListener& listener)
-                  { listener.OnMidiAssignmentRangeChanged(controller, channel, storedMin, storedMax); });
+                  { listener.OnAssignmentRangeChanged(controller, channel, storedMin, storedMax); });
 }
 
 void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode)
 {
-    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < 0 || mode > 5)
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel) || mode < ModeValue(TakeoverMode::none) ||
+        mode > ModeValue(TakeoverMode::global))
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
-    mEditable->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mTakeoverMode = mode;
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
 
 void MidiConfigManager::SetGlobalTakeoverMode(int32_t mode)
 {
-    if (mode < 0 || mode > 4)
+    if (mode < ModeValue(TakeoverMode::none) || mode > ModeValue(TakeoverMode::knob))
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
     mEditable->mGlobalTakeoverMode = mode;
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
 }
 
 void MidiConfigManager::OnCurrentConfigEdited(bool skip)
@@ -485,14 +494,18 @@ void MidiConfigManager::OnCurrentConfigEdited(bool skip)
     if (skip)
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
+    MarkCurrentConfigEditedHeld();
+}
+
+void MidiConfigManager::MarkCurrentConfigEditedHeld()
+{
     if (!mEditable->mModified && (mCurrentConfigName == "Default" || mCurrentConfigName == "Empty"))
     {
         std::string name;
         for (int n = 1;; ++n)
         {
             name = "User" + std::to_string(n);
-            if (std::none_of(mConfigs.begin(), mConfigs.end(),
-                             [&name](const auto& c) { return c.mName == name; }))
+            if (!HasConfigIn(name, mConfigs))
                 break;
         }
         mCurrentConfigName = name;
@@ -507,7 +520,7 @@ void MidiConfigManager::CommitCurrentConfig()
     if (!mEditable->mModified)
         return;
     mEditable->mModified = false;
-    MidiAssignmentConfig committed = *mEditable;
+    MidiConfigData committed = *mEditable;
     committed.mName = mCurrentConfigName;
     const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
                                    [this](const auto& c) { return c.mName == mCurrentConfigName; });
@@ -524,17 +537,49 @@ void MidiConfigManager::CommitCurrentConfig()
 bool MidiConfigManager::HasConfig(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
-    return std::any_of(mConfigs.begin(), mConfigs.end(), [&name](const auto& c) { return c.mName == name; });
+    return HasConfigIn(name, mConfigs);
 }
 
-bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config)
+uint32_t MidiConfigManager::GetConfigCount() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return static_cast<uint32_t>(mConfigs.size());
+}
+
+const MidiConfigData& MidiConfigManager::GetConfig(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return GetConfigIn(name, mConfigs);
+}
+
+int32_t MidiConfigManager::FindConfigIndex(const std::string& name, const std::vector<MidiConfigData>& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].mName == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool MidiConfigManager::HasConfigIn(const std::string& name, const std::vector<MidiConfigData>& list)
+{
+    return FindConfigIndex(name, list) != -1;
+}
+
+const MidiConfigData& MidiConfigManager::GetConfigIn(const std::string& name,
+                                                     const std::vector<MidiConfigData>& list) const
+{
+    const int32_t index = FindConfigIndex(name, list);
+    return index == -1 ? mEmptyConfig : list[static_cast<std::size_t>(index)];
+}
+
+bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiConfigData config)
 {
     if (name.empty())
     {
         GetLogger().Log("midi", CLog::Error, "A MIDI configuration without a name is not stored");
         return false;
     }
-    config.mName = name.substr(0, MidiAssignmentConfig::kMaxNameLength);
+    config.mName = name.substr(0, MidiConfigData::kMaxNameLength);
     config.mModified = false;
     std::lock_guard<std::mutex> lock(mEditMutex);
     const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
@@ -555,15 +600,15 @@ bool MidiConfigManager::IsCurrentConfigModified() const
 int32_t MidiConfigManager::ControllerIndex(int32_t controller, int32_t channel)
 {
     CLog& log = GetLogger();
-    if (controller > static_cast<int32_t>(MidiAssignmentConfig::kControllersPerChannel) - 1)
+    if (controller > static_cast<int32_t>(MidiAssignmentConfig::kNbControllersPerChannel) - 1)
         log.AssertFailed("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
                          "IMidiAssignmentManager", __LINE__, "out of range CC");
-    if (channel > static_cast<int32_t>(MidiAssignmentConfig::kChannels) - 1)
+    if (channel > static_cast<int32_t>(MidiAssignmentConfig::kNbChannels) - 1)
         log.AssertFailed("channel < MidiAssignmentConfig::kNbChannels", "IMidiAssignmentManager", __LINE__,
                          "out of range channel");
     const int64_t index = static_cast<int64_t>(controller) +
-                          static_cast<int64_t>(MidiAssignmentConfig::kControllersPerChannel) * channel;
-    if (index < 0 || index >= static_cast<int64_t>(MidiAssignmentConfig::kAssignableCount))
+                          static_cast<int64_t>(MidiAssignmentConfig::kNbControllersPerChannel) * channel;
+    if (index < 0 || index >= static_cast<int64_t>(MidiAssignmentConfig::kNbAssignableControllers))
         log.AssertFailed("result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
                          "IMidiAssignmentManager", __LINE__, "out of range controller index");
     // A pair outside the table never aliases another pair's entry.
@@ -577,12 +622,12 @@ bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& control
     controller = -1;
     channel = -1;
     std::lock_guard<std::mutex> lock(mEditMutex);
-    const std::vector<MidiAssignment>& table = mEditable->mAssignments;
+    const std::vector<CCAssignment>& table = mEditable->mCCAssignments;
     for (uint32_t key = 0; key < table.size(); ++key)
         if (table[key].mParamId == static_cast<int32_t>(paramId))
         {
-            controller = static_cast<int32_t>(key % MidiAssignmentConfig::kControllersPerChannel);
-            channel = static_cast<int32_t>(key / MidiAssignmentConfig::kControllersPerChannel);
+            controller = static_cast<int32_t>(key % MidiAssignmentConfig::kNbControllersPerChannel);
+            channel = static_cast<int32_t>(key / MidiAssignmentConfig::kNbControllersPerChannel);
             return true;
         }
     return false;
@@ -591,7 +636,22 @@ bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& control
 void MidiConfigManager::SetLearnTarget(int32_t paramId)
 {
     mLearnTarget = paramId;
-    TellListeners([paramId](IListener& listener) { listener.OnMidiLearnTargetChanged(paramId); });
+    NotifyLearnSelectionChanged(paramId);
+}
+
+void MidiConfigManager::NotifyLearnSelectionChanged(int32_t paramId)
+{
+    TellListeners([paramId](IListener& listener) { listener.OnLearnSelectionChanged(paramId); });
+}
+
+bool MidiConfigManager::IsAssignmentRelative(int32_t controller, int32_t channel, bool controllerSide) const
+{
+    if (controller == -1 || !MidiAssignmentConfig::IsValidKey(controller, channel))
+        return false;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return CurrentConfigHeld(controllerSide)
+        .mCCAssignments[MidiAssignmentConfig::Key(controller, channel)]
+        .mRelative;
 }
 
 void MidiConfigManager::NotifyCurrentConfigChanged()
@@ -601,12 +661,12 @@ void MidiConfigManager::NotifyCurrentConfigChanged()
 
 void MidiConfigManager::ResetTakeoverStateOf(uint32_t key) noexcept
 {
-    if (key >= MidiAssignmentConfig::kAssignableCount)
+    if (key >= MidiAssignmentConfig::kNbAssignableControllers)
         return;
-    for (auto& table : mTakeover)
+    for (auto& table : mTakeoverStates)
     {
-        table[key].mLastIncoming.store(-1.0f, std::memory_order_relaxed);
-        table[key].mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        table[key].mLastControllerValue.store(-1.0f, std::memory_order_relaxed);
+        table[key].mLastParamValue.store(-1.0f, std::memory_order_relaxed);
         table[key].mPickedUp.store(0, std::memory_order_relaxed);
     }
 }

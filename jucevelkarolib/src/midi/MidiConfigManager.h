@@ -22,16 +22,34 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+// How an incoming controller value reaches its parameter (stored as int32):
+// at once, after the controller caught the parameter, scaled towards the
+// end stops, as a 7-bit relative step, as a knob, or by the plug-in's
+// setting.
+enum class TakeoverMode : int32_t
+{
+    none = 0,
+    hook = 1,
+    scale = 2,
+    legacy_relative = 3,
+    knob = 4,
+    global = 5,
+};
+
+constexpr int32_t ModeValue(TakeoverMode mode) noexcept
+{
+    return static_cast<int32_t>(mode);
+}
+
 // One controller assignment.
-struct MidiAssignment
+struct CCAssignment
 {
     int32_t mParamId = -1; // -1: not assigned
     float mMinimum = 0.0f;
     float mMaximum = 1.0f;
     bool mRelative = false;
-    // 0 none, 1 hook, 2 scale, 3 legacy relative, 4 knob, 5 the
-    // configuration's global mode.
-    int32_t mTakeoverMode = 5;
+    // A TakeoverMode.
+    int32_t mTakeoverMode = ModeValue(TakeoverMode::global);
     // Assignments that come with a configuration cannot be removed by
     // un-learning.
     bool mFromConfiguration = false;
@@ -39,7 +57,7 @@ struct MidiAssignment
 
 // A registered or non-registered parameter number assigned to a plug-in
 // parameter, with its range in 14-bit steps.
-struct MidiRpnAssignment
+struct RPNAssignment
 {
     int32_t mParamId = -1;
     uint16_t mMinimum = 0;
@@ -47,35 +65,42 @@ struct MidiRpnAssignment
     bool mSendByAction = false;
 };
 
-// The assignment table of one MIDI configuration.
+// The shape of the controller assignment table: 130 controllers on each of
+// the 16 channels (128 control changes, then channel aftertouch and pitch
+// bend), keyed by controller + 130 x channel.
 struct MidiAssignmentConfig
+{
+    static constexpr uint32_t kNbControllersPerChannel = 130;
+    static constexpr uint32_t kNbChannels = 16;
+    static constexpr uint32_t kNbAssignableControllers = kNbControllersPerChannel * kNbChannels;
+
+    static bool IsValidKey(int32_t controller, int32_t channel) noexcept
+    {
+        return controller >= 0 && controller < static_cast<int32_t>(kNbControllersPerChannel) &&
+               channel >= 0 && channel < static_cast<int32_t>(kNbChannels);
+    }
+    static uint32_t Key(int32_t controller, int32_t channel) noexcept
+    {
+        return static_cast<uint32_t>(controller) + kNbControllersPerChannel * static_cast<uint32_t>(channel);
+    }
+};
+
+// One named MIDI configuration: its assignment tables.
+struct MidiConfigData
 {
     static constexpr uint32_t kRpnNumbers = 16384;
     static constexpr std::size_t kMaxNameLength = 127;
-
-    static constexpr uint32_t kControllersPerChannel = 130;
-    static constexpr uint32_t kChannels = 16;
-    static constexpr uint32_t kAssignableCount = kControllersPerChannel * kChannels;
 
     std::string mName;
     // The plug-in's takeover setting, kept on the working copy (for the
     // audio side's one read) and carried over when another one is chosen.
     int32_t mGlobalTakeoverMode = 0;
     bool mModified = false;
-    std::vector<MidiAssignment> mAssignments = std::vector<MidiAssignment>(kAssignableCount);
+    std::vector<CCAssignment> mCCAssignments =
+        std::vector<CCAssignment>(MidiAssignmentConfig::kNbAssignableControllers);
     // Keyed by channel x 16384 + number.
-    std::map<uint32_t, MidiRpnAssignment> mRpnAssignments;
-    std::map<uint32_t, MidiRpnAssignment> mNrpnAssignments;
-
-    static bool IsValidKey(int32_t controller, int32_t channel) noexcept
-    {
-        return controller >= 0 && controller < static_cast<int32_t>(kControllersPerChannel) && channel >= 0 &&
-               channel < static_cast<int32_t>(kChannels);
-    }
-    static uint32_t Key(int32_t controller, int32_t channel) noexcept
-    {
-        return static_cast<uint32_t>(controller) + kControllersPerChannel * static_cast<uint32_t>(channel);
-    }
+    std::map<uint32_t, RPNAssignment> mRPNAssignments;
+    std::map<uint32_t, RPNAssignment> mNRPNAssignments;
 };
 
 class MidiConfigManager
@@ -87,36 +112,28 @@ public:
     class IListener
     {
     public:
-        virtual ~IListener() = default;
         // The current configuration was replaced (chosen, reloaded, deleted):
         // everything shown of it must be read again.
-        virtual void OnCurrentConfigChanged() {}
-        virtual void OnMidiLearnTargetChanged(int32_t paramId) { (void)paramId; }
-        // A parameter took a controller, with a full range.
-        virtual void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
-                                          float maximum)
-        {
-            (void)paramId, (void)controller, (void)channel, (void)minimum, (void)maximum;
-        }
-        // A controller lost its parameter: unlearned, or taken over by
+        virtual void OnCurrentConfigChanged() = 0;
+        // Another parameter was selected for learning (-1: none).
+        virtual void OnLearnSelectionChanged(int32_t paramId) = 0;
+        // A parameter took a controller (with its range), or, with paramId
+        // -1, the controller lost its parameter: unlearned, taken over by
         // another parameter, or left behind when its parameter moved.
-        virtual void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel)
-        {
-            (void)paramId, (void)controller, (void)channel;
-        }
-        virtual void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
-                                                  float maximum)
-        {
-            (void)controller, (void)channel, (void)minimum, (void)maximum;
-        }
+        virtual void OnAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, float min,
+                                         float max) = 0;
+        virtual void OnAssignmentRangeChanged(int32_t controller, int32_t channel, float min, float max) = 0;
+
+    protected:
+        ~IListener() = default;
     };
 
     // Pickup state of one controller: last incoming value, last value
     // applied, whether the parameter follows the controller.
     struct TakeoverState
     {
-        std::atomic<float> mLastIncoming{-1.0f};
-        std::atomic<float> mLastApplied{-1.0f};
+        std::atomic<float> mLastControllerValue{-1.0f};
+        std::atomic<float> mLastParamValue{-1.0f};
         std::atomic<int32_t> mPickedUp{0};
     };
 
@@ -143,7 +160,7 @@ public:
     // parameter has not been picked up), `value` unchanged.
     bool ApplyTakeover(int table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming) noexcept;
-    void ResetTakeoverState() noexcept;
+    void ResetTakeoverStates() noexcept;
     bool GetTakeoverJumpOption() const noexcept { return mTakeoverJump.load(std::memory_order_relaxed); }
     void SetTakeoverJumpOption(bool jump) noexcept { mTakeoverJump.store(jump, std::memory_order_relaxed); }
     const TakeoverState& GetTakeoverState(int table, uint32_t key) const noexcept;
@@ -190,7 +207,7 @@ public:
                           float& minimum, float& maximum) const;
 
     // A copy of the current configuration (or the hardware controller's).
-    virtual MidiAssignmentConfig GetConfig(bool controllerConfiguration) const;
+    virtual MidiConfigData GetCurrentConfig(bool controllerSide) const;
     // controller -1 removes the parameter's assignment; otherwise the
     // parameter takes the key, losing any previous key (and a parameter that
     // held the key loses it). True when anything changed. With notify the
@@ -219,11 +236,22 @@ public:
     void CommitCurrentConfig();
     bool IsCurrentConfigModified() const;
     bool HasConfig(const std::string& name) const;
+    uint32_t GetConfigCount() const;
+    // The user's configuration of that name; the empty configuration (no
+    // name, no assignment) when the list holds none. The reference stays
+    // good until the list next changes.
+    const MidiConfigData& GetConfig(const std::string& name) const;
+    // Look-ups in one of the two lists (the user's or the controllers'), by
+    // the name compared byte for byte: the index of the first holder, -1
+    // when none.
+    static int32_t FindConfigIndex(const std::string& name, const std::vector<MidiConfigData>& list);
+    static bool HasConfigIn(const std::string& name, const std::vector<MidiConfigData>& list);
+    const MidiConfigData& GetConfigIn(const std::string& name, const std::vector<MidiConfigData>& list) const;
     // Stores config in the list under name (cut to 127 characters), replacing
     // the one of that name or appending; the current configuration and the
     // working copy do not change. An empty name is refused (false, with an
     // error line).
-    bool AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config);
+    bool AddOrReplaceConfig(const std::string& name, MidiConfigData config);
     // controller + 130 x channel; -1 (with an error line) for a controller
     // outside 0..129 or a channel outside 0..15.
     static int32_t ControllerIndex(int32_t controller, int32_t channel);
@@ -239,6 +267,10 @@ public:
     // The controller and channel the parameter is assigned to in the working
     // copy; false, with both -1, when it has none.
     bool GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const;
+    // Whether the pair's assignment in the working copy (or the current
+    // controller configuration) is relative; false for controller -1 and for
+    // a pair without an assignment.
+    bool IsAssignmentRelative(int32_t controller, int32_t channel, bool controllerSide) const;
     // Parameter learning: the parameter the next moved controller is to be
     // assigned to (-1 none).
     void SetLearnTarget(int32_t paramId);
@@ -249,35 +281,44 @@ public:
     // Tells every listener that the current configuration was replaced; the
     // one who replaced it calls it.
     void NotifyCurrentConfigChanged();
+    // Tells every listener that another parameter was selected for learning.
+    void NotifyLearnSelectionChanged(int32_t paramId);
 
 private:
     // Calls tell on every listener, each still registered at its turn, outside
     // the edit lock (a listener may read the manager or leave the set).
     template <typename Tell> void TellListeners(Tell&& tell);
     void ResetTakeoverStateOf(uint32_t key) noexcept;
+    // The working copy or the current controller configuration (the empty
+    // one when none is current); mEditMutex held.
+    const MidiConfigData& CurrentConfigHeld(bool controllerSide) const;
+    // OnCurrentConfigEdited's work; mEditMutex held.
+    void MarkCurrentConfigEditedHeld();
 
-    void Publish(std::unique_ptr<MidiAssignmentConfig> next);
+    void Publish(std::unique_ptr<MidiConfigData> next);
     // Publishes the current controller configuration (null: none).
-    void PublishController(std::unique_ptr<MidiAssignmentConfig> next);
+    void PublishController(std::unique_ptr<MidiConfigData> next);
     void FreeRetiredTables();
 
     mutable std::mutex mEditMutex;
-    std::unique_ptr<MidiAssignmentConfig> mEditable;
-    std::atomic<const MidiAssignmentConfig*> mPublished{nullptr};
-    std::vector<std::unique_ptr<const MidiAssignmentConfig>> mRetired;
-    std::unique_ptr<const MidiAssignmentConfig> mCurrentPublished;
-    std::atomic<const MidiAssignmentConfig*> mPublishedController{nullptr};
-    std::unique_ptr<const MidiAssignmentConfig> mCurrentPublishedController;
-    std::vector<MidiAssignmentConfig> mControllerConfigs;
+    std::unique_ptr<MidiConfigData> mEditable;
+    std::atomic<const MidiConfigData*> mPublished{nullptr};
+    std::vector<std::unique_ptr<const MidiConfigData>> mRetired;
+    std::unique_ptr<const MidiConfigData> mCurrentPublished;
+    std::atomic<const MidiConfigData*> mPublishedController{nullptr};
+    std::unique_ptr<const MidiConfigData> mCurrentPublishedController;
+    std::vector<MidiConfigData> mControllerConfigs;
     std::string mCurrentControllerConfigName;
     mutable std::atomic<int32_t> mReadersInFlight{0};
 
-    TakeoverState mTakeover[kTakeoverTableCount][MidiAssignmentConfig::kAssignableCount];
+    TakeoverState mTakeoverStates[kTakeoverTableCount][MidiAssignmentConfig::kNbAssignableControllers];
     std::atomic<bool> mTakeoverJump{false};
     std::string mControllerName;
     // The configurations read from or written to preference files; the
     // current one is edited in mEditable.
-    std::vector<MidiAssignmentConfig> mConfigs;
+    std::vector<MidiConfigData> mConfigs;
+    // What look-ups of a name that no configuration bears give.
+    const MidiConfigData mEmptyConfig{};
     std::string mCurrentConfigName;
     int32_t mLearnTarget = -1;
     std::vector<IListener*> mListeners;

@@ -93,19 +93,19 @@ bool IsBuiltInConfigName(const std::string& name)
 }
 
 // Removes any assignment of the parameter from every table of the config.
-void FreeParamAssignments(MidiAssignmentConfig& config, int32_t paramId)
+void FreeParamAssignments(MidiConfigData& config, int32_t paramId)
 {
     if (paramId < 0)
         return;
-    for (MidiAssignment& entry : config.mAssignments)
+    for (CCAssignment& entry : config.mCCAssignments)
         if (entry.mParamId == paramId)
-            entry = MidiAssignment{};
-    for (auto* table : {&config.mRpnAssignments, &config.mNrpnAssignments})
+            entry = CCAssignment{};
+    for (auto* table : {&config.mRPNAssignments, &config.mNRPNAssignments})
         for (auto it = table->begin(); it != table->end();)
             it = it->second.mParamId == paramId ? table->erase(it) : std::next(it);
 }
 
-void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node,
+void ReadAssignment(MidiConfigData& config, const xml_tools::Node* node,
                     const MidiConfigManager::ParamNameResolver& resolver)
 {
     const char* controllerText = AttributeText(node, "controller");
@@ -167,8 +167,8 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node,
                                     "assignment ignored: controller " + std::to_string(controller) +
                                         " channel " + std::to_string(channel));
         FreeParamAssignments(config, paramId);
-        MidiAssignment& entry = config.mAssignments[MidiAssignmentConfig::Key(controller, channel)];
-        entry = MidiAssignment{};
+        CCAssignment& entry = config.mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        entry = CCAssignment{};
         entry.mParamId = paramId;
         const auto step = [](float v) { return static_cast<float>(std::lround(v * 127.0f)) / 127.0f; };
         entry.mMinimum = step(minimum);
@@ -177,15 +177,15 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node,
         entry.mTakeoverMode = mode;
         return;
     }
-    if (number >= static_cast<int32_t>(MidiAssignmentConfig::kRpnNumbers) || channel < 0 ||
-        channel >= static_cast<int32_t>(MidiAssignmentConfig::kChannels))
+    if (number >= static_cast<int32_t>(MidiConfigData::kRpnNumbers) || channel < 0 ||
+        channel >= static_cast<int32_t>(MidiAssignmentConfig::kNbChannels))
         return LogMidiFileError(kReader, __LINE__,
                                 "assignment ignored: number " + std::to_string(number) + " channel " +
                                     std::to_string(channel));
     FreeParamAssignments(config, paramId);
-    MidiRpnAssignment& entry =
-        (isNrpn ? config.mNrpnAssignments
-                : config.mRpnAssignments)[static_cast<uint32_t>(channel) * MidiAssignmentConfig::kRpnNumbers +
+    RPNAssignment& entry =
+        (isNrpn ? config.mNRPNAssignments
+                : config.mRPNAssignments)[static_cast<uint32_t>(channel) * MidiConfigData::kRpnNumbers +
                                           static_cast<uint32_t>(number)];
     entry.mParamId = paramId;
     entry.mSendByAction = byAction;
@@ -193,17 +193,18 @@ void ReadAssignment(MidiAssignmentConfig& config, const xml_tools::Node* node,
     entry.mMaximum = static_cast<uint16_t>(std::lround(std::max(maximum, 0.0f) * 16383.0f));
 }
 
-std::vector<MidiAssignmentConfig> ReadConfigs(const xml_tools::Node* root,
-                                              const MidiConfigManager::ParamNameResolver& resolver)
+std::vector<MidiConfigData>
+GetMidiConfigsFromXmlDocument(const xml_tools::Node* root,
+                              const MidiConfigManager::ParamNameResolver& resolver)
 {
-    std::vector<MidiAssignmentConfig> configs;
+    std::vector<MidiConfigData> configs;
     for (const xml_tools::Node* node = root->first_node("midiconfig"); node != nullptr;
          node = node->next_sibling("midiconfig"))
     {
         const char* name = AttributeText(node, "name");
         if (name == nullptr)
             continue;
-        MidiAssignmentConfig& config = configs.emplace_back();
+        MidiConfigData& config = configs.emplace_back();
         config.mName = std::string(name).substr(0, kMaxConfigNameLength);
         for (const xml_tools::Node* assignment = node->first_node("assignment"); assignment != nullptr;
              assignment = assignment->next_sibling("assignment"))
@@ -212,15 +213,17 @@ std::vector<MidiAssignmentConfig> ReadConfigs(const xml_tools::Node* root,
     return configs;
 }
 
-void WriteConfig(xml_tools::Document* document, xml_tools::Node* parent, const MidiAssignmentConfig& config)
+void WriteMidiConfigToXml(xml_tools::Document* document, xml_tools::Node* parent,
+                          const MidiConfigData& config)
 {
     xml_tools::Node* node = xml_tools::AppendNode(document, "midiconfig", parent);
     xml_tools::AppendAttribute(document, node, "name", config.mName);
-    for (uint32_t channel = 0; channel < MidiAssignmentConfig::kChannels; ++channel)
-        for (uint32_t controller = 0; controller < MidiAssignmentConfig::kControllersPerChannel; ++controller)
+    for (uint32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+        for (uint32_t controller = 0; controller < MidiAssignmentConfig::kNbControllersPerChannel;
+             ++controller)
         {
-            const MidiAssignment& entry =
-                config.mAssignments[controller + MidiAssignmentConfig::kControllersPerChannel * channel];
+            const CCAssignment& entry =
+                config.mCCAssignments[controller + MidiAssignmentConfig::kNbControllersPerChannel * channel];
             if (entry.mParamId == -1)
                 continue;
             xml_tools::Node* row = xml_tools::AppendNode(document, "assignment", node);
@@ -264,12 +267,12 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
                                  " Error on opening XML file : filename_plug_prefmidi = " + path);
                 return false;
             }
-            std::vector<MidiAssignmentConfig> read = ReadConfigs(root, resolver);
+            std::vector<MidiConfigData> read = GetMidiConfigsFromXmlDocument(root, resolver);
             std::string current;
             {
                 std::lock_guard<std::mutex> lock(mEditMutex);
-                std::vector<MidiAssignmentConfig>& list = controllerConfigs ? mControllerConfigs : mConfigs;
-                for (MidiAssignmentConfig& config : read)
+                std::vector<MidiConfigData>& list = controllerConfigs ? mControllerConfigs : mConfigs;
+                for (MidiConfigData& config : read)
                 {
                     config.mModified = false;
                     const auto held =
@@ -309,7 +312,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
             if (!mCurrentConfigName.empty() && !IsBuiltInConfigName(mCurrentConfigName) &&
                 mEditable->mModified)
             {
-                MidiAssignmentConfig committed = *mEditable;
+                MidiConfigData committed = *mEditable;
                 committed.mName = mCurrentConfigName;
                 committed.mModified = false;
                 const auto held =
@@ -329,8 +332,8 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
             }
             xml_tools::Node* defaultNode = xml_tools::AppendNode(document.get(), "defaultmidiconfig", root);
             xml_tools::AppendAttribute(document.get(), defaultNode, "name", mCurrentConfigName);
-            for (const MidiAssignmentConfig& config : mConfigs)
-                WriteConfig(document.get(), root, config);
+            for (const MidiConfigData& config : mConfigs)
+                WriteMidiConfigToXml(document.get(), root, config);
             if (!xml_tools::SaveFile(path, document))
             {
                 LogMidiFileError("SaveMIDIConfigs", __LINE__,
@@ -346,7 +349,7 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, c
     return MidiFileGuarded("write", path,
                            [&]() -> bool
                            {
-                               MidiAssignmentConfig copy = GetConfig(false);
+                               MidiConfigData copy = GetCurrentConfig(false);
                                copy.mName = name.substr(0, kMaxConfigNameLength);
                                auto document = std::make_unique<xml_tools::Document>();
                                xml_tools::Node* root = xml_tools::CreateDocument(document);
@@ -356,7 +359,7 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, c
                                                     " Error on opening XML document.");
                                    return false;
                                }
-                               WriteConfig(document.get(), root, copy);
+                               WriteMidiConfigToXml(document.get(), root, copy);
                                if (!xml_tools::SaveFile(path, document))
                                {
                                    LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__,
@@ -382,13 +385,13 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
                                  " Error on opening XML file : filename_plug_prefmidi = " + path);
                 return false;
             }
-            std::vector<MidiAssignmentConfig> read = ReadConfigs(root, ParamNameResolver());
+            std::vector<MidiConfigData> read = GetMidiConfigsFromXmlDocument(root, ParamNameResolver());
             std::lock_guard<std::mutex> lock(mEditMutex);
             const auto held = [this](const std::string& name) {
                 return std::any_of(mConfigs.begin(), mConfigs.end(),
                                    [&name](const auto& c) { return c.mName == name; });
             };
-            for (MidiAssignmentConfig& config : read)
+            for (MidiConfigData& config : read)
             {
                 // "_1" is appended while the name is held (A, A_1, A_1_1...).
                 std::string name = config.mName.substr(0, kMaxConfigNameLength);
@@ -415,7 +418,7 @@ std::vector<std::string> MidiConfigManager::GetConfigNames() const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);
     std::vector<std::string> names;
-    for (const MidiAssignmentConfig& config : mConfigs)
+    for (const MidiConfigData& config : mConfigs)
         names.push_back(config.mName);
     return names;
 }
@@ -429,14 +432,14 @@ bool MidiConfigManager::SetCurrentConfig(const std::string& name)
         return false;
     // Another configuration's controllers start from no remembered position.
     if (name != mCurrentConfigName)
-        ResetTakeoverState();
+        ResetTakeoverStates();
     mCurrentConfigName = name;
     // The takeover mode is the plug-in's setting, which the configurations
     // of the list (and their files) do not carry.
     const int32_t globalTakeoverMode = mEditable->mGlobalTakeoverMode;
     *mEditable = *held;
     mEditable->mGlobalTakeoverMode = globalTakeoverMode;
-    Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
+    Publish(std::make_unique<MidiConfigData>(*mEditable));
     return true;
 }
 
@@ -444,16 +447,16 @@ bool MidiConfigManager::GetRpnAssignment(bool nonRegistered, uint32_t number, in
                                          int32_t& paramId, float& minimum, float& maximum) const
 {
     paramId = -1;
-    if (number >= MidiAssignmentConfig::kRpnNumbers || channel < 0 ||
-        channel >= static_cast<int32_t>(MidiAssignmentConfig::kChannels))
+    if (number >= MidiConfigData::kRpnNumbers || channel < 0 ||
+        channel >= static_cast<int32_t>(MidiAssignmentConfig::kNbChannels))
         return false;
-    const uint32_t key = static_cast<uint32_t>(channel) * MidiAssignmentConfig::kRpnNumbers + number;
-    const auto find = [&](const MidiAssignmentConfig& config)
+    const uint32_t key = static_cast<uint32_t>(channel) * MidiConfigData::kRpnNumbers + number;
+    const auto find = [&](const MidiConfigData& config)
     {
         // A configuration without a name is no configuration at all.
         if (config.mName.empty())
             return false;
-        const auto& table = nonRegistered ? config.mNrpnAssignments : config.mRpnAssignments;
+        const auto& table = nonRegistered ? config.mNRPNAssignments : config.mRPNAssignments;
         const auto found = table.find(key);
         if (found == table.end() || found->second.mParamId < 0)
             return false;
@@ -465,7 +468,7 @@ bool MidiConfigManager::GetRpnAssignment(bool nonRegistered, uint32_t number, in
     std::lock_guard<std::mutex> lock(mEditMutex);
     // The hardware's configuration holds the numbers its controls send.
     if (!mCurrentControllerConfigName.empty())
-        for (const MidiAssignmentConfig& config : mControllerConfigs)
+        for (const MidiConfigData& config : mControllerConfigs)
             if (config.mName == mCurrentControllerConfigName)
             {
                 if (find(config))

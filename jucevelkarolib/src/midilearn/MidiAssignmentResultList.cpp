@@ -342,9 +342,9 @@ void MidiAssignmentResultList::OnRowsChanged()
 }
 
 MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterController> controller,
-                                                     std::uint32_t paramId,
-                                                     const MidiAssignmentConfig& config, std::int32_t channel,
-                                                     std::int32_t controllerNumber, int y)
+                                                     std::uint32_t paramId, const MidiConfigData& config,
+                                                     std::int32_t channel, std::int32_t controllerNumber,
+                                                     int y)
 {
     MidiAssignmentRow row;
     // Written unsigned: an internal parameter's names carry bit 31.
@@ -369,8 +369,8 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
     row.mMax = 1.0f;
     if (MidiAssignmentConfig::IsValidKey(controllerNumber, channel))
     {
-        const MidiAssignment& entry =
-            config.mAssignments[MidiAssignmentConfig::Key(controllerNumber, channel)];
+        const CCAssignment& entry =
+            config.mCCAssignments[MidiAssignmentConfig::Key(controllerNumber, channel)];
         if (entry.mParamId >= 0)
         {
             row.mMin = entry.mMinimum;
@@ -507,17 +507,17 @@ void MidiAssignmentResultList::OnCurrentConfigChanged()
         "OnCurrentConfigChanged",
         [this]
         {
-            const MidiAssignmentConfig config = mAssignmentManager->GetConfig(false);
+            const MidiConfigData config = mAssignmentManager->GetCurrentConfig(false);
             const int height = GetRowHeight();
             std::vector<MidiAssignmentRow> rows;
             for (std::int32_t channel = 0;
-                 channel < static_cast<std::int32_t>(MidiAssignmentConfig::kChannels); ++channel)
+                 channel < static_cast<std::int32_t>(MidiAssignmentConfig::kNbChannels); ++channel)
                 for (std::int32_t controller = 0;
-                     controller < static_cast<std::int32_t>(MidiAssignmentConfig::kControllersPerChannel);
+                     controller < static_cast<std::int32_t>(MidiAssignmentConfig::kNbControllersPerChannel);
                      ++controller)
                 {
                     const std::int32_t paramId =
-                        config.mAssignments[MidiAssignmentConfig::Key(controller, channel)].mParamId;
+                        config.mCCAssignments[MidiAssignmentConfig::Key(controller, channel)].mParamId;
                     if (paramId < 0)
                         continue;
                     const auto id = static_cast<std::uint32_t>(paramId);
@@ -532,10 +532,10 @@ void MidiAssignmentResultList::OnCurrentConfigChanged()
         });
 }
 
-void MidiAssignmentResultList::OnMidiLearnTargetChanged(std::int32_t paramId)
+void MidiAssignmentResultList::OnLearnSelectionChanged(std::int32_t paramId)
 {
     OnMessageThread(
-        "OnMidiLearnTargetChanged",
+        "OnLearnSelectionChanged",
         [this, paramId]
         {
             ClearSelection();
@@ -571,10 +571,19 @@ void MidiAssignmentResultList::OnMidiLearnTargetChanged(std::int32_t paramId)
         });
 }
 
-void MidiAssignmentResultList::OnMidiAssignmentMade(std::int32_t paramId, std::int32_t controller,
-                                                    std::int32_t channel, float, float)
+void MidiAssignmentResultList::OnAssignmentChanged(std::int32_t paramId, std::int32_t controller,
+                                                   std::int32_t channel, float, float)
 {
-    OnMessageThread("OnMidiAssignmentMade",
+    if (paramId == -1)
+        ShowAssignmentRemoved(controller, channel);
+    else
+        ShowAssignmentMade(paramId, controller, channel);
+}
+
+void MidiAssignmentResultList::ShowAssignmentMade(std::int32_t paramId, std::int32_t controller,
+                                                  std::int32_t channel)
+{
+    OnMessageThread("OnAssignmentChanged",
                     [this, paramId, controller, channel]
                     {
                         const auto found = std::find_if(mRows.begin(), mRows.end(),
@@ -587,7 +596,7 @@ void MidiAssignmentResultList::OnMidiAssignmentMade(std::int32_t paramId, std::i
                         if (found == mRows.end())
                         {
                             mRows.push_back(BuildRow(std::move(made), static_cast<std::uint32_t>(paramId),
-                                                     mAssignmentManager->GetConfig(false), channel,
+                                                     mAssignmentManager->GetCurrentConfig(false), channel,
                                                      controller, GetRowHeight() * GetRowCount()));
                             AddToSelection(GetRowCount() - 1);
                             ScrollToRow(GetRowCount() - 1);
@@ -606,10 +615,9 @@ void MidiAssignmentResultList::OnMidiAssignmentMade(std::int32_t paramId, std::i
                     });
 }
 
-void MidiAssignmentResultList::OnMidiAssignmentRemoved(std::int32_t, std::int32_t controller,
-                                                       std::int32_t channel)
+void MidiAssignmentResultList::ShowAssignmentRemoved(std::int32_t controller, std::int32_t channel)
 {
-    OnMessageThread("OnMidiAssignmentRemoved",
+    OnMessageThread("OnAssignmentChanged",
                     [this, controller, channel]
                     {
                         const int k = FindRowOfPair(controller, channel);
@@ -643,10 +651,10 @@ void MidiAssignmentResultList::OnMidiAssignmentRemoved(std::int32_t, std::int32_
                     });
 }
 
-void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(std::int32_t controller, std::int32_t channel,
-                                                            float minimum, float maximum)
+void MidiAssignmentResultList::OnAssignmentRangeChanged(std::int32_t controller, std::int32_t channel,
+                                                        float minimum, float maximum)
 {
-    OnMessageThread("OnMidiAssignmentRangeChanged",
+    OnMessageThread("OnAssignmentRangeChanged",
                     [this, controller, channel, minimum, maximum]
                     {
                         const int k = FindRowOfPair(controller, channel);
@@ -689,7 +697,7 @@ void MidiAssignmentResultList::RunPendingRebuild()
         return;
     MidiAssignmentRow built =
         BuildRow(std::move(pending.mParamController), static_cast<std::uint32_t>(pending.mParamId),
-                 mAssignmentManager->GetConfig(false), pending.mChannel, pending.mController,
+                 mAssignmentManager->GetCurrentConfig(false), pending.mChannel, pending.mController,
                  GetRowHeight() * static_cast<int>(k));
     // The row's former widgets go before its former parameter controller.
     std::swap(mRows[k], built);

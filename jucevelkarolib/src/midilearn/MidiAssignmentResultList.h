@@ -142,13 +142,11 @@ public:
 
     // ---- The assignment manager's notifications.
     void OnCurrentConfigChanged() override;
-    void OnMidiLearnTargetChanged(std::int32_t paramId) override;
-    void OnMidiAssignmentMade(std::int32_t paramId, std::int32_t controller, std::int32_t channel,
-                              float minimum, float maximum) override;
-    void OnMidiAssignmentRemoved(std::int32_t paramId, std::int32_t controller,
-                                 std::int32_t channel) override;
-    void OnMidiAssignmentRangeChanged(std::int32_t controller, std::int32_t channel, float minimum,
-                                      float maximum) override;
+    void OnLearnSelectionChanged(std::int32_t paramId) override;
+    void OnAssignmentChanged(std::int32_t paramId, std::int32_t controller, std::int32_t channel, float min,
+                             float max) override;
+    void OnAssignmentRangeChanged(std::int32_t controller, std::int32_t channel, float minimum,
+                                  float maximum) override;
 
     // ---- The "Midi Assign From List" button.
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
@@ -179,6 +177,9 @@ public:
     bool HasPendingRebuild() const noexcept { return mPendingRebuild.mRow.has_value(); }
 
 private:
+    // The two faces of OnAssignmentChanged: a pair took a parameter, or lost it.
+    void ShowAssignmentMade(std::int32_t paramId, std::int32_t controller, std::int32_t channel);
+    void ShowAssignmentRemoved(std::int32_t controller, std::int32_t channel);
     // The row whose widgets are rebuilt at the next tick of the timer.
     struct PendingRebuild
     {
@@ -190,8 +191,8 @@ private:
     };
 
     MidiAssignmentRow BuildRow(std::unique_ptr<DeclarativeUI::IParameterController> controller,
-                               std::uint32_t paramId, const MidiAssignmentConfig& config,
-                               std::int32_t channel, std::int32_t controllerNumber, int y);
+                               std::uint32_t paramId, const MidiConfigData& config, std::int32_t channel,
+                               std::int32_t controllerNumber, int y);
     std::unique_ptr<DeclarativeUI::IParameterController> CreateController(std::uint32_t paramId);
     void PlaceSlider(MidiMinMaxSlider& slider, int column, int y);
     void PlaceSelectors(MidiAssignmentRow& row, int y);

@@ -19,7 +19,7 @@ using DeclarativeUI::GuardGuiCallback;
 namespace
 {
 
-constexpr std::int32_t kLearnRowChannelCount = static_cast<std::int32_t>(MidiAssignmentConfig::kChannels);
+constexpr std::int32_t kLearnRowChannelCount = static_cast<std::int32_t>(MidiAssignmentConfig::kNbChannels);
 // Aftertouch (128) and pitch bend (129) are learned, never typed.
 constexpr std::int32_t kLearnRowHighestTypedController = 127;
 

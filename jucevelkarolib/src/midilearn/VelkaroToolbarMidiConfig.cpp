@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -30,7 +30,7 @@ constexpr const char* kReservedEmpty = "Empty";
 constexpr const char* kSaveAsTitle = "Save Current Config As... ";
 constexpr const char* kUnsavedTitle = "Unsaved changes will be lost when loading a new MIDI config.";
 constexpr const char* kUnsavedLabel = "Enter a name to save the config or discard the changes";
-constexpr std::size_t kMaxConfigNameLength = MidiAssignmentConfig::kMaxNameLength;
+constexpr std::size_t kMaxConfigNameLength = MidiConfigData::kMaxNameLength;
 constexpr int kNameEditTimerMs = 500;
 
 std::uint32_t AssignmentDataParamId(IMidiAssignmentManager& manager)
@@ -200,17 +200,12 @@ void VelkaroToolbarMidiConfig::timerCallback()
         mNameEditor->SetEditMode(true);
 }
 
-void VelkaroToolbarMidiConfig::OnMidiAssignmentMade(int32_t, int32_t, int32_t, float, float)
+void VelkaroToolbarMidiConfig::OnAssignmentChanged(int32_t, int32_t, int32_t, float, float)
 {
     UpdateConfigNameLabelOnMessageThread();
 }
 
-void VelkaroToolbarMidiConfig::OnMidiAssignmentRemoved(int32_t, int32_t, int32_t)
-{
-    UpdateConfigNameLabelOnMessageThread();
-}
-
-void VelkaroToolbarMidiConfig::OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float)
+void VelkaroToolbarMidiConfig::OnAssignmentRangeChanged(int32_t, int32_t, float, float)
 {
     UpdateConfigNameLabelOnMessageThread();
 }
@@ -241,8 +236,8 @@ bool VelkaroToolbarMidiConfig::IsReservedName(const std::string& name) const
 template <typename Visit> void VelkaroToolbarMidiConfig::ForEachAssignment(Visit&& visit) const
 {
     for (std::int32_t controller = 0;
-         controller < static_cast<std::int32_t>(MidiAssignmentConfig::kControllersPerChannel); ++controller)
-        for (std::int32_t channel = 0; channel < static_cast<std::int32_t>(MidiAssignmentConfig::kChannels);
+         controller < static_cast<std::int32_t>(MidiAssignmentConfig::kNbControllersPerChannel); ++controller)
+        for (std::int32_t channel = 0; channel < static_cast<std::int32_t>(MidiAssignmentConfig::kNbChannels);
              ++channel)
         {
             std::int32_t paramId = -1;
@@ -261,7 +256,7 @@ void VelkaroToolbarMidiConfig::WriteAssignment(std::int32_t paramId, std::int32_
                                                std::int32_t channel, float minimum, float maximum,
                                                bool relative)
 {
-    WrapperLib::MidiAssignmentChange change;
+    WrapperLib::MidiAssignmentData change;
     change.mParamId = paramId;
     change.mController = controller;
     change.mChannel = channel;
@@ -515,7 +510,7 @@ void VelkaroToolbarMidiConfig::OpenPopupSaveConfig(std::function<void()> action)
         {
             if (self == nullptr)
                 return true;
-            MidiAssignmentConfig copy = self->mAssignmentManager->GetConfig(false);
+            MidiConfigData copy = self->mAssignmentManager->GetCurrentConfig(false);
             copy.mName = current.substr(0, kMaxConfigNameLength);
             self->mAssignmentManager->AddOrReplaceConfig(copy.mName, copy);
             action();
@@ -585,7 +580,7 @@ bool VelkaroToolbarMidiConfig::SaveCurrentConfigAs()
         LogError("midi", "A MIDI configuration needs a name; nothing was saved");
         return true;
     }
-    MidiAssignmentConfig copy = mAssignmentManager->GetConfig(false);
+    MidiConfigData copy = mAssignmentManager->GetCurrentConfig(false);
     copy.mName = name;
     copy.mModified = false;
     mAssignmentManager->AddOrReplaceConfig(name, copy);

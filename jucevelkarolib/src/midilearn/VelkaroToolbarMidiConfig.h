@@ -68,11 +68,13 @@ public:
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void timerCallback() override;
 
-    void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
-                              float maximum) override;
-    void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel) override;
-    void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
-                                      float maximum) override;
+    // The label follows the working copy alone: a replaced configuration
+    // or a new learn selection leaves it as it is.
+    void OnCurrentConfigChanged() override {}
+    void OnLearnSelectionChanged(int32_t) override {}
+    void OnAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, float min,
+                             float max) override;
+    void OnAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum, float maximum) override;
 
     // The menu of the current state, then the choice carried out when the
     // menu returns.

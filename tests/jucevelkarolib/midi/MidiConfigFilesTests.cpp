@@ -64,7 +64,7 @@ TEST_F(MidiConfigFilesTest, LoadMakesTheDefaultCurrentAndAddsEmpty)
     EXPECT_EQ(manager.GetCurrentConfigName(), "Studio");
     EXPECT_EQ(AssignedTo(manager, 7, 2), 5);
     EXPECT_EQ(AssignedTo(manager, 1, 0), -1);
-    const auto entry = manager.GetConfig(false).mAssignments[7 + 130 * 2];
+    const auto entry = manager.GetCurrentConfig(false).mCCAssignments[7 + 130 * 2];
     EXPECT_EQ(entry.mMinimum, 0.0f);
     EXPECT_EQ(entry.mMaximum, 1.0f);
 
@@ -112,7 +112,7 @@ TEST_F(MidiConfigFilesTest, RefusedAssignmentsAreSkippedAndTheRestIsRead)
         EXPECT_EQ(AssignedTo(manager, controller, 0), -1) << controller;
     EXPECT_EQ(AssignedTo(manager, 14, 0), 7);
     EXPECT_EQ(AssignedTo(manager, 0, 1), -1) << "controller 0 is a controller too";
-    const auto entry = manager.GetConfig(false).mAssignments[14];
+    const auto entry = manager.GetCurrentConfig(false).mCCAssignments[14];
     EXPECT_TRUE(entry.mRelative);
     EXPECT_EQ(entry.mTakeoverMode, 4);
 
@@ -183,7 +183,7 @@ TEST_F(MidiConfigFilesTest, SaveWritesTheEditedConfigurationAndReadsBackTheSame)
     ASSERT_TRUE(second.LoadMIDIConfigs(saved));
     EXPECT_EQ(second.GetCurrentConfigName(), "Mine");
     EXPECT_EQ(AssignedTo(second, 7, 2), 5);
-    EXPECT_EQ(second.GetConfig(false).mAssignments[7 + 130 * 2].mMinimum, 32.0f / 127.0f);
+    EXPECT_EQ(second.GetCurrentConfig(false).mCCAssignments[7 + 130 * 2].mMinimum, 32.0f / 127.0f);
 }
 
 TEST_F(MidiConfigFilesTest, UnreadableFilesFailAndChangeNothing)
@@ -518,11 +518,11 @@ TEST_F(MidiConfigFilesTest, FlagsReadAsTheirLeadingInteger)
                       R"("/></midiconfig></rootnode>)");
         MidiConfigManager manager;
         ASSERT_TRUE(manager.LoadMIDIConfigs(path)) << c.mText;
-        const auto config = manager.GetConfig(false);
-        EXPECT_EQ(config.mAssignments[5].mRelative, c.mRelative) << c.mText;
+        const auto config = manager.GetCurrentConfig(false);
+        EXPECT_EQ(config.mCCAssignments[5].mRelative, c.mRelative) << c.mText;
         const auto rpn =
-            config.mRpnAssignments.find(2 * Velkaro::JuceVelkaroLib::MidiAssignmentConfig::kRpnNumbers + 7);
-        ASSERT_NE(rpn, config.mRpnAssignments.end()) << c.mText;
+            config.mRPNAssignments.find(2 * Velkaro::JuceVelkaroLib::MidiConfigData::kRpnNumbers + 7);
+        ASSERT_NE(rpn, config.mRPNAssignments.end()) << c.mText;
         EXPECT_EQ(rpn->second.mSendByAction, c.mByAction) << c.mText;
     }
 }

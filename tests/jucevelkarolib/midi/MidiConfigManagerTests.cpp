@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -13,8 +14,9 @@
 namespace
 {
 
-using Velkaro::JuceVelkaroLib::MidiAssignment;
+using Velkaro::JuceVelkaroLib::CCAssignment;
 using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
+using Velkaro::JuceVelkaroLib::MidiConfigData;
 using Velkaro::JuceVelkaroLib::MidiConfigManager;
 
 struct Assignment
@@ -217,9 +219,9 @@ TEST(MidiConfigManager, ResetForgetsThePickup)
     float value = 0.5f;
     ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 1);
-    manager.ResetTakeoverState();
+    manager.ResetTakeoverStates();
     EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mPickedUp.load(), 0);
-    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastIncoming.load(), -1.0f);
+    EXPECT_EQ(manager.GetTakeoverState(1, 2 + 130 * 3).mLastControllerValue.load(), -1.0f);
     value = 0.5f;
     EXPECT_FALSE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.1f));
 }
@@ -229,8 +231,8 @@ TEST(MidiConfigManager, ResetForgetsThePickup)
 TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
 {
     MidiConfigManager manager;
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiConfigData()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", MidiConfigData()));
     ASSERT_TRUE(manager.SetCurrentConfig("Live"));
     const uint32_t key = 2 + 130 * 3;
     float value = 0.5f;
@@ -239,22 +241,22 @@ TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1) << "the same configuration again";
     ASSERT_TRUE(manager.SetCurrentConfig("Studio"));
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
-    EXPECT_EQ(manager.GetTakeoverState(1, key).mLastIncoming.load(), -1.0f);
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mLastControllerValue.load(), -1.0f);
 }
 
 // The takeover mode is the plug-in's setting, not a configuration's: it
 // holds through choosing, deleting and reading configurations.
 TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
 {
-    MidiAssignmentConfig studio;
-    studio.mAssignments[4 + 130 * 0].mParamId = 40;
+    MidiConfigData studio;
+    studio.mCCAssignments[4 + 130 * 0].mParamId = 40;
     const std::function<void(MidiConfigManager&)> steps[] = {
         [](MidiConfigManager& m) { ASSERT_TRUE(m.SetCurrentConfig("Studio")); },
         [](MidiConfigManager& m) { ASSERT_TRUE(m.SetCurrentConfig("Live")); },
         [](MidiConfigManager& m) { ASSERT_EQ(m.DeleteConfig("Live"), 0); },
     };
     MidiConfigManager manager;
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiConfigData()));
     ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", studio));
     ASSERT_TRUE(manager.SetCurrentConfig("Live"));
     manager.SetGlobalTakeoverMode(1);
@@ -270,11 +272,11 @@ TEST(MidiConfigManager, TheGlobalTakeoverModeOutlivesTheCurrentConfiguration)
             ASSERT_TRUE(a.found);
             EXPECT_EQ(a.mode, 1);
         }
-        EXPECT_EQ(manager.GetConfig(false).mGlobalTakeoverMode, 1);
+        EXPECT_EQ(manager.GetCurrentConfig(false).mGlobalTakeoverMode, 1);
         // The hook holds a far controller back.
         float value = 0.5f;
         EXPECT_FALSE(manager.ApplyTakeover(1, 4, 0, 5, value, 0.1f));
-        manager.ResetTakeoverState();
+        manager.ResetTakeoverStates();
     }
 }
 
@@ -309,17 +311,17 @@ TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
 TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
 {
     MidiConfigManager manager;
-    EXPECT_FALSE(manager.AddOrReplaceConfig("", MidiAssignmentConfig())) << "a nameless configuration";
+    EXPECT_FALSE(manager.AddOrReplaceConfig("", MidiConfigData())) << "a nameless configuration";
     EXPECT_TRUE(manager.GetConfigNames().empty());
 
-    MidiAssignmentConfig a;
-    a.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    MidiConfigData a;
+    a.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
     a.mModified = true;
     ASSERT_TRUE(manager.AddOrReplaceConfig("A", a));
-    ASSERT_TRUE(manager.AddOrReplaceConfig(std::string(200, 'x'), MidiAssignmentConfig()));
-    ASSERT_TRUE(manager.AddOrReplaceConfig("C", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig(std::string(200, 'x'), MidiConfigData()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("C", MidiConfigData()));
     // Replacing keeps the place in the list; long names are cut to 127.
-    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiConfigData()));
     EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"A", std::string(127, 'x'), "C"}));
     ASSERT_TRUE(manager.SetCurrentConfig("A"));
     EXPECT_FALSE(manager.IsCurrentConfigModified());
@@ -334,30 +336,25 @@ TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
     EXPECT_TRUE(manager.HasConfig("Empty"));
 }
 
-// Every notification as a line: "made 3 7 0 0.00 1.00", "removed 3 7 0",
+// Every notification as a line: "changed 3 7 0 0.00 1.00" (a removal names
+// parameter -1),
 // "range 7 0 0.25 0.75", "target 3", "config".
 struct RecordingListener final : MidiConfigManager::IListener
 {
     void OnCurrentConfigChanged() override { log.push_back("config"); }
-    void OnMidiLearnTargetChanged(int32_t paramId) override
+    void OnLearnSelectionChanged(int32_t paramId) override
     {
         log.push_back("target " + std::to_string(paramId));
     }
-    void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
-                              float maximum) override
+    void OnAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, float min,
+                             float max) override
     {
         char text[96];
-        std::snprintf(text, sizeof text, "made %d %d %d %.2f %.2f", paramId, controller, channel,
-                      static_cast<double>(minimum), static_cast<double>(maximum));
+        std::snprintf(text, sizeof text, "changed %d %d %d %.2f %.2f", paramId, controller, channel,
+                      static_cast<double>(min), static_cast<double>(max));
         log.push_back(text);
     }
-    void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel) override
-    {
-        log.push_back("removed " + std::to_string(paramId) + " " + std::to_string(controller) + " " +
-                      std::to_string(channel));
-    }
-    void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
-                                      float maximum) override
+    void OnAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum, float maximum) override
     {
         char text[96];
         std::snprintf(text, sizeof text, "range %d %d %.2f %.2f", controller, channel,
@@ -366,6 +363,101 @@ struct RecordingListener final : MidiConfigManager::IListener
     }
     std::vector<std::string> log;
 };
+
+// Names are matched byte for byte; a name no configuration bears gives the
+// empty configuration, which names nothing and assigns nothing.
+TEST(MidiConfigManager, ConfigurationsAreFoundByTheirExactName)
+{
+    MidiConfigManager manager;
+    EXPECT_EQ(manager.GetConfigCount(), 0u);
+    MidiConfigData b;
+    b.mCCAssignments[MidiAssignmentConfig::Key(9, 1)].mParamId = 12;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiConfigData()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("B", b));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("B ", MidiConfigData()));
+    EXPECT_EQ(manager.GetConfigCount(), 3u);
+    EXPECT_EQ(manager.GetConfig("B").mCCAssignments[MidiAssignmentConfig::Key(9, 1)].mParamId, 12);
+
+    std::vector<MidiConfigData> list(3);
+    list[0].mName = "A";
+    list[1].mName = "B";
+    list[2].mName = "B";
+    const struct
+    {
+        const char* name;
+        int32_t index;
+    } cases[] = {{"A", 0}, {"B", 1}, {"b", -1}, {"A ", -1}, {"", -1}, {"C", -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MidiConfigManager::FindConfigIndex(c.name, list), c.index) << "the first holder";
+        EXPECT_EQ(MidiConfigManager::HasConfigIn(c.name, list), c.index != -1);
+        EXPECT_EQ(manager.HasConfig(c.name), c.index != -1);
+        const MidiConfigData& found = manager.GetConfig(c.name);
+        EXPECT_EQ(found.mName, c.index == -1 ? "" : c.name);
+    }
+    const MidiConfigData& none = manager.GetConfig("C");
+    EXPECT_TRUE(std::all_of(none.mCCAssignments.begin(), none.mCCAssignments.end(),
+                            [](const CCAssignment& a) { return a.mParamId == -1; }));
+}
+
+TEST(MidiConfigManager, OnlyAnAssignedPairSetRelativeReadsAsRelative)
+{
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.SetMIDICCAssigned(5, 3, 2, false));
+    ASSERT_TRUE(manager.SetMIDICCAssigned(6, 4, 2, false));
+    manager.SetAssignmentRelative(3, 2, true, false);
+    manager.SetAssignmentRelative(8, 2, true, false); // no assignment there
+    const struct
+    {
+        int32_t controller;
+        int32_t channel;
+        bool relative;
+    } cases[] = {{3, 2, true}, {4, 2, false}, {8, 2, false}, {3, 3, false}, {-1, 2, false}, {-1, -1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.controller) + "/" + std::to_string(c.channel));
+        EXPECT_EQ(manager.IsAssignmentRelative(c.controller, c.channel, false), c.relative);
+        EXPECT_FALSE(manager.IsAssignmentRelative(c.controller, c.channel, true))
+            << "no controller configuration is current";
+    }
+}
+
+// Learning on a reserved configuration renames the working copy to the first
+// free "User" name, as every other edit does; the list's entry stays as it is.
+TEST(MidiConfigManager, LearningOnAReservedConfigurationWorksOnTheNextFreeUserName)
+{
+    const struct
+    {
+        const char* current;
+        std::vector<std::string> held;
+        const char* renamed;
+    } cases[] = {
+        {"Default", {"Default"}, "User1"},
+        {"Default", {"Default", "User1"}, "User2"},
+        {"Empty", {"Empty", "User1", "User3"}, "User2"},
+        {"Mine", {"Mine"}, "Mine"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        MidiConfigManager manager;
+        for (const std::string& name : c.held)
+            ASSERT_TRUE(manager.AddOrReplaceConfig(name, MidiConfigData()));
+        ASSERT_TRUE(manager.SetCurrentConfig(c.current));
+        ASSERT_TRUE(manager.SetMIDICCAssigned(9, 5, 0, false));
+        EXPECT_EQ(manager.GetCurrentConfigName(), c.renamed);
+        EXPECT_EQ(manager.GetCurrentConfig(false).mName, c.renamed);
+        EXPECT_TRUE(manager.IsCurrentConfigModified());
+        int32_t controller = -1;
+        int32_t channel = -1;
+        ASSERT_TRUE(manager.GetControllerForParam(9, controller, channel));
+        EXPECT_EQ(controller, 5);
+        EXPECT_EQ(channel, 0);
+        EXPECT_EQ(manager.GetConfig(c.current).mCCAssignments[MidiAssignmentConfig::Key(5, 0)].mParamId, -1)
+            << "the list's entry is untouched";
+    }
+}
 
 TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParameter)
 {
@@ -380,11 +472,11 @@ TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParamet
     // Parameter 3 learns controller 7, moves to 10, loses 10 to parameter 4,
     // which is then unlearned; the ids no parameter can have are refused.
     const Step steps[] = {
-        {3, 7, 0, true, {"made 3 7 0 0.00 1.00"}},
-        {3, 10, 0, true, {"removed 3 7 0", "made 3 10 0 0.00 1.00"}},
-        {4, 10, 0, true, {"removed 3 10 0", "made 4 10 0 0.00 1.00"}},
-        {4, 10, 0, true, {"made 4 10 0 0.00 1.00"}},
-        {4, -1, -1, true, {"removed 4 10 0"}},
+        {3, 7, 0, true, {"changed 3 7 0 0.00 1.00"}},
+        {3, 10, 0, true, {"changed -1 7 0 0.00 0.00", "changed 3 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"changed -1 10 0 0.00 0.00", "changed 4 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"changed 4 10 0 0.00 1.00"}},
+        {4, -1, -1, true, {"changed -1 10 0 0.00 0.00"}},
         {4, -1, -1, false, {}},
         {0xFFFFFFFFu, -1, -1, false, {}},
         {0xFFFFFFFFu, 1, 0, false, {}},
@@ -419,8 +511,8 @@ TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParamet
 TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHear)
 {
     MidiConfigManager manager;
-    MidiAssignmentConfig reserved;
-    reserved.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    MidiConfigData reserved;
+    reserved.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
     ASSERT_TRUE(manager.AddOrReplaceConfig("Default", reserved));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
     ASSERT_FALSE(manager.IsCurrentConfigModified());
@@ -428,7 +520,10 @@ TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHea
     struct NameOnRange final : MidiConfigManager::IListener
     {
         explicit NameOnRange(MidiConfigManager& m) : manager(m) {}
-        void OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float) override
+        void OnCurrentConfigChanged() override {}
+        void OnLearnSelectionChanged(int32_t) override {}
+        void OnAssignmentChanged(int32_t, int32_t, int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(int32_t, int32_t, float, float) override
         {
             seen = manager.GetCurrentConfigName() + (manager.IsCurrentConfigModified() ? "*" : "");
         }
@@ -445,12 +540,30 @@ TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHea
     manager.CommitCurrentConfig();
     ASSERT_TRUE(manager.HasConfig("User1"));
     ASSERT_TRUE(manager.SetCurrentConfig("Default"));
-    EXPECT_FALSE(manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
+    EXPECT_FALSE(manager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
         << "the reserved configuration stays as it was";
     ASSERT_TRUE(manager.SetCurrentConfig("User1"));
-    const MidiAssignment kept = manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)];
+    const CCAssignment kept = manager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)];
     EXPECT_TRUE(kept.mRelative);
     EXPECT_NEAR(kept.mMinimum, 0.25f, 1.0f / 127.0f);
+}
+
+TEST(MidiConfigManager, EveryListenerHearsOfANewLearnSelection)
+{
+    MidiConfigManager manager;
+    RecordingListener first;
+    RecordingListener second;
+    manager.AddListener(&first);
+    manager.AddListener(&second);
+    manager.AddListener(&first); // once only
+    manager.NotifyLearnSelectionChanged(42);
+    manager.SetLearnTarget(-1);
+    EXPECT_EQ(first.log, (std::vector<std::string>{"target 42", "target -1"}));
+    EXPECT_EQ(second.log, first.log);
+    manager.RemoveListener(&second);
+    manager.NotifyLearnSelectionChanged(7);
+    EXPECT_EQ(second.log.size(), 2u);
+    EXPECT_EQ(first.log.back(), "target 7");
 }
 
 TEST(MidiConfigManager, AListenerThatLeavesDuringANotificationIsNotCalledAfterwards)
@@ -462,6 +575,9 @@ TEST(MidiConfigManager, AListenerThatLeavesDuringANotificationIsNotCalledAfterwa
     struct Remover final : MidiConfigManager::IListener
     {
         void OnCurrentConfigChanged() override { manager->RemoveListener(other); }
+        void OnLearnSelectionChanged(int32_t) override {}
+        void OnAssignmentChanged(int32_t, int32_t, int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(int32_t, int32_t, float, float) override {}
         MidiConfigManager* manager = nullptr;
         MidiConfigManager::IListener* other = nullptr;
     } first;
@@ -482,7 +598,7 @@ TEST(MidiConfigManager, ANewAssignmentStartsWithoutPickup)
     ASSERT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1);
     ASSERT_TRUE(manager.SetMIDICCAssigned(9, 2, 3, false));
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
-    EXPECT_EQ(manager.GetTakeoverState(0, key).mLastIncoming.load(), -1.0f);
+    EXPECT_EQ(manager.GetTakeoverState(0, key).mLastControllerValue.load(), -1.0f);
 }
 
 } // namespace

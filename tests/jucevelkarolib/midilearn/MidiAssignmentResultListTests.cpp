@@ -18,12 +18,13 @@ namespace
 {
 
 using MidiLearnTest::FakeAssignmentManager;
+using Velkaro::JuceVelkaroLib::CCAssignment;
 using Velkaro::JuceVelkaroLib::MidiAssignementCC;
-using Velkaro::JuceVelkaroLib::MidiAssignment;
 using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
 using Velkaro::JuceVelkaroLib::MidiAssignmentResultList;
 using Velkaro::JuceVelkaroLib::MidiAssignmentResultListHeader;
 using Velkaro::JuceVelkaroLib::MidiAssignmentRow;
+using Velkaro::JuceVelkaroLib::MidiConfigData;
 using Velkaro::JuceVelkaroLib::MidiMinMaxSlider;
 using Velkaro::JuceVelkaroLib::SResultListColumn;
 using WidgetTest::GestureLog;
@@ -142,10 +143,10 @@ protected:
     };
     void ShowConfiguration(const std::vector<Pair>& pairs)
     {
-        MidiAssignmentConfig live;
+        MidiConfigData live;
         for (const Pair& p : pairs)
         {
-            auto& entry = live.mAssignments[MidiAssignmentConfig::Key(p.controller, p.channel)];
+            auto& entry = live.mCCAssignments[MidiAssignmentConfig::Key(p.controller, p.channel)];
             entry.mParamId = p.paramId;
             entry.mMinimum = p.minimum;
             entry.mMaximum = p.maximum;
@@ -321,7 +322,8 @@ TEST_F(LearnList, TypingANumberMovesTheRowAndLeavesTheFormerHolderLost)
     TypeController(*box, "10");
     EXPECT_EQ(PairOf(3), "10/0");
     EXPECT_EQ(PairOf(4), "-1/-1");
-    const MidiAssignment moved = mManager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(10, 0)];
+    const CCAssignment moved =
+        mManager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(10, 0)];
     EXPECT_NEAR(moved.mMinimum, 0.25f, 0.5f / 127.0f) << "the range goes with the parameter";
     EXPECT_NEAR(moved.mMaximum, 0.75f, 0.5f / 127.0f);
     // The typed box lives on until the tick; the former holder is lost.
@@ -361,7 +363,8 @@ TEST_F(LearnList, TheChannelMenuMovesTheAssignmentWhichBecomesAbsolute)
     list->GetRows()[0].mChannelSelector->HandleMenuChoice(5);
     EXPECT_EQ(PairOf(3), "10/4");
     EXPECT_EQ(PairOf(4), "-1/-1");
-    const MidiAssignment moved = mManager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(10, 4)];
+    const CCAssignment moved =
+        mManager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(10, 4)];
     EXPECT_FALSE(moved.mRelative);
     EXPECT_NEAR(moved.mMaximum, 0.5f, 0.5f / 127.0f);
     Tick(*list);
@@ -408,7 +411,7 @@ TEST_F(LearnList, RangeSlidersSetTheirEndAndShowItAsTheParameterWould)
     minimum.mouseDown(WidgetTest::MouseAt(minimum, 5, 40));
     minimum.mouseDrag(WidgetTest::MouseAt(minimum, 5, 10));
     minimum.mouseUp(WidgetTest::MouseAt(minimum, 5, 10));
-    const MidiAssignment a = mManager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)];
+    const CCAssignment a = mManager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)];
     EXPECT_NEAR(a.mMinimum, 0.5f, 0.5f / 127.0f);
     EXPECT_NEAR(a.mMaximum, 0.9f, 0.5f / 127.0f) << "the other end stays";
     EXPECT_EQ(minimum.GetText(), "50.0Hz");
@@ -450,7 +453,7 @@ TEST_F(LearnList, TheRowMenuSetsTheModeDeletesAndHandsThePairToAnotherParameter)
     EXPECT_EQ(ticks(list->BuildRowMenu(0)),
               (std::vector<std::string>{"Absolute*", "Relative", "Delete", "Change Parameter"}));
     list->HandleRowMenuChoice(3, 7, 0, MidiAssignmentResultList::kRelative);
-    EXPECT_TRUE(mManager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative);
+    EXPECT_TRUE(mManager.GetCurrentConfig(false).mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative);
     EXPECT_EQ(ticks(list->BuildRowMenu(0)),
               (std::vector<std::string>{"Absolute", "Relative*", "Delete", "Change Parameter"}));
 

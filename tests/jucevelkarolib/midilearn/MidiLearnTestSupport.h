@@ -7,13 +7,13 @@
 
 #include "jucevelkarolib/src/midi/IMidiAssignmentManager.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 
 namespace MidiLearnTest
 {
 
 using Velkaro::JuceVelkaroLib::IMidiAssignmentManager;
-using Velkaro::WrapperLib::MidiAssignmentChange;
+using Velkaro::WrapperLib::MidiAssignmentData;
 
 // The plug-in object's side of MIDI learn over a real configuration manager:
 // the learn switch and target, the assignment-data parameter 900 and the
@@ -45,15 +45,15 @@ public:
 };
 
 // The assignment records written into the data parameter, in order.
-inline std::vector<MidiAssignmentChange> AssignmentRecords(const WidgetTest::GestureLog& log)
+inline std::vector<MidiAssignmentData> AssignmentRecords(const WidgetTest::GestureLog& log)
 {
     const std::string prefix = "data " + std::to_string(FakeAssignmentManager::kDataParam) + " ";
-    std::vector<MidiAssignmentChange> records;
+    std::vector<MidiAssignmentData> records;
     for (const std::string& line : log)
     {
-        if (line.rfind(prefix, 0) != 0 || line.size() != prefix.size() + sizeof(MidiAssignmentChange))
+        if (line.rfind(prefix, 0) != 0 || line.size() != prefix.size() + sizeof(MidiAssignmentData))
             continue;
-        MidiAssignmentChange record;
+        MidiAssignmentData record;
         std::memcpy(&record, line.data() + prefix.size(), sizeof record);
         records.push_back(record);
     }

@@ -21,6 +21,7 @@ using MidiLearnTest::FakeAssignmentManager;
 using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::MessagePopup;
 using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
+using Velkaro::JuceVelkaroLib::MidiConfigData;
 using Velkaro::JuceVelkaroLib::TextBox;
 using Velkaro::JuceVelkaroLib::VelkaroToolbarMidiConfig;
 
@@ -56,14 +57,14 @@ protected:
     // parameter 5. "Live" is current and unmodified.
     void AddConfigurations()
     {
-        MidiAssignmentConfig live;
-        live.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
-        live.mAssignments[MidiAssignmentConfig::Key(7, 0)].mMinimum = 0.25f;
-        live.mAssignments[MidiAssignmentConfig::Key(7, 0)].mMaximum = 0.75f;
-        live.mAssignments[MidiAssignmentConfig::Key(10, 2)].mParamId = 4;
+        MidiConfigData live;
+        live.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+        live.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mMinimum = 0.25f;
+        live.mCCAssignments[MidiAssignmentConfig::Key(7, 0)].mMaximum = 0.75f;
+        live.mCCAssignments[MidiAssignmentConfig::Key(10, 2)].mParamId = 4;
         ASSERT_TRUE(mManager.AddOrReplaceConfig("Live", live));
-        MidiAssignmentConfig studio;
-        studio.mAssignments[MidiAssignmentConfig::Key(1, 0)].mParamId = 5;
+        MidiConfigData studio;
+        studio.mCCAssignments[MidiAssignmentConfig::Key(1, 0)].mParamId = 5;
         ASSERT_TRUE(mManager.AddOrReplaceConfig("Studio", studio));
         ASSERT_TRUE(mManager.SetCurrentConfig("Live"));
     }
@@ -356,11 +357,14 @@ TEST_F(ToolbarMidiConfig, ChoosingAndDeletingTellTheViewsOfTheWholeConfiguration
     {
         explicit Views(FakeAssignmentManager& m) : manager(m) {}
         void OnCurrentConfigChanged() override { shown.push_back(manager.GetCurrentConfigName()); }
+        void OnLearnSelectionChanged(std::int32_t) override {}
+        void OnAssignmentChanged(std::int32_t, std::int32_t, std::int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(std::int32_t, std::int32_t, float, float) override {}
         FakeAssignmentManager& manager;
         std::vector<std::string> shown;
     };
     AddConfigurations();
-    ASSERT_TRUE(mManager.AddOrReplaceConfig("Default", MidiAssignmentConfig()));
+    ASSERT_TRUE(mManager.AddOrReplaceConfig("Default", MidiConfigData()));
     Views views(mManager);
     mManager.AddListener(&views);
     auto* toolbar = BuildToolbar();
@@ -378,7 +382,7 @@ TEST_F(ToolbarMidiConfig, LeavingAnEditedReservedConfigurationAsksForAName)
     auto* toolbar = BuildToolbar();
     ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
     AddConfigurations();
-    ASSERT_TRUE(mManager.AddOrReplaceConfig("Default", MidiAssignmentConfig()));
+    ASSERT_TRUE(mManager.AddOrReplaceConfig("Default", MidiConfigData()));
     ASSERT_TRUE(mManager.SetCurrentConfig("Default"));
     ASSERT_EQ(mManager.GetCurrentConfigName(), "Default");
     bool ran = false;

@@ -45,11 +45,11 @@ TEST_P(MidiRPNSequences, CompleteExactlyWhenNumberAndBothDataBytesAreThere)
     }
     if (!c.bytes.empty() && c.bytes.back().completes)
     {
-        const MidiRPN::Message m = rpn.GetMessage();
-        EXPECT_EQ(m.number, c.number) << c.name;
-        EXPECT_EQ(m.data, c.data) << c.name;
-        EXPECT_EQ(m.isNRPN, c.isNRPN) << c.name;
-        EXPECT_EQ(m.channel, c.bytes.back().channel) << c.name;
+        const MidiRPN::RpnMessage m = rpn.GetMessage();
+        EXPECT_EQ(m.mNumber, c.number) << c.name;
+        EXPECT_EQ(m.mValue, c.data) << c.name;
+        EXPECT_EQ(m.mIsNrpn, c.isNRPN) << c.name;
+        EXPECT_EQ(m.mChannel, c.bytes.back().channel) << c.name;
     }
 }
 
@@ -159,13 +159,13 @@ TEST(MidiRPN, AgreesWithTheToolkitsGeneratorAndDetector)
         }
         ASSERT_TRUE(completed) << c.number;
         ASSERT_TRUE(detected) << c.number;
-        const MidiRPN::Message mine = rpn.GetMessage();
-        EXPECT_EQ(mine.number, reference.parameterNumber) << c.number;
-        EXPECT_EQ(mine.data, reference.value) << c.number;
-        EXPECT_EQ(mine.isNRPN, reference.isNRPN) << c.number;
-        EXPECT_EQ(mine.channel, reference.channel - 1) << c.number;
-        EXPECT_EQ(mine.number, c.number);
-        EXPECT_EQ(mine.data, c.value);
+        const MidiRPN::RpnMessage mine = rpn.GetMessage();
+        EXPECT_EQ(mine.mNumber, reference.parameterNumber) << c.number;
+        EXPECT_EQ(mine.mValue, reference.value) << c.number;
+        EXPECT_EQ(mine.mIsNrpn, reference.isNRPN) << c.number;
+        EXPECT_EQ(mine.mChannel, reference.channel - 1) << c.number;
+        EXPECT_EQ(mine.mNumber, c.number);
+        EXPECT_EQ(mine.mValue, c.value);
     }
 }
 

@@ -189,9 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Reserved, ControllerHostNotices, testing::ValuesIn(kHos
 TEST_F(ControllerReactions, TakeoverModeFollowsOnlyTheFirstThreeItems)
 {
     Set("MIDITakeOverMode", 0.3f); // item 1 of 4
-    EXPECT_EQ(mHandle->GetConfig(false).mGlobalTakeoverMode, 1);
+    EXPECT_EQ(mHandle->GetCurrentConfig(false).mGlobalTakeoverMode, 1);
     Set("MIDITakeOverMode", 0.9f); // item 3: no such mode
-    EXPECT_EQ(mHandle->GetConfig(false).mGlobalTakeoverMode, 1);
+    EXPECT_EQ(mHandle->GetCurrentConfig(false).mGlobalTakeoverMode, 1);
 }
 
 TEST_F(ControllerReactions, AKeyPressedWhileLiveIsHeldSetsThenClearsTheSplit)

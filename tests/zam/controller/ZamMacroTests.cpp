@@ -348,14 +348,14 @@ TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
     };
     const auto learntMode = [this]
     {
-        const auto config = mController->GetMidiConfigManager()->GetConfig(false);
-        const auto& assignment = config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(21, 0)];
+        const auto config = mController->GetMidiConfigManager()->GetCurrentConfig(false);
+        const auto& assignment = config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(21, 0)];
         return std::to_string(assignment.mParamId) + (assignment.mRelative ? " relative" : " absolute");
     };
     const auto range = [this]
     {
-        const auto config = mController->GetMidiConfigManager()->GetConfig(false);
-        const auto& assignment = config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(21, 0)];
+        const auto config = mController->GetMidiConfigManager()->GetCurrentConfig(false);
+        const auto& assignment = config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(21, 0)];
         return std::to_string(assignment.mParamId) + " " + std::to_string(assignment.mMinimum) + ".." +
                std::to_string(assignment.mMaximum);
     };

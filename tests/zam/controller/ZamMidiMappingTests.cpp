@@ -3,7 +3,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ParamDescriptor.h"
 #include "wrapperlib/src/params/ParameterIds.h"
@@ -235,7 +235,10 @@ TEST_F(ZamMidiMapping, TheAssignmentManagerInterfaceAnswersFromThePluginsParamet
     const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
     struct Listener final : JuceVelkaroLib::MidiConfigManager::IListener
     {
-        void OnMidiLearnTargetChanged(std::int32_t paramId) override { mTargets.push_back(paramId); }
+        void OnCurrentConfigChanged() override {}
+        void OnLearnSelectionChanged(std::int32_t paramId) override { mTargets.push_back(paramId); }
+        void OnAssignmentChanged(std::int32_t, std::int32_t, std::int32_t, float, float) override {}
+        void OnAssignmentRangeChanged(std::int32_t, std::int32_t, float, float) override {}
         std::vector<std::int32_t> mTargets;
     } listener;
     manager.AddListener(&listener);
@@ -255,7 +258,7 @@ TEST_F(ZamMidiMapping, DeletingAConfigurationDropsTheLearnSelection)
 {
     JuceVelkaroLib::IMidiAssignmentManager& manager = *mController->GetMidiAssignmentManager();
     const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
-    ASSERT_TRUE(manager.AddOrReplaceConfig("Mine", JuceVelkaroLib::MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Mine", JuceVelkaroLib::MidiConfigData()));
     ASSERT_TRUE(manager.SetCurrentConfig("Mine"));
     manager.SetMidiLearnParam(static_cast<std::int32_t>(cutoff));
     ASSERT_EQ(manager.GetMidiLearnParam(), static_cast<std::int32_t>(cutoff));
@@ -287,7 +290,7 @@ TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAg
     const std::uint32_t published = IdOf("ParamIdMidiAssignmentChanged");
     const auto readPublished = [&]
     {
-        WrapperLib::MidiAssignmentChange change;
+        WrapperLib::MidiAssignmentData change;
         auto* param = mController->GetParameterById(published);
         EXPECT_NE(param, nullptr);
         if (param != nullptr && param->GetValue().GetSize() == sizeof change)

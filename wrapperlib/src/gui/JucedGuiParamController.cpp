@@ -442,14 +442,14 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
     {
         // A record of the wrong size is logged and ignored: reading a short
         // one would run past its bytes.
-        if (!value.IsData() || value.GetSize() != sizeof(MidiAssignmentChange))
+        if (!value.IsData() || value.GetSize() != sizeof(MidiAssignmentData))
         {
             GetLogger().Log("gui", CLog::Error,
                             "ParamIdMidiAssignmentChanged data value size is wrong for param :", paramId,
-                            ", is ", value.GetSize(), " should be :", sizeof(MidiAssignmentChange));
+                            ", is ", value.GetSize(), " should be :", sizeof(MidiAssignmentData));
             return true;
         }
-        MidiAssignmentChange record{};
+        MidiAssignmentData record{};
         std::memcpy(&record, value.GetData(), sizeof record);
         const std::int64_t macroId = mView != nullptr ? mView->GetMacroParamId() : -1;
         if (record.mParamId == -1 || record.mParamId == static_cast<std::int32_t>(GetBoundParamId()) ||

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 #include "wrapperlib/src/gui/GuiParamController.h"
 
 #include "jucevelkarolib/src/declarativeui/IParameterController.h"

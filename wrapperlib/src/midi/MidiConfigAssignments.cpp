@@ -30,7 +30,7 @@ bool MidiConfigAssignments::ApplyTakeover(int32_t controller, int32_t channel, i
 
 void MidiConfigAssignments::ResetTakeoverState() noexcept
 {
-    mMidi.ResetTakeoverState();
+    mMidi.ResetTakeoverStates();
 }
 
 bool MidiConfigAssignments::GetTakeoverJumpOption() const noexcept

@@ -19,48 +19,48 @@ bool MidiRPN::ProcessCC(int32_t controller, uint8_t value, int32_t channel)
     }
     if (channel != mChannel)
     {
-        mDataMSB = kAbsent;
-        mDataLSB = kAbsent;
+        mDataMsb = kAbsent;
+        mDataLsb = kAbsent;
         mChannel = channel;
     }
     switch (controller)
     {
     case 101:
     case 99:
-        mNumberMSB = value;
-        mIsNRPN = controller == 99;
-        mDataMSB = kAbsent;
-        mDataLSB = kAbsent;
+        mParamMsb = value;
+        mIsNrpn = controller == 99;
+        mDataMsb = kAbsent;
+        mDataLsb = kAbsent;
         return false;
     case 100:
     case 98:
-        mNumberLSB = value;
-        mIsNRPN = controller == 98;
-        mDataMSB = kAbsent;
-        mDataLSB = kAbsent;
+        mParamLsb = value;
+        mIsNrpn = controller == 98;
+        mDataMsb = kAbsent;
+        mDataLsb = kAbsent;
         return false;
     case 6:
-        mDataMSB = value;
-        return NumberComplete() && mDataLSB < 128 && value < 128;
+        mDataMsb = value;
+        return NumberComplete() && mDataLsb < 128 && value < 128;
     default: // 38
-        mDataLSB = value;
-        return NumberComplete() && value < 128 && mDataMSB < 128;
+        mDataLsb = value;
+        return NumberComplete() && value < 128 && mDataMsb < 128;
     }
 }
 
-MidiRPN::Message MidiRPN::GetMessage() const
+MidiRPN::RpnMessage MidiRPN::GetMessage() const
 {
-    return Message{static_cast<uint16_t>(mNumberMSB * 128 + mNumberLSB),
-                   static_cast<uint16_t>(mDataMSB * 128 + mDataLSB), mChannel, mIsNRPN};
+    return RpnMessage{static_cast<uint16_t>(mParamMsb * 128 + mParamLsb),
+                      static_cast<uint16_t>(mDataMsb * 128 + mDataLsb), mChannel, mIsNrpn};
 }
 
 void MidiRPN::Clear()
 {
-    mNumberMSB = kAbsent;
-    mNumberLSB = kAbsent;
-    mDataMSB = kAbsent;
-    mDataLSB = kAbsent;
-    mIsNRPN = false;
+    mParamMsb = kAbsent;
+    mParamLsb = kAbsent;
+    mDataMsb = kAbsent;
+    mDataLsb = kAbsent;
+    mIsNrpn = false;
 }
 
 float MidiRPN::SignedValue(uint16_t data)

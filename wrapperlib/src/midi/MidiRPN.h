@@ -15,19 +15,19 @@ public:
 
     // A complete message: the 14-bit number and data, the channel and
     // whether the number is non-registered.
-    struct Message
+    struct RpnMessage
     {
-        uint16_t number;
-        uint16_t data;
-        int32_t channel;
-        bool isNRPN;
+        uint16_t mNumber; // parameter number, MSB x 128 + LSB
+        uint16_t mValue;  // data entry, MSB x 128 + LSB
+        int32_t mChannel;
+        bool mIsNrpn;
     };
 
     // Feeds one controller byte; true when it completes a message (read it
     // with GetMessage). Other controllers answer false and change nothing.
     bool ProcessCC(int32_t controller, uint8_t value, int32_t channel);
 
-    Message GetMessage() const;
+    RpnMessage GetMessage() const;
 
     // After a message was applied: number and data forgotten, back to RPN.
     void Clear();
@@ -35,22 +35,22 @@ public:
     // The 14-bit data read as signed: 0..8191 -> 0..<1, 8192.. -> -1..<0.
     static float SignedValue(uint16_t data);
 
-    uint8_t GetNumberMSB() const { return mNumberMSB; }
-    uint8_t GetNumberLSB() const { return mNumberLSB; }
-    uint8_t GetDataMSB() const { return mDataMSB; }
-    uint8_t GetDataLSB() const { return mDataLSB; }
+    uint8_t GetNumberMSB() const { return mParamMsb; }
+    uint8_t GetNumberLSB() const { return mParamLsb; }
+    uint8_t GetDataMSB() const { return mDataMsb; }
+    uint8_t GetDataLSB() const { return mDataLsb; }
     int32_t GetChannel() const { return mChannel; }
-    bool IsNRPN() const { return mIsNRPN; }
+    bool IsNRPN() const { return mIsNrpn; }
 
 private:
-    bool NumberComplete() const { return mNumberMSB < 128 && mNumberLSB < 128; }
+    bool NumberComplete() const { return mParamMsb < 128 && mParamLsb < 128; }
 
-    uint8_t mNumberMSB = 0;
-    uint8_t mNumberLSB = 0;
-    uint8_t mDataMSB = 0;
-    uint8_t mDataLSB = 0;
+    uint8_t mParamMsb = 0;
+    uint8_t mParamLsb = 0;
+    uint8_t mDataMsb = 0;
+    uint8_t mDataLsb = 0;
     int32_t mChannel = -1;
-    bool mIsNRPN = false;
+    bool mIsNrpn = false;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -36,7 +36,7 @@ bool PortMatches(const std::string& port, const std::string& name, bool substr)
 } // namespace
 
 OutputMidiManager::OutputMidiManager(IParamManager* owner, std::shared_ptr<const MidiOutputPorts> ports)
-    : mOwner(owner), mPorts(ports ? std::move(ports) : std::make_shared<const MidiOutputPorts>())
+    : mBaseController(owner), mPorts(ports ? std::move(ports) : std::make_shared<const MidiOutputPorts>())
 {
     mDefaultController.mOpenOutput = true;
     ProgramLoadWorker::Instance().Attach(mWorker);
@@ -299,14 +299,14 @@ bool OutputMidiManager::EmulatesToggleButtons() const
 
 void OutputMidiManager::AddMidiConfigActions(const JuceVelkaroLib::MidiConfigManager& midi)
 {
-    const JuceVelkaroLib::MidiAssignmentConfig config = midi.GetConfig(true);
+    const JuceVelkaroLib::MidiConfigData config = midi.GetCurrentConfig(true);
     ControllerDescription* target = nullptr;
     for (ControllerDescription& controller : mControllers)
         if (controller.mName == config.mName)
             target = &controller;
     if (target == nullptr)
         return;
-    const auto add = [target](const std::map<std::uint32_t, JuceVelkaroLib::MidiRpnAssignment>& table,
+    const auto add = [target](const std::map<std::uint32_t, JuceVelkaroLib::RPNAssignment>& table,
                               ControllerActionType type)
     {
         for (const auto& [key, entry] : table)
@@ -323,8 +323,8 @@ void OutputMidiManager::AddMidiConfigActions(const JuceVelkaroLib::MidiConfigMan
             target->mParamActions.emplace(static_cast<std::uint32_t>(entry.mParamId), action);
         }
     };
-    add(config.mRpnAssignments, ControllerActionType::Rpn);
-    add(config.mNrpnAssignments, ControllerActionType::Nrpn);
+    add(config.mRPNAssignments, ControllerActionType::Rpn);
+    add(config.mNRPNAssignments, ControllerActionType::Nrpn);
 }
 
 void OutputMidiManager::ForEachBoundParameter(const std::function<void(std::uint32_t)>& visit) const
@@ -339,15 +339,16 @@ void OutputMidiManager::ForEachBoundParameter(const std::function<void(std::uint
 
 void OutputMidiManager::RegisterParameterListeners()
 {
-    if (mOwner != nullptr)
-        ForEachBoundParameter([this](std::uint32_t id) { mOwner->GetParamInterface(id).AddListener(this); });
+    if (mBaseController != nullptr)
+        ForEachBoundParameter([this](std::uint32_t id)
+                              { mBaseController->GetParamInterface(id).AddListener(this); });
 }
 
 void OutputMidiManager::UnregisterParameterListeners()
 {
-    if (mOwner != nullptr)
+    if (mBaseController != nullptr)
         ForEachBoundParameter([this](std::uint32_t id)
-                              { mOwner->GetParamInterface(id).RemoveListener(this); });
+                              { mBaseController->GetParamInterface(id).RemoveListener(this); });
 }
 
 void OutputMidiManager::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
@@ -382,7 +383,7 @@ void OutputMidiManager::ParamChanged(std::uint32_t paramId, const ParamValue& va
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return;
     }
-    if (mOwner == nullptr || mOwner->IsBusyLoading())
+    if (mBaseController == nullptr || mBaseController->IsBusyLoading())
         return;
     if (origin == kFromFeedback)
     {
@@ -443,7 +444,7 @@ void OutputMidiManager::SendParameterFeedback(const ControllerAction& action, co
 
 void OutputMidiManager::SendCurrentValues()
 {
-    if (mOwner == nullptr)
+    if (mBaseController == nullptr)
         return;
     const ControllerDescription& controller = FindController(mCurrentControllerName);
     for (const auto& [id, action] : controller.mParamActions)
@@ -451,7 +452,7 @@ void OutputMidiManager::SendCurrentValues()
         if (action.mType != static_cast<std::uint64_t>(ControllerActionType::SetValue) &&
             action.mType != static_cast<std::uint64_t>(ControllerActionType::SetLed))
             continue;
-        SendParameterFeedback(action, mOwner->GetParamInterface(id).GetValue());
+        SendParameterFeedback(action, mBaseController->GetParamInterface(id).GetValue());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

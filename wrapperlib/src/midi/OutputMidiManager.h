@@ -191,7 +191,8 @@ private:
     void ReadController(const rapidxml::xml_node<char>* node, const std::string& path,
                         const ParamNameToId& paramNameToId);
 
-    IParamManager* mOwner;
+    // The plug-in object that owns the manager, seen through its parameters.
+    IParamManager* mBaseController;
     Preferences* mPreferences = nullptr;
     const InstrumentParamDescProxy* mDescriptors = nullptr;
     std::shared_ptr<const MidiOutputPorts> mPorts;

@@ -192,9 +192,10 @@ void OutputMidiManager::ParseActionAttributes(const XmlNode* node, ControllerAct
         action.mItems.push_back(number);
     }
     // A list parameter needs one item per value name.
-    if (action.mParamId != -1 && mOwner != nullptr)
+    if (action.mParamId != -1 && mBaseController != nullptr)
     {
-        const BaseParameter& param = mOwner->GetParamInterface(static_cast<std::uint32_t>(action.mParamId));
+        const BaseParameter& param =
+            mBaseController->GetParamInterface(static_cast<std::uint32_t>(action.mParamId));
         const std::uint32_t names = param.GetItemCount();
         if (names > 0 && names != action.mItems.size())
             ThrowCException(context + ": nb items (" + std::to_string(action.mItems.size()) +

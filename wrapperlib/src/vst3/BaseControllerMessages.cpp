@@ -197,7 +197,7 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
     mParamMappingMgr.UpdateMacrosFromParameters(which);
     if (which == 0)
     {
-        ResetTakeoverState();
+        ResetTakeoverStates();
         mSplitLearning.Reset();
     }
     // Without a browser there is no highlight to bring up to date.

@@ -4,7 +4,7 @@
 #include "wrapperlib/src/vst3/collaborators/ControllerMidiMapping.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentData.h"
 #include "wrapperlib/src/macros/ParamMappingMgr.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/ControllerIds.h"
@@ -59,8 +59,8 @@ std::int32_t ControllerMidiMapping::GetParamAssignedToController(std::int32_t co
 {
     if (!JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         return -1;
-    return mConfigs.GetConfig(otherConfiguration)
-        .mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
+    return mConfigs.GetCurrentConfig(otherConfiguration)
+        .mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
         .mParamId;
 }
 
@@ -192,7 +192,7 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
     if (!mConfigs.MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
                                                        true))
         return false;
-    MidiAssignmentChange change;
+    MidiAssignmentData change;
     change.mControllerConfiguration = controllerConfiguration ? 1 : 0;
     if (controller == -1)
         change.mParamId = static_cast<std::int32_t>(paramId);
@@ -202,9 +202,9 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
         change.mChannel = channel;
         if (JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         {
-            const auto config = mConfigs.GetConfig(controllerConfiguration);
+            const auto config = mConfigs.GetCurrentConfig(controllerConfiguration);
             const auto& assignment =
-                config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
+                config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
             change.mParamId = assignment.mParamId;
             if (assignment.mParamId != -1)
             {

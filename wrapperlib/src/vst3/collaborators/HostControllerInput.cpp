@@ -260,14 +260,15 @@ std::string RpnBits(std::uint8_t byte)
 
 tresult HostControllerInput::ApplyRpnFromHost()
 {
-    const MidiRPN::Message message = mMidiRPN.GetMessage();
+    const MidiRPN::RpnMessage message = mMidiRPN.GetMessage();
     if (mMidiRPN.GetNumberMSB() >= 128 || mMidiRPN.GetDataMSB() >= 128)
         GetLogger().Log("midi", CLog::Warning, "RPN/NRPN message creation problem after concatenation");
     std::int32_t id = -1;
     float minimum = 0.0f;
     float maximum = 1.0f;
     // Unassigned: the assembler keeps its number for the next data byte.
-    if (!mConfigs.GetRpnAssignment(message.isNRPN, message.number, message.channel, id, minimum, maximum) ||
+    if (!mConfigs.GetRpnAssignment(message.mIsNrpn, message.mNumber, message.mChannel, id, minimum,
+                                   maximum) ||
         id < 0)
         return kResultFalse;
     const std::uint32_t target = static_cast<std::uint32_t>(id);
@@ -279,10 +280,10 @@ tresult HostControllerInput::ApplyRpnFromHost()
                             ? descriptor.mRpnScaleFactor
                             : 1.0f;
     const float normalised =
-        descriptor.mMapping.PlainToNormalized(MidiRPN::SignedValue(message.data) / scale);
+        descriptor.mMapping.PlainToNormalized(MidiRPN::SignedValue(message.mValue) / scale);
     GetLogger().Log("midi", CLog::Notice, "<== MSB : ", RpnBits(mMidiRPN.GetDataMSB()),
                     " LSB : ", RpnBits(mMidiRPN.GetDataLSB()), " / Param : ", target,
-                    " / ValueNorm : ", normalised, " / Data Received : ", message.data);
+                    " / ValueNorm : ", normalised, " / Data Received : ", message.mValue);
     mMidiRPN.Clear();
     ParamValue number(normalised);
     mParams.SetParamValue(MidiControllerOrigin, target, number);

@@ -47,7 +47,7 @@ void PartControllerRecords::Fill(std::uint32_t slot, const std::string& name, bo
             break;
         }
     }
-    const JuceVelkaroLib::MidiAssignmentConfig config = partConfigs.GetConfig(false);
+    const JuceVelkaroLib::MidiConfigData config = partConfigs.GetCurrentConfig(false);
     const std::size_t partVisible = mDescriptors.IsSlotMapped(slot) ? mDescriptors.GetVstParamCount(slot) : 0;
     // Where the part takes the host's controllers: the parameters its
     // instrument defines under their names, else the parameter its
@@ -85,7 +85,7 @@ void PartControllerRecords::Fill(std::uint32_t slot, const std::string& name, bo
             continue;
         }
         const std::int32_t assigned =
-            config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
+            config.mCCAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
         if (assigned >= 0 && static_cast<std::size_t>(assigned) < partVisible)
         {
             entry.mParamId = static_cast<std::int32_t>(
