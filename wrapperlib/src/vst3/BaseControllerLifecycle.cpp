@@ -218,7 +218,7 @@ struct BaseController::Lifecycle
     {
         self.mTerminated.store(false, std::memory_order_release);
         self.CreateMessageListener();
-        self.mHardwareOutput.Create(self.mPreferences.GetPreferences(0));
+        self.mHardwareOutput.CreateOutputMidiManager(self.mPreferences.GetPreferences(0));
 
         const std::string resourcesFolder = GetParentFolder(self.mDescriptionFiles.GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
