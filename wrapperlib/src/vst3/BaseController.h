@@ -353,8 +353,8 @@ public:
     bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
     // --- state flags --------------------------------------------------------
-    bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
-    bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
+    bool IsInitialized() const { return mIsInitialized.load(std::memory_order_acquire); }
+    bool IsTerminating() const { return mIsTerminating.load(std::memory_order_acquire); }
     bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
