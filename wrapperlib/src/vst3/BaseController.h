@@ -153,7 +153,7 @@ public:
     static constexpr std::int32_t kThisInstrumentId = 53;
     static constexpr std::uint32_t kSlotCount = 3;
     static_assert(kSlotCount == IParamActionHost::kSlotCount);
-    static constexpr const char* kPluginVersion = TAVORIN_VERSION_FULL;
+    static constexpr const char* PluginVersion = TAVORIN_VERSION_FULL;
     // The state's reserved modified-mark value and its size cap.
     static constexpr const char* kStateModifiedKey = ControllerState::kStateModifiedKey;
     static constexpr std::size_t kMaxStateBytes = ControllerState::kMaxStateBytes;
