@@ -25,7 +25,7 @@ namespace {
 
 // The VST2 host opcode that asks for a display refresh (the open headers
 // leave it unnumbered).
-constexpr int kHostUpdateDisplay = 42;
+constexpr int audioMasterUpdateDisplay = 42;
 // The one that tells the host the effect's latency (initialDelay) changed.
 constexpr int kHostIOChanged = 13;
 
@@ -1071,7 +1071,7 @@ tresult PLUGIN_API Vst2Adapter::restartComponent (int32 flags)
 	// parameter nobody moved.
 	if ((flags & (Vst::kParamValuesChanged | Vst::kParamTitlesChanged)) != 0)
 	{
-		hostCall (kHostUpdateDisplay, 0, 0, nullptr, 0.0f);
+		hostCall (audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
 		handled = true;
 	}
 	return handled ? kResultOk : kNotImplemented;

@@ -35,6 +35,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -84,6 +85,73 @@ TEST_F(BaseControllerTest, InstancesShareTheirParametersDescriptions)
     Steinberg::Vst::ParameterInfo info{};
     ASSERT_EQ(second->getParameterInfo(Ids::kWave, info), Steinberg::kResultOk);
     EXPECT_EQ(info.stepCount, 3);
+}
+
+// A host that records the restarts it is asked for.
+class RestartRecordingHost final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        mRestarts.push_back(flags);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+    {
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<Steinberg::int32> mRestarts;
+};
+
+// A renamed parameter the host lists makes the host read the titles again;
+// a name it already has, or a parameter the host never sees, leaves the host
+// alone (the internal one is renamed all the same).
+TEST_F(BaseControllerTest, ARenameTellsTheHostOnlyOfANewNameOfAParameterItLists)
+{
+    struct Case
+    {
+        const char* label;
+        uint32_t id;
+        bool sameName;
+        bool hostTold;
+    };
+    const Case cases[] = {
+        {"host-visible, new name", Ids::kWave, false, true},
+        {"host-visible, same name", Ids::kWave, true, false},
+        {"internal, new name", Ids::kMidiChannel, false, false},
+        {"internal, same name", Ids::kMidiChannel, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ControllerHandle plugin(true);
+        RestartRecordingHost host;
+        plugin->setComponentHandler(&host);
+        const std::string name = c.sameName ? plugin->GetParameterById(c.id)->GetName() : "Renamed";
+        plugin->SetParamName(c.id, name);
+        EXPECT_EQ(plugin->GetParameterById(c.id)->GetName(), name);
+        if (c.hostTold)
+            EXPECT_EQ(host.mRestarts, std::vector<Steinberg::int32>{Steinberg::Vst::kParamTitlesChanged});
+        else
+            EXPECT_TRUE(host.mRestarts.empty());
+        plugin->setComponentHandler(nullptr);
+    }
+    // An id without a parameter renames nothing and tells nobody.
+    ControllerHandle plugin(true);
+    RestartRecordingHost host;
+    plugin->setComponentHandler(&host);
+    plugin->SetParamName(Ids::kNoInternal, "Nothing");
+    EXPECT_TRUE(host.mRestarts.empty());
+    plugin->setComponentHandler(nullptr);
 }
 
 TEST_F(BaseControllerTest, ParametersFollowTheDescriptorTablesAndTheIdLayout)

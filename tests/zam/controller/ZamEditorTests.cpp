@@ -217,8 +217,8 @@ TEST_F(ZamEditor, TheVersionTheHostReadsIsTheOneTheFooterShows)
     auto* footer = builder->FindComponent("Footer_Version");
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->GetText(), "Tavorin " + hostVersion);
-    EXPECT_EQ(std::string(WrapperLib::BaseController::kPluginVersion).rfind(hostVersion + ".", 0), 0u)
-        << WrapperLib::BaseController::kPluginVersion;
+    EXPECT_EQ(std::string(WrapperLib::BaseController::PluginVersion).rfind(hostVersion + ".", 0), 0u)
+        << WrapperLib::BaseController::PluginVersion;
     view->release();
 }
 

@@ -90,20 +90,20 @@ bool ComputerKeyboard::IsOn() const
 bool ComputerKeyboard::IsHeld(char letter) const
 {
     const int position = Platform::VirtualKeyCodeOfUsLetter(letter);
-    for (const Key& key : mKeys)
-        if (key.mVirtualKeyCode == position)
-            return key.mPressed;
+    for (const ComputerKeyboardKey& key : mKeys)
+        if (key.virtualKeyCode == position)
+            return key.pressed;
     return false;
 }
 
-void ComputerKeyboard::Release(Key& key)
+void ComputerKeyboard::Release(ComputerKeyboardKey& key)
 {
-    if (!key.mPressed)
+    if (!key.pressed)
         return;
-    key.mPressed = false;
-    key.mPressedKeyCode = -1;
+    key.pressed = false;
+    key.pressedKeyCode = -1;
     // The note of the octave in force now, always sent.
-    const int note = mOctave * 12 + key.mNote;
+    const int note = mOctave * 12 + key.note;
     if (note >= 0 && note <= 127)
         mController.SendKeyboardNote(static_cast<std::uint32_t>(note), false, true);
 }
@@ -112,7 +112,7 @@ void ComputerKeyboard::ReleaseAll()
 {
     if (!IsOn() || AnyModifierHeld())
         return;
-    for (Key& key : mKeys)
+    for (ComputerKeyboardKey& key : mKeys)
         Release(key);
 }
 
@@ -120,8 +120,8 @@ void ComputerKeyboard::ReleaseKeysNotDown()
 {
     if (!IsOn() || AnyModifierHeld())
         return;
-    for (Key& key : mKeys)
-        if (key.mPressed && !juce::KeyPress::isKeyCurrentlyDown(key.mPressedKeyCode))
+    for (ComputerKeyboardKey& key : mKeys)
+        if (key.pressed && !juce::KeyPress::isKeyCurrentlyDown(key.pressedKeyCode))
             Release(key);
 }
 
@@ -138,27 +138,27 @@ bool ComputerKeyboard::KeyPressed(const juce::KeyPress& key, int virtualKeyCode)
         return false;
     if (virtualKeyCode == kOctaveUpKey && mOctave < kHighestOctave)
     {
-        for (Key& held : mKeys)
+        for (ComputerKeyboardKey& held : mKeys)
             Release(held);
         ++mOctave;
         return true;
     }
     if (virtualKeyCode == kOctaveDownKey && mOctave > kLowestOctave)
     {
-        for (Key& held : mKeys)
+        for (ComputerKeyboardKey& held : mKeys)
             Release(held);
         --mOctave;
         return true;
     }
-    for (Key& entry : mKeys)
+    for (ComputerKeyboardKey& entry : mKeys)
     {
-        if (entry.mVirtualKeyCode != virtualKeyCode)
+        if (entry.virtualKeyCode != virtualKeyCode)
             continue;
-        if (!entry.mPressed)
+        if (!entry.pressed)
         {
-            entry.mPressed = true;
-            entry.mPressedKeyCode = key.getKeyCode();
-            mController.SendKeyboardNote(static_cast<std::uint32_t>(mOctave * 12 + entry.mNote), true, false);
+            entry.pressed = true;
+            entry.pressedKeyCode = key.getKeyCode();
+            mController.SendKeyboardNote(static_cast<std::uint32_t>(mOctave * 12 + entry.note), true, false);
         }
         return true;
     }

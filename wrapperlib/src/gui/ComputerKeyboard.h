@@ -74,23 +74,23 @@ public:
     static int NoteOfKey(int virtualKeyCode);
 
 private:
-    struct Key
+    struct ComputerKeyboardKey
     {
-        int mVirtualKeyCode;
-        int mNote;
-        bool mPressed;
-        int mPressedKeyCode;
+        int virtualKeyCode;
+        int note;
+        bool pressed;
+        int pressedKeyCode;
     };
 
     bool IsOn() const;
-    void Release(Key& key);
+    void Release(ComputerKeyboardKey& key);
     void timerCallback() override;
 
     IEditorHost& mController;
     bool mEnabled;
     bool mActive;
     int mOctave{0};
-    std::array<Key, 15> mKeys{};
+    std::array<ComputerKeyboardKey, 15> mKeys{};
     juce::Component::SafePointer<juce::Component> mOwner;
     GlobalMouseHandler mFocusHandler{*this};
 

@@ -56,8 +56,8 @@ protected:
     // Set at the end of the plug-in object's initialisation and cleared when
     // it terminates; terminated is set when it terminates. Read by the audio
     // thread.
-    std::atomic<bool> mReady{false};
-    std::atomic<bool> mTerminated{false};
+    std::atomic<bool> mIsInitialized{false};
+    std::atomic<bool> mIsTerminating{false};
     // Which instrument's descriptor tables each processor slot uses.
     InstrumentParamDescProxy mDescProxy{ParameterIds::kSlotCount};
 

@@ -153,7 +153,7 @@ public:
     static constexpr std::int32_t kThisInstrumentId = 53;
     static constexpr std::uint32_t kSlotCount = 3;
     static_assert(kSlotCount == IParamActionHost::kSlotCount);
-    static constexpr const char* kPluginVersion = TAVORIN_VERSION_FULL;
+    static constexpr const char* PluginVersion = TAVORIN_VERSION_FULL;
     // The state's reserved modified-mark value and its size cap.
     static constexpr const char* kStateModifiedKey = ControllerState::kStateModifiedKey;
     static constexpr std::size_t kMaxStateBytes = ControllerState::kMaxStateBytes;
@@ -353,8 +353,8 @@ public:
     bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
 
     // --- state flags --------------------------------------------------------
-    bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
-    bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
+    bool IsInitialized() const { return mIsInitialized.load(std::memory_order_acquire); }
+    bool IsTerminating() const { return mIsTerminating.load(std::memory_order_acquire); }
     bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }

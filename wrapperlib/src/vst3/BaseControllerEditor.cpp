@@ -218,7 +218,7 @@ ChoiceSignalOf(JuceVelkaroLib::PresetLoaderComponent& loader)
 
 std::string BaseController::GetPluginVersion()
 {
-    return kPluginVersion;
+    return PluginVersion;
 }
 
 std::string BaseController::MakeVersionMismatchMessage(const std::string& pluginVersion,

@@ -125,7 +125,7 @@ bool BaseController::ServeProgramsWithoutLoop()
     const auto waiting = [this]
     { return mProgramChanges.HasAudioRequests() || mProgramChanges.HasPending(); };
     const auto preparing = [this] { return mPrepareWithoutLoop.load(std::memory_order_acquire); };
-    if (mTerminated.load(std::memory_order_acquire) || !IsInitialized() || (!waiting() && !preparing()))
+    if (mIsTerminating.load(std::memory_order_acquire) || !IsInitialized() || (!waiting() && !preparing()))
         return false;
     // Ardour's loop runs, and the load's word to Ardour must never come
     // while Ardour holds its lock: its message thread loads. A loop that

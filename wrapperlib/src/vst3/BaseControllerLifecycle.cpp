@@ -216,9 +216,9 @@ struct BaseController::Lifecycle
     // false when the contents or the parameters fail.
     static bool BuildInstrument(BaseController& self, FUnknown* context)
     {
-        self.mTerminated.store(false, std::memory_order_release);
+        self.mIsTerminating.store(false, std::memory_order_release);
         self.CreateMessageListener();
-        self.mHardwareOutput.Create(self.mPreferences.GetPreferences(0));
+        self.mHardwareOutput.CreateOutputMidiManager(self.mPreferences.GetPreferences(0));
 
         const std::string resourcesFolder = GetParentFolder(self.mDescriptionFiles.GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
@@ -322,7 +322,7 @@ struct BaseController::Lifecycle
     static void OpenForHost(BaseController& self, const std::string& controllerName)
     {
         self.OnInitializeDone();
-        self.mReady.store(true, std::memory_order_release);
+        self.mIsInitialized.store(true, std::memory_order_release);
         self.mParamMappingMgr.SetEnabled(true);
         UpdateMacros(self);
         // "SlotActive1" and the parameter after it stand for part slots 1
@@ -428,7 +428,7 @@ struct BaseController::Lifecycle
     {
         GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
-        self.mTerminated.store(true, std::memory_order_release);
+        self.mIsTerminating.store(true, std::memory_order_release);
         self.mEngineOutputOpen.store(false, std::memory_order_release);
         // No program loads on the worker once the teardown starts.
         ProgramLoadWorker::Instance().Detach(self.mProgramWorker);
@@ -439,7 +439,7 @@ struct BaseController::Lifecycle
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
         const tresult result = self.SingleComponentEffect::terminate();
-        self.mReady.store(false, std::memory_order_release);
+        self.mIsInitialized.store(false, std::memory_order_release);
         GuiToolkitShare::Leave(&self);
         return result;
     }

@@ -102,7 +102,7 @@ void BaseController::OnPresetLoaded(std::int32_t)
 void BaseController::CreatePresetSide()
 {
     mPresetSide.Open(std::make_unique<PresetManager>(this), *this, mState.GetCurrentPresetId(),
-                     kThisInstrumentId, mHostApplicationName, kPluginVersion);
+                     kThisInstrumentId, mHostApplicationName, PluginVersion);
     // The samples managers follow the preset manager's loads.
     for (SlotActions& actions : mSlotActions)
         if (actions.mSamplesManager)

@@ -178,25 +178,25 @@ void ControllerUndoRecording::ApplyParamChange(std::int32_t controllerId, std::u
 
 void ControllerUndoRecording::BeginPresetLoadRecord(std::int32_t part)
 {
-    if (mPresetRecordPending || mUndoSystem.IsApplying() || mCalls.isApplyingState() ||
+    if (mRecordingPresetChange || mUndoSystem.IsApplying() || mCalls.isApplyingState() ||
         !mCalls.isInitialized() || !mPresetManager)
         return;
-    mPresetRecordSavedEnabled = mUndoSystem.IsEnabled();
+    mSavedUndoRecording = mUndoSystem.IsEnabled();
     mUndoSystem.SetEnabled(false);
     mPresetRecordPart = part;
-    mPresetRecordPending = true;
+    mRecordingPresetChange = true;
     try
     {
         auto* wrapper = mPresetManager->GetPresetParamWrapper();
         if (wrapper != nullptr)
         {
             wrapper->SelectForPresetCapture();
-            mPresetRecordBefore =
+            mUndoPresetBefore =
                 JuceVelkaroLib::IPresetManager::GetPresetDataFromParamWrapper(*wrapper, *mPresetManager, 0);
         }
         else
         {
-            mPresetRecordBefore = mPresetManager->GetCurrentPreset();
+            mUndoPresetBefore = mPresetManager->GetCurrentPreset();
         }
     }
     catch (...)
@@ -204,7 +204,7 @@ void ControllerUndoRecording::BeginPresetLoadRecord(std::int32_t part)
         CancelPresetLoadRecord();
         throw;
     }
-    mPresetRecordBeforeModified = mPresetManager->IsModified();
+    mUndoPresetFlag = mPresetManager->IsModified();
     // The entry before the load is the one the last recorded load ended on:
     // a playlist marks the entry it loads current before the load begins.
     // After an undo or redo (which moves the highlight itself) it is the
@@ -240,36 +240,36 @@ void ControllerUndoRecording::EndPresetLoadRecord()
             mUndoSystem.MarkCleanPoint(true);
         return;
     }
-    if (!mPresetRecordPending || mUndoSystem.IsApplying() || !mPresetManager)
+    if (!mRecordingPresetChange || mUndoSystem.IsApplying() || !mPresetManager)
     {
         if (mUndoSystem.IsApplying())
             mPresetRecordBeforePath.clear();
         return;
     }
-    mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
+    mUndoSystem.SetEnabled(mSavedUndoRecording);
     const std::int32_t part = mPresetRecordPart;
     mPresetRecordPart = 0;
-    mPresetRecordPending = false;
+    mRecordingPresetChange = false;
     std::string afterPath = CurrentPlaylistEntryPath();
     mUndoSystem.RecordChange(std::make_unique<PresetUndoableChange>(
-        *mPresetManager, std::move(mPresetRecordBefore), mPresetManager->GetCurrentPreset(),
-        mPresetRecordBeforeModified, part, mPresetRecordBeforePath, afterPath));
+        *mPresetManager, std::move(mUndoPresetBefore), mPresetManager->GetCurrentPreset(), mUndoPresetFlag,
+        part, mPresetRecordBeforePath, afterPath));
     // A load the history took (a disabled one drops it) is a point to come
     // back to unmodified.
     if (mUndoSystem.IsEnabled() && !mPresetManager->IsModified())
         mUndoSystem.MarkCleanPoint(false);
-    mPresetRecordBefore = JuceVelkaroLib::PresetData();
+    mUndoPresetBefore = JuceVelkaroLib::PresetData();
     mPresetRecordBeforePath = std::move(afterPath);
 }
 
 void ControllerUndoRecording::CancelPresetLoadRecord()
 {
-    if (!mPresetRecordPending)
+    if (!mRecordingPresetChange)
         return;
-    mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
+    mUndoSystem.SetEnabled(mSavedUndoRecording);
     mPresetRecordPart = 0;
-    mPresetRecordPending = false;
-    mPresetRecordBefore = JuceVelkaroLib::PresetData();
+    mRecordingPresetChange = false;
+    mUndoPresetBefore = JuceVelkaroLib::PresetData();
 }
 
 void ControllerUndoRecording::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset)

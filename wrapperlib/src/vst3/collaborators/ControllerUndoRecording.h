@@ -70,7 +70,7 @@ public:
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
     void CancelPresetLoadRecord();
-    bool IsPresetLoadRecordPending() const { return mPresetRecordPending; }
+    bool IsPresetLoadRecordPending() const { return mRecordingPresetChange; }
     // The file of the playlist entry now current, empty when none (or no
     // browser).
     std::string CurrentPlaylistEntryPath() const;
@@ -92,10 +92,10 @@ private:
     JuceVelkaroLib::PresetData mUndoCurrentPreset;
     std::set<std::uint32_t> mHostDrivenTargets;
     bool mUndoEnabled{true};
-    JuceVelkaroLib::PresetData mPresetRecordBefore;
-    bool mPresetRecordBeforeModified{false};
-    bool mPresetRecordPending{false};
-    bool mPresetRecordSavedEnabled{true};
+    JuceVelkaroLib::PresetData mUndoPresetBefore;
+    bool mUndoPresetFlag{false};
+    bool mRecordingPresetChange{false};
+    bool mSavedUndoRecording{true};
     std::int32_t mPresetRecordPart{0};
     std::string mPresetRecordBeforePath;
 };

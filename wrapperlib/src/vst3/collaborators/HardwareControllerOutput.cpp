@@ -32,30 +32,30 @@ HardwareControllerOutput::HardwareControllerOutput(IParamManager& params,
 
 HardwareControllerOutput::~HardwareControllerOutput() = default;
 
-void HardwareControllerOutput::Create(Preferences& preferences)
+void HardwareControllerOutput::CreateOutputMidiManager(Preferences& preferences)
 {
     auto next = std::make_unique<OutputMidiManager>(&mParams);
     next->SetPreferences(&preferences);
     next->SetDescriptors(&mDescriptors);
     if (mProcessing.GetProcessDataManager())
         mProcessing.GetProcessDataManager()->SetOutputMidiManager(next.get());
-    mManager = std::move(next);
+    mOutputMidiManager = std::move(next);
 }
 
 void HardwareControllerOutput::Release()
 {
     if (mProcessing.GetProcessDataManager())
         mProcessing.GetProcessDataManager()->SetOutputMidiManager(nullptr);
-    mManager.reset();
+    mOutputMidiManager.reset();
 }
 
 std::string HardwareControllerOutput::LoadControllers(const std::string& file, const ParamNameToId& names,
                                                       JuceVelkaroLib::MidiConfigManager& configs,
                                                       const Preferences& preferences)
 {
-    if (file.empty() || !mManager)
+    if (file.empty() || !mOutputMidiManager)
         return {};
-    OutputMidiManager& hardware = *mManager;
+    OutputMidiManager& hardware = *mOutputMidiManager;
     try
     {
         configs.LoadControllerConfigs(file, names);
@@ -100,11 +100,11 @@ std::string HardwareControllerOutput::LoadControllers(const std::string& file, c
 
 void HardwareControllerOutput::ReleaseListeners()
 {
-    if (!mManager)
+    if (!mOutputMidiManager)
         return;
     try
     {
-        mManager->UnregisterParameterListeners();
+        mOutputMidiManager->UnregisterParameterListeners();
     }
     catch (const std::exception& error)
     {
@@ -114,24 +114,25 @@ void HardwareControllerOutput::ReleaseListeners()
 
 std::string HardwareControllerOutput::GetPortName() const
 {
-    if (!mManager)
+    if (!mOutputMidiManager)
         return {};
-    if (!mManager->GetOutputPortName().empty())
-        return mManager->GetOutputPortName();
-    const ControllerDescription& current = mManager->FindController(mManager->GetCurrentControllerName());
+    if (!mOutputMidiManager->GetOutputPortName().empty())
+        return mOutputMidiManager->GetOutputPortName();
+    const ControllerDescription& current =
+        mOutputMidiManager->FindController(mOutputMidiManager->GetCurrentControllerName());
     return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
 }
 
 void HardwareControllerOutput::SelectFromPort(const char* portName)
 {
-    if (portName == nullptr || *portName == '\0' || !mManager)
+    if (portName == nullptr || *portName == '\0' || !mOutputMidiManager)
         return;
-    if (!mManager->SelectControllerFromMidiName(portName))
+    if (!mOutputMidiManager->SelectControllerFromMidiName(portName))
         return;
     const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     if (id == -1)
         return;
-    const std::string name = mManager->GetCurrentControllerName();
+    const std::string name = mOutputMidiManager->GetCurrentControllerName();
     const auto& items = mDescriptors.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
     float position = -1.0f;
     if (name.empty())
@@ -150,13 +151,13 @@ void HardwareControllerOutput::SelectFromPort(const char* portName)
 
 void HardwareControllerOutput::SetCurrentControllerByName(const std::string& name)
 {
-    if (mManager)
-        mManager->SetCurrentControllerByName(name);
+    if (mOutputMidiManager)
+        mOutputMidiManager->SetCurrentControllerByName(name);
 }
 
 bool HardwareControllerOutput::CanSelectFilteringMode() const
 {
-    return mManager != nullptr && mManager->CanSelectFilteringMode();
+    return mOutputMidiManager != nullptr && mOutputMidiManager->CanSelectFilteringMode();
 }
 
 } // namespace Velkaro::WrapperLib

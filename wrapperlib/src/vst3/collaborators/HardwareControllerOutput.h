@@ -42,11 +42,11 @@ public:
     HardwareControllerOutput& operator=(const HardwareControllerOutput&) = delete;
 
     // The manager's owner, as the collaborators that use it reach it.
-    const std::unique_ptr<OutputMidiManager>& Owner() const { return mManager; }
-    OutputMidiManager* Get() const { return mManager.get(); }
+    const std::unique_ptr<OutputMidiManager>& Owner() const { return mOutputMidiManager; }
+    OutputMidiManager* Get() const { return mOutputMidiManager.get(); }
 
     // A new manager over slot 0's preferences, replacing a previous one.
-    void Create(Preferences& preferences);
+    void CreateOutputMidiManager(Preferences& preferences);
     // The process-data manager loses the manager, which goes (before the
     // USB watcher it may reach through the device registry).
     void Release();
@@ -75,7 +75,7 @@ private:
     const InstrumentParamDescProxy& mDescriptors;
     const ReservedParamRows& mReservedRows;
     const ControllerProcessingObjects& mProcessing;
-    std::unique_ptr<OutputMidiManager> mManager;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
 };
 
 } // namespace Velkaro::WrapperLib

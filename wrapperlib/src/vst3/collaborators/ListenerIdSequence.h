@@ -16,15 +16,15 @@ class ListenerIdSequence
 public:
     std::uint32_t Take()
     {
-        const std::uint32_t id = mNext;
-        mNext += 2;
-        if (mNext <= kFirstListenerId)
-            mNext += 11;
+        const std::uint32_t id = mNextParamListenerId;
+        mNextParamListenerId += 2;
+        if (mNextParamListenerId <= kFirstListenerId)
+            mNextParamListenerId += 11;
         return id;
     }
 
 private:
-    std::uint32_t mNext{kFirstListenerId};
+    std::uint32_t mNextParamListenerId{kFirstListenerId};
 };
 
 } // namespace Velkaro::WrapperLib

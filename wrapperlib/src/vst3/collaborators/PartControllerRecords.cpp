@@ -54,7 +54,7 @@ void PartControllerRecords::Fill(std::uint32_t slot, const std::string& name, bo
     // configuration assigns to the controller that drives slot 0's.
     for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
     {
-        MidiControllerParam& entry = mRecords[slot][i];
+        MidiControllerParam& entry = mMidiControllerParams[slot][i];
         entry.mAssigned = false;
         entry.mParamId = -1;
         std::uint32_t id = 0;

@@ -33,13 +33,13 @@ public:
     // Throws std::out_of_range for a slot or index out of range.
     const MidiControllerParam& Get(std::uint32_t slot, std::size_t index) const
     {
-        return mRecords.at(slot).at(index);
+        return mMidiControllerParams.at(slot).at(index);
     }
 
 private:
     const InstrumentParamDescProxy& mDescriptors;
     std::array<std::array<MidiControllerParam, kVst3ControllerParamNames.size()>, ParameterIds::kSlotCount>
-        mRecords{};
+        mMidiControllerParams{};
 };
 
 } // namespace Velkaro::WrapperLib

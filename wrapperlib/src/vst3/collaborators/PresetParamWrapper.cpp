@@ -342,7 +342,7 @@ std::vector<uint32_t> PresetParamWrapper::GetSelectedParameterIds(int slot) cons
 std::string PresetParamWrapper::GetInstrumentVersion(int instrumentId)
 {
     if (instrumentId == BaseController::kThisInstrumentId)
-        return BaseController::kPluginVersion;
+        return BaseController::PluginVersion;
     if (instrumentId <= 0)
         return std::string();
     auto* tables = CSingleton<InstrumentParamDescArray>::GetInstance()->FindInstrument(

@@ -37,11 +37,11 @@ bool ReadReservedEntry(const std::array<std::array<std::int32_t, N>, ParameterId
 
 ReservedParamRows::ReservedParamRows()
 {
-    for (auto& row : mIds)
+    for (auto& row : mReservedParamIds)
         row.fill(-1);
-    for (auto& row : mVstIds)
+    for (auto& row : mReservedVstParamIds)
         row.fill(-1);
-    for (auto& row : mInternalIds)
+    for (auto& row : mReservedInternalParamIds)
         row.fill(-1);
 }
 
@@ -49,30 +49,31 @@ bool ReservedParamRows::Resolve(const InstrumentParamDescProxy& descriptors, std
 {
     if (!descriptors.IsSlotMapped(slot))
     {
-        mIds[slot].fill(-1);
-        mVstIds[slot].fill(-1);
-        mInternalIds[slot].fill(-1);
+        mReservedParamIds[slot].fill(-1);
+        mReservedVstParamIds[slot].fill(-1);
+        mReservedInternalParamIds[slot].fill(-1);
         return false;
     }
-    ResolveReservedRow(descriptors, slot, ReservedParamNames::kReserved, mIds[slot]);
-    ResolveReservedRow(descriptors, slot, ReservedParamNames::kReservedVst, mVstIds[slot]);
-    ResolveReservedRow(descriptors, slot, ReservedParamNames::kReservedInternal, mInternalIds[slot]);
+    ResolveReservedRow(descriptors, slot, ReservedParamNames::kReserved, mReservedParamIds[slot]);
+    ResolveReservedRow(descriptors, slot, ReservedParamNames::kReservedVst, mReservedVstParamIds[slot]);
+    ResolveReservedRow(descriptors, slot, ReservedParamNames::kReservedInternal,
+                       mReservedInternalParamIds[slot]);
     return true;
 }
 
 bool ReservedParamRows::GetId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-    return ReadReservedEntry(mIds, index, out, slot);
+    return ReadReservedEntry(mReservedParamIds, index, out, slot);
 }
 
 bool ReservedParamRows::GetVstId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-    return ReadReservedEntry(mVstIds, index, out, slot);
+    return ReadReservedEntry(mReservedVstParamIds, index, out, slot);
 }
 
 bool ReservedParamRows::GetInternalId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
 {
-    return ReadReservedEntry(mInternalIds, index, out, slot);
+    return ReadReservedEntry(mReservedInternalParamIds, index, out, slot);
 }
 
 } // namespace Velkaro::WrapperLib

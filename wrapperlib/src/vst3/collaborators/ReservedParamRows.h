@@ -28,13 +28,16 @@ public:
     // A slot's three rows; the slot must exist.
     ReservedParamNames::ReservedRows Rows(std::uint32_t slot) const
     {
-        return {mIds[slot], mVstIds[slot], mInternalIds[slot]};
+        return {mReservedParamIds[slot], mReservedVstParamIds[slot], mReservedInternalParamIds[slot]};
     }
-    const ReservedParamNames::ReservedIds& Ids(std::uint32_t slot) const { return mIds[slot]; }
-    const ReservedParamNames::ReservedVstIds& VstIds(std::uint32_t slot) const { return mVstIds[slot]; }
+    const ReservedParamNames::ReservedIds& Ids(std::uint32_t slot) const { return mReservedParamIds[slot]; }
+    const ReservedParamNames::ReservedVstIds& VstIds(std::uint32_t slot) const
+    {
+        return mReservedVstParamIds[slot];
+    }
     const ReservedParamNames::ReservedInternalIds& InternalIds(std::uint32_t slot) const
     {
-        return mInternalIds[slot];
+        return mReservedInternalParamIds[slot];
     }
 
     // An entry into out; false for an index or slot out of range, a null
@@ -44,9 +47,9 @@ public:
     bool GetInternalId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
 
 private:
-    std::array<ReservedParamNames::ReservedIds, ParameterIds::kSlotCount> mIds;
-    std::array<ReservedParamNames::ReservedVstIds, ParameterIds::kSlotCount> mVstIds;
-    std::array<ReservedParamNames::ReservedInternalIds, ParameterIds::kSlotCount> mInternalIds;
+    std::array<ReservedParamNames::ReservedIds, ParameterIds::kSlotCount> mReservedParamIds;
+    std::array<ReservedParamNames::ReservedVstIds, ParameterIds::kSlotCount> mReservedVstParamIds;
+    std::array<ReservedParamNames::ReservedInternalIds, ParameterIds::kSlotCount> mReservedInternalParamIds;
 };
 
 } // namespace Velkaro::WrapperLib

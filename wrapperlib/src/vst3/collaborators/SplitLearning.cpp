@@ -57,18 +57,18 @@ void SplitLearning::LearnFromKey(std::uint8_t key, float value)
 
 bool SplitLearning::Take(std::uint8_t key, float value)
 {
-    const bool clear = mSet && key == mNote;
-    mSet = !clear;
-    mNote = key;
-    mValue = value;
+    const bool clear = mSplitLearnSet && key == mSplitLearnNote;
+    mSplitLearnSet = !clear;
+    mSplitLearnNote = key;
+    mSplitLearnValue = value;
     return clear;
 }
 
 void SplitLearning::Reset()
 {
-    mSet = false;
-    mNote = 255;
-    mValue = 0.0f;
+    mSplitLearnSet = false;
+    mSplitLearnNote = 255;
+    mSplitLearnValue = 0.0f;
 }
 
 } // namespace Velkaro::WrapperLib

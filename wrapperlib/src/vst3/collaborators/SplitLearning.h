@@ -40,14 +40,17 @@ public:
     void LearnFromKey(std::uint8_t key, float value);
     // Forgets the learned split (a preset was loaded).
     void Reset();
-    bool IsSet() const { return mSet; }
+    bool IsSet() const { return mSplitLearnSet; }
     // 255: none.
-    std::uint8_t GetNote() const { return mNote; }
+    std::uint8_t GetNote() const { return mSplitLearnNote; }
 
 private:
     // The key of the last press with the same velocity: the press changes
     // nothing.
-    bool Repeats(std::uint8_t key, float value) const { return key == mNote && value == mValue; }
+    bool Repeats(std::uint8_t key, float value) const
+    {
+        return key == mSplitLearnNote && value == mSplitLearnValue;
+    }
     // A press of key at value: the answer is true when it clears the split,
     // false when it sets one at key.
     bool Take(std::uint8_t key, float value);
@@ -58,9 +61,9 @@ private:
     OutputHWDisplay& mDisplay;
     const std::unique_ptr<PresetManager>& mPresetManager;
 
-    bool mSet{false};
-    std::uint8_t mNote{255};
-    float mValue{0.0f};
+    bool mSplitLearnSet{false};
+    std::uint8_t mSplitLearnNote{255};
+    float mSplitLearnValue{0.0f};
 };
 
 } // namespace Velkaro::WrapperLib
