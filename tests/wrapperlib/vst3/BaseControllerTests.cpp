@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
+#include "tests/wrapperlib/vst3/RestartRecorder.h"
 
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
@@ -87,31 +88,6 @@ TEST_F(BaseControllerTest, InstancesShareTheirParametersDescriptions)
     EXPECT_EQ(info.stepCount, 3);
 }
 
-// A host that records the restarts it is asked for.
-class RestartRecordingHost final : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        mRestarts.push_back(flags);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
-    {
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<Steinberg::int32> mRestarts;
-};
-
 // A renamed parameter the host lists makes the host read the titles again;
 // a name it already has, or a parameter the host never sees, leaves the host
 // alone (the internal one is renamed all the same).
@@ -134,23 +110,23 @@ TEST_F(BaseControllerTest, ARenameTellsTheHostOnlyOfANewNameOfAParameterItLists)
     {
         SCOPED_TRACE(c.label);
         ControllerHandle plugin(true);
-        RestartRecordingHost host;
+        RestartRecorder host;
         plugin->setComponentHandler(&host);
         const std::string name = c.sameName ? plugin->GetParameterById(c.id)->GetName() : "Renamed";
         plugin->SetParamName(c.id, name);
         EXPECT_EQ(plugin->GetParameterById(c.id)->GetName(), name);
         if (c.hostTold)
-            EXPECT_EQ(host.mRestarts, std::vector<Steinberg::int32>{Steinberg::Vst::kParamTitlesChanged});
+            EXPECT_EQ(host.mFlags, std::vector<Steinberg::int32>{Steinberg::Vst::kParamTitlesChanged});
         else
-            EXPECT_TRUE(host.mRestarts.empty());
+            EXPECT_TRUE(host.mFlags.empty());
         plugin->setComponentHandler(nullptr);
     }
     // An id without a parameter renames nothing and tells nobody.
     ControllerHandle plugin(true);
-    RestartRecordingHost host;
+    RestartRecorder host;
     plugin->setComponentHandler(&host);
     plugin->SetParamName(Ids::kNoInternal, "Nothing");
-    EXPECT_TRUE(host.mRestarts.empty());
+    EXPECT_TRUE(host.mFlags.empty());
     plugin->setComponentHandler(nullptr);
 }
 

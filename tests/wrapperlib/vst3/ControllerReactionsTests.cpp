@@ -5,6 +5,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
+#include "tests/wrapperlib/vst3/RestartRecorder.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"
@@ -29,37 +30,6 @@ namespace
 {
 
 using WrapperLib::ParamValue;
-
-class RestartRecorder final : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        mFlags.push_back(flags);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
-    {
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    int Count(Steinberg::int32 flag) const
-    {
-        int n = 0;
-        for (auto f : mFlags)
-            n += f == flag ? 1 : 0;
-        return n;
-    }
-    std::vector<Steinberg::int32> mFlags;
-};
 
 // A VST2 host that takes the NKS callbacks and keeps the messages it gets.
 struct NksHostLog
