@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
-#include "tests/wrapperlib/vst3/RestartRecorder.h"
 
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
@@ -23,6 +22,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/NamedHostApplication.h"
+#include "tests/support/RestartRecorder.h"
 #include "tests/support/WaitUntil.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"

@@ -4,8 +4,8 @@
 // parameter the user touched.
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/RestartRecorder.h"
 #include "tests/wrapperlib/vst3/ControllerFixture.h"
-#include "tests/wrapperlib/vst3/RestartRecorder.h"
 
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/vst3/collaborators/PresetManager.h"

@@ -28,6 +28,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RestartRecorder.h"
 #include "tests/support/UndoClockAhead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -635,34 +636,9 @@ TEST_F(ZamEditor, TheSearchAndEscapeKeysAreTakenOnlyWithTheirOwnModifiers)
     OnMessageThread([&] { host.reset(); });
 }
 
-// Counts the host notifications asking to read the latency again.
-class LatencyRecorder final : public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
-    {
-        mLatencyNotices += (flags & Steinberg::Vst::kLatencyChanged) != 0 ? 1 : 0;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
-    {
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    int mLatencyNotices = 0;
-};
-
 TEST_F(ZamEditor, EveryEditorOpenedAtAnUnsupportedSampleRateWarns)
 {
-    LatencyRecorder host;
+    Velkaro::Testing::RestartRecorder host;
     mController->setComponentHandler(&host);
     const auto popupShown = [&]
     {
@@ -674,7 +650,7 @@ TEST_F(ZamEditor, EveryEditorOpenedAtAnUnsupportedSampleRateWarns)
     {
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, rate};
         ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
-        const int noticesBefore = host.mLatencyNotices;
+        const int noticesBefore = host.CountHaving(Steinberg::Vst::kLatencyChanged);
         for (int open = 0; open < 2; ++open)
         {
             IPlugView* view = mController->createView("editor");
@@ -689,7 +665,8 @@ TEST_F(ZamEditor, EveryEditorOpenedAtAnUnsupportedSampleRateWarns)
                 });
             view->release();
         }
-        EXPECT_EQ(host.mLatencyNotices - noticesBefore, rate > 96000.0 ? 2 : 0) << rate;
+        EXPECT_EQ(host.CountHaving(Steinberg::Vst::kLatencyChanged) - noticesBefore, rate > 96000.0 ? 2 : 0)
+            << rate;
     }
     mController->setComponentHandler(nullptr);
 }

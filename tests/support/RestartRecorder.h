@@ -37,6 +37,14 @@ public:
             n += f == flag ? 1 : 0;
         return n;
     }
+    // How many restarts asked for these flags among others.
+    int CountHaving(Steinberg::int32 flag) const
+    {
+        int n = 0;
+        for (auto f : mFlags)
+            n += (f & flag) != 0 ? 1 : 0;
+        return n;
+    }
     std::vector<Steinberg::int32> mFlags;
 };
 
