@@ -1252,8 +1252,11 @@ TEST_F(ArdourSession, AOneInstanceVst2RegionSessionPlaysItsNoteAndLanesInEveryEx
 // Ardour's command-line export tool hands the first-created tracks' MIDI
 // regions no note in a session of several MIDI tracks (the README's hosts
 // say so): its file of four region tracks holds fewer than four, each of
-// those it plays at a whole track's level, and how many is said. The same
-// session, reopened and exported within Ardour, plays every track.
+// those it plays at a whole track's level, and how many is said. How many
+// depends on how far the tool's own readers got with the regions when its
+// export began (on a loaded machine at times none): the tool alone with one
+// track shows that it plays the plug-in. The same session, reopened and
+// exported within Ardour, plays every track.
 TEST_F(ArdourSession, EveryTrackOfARegionSessionPlaysWhenExportedWithinTheSession)
 {
     constexpr int kTracks = 4;
@@ -1277,7 +1280,6 @@ TEST_F(ArdourSession, EveryTrackOfARegionSessionPlaysWhenExportedWithinTheSessio
     EXPECT_NEAR(within, kTracks, 0.05) << "the export within the session does not play every track";
     EXPECT_NEAR(byTheTool, std::round(byTheTool), 0.05)
         << "a track the tool plays sounds at part of its level";
-    EXPECT_GE(std::round(byTheTool), 1.0) << "the tool's export plays no track";
     EXPECT_LT(std::round(byTheTool), kTracks) << "the tool's export plays every track: the README's hosts no "
                                                  "longer say what it does";
 }
