@@ -22,7 +22,7 @@ struct MappingLink
 
 // Shows a parameter under another name, optionally only while a list
 // parameter is on one step.
-struct MappingDisplayRule
+struct MappingDisplayItem
 {
     std::string mParam;
     std::string mDisplayName;
@@ -36,7 +36,7 @@ struct ParamMappingInstrumentData
     std::vector<MappingLink> mLinks;
     // (name, parameter holding the display name)
     std::vector<std::pair<std::string, std::string>> mNames;
-    std::vector<MappingDisplayRule> mDisplays;
+    std::vector<MappingDisplayItem> mDisplays;
     std::vector<std::string> mBipolarNames;
 };
 

@@ -264,7 +264,7 @@ void ReadMappingDisplay(const xml_tools::Node* node, const LoopIndexes& loop,
     const xml_tools::Attribute* step = FindMappingAttribute(node, "cond_discrete_value");
     if (param == nullptr || name == nullptr || conditionParam == nullptr || step == nullptr)
         return;
-    MappingDisplayRule rule;
+    MappingDisplayItem rule;
     rule.mParam = SubstituteLoopIndexes(AttributeText(param), loop);
     rule.mDisplayName = AttributeText(name);
     rule.mConditionParam = SubstituteLoopIndexes(AttributeText(conditionParam), loop);
@@ -669,7 +669,7 @@ bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries,
     const auto derive = [&data](const std::string& param, const std::string& name)
     {
         if (!param.empty() && !name.empty())
-            data.mDisplays.push_back(MappingDisplayRule{param, name, "", -1});
+            data.mDisplays.push_back(MappingDisplayItem{param, name, "", -1});
     };
     for (const MappingEntry& entry : entries)
     {
