@@ -30,6 +30,8 @@ namespace
 {
 
 using Velkaro::WrapperLib::MappingFamily;
+using Velkaro::WrapperLib::MappingLayoutItem;
+using Velkaro::WrapperLib::MappingNameItem;
 using Velkaro::WrapperLib::ParamMappingMgr;
 
 const MappingFamily& FamilyNamed(const ParamMappingMgr& manager, const std::string& name)
@@ -162,7 +164,7 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
     EXPECT_EQ(resonance.mConditions[2].mIfParam, "Env2");
     EXPECT_EQ(resonance.mConditions[2].mParam, "Level20");
     EXPECT_EQ(resonance.mConditions[2].mGreaterThan, 0.5f);
-    EXPECT_EQ(resonance.mLayout, (std::vector<std::pair<std::string, std::string>>{{"Keys61", "Drive"}}));
+    EXPECT_EQ(resonance.mLayout, (std::vector<MappingLayoutItem>{{"Keys61", "Drive"}}));
 
     const MappingFamily& hardware = FamilyNamed(manager, "__HW_Mapped__");
     EXPECT_EQ(hardware.mKind, MappingFamily::kPagePerSlot);
@@ -193,7 +195,7 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
     EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : 67"));
 
     const auto& data = manager.GetInstrumentData(0);
-    EXPECT_EQ(data.mNames, (std::vector<std::pair<std::string, std::string>>{{"Cutoff", "CutoffName"}}));
+    EXPECT_EQ(data.mNames, (std::vector<MappingNameItem>{{"Cutoff", "CutoffName"}}));
     // The loop's two displays (only the parameters take the index), then
     // what the destinations name.
     ASSERT_GE(data.mDisplays.size(), 2u);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -30,12 +29,19 @@ struct MappingDisplayItem
     int32_t mConditionStep = -1;
 };
 
+// Shows a parameter under the text another (data) parameter holds.
+struct MappingNameItem
+{
+    std::string mName;
+    std::string mDisplayParamName;
+    bool operator==(const MappingNameItem&) const = default;
+};
+
 // The per-instrument lists read with the mapping entries.
 struct ParamMappingInstrumentData
 {
     std::vector<MappingLink> mLinks;
-    // (name, parameter holding the display name)
-    std::vector<std::pair<std::string, std::string>> mNames;
+    std::vector<MappingNameItem> mNames;
     std::vector<MappingDisplayItem> mDisplays;
     std::vector<std::string> mBipolarNames;
 };

@@ -248,8 +248,8 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
     }
     for (const xml_tools::Node* layout = dest->first_node("layout"); layout != nullptr;
          layout = layout->next_sibling("layout"))
-        entry.mLayout.emplace_back(xml_tools::GetAttributeValue(layout, "name"),
-                                   xml_tools::GetAttributeValue(layout, "param"));
+        entry.mLayout.push_back(MappingLayoutItem{xml_tools::GetAttributeValue(layout, "name"),
+                                                  xml_tools::GetAttributeValue(layout, "param")});
     return entry;
 }
 
@@ -655,7 +655,7 @@ bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries,
         const xml_tools::Attribute* name = FindMappingAttribute(names, "name");
         const xml_tools::Attribute* param = FindMappingAttribute(names, "display_param_name");
         if (name != nullptr && param != nullptr)
-            data.mNames.emplace_back(AttributeText(name), AttributeText(param));
+            data.mNames.push_back(MappingNameItem{AttributeText(name), AttributeText(param)});
     }
 
     const LoopIndexes none;
