@@ -839,6 +839,26 @@ Velkaro::WrapperLib::MappingEntry OneDestination(const std::string& dest)
     return family.mPages[0][0];
 }
 
+// An envelope holds up to 31 steps (32 points); one more refuses the file.
+TEST(MappingDestinationLists, AnEnvelopeTakesAtMost31Steps)
+{
+    const auto withSteps = [](int count)
+    {
+        std::string dest = R"(<dest name="D")";
+        for (int step = 1; step <= count; ++step)
+            dest += " env_step" + std::to_string(step) + "=\"" + std::to_string(step) + "\"";
+        return dest + "/>";
+    };
+    const auto entry = OneDestination(withSteps(31));
+    ASSERT_EQ(entry.mSteps.size(), 31u);
+    EXPECT_EQ(entry.mSteps.back(), "31");
+    EXPECT_NE(
+        LoadFailure(R"(<rootnode><param name="P" dest_slot="0">)" + withSteps(32) + "</param></rootnode>")
+            .find("Does not support more than 31 steps (e.g 32 points) on envelopes - you must modify both "
+                  "gui-macro.xml and macro-internal-params.xml"),
+        std::string::npos);
+}
+
 TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)
 {
     using Velkaro::WrapperLib::MappingCondition;
