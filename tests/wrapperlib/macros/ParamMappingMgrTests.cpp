@@ -30,6 +30,8 @@ namespace
 {
 
 using Velkaro::WrapperLib::MappingFamily;
+using Velkaro::WrapperLib::MappingLayoutItem;
+using Velkaro::WrapperLib::MappingNameItem;
 using Velkaro::WrapperLib::ParamMappingMgr;
 
 const MappingFamily& FamilyNamed(const ParamMappingMgr& manager, const std::string& name)
@@ -162,7 +164,7 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
     EXPECT_EQ(resonance.mConditions[2].mIfParam, "Env2");
     EXPECT_EQ(resonance.mConditions[2].mParam, "Level20");
     EXPECT_EQ(resonance.mConditions[2].mGreaterThan, 0.5f);
-    EXPECT_EQ(resonance.mLayout, (std::vector<std::pair<std::string, std::string>>{{"Keys61", "Drive"}}));
+    EXPECT_EQ(resonance.mLayout, (std::vector<MappingLayoutItem>{{"Keys61", "Drive"}}));
 
     const MappingFamily& hardware = FamilyNamed(manager, "__HW_Mapped__");
     EXPECT_EQ(hardware.mKind, MappingFamily::kPagePerSlot);
@@ -193,7 +195,7 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
     EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : 67"));
 
     const auto& data = manager.GetInstrumentData(0);
-    EXPECT_EQ(data.mNames, (std::vector<std::pair<std::string, std::string>>{{"Cutoff", "CutoffName"}}));
+    EXPECT_EQ(data.mNames, (std::vector<MappingNameItem>{{"Cutoff", "CutoffName"}}));
     // The loop's two displays (only the parameters take the index), then
     // what the destinations name.
     ASSERT_GE(data.mDisplays.size(), 2u);
@@ -835,6 +837,26 @@ Velkaro::WrapperLib::MappingEntry OneDestination(const std::string& dest)
     if (family.mPages.size() != 1 || family.mPages[0].size() != 1)
         throw std::runtime_error("not one destination");
     return family.mPages[0][0];
+}
+
+// An envelope holds up to 31 steps (32 points); one more refuses the file.
+TEST(MappingDestinationLists, AnEnvelopeTakesAtMost31Steps)
+{
+    const auto withSteps = [](int count)
+    {
+        std::string dest = R"(<dest name="D")";
+        for (int step = 1; step <= count; ++step)
+            dest += " env_step" + std::to_string(step) + "=\"" + std::to_string(step) + "\"";
+        return dest + "/>";
+    };
+    const auto entry = OneDestination(withSteps(31));
+    ASSERT_EQ(entry.mSteps.size(), 31u);
+    EXPECT_EQ(entry.mSteps.back(), "31");
+    EXPECT_NE(
+        LoadFailure(R"(<rootnode><param name="P" dest_slot="0">)" + withSteps(32) + "</param></rootnode>")
+            .find("Does not support more than 31 steps (e.g 32 points) on envelopes - you must modify both "
+                  "gui-macro.xml and macro-internal-params.xml"),
+        std::string::npos);
 }
 
 TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)

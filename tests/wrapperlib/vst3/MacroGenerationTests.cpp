@@ -11,6 +11,7 @@
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,22 @@ TEST_F(MacroGenerationTest, TheFirstFourMacrosGetTheirDefaultNamesUnlessOnlyPart
         mapping.SetCurrentTab(0);
         mapping.SelectSlot(0, 0);
     }
+}
+
+// A macro the main slot does not have is refused with its index named.
+TEST_F(MacroGenerationTest, GeneratingAMissingMacroNamesItsIndex)
+{
+    Velkaro::Testing::TempRoot logRoot{"tavorin-macro-log"};
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ncommon debug\n");
+    EXPECT_FALSE(mPlugin->GenerateMacros(0, 7, true));
+    const auto lines = log.GetLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            {
+                                return line.find("common") != std::string::npos &&
+                                       line.find("Trying to generate macro at 7") != std::string::npos;
+                            }))
+        << lines.size() << " lines";
 }
 
 // The manager's name list follows the name parameters, cut at a zero

@@ -2,13 +2,21 @@
 
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "wrapperlib/src/macros/MappingCondition.h"
 
 namespace Velkaro::WrapperLib
 {
+
+// The destination a row takes while the named controller keyboard is
+// connected.
+struct MappingLayoutItem
+{
+    std::string mName;
+    std::string mParam;
+    bool operator==(const MappingLayoutItem&) const = default;
+};
 
 // What one destination row of a mapping family points to by default, with
 // the range and envelope a fresh destination gets.
@@ -34,8 +42,7 @@ struct MappingEntry
     bool mSelectable = true;
     std::string mDisplayName;
     std::vector<MappingCondition> mConditions;
-    // (controller keyboard name, destination) pairs.
-    std::vector<std::pair<std::string, std::string>> mLayout;
+    std::vector<MappingLayoutItem> mLayout;
 };
 
 using MappingPage = std::vector<MappingEntry>;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Velkaro::WrapperLib
@@ -22,7 +21,7 @@ struct MappingLink
 
 // Shows a parameter under another name, optionally only while a list
 // parameter is on one step.
-struct MappingDisplayRule
+struct MappingDisplayItem
 {
     std::string mParam;
     std::string mDisplayName;
@@ -30,13 +29,20 @@ struct MappingDisplayRule
     int32_t mConditionStep = -1;
 };
 
+// Shows a parameter under the text another (data) parameter holds.
+struct MappingNameItem
+{
+    std::string mName;
+    std::string mDisplayParamName;
+    bool operator==(const MappingNameItem&) const = default;
+};
+
 // The per-instrument lists read with the mapping entries.
 struct ParamMappingInstrumentData
 {
     std::vector<MappingLink> mLinks;
-    // (name, parameter holding the display name)
-    std::vector<std::pair<std::string, std::string>> mNames;
-    std::vector<MappingDisplayRule> mDisplays;
+    std::vector<MappingNameItem> mNames;
+    std::vector<MappingDisplayItem> mDisplays;
     std::vector<std::string> mBipolarNames;
 };
 

@@ -177,10 +177,10 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
         name = descriptor.mDisplayName;
         const ParamMappingInstrumentData& data = mInstrumentData[InstrumentIndex(mSlots[slot].mInstrumentId)];
 
-        // A display rule names the parameter, maybe only on one item of a
+        // A display item names the parameter, maybe only on one item of a
         // list parameter.
-        const MappingDisplayRule* shown = nullptr;
-        for (const MappingDisplayRule& rule : data.mDisplays)
+        const MappingDisplayItem* shown = nullptr;
+        for (const MappingDisplayItem& rule : data.mDisplays)
         {
             if (rule.mParam != descriptor.mName)
                 continue;

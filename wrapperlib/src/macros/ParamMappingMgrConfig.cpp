@@ -248,8 +248,8 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
     }
     for (const xml_tools::Node* layout = dest->first_node("layout"); layout != nullptr;
          layout = layout->next_sibling("layout"))
-        entry.mLayout.emplace_back(xml_tools::GetAttributeValue(layout, "name"),
-                                   xml_tools::GetAttributeValue(layout, "param"));
+        entry.mLayout.push_back(MappingLayoutItem{xml_tools::GetAttributeValue(layout, "name"),
+                                                  xml_tools::GetAttributeValue(layout, "param")});
     return entry;
 }
 
@@ -264,7 +264,7 @@ void ReadMappingDisplay(const xml_tools::Node* node, const LoopIndexes& loop,
     const xml_tools::Attribute* step = FindMappingAttribute(node, "cond_discrete_value");
     if (param == nullptr || name == nullptr || conditionParam == nullptr || step == nullptr)
         return;
-    MappingDisplayRule rule;
+    MappingDisplayItem rule;
     rule.mParam = SubstituteLoopIndexes(AttributeText(param), loop);
     rule.mDisplayName = AttributeText(name);
     rule.mConditionParam = SubstituteLoopIndexes(AttributeText(conditionParam), loop);
@@ -655,7 +655,7 @@ bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries,
         const xml_tools::Attribute* name = FindMappingAttribute(names, "name");
         const xml_tools::Attribute* param = FindMappingAttribute(names, "display_param_name");
         if (name != nullptr && param != nullptr)
-            data.mNames.emplace_back(AttributeText(name), AttributeText(param));
+            data.mNames.push_back(MappingNameItem{AttributeText(name), AttributeText(param)});
     }
 
     const LoopIndexes none;
@@ -669,7 +669,7 @@ bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries,
     const auto derive = [&data](const std::string& param, const std::string& name)
     {
         if (!param.empty() && !name.empty())
-            data.mDisplays.push_back(MappingDisplayRule{param, name, "", -1});
+            data.mDisplays.push_back(MappingDisplayItem{param, name, "", -1});
     };
     for (const MappingEntry& entry : entries)
     {
