@@ -724,7 +724,7 @@ void BrowserToolbarPreset::OnSaveValidated(const PresetDataId& id)
             });
 }
 
-void BrowserToolbarPreset::OnSavePopupHidden()
+void BrowserToolbarPreset::OnSavePopupClosed()
 {
     for (Button* b : {mNextButton, mPreviousButton})
         if (b != nullptr)

@@ -214,7 +214,7 @@ public:
     // else in place.
     void SaveCurrentPreset();
     void OnSaveValidated(const PresetDataId& id) override;
-    void OnSavePopupHidden() override;
+    void OnSavePopupClosed() override;
     int GetSavedPartIndex() const { return mSavedPartIndex; }
     // The preset information panel's menu; its answer goes to
     // HandlePresetInfoMenuResult.

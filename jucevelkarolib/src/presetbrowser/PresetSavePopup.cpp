@@ -566,7 +566,7 @@ void PresetSavePopup::Hide(const std::string& reason)
         if (box != nullptr && box->IsEditing())
             box->SetEditMode(false);
     if (mListener != nullptr)
-        mListener->OnSavePopupHidden();
+        mListener->OnSavePopupClosed();
     if (self != nullptr)
         LockTypeText();
 }
