@@ -212,6 +212,8 @@ void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI
         mInlineDelete = UIBuilderUtils::GetAttributeBool("inline-delete", node, nullptr, false, {});
     mShowPlaylistIO =
         UIBuilderUtils::GetAttributeBool("show-playlist-io", node, nullptr, true, shared.mNumericConstants);
+    if (const auto* images = node->first_attribute("instruments-img-path"))
+        SetInstrumentsImagePath(UIBuilderUtils::ResolveConstants(images->value(), shared.mTextConstants));
     const UIBuilderUtils::ElementReader element(node, shared);
     mEnableSave = element.Bool("enable-save", true);
     mSelectAfterImport = element.Bool("select-after-import", true);
@@ -464,6 +466,7 @@ void BrowserToolbarPreset::OnPresetLoaded()
     mLoadPresetFromPlaylist(id.mPlaylistPreset);
     mLoadAnyPreset();
     EmitCurrentPresetName();
+    AfterPresetLoaded();
     for (juce::Component* c :
          {static_cast<juce::Component*>(mNextButton), static_cast<juce::Component*>(mPreviousButton),
           static_cast<juce::Component*>(this)})
@@ -724,7 +727,7 @@ void BrowserToolbarPreset::OnSaveValidated(const PresetDataId& id)
             });
 }
 
-void BrowserToolbarPreset::OnSavePopupHidden()
+void BrowserToolbarPreset::OnSavePopupClosed()
 {
     for (Button* b : {mNextButton, mPreviousButton})
         if (b != nullptr)
@@ -777,12 +780,19 @@ void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
 
 void BrowserToolbarPreset::CloseToolWindow(ToolWindow kind)
 {
+    if (kind == ToolWindow::kTutoEditor)
+        CloseTutoEditorWindow();
+    else
+        mSoundDesignWindow.reset();
+}
+
+void BrowserToolbarPreset::CloseTutoEditorWindow()
+{
     // The tutorial editor listens to every component the builder made: no
     // component may call it once it is gone.
-    if (kind == ToolWindow::kTutoEditor && mTutoEditorWindow != nullptr && mUIBuilder != nullptr &&
-        mUIBuilder->GetEditorListener() != nullptr)
+    if (mTutoEditorWindow != nullptr && mUIBuilder != nullptr && mUIBuilder->GetEditorListener() != nullptr)
         mUIBuilder->SetEditorListener(nullptr);
-    (kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow).reset();
+    mTutoEditorWindow.reset();
 }
 
 juce::Component* BrowserToolbarPreset::GetToolWindow(ToolWindow kind) const

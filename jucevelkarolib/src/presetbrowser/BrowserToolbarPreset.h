@@ -186,6 +186,10 @@ public:
                                        const std::string& presetsRoot = {});
     int GetLastLoadResult() const { return mLastLoadResult; }
     virtual void EmitCurrentPresetName();
+    // Runs at the end of every load, once the name went out.
+    virtual void AfterPresetLoaded() {}
+    // Given the element's "instruments-img-path", resolved, when it has one.
+    virtual void SetInstrumentsImagePath(const std::string& /*path*/) {}
     // The identity the toolbar shows: part n's for a part toolbar whose
     // preset has n parts, else the current preset's.
     PresetDataId GetToolbarPresetId() const;
@@ -214,7 +218,7 @@ public:
     // else in place.
     void SaveCurrentPreset();
     void OnSaveValidated(const PresetDataId& id) override;
-    void OnSavePopupHidden() override;
+    void OnSavePopupClosed() override;
     int GetSavedPartIndex() const { return mSavedPartIndex; }
     // The preset information panel's menu; its answer goes to
     // HandlePresetInfoMenuResult.
@@ -262,6 +266,9 @@ public:
     juce::Component* GetToolWindow(ToolWindow kind) const;
     // Deletes the tool window of that kind, if any.
     void CloseToolWindow(ToolWindow kind);
+    // Detaches the tutorial editor from the builder's components, then
+    // deletes its window.
+    void CloseTutoEditorWindow();
     // Base address of the web pages of the help menu, the product's own
     // pages unless set; empty opens none.
     void SetWebPageAddress(std::string address) { mWebPageAddress = std::move(address); }

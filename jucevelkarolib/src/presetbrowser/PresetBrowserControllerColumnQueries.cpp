@@ -117,9 +117,7 @@ void PresetBrowserController::GetCharacteristicNames(std::vector<std::string>& n
 {
     std::map<std::string, std::vector<std::string>> byType;
     GetCharacteristicsByType(byType);
-    names.clear();
-    for (const auto& [type, list] : byType)
-        names.insert(names.end(), list.begin(), list.end());
+    names = FlattenNameLists(byType);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -307,9 +307,7 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
         std::map<std::string, std::vector<std::string>> known;
         if (PresetBrowserController* index = GetController())
             index->GetCharacteristicsByType(known);
-        std::vector<std::string> selected;
-        for (const auto& [kind, names] : id.mCharacteristics)
-            selected.insert(selected.end(), names.begin(), names.end());
+        const std::vector<std::string> selected = FlattenNameLists(id.mCharacteristics);
         for (const auto& [kind, list] : mCharacteristicLists)
             if (const auto found = known.find(kind); found != known.end())
             {
@@ -566,7 +564,7 @@ void PresetSavePopup::Hide(const std::string& reason)
         if (box != nullptr && box->IsEditing())
             box->SetEditMode(false);
     if (mListener != nullptr)
-        mListener->OnSavePopupHidden();
+        mListener->OnSavePopupClosed();
     if (self != nullptr)
         LockTypeText();
 }

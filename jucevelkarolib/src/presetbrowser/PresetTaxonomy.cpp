@@ -75,4 +75,12 @@ std::optional<std::string> GetTypeOfSubtype(const std::string& subtype)
     return std::nullopt;
 }
 
+std::vector<std::string> FlattenNameLists(const PresetTaxonomy::Table& byType)
+{
+    std::vector<std::string> names;
+    for (const auto& [key, list] : byType)
+        names.insert(names.end(), list.begin(), list.end());
+    return names;
+}
+
 } // namespace Velkaro::JuceVelkaroLib

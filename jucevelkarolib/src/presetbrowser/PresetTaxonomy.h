@@ -28,4 +28,8 @@ public:
 // type lists it.
 std::optional<std::string> GetTypeOfSubtype(const std::string& subtype);
 
+// Every list of byType end to end: the entries in key order, each list in
+// its own order.
+std::vector<std::string> FlattenNameLists(const PresetTaxonomy::Table& byType);
+
 } // namespace Velkaro::JuceVelkaroLib

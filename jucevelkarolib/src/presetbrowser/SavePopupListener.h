@@ -12,7 +12,7 @@ class SavePopupListener
 public:
     virtual ~SavePopupListener() = default;
     virtual void OnSaveValidated(const PresetDataId& id) = 0;
-    virtual void OnSavePopupHidden() {}
+    virtual void OnSavePopupClosed() {}
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidxml/rapidxml.hpp>
+
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
 #include "jucevelkarolib/src/preset/PresetLoader.h"
@@ -735,6 +737,56 @@ TEST_F(BrowserToolbarPresetTest, CustomItemsFollowTheHelpPagesAndAFactoryPresetI
             toolbar.HandleSettingsMenuResult(result, banks);
         EXPECT_EQ(toolbar.mHandled, (std::vector<std::pair<int, int>>{{24, 24}, {24, 0}}))
             << "the FAQ is the toolbar's own";
+    }
+}
+
+class HookedToolbar : public BrowserToolbarPreset
+{
+public:
+    HookedToolbar(const std::string& name, Velkaro::JuceVelkaroLib::IPresetManager& manager,
+                  std::vector<std::string>& heard)
+        : BrowserToolbarPreset(name, manager), mHeardHooks(heard)
+    {
+    }
+    void AfterPresetLoaded() override { mHeardHooks.push_back("AfterPresetLoaded"); }
+    void SetInstrumentsImagePath(const std::string& path) override
+    {
+        mHeardHooks.push_back("SetInstrumentsImagePath(" + path + ")");
+    }
+    std::vector<std::string>& mHeardHooks;
+};
+
+// A toolbar made for a derived product hears the element's instrument image
+// folder, resolved against the text constants, and the end of every load,
+// after the preset's name went out.
+TEST_F(BrowserToolbarPresetTest, ADerivedToolbarHearsItsImageFolderAndTheEndOfEachLoad)
+{
+    auto& shared = mBuilder->GetShared();
+    shared.mTextConstants["$IMAGES"] = "images/instruments";
+    for (const bool withFolder : {true, false})
+    {
+        SCOPED_TRACE(withFolder);
+        std::string xml = withFolder ? R"(<browser_toolbar_preset instruments-img-path="$IMAGES/big"/>)"
+                                     : R"(<browser_toolbar_preset/>)";
+        rapidxml::xml_document<char> document;
+        document.parse<0>(xml.data());
+        mHeard.clear();
+        std::unique_ptr<UI::SmartComponent> made = BrowserToolbarPreset::CreateOfElement(
+            BrowserToolbarPreset::kElement, document.first_node(), "HookedToolbar", shared,
+            [&](const std::string&)
+            { return std::make_unique<HookedToolbar>("HookedToolbar", mManager, mHeard); });
+        auto* toolbar = dynamic_cast<HookedToolbar*>(made.get());
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(mHeard, withFolder
+                              ? std::vector<std::string>{"SetInstrumentsImagePath(images/instruments/big)"}
+                              : std::vector<std::string>{});
+        Listen(*toolbar, "ChangeCurrentPresetName");
+        Listen(*toolbar, "LoadAnyPreset");
+        SetCurrent("Init", "Mine", false);
+        mHeard.clear();
+        toolbar->OnPresetLoaded();
+        EXPECT_EQ(mHeard, (std::vector<std::string>{"LoadAnyPreset()", "ChangeCurrentPresetName(Init)",
+                                                    "AfterPresetLoaded"}));
     }
 }
 

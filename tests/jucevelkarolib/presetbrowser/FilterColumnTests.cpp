@@ -876,4 +876,14 @@ TEST_F(FilterColumnTest, PickerLookUpsMergeTheDatabaseWithTheBuiltInTaxonomy)
     EXPECT_EQ(names, PresetTaxonomy::GetInstrumentTypes().at("Bass"));
 }
 
+// The flat list of all characteristics runs type by type in key order, each
+// type's names in their own order (not sorted), an empty type adding none.
+TEST(PresetNameLists, FlatteningKeepsKeyOrderThenEachListsOwnOrder)
+{
+    const PresetTaxonomy::Table byType = {
+        {"Styles", {"Vintage Factory", "Analog"}}, {"Genres", {}}, {"Characteristics", {"Warm", "Bright"}}};
+    EXPECT_EQ(FlattenNameLists(byType), (Names{"Warm", "Bright", "Vintage Factory", "Analog"}));
+    EXPECT_EQ(FlattenNameLists({}), Names{});
+}
+
 } // namespace

@@ -28,7 +28,7 @@ struct SavePopupJournal : SavePopupListener
     {
         mHeard.push_back("save " + id.mName + " in " + id.mPackName);
     }
-    void OnSavePopupHidden() override { mHeard.push_back("hidden"); }
+    void OnSavePopupClosed() override { mHeard.push_back("hidden"); }
     std::vector<std::string> mHeard;
 };
 

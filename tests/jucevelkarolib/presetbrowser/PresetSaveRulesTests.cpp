@@ -35,7 +35,7 @@ using TextList = std::vector<std::string>;
 struct SavedJournal : SavePopupListener
 {
     void OnSaveValidated(const PresetDataId& id) override { mSaved.push_back(id); }
-    void OnSavePopupHidden() override { ++mHidden; }
+    void OnSavePopupClosed() override { ++mHidden; }
     std::vector<PresetDataId> mSaved;
     int mHidden = 0;
 };

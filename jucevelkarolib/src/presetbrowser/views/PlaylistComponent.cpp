@@ -522,9 +522,9 @@ void PlaylistComponent::EmitSelectionChanged()
     mSetPlaylistNotesLabel(std::string());
 }
 
-void PlaylistComponent::OnItemClicked(int row)
+void PlaylistComponent::OnItemActivated(int row)
 {
-    UI::GuardGuiCallback("OnItemClicked", this,
+    UI::GuardGuiCallback("OnItemActivated", this,
                          [&]
                          {
                              if (row != mPlaylistController.GetSelectedEntry())

@@ -141,7 +141,7 @@ public:
     bool IsItemHighlighted(int row) const override;
     std::string GetDragDescription() override { return kDragDescription; }
     void EmitSelectionChanged() override;
-    void OnItemClicked(int row) override;
+    void OnItemActivated(int row) override;
     void OnItemPopupMenu(DeclarativeUI::SmartComponent* item) override;
     void NotifyVisibilityChanged(bool showing) override;
     void MouseEntered(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

@@ -44,14 +44,6 @@ bool InfoViewerContains(const std::vector<std::string>& names, const std::string
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::vector<std::string> InfoViewerAllNames(const std::map<std::string, std::vector<std::string>>& byType)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : byType)
-        names.insert(names.end(), entry.second.begin(), entry.second.end());
-    return names;
-}
-
 // The pending change of name in a set's list: 1 selected, 0 unselected,
 // -1 none.
 int InfoViewerPendingState(const std::vector<std::pair<std::string, int>>& pending, const std::string& name)
@@ -289,7 +281,7 @@ void PresetInfoViewer::ShowCharacteristics(bool editable)
     mCharacteristicsView->SetLastElement(editable);
     std::map<std::string, std::vector<std::string>> shown;
     MakeLookup().QueryCharacteristicsOfPresets(shown, -1);
-    const std::vector<std::string> names = InfoViewerAllNames(shown);
+    const std::vector<std::string> names = FlattenNameLists(shown);
     mCharacteristicsView->SetItems(names, IsCollecting(), true);
     mCharacteristicsView->SetSelectedNames(names, true);
 }
@@ -302,7 +294,7 @@ void PresetInfoViewer::ShowCharacteristicSets()
     mController->GetCharacteristicsByType(all);
     std::map<std::string, std::vector<std::string>> shown;
     MakeLookup().QueryCharacteristicsOfPresets(shown, -1);
-    const std::vector<std::string> selected = InfoViewerAllNames(shown);
+    const std::vector<std::string> selected = FlattenNameLists(shown);
     for (const auto& [type, set] : mCharacteristicSets)
     {
         const auto found = all.find(type);

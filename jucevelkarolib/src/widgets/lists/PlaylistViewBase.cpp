@@ -333,7 +333,7 @@ void PlaylistViewBase::ComponentClicked(SmartComponent* component, const juce::M
         return;
     }
     if (plain && !IsHeader(i) && !event.mouseWasDraggedSinceMouseDown())
-        OnItemClicked(i);
+        OnItemActivated(i);
 }
 
 juce::Image PlaylistViewBase::CreateDragImage(int rowIndex, int& yBefore)
@@ -451,7 +451,7 @@ void PlaylistViewBase::EmitSelectionChanged()
     mSelectionChanged(static_cast<int>(mSelection.size()));
 }
 
-void PlaylistViewBase::OnItemClicked(int) {}
+void PlaylistViewBase::OnItemActivated(int) {}
 
 void PlaylistViewBase::OnItemPopupMenu(SmartComponent*) {}
 

@@ -93,7 +93,7 @@ public:
     virtual int GetSelectedPresetCount() const;
     virtual void EmitSelectionChanged();
     // A plain click on an ordinary row.
-    virtual void OnItemClicked(int rowIndex);
+    virtual void OnItemActivated(int rowIndex);
     virtual void OnItemPopupMenu(DeclarativeUI::SmartComponent* component);
 
     int GetSelectedCount() override { return GetSelectedPresetCount(); }

@@ -38,7 +38,7 @@ public:
     std::vector<PresetData> GetSelectedPresets() override { return {}; }
     bool isInterestedInDragSource(const SourceDetails&) override { return false; }
     void itemDropped(const SourceDetails&) override {}
-    void OnItemClicked(int rowIndex) override { clicked.push_back(rowIndex); }
+    void OnItemActivated(int rowIndex) override { clicked.push_back(rowIndex); }
     void OnItemPopupMenu(SmartComponent* component) override
     {
         popups.push_back(component->getName().toStdString());
