@@ -343,12 +343,17 @@ TEST_F(StepSequencerTest, BackgroundGroupsOfFourAlternateUnlessUniform)
         mRoot = std::make_unique<SmartComponent>("root");
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-        StepSequencer* seq = BuildSequencer(12, uniform ? R"(uniform-steps-color="1")" : "");
+        // An opaque step background, so that the dimmed groups differ.
+        ASSERT_TRUE(Build(Xml(12, 12, uniform ? R"(uniform-steps-color="1")" : "", 26,
+                              R"(knob style="kVerticalBar" bg-color="ff405060")")))
+            << mBuilder->GetLastError();
+        auto* seq = Widget<StepSequencer>("seq");
         ASSERT_NE(seq, nullptr);
         const juce::Colour bg = Step(0)->GetBackgroundColour();
+        ASSERT_EQ(bg, juce::Colour(0xff405060u));
         const std::vector<juce::Colour> colours = seq->GetStepBackgrounds();
         ASSERT_EQ(colours.size(), 12u);
-        const juce::Colour dim = bg.withAlpha(static_cast<juce::uint8>(std::nearbyint(bg.getAlpha() * 0.6f)));
+        const juce::Colour dim = bg.withAlpha(static_cast<juce::uint8>(153)); // 60 % of 255
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(colours[static_cast<std::size_t>(i)], (!uniform && i / 4 == 1) ? dim : bg) << i;
     }
