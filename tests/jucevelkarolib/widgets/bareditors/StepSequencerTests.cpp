@@ -343,12 +343,17 @@ TEST_F(StepSequencerTest, BackgroundGroupsOfFourAlternateUnlessUniform)
         mRoot = std::make_unique<SmartComponent>("root");
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-        StepSequencer* seq = BuildSequencer(12, uniform ? R"(uniform-steps-color="1")" : "");
+        // An opaque step background, so that the dimmed groups differ.
+        ASSERT_TRUE(Build(Xml(12, 12, uniform ? R"(uniform-steps-color="1")" : "", 26,
+                              R"(knob style="kVerticalBar" bg-color="ff405060")")))
+            << mBuilder->GetLastError();
+        auto* seq = Widget<StepSequencer>("seq");
         ASSERT_NE(seq, nullptr);
         const juce::Colour bg = Step(0)->GetBackgroundColour();
+        ASSERT_EQ(bg, juce::Colour(0xff405060u));
         const std::vector<juce::Colour> colours = seq->GetStepBackgrounds();
         ASSERT_EQ(colours.size(), 12u);
-        const juce::Colour dim = bg.withAlpha(static_cast<juce::uint8>(std::nearbyint(bg.getAlpha() * 0.6f)));
+        const juce::Colour dim = bg.withAlpha(static_cast<juce::uint8>(153)); // 60 % of 255
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(colours[static_cast<std::size_t>(i)], (!uniform && i / 4 == 1) ? dim : bg) << i;
     }
@@ -371,6 +376,87 @@ TEST_F(StepSequencerTest, PaintsTrailAndCoverInsideTheSteps)
     const juce::Colour cover = seq->GetAttachedComponent(0)->GetDisableColour();
     EXPECT_NEAR(image.getPixelAt(100, 10).getAlpha(), cover.getAlpha(), 1);
     EXPECT_EQ(image.getPixelAt(70, 10).getAlpha(), 0);
+    // Without glow-on-axis the axis is a plain 2 px line at half height.
+    EXPECT_GT(image.getPixelAt(70, 50).getBlue(), 200);
+    EXPECT_EQ(image.getPixelAt(70, 44).getAlpha(), 0);
+}
+
+// The trail's bright end takes gradient-alpha as its opacity, saturating
+// outside 0..1; with draw-gradient off the alpha is not even read.
+TEST_F(StepSequencerTest, TrailOpacityFollowsGradientAlphaAndSaturates)
+{
+    struct Case
+    {
+        std::string alpha;
+        int expected;
+    };
+    const Case cases[] = {{"", 76},
+                          {R"(gradient-alpha="0.5")", 127},
+                          {R"(gradient-alpha="1.5")", 255},
+                          {R"(gradient-alpha="-0.5")", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.alpha);
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        StepSequencer* seq = BuildSequencer(8, R"(axis-color="ff0000ff" )" + c.alpha);
+        ASSERT_NE(seq, nullptr);
+        mBuilder->Change(kPlay, 0.3f); // step 2, right edge at x 60
+        juce::Image image(juce::Image::ARGB, seq->getWidth(), seq->getHeight(), true);
+        juce::Graphics g(image);
+        seq->PaintDebugFrame(g);
+        // 1.5 % short of the bright end.
+        EXPECT_NEAR(image.getPixelAt(59, 10).getAlpha(), c.expected, 4);
+    }
+    mRoot = std::make_unique<SmartComponent>("root");
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    EXPECT_NE(BuildSequencer(4, R"(draw-gradient="0" gradient-alpha="bright")"), nullptr);
+}
+
+// A press above the sequencer (a slider that reaches outside it) edits nothing.
+TEST_F(StepSequencerTest, APressAboveTheStepsEditsNothing)
+{
+    StepSequencer* seq = BuildSequencer(4);
+    ASSERT_NE(seq, nullptr);
+    Slider& pressed = *Step(1);
+    pressed.mouseDown(MouseAt(pressed, 10.0f, -5.0f));
+    pressed.mouseUp(MouseAt(pressed, 10.0f, -5.0f));
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(seq->GetTouchedStepCount(), 0u);
+    pressed.mouseDown(MouseAt(pressed, 10.0f, 25.0f));
+    pressed.mouseUp(MouseAt(pressed, 10.0f, 25.0f));
+    EXPECT_FLOAT_EQ(StepValue(1), 0.75f);
+}
+
+// While the pointer is over other steps, the pressed one shows neither hover
+// nor its parameter tooltip; the release gives the tooltip back.
+TEST_F(StepSequencerTest, DraggingOntoOtherStepsEndsThePressedStepsHoverAndTooltip)
+{
+    struct ExitCounter : Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener
+    {
+        ExitCounter() : ISmartComponentListener("exits") {}
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+        void MouseExited(SmartComponent*, const juce::MouseEvent&) override { ++exits; }
+        int exits = 0;
+    };
+    StepSequencer* seq = BuildSequencer(4);
+    ASSERT_NE(seq, nullptr);
+    Slider& pressed = *Step(1);
+    ExitCounter counter;
+    pressed.AddListener(&counter);
+    const juce::Point<float> down(10.0f, 50.0f);
+    pressed.mouseDown(MouseAt(pressed, down.x, down.y));
+    pressed.mouseDrag(MouseAt(pressed, 15.0f, 40.0f, juce::ModifierKeys::leftButtonModifier, 1, down));
+    EXPECT_TRUE(pressed.GetShowParamTooltip()) << "still over its own step";
+    EXPECT_EQ(counter.exits, 0);
+    pressed.mouseDrag(MouseAt(pressed, 50.0f, 40.0f, juce::ModifierKeys::leftButtonModifier, 1, down));
+    EXPECT_FALSE(pressed.GetShowParamTooltip());
+    EXPECT_EQ(counter.exits, 1);
+    pressed.mouseUp(MouseAt(pressed, 50.0f, 40.0f, juce::ModifierKeys::leftButtonModifier, 1, down));
+    EXPECT_TRUE(pressed.GetShowParamTooltip());
+    pressed.RemoveListener(&counter);
 }
 
 TEST_F(StepSequencerTest, DrawsStepsAccentsLinksTrailAndCoverAsStored)

@@ -272,6 +272,47 @@ TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
     }
 }
 
+// The highlighted region keeps its two ends, two floats, in one data
+// parameter: any other parameter is refused with the component's name glued on.
+TEST_F(SliderFactoryTest, AHighlightedRegionParameterOtherThanEightBytesOfDataIsRefused)
+{
+    struct Case
+    {
+        bool data;
+        std::size_t bytes;
+        bool refused;
+    };
+    const Case cases[] = {{false, 8, true}, {true, 4, true}, {true, 12, true}, {true, 8, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.data) + " " + std::to_string(c.bytes));
+        ResetTree();
+        mTable.params[6].data = c.data;
+        mTable.params[6].bytes.assign(c.bytes, 0);
+        ToolkitTest::Xml xml(
+            "<components><softknob title='s' x='0' y='0' w='20' h='20' param='1' "
+            "type='highlight'>"
+            "<multiple_params param='1'/>"
+            "<multiple_params param='6' title='highlighted-region'/></softknob></components>");
+        try
+        {
+            mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+            EXPECT_FALSE(c.refused) << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("WithHighlightedRegion: highlighted-region parameter must be "
+                                 "a data of size 8. (min value & max value)s(",
+                                 0),
+                      0u)
+                << error.what();
+        }
+        EXPECT_EQ(mBuilder->FindComponent("s") != nullptr, !c.refused);
+    }
+}
+
 // An image knob needs a centre image to show: one that cannot be loaded, or
 // none at all, refuses the element with the image's name and path.
 TEST_F(SliderFactoryTest, AnImageKnobWithoutItsImagesIsRefused)
