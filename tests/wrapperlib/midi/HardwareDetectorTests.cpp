@@ -201,7 +201,7 @@ TEST(MidiDevicesInstance, TheRegistryLivesWhileItIsReferenced)
 using WrapperLib::IdentityMatch;
 using WrapperLib::IdentityProbePorts;
 using WrapperLib::IdentityProbeTiming;
-using WrapperLib::IdentityReplyCatcher;
+using MidiCallback = WrapperLib::MidiDevices::MidiCallback;
 using WrapperLib::ProbeByIdentity;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -237,7 +237,7 @@ struct FakePort
 class FakeDevicePorts final : public IdentityProbePorts
 {
 public:
-    FakeDevicePorts(std::vector<FakePort> ports, IdentityReplyCatcher& catcher)
+    FakeDevicePorts(std::vector<FakePort> ports, MidiCallback& catcher)
         : mPorts(std::move(ports)), mCatcher(catcher), mRequests(mPorts.size(), 0),
           mOpen(mPorts.size(), false)
     {
@@ -275,7 +275,7 @@ public:
     void CloseOutput(std::size_t index) override { mOpen[index] = false; }
 
     std::vector<FakePort> mPorts;
-    IdentityReplyCatcher& mCatcher;
+    MidiCallback& mCatcher;
     std::vector<int> mRequests;
     std::vector<bool> mOpen;
     std::vector<std::thread> mAnswering;
@@ -302,7 +302,7 @@ TEST_P(IdentityProbe, FindsThePortPairOfTheExpectedDevice)
 {
     const ProbeCase& c = GetParam();
     const MidiDeviceRecord expected = ExpectedKeys();
-    IdentityReplyCatcher catcher(expected);
+    MidiCallback catcher(expected);
     std::optional<IdentityMatch> match;
     std::vector<int> requests;
     {
@@ -366,9 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Only the first reply after a reset counts, and a message from an input the
 // probe did not open is ignored.
-TEST(IdentityReplyCatcher, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
+TEST(MidiCallback, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
 {
-    IdentityReplyCatcher catcher(ExpectedKeys());
+    MidiCallback catcher(ExpectedKeys());
     EXPECT_FALSE(catcher.WaitForReply(std::chrono::milliseconds(1)));
     const Bytes first = IdentityReply(0x7F, false);
     const Bytes second = IdentityReply(0x05);
@@ -377,16 +377,16 @@ TEST(IdentityReplyCatcher, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
     auto reply = catcher.WaitForReply(std::chrono::milliseconds(1));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->mAnswer, MidiDevices::IdentityAnswer::ForeignProduct);
-    EXPECT_EQ(reply->mDeviceId, 0xFF);
-    EXPECT_EQ(reply->mInput, 1u);
+    EXPECT_EQ(reply->mReplyDeviceId, 0xFF);
+    EXPECT_EQ(reply->mReplySource, 1u);
     catcher.Reset();
     EXPECT_FALSE(catcher.Take(2, kNoteOn.data(), kNoteOn.size()));
     EXPECT_TRUE(catcher.Take(2, second.data(), second.size()));
     reply = catcher.WaitForReply(std::chrono::milliseconds(1));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->mAnswer, MidiDevices::IdentityAnswer::Accepted);
-    EXPECT_EQ(reply->mDeviceId, 0x05);
-    EXPECT_EQ(reply->mInput, 2u);
+    EXPECT_EQ(reply->mReplyDeviceId, 0x05);
+    EXPECT_EQ(reply->mReplySource, 2u);
 
     catcher.Reset();
     catcher.SetInputs({});

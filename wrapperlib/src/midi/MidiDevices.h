@@ -72,6 +72,9 @@ class MidiDevices : public juce::ChangeBroadcaster,
                     public CRefCountedSingleton<MidiDevices>
 {
 public:
+    // The detection's catcher of identity replies (IdentityProbe.h).
+    class MidiCallback;
+
     // The standard identity request to every device on a port.
     static constexpr std::array<std::uint8_t, 6> kIdentityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
     // F0 7E id 06 02, manufacturer (3), family (2), model (2), revision (4), F7.
