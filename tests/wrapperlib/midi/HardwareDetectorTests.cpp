@@ -37,7 +37,7 @@ namespace Velkaro::Testing
 namespace
 {
 
-using WrapperLib::HardwareDetector;
+using ConnectionCallback = WrapperLib::MidiDevices::ConnectionCallback;
 using WrapperLib::MidiDeviceRecord;
 using WrapperLib::MidiDevices;
 
@@ -81,7 +81,7 @@ struct DetectionLog
     std::vector<std::thread::id> mThreads;
 };
 
-TEST(HardwareDetector, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
+TEST(ConnectionCallback, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
 {
     auto owned = std::make_unique<FakeUsbBus>();
     FakeUsbBus* bus = owned.get();
@@ -97,8 +97,8 @@ TEST(HardwareDetector, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
     std::vector<std::string> told;
     std::mutex toldMutex;
     {
-        HardwareDetector detector(devices,
-                                  [&log](MidiDevices& d, const std::string& name) { log.Run(d, name); });
+        ConnectionCallback detector(devices,
+                                    [&log](MidiDevices& d, const std::string& name) { log.Run(d, name); });
         detector.SetDetectedHandler(
             [&](const std::string& name)
             {
@@ -131,45 +131,45 @@ TEST(HardwareDetector, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
     EXPECT_EQ(told, (std::vector<std::string>{"TestKeys", "TestKeys", "TestKeys"}));
 }
 
-TEST(HardwareDetector, ADetectionThatThrowsLeavesTheWorkerRunning)
+TEST(ConnectionCallback, ADetectionThatThrowsLeavesTheWorkerRunning)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     DetectionLog log;
     int calls = 0;
-    HardwareDetector detector(devices,
-                              [&](MidiDevices& d, const std::string& name)
-                              {
-                                  if (calls++ == 0)
-                                      throw std::runtime_error("port vanished");
-                                  log.Run(d, name);
-                              });
+    ConnectionCallback detector(devices,
+                                [&](MidiDevices& d, const std::string& name)
+                                {
+                                    if (calls++ == 0)
+                                        throw std::runtime_error("port vanished");
+                                    log.Run(d, name);
+                                });
     devices.DeviceArrived(0x1234, 0x10, false);
     devices.DeviceLeft(0x1234, 0x10);
     EXPECT_EQ(log.WaitFor(1), (std::vector<Detected>{{"TestKeys", false}}));
 }
 
-TEST(HardwareDetector, ADepartureClosesTheDevicesPorts)
+TEST(ConnectionCallback, ADepartureClosesTheDevicesPorts)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     const Platform::MidiSystemPorts ports;
-    HardwareDetector::DetectByName(devices, ports, "TestKeys", {});
+    ConnectionCallback::DetectByName(devices, ports, "TestKeys", {});
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
     EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
 }
 
 // By name a device is opened only when both an output and an input carry
 // its name; an output alone leaves it to the identity request.
-TEST(HardwareDetector, ANameOnOnlyOneSideOpensNothing)
+TEST(ConnectionCallback, ANameOnOnlyOneSideOpensNothing)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     devices.DeviceArrived(0x1234, 0x10, true);
     ASSERT_TRUE(devices.IsConnected("TestKeys"));
     const FakeMidiSystem ports({"Midi Through Port-0", "TestKeys 49 MIDI 1"}, {"Midi Through Port-0"}, {});
-    HardwareDetector::DetectByName(devices, ports, "TestKeys",
-                                   WrapperLib::IdentityProbeTiming{1, std::chrono::milliseconds(1)});
+    ConnectionCallback::DetectByName(devices, ports, "TestKeys",
+                                     WrapperLib::IdentityProbeTiming{1, std::chrono::milliseconds(1)});
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
     EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
 }

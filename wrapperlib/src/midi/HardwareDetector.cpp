@@ -175,14 +175,14 @@ void SystemProbePorts::CloseOutput(std::size_t index)
         mOpened[index].reset();
 }
 
-HardwareDetector::HardwareDetector(MidiDevices& devices,
-                                   std::shared_ptr<const Platform::MidiSystemPorts> ports)
-    : HardwareDetector(devices, [ports = std::move(ports)](MidiDevices& registry, const std::string& name)
-                       { DetectByName(registry, *ports, name, {}); })
+MidiDevices::ConnectionCallback::ConnectionCallback(MidiDevices& devices,
+                                                    std::shared_ptr<const Platform::MidiSystemPorts> ports)
+    : ConnectionCallback(devices, [ports = std::move(ports)](MidiDevices& registry, const std::string& name)
+                         { DetectByName(registry, *ports, name, {}); })
 {
 }
 
-HardwareDetector::HardwareDetector(MidiDevices& devices, Detection detection)
+MidiDevices::ConnectionCallback::ConnectionCallback(MidiDevices& devices, Detection detection)
     : mDevices(devices), mDetection(std::move(detection))
 {
     mWorker = std::thread(
@@ -194,7 +194,7 @@ HardwareDetector::HardwareDetector(MidiDevices& devices, Detection detection)
     mDevices.SetChangeHandler([this](const std::string& name) { Post(name); });
 }
 
-HardwareDetector::~HardwareDetector()
+MidiDevices::ConnectionCallback::~ConnectionCallback()
 {
     mDevices.SetChangeHandler({});
     {
@@ -205,13 +205,13 @@ HardwareDetector::~HardwareDetector()
     mWorker.join();
 }
 
-void HardwareDetector::SetDetectedHandler(DetectedHandler handler)
+void MidiDevices::ConnectionCallback::SetDetectedHandler(DetectedHandler handler)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mDetected = std::move(handler);
 }
 
-void HardwareDetector::Post(const std::string& name)
+void MidiDevices::ConnectionCallback::Post(const std::string& name)
 {
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -220,7 +220,7 @@ void HardwareDetector::Post(const std::string& name)
     mWake.notify_all();
 }
 
-void HardwareDetector::Work()
+void MidiDevices::ConnectionCallback::Work()
 {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;)
@@ -252,8 +252,9 @@ void HardwareDetector::Work()
     }
 }
 
-void HardwareDetector::DetectByName(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
-                                    const std::string& name, const IdentityProbeTiming& timing)
+void MidiDevices::ConnectionCallback::DetectByName(MidiDevices& devices,
+                                                   const Platform::MidiSystemPorts& ports,
+                                                   const std::string& name, const IdentityProbeTiming& timing)
 {
     if (!devices.IsConnected(name))
     {
@@ -279,8 +280,10 @@ void HardwareDetector::DetectByName(MidiDevices& devices, const Platform::MidiSy
     GetLogger().Log("midi", CLog::Notice, "No port found for device ", name);
 }
 
-bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
-                                        const MidiDeviceRecord& expected, const IdentityProbeTiming& timing)
+bool MidiDevices::ConnectionCallback::DetectByIdentity(MidiDevices& devices,
+                                                       const Platform::MidiSystemPorts& ports,
+                                                       const MidiDeviceRecord& expected,
+                                                       const IdentityProbeTiming& timing)
 {
     // Every input listens while the outputs are asked in turn: the reply
     // may come back on any of them.
@@ -322,8 +325,8 @@ bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const Platform::Mi
     return true;
 }
 
-void HardwareDetector::OpenPorts(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
-                                 const std::string& name, int input, int output)
+void MidiDevices::ConnectionCallback::OpenPorts(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                                                const std::string& name, int input, int output)
 {
     std::shared_ptr<IMidiInputPort> opened = ports.OpenInput(input, devices);
     if (opened)

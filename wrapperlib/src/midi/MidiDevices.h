@@ -42,8 +42,6 @@ using Platform::IMidiInputPort;
 using Platform::IMidiInputReceiver;
 using Platform::MidiSystemPorts;
 
-class HardwareDetector;
-
 struct MidiDeviceRecord
 {
     std::string mName;
@@ -72,6 +70,9 @@ class MidiDevices : public juce::ChangeBroadcaster,
                     public CRefCountedSingleton<MidiDevices>
 {
 public:
+    // The detection: opens an arriving device's ports and closes a leaving
+    // one's (HardwareDetector.h).
+    class ConnectionCallback;
     // The detection's catcher of identity replies (IdentityProbe.h).
     class MidiCallback;
 
@@ -103,7 +104,7 @@ public:
     MidiDevices();
     // Listens to that watcher (not owned, outlives the registry; none for
     // null). With ports, a detector of its own finds arriving devices on
-    // them; without, whoever builds a HardwareDetector over it does.
+    // them; without, whoever builds a ConnectionCallback over it does.
     explicit MidiDevices(Platform::UsbMidiDeviceManager* watcher,
                          std::shared_ptr<const MidiSystemPorts> ports = nullptr);
     ~MidiDevices() override;
@@ -172,7 +173,7 @@ private:
     std::function<void(const std::string&)> mChangeHandler;
     juce::ChangeBroadcaster mDetectionBroadcaster;
     // Made last and destroyed first: it calls into the registry.
-    std::unique_ptr<HardwareDetector> mConnectionCallback;
+    std::unique_ptr<ConnectionCallback> mConnectionCallback;
 };
 
 } // namespace Velkaro::WrapperLib
