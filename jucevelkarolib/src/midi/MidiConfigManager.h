@@ -205,6 +205,12 @@ public:
     // number on a channel, with its range as 0..1; false when none.
     bool GetRpnAssignment(bool nonRegistered, uint32_t number, int32_t channel, int32_t& paramId,
                           float& minimum, float& maximum) const;
+    // The parameter that the current configuration of one side alone (the
+    // hardware's with controllerSide, else the working copy) assigns to an
+    // RPN number on a channel (an NRPN one for GetNRPNAssignment); false when
+    // none, or when that configuration has no name.
+    bool GetRPNAssignment(uint32_t number, int32_t channel, int32_t& paramId, bool controllerSide) const;
+    bool GetNRPNAssignment(uint32_t number, int32_t channel, int32_t& paramId, bool controllerSide) const;
 
     // A copy of the current configuration (or the hardware controller's).
     virtual MidiConfigData GetCurrentConfig(bool controllerSide) const;
@@ -292,6 +298,8 @@ private:
     // The working copy or the current controller configuration (the empty
     // one when none is current); mEditMutex held.
     const MidiConfigData& CurrentConfigHeld(bool controllerSide) const;
+    bool GetNumberAssignment(bool nonRegistered, uint32_t number, int32_t channel, int32_t& paramId,
+                             bool controllerSide) const;
     // OnCurrentConfigEdited's work; mEditMutex held.
     void MarkCurrentConfigEditedHeld();
 

@@ -443,26 +443,64 @@ bool MidiConfigManager::SetCurrentConfig(const std::string& name)
     return true;
 }
 
+namespace
+{
+
+// The entry of a configuration for an RPN (or NRPN) number on a channel;
+// null when there is none, when the number or channel lies outside the
+// table (it would read another channel's number), or when the
+// configuration has no name: a configuration without a name is no
+// configuration at all.
+const RPNAssignment* FindNumberAssignment(const MidiConfigData& config, bool nonRegistered, uint32_t number,
+                                          int32_t channel)
+{
+    if (config.mName.empty() || number >= MidiConfigData::kRpnNumbers || channel < 0 ||
+        channel >= static_cast<int32_t>(MidiAssignmentConfig::kNbChannels))
+        return nullptr;
+    const uint32_t key = static_cast<uint32_t>(channel) * MidiConfigData::kRpnNumbers + number;
+    const auto& table = nonRegistered ? config.mNRPNAssignments : config.mRPNAssignments;
+    const auto found = table.find(key);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+bool MidiConfigManager::GetNumberAssignment(bool nonRegistered, uint32_t number, int32_t channel,
+                                            int32_t& paramId, bool controllerSide) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    const RPNAssignment* entry =
+        FindNumberAssignment(CurrentConfigHeld(controllerSide), nonRegistered, number, channel);
+    if (entry == nullptr)
+        return false;
+    paramId = entry->mParamId;
+    return true;
+}
+
+bool MidiConfigManager::GetRPNAssignment(uint32_t number, int32_t channel, int32_t& paramId,
+                                         bool controllerSide) const
+{
+    return GetNumberAssignment(false, number, channel, paramId, controllerSide);
+}
+
+bool MidiConfigManager::GetNRPNAssignment(uint32_t number, int32_t channel, int32_t& paramId,
+                                          bool controllerSide) const
+{
+    return GetNumberAssignment(true, number, channel, paramId, controllerSide);
+}
+
 bool MidiConfigManager::GetRpnAssignment(bool nonRegistered, uint32_t number, int32_t channel,
                                          int32_t& paramId, float& minimum, float& maximum) const
 {
     paramId = -1;
-    if (number >= MidiConfigData::kRpnNumbers || channel < 0 ||
-        channel >= static_cast<int32_t>(MidiAssignmentConfig::kNbChannels))
-        return false;
-    const uint32_t key = static_cast<uint32_t>(channel) * MidiConfigData::kRpnNumbers + number;
     const auto find = [&](const MidiConfigData& config)
     {
-        // A configuration without a name is no configuration at all.
-        if (config.mName.empty())
+        const RPNAssignment* found = FindNumberAssignment(config, nonRegistered, number, channel);
+        if (found == nullptr || found->mParamId < 0)
             return false;
-        const auto& table = nonRegistered ? config.mNRPNAssignments : config.mRPNAssignments;
-        const auto found = table.find(key);
-        if (found == table.end() || found->second.mParamId < 0)
-            return false;
-        paramId = found->second.mParamId;
-        minimum = static_cast<float>(found->second.mMinimum) / 16383.0f;
-        maximum = static_cast<float>(found->second.mMaximum) / 16383.0f;
+        paramId = found->mParamId;
+        minimum = static_cast<float>(found->mMinimum) / 16383.0f;
+        maximum = static_cast<float>(found->mMaximum) / 16383.0f;
         return true;
     };
     std::lock_guard<std::mutex> lock(mEditMutex);

@@ -333,6 +333,35 @@ TEST_F(MidiConfigFilesTest, RpnNumbersComeFromTheCurrentControllerConfiguration)
         if (c.expected == 50)
             EXPECT_NEAR(maximum, 0.5f, 1e-4f);
     }
+
+    // One side alone: the hardware's configuration without the working
+    // copy's numbers, or the working copy without the hardware's.
+    const struct
+    {
+        const char* controllerConfig;
+        bool controllerSide;
+        bool nrpn;
+        uint32_t number;
+        int32_t channel;
+        int32_t expected;
+    } sides[] = {
+        {"KB", true, false, 5, 2, 50},   {"KB", true, true, 300, 2, 42},
+        {"KB", true, true, 300, 3, -1},  {"KB", true, false, 300, 2, -1},
+        {"KB", true, false, 7, 0, -1},   {"Other", true, true, 9, 0, -1},
+        {"Gone", true, false, 5, 2, -1}, {"KB", false, false, 7, 0, 70},
+        {"KB", false, true, 9, 0, 90},   {"KB", false, false, 5, 2, -1},
+        {"KB", false, true, 9, 1, -1},   {"KB", true, false, 16384 + 5, 1, -1},
+    };
+    for (const auto& c : sides)
+    {
+        manager.SetCurrentControllerConfig(c.controllerConfig);
+        int32_t id = -1;
+        const bool found = c.nrpn ? manager.GetNRPNAssignment(c.number, c.channel, id, c.controllerSide)
+                                  : manager.GetRPNAssignment(c.number, c.channel, id, c.controllerSide);
+        EXPECT_EQ(found, c.expected != -1)
+            << c.controllerConfig << " " << c.controllerSide << " " << c.number;
+        EXPECT_EQ(id, c.expected) << c.controllerConfig << " " << c.controllerSide << " " << c.number;
+    }
 }
 
 // A takeover mode written on a user's assignment is kept but not used: the

@@ -37,7 +37,7 @@ namespace Velkaro::Testing
 namespace
 {
 
-using WrapperLib::HardwareDetector;
+using ConnectionCallback = WrapperLib::MidiDevices::ConnectionCallback;
 using WrapperLib::MidiDeviceRecord;
 using WrapperLib::MidiDevices;
 
@@ -81,7 +81,7 @@ struct DetectionLog
     std::vector<std::thread::id> mThreads;
 };
 
-TEST(HardwareDetector, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
+TEST(ConnectionCallback, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
 {
     auto owned = std::make_unique<FakeUsbBus>();
     FakeUsbBus* bus = owned.get();
@@ -97,8 +97,8 @@ TEST(HardwareDetector, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
     std::vector<std::string> told;
     std::mutex toldMutex;
     {
-        HardwareDetector detector(devices,
-                                  [&log](MidiDevices& d, const std::string& name) { log.Run(d, name); });
+        ConnectionCallback detector(devices,
+                                    [&log](MidiDevices& d, const std::string& name) { log.Run(d, name); });
         detector.SetDetectedHandler(
             [&](const std::string& name)
             {
@@ -131,45 +131,45 @@ TEST(HardwareDetector, ControllersOnTheBusAreDetectedOnTheDetectorsOwnThread)
     EXPECT_EQ(told, (std::vector<std::string>{"TestKeys", "TestKeys", "TestKeys"}));
 }
 
-TEST(HardwareDetector, ADetectionThatThrowsLeavesTheWorkerRunning)
+TEST(ConnectionCallback, ADetectionThatThrowsLeavesTheWorkerRunning)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     DetectionLog log;
     int calls = 0;
-    HardwareDetector detector(devices,
-                              [&](MidiDevices& d, const std::string& name)
-                              {
-                                  if (calls++ == 0)
-                                      throw std::runtime_error("port vanished");
-                                  log.Run(d, name);
-                              });
+    ConnectionCallback detector(devices,
+                                [&](MidiDevices& d, const std::string& name)
+                                {
+                                    if (calls++ == 0)
+                                        throw std::runtime_error("port vanished");
+                                    log.Run(d, name);
+                                });
     devices.DeviceArrived(0x1234, 0x10, false);
     devices.DeviceLeft(0x1234, 0x10);
     EXPECT_EQ(log.WaitFor(1), (std::vector<Detected>{{"TestKeys", false}}));
 }
 
-TEST(HardwareDetector, ADepartureClosesTheDevicesPorts)
+TEST(ConnectionCallback, ADepartureClosesTheDevicesPorts)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     const Platform::MidiSystemPorts ports;
-    HardwareDetector::DetectByName(devices, ports, "TestKeys", {});
+    ConnectionCallback::DetectByName(devices, ports, "TestKeys", {});
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
     EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
 }
 
 // By name a device is opened only when both an output and an input carry
 // its name; an output alone leaves it to the identity request.
-TEST(HardwareDetector, ANameOnOnlyOneSideOpensNothing)
+TEST(ConnectionCallback, ANameOnOnlyOneSideOpensNothing)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     devices.DeviceArrived(0x1234, 0x10, true);
     ASSERT_TRUE(devices.IsConnected("TestKeys"));
     const FakeMidiSystem ports({"Midi Through Port-0", "TestKeys 49 MIDI 1"}, {"Midi Through Port-0"}, {});
-    HardwareDetector::DetectByName(devices, ports, "TestKeys",
-                                   WrapperLib::IdentityProbeTiming{1, std::chrono::milliseconds(1)});
+    ConnectionCallback::DetectByName(devices, ports, "TestKeys",
+                                     WrapperLib::IdentityProbeTiming{1, std::chrono::milliseconds(1)});
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
     EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
 }
@@ -201,7 +201,7 @@ TEST(MidiDevicesInstance, TheRegistryLivesWhileItIsReferenced)
 using WrapperLib::IdentityMatch;
 using WrapperLib::IdentityProbePorts;
 using WrapperLib::IdentityProbeTiming;
-using WrapperLib::IdentityReplyCatcher;
+using MidiCallback = WrapperLib::MidiDevices::MidiCallback;
 using WrapperLib::ProbeByIdentity;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -237,7 +237,7 @@ struct FakePort
 class FakeDevicePorts final : public IdentityProbePorts
 {
 public:
-    FakeDevicePorts(std::vector<FakePort> ports, IdentityReplyCatcher& catcher)
+    FakeDevicePorts(std::vector<FakePort> ports, MidiCallback& catcher)
         : mPorts(std::move(ports)), mCatcher(catcher), mRequests(mPorts.size(), 0),
           mOpen(mPorts.size(), false)
     {
@@ -275,7 +275,7 @@ public:
     void CloseOutput(std::size_t index) override { mOpen[index] = false; }
 
     std::vector<FakePort> mPorts;
-    IdentityReplyCatcher& mCatcher;
+    MidiCallback& mCatcher;
     std::vector<int> mRequests;
     std::vector<bool> mOpen;
     std::vector<std::thread> mAnswering;
@@ -302,7 +302,7 @@ TEST_P(IdentityProbe, FindsThePortPairOfTheExpectedDevice)
 {
     const ProbeCase& c = GetParam();
     const MidiDeviceRecord expected = ExpectedKeys();
-    IdentityReplyCatcher catcher(expected);
+    MidiCallback catcher(expected);
     std::optional<IdentityMatch> match;
     std::vector<int> requests;
     {
@@ -366,9 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Only the first reply after a reset counts, and a message from an input the
 // probe did not open is ignored.
-TEST(IdentityReplyCatcher, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
+TEST(MidiCallback, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
 {
-    IdentityReplyCatcher catcher(ExpectedKeys());
+    MidiCallback catcher(ExpectedKeys());
     EXPECT_FALSE(catcher.WaitForReply(std::chrono::milliseconds(1)));
     const Bytes first = IdentityReply(0x7F, false);
     const Bytes second = IdentityReply(0x05);
@@ -377,16 +377,16 @@ TEST(IdentityReplyCatcher, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
     auto reply = catcher.WaitForReply(std::chrono::milliseconds(1));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->mAnswer, MidiDevices::IdentityAnswer::ForeignProduct);
-    EXPECT_EQ(reply->mDeviceId, 0xFF);
-    EXPECT_EQ(reply->mInput, 1u);
+    EXPECT_EQ(reply->mReplyDeviceId, 0xFF);
+    EXPECT_EQ(reply->mReplySource, 1u);
     catcher.Reset();
     EXPECT_FALSE(catcher.Take(2, kNoteOn.data(), kNoteOn.size()));
     EXPECT_TRUE(catcher.Take(2, second.data(), second.size()));
     reply = catcher.WaitForReply(std::chrono::milliseconds(1));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->mAnswer, MidiDevices::IdentityAnswer::Accepted);
-    EXPECT_EQ(reply->mDeviceId, 0x05);
-    EXPECT_EQ(reply->mInput, 2u);
+    EXPECT_EQ(reply->mReplyDeviceId, 0x05);
+    EXPECT_EQ(reply->mReplySource, 2u);
 
     catcher.Reset();
     catcher.SetInputs({});

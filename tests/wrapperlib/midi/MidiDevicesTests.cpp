@@ -1,6 +1,9 @@
 #include "wrapperlib/src/midi/ActionSenderTable.h"
 #include "wrapperlib/src/midi/MidiDevices.h"
 
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +133,43 @@ TEST(MidiDevicesRegistry, WithoutADeviceTableNothingIsKnown)
     devices.DeviceArrived(0x1234, 0x10, false);
     devices.DeviceLeft(0x1234, 0x10);
     EXPECT_EQ(changes, 0);
+}
+
+// Each subscription mistake is told in the log with the name it was given;
+// a subscription that works is not.
+TEST(MidiDevicesRegistry, SubscriptionMistakesAreWarnedWithTheGivenName)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmidi debug\n");
+    MidiDevices devices(nullptr);
+    devices.SetDeviceTable({TestKeys()});
+    Recorder recorder;
+    const struct
+    {
+        bool mSubscribe;
+        const char* mName;
+        bool mFound;
+        const char* mWarning; // empty: none
+    } steps[] = {
+        {true, "Other", false, "Trying to subscribe a midi callback from unknown device Other"},
+        {true, "My TestKeys 1", true, ""},
+        {true, "TestKeys MIDI", true, "Trying to re-subscribe to a midi callback for device TestKeys MIDI"},
+        {false, "Other", false, "Trying to unsubscribe a midi callback from unknown device Other"},
+        {false, "My TestKeys 1", true, ""},
+        {false, "TestKeys 2", true, "Trying to unsubscribe an unknown midi callback for device TestKeys 2"},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.mName);
+        log.Clear();
+        const auto record = s.mSubscribe ? devices.AddMidiCallback(&recorder, s.mName)
+                                         : devices.RemoveMidiCallback(&recorder, s.mName);
+        EXPECT_EQ(record.has_value(), s.mFound);
+        if (*s.mWarning != '\0')
+            EXPECT_TRUE(log.Contains("midi", "warning", s.mWarning));
+        else
+            EXPECT_FALSE(log.Contains("midi", "warning", "Trying to"));
+    }
 }
 
 TEST(MidiDevicesRegistry, SubscriptionsMatchByNameAndUsbEventsFollowTheBus)

@@ -93,16 +93,20 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
         const char* message;
     };
     const Case cases[] = {
-        {R"(<controller name="KB" midiname="KB"/>)", "Node (defaultcontroller) required not defined"},
+        {R"(<controller name="KB" midiname="KB"/>)", "Node (defaultcontroller) required not defined "},
         {ok + R"(<controller midiname="KB"/>)", "Attribute (name) required not defined"},
         {ok + R"(<controller name="KB" inputname="A"/>)", "Attribute (midiname) required not defined"},
         {ok + R"(<controller name="KB" midiname="A" substr="1" inputname="A"/>)",
-         "if you're using substr attribute, you can't use inputname."},
+         "/controllers.prefmidi.xml : if you're using substr attribute, you can't use inputname."},
         {ok + R"(<controller name="KB" midiname="A" midiname="B" inputname="A"/>)",
-         "KB : there must be as much midi input names as output names."},
+         "/controllers.prefmidi.xml: KB : there must be as much midi input names as output names.(or don't "
+         "give "
+         "any input name to use the same as output)."},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_value" version="1" itemid="3"/></controller>)",
-         "KB: single action node requires \"init\" or \"param\" attribute."},
+         "  KB: single action node requires \"init\" or \"param\" attribute.\n  Did you mean \"actions\" "
+         "instead "
+         "of \"action\" ?\n"},
         {ok + R"(<controller name="KB" midiname="A"><action type="lcd" version="2" init="1"/></controller>)",
          "KB: lcd action can't be done at init."},
         {ok +
@@ -115,7 +119,9 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
          "KB: paramid 7 have been assigned two times."},
         {ok +
              R"(<controller name="KB" midiname="A"><actions type="set_value" version="1" init="1"/></controller>)",
-         "KB: actions node can't have \"init\" or \"param\" attribute (must be child nodes)."},
+         "  KB: actions node can't have \"init\" or \"param\" attribute (must be child nodes).\n  Did you "
+         "mean "
+         "\"action\" instead of \"actions\" ?\n"},
         {ok +
              R"(<controller name="KB" midiname="A"><actions type="lcd" version="2"><init/></actions></controller>)",
          "KB: lcd or display_value action can't be done at init."},
@@ -127,17 +133,24 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
          "KB: Bad version for action node: 'x'"},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_value" version="3" init="1"/></controller>)",
-         "'3'. Max version is 2"},
+         "KB: Bad version for action node: '3'. Max version is 2"},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_value" version="0" init="1"/></controller>)",
-         "'0'. Max version is 2"},
+         "KB: Bad version for action node: '0'. Max version is 2"},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_led_color" version="1" init="1"/></controller>)",
          "KB: Action 'set_led_color' not supported by protocol version 1"},
         {ok +
+             R"(<controller name="KB" midiname="A"><action type="lcd" version="1" param="Cutoff"/></controller>)",
+         "KB: Action 'lcd' not supported by protocol version 1"},
+        {ok +
              R"(<controller name="KB" midiname="A"><action type="lcd" version="2" param="Cutoff" onvalue="1"/>)"
              R"(</controller>)",
          "KB: lcd: can't have 'onvalue' attribute."},
+        {ok +
+             R"(<controller name="KB" midiname="A"><action type="send_current_values" init="1" onvalue="1"/>)"
+             R"(</controller>)",
+         "KB: send_current_values: can't have 'onvalue' attribute."},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" onvalue="128" )"
              R"(itemid="1"/></controller>)",
@@ -160,22 +173,35 @@ TEST_F(OutputMidiManagerTest, FaultsInTheFileAreThrownWithTheirMessage)
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1"/></controller>)",
          "KB: action on init : must have either an itemid attribute or a list of items'"},
+        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" itemid="1">)"
+              R"(<item itemid="2"/></action></controller>)",
+         "KB: action on init : can't have an itemid attribute and a list of items'"},
+        {ok +
+             R"(<controller name="KB" midiname="A"><actions type="set_led" version="1"><param param="Cutoff"/>)"
+             R"(</actions></controller>)",
+         "KB: action on param Cutoff: must have either an itemid attribute or a list of items'"},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="lcd" version="2" param="Cutoff" itemid="1"/>)"
              R"(</controller>)",
          "KB: lcd action can't have an itemid attribute or a list of items.'"},
+        {ok + R"(<controller name="KB" midiname="A"><action type="send_current_values" init="1" itemid="1"/>)"
+              R"(</controller>)",
+         "KB: send_current_values action can't have an itemid attribute or a list of items.'"},
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1" itemid="z"/>)"
               R"(</controller>)",
          "KB: Bad itemid: z"},
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1">)"
               R"(<item itemid="1" all_items_off="1"/></action></controller>)",
-         "KB: must have EITHER an itemid=Item HW or all_items_off='1'"},
+         "KB: must have EITHER an itemid=Item HW or all_items_off='1' (all others items are off)"},
+        {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1">)"
+              R"(<item/></action></controller>)",
+         "KB: must have EITHER an itemid=Item HW or all_items_off='1' (all others items are off)"},
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1">)"
               R"(<item all_items_off="true"/></action></controller>)",
          "KB: noitem=1 is the only syntax enabled with attribute all_items_off"},
         {ok + R"(<controller name="KB" midiname="A"><action type="set_led" version="1" init="1">)"
               R"(<item itemid="0"/></action></controller>)",
-         "KB: cannot have itemid=0."},
+         "KB: cannot have itemid=0. You must use all_items_off='1' (all others items are off)"},
         {ok +
              R"(<controller name="KB" midiname="A"><action type="set_led" version="1" param="Nope" itemid="1"/>)"
              R"(</controller>)",
@@ -208,7 +234,7 @@ TEST_F(OutputMidiManagerTest, DescriptionsKeepTheFileAttributesAndDefaults)
             <init itemid="2"/>
           </actions>
           <actions type="set_led" version="2"/>
-          <flags display_values="1" fix_browsing_params="1"/>
+          <flags display_values="1" can_select_filtering_mode="1" fix_browsing_params="1"/>
           <flags fix_browsing_params="0"/>
         </controller>)"));
     const auto& list = mManager.GetControllers();
@@ -217,7 +243,10 @@ TEST_F(OutputMidiManagerTest, DescriptionsKeepTheFileAttributesAndDefaults)
     EXPECT_EQ(kb.mInputNames, kb.mOutputNames);
     EXPECT_TRUE(kb.mOpenOutput);
     EXPECT_TRUE(kb.mMidiForward);
-    EXPECT_EQ(kb.mFlags, ControllerDescription::kDisplayValues);
+    EXPECT_FALSE(kb.mSynth);
+    EXPECT_FALSE(kb.mSubstr);
+    // The file's flags as the bits 1, 2 and 4; a later "flags" clears one.
+    EXPECT_EQ(kb.mFlags, 3u);
     const ControllerAction& cutoff = kb.mParamActions.at(kCutoff);
     EXPECT_EQ(cutoff.mVersion, 2u);
     EXPECT_EQ(cutoff.mOnValue, 127);

@@ -28,7 +28,7 @@ int IndexContaining(const std::vector<std::string>& ports, const std::string& na
 
 // The identity probe: the detection by identity is its one user.
 
-IdentityReplyCatcher::IdentityReplyCatcher(const MidiDeviceRecord& expected)
+MidiDevices::MidiCallback::MidiCallback(const MidiDeviceRecord& expected)
 {
     mExpected.mName = expected.mName;
     mExpected.mFamilyCode = expected.mFamilyCode;
@@ -36,13 +36,13 @@ IdentityReplyCatcher::IdentityReplyCatcher(const MidiDeviceRecord& expected)
     mExpected.mDeviceId = expected.mDeviceId;
 }
 
-void IdentityReplyCatcher::SetInputs(std::vector<const IMidiInputPort*> inputs)
+void MidiDevices::MidiCallback::SetInputs(std::vector<const IMidiInputPort*> inputs)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mInputs = std::move(inputs);
 }
 
-bool IdentityReplyCatcher::Take(std::size_t input, const std::uint8_t* bytes, std::size_t size)
+bool MidiDevices::MidiCallback::Take(std::size_t input, const std::uint8_t* bytes, std::size_t size)
 {
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -50,12 +50,13 @@ bool IdentityReplyCatcher::Take(std::size_t input, const std::uint8_t* bytes, st
             return false;
     }
     Reply reply;
-    reply.mInput = input;
-    reply.mAnswer = MidiDevices::ReadIdentityReply(bytes, size, mExpected, reply.mDeviceId, reply.mFirmware);
+    reply.mReplySource = input;
+    reply.mAnswer =
+        MidiDevices::ReadIdentityReply(bytes, size, mExpected, reply.mReplyDeviceId, reply.mFirmware);
     if (reply.mAnswer == MidiDevices::IdentityAnswer::NotAReply)
         return false;
     if (reply.mAnswer == MidiDevices::IdentityAnswer::ForeignProduct)
-        reply.mDeviceId = 0xFF;
+        reply.mReplyDeviceId = 0xFF;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mReply)
@@ -66,8 +67,8 @@ bool IdentityReplyCatcher::Take(std::size_t input, const std::uint8_t* bytes, st
     return reply.mAnswer == MidiDevices::IdentityAnswer::Accepted;
 }
 
-void IdentityReplyCatcher::MidiReceived(const IMidiInputPort& port, const std::uint8_t* bytes,
-                                        std::size_t size)
+void MidiDevices::MidiCallback::MidiReceived(const IMidiInputPort& port, const std::uint8_t* bytes,
+                                             std::size_t size)
 {
     std::size_t input = 0;
     {
@@ -81,21 +82,21 @@ void IdentityReplyCatcher::MidiReceived(const IMidiInputPort& port, const std::u
         GetLogger().Log("midi", CLog::Notice, "Good detection for device ", port.GetName());
 }
 
-void IdentityReplyCatcher::Reset()
+void MidiDevices::MidiCallback::Reset()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mReply.reset();
 }
 
-std::optional<IdentityReplyCatcher::Reply>
-IdentityReplyCatcher::WaitForReply(std::chrono::milliseconds timeout)
+std::optional<MidiDevices::MidiCallback::Reply>
+MidiDevices::MidiCallback::WaitForReply(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     mReplied.wait_for(lock, timeout, [this] { return mReply.has_value(); });
     return mReply;
 }
 
-std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, IdentityReplyCatcher& catcher,
+std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, MidiDevices::MidiCallback& catcher,
                                              const MidiDeviceRecord& expected,
                                              const IdentityProbeTiming& timing)
 {
@@ -113,7 +114,8 @@ std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, Identity
         {
             catcher.Reset();
             ports.Send(output, MidiDevices::kIdentityRequest.data(), MidiDevices::kIdentityRequest.size());
-            const std::optional<IdentityReplyCatcher::Reply> reply = catcher.WaitForReply(timing.mReplyWait);
+            const std::optional<MidiDevices::MidiCallback::Reply> reply =
+                catcher.WaitForReply(timing.mReplyWait);
             if (!reply)
             {
                 GetLogger().Log("midi", CLog::Notice, "No product responded !");
@@ -124,12 +126,12 @@ std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, Identity
                 GetLogger().Log("midi", CLog::Notice, "Bad product responded !");
                 break;
             }
-            if (!MidiDevices::IsExpectedDeviceId(reply->mDeviceId, expected))
+            if (!MidiDevices::IsExpectedDeviceId(reply->mReplyDeviceId, expected))
             {
                 GetLogger().Log("midi", CLog::Notice, "Good Product - Bad id !");
                 continue;
             }
-            match = IdentityMatch{output, reply->mInput, reply->mDeviceId, reply->mFirmware};
+            match = IdentityMatch{output, reply->mReplySource, reply->mReplyDeviceId, reply->mFirmware};
         }
         ports.CloseOutput(output);
         if (match)
@@ -173,14 +175,14 @@ void SystemProbePorts::CloseOutput(std::size_t index)
         mOpened[index].reset();
 }
 
-HardwareDetector::HardwareDetector(MidiDevices& devices,
-                                   std::shared_ptr<const Platform::MidiSystemPorts> ports)
-    : HardwareDetector(devices, [ports = std::move(ports)](MidiDevices& registry, const std::string& name)
-                       { DetectByName(registry, *ports, name, {}); })
+MidiDevices::ConnectionCallback::ConnectionCallback(MidiDevices& devices,
+                                                    std::shared_ptr<const Platform::MidiSystemPorts> ports)
+    : ConnectionCallback(devices, [ports = std::move(ports)](MidiDevices& registry, const std::string& name)
+                         { DetectByName(registry, *ports, name, {}); })
 {
 }
 
-HardwareDetector::HardwareDetector(MidiDevices& devices, Detection detection)
+MidiDevices::ConnectionCallback::ConnectionCallback(MidiDevices& devices, Detection detection)
     : mDevices(devices), mDetection(std::move(detection))
 {
     mWorker = std::thread(
@@ -192,7 +194,7 @@ HardwareDetector::HardwareDetector(MidiDevices& devices, Detection detection)
     mDevices.SetChangeHandler([this](const std::string& name) { Post(name); });
 }
 
-HardwareDetector::~HardwareDetector()
+MidiDevices::ConnectionCallback::~ConnectionCallback()
 {
     mDevices.SetChangeHandler({});
     {
@@ -203,13 +205,13 @@ HardwareDetector::~HardwareDetector()
     mWorker.join();
 }
 
-void HardwareDetector::SetDetectedHandler(DetectedHandler handler)
+void MidiDevices::ConnectionCallback::SetDetectedHandler(DetectedHandler handler)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mDetected = std::move(handler);
 }
 
-void HardwareDetector::Post(const std::string& name)
+void MidiDevices::ConnectionCallback::Post(const std::string& name)
 {
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -218,7 +220,7 @@ void HardwareDetector::Post(const std::string& name)
     mWake.notify_all();
 }
 
-void HardwareDetector::Work()
+void MidiDevices::ConnectionCallback::Work()
 {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;)
@@ -250,8 +252,9 @@ void HardwareDetector::Work()
     }
 }
 
-void HardwareDetector::DetectByName(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
-                                    const std::string& name, const IdentityProbeTiming& timing)
+void MidiDevices::ConnectionCallback::DetectByName(MidiDevices& devices,
+                                                   const Platform::MidiSystemPorts& ports,
+                                                   const std::string& name, const IdentityProbeTiming& timing)
 {
     if (!devices.IsConnected(name))
     {
@@ -277,12 +280,14 @@ void HardwareDetector::DetectByName(MidiDevices& devices, const Platform::MidiSy
     GetLogger().Log("midi", CLog::Notice, "No port found for device ", name);
 }
 
-bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
-                                        const MidiDeviceRecord& expected, const IdentityProbeTiming& timing)
+bool MidiDevices::ConnectionCallback::DetectByIdentity(MidiDevices& devices,
+                                                       const Platform::MidiSystemPorts& ports,
+                                                       const MidiDeviceRecord& expected,
+                                                       const IdentityProbeTiming& timing)
 {
     // Every input listens while the outputs are asked in turn: the reply
     // may come back on any of them.
-    IdentityReplyCatcher catcher(expected);
+    MidiDevices::MidiCallback catcher(expected);
     const std::vector<std::string> inputNames = ports.GetInputNames();
     std::vector<std::shared_ptr<IMidiInputPort>> listening;
     std::vector<int> listeningIndices;
@@ -320,8 +325,8 @@ bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const Platform::Mi
     return true;
 }
 
-void HardwareDetector::OpenPorts(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
-                                 const std::string& name, int input, int output)
+void MidiDevices::ConnectionCallback::OpenPorts(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                                                const std::string& name, int input, int output)
 {
     std::shared_ptr<IMidiInputPort> opened = ports.OpenInput(input, devices);
     if (opened)

@@ -7,6 +7,7 @@
 // a detection (which takes up to half a second per try).
 
 #include "platform/midiports/MidiSystemPorts.h"
+#include "wrapperlib/src/midi/MidiDevices.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -20,11 +21,9 @@
 namespace Velkaro::WrapperLib
 {
 
-class MidiDevices;
-struct MidiDeviceRecord;
 struct IdentityProbeTiming;
 
-class HardwareDetector
+class MidiDevices::ConnectionCallback
 {
 public:
     // Runs one detection for the named device on the worker: opens or closes
@@ -40,12 +39,12 @@ public:
     // outlives the detector. Detects by name, then by identity, on those
     // ports; after each detection the registry's detection listeners are
     // told.
-    HardwareDetector(MidiDevices& devices, std::shared_ptr<const Platform::MidiSystemPorts> ports);
+    ConnectionCallback(MidiDevices& devices, std::shared_ptr<const Platform::MidiSystemPorts> ports);
     // Runs that detection instead.
-    HardwareDetector(MidiDevices& devices, Detection detection);
-    ~HardwareDetector();
-    HardwareDetector(const HardwareDetector&) = delete;
-    HardwareDetector& operator=(const HardwareDetector&) = delete;
+    ConnectionCallback(MidiDevices& devices, Detection detection);
+    ~ConnectionCallback();
+    ConnectionCallback(const ConnectionCallback&) = delete;
+    ConnectionCallback& operator=(const ConnectionCallback&) = delete;
 
     void SetDetectedHandler(DetectedHandler handler);
 

@@ -6,7 +6,7 @@
 // device whose ports do not carry its name.
 //
 // The ports are reached through IdentityProbePorts, the system's MIDI ports
-// in the product (SystemProbePorts); replies reach the IdentityReplyCatcher
+// in the product (SystemProbePorts); replies reach the MidiDevices::MidiCallback
 // from the inputs' threads while the probe waits on its own.
 
 #include "wrapperlib/src/midi/MidiDevices.h"
@@ -41,19 +41,19 @@ public:
 // Takes the first identity reply after each Reset, from whichever probe
 // input delivers it; every other message is ignored. Inputs call it on their
 // own threads, the probe waits on another.
-class IdentityReplyCatcher : public IMidiInputReceiver
+class MidiDevices::MidiCallback : public IMidiInputReceiver
 {
 public:
     struct Reply
     {
         MidiDevices::IdentityAnswer mAnswer = MidiDevices::IdentityAnswer::NotAReply;
-        std::uint8_t mDeviceId = 0xFF;
-        std::size_t mInput = 0;
+        std::uint8_t mReplyDeviceId = 0xFF;
+        std::size_t mReplySource = 0;
         std::array<std::uint8_t, 4> mFirmware{};
     };
 
     // Only the expected product's identity fields are kept.
-    explicit IdentityReplyCatcher(const MidiDeviceRecord& expected);
+    explicit MidiCallback(const MidiDeviceRecord& expected);
 
     // The inputs opened for the probe, by position; a message from another
     // source is ignored.
@@ -98,7 +98,7 @@ struct IdentityProbeTiming
 // left at once; a port that stays silent, or whose product answers with
 // another device id, is asked again, then left. Every output it opened is
 // closed again. None when no port answers as the expected device.
-std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, IdentityReplyCatcher& catcher,
+std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, MidiDevices::MidiCallback& catcher,
                                              const MidiDeviceRecord& expected,
                                              const IdentityProbeTiming& timing = {});
 

@@ -49,7 +49,7 @@ MidiDevices::MidiDevices(Platform::UsbMidiDeviceManager* watcher,
     : mWatcher(watcher)
 {
     if (ports)
-        mConnectionCallback = std::make_unique<HardwareDetector>(*this, std::move(ports));
+        mConnectionCallback = std::make_unique<ConnectionCallback>(*this, std::move(ports));
     if (mWatcher != nullptr)
         mWatcher->AddListener(this);
 }

@@ -42,8 +42,6 @@ using Platform::IMidiInputPort;
 using Platform::IMidiInputReceiver;
 using Platform::MidiSystemPorts;
 
-class HardwareDetector;
-
 struct MidiDeviceRecord
 {
     std::string mName;
@@ -72,6 +70,12 @@ class MidiDevices : public juce::ChangeBroadcaster,
                     public CRefCountedSingleton<MidiDevices>
 {
 public:
+    // The detection: opens an arriving device's ports and closes a leaving
+    // one's (HardwareDetector.h).
+    class ConnectionCallback;
+    // The detection's catcher of identity replies (IdentityProbe.h).
+    class MidiCallback;
+
     // The standard identity request to every device on a port.
     static constexpr std::array<std::uint8_t, 6> kIdentityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
     // F0 7E id 06 02, manufacturer (3), family (2), model (2), revision (4), F7.
@@ -100,7 +104,7 @@ public:
     MidiDevices();
     // Listens to that watcher (not owned, outlives the registry; none for
     // null). With ports, a detector of its own finds arriving devices on
-    // them; without, whoever builds a HardwareDetector over it does.
+    // them; without, whoever builds a ConnectionCallback over it does.
     explicit MidiDevices(Platform::UsbMidiDeviceManager* watcher,
                          std::shared_ptr<const MidiSystemPorts> ports = nullptr);
     ~MidiDevices() override;
@@ -169,7 +173,7 @@ private:
     std::function<void(const std::string&)> mChangeHandler;
     juce::ChangeBroadcaster mDetectionBroadcaster;
     // Made last and destroyed first: it calls into the registry.
-    std::unique_ptr<HardwareDetector> mConnectionCallback;
+    std::unique_ptr<ConnectionCallback> mConnectionCallback;
 };
 
 } // namespace Velkaro::WrapperLib
