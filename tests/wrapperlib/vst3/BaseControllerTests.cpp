@@ -305,7 +305,7 @@ TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
         else if (fresh->GetParameterById(c.id) != nullptr)
             EXPECT_EQ(fresh->GetParamValue(c.id), c.heldFloat) << c.what;
         if (!c.accepted)
-            EXPECT_FALSE(fresh->IsPresetModified()) << c.what;
+            EXPECT_FALSE(fresh->GetControllerState().IsPresetModified()) << c.what;
     }
 }
 
@@ -683,7 +683,7 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
         ControllerHandle second(true);
         second->SetPresetModified(!modified);
         ASSERT_EQ(SetStateFrom(*second.controller, StateOf(*first.controller)), Steinberg::kResultOk);
-        EXPECT_EQ(second->IsPresetModified(), modified);
+        EXPECT_EQ(second->GetControllerState().IsPresetModified(), modified);
     }
 }
 
@@ -730,7 +730,7 @@ TEST_F(BaseControllerTest, OnlyTheMarkOneRestoresAModifiedPreset)
         ASSERT_EQ(SetStateFrom(*second.controller, Velkaro::JuceVelkaroLib::WritePresetDataToString(data)),
                   Steinberg::kResultOk)
             << (c.mark ? c.mark : "no mark");
-        EXPECT_EQ(second->IsPresetModified(), c.modified) << (c.mark ? c.mark : "no mark");
+        EXPECT_EQ(second->GetControllerState().IsPresetModified(), c.modified) << (c.mark ? c.mark : "no mark");
     }
 }
 
@@ -1080,7 +1080,7 @@ public:
         RunOnMessageThread(
             [this]
             {
-                const auto* data = GetProcessDataManager();
+                const auto* data = GetProcessingObjects().GetProcessDataManager();
                 mTimerRan = data != nullptr && data->isTimerRunning();
             });
     }
@@ -1101,7 +1101,7 @@ TEST_F(BaseControllerTest, AnUnterminatedInstanceStopsItsEngineOutputBeforeItsDe
     TimerWatchingController::RunOnMessageThread(
         [&]
         {
-            const auto* data = controller->GetProcessDataManager();
+            const auto* data = controller->GetProcessingObjects().GetProcessDataManager();
             runningBefore = data != nullptr && data->isTimerRunning();
         });
     ASSERT_TRUE(runningBefore);
@@ -1109,7 +1109,7 @@ TEST_F(BaseControllerTest, AnUnterminatedInstanceStopsItsEngineOutputBeforeItsDe
     controller->release();
     bool stillRunning = false;
     TimerWatchingController::RunOnMessageThread(
-        [&] { stillRunning = controller->GetProcessDataManager()->isTimerRunning(); });
+        [&] { stillRunning = controller->GetProcessingObjects().GetProcessDataManager()->isTimerRunning(); });
     EXPECT_TRUE(stillRunning) << "a reference other than the last stopped the timer";
     controller->release();
     EXPECT_FALSE(timerRan);

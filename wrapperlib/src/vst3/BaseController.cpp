@@ -122,8 +122,8 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
         RunOnMessageThread(
             [this]
             {
-                if (GetProcessDataManager())
-                    GetProcessDataManager()->StopTicks();
+                if (mProcessing.GetProcessDataManager())
+                    mProcessing.GetProcessDataManager()->StopTicks();
             });
     }
     return SingleComponentEffect::release();

@@ -312,7 +312,6 @@ public:
     // The VST2 adapter's notifier, handed over before initialize; null under
     // VST3.
     void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
-    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
 
     // --- VST2 adapter --------------------------------------------------------
     // A notifier is set and its host takes the NKS callbacks.
@@ -340,7 +339,6 @@ public:
     // After a host state was applied: the hardware controller it names
     // becomes the current one again, and "MIDI Controller" shows it.
     void RestoreControllerFromState();
-    bool IsPresetModified() const { return mState.IsPresetModified(); }
     void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
@@ -368,7 +366,6 @@ public:
     // calls into the plug-in (a state, a program): told from inside one, it
     // never returns.
     bool IsArdourHost() const;
-    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
@@ -413,11 +410,9 @@ public:
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
     // Each slot's preference store.
     ControllerPreferences& GetPreferenceStores() { return mPreferences; }
-    // The processing objects, null before initialize and after terminate.
-    PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
-    PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
-    ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
+    // The processing objects, null before initialize and after terminate.
+    const ControllerProcessingObjects& GetProcessingObjects() const { return mProcessing; }
     // Any thread: work has been queued for the message thread's
     // engine-output tick; `now` when it cannot wait for the next tick.
     void WakeEngineOutputTick(bool now = false) noexcept;
@@ -723,9 +718,6 @@ public:
     // whether the editor has settled, and is told at once, as notification
     // kind 3, what has not (DescribeUnsettledEditor; empty when settled).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
-    // The current hardware controller's port: the open one, else the first
-    // its description names; empty without one.
-    std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
     // What the editor's files reach of the object, handed to each of them.

@@ -410,7 +410,7 @@ void BaseController::OnProcessDataTimer()
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.
-    if (GetPlugInsManager() && GetPlugInsManager()->HasNewReadouts())
+    if (mProcessing.GetPlugInsManager() && mProcessing.GetPlugInsManager()->HasNewReadouts())
         mEngineReadouts.Apply();
     if (mEngineReadouts.TakeHostValuesMoved())
         TellHostEngineMovedValues();

@@ -173,7 +173,7 @@ bool BaseController::PrepareFactoryPrograms()
 {
     // Only an instance that plays needs them: one a host only scans reads
     // no program files (activation or the first block asks for them).
-    if (!GetPresetManager() || !GetProcessDataManager() || !GetPlugInsManager() || !IsInitialized() ||
+    if (!GetPresetManager() || !mProcessing.GetProcessDataManager() || !mProcessing.GetPlugInsManager() || !IsInitialized() ||
         IsApplyingState() || !(IsProcessStarted() || mProgramsWanted.load(std::memory_order_acquire)))
         return false;
     mProgramChanges.PublishAudioChoice(mHostControllers.MidiChannelFilterIndex());

@@ -62,9 +62,9 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     // the engine's factory samples: both are made at once.
     if (state != 0)
         PrepareProgramsBeforeProcessing();
-    if (GetPlugInsMixer())
+    if (mProcessing.GetPlugInsMixer())
     {
-        GetPlugInsMixer()->SetProcessing(state != 0);
+        mProcessing.GetPlugInsMixer()->SetProcessing(state != 0);
         // One non-realtime block: the engine takes every sample still on its
         // way (waiting a bounded time for its loaders), so the host's first
         // note sounds whether it renders offline or in real time. The host
@@ -75,7 +75,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         if (state != 0)
         {
             PrimeEngine(1, Vst::kOffline);
-            GetPlugInsMixer()->RestartStream();
+            mProcessing.GetPlugInsMixer()->RestartStream();
         }
     }
     return kResultOk;
@@ -124,7 +124,7 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
     data.numOutputs = 1;
     data.outputs = &bus;
     for (int block = 0; block < blocks; ++block)
-        GetPlugInsMixer()->Process(data, false);
+        mProcessing.GetPlugInsMixer()->Process(data, false);
 }
 
 tresult PLUGIN_API BaseController::setProcessing(TBool)
@@ -222,30 +222,30 @@ bool BaseController::InitProcessing()
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
             mProcessing.Make();
-            GetPlugInsManager()->SetHostingParams(&mHostingParams);
-            GetProcessDataManager()->SetHostingParams(&mHostingParams);
-            GetProcessDataManager()->SetUp(&mProcessDataLink);
-            GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
+            mProcessing.GetPlugInsManager()->SetHostingParams(&mHostingParams);
+            mProcessing.GetProcessDataManager()->SetHostingParams(&mHostingParams);
+            mProcessing.GetProcessDataManager()->SetUp(&mProcessDataLink);
+            mProcessing.GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
-    const bool ok = StartEngines(*GetPlugInsManager(), this);
-    GetProcessDataManager()->InitSlotParameterCache(0);
+    const bool ok = StartEngines(*mProcessing.GetPlugInsManager(), this);
+    mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
     const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
     if (cpu != -1)
-        GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
-    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
+        mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
     AddEngineBuses();
     return ok;
 }
 
 void BaseController::AddEngineBuses()
 {
-    if (GetPlugInsManager()->GetSlotCount() == 0)
+    if (mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return;
     }
-    const PlugInHandler* handler = GetPlugInsManager()->GetHandler(0);
+    const PlugInHandler* handler = mProcessing.GetPlugInsManager()->GetHandler(0);
     if (handler == nullptr || !handler->IsInitialized())
         return;
     // The buses the engine of slot 0 says it takes, beyond the stereo output
@@ -264,7 +264,7 @@ void BaseController::AddEngineBuses()
 
 bool BaseController::BindSlotParameters(std::uint32_t slot)
 {
-    if (!GetPlugInsManager() || slot >= kSlotCount)
+    if (!mProcessing.GetPlugInsManager() || slot >= kSlotCount)
         return true;
     bool ok = true;
     const std::uint32_t first = slot == 0 ? 0 : slot;
@@ -273,9 +273,9 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     {
         if (mSlots[s].mInstrumentId == 0)
             continue;
-        ok = GetPlugInsManager()->BindParameters(s, 0) && ok;
-        if (GetProcessDataManager())
-            GetProcessDataManager()->SendAllNotesOff(s, *GetPlugInsManager());
+        ok = mProcessing.GetPlugInsManager()->BindParameters(s, 0) && ok;
+        if (mProcessing.GetProcessDataManager())
+            mProcessing.GetProcessDataManager()->SendAllNotesOff(s, *mProcessing.GetPlugInsManager());
     }
     return ok;
 }
@@ -316,24 +316,24 @@ template <class Resize> void ResizeEachSlotsStreams(PlugInsManager& slots, Resiz
 
 void BaseController::SetUpEngineRate(double sampleRate)
 {
-    if (!GetPlugInsMixer())
+    if (!mProcessing.GetPlugInsMixer())
     {
         GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
                         "No plugin mixer at this stage ");
         return;
     }
-    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
-    const float rate = GetPlugInsMixer()->GetSampleRate();
+    mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+    const float rate = mProcessing.GetPlugInsMixer()->GetSampleRate();
     // The feedback rings hold a fixed time of each engine stream at the
     // rate the engine now runs.
-    if (GetPlugInsManager() && GetProcessDataManager())
-        ResizeEachSlotsStreams(*GetPlugInsManager(), [this, rate](std::uint32_t slot, std::uint32_t streams)
+    if (mProcessing.GetPlugInsManager() && mProcessing.GetProcessDataManager())
+        ResizeEachSlotsStreams(*mProcessing.GetPlugInsManager(), [this, rate](std::uint32_t slot, std::uint32_t streams)
                                { ResizeFeedbackStreams(slot, streams, rate); });
 }
 
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
 {
-    if (!GetPlugInsManager() || !GetProcessDataManager())
+    if (!mProcessing.GetPlugInsManager() || !mProcessing.GetProcessDataManager())
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId,
@@ -346,10 +346,10 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
         mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
     {
         if (value.IsFloat())
-            GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
+            mProcessing.GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
         return true;
     }
-    if (!QueueToEngine(*GetProcessDataManager(), *GetPlugInsManager(), paramId, value, changedOnly))
+    if (!QueueToEngine(*mProcessing.GetProcessDataManager(), *mProcessing.GetPlugInsManager(), paramId, value, changedOnly))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");
@@ -360,14 +360,14 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
 
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    if (!GetPlugInsManager() || !GetPlugInsMixer())
+    if (!mProcessing.GetPlugInsManager() || !mProcessing.GetPlugInsMixer())
         return 0;
-    if (GetPlugInsManager()->GetSlotCount() == 0)
+    if (mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return 0;
     }
-    return GetPlugInsMixer()->GetLatencySamples();
+    return mProcessing.GetPlugInsMixer()->GetLatencySamples();
 }
 
 void BaseController::NoteHostTransport(bool running) noexcept
@@ -453,16 +453,16 @@ void BaseController::FlushParameterChanges(Vst::ProcessData& data, const BlockPr
     }
     // No audio, but the changes must reach the engine, and its notes sound
     // at the start of the next block.
-    if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
-        GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
-    if (data.inputEvents != nullptr && GetPlugInsMixer())
-        GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
+    if (data.inputParameterChanges != nullptr && mProcessing.GetPlugInsMixer())
+        mProcessing.GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
+    if (data.inputEvents != nullptr && mProcessing.GetPlugInsMixer())
+        mProcessing.GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
 }
 
 bool BaseController::RenderAudibleBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
 {
-    PlugInsMixer* mixer = GetPlugInsMixer();
-    if (mixer == nullptr || !GetPlugInsManager())
+    PlugInsMixer* mixer = mProcessing.GetPlugInsMixer();
+    if (mixer == nullptr || !mProcessing.GetPlugInsManager())
     {
         RequestBlockProgramChange(change);
         return false;
@@ -471,7 +471,7 @@ bool BaseController::RenderAudibleBlock(Vst::ProcessData& data, const BlockProgr
     const bool processed = RenderBlock(data, change);
     const bool partOfAState =
         mPartStates.Withholds(restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
-    CountSwitchSettling(mSlots, GetPlugInsManager()->GetSlotCount(), data, processSetup.sampleRate);
+    CountSwitchSettling(mSlots, mProcessing.GetPlugInsManager()->GetSlotCount(), data, processSetup.sampleRate);
     return processed && IsInitialized() && !IsApplyingState() && !partOfAState;
 }
 
@@ -528,7 +528,7 @@ bool RenderAroundProgramLoad(PlugInsMixer& mixer, Vst::ProcessData& data, std::i
 
 bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
 {
-    PlugInsMixer& mixer = *GetPlugInsMixer();
+    PlugInsMixer& mixer = *mProcessing.GetPlugInsMixer();
     const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
     if (!change)
         return mixer.Process(data, multiCore);
@@ -564,7 +564,7 @@ bool BaseController::RenderRealTimeProgramChange(Vst::ProcessData& data,
     // takes its road to load the program again over the sound.
     const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
     const bool processed =
-        GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+        mProcessing.GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
     // Kept before the request, under the number it will have: the load
     // may follow the request at once.
     mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
@@ -583,13 +583,13 @@ bool BaseController::RenderHoldingProgramChange(Vst::ProcessData& data,
     // with it, to be set again over the program there.
     mBlockPrograms.HoldWithHostValuesFrom(change, change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
                                           data.inputParameterChanges, change.mFrame);
-    return GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+    return mProcessing.GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
 }
 
 bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const BlockProgramChange& change,
                                                  const EngineProgram& program) noexcept
 {
-    PlugInsMixer& mixer = *GetPlugInsMixer();
+    PlugInsMixer& mixer = *mProcessing.GetPlugInsMixer();
     const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
     const std::int32_t frame = std::clamp(change.mFrame, 0, data.numSamples);
     // The engine blocks end at the change's frame, so that the program
@@ -618,7 +618,7 @@ bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const B
 
 const PlugInHandler* BaseController::GetEngineHandler(std::uint32_t slot) const
 {
-    const PlugInsManager* manager = GetPlugInsManager();
+    const PlugInsManager* manager = mProcessing.GetPlugInsManager();
     return manager != nullptr ? manager->GetHandler(slot) : nullptr;
 }
 
