@@ -679,6 +679,8 @@ private:
     struct Wiring;
     // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
     struct Lifecycle;
+    // The block-by-block steps of the audio processor (BaseControllerProcessing.cpp).
+    struct BlockRendering;
 
     // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
     // slot's samples manager, and its GUI-visible state and "GuiVisible"
@@ -703,9 +705,6 @@ private:
     void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
-    // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
-    // a side chain (a mono one under the AAX wrapper).
-    void AddEngineBuses();
 
 public:
     // Where a part slot takes each host controller (PartControllerRecords).
@@ -743,17 +742,10 @@ private:
     // every value again (not while a preset or state is applied, which tells
     // it itself, nor under Ardour).
     void TellHostEngineMovedValues();
-    // Audio thread, each block: whether the host's transport runs
-    // (HostProgramTelling).
-    void NoteHostTransport(bool running) noexcept;
-    // Audio thread, each block's first steps: the run's start, the transport, its thread and mode.
-    void NoteHostBlock(const Steinberg::Vst::ProcessData& data, bool offline) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
-    void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
     void PrimeEngine(int blocks, Steinberg::int32 processMode);
-    static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
 
     BasicToolsUser mBasicToolsUser;
     // What the editor's files and the parameter actions reach of the object:
@@ -876,19 +868,10 @@ private:
     // requests it reaches. Audio thread.
     // `applied`: the block handed the engine the program itself.
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change, bool applied = false) noexcept;
-    // A real-time block's program change with a prepared program
-    // (HostProgramChanges::PreparedFor): its frames before the change play
-    // the program they had, the engine then takes the prepared one, and the
-    // rest of the block plays it; the message thread's load follows it.
-    // False when nothing was rendered. Audio thread.
-    bool RenderPreparedProgramChange(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
-                                     const EngineProgram& program) noexcept;
     // Message thread, at the engine-output tick: prepares the next factory
     // programs for the audio thread and tells it what it needs to choose
     // them. True when programs are left to prepare.
     bool PrepareFactoryPrograms();
-    // On activation: makes the factory programs before the first block.
-    void PrepareProgramsBeforeProcessing();
     // The factory preset at path as the engine of slot 0 takes it; null when
     // it cannot be made (a multi preset, a file that does not read).
     std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
@@ -902,22 +885,6 @@ private:
     std::atomic<bool> mLoadFollowsEngine{false};
     // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
-    // One host block with audio through the mixer; an offline block with a
-    // program change renders its frames before the change with the program
-    // it had, waits for the load, and renders the rest. False when nothing
-    // was rendered.
-    bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // A real-time block's program change: the prepared program handed over, else handed on.
-    bool RenderRealTimeProgramChange(Steinberg::Vst::ProcessData& data,
-                                     const BlockProgramChange& change) noexcept;
-    // A prepared program the block cannot hand the engine: held for a later block.
-    bool RenderHoldingProgramChange(Steinberg::Vst::ProcessData& data,
-                                    const BlockProgramChange& change) noexcept;
-    // A block with audio rendered; false when its sound is withheld.
-    bool RenderAudibleBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // A parameter flush: a block without audio hands its change, values and events on.
-    void FlushParameterChanges(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
-                               bool offline) noexcept;
     // A program the controller side told the blocks, which no block has
     // taken, is loaded by the message thread instead: the host asks for the
     // state before the next block.
