@@ -2066,7 +2066,8 @@ protected:
                                          (row.mText != nullptr ? row.mText : "");
             seen = "\"" + shown + "\" (expected \"" + expected + "\")" +
                    (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified") +
-                   (mController->GetControllerState().IsPresetModified() ? ", the state modified" : ", the state unmodified") +
+                   (mController->GetControllerState().IsPresetModified() ? ", the state modified"
+                                                                         : ", the state unmodified") +
                    "; the history: " + HistoryText(*mController);
             // The manager's flag is set at once; the well follows it later.
             const bool marked = row.mText != nullptr && *row.mText != '\0';

@@ -730,7 +730,8 @@ TEST_F(BaseControllerTest, OnlyTheMarkOneRestoresAModifiedPreset)
         ASSERT_EQ(SetStateFrom(*second.controller, Velkaro::JuceVelkaroLib::WritePresetDataToString(data)),
                   Steinberg::kResultOk)
             << (c.mark ? c.mark : "no mark");
-        EXPECT_EQ(second->GetControllerState().IsPresetModified(), c.modified) << (c.mark ? c.mark : "no mark");
+        EXPECT_EQ(second->GetControllerState().IsPresetModified(), c.modified)
+            << (c.mark ? c.mark : "no mark");
     }
 }
 

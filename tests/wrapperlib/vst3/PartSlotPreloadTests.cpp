@@ -122,7 +122,8 @@ TEST_F(PartSlotPreload, APartsValueMirrorStartsFromItsParameters)
     mPlugin->PreloadEngine(2, kKeys);
     constexpr std::uint32_t kSlot2Level = 2u * kPartLevel;
     ASSERT_NE(mPlugin->GetParameterById(kSlot2Level), nullptr);
-    EXPECT_FLOAT_EQ(mPlugin->GetProcessingObjects().GetProcessDataManager()->GetCachedParamValue(kSlot2Level), 0.375f);
+    EXPECT_FLOAT_EQ(mPlugin->GetProcessingObjects().GetProcessDataManager()->GetCachedParamValue(kSlot2Level),
+                    0.375f);
 }
 
 // Loading a part says how long it took, in whole milliseconds, at the level

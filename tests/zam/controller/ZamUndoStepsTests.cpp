@@ -458,7 +458,8 @@ TEST_F(ZamUndoSteps, UndoingEveryEditSinceALoadClearsTheModifiedMark)
             [&]
             {
                 DrainMessages();
-                return presets->IsModified() == modified && mController->GetControllerState().IsPresetModified() == modified &&
+                return presets->IsModified() == modified &&
+                       mController->GetControllerState().IsPresetModified() == modified &&
                        shown() == name + (modified ? "*" : "");
             });
     };

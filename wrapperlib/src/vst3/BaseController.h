@@ -646,9 +646,6 @@ protected:
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
     void CreateMessageListener();
     void ReleaseMessageListener();
-    bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
-                                  ParamValue paramValue);
-    void HandleSlotChanged(std::int32_t reason, std::int32_t slot);
     // Runs fn where parameter work may run: at once on the message thread,
     // under the toolkit's message lock on any other thread. Exceptions are
     // logged and answered false.
@@ -679,6 +676,14 @@ private:
     struct Wiring;
     // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
     struct Lifecycle;
+    // The factory programs made for the engine (BaseControllerPresets.cpp).
+    struct PresetProgramSteps;
+    // The delivery of the object's messages (BaseControllerMessages.cpp).
+    struct MessageSteps;
+    // The steps of opening the editor (BaseControllerEditor.cpp).
+    struct EditorSteps;
+    // The steps of making a slot's parameters (BaseControllerParameters.cpp).
+    struct SlotParameterSteps;
     // The block-by-block steps of the audio processor (BaseControllerProcessing.cpp).
     struct BlockRendering;
 
@@ -688,20 +693,11 @@ private:
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
 
-    // After an editor opened: the stored GUI size, or one fitting the screen.
-    void RestoreGuiSize();
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
-    // The preset loaders of the builder's GUI that follow the preset manager
-    // only announce a choice: a choice announced is loaded here.
-    void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    void ResolveReservedRows(std::uint32_t slot);
-    // Slot 0's map-assignable parameters named "Part" + slot go back to their
-    // defaults (origin: a preset load) when that slot's parameters are made.
-    void ResetPartMacroTargets(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
@@ -738,10 +734,6 @@ private:
     void StatePrefetchValue(std::uint32_t id) const noexcept;
     void StatePulsePresetLoading();
     void StateRestartHost();
-    // The engine's read-backs moved values the host may write: the host reads
-    // every value again (not while a preset or state is applied, which tells
-    // it itself, nor under Ardour).
-    void TellHostEngineMovedValues();
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
@@ -872,9 +864,6 @@ private:
     // programs for the audio thread and tells it what it needs to choose
     // them. True when programs are left to prepare.
     bool PrepareFactoryPrograms();
-    // The factory preset at path as the engine of slot 0 takes it; null when
-    // it cannot be made (a multi preset, a file that does not read).
-    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
     EngineProgramMaker mProgramMaker;
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad), on the thread that loads: another thread's values

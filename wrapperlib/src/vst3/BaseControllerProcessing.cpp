@@ -59,26 +59,29 @@ struct BaseController::BlockRendering
     // the program they had, the engine then takes the prepared one, and the
     // rest of the block plays it; the message thread's load follows it.
     // False when nothing was rendered. Audio thread.
-    static bool RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change,
-                                                 const EngineProgram& program) noexcept;
+    static bool RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data,
+                                            const BlockProgramChange& change,
+                                            const EngineProgram& program) noexcept;
     // On activation: makes the factory programs before the first block.
     static void PrepareProgramsBeforeProcessing(BaseController& self);
     // One host block with audio through the mixer; an offline block with a
     // program change renders its frames before the change with the program
     // it had, waits for the load, and renders the rest. False when nothing
     // was rendered.
-    static bool RenderBlock(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    static bool RenderBlock(BaseController& self, Vst::ProcessData& data,
+                            const BlockProgramChange& change) noexcept;
     // A real-time block's program change: the prepared program handed over, else handed on.
     static bool RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                 const BlockProgramChange& change) noexcept;
+                                            const BlockProgramChange& change) noexcept;
     // A prepared program the block cannot hand the engine: held for a later block.
     static bool RenderHoldingProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                const BlockProgramChange& change) noexcept;
+                                           const BlockProgramChange& change) noexcept;
     // A block with audio rendered; false when its sound is withheld.
-    static bool RenderAudibleBlock(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
+    static bool RenderAudibleBlock(BaseController& self, Vst::ProcessData& data,
+                                   const BlockProgramChange& change) noexcept;
     // A parameter flush: a block without audio hands its change, values and events on.
-    static void FlushParameterChanges(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change,
-                                           bool offline) noexcept;
+    static void FlushParameterChanges(BaseController& self, Vst::ProcessData& data,
+                                      const BlockProgramChange& change, bool offline) noexcept;
     // Audio thread, each block: whether the host's transport runs
     // (HostProgramTelling).
     static void NoteHostTransport(BaseController& self, bool running) noexcept;
@@ -296,8 +299,9 @@ void BaseController::BlockRendering::AddEngineBuses(BaseController& self)
     {
         const bool main = self.mHostApplicationName == kVst2WrapperHostName ||
                           (self.mHostApplicationName == kStandaloneHostName && info.mInputChannels == 0);
-        self.addAudioInput(STR16("Sidechain"), self.IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
-                      main ? Vst::kMain : Vst::kAux);
+        self.addAudioInput(STR16("Sidechain"),
+                           self.IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
+                           main ? Vst::kMain : Vst::kAux);
     }
 }
 
@@ -366,7 +370,8 @@ void BaseController::BlockRendering::SetUpEngineRate(BaseController& self, doubl
     // The feedback rings hold a fixed time of each engine stream at the
     // rate the engine now runs.
     if (self.mProcessing.GetPlugInsManager() && self.mProcessing.GetProcessDataManager())
-        ResizeEachSlotsStreams(*self.mProcessing.GetPlugInsManager(), [&self, rate](std::uint32_t slot, std::uint32_t streams)
+        ResizeEachSlotsStreams(*self.mProcessing.GetPlugInsManager(),
+                               [&self, rate](std::uint32_t slot, std::uint32_t streams)
                                { self.ResizeFeedbackStreams(slot, streams, rate); });
 }
 
@@ -388,7 +393,8 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
             mProcessing.GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
         return true;
     }
-    if (!QueueToEngine(*mProcessing.GetProcessDataManager(), *mProcessing.GetPlugInsManager(), paramId, value, changedOnly))
+    if (!QueueToEngine(*mProcessing.GetProcessDataManager(), *mProcessing.GetPlugInsManager(), paramId, value,
+                       changedOnly))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");
@@ -453,7 +459,8 @@ void CountSwitchSettling(std::span<ControllerSlot> slots, std::uint32_t slotCoun
 
 } // namespace
 
-void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const Vst::ProcessData& data, bool offline) noexcept
+void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const Vst::ProcessData& data,
+                                                   bool offline) noexcept
 {
     // The first block of a run wakes the tick that prepares the programs,
     // and the program worker, which prepares them while no loop ticks.
@@ -479,12 +486,13 @@ void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const V
     self.mBlockPrograms.NoteBlockMode(!offline);
 }
 
-void BaseController::BlockRendering::FlushParameterChanges(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change,
-                                           bool offline) noexcept
+void BaseController::BlockRendering::FlushParameterChanges(BaseController& self, Vst::ProcessData& data,
+                                                           const BlockProgramChange& change,
+                                                           bool offline) noexcept
 {
     if (change && !offline)
         self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                        self.mProgramChanges.RequestedCount() + 1);
+                                                             self.mProgramChanges.RequestedCount() + 1);
     if (const std::uint64_t program = self.RequestBlockProgramChange(change); program != 0 && offline)
     {
         self.AwaitProgramChange(program);
@@ -498,7 +506,8 @@ void BaseController::BlockRendering::FlushParameterChanges(BaseController& self,
         self.mProcessing.GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
 }
 
-bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vst::ProcessData& data,
+                                                        const BlockProgramChange& change) noexcept
 {
     PlugInsMixer* mixer = self.mProcessing.GetPlugInsMixer();
     if (mixer == nullptr || !self.mProcessing.GetPlugInsManager())
@@ -510,7 +519,8 @@ bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vs
     const bool processed = RenderBlock(self, data, change);
     const bool partOfAState =
         self.mPartStates.Withholds(restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
-    CountSwitchSettling(self.mSlots, self.mProcessing.GetPlugInsManager()->GetSlotCount(), data, self.processSetup.sampleRate);
+    CountSwitchSettling(self.mSlots, self.mProcessing.GetPlugInsManager()->GetSlotCount(), data,
+                        self.processSetup.sampleRate);
     return processed && self.IsInitialized() && !self.IsApplyingState() && !partOfAState;
 }
 
@@ -565,7 +575,8 @@ bool RenderAroundProgramLoad(PlugInsMixer& mixer, Vst::ProcessData& data, std::i
 
 } // namespace
 
-bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::ProcessData& data,
+                                                 const BlockProgramChange& change) noexcept
 {
     PlugInsMixer& mixer = *self.mProcessing.GetPlugInsMixer();
     const bool multiCore = self.mMultiCoreEnabled.load(std::memory_order_relaxed);
@@ -582,13 +593,13 @@ bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::Proc
 }
 
 bool BaseController::BlockRendering::RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                 const BlockProgramChange& change) noexcept
+                                                                 const BlockProgramChange& change) noexcept
 {
     // The message thread loads no other program meanwhile (a load that
     // follows one the engine holds aside, the values it sends the
     // engine of its own, locked against loads, included).
-    const bool loading =
-        self.mLoadingPreset.load(std::memory_order_acquire) && !self.mLoadFollowsEngine.load(std::memory_order_acquire);
+    const bool loading = self.mLoadingPreset.load(std::memory_order_acquire) &&
+                         !self.mLoadFollowsEngine.load(std::memory_order_acquire);
     if (const EngineProgram* program = self.mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
         program != nullptr && !self.IsApplyingState())
     {
@@ -602,31 +613,34 @@ bool BaseController::BlockRendering::RenderRealTimeProgramChange(BaseController&
     // plays it on: the message thread's load only follows it, and never
     // takes its road to load the program again over the sound.
     const bool playing = self.mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
-    const bool processed =
-        self.mProcessing.GetPlugInsMixer()->Process(data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
+    const bool processed = self.mProcessing.GetPlugInsMixer()->Process(
+        data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
     // Kept before the request, under the number it will have: the load
     // may follow the request at once.
     self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                    self.mProgramChanges.RequestedCount() + 1);
+                                                         self.mProgramChanges.RequestedCount() + 1);
     self.RequestBlockProgramChange(change, playing);
     return processed;
 }
 
 bool BaseController::BlockRendering::RenderHoldingProgramChange(BaseController& self, Vst::ProcessData& data,
-                                                const BlockProgramChange& change) noexcept
+                                                                const BlockProgramChange& change) noexcept
 {
     // The load under way would land over the program, and a change of the
     // message thread's road would follow it with a load of its own: the
     // change waits for a block after that load (this block and those until
     // then play the silence of that load). The host values after it go
     // with it, to be set again over the program there.
-    self.mBlockPrograms.HoldWithHostValuesFrom(change, change.mHeld ? change.mStamp : self.mHostValues.QueueStamp(),
-                                          data.inputParameterChanges, change.mFrame);
-    return self.mProcessing.GetPlugInsMixer()->Process(data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
+    self.mBlockPrograms.HoldWithHostValuesFrom(change,
+                                               change.mHeld ? change.mStamp : self.mHostValues.QueueStamp(),
+                                               data.inputParameterChanges, change.mFrame);
+    return self.mProcessing.GetPlugInsMixer()->Process(
+        data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
 }
 
-bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data, const BlockProgramChange& change,
-                                                 const EngineProgram& program) noexcept
+bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data,
+                                                                 const BlockProgramChange& change,
+                                                                 const EngineProgram& program) noexcept
 {
     PlugInsMixer& mixer = *self.mProcessing.GetPlugInsMixer();
     const bool multiCore = self.mMultiCoreEnabled.load(std::memory_order_relaxed);
@@ -637,7 +651,7 @@ bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController&
     // The host values from the change's frame on are set again over the
     // load that follows (kept before the request, under its number).
     self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                    self.mProgramChanges.RequestedCount() + 1);
+                                                         self.mProgramChanges.RequestedCount() + 1);
     const bool applied = mixer.ApplyProgram(program);
     if (applied)
     {
