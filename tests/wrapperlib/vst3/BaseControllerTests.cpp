@@ -695,12 +695,12 @@ TEST_F(BaseControllerTest, DestroyingAnEditorTheObjectDoesNotHoldIsReported)
     ControllerHandle plugin(true);
     Velkaro::Testing::TempRoot logRoot("tavorin-editor-lines");
     Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ngui debug\n");
-    ASSERT_EQ(plugin->GetPlugView(), nullptr);
+    ASSERT_EQ(plugin->GetEditorGui().GetPlugView(), nullptr);
     plugin->editorDestroyed(nullptr);
     for (const char* text : {"inView is null", "mPlugView already destroyed and null"})
         EXPECT_TRUE(log.Contains("gui", "error", text)) << text;
     EXPECT_FALSE(log.Contains("gui", "warning", "mPlugView != null but inView == null"));
-    EXPECT_EQ(plugin->GetPlugView(), nullptr);
+    EXPECT_EQ(plugin->GetEditorGui().GetPlugView(), nullptr);
 }
 
 // Only the exact mark "1" restores a modified preset; any other text, or a

@@ -174,8 +174,8 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 {
     if (onlyCheck)
         return kResultOk;
-    if (GetPlugView() != nullptr)
-        RunOnMessageThread([this] { GetPlugView()->OpenAbout(); });
+    if (mEditorGui.GetPlugView() != nullptr)
+        RunOnMessageThread([this] { mEditorGui.GetPlugView()->OpenAbout(); });
     return kResultOk;
 }
 

@@ -235,7 +235,6 @@ public:
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
-    // Links slot 0's host controller parameters to a part slot's (ControllerParamLinks).
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
@@ -318,9 +317,7 @@ public:
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.
     void ShowHardwareDisplayText(const std::string& text);
-    // The learned split and the key that last set or cleared it.
     const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
-    // The editor's GUI: builders, view component, open view, NKS state re-send.
     const ControllerEditorGui& GetEditorGui() const { return mEditorGui; }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
@@ -344,7 +341,6 @@ public:
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
-    // The helper of a MIDI controller, or -1 (MidiCCHelpers).
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
@@ -396,7 +392,6 @@ public:
     // The reader of a system-exclusive bank file; null when the product
     // reads no such banks (this framework reads none).
     virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/);
-    // The undo recording (ControllerUndoRecording, BaseControllerUndo.cpp).
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
@@ -408,7 +403,6 @@ public:
     std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
-    // Each slot's preference store.
     ControllerPreferences& GetPreferenceStores() { return mPreferences; }
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
     // The processing objects, null before initialize and after terminate.
@@ -458,7 +452,6 @@ public:
     // Destroys a slot's actions, the last first, while its parameters exist,
     // then its samples manager (the voice limiter stays).
     void DestroyParamActions(std::uint32_t slot);
-    // The samples a preset bundle carries out and in (PresetBundleSamples).
     const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
     // After a preset has been applied to a slot: every preset parameter lock
     // of the slot, in list order, writes its locked values back.
@@ -486,10 +479,8 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
-    // One value the engine read back for a slot's parameter (EngineReadouts).
     void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
                                 const ReadoutRecord& record);
-    // The slot's stream parameters bound to its feedback rings (FeedbackStreamBinding).
     void SetupStreams(std::uint32_t slot);
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const;
@@ -619,7 +610,6 @@ public:
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
     JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
-    JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     // The element registry every builder of this object's GUIs dispatches
@@ -634,7 +624,6 @@ public:
                                                   const std::string& resourcesVersion);
     // The folder under which the user's own content (samples) lies.
     std::string GetUserContentFolder() const;
-    // The popup of the built editor, null without one (SamplesMissingPopupLink).
     JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
@@ -703,7 +692,6 @@ private:
     bool InitProcessing();
 
 public:
-    // Where a part slot takes each host controller (PartControllerRecords).
     void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
     // A standalone host attaches: it is told the MIDI port of the current
     // hardware controller.
@@ -750,7 +738,6 @@ private:
     // Each slot's ids of its reserved parameters; slot 0's rows are handed
     // to the collaborators below.
     ReservedParamRows mReservedRows;
-    // Slot 0's reserved parameters read by role.
     ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
 
     // Read by the audio thread, written by the message thread.
@@ -771,7 +758,6 @@ private:
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
-    // The audio thread's view of this object's MIDI-learn configurations.
     MidiConfigAssignments mMidiAssignments{*this};
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
@@ -796,14 +782,11 @@ private:
     bool mLoadedOnce{false};
 
     JuceVelkaroLib::PresetData mInitPresetData;
-    // The host's program list, and the program changes it sends.
     HostProgramChanges mProgramChanges;
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
-    // Which of its programs the instance plays, told to the host.
     HostProgramTelling mHostTelling;
-    // What the VST2 adapter asks the component for.
     Vst2AdapterLink mVst2Link{*this, mState};
 
     MidiCCHelpers mMidiCCHelpers;
@@ -844,17 +827,14 @@ private:
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
-    // Slot 0's host parameters by id and in the host's order.
     HostParamTable mHostParamTable;
     VstParam* FindHostParam(std::uint32_t id) const noexcept { return mHostParamTable.Find(id); }
     // The host parameters that moved without the host, waiting for the next
     // block to report them to it.
     ShownValueReports mShownValueReports{mHostParamTable.ById()};
-    // The engine's read-backs of the values it sets itself.
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
 
-    // The program change of a block's parameter changes (BlockProgramChanges).
     using BlockProgramChange = BlockProgramChanges::Change;
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
@@ -872,7 +852,6 @@ private:
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
-    // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
     // A program the controller side told the blocks, which no block has
     // taken, is loaded by the message thread instead: the host asks for the
@@ -882,19 +861,11 @@ private:
     // the program it asked for: the engine takes the new program's values
     // before it renders the block's notes.
     void AwaitProgramChange(std::uint64_t request) noexcept;
-    // Messages posted to the message thread and not yet handled there, and
-    // an offline block's wait for them (PostedMessages).
     PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
-    // What a host value does on the message thread, the values waiting for
-    // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
-    // What an edit sets off beyond its own value (EditFollowUps).
     EditFollowUps mEditFollowUps;
-    // What the process-data manager reaches of the object.
     ProcessDataOwnerLink mProcessDataLink{{*this, mHostValues, mMidiAssignments, mEngineOutputOpen}};
-    // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
-    // What a value the host sets does, on any thread (HostParamInput).
     HostParamInput mHostInput;
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message

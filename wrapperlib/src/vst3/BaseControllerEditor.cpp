@@ -339,7 +339,7 @@ JucedBaseView* BaseController::CreateEditorView()
                                                 NKSColorUpdaterTimer::kDelayMs);
             });
     }
-    if (GetPlugView() == nullptr)
+    if (mEditorGui.GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "gui not loaded");
         return nullptr;
@@ -347,7 +347,7 @@ JucedBaseView* BaseController::CreateEditorView()
     GetLogger().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
                     " ] ");
     FollowEditorOpened(*this);
-    return GetPlugView();
+    return mEditorGui.GetPlugView();
 }
 
 void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
@@ -398,7 +398,7 @@ bool BaseController::LoadGui(bool check)
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    TellGuiLoaded(GetPlugView(), GetViewComp());
+    TellGuiLoaded(mEditorGui.GetPlugView(), GetViewComp());
     mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
     EditorSteps::ConnectPresetLoaders(*this, *builder);
@@ -434,10 +434,10 @@ void BaseController::EditorSteps::ConnectPresetLoaders(
 
 bool BaseController::ReloadGui()
 {
-    if (GetPlugView() == nullptr)
+    if (mEditorGui.GetPlugView() == nullptr)
         return false;
     GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
-    return GetPlugView()->ReloadGui();
+    return mEditorGui.GetPlugView()->ReloadGui();
 }
 
 bool BaseController::SetGuiVisible(bool visible)
@@ -472,21 +472,21 @@ bool BaseController::SetGuiVisible(bool visible)
 void BaseController::NotifyViewHook1(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = GetPlugView())
+    if (JucedBaseView* view = mEditorGui.GetPlugView())
         view->NotifyViewHook1(paramId, widget);
 }
 
 void BaseController::NotifyViewHook2(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = GetPlugView())
+    if (JucedBaseView* view = mEditorGui.GetPlugView())
         view->NotifyViewHook2(paramId, widget);
 }
 
 void BaseController::NotifyViewHook3(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = GetPlugView())
+    if (JucedBaseView* view = mEditorGui.GetPlugView())
         view->NotifyViewHook3(paramId, widget);
 }
 
@@ -496,7 +496,7 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
                     "editorDestroyed", " ] ");
     if (view == nullptr)
         GetLogger().Log("gui", CLog::Error, "inView is null");
-    if (GetPlugView() == nullptr)
+    if (mEditorGui.GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "mPlugView already destroyed and null");
         return;

@@ -513,7 +513,7 @@ BaseController::~BaseController()
     ProgramLoadWorker::Instance().Detach(mProgramWorker);
     // The view holds a reference on the object, so a view still registered
     // here means terminate never reset it; it is reported, not released.
-    if (GetPlugView() != nullptr)
+    if (mEditorGui.GetPlugView() != nullptr)
         GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
                         "at file : ", "BaseController", " +", __LINE__, "\n",
                         "PlugView should have been reset in terminate");
