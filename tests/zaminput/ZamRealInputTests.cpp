@@ -2066,12 +2066,13 @@ protected:
                                          (row.mText != nullptr ? row.mText : "");
             seen = "\"" + shown + "\" (expected \"" + expected + "\")" +
                    (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified") +
-                   (mController->IsPresetModified() ? ", the state modified" : ", the state unmodified") +
+                   (mController->GetControllerState().IsPresetModified() ? ", the state modified"
+                                                                         : ", the state unmodified") +
                    "; the history: " + HistoryText(*mController);
             // The manager's flag is set at once; the well follows it later.
             const bool marked = row.mText != nullptr && *row.mText != '\0';
             return shown == expected && mController->GetPresetManager()->IsModified() == marked &&
-                   mController->IsPresetModified() == marked &&
+                   mController->GetControllerState().IsPresetModified() == marked &&
                    (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
         }
         case EExpect::kEditKept:

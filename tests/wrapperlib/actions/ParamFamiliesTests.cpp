@@ -476,7 +476,7 @@ TEST_F(ActionFamiliesTest, ALockedLoadThatBroughtAnotherValueLeavesThePresetModi
                 ASSERT_TRUE(presets->Load(preset, 0));
                 EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), c.volumeAfter);
                 EXPECT_EQ(presets->IsModified(), c.modified);
-                EXPECT_EQ(fixture.Controller().IsPresetModified(), c.modified);
+                EXPECT_EQ(fixture.Controller().GetControllerState().IsPresetModified(), c.modified);
             }
         });
 }

@@ -305,7 +305,7 @@ TEST_F(BaseControllerTest, SetParamValueValidatesBeforeAnythingRecordsTheValue)
         else if (fresh->GetParameterById(c.id) != nullptr)
             EXPECT_EQ(fresh->GetParamValue(c.id), c.heldFloat) << c.what;
         if (!c.accepted)
-            EXPECT_FALSE(fresh->IsPresetModified()) << c.what;
+            EXPECT_FALSE(fresh->GetControllerState().IsPresetModified()) << c.what;
     }
 }
 
@@ -683,7 +683,7 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
         ControllerHandle second(true);
         second->SetPresetModified(!modified);
         ASSERT_EQ(SetStateFrom(*second.controller, StateOf(*first.controller)), Steinberg::kResultOk);
-        EXPECT_EQ(second->IsPresetModified(), modified);
+        EXPECT_EQ(second->GetControllerState().IsPresetModified(), modified);
     }
 }
 
@@ -695,12 +695,12 @@ TEST_F(BaseControllerTest, DestroyingAnEditorTheObjectDoesNotHoldIsReported)
     ControllerHandle plugin(true);
     Velkaro::Testing::TempRoot logRoot("tavorin-editor-lines");
     Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\ngui debug\n");
-    ASSERT_EQ(plugin->GetPlugView(), nullptr);
+    ASSERT_EQ(plugin->GetEditorGui().GetPlugView(), nullptr);
     plugin->editorDestroyed(nullptr);
     for (const char* text : {"inView is null", "mPlugView already destroyed and null"})
         EXPECT_TRUE(log.Contains("gui", "error", text)) << text;
     EXPECT_FALSE(log.Contains("gui", "warning", "mPlugView != null but inView == null"));
-    EXPECT_EQ(plugin->GetPlugView(), nullptr);
+    EXPECT_EQ(plugin->GetEditorGui().GetPlugView(), nullptr);
 }
 
 // Only the exact mark "1" restores a modified preset; any other text, or a
@@ -730,7 +730,8 @@ TEST_F(BaseControllerTest, OnlyTheMarkOneRestoresAModifiedPreset)
         ASSERT_EQ(SetStateFrom(*second.controller, Velkaro::JuceVelkaroLib::WritePresetDataToString(data)),
                   Steinberg::kResultOk)
             << (c.mark ? c.mark : "no mark");
-        EXPECT_EQ(second->IsPresetModified(), c.modified) << (c.mark ? c.mark : "no mark");
+        EXPECT_EQ(second->GetControllerState().IsPresetModified(), c.modified)
+            << (c.mark ? c.mark : "no mark");
     }
 }
 
@@ -1080,7 +1081,7 @@ public:
         RunOnMessageThread(
             [this]
             {
-                const auto* data = GetProcessDataManager();
+                const auto* data = GetProcessingObjects().GetProcessDataManager();
                 mTimerRan = data != nullptr && data->isTimerRunning();
             });
     }
@@ -1101,7 +1102,7 @@ TEST_F(BaseControllerTest, AnUnterminatedInstanceStopsItsEngineOutputBeforeItsDe
     TimerWatchingController::RunOnMessageThread(
         [&]
         {
-            const auto* data = controller->GetProcessDataManager();
+            const auto* data = controller->GetProcessingObjects().GetProcessDataManager();
             runningBefore = data != nullptr && data->isTimerRunning();
         });
     ASSERT_TRUE(runningBefore);
@@ -1109,7 +1110,7 @@ TEST_F(BaseControllerTest, AnUnterminatedInstanceStopsItsEngineOutputBeforeItsDe
     controller->release();
     bool stillRunning = false;
     TimerWatchingController::RunOnMessageThread(
-        [&] { stillRunning = controller->GetProcessDataManager()->isTimerRunning(); });
+        [&] { stillRunning = controller->GetProcessingObjects().GetProcessDataManager()->isTimerRunning(); });
     EXPECT_TRUE(stillRunning) << "a reference other than the last stopped the timer";
     controller->release();
     EXPECT_FALSE(timerRan);

@@ -118,11 +118,12 @@ TEST_F(PartSlotPreload, APartsValueMirrorStartsFromItsParameters)
 {
     constexpr std::int32_t kKeys = 17;
     WriteContents(kKeys, PartContents(0.375f));
-    ASSERT_NE(mPlugin->GetProcessDataManager(), nullptr);
+    ASSERT_NE(mPlugin->GetProcessingObjects().GetProcessDataManager(), nullptr);
     mPlugin->PreloadEngine(2, kKeys);
     constexpr std::uint32_t kSlot2Level = 2u * kPartLevel;
     ASSERT_NE(mPlugin->GetParameterById(kSlot2Level), nullptr);
-    EXPECT_FLOAT_EQ(mPlugin->GetProcessDataManager()->GetCachedParamValue(kSlot2Level), 0.375f);
+    EXPECT_FLOAT_EQ(mPlugin->GetProcessingObjects().GetProcessDataManager()->GetCachedParamValue(kSlot2Level),
+                    0.375f);
 }
 
 // Loading a part says how long it took, in whole milliseconds, at the level
@@ -229,14 +230,14 @@ protected:
     const void* Ring(std::uint32_t slot, std::uint32_t stream) const
     {
         return static_cast<const WrapperLib::IFeedbackStream*>(
-            mPlugin->GetProcessDataManager()->GetFeedbackStreamBuffer(slot, stream));
+            mPlugin->GetProcessingObjects().GetProcessDataManager()->GetFeedbackStreamBuffer(slot, stream));
     }
 };
 
 TEST_F(PartSlotStreams, StreamParametersFollowTheRingsTheEngineHas)
 {
     constexpr std::int32_t kDual = 7;
-    ASSERT_NE(mPlugin->GetProcessDataManager(), nullptr);
+    ASSERT_NE(mPlugin->GetProcessingObjects().GetProcessDataManager(), nullptr);
     LoadStreamPart(1, kDual, 0, 1);
 
     mPlugin->ResizeFeedbackStreams(1, 1, 48000.0f);
@@ -257,7 +258,7 @@ TEST_F(PartSlotStreams, TwoParametersOfOneStreamAreRefused)
 {
     constexpr std::int32_t kPatches = 4;
     LoadStreamPart(2, kPatches, 0, 0);
-    mPlugin->GetProcessDataManager()->SetFeedbackStreamCount(2, 1, 48000.0f);
+    mPlugin->GetProcessingObjects().GetProcessDataManager()->SetFeedbackStreamCount(2, 1, 48000.0f);
     try
     {
         mPlugin->SetupStreams(2);

@@ -111,7 +111,7 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
               nullptr)
         << "the preset save dialog savers look for";
     first->release();
-    EXPECT_EQ(mController->GetPlugView(), nullptr) << "a destroyed view is still known";
+    EXPECT_EQ(mController->GetEditorGui().GetPlugView(), nullptr) << "a destroyed view is still known";
 
     for (int open = 0; open < 3; ++open)
     {

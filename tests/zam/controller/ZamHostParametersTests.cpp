@@ -74,7 +74,8 @@ protected:
     {
         WrapperLib::HostingParamInfo hosting;
         float value = -1.0f;
-        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
+        WrapperLib::PlugInHandler* engine =
+            mController->GetProcessingObjects().GetPlugInsManager()->GetHandler(0);
         if (engine == nullptr || !mController->GetHostingParams().Describe(id, hosting) ||
             !engine->GetParameter(hosting.engine.engineKey, value))
             ADD_FAILURE() << "the engine plays nothing for parameter " << id;
@@ -126,7 +127,8 @@ protected:
             out.insert(out.end(), mLeft.begin(), mLeft.end());
             out.insert(out.end(), mRight.begin(), mRight.end());
         }
-        OnMessageThread([this] { mController->GetProcessDataManager()->timerCallback(); });
+        OnMessageThread([this]
+                        { mController->GetProcessingObjects().GetProcessDataManager()->timerCallback(); });
         return out;
     }
 
@@ -179,7 +181,8 @@ protected:
     std::vector<std::string> ValuesTheEngineDoesNotPlay()
     {
         std::vector<std::string> faults;
-        WrapperLib::PlugInHandler* engine = mController->GetPlugInsManager()->GetHandler(0);
+        WrapperLib::PlugInHandler* engine =
+            mController->GetProcessingObjects().GetPlugInsManager()->GetHandler(0);
         if (engine == nullptr)
             return {"no engine in slot 0"};
         const int32 count = mController->getParameterCount();
@@ -406,7 +409,7 @@ TEST_F(ZamHostParameters, NoLoadMarksThePresetModifiedAndTheFirstEditDoes)
         ASSERT_EQ(presets->GetCurrentPreset().mId.mName, road.loaded);
         echo();
         EXPECT_FALSE(presets->IsModified());
-        EXPECT_FALSE(mController->IsPresetModified());
+        EXPECT_FALSE(mController->GetControllerState().IsPresetModified());
         EXPECT_EQ(presets->GetModifiedMarker(), "");
 
         const int selectedBefore = listener.mSelected;
@@ -415,7 +418,7 @@ TEST_F(ZamHostParameters, NoLoadMarksThePresetModifiedAndTheFirstEditDoes)
         OnMessageThread([&] { mController->SetParamValue(WrapperLib::kFirstListenerId, cutoff, edited); });
         DrainMessages();
         EXPECT_TRUE(presets->IsModified());
-        EXPECT_TRUE(mController->IsPresetModified());
+        EXPECT_TRUE(mController->GetControllerState().IsPresetModified());
         EXPECT_EQ(presets->GetModifiedMarker(), "*");
         EXPECT_GT(listener.mSelected, selectedBefore) << "nobody was told of the edit";
     }
@@ -1143,7 +1146,8 @@ TEST_F(ZamHostParameters, TheSameSoundSavesTheSameBytes)
             EXPECT_EQ(other->setComponentSideState(&in), kResultOk);
             for (int b = 0; b < blocks; ++b)
                 other->process(mData);
-            OnMessageThread([other] { other->GetProcessDataManager()->timerCallback(); });
+            OnMessageThread([other]
+                            { other->GetProcessingObjects().GetProcessDataManager()->timerCallback(); });
             MemoryStream out;
             EXPECT_EQ(other->getComponentSideState(&out), kResultOk);
             bytes.assign(out.getData(), static_cast<std::size_t>(out.getSize()));

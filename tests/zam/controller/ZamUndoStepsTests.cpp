@@ -458,7 +458,8 @@ TEST_F(ZamUndoSteps, UndoingEveryEditSinceALoadClearsTheModifiedMark)
             [&]
             {
                 DrainMessages();
-                return presets->IsModified() == modified && mController->IsPresetModified() == modified &&
+                return presets->IsModified() == modified &&
+                       mController->GetControllerState().IsPresetModified() == modified &&
                        shown() == name + (modified ? "*" : "");
             });
     };
@@ -544,7 +545,7 @@ TEST_F(ZamUndoSteps, AnEditUndoneAfterASaveOverTheFileLeavesThePresetModified)
     OnMessageThread([&] { undo.Undo(); });
     DrainMessages();
     EXPECT_TRUE(presets->IsModified()) << "the sound undone to differs from the file saved";
-    EXPECT_TRUE(mController->IsPresetModified());
+    EXPECT_TRUE(mController->GetControllerState().IsPresetModified());
 }
 
 // A history line names each value as the editor's read-out shows it: its

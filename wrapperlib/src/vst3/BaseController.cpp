@@ -122,8 +122,8 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
         RunOnMessageThread(
             [this]
             {
-                if (GetProcessDataManager())
-                    GetProcessDataManager()->StopTicks();
+                if (mProcessing.GetProcessDataManager())
+                    mProcessing.GetProcessDataManager()->StopTicks();
             });
     }
     return SingleComponentEffect::release();
@@ -174,8 +174,8 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 {
     if (onlyCheck)
         return kResultOk;
-    if (GetPlugView() != nullptr)
-        RunOnMessageThread([this] { GetPlugView()->OpenAbout(); });
+    if (mEditorGui.GetPlugView() != nullptr)
+        RunOnMessageThread([this] { mEditorGui.GetPlugView()->OpenAbout(); });
     return kResultOk;
 }
 

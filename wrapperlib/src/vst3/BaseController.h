@@ -235,7 +235,6 @@ public:
     // Once the preset manager exists: reads the mapping file (the first time)
     // and builds the slot's macro rows; false when the file fails (logged).
     bool LoadSlotMappings(std::uint32_t slot);
-    // Links slot 0's host controller parameters to a part slot's (ControllerParamLinks).
     void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
     const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const;
     // Null (with a log line) for an id without a parameter object.
@@ -312,16 +311,13 @@ public:
     // The VST2 adapter's notifier, handed over before initialize; null under
     // VST3.
     void SetNKSHostNotifier(NKSHostNotifier* notifier) { mNKSHostNotifier = notifier; }
-    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
 
     // --- VST2 adapter --------------------------------------------------------
     // A notifier is set and its host takes the NKS callbacks.
     bool IsNksHost() const;
     // Shows a text on the current hardware controller's display.
     void ShowHardwareDisplayText(const std::string& text);
-    // The learned split and the key that last set or cleared it.
     const SplitLearning& GetSplitLearning() const { return mSplitLearning; }
-    // The editor's GUI: builders, view component, open view, NKS state re-send.
     const ControllerEditorGui& GetEditorGui() const { return mEditorGui; }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
@@ -340,13 +336,11 @@ public:
     // After a host state was applied: the hardware controller it names
     // becomes the current one again, and "MIDI Controller" shows it.
     void RestoreControllerFromState();
-    bool IsPresetModified() const { return mState.IsPresetModified(); }
     void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
-    // The helper of a MIDI controller, or -1 (MidiCCHelpers).
     std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
@@ -368,7 +362,6 @@ public:
     // calls into the plug-in (a state, a program): told from inside one, it
     // never returns.
     bool IsArdourHost() const;
-    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     bool IsBuildingSlotGui(std::uint32_t slot) { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
@@ -399,7 +392,6 @@ public:
     // The reader of a system-exclusive bank file; null when the product
     // reads no such banks (this framework reads none).
     virtual std::unique_ptr<ISysexBankReader> CreateSysexBankReader(const std::string& /*path*/);
-    // The undo recording (ControllerUndoRecording, BaseControllerUndo.cpp).
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
@@ -411,13 +403,10 @@ public:
     std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
-    // Each slot's preference store.
     ControllerPreferences& GetPreferenceStores() { return mPreferences; }
-    // The processing objects, null before initialize and after terminate.
-    PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
     const PlugInHandler* GetEngineHandler(std::uint32_t slot) const;
-    PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
-    ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
+    // The processing objects, null before initialize and after terminate.
+    const ControllerProcessingObjects& GetProcessingObjects() const { return mProcessing; }
     // Any thread: work has been queued for the message thread's
     // engine-output tick; `now` when it cannot wait for the next tick.
     void WakeEngineOutputTick(bool now = false) noexcept;
@@ -463,7 +452,6 @@ public:
     // Destroys a slot's actions, the last first, while its parameters exist,
     // then its samples manager (the voice limiter stays).
     void DestroyParamActions(std::uint32_t slot);
-    // The samples a preset bundle carries out and in (PresetBundleSamples).
     const PresetBundleSamples& GetPresetBundleSamples() const { return mBundleSamples; }
     // After a preset has been applied to a slot: every preset parameter lock
     // of the slot, in list order, writes its locked values back.
@@ -491,10 +479,8 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
-    // One value the engine read back for a slot's parameter (EngineReadouts).
     void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
                                 const ReadoutRecord& record);
-    // The slot's stream parameters bound to its feedback rings (FeedbackStreamBinding).
     void SetupStreams(std::uint32_t slot);
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const;
@@ -624,7 +610,6 @@ public:
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
     JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
-    JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     // The element registry every builder of this object's GUIs dispatches
@@ -639,7 +624,6 @@ public:
                                                   const std::string& resourcesVersion);
     // The folder under which the user's own content (samples) lies.
     std::string GetUserContentFolder() const;
-    // The popup of the built editor, null without one (SamplesMissingPopupLink).
     JuceVelkaroLib::SampleMissingPopup* FindSampleMissingPopup() const { return mSamplesPopup.FindPopup(); }
 
     OBJ_METHODS(BaseController, SingleComponentEffect)
@@ -651,9 +635,6 @@ protected:
     virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
     void CreateMessageListener();
     void ReleaseMessageListener();
-    bool DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
-                                  ParamValue paramValue);
-    void HandleSlotChanged(std::int32_t reason, std::int32_t slot);
     // Runs fn where parameter work may run: at once on the message thread,
     // under the toolkit's message lock on any other thread. Exceptions are
     // logged and answered false.
@@ -684,6 +665,16 @@ private:
     struct Wiring;
     // The steps of initialize and terminate (BaseControllerLifecycle.cpp).
     struct Lifecycle;
+    // The factory programs made for the engine (BaseControllerPresets.cpp).
+    struct PresetProgramSteps;
+    // The delivery of the object's messages (BaseControllerMessages.cpp).
+    struct MessageSteps;
+    // The steps of opening the editor (BaseControllerEditor.cpp).
+    struct EditorSteps;
+    // The steps of making a slot's parameters (BaseControllerParameters.cpp).
+    struct SlotParameterSteps;
+    // The block-by-block steps of the audio processor (BaseControllerProcessing.cpp).
+    struct BlockRendering;
 
     // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
     // slot's samples manager, and its GUI-visible state and "GuiVisible"
@@ -691,29 +682,16 @@ private:
     JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
     void SlotGuiShown(std::uint32_t slot, bool shown);
 
-    // After an editor opened: the stored GUI size, or one fitting the screen.
-    void RestoreGuiSize();
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
-    // The preset loaders of the builder's GUI that follow the preset manager
-    // only announce a choice: a choice announced is loaded here.
-    void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
-    void ResolveReservedRows(std::uint32_t slot);
-    // Slot 0's map-assignable parameters named "Part" + slot go back to their
-    // defaults (origin: a preset load) when that slot's parameters are made.
-    void ResetPartMacroTargets(std::uint32_t slot);
     void RegisterReservedListeners(bool add);
     void RemoveAllUnitsAndProgramLists();
     bool InitProcessing();
-    // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
-    // a side chain (a mono one under the AAX wrapper).
-    void AddEngineBuses();
 
 public:
-    // Where a part slot takes each host controller (PartControllerRecords).
     void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
     // A standalone host attaches: it is told the MIDI port of the current
     // hardware controller.
@@ -723,9 +701,6 @@ public:
     // whether the editor has settled, and is told at once, as notification
     // kind 3, what has not (DescribeUnsettledEditor; empty when settled).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
-    // The current hardware controller's port: the open one, else the first
-    // its description names; empty without one.
-    std::string GetHardwareControllerPortName() const { return mHardwareOutput.GetPortName(); }
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
     // What the editor's files reach of the object, handed to each of them.
@@ -747,21 +722,10 @@ private:
     void StatePrefetchValue(std::uint32_t id) const noexcept;
     void StatePulsePresetLoading();
     void StateRestartHost();
-    // The engine's read-backs moved values the host may write: the host reads
-    // every value again (not while a preset or state is applied, which tells
-    // it itself, nor under Ardour).
-    void TellHostEngineMovedValues();
-    // Audio thread, each block: whether the host's transport runs
-    // (HostProgramTelling).
-    void NoteHostTransport(bool running) noexcept;
-    // Audio thread, each block's first steps: the run's start, the transport, its thread and mode.
-    void NoteHostBlock(const Steinberg::Vst::ProcessData& data, bool offline) noexcept;
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
-    void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
     void PrimeEngine(int blocks, Steinberg::int32 processMode);
-    static void ClearOutputs(Steinberg::Vst::ProcessData& data) noexcept;
 
     BasicToolsUser mBasicToolsUser;
     // What the editor's files and the parameter actions reach of the object:
@@ -774,7 +738,6 @@ private:
     // Each slot's ids of its reserved parameters; slot 0's rows are handed
     // to the collaborators below.
     ReservedParamRows mReservedRows;
-    // Slot 0's reserved parameters read by role.
     ReservedParamValues mReservedValues{{mDescProxy, mReservedRows, mActionHost, mHostParamTable}};
 
     // Read by the audio thread, written by the message thread.
@@ -795,7 +758,6 @@ private:
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
-    // The audio thread's view of this object's MIDI-learn configurations.
     MidiConfigAssignments mMidiAssignments{*this};
     MappingReactions mMappingReactions{mParamMappingMgr, *this};
     OutputHWDisplay mOutputHWDisplay{this};
@@ -820,14 +782,11 @@ private:
     bool mLoadedOnce{false};
 
     JuceVelkaroLib::PresetData mInitPresetData;
-    // The host's program list, and the program changes it sends.
     HostProgramChanges mProgramChanges;
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
-    // Which of its programs the instance plays, told to the host.
     HostProgramTelling mHostTelling;
-    // What the VST2 adapter asks the component for.
     Vst2AdapterLink mVst2Link{*this, mState};
 
     MidiCCHelpers mMidiCCHelpers;
@@ -868,38 +827,23 @@ private:
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 
-    // Slot 0's host parameters by id and in the host's order.
     HostParamTable mHostParamTable;
     VstParam* FindHostParam(std::uint32_t id) const noexcept { return mHostParamTable.Find(id); }
     // The host parameters that moved without the host, waiting for the next
     // block to report them to it.
     ShownValueReports mShownValueReports{mHostParamTable.ById()};
-    // The engine's read-backs of the values it sets itself.
     EngineReadouts mEngineReadouts{mDescProxy,  *this,          mHostingParams, mHostParamTable.ById(),
                                    mProcessing, mLoadingPreset, mGuiVisible};
 
-    // The program change of a block's parameter changes (BlockProgramChanges).
     using BlockProgramChange = BlockProgramChanges::Change;
     // Hands a block's program change to the message thread; the count of
     // requests it reaches. Audio thread.
     // `applied`: the block handed the engine the program itself.
     std::uint64_t RequestBlockProgramChange(const BlockProgramChange& change, bool applied = false) noexcept;
-    // A real-time block's program change with a prepared program
-    // (HostProgramChanges::PreparedFor): its frames before the change play
-    // the program they had, the engine then takes the prepared one, and the
-    // rest of the block plays it; the message thread's load follows it.
-    // False when nothing was rendered. Audio thread.
-    bool RenderPreparedProgramChange(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
-                                     const EngineProgram& program) noexcept;
     // Message thread, at the engine-output tick: prepares the next factory
     // programs for the audio thread and tells it what it needs to choose
     // them. True when programs are left to prepare.
     bool PrepareFactoryPrograms();
-    // On activation: makes the factory programs before the first block.
-    void PrepareProgramsBeforeProcessing();
-    // The factory preset at path as the engine of slot 0 takes it; null when
-    // it cannot be made (a multi preset, a file that does not read).
-    std::shared_ptr<const EngineProgram> MakeEngineProgram(const std::string& path);
     EngineProgramMaker mProgramMaker;
     // A preset load's values for slot 0 stay away from the engine
     // (EngineHoldsLoad), on the thread that loads: another thread's values
@@ -908,24 +852,7 @@ private:
     std::atomic<std::thread::id> mEngineHoldsLoadThread{};
     // A load that follows a program the engine holds is under way.
     std::atomic<bool> mLoadFollowsEngine{false};
-    // What the blocks' parameter changes carry for the program changes.
     BlockProgramChanges mBlockPrograms{mProgramChanges};
-    // One host block with audio through the mixer; an offline block with a
-    // program change renders its frames before the change with the program
-    // it had, waits for the load, and renders the rest. False when nothing
-    // was rendered.
-    bool RenderBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // A real-time block's program change: the prepared program handed over, else handed on.
-    bool RenderRealTimeProgramChange(Steinberg::Vst::ProcessData& data,
-                                     const BlockProgramChange& change) noexcept;
-    // A prepared program the block cannot hand the engine: held for a later block.
-    bool RenderHoldingProgramChange(Steinberg::Vst::ProcessData& data,
-                                    const BlockProgramChange& change) noexcept;
-    // A block with audio rendered; false when its sound is withheld.
-    bool RenderAudibleBlock(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change) noexcept;
-    // A parameter flush: a block without audio hands its change, values and events on.
-    void FlushParameterChanges(Steinberg::Vst::ProcessData& data, const BlockProgramChange& change,
-                               bool offline) noexcept;
     // A program the controller side told the blocks, which no block has
     // taken, is loaded by the message thread instead: the host asks for the
     // state before the next block.
@@ -934,19 +861,11 @@ private:
     // the program it asked for: the engine takes the new program's values
     // before it renders the block's notes.
     void AwaitProgramChange(std::uint64_t request) noexcept;
-    // Messages posted to the message thread and not yet handled there, and
-    // an offline block's wait for them (PostedMessages).
     PostedMessages mPostedMessages{&BaseController::HoldsMessageThread};
-    // What a host value does on the message thread, the values waiting for
-    // it and the blocks' program changes served (HostValueApplier).
     HostValueApplier mHostValues;
-    // What an edit sets off beyond its own value (EditFollowUps).
     EditFollowUps mEditFollowUps;
-    // What the process-data manager reaches of the object.
     ProcessDataOwnerLink mProcessDataLink{{*this, mHostValues, mMidiAssignments, mEngineOutputOpen}};
-    // What setting a value does on the message thread (ParamValueWriter).
     ParamValueWriter mValueWriter;
-    // What a value the host sets does, on any thread (HostParamInput).
     HostParamInput mHostInput;
     // The blocks' program changes (and one the audio thread told the
     // controller) loaded on the process's program worker while no message

@@ -42,6 +42,17 @@
 
 namespace Velkaro::WrapperLib
 {
+
+// The plug-in object's steps only this file takes.
+struct BaseController::EditorSteps
+{
+    // After an editor opened: the stored GUI size, or one fitting the screen.
+    static void RestoreGuiSize(BaseController& self);
+    // The preset loaders of the builder's GUI that follow the preset manager
+    // only announce a choice: a choice announced is loaded here.
+    static void ConnectPresetLoaders(BaseController& self,
+                                     const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+};
 namespace
 {
 
@@ -320,7 +331,7 @@ JucedBaseView* BaseController::CreateEditorView()
             {
                 const bool built = (GetViewComp() != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
                 mEditorGui.SetPlugView(MakeView(*this, built).release());
-                RestoreGuiSize();
+                EditorSteps::RestoreGuiSize(*this);
                 RefreshSlotParameters(0, InternalOrigin);
                 // The host's key lights join after the editor: the state again 0.5 s later.
                 if (IsNksHost())
@@ -328,7 +339,7 @@ JucedBaseView* BaseController::CreateEditorView()
                                                 NKSColorUpdaterTimer::kDelayMs);
             });
     }
-    if (GetPlugView() == nullptr)
+    if (mEditorGui.GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "gui not loaded");
         return nullptr;
@@ -336,17 +347,17 @@ JucedBaseView* BaseController::CreateEditorView()
     GetLogger().Log("init", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ", "createView",
                     " ] ");
     FollowEditorOpened(*this);
-    return GetPlugView();
+    return mEditorGui.GetPlugView();
 }
 
-void BaseController::RestoreGuiSize()
+void BaseController::EditorSteps::RestoreGuiSize(BaseController& self)
 {
     std::int32_t sizeId = -1;
     float stored = 0.0f;
     // The size is a float preference, a parameter entry. Files of earlier
     // versions kept it among the GUI entries: read there when the
     // parameter entry is missing.
-    const Preferences* preferences = mPreferences.FindPreferences(0);
+    const Preferences* preferences = self.mPreferences.FindPreferences(0);
     bool hasStored = preferences != nullptr && (preferences->GetFloatPref(kGuiSizePref, stored) ||
                                                 preferences->GetGuiFloatPref(kGuiSizePref, stored));
     if (hasStored && !(stored >= 0.0f && stored <= 1.0f))
@@ -355,12 +366,12 @@ void BaseController::RestoreGuiSize()
                         " is not a size (0 to 1): the size is chosen for the screen");
         hasStored = false;
     }
-    if (hasStored && GetReservedParamId(ReservedParamNames::kGuiSize, &sizeId, 0) && sizeId != -1)
+    if (hasStored && self.GetReservedParamId(ReservedParamNames::kGuiSize, &sizeId, 0) && sizeId != -1)
     {
         ParamValue value(stored);
-        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(sizeId), value);
+        self.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(sizeId), value);
     }
-    else if (auto* builder = GetUIBuilder(0))
+    else if (auto* builder = self.GetUIBuilder(0))
         builder->SelectResolutionForScreen();
 }
 
@@ -387,17 +398,18 @@ bool BaseController::LoadGui(bool check)
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    TellGuiLoaded(GetPlugView(), GetViewComp());
+    TellGuiLoaded(mEditorGui.GetPlugView(), GetViewComp());
     mSamplesPopup.RegisterSamplesManagers();
     mPresetSide.SetBrowserBlockingPopups(builder);
-    ConnectPresetLoaders(*builder);
+    EditorSteps::ConnectPresetLoaders(*this, *builder);
     return valid;
 }
 
-void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder)
+void BaseController::EditorSteps::ConnectPresetLoaders(
+    BaseController& self, const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder)
 {
     using JuceVelkaroLib::PresetLoaderComponent;
-    if (mPresetManager == nullptr || builder.GetShared().mRootView == nullptr)
+    if (self.mPresetManager == nullptr || builder.GetShared().mRootView == nullptr)
         return;
     for (PresetLoaderComponent* loader : PresetLoadersFollowingPresets(builder.GetShared().mRootView))
     {
@@ -406,14 +418,14 @@ void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::U
             continue;
         const juce::Component::SafePointer<PresetLoaderComponent> safe(loader);
         signal->connect(
-            [this, safe](const std::string&)
+            [&self, safe](const std::string&)
             {
-                if (safe == nullptr || mPresetManager == nullptr)
+                if (safe == nullptr || self.mPresetManager == nullptr)
                     return;
                 // An undoable load; the loader shows what is then edited,
                 // the preset before when the choice could not be loaded.
                 const JuceVelkaroLib::PresetDataId chosen = safe->GetPopupMenu().GetCurrentEntry().mId;
-                mPresetManager->LoadPresetFromBrowser(chosen, 0);
+                self.mPresetManager->LoadPresetFromBrowser(chosen, 0);
                 if (safe != nullptr)
                     safe->ShowEditedPreset();
             });
@@ -422,10 +434,10 @@ void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::U
 
 bool BaseController::ReloadGui()
 {
-    if (GetPlugView() == nullptr)
+    if (mEditorGui.GetPlugView() == nullptr)
         return false;
     GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
-    return GetPlugView()->ReloadGui();
+    return mEditorGui.GetPlugView()->ReloadGui();
 }
 
 bool BaseController::SetGuiVisible(bool visible)
@@ -460,21 +472,21 @@ bool BaseController::SetGuiVisible(bool visible)
 void BaseController::NotifyViewHook1(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = GetPlugView())
+    if (JucedBaseView* view = mEditorGui.GetPlugView())
         view->NotifyViewHook1(paramId, widget);
 }
 
 void BaseController::NotifyViewHook2(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = GetPlugView())
+    if (JucedBaseView* view = mEditorGui.GetPlugView())
         view->NotifyViewHook2(paramId, widget);
 }
 
 void BaseController::NotifyViewHook3(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (JucedBaseView* view = GetPlugView())
+    if (JucedBaseView* view = mEditorGui.GetPlugView())
         view->NotifyViewHook3(paramId, widget);
 }
 
@@ -484,7 +496,7 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
                     "editorDestroyed", " ] ");
     if (view == nullptr)
         GetLogger().Log("gui", CLog::Error, "inView is null");
-    if (GetPlugView() == nullptr)
+    if (mEditorGui.GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "mPlugView already destroyed and null");
         return;

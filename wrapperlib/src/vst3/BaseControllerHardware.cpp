@@ -50,7 +50,7 @@ JuceVelkaroLib::IPresetManager* BaseController::GetPresetManagerInterface() cons
 void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
 {
     StandaloneHostNotifier::SetStandaloneHost(host);
-    const std::string port = GetHardwareControllerPortName();
+    const std::string port = mHardwareOutput.GetPortName();
     if (!port.empty())
         Notify(1, port.c_str());
 }

@@ -154,7 +154,7 @@ void BaseController::WakeEngineOutputTick(bool now) noexcept
     // The engine-output tick takes what waits for the message thread: a
     // tick stopped for want of work starts again, and work that is `now`
     // (a program change) is taken without waiting for the next tick.
-    if (ProcessDataManager* processData = GetProcessDataManager())
+    if (ProcessDataManager* processData = mProcessing.GetProcessDataManager())
     {
         if (now)
             processData->WakeTickNow();

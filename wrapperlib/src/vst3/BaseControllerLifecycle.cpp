@@ -259,10 +259,10 @@ struct BaseController::Lifecycle
         // The second one reads back the values the engine sets itself: a
         // fresh instance shows and saves them as it does after playing,
         // before the host reads any value.
-        if (self.GetPlugInsMixer())
+        if (self.mProcessing.GetPlugInsMixer())
         {
             self.PrimeEngine(1, Vst::kRealtime);
-            self.GetPlugInsMixer()->ReadBackOnNextBlock();
+            self.mProcessing.GetPlugInsMixer()->ReadBackOnNextBlock();
             self.PrimeEngine(1, Vst::kRealtime);
             RunOnMessageThread(
                 [&self]
@@ -334,8 +334,8 @@ struct BaseController::Lifecycle
                                           HostApplicationDetector::GetHostDescription(host));
         self.mPresetManager->SetStatistic("Session", "Controller", controllerName);
         // This host plays the engine's MIDI output back into the instrument.
-        if (host == HostKind::DigitalPerformer && self.GetProcessDataManager())
-            self.GetProcessDataManager()->SetMidiOutputEnabled(false);
+        if (host == HostKind::DigitalPerformer && self.mProcessing.GetProcessDataManager())
+            self.mProcessing.GetProcessDataManager()->SetMidiOutputEnabled(false);
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
         self.mState.SetPresetModified(false);
@@ -513,7 +513,7 @@ BaseController::~BaseController()
     ProgramLoadWorker::Instance().Detach(mProgramWorker);
     // The view holds a reference on the object, so a view still registered
     // here means terminate never reset it; it is reported, not released.
-    if (GetPlugView() != nullptr)
+    if (mEditorGui.GetPlugView() != nullptr)
         GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
                         "at file : ", "BaseController", " +", __LINE__, "\n",
                         "PlugView should have been reset in terminate");

@@ -25,6 +25,14 @@
 
 namespace Velkaro::WrapperLib
 {
+
+// The plug-in object's steps only this file takes.
+struct BaseController::MessageSteps
+{
+    static bool DeliverControllerMessage(BaseController& self, std::int32_t kind, std::int32_t value,
+                                         std::int32_t slot, ParamValue paramValue);
+    static void HandleSlotChanged(BaseController& self, std::int32_t reason, std::int32_t slot);
+};
 namespace
 {
 
@@ -100,10 +108,11 @@ void BaseController::ReleaseMessageListener()
     RunOnMessageThread([this] { mMessageListener.reset(); });
 }
 
-bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t value, std::int32_t slot,
-                                              ParamValue paramValue)
+bool BaseController::MessageSteps::DeliverControllerMessage(BaseController& self, std::int32_t kind,
+                                                            std::int32_t value, std::int32_t slot,
+                                                            ParamValue paramValue)
 {
-    if (mMessageListener == nullptr || !mMessageListener->IsAttached())
+    if (self.mMessageListener == nullptr || !self.mMessageListener->IsAttached())
     {
         GetLogger().Log("internal", CLog::Notice, "Controller message of kind ", kind,
                         " dropped: the plug-in object is not initialised");
@@ -114,13 +123,13 @@ bool BaseController::DeliverControllerMessage(std::int32_t kind, std::int32_t va
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager != nullptr && !manager->isThisTheMessageThread() && !Vst3::MessageThreadScope::isStandingIn())
     {
-        mPostedMessages.Posted();
-        mMessageListener->postMessage(
+        self.mPostedMessages.Posted();
+        self.mMessageListener->postMessage(
             new PostMessageToMessageQueue(kind, value, slot, std::move(paramValue), true));
         return true;
     }
     const PostMessageToMessageQueue message(kind, value, slot, std::move(paramValue));
-    mMessageListener->handleMessage(message);
+    self.mMessageListener->handleMessage(message);
     return true;
 }
 
@@ -128,7 +137,7 @@ bool BaseController::PostControllerMessage(std::int32_t kind, std::int32_t value
 {
     if (kind == eSlotChanged)
         return NotifySlotChanged(value, 0);
-    return DeliverControllerMessage(kind, value, -1, ParamValue(number));
+    return MessageSteps::DeliverControllerMessage(*this, kind, value, -1, ParamValue(number));
 }
 
 bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
@@ -145,7 +154,8 @@ bool BaseController::NotifySlotChanged(std::int32_t reason, std::uint32_t slot)
     if (slot == 0)
         for (std::uint32_t s = 1; s < kSlotCount; ++s)
             mark(s);
-    return DeliverControllerMessage(eSlotChanged, reason, static_cast<std::int32_t>(slot), ParamValue(0.0f));
+    return MessageSteps::DeliverControllerMessage(*this, eSlotChanged, reason,
+                                                  static_cast<std::int32_t>(slot), ParamValue(0.0f));
 }
 
 void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& message)
@@ -163,7 +173,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
         mState.ApplyReceivedState();
         break;
     case eSlotChanged:
-        HandleSlotChanged(message.mValue, message.mSlot);
+        MessageSteps::HandleSlotChanged(*this, message.mValue, message.mSlot);
         break;
     case eLoadMonoStereoDefaultPreset:
         LoadMonoStereoDefaultPreset(message.mParamValue.GetFloat());
@@ -174,35 +184,36 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
     }
 }
 
-void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
+void BaseController::MessageSteps::HandleSlotChanged(BaseController& self, std::int32_t reason,
+                                                     std::int32_t slot)
 {
     if (slot < 0 || slot >= static_cast<std::int32_t>(kSlotCount))
         return;
     const auto which = static_cast<std::uint32_t>(slot);
-    const auto pending = [this, reason](std::uint32_t s)
+    const auto pending = [&self, reason](std::uint32_t s)
     {
-        return mSlots[s].mStateChanged.load() ||
-               (reason != PresetLoadOrigin && mSlots[s].mStateChangedBeyondPresets.load());
+        return self.mSlots[s].mStateChanged.load() ||
+               (reason != PresetLoadOrigin && self.mSlots[s].mStateChangedBeyondPresets.load());
     };
     if (which == 0)
     {
         for (std::uint32_t s = 0; s < kSlotCount; ++s)
-            if (pending(s) && (s == 0 || mSlots[s].mInstrumentId != 0))
-                RefreshSlotParameters(s, reason);
+            if (pending(s) && (s == 0 || self.mSlots[s].mInstrumentId != 0))
+                self.RefreshSlotParameters(s, reason);
     }
     else if (pending(which))
-        RefreshSlotParameters(which, reason);
+        self.RefreshSlotParameters(which, reason);
     if (reason != PresetLoadOrigin)
         return;
-    mParamMappingMgr.UpdateMacrosFromParameters(which);
+    self.mParamMappingMgr.UpdateMacrosFromParameters(which);
     if (which == 0)
     {
-        ResetTakeoverStates();
-        mSplitLearning.Reset();
+        self.ResetTakeoverStates();
+        self.mSplitLearning.Reset();
     }
     // Without a browser there is no highlight to bring up to date.
-    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
-        FollowLoadInBrowser(*mPresetManager, slot);
+    if (self.mPresetManager != nullptr && self.mPresetManager->HasPresetBrowserController())
+        FollowLoadInBrowser(*self.mPresetManager, slot);
 }
 
 bool BaseController::LoadMonoStereoDefaultPreset(float value)

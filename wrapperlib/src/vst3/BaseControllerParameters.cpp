@@ -21,6 +21,19 @@
 
 namespace Velkaro::WrapperLib
 {
+
+// The plug-in object's steps only this file takes.
+struct BaseController::SlotParameterSteps
+{
+    // Slot 0's map-assignable parameters named "Part" + slot go back to their
+    // defaults (origin: a preset load) when that slot's parameters are made.
+    static void ResetPartMacroTargets(BaseController& self, std::uint32_t slot);
+    static void ResolveReservedRows(BaseController& self, std::uint32_t slot);
+    // The engine's read-backs moved values the host may write: the host reads
+    // every value again (not while a preset or state is applied, which tells
+    // it itself, nor under Ardour).
+    static void TellHostEngineMovedValues(BaseController& self);
+};
 namespace
 {
 
@@ -100,29 +113,29 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     if (slot == 0)
         SizeHostValueTables(mHostValues, mShownValueReports, mMidiCCHelpers, mDescProxy,
                             mHostParamTable.ById().size(), mapped);
-    ResetPartMacroTargets(slot);
-    ResolveReservedRows(slot);
+    SlotParameterSteps::ResetPartMacroTargets(*this, slot);
+    SlotParameterSteps::ResolveReservedRows(*this, slot);
     if (slot == 0)
         FollowSlot0Rows(mProgramChanges, mHostValues, mDescProxy);
     return LoadSlotMappings(slot);
 }
 
-void BaseController::ResetPartMacroTargets(std::uint32_t slot)
+void BaseController::SlotParameterSteps::ResetPartMacroTargets(BaseController& self, std::uint32_t slot)
 {
     // The main instrument's macro targets of a part ("Part1...", "Part2...")
     // aimed at the instrument the slot held: they start over at their
     // defaults, as a preset load would set them.
-    if (!IsInitialized() || IsApplyingState() || !mDescProxy.IsSlotMapped(0))
+    if (!self.IsInitialized() || self.IsApplyingState() || !self.mDescProxy.IsSlotMapped(0))
         return;
     const std::string prefix = "Part" + std::to_string(slot);
-    const auto& visibles = mDescProxy.GetInstrumentParamDesc(0).GetVstDescriptors();
+    const auto& visibles = self.mDescProxy.GetInstrumentParamDesc(0).GetVstDescriptors();
     for (std::uint32_t j = 0; j < visibles.size(); ++j)
     {
         const ParamDescriptor& descriptor = visibles[j];
         if (!descriptor.mMappable || descriptor.mNbMapping != 1 || !descriptor.mMapAssignable ||
             descriptor.mName.compare(0, 5, prefix, 0, 5) != 0)
             continue;
-        if (VstParam* param = FindHostParam(j))
+        if (VstParam* param = self.FindHostParam(j))
             param->Update(descriptor.mDefaultValue, PresetLoadOrigin, BaseParameter::NotifyMode::kAlways);
     }
 }
@@ -157,10 +170,10 @@ bool BaseController::LoadSlotMappings(std::uint32_t slot)
     }
 }
 
-void BaseController::ResolveReservedRows(std::uint32_t slot)
+void BaseController::SlotParameterSteps::ResolveReservedRows(BaseController& self, std::uint32_t slot)
 {
-    if (!mReservedRows.Resolve(mDescProxy, slot))
-        UpdateSlotParamLinks(slot);
+    if (!self.mReservedRows.Resolve(self.mDescProxy, slot))
+        self.UpdateSlotParamLinks(slot);
 }
 
 std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const
@@ -410,22 +423,23 @@ void BaseController::OnProcessDataTimer()
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.
-    if (GetPlugInsManager() && GetPlugInsManager()->HasNewReadouts())
+    if (mProcessing.GetPlugInsManager() && mProcessing.GetPlugInsManager()->HasNewReadouts())
         mEngineReadouts.Apply();
     if (mEngineReadouts.TakeHostValuesMoved())
-        TellHostEngineMovedValues();
+        SlotParameterSteps::TellHostEngineMovedValues(*this);
     mHostTelling.TellStartUpProgram();
 }
 
-void BaseController::TellHostEngineMovedValues()
+void BaseController::SlotParameterSteps::TellHostEngineMovedValues(BaseController& self)
 {
-    if (componentHandler == nullptr || !IsInitialized() || IsApplyingState() || IsBusyLoading())
+    if (self.componentHandler == nullptr || !self.IsInitialized() || self.IsApplyingState() ||
+        self.IsBusyLoading())
         return;
     // Ardour holds the lock its restartComponent waits for while it sets a
     // state, which waits for this thread: it is not told from here.
-    if (IsArdourHost())
+    if (self.IsArdourHost())
         return;
-    componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
+    self.componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
 float BaseController::GetParamValue(std::uint32_t paramId)

@@ -37,6 +37,15 @@
 namespace Velkaro::WrapperLib
 {
 
+// The plug-in object's steps only this file takes.
+struct BaseController::PresetProgramSteps
+{
+    // The factory preset at path as the engine of slot 0 takes it; null when
+    // it cannot be made (a multi preset, a file that does not read).
+    static std::shared_ptr<const EngineProgram> MakeEngineProgram(BaseController& self,
+                                                                  const std::string& path);
+};
+
 void BaseController::SetReservedInternalValue(const std::string& name, std::uint32_t slot, float value)
 {
     if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
@@ -164,17 +173,19 @@ bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id
     return mPreferences.StoreParamInPreferences(slot, id);
 }
 
-std::shared_ptr<const EngineProgram> BaseController::MakeEngineProgram(const std::string& path)
+std::shared_ptr<const EngineProgram>
+BaseController::PresetProgramSteps::MakeEngineProgram(BaseController& self, const std::string& path)
 {
-    return mProgramMaker.Make(path);
+    return self.mProgramMaker.Make(path);
 }
 
 bool BaseController::PrepareFactoryPrograms()
 {
     // Only an instance that plays needs them: one a host only scans reads
     // no program files (activation or the first block asks for them).
-    if (!GetPresetManager() || !GetProcessDataManager() || !GetPlugInsManager() || !IsInitialized() ||
-        IsApplyingState() || !(IsProcessStarted() || mProgramsWanted.load(std::memory_order_acquire)))
+    if (!GetPresetManager() || !mProcessing.GetProcessDataManager() || !mProcessing.GetPlugInsManager() ||
+        !IsInitialized() || IsApplyingState() ||
+        !(IsProcessStarted() || mProgramsWanted.load(std::memory_order_acquire)))
         return false;
     mProgramChanges.PublishAudioChoice(mHostControllers.MidiChannelFilterIndex());
     PreparedPrograms& prepared = mProgramChanges.Prepared();
@@ -187,7 +198,8 @@ bool BaseController::PrepareFactoryPrograms()
     }
     // All at once: the first program change may come soon after the start.
     // Another instance's programs are taken as they are.
-    return prepared.MakeSome([this](const std::string& path) { return MakeEngineProgram(path); },
+    return prepared.MakeSome([this](const std::string& path)
+                             { return PresetProgramSteps::MakeEngineProgram(*this, path); },
                              mProgramChanges.GetPrograms().size());
 }
 

@@ -33,9 +33,7 @@ bool IsStereo(Vst::SpeakerArrangement arrangement)
     return Vst::SpeakerArr::getChannelCount(arrangement) == 2;
 }
 
-} // namespace
-
-void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
+void ClearOutputs(Vst::ProcessData& data) noexcept
 {
     if (data.outputs == nullptr || data.numSamples <= 0)
         return;
@@ -51,6 +49,50 @@ void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
     }
 }
 
+} // namespace
+
+// The audio-processor steps only this file takes.
+struct BaseController::BlockRendering
+{
+    // A real-time block's program change with a prepared program
+    // (HostProgramChanges::PreparedFor): its frames before the change play
+    // the program they had, the engine then takes the prepared one, and the
+    // rest of the block plays it; the message thread's load follows it.
+    // False when nothing was rendered. Audio thread.
+    static bool RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data,
+                                            const BlockProgramChange& change,
+                                            const EngineProgram& program) noexcept;
+    // On activation: makes the factory programs before the first block.
+    static void PrepareProgramsBeforeProcessing(BaseController& self);
+    // One host block with audio through the mixer; an offline block with a
+    // program change renders its frames before the change with the program
+    // it had, waits for the load, and renders the rest. False when nothing
+    // was rendered.
+    static bool RenderBlock(BaseController& self, Vst::ProcessData& data,
+                            const BlockProgramChange& change) noexcept;
+    // A real-time block's program change: the prepared program handed over, else handed on.
+    static bool RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
+                                            const BlockProgramChange& change) noexcept;
+    // A prepared program the block cannot hand the engine: held for a later block.
+    static bool RenderHoldingProgramChange(BaseController& self, Vst::ProcessData& data,
+                                           const BlockProgramChange& change) noexcept;
+    // A block with audio rendered; false when its sound is withheld.
+    static bool RenderAudibleBlock(BaseController& self, Vst::ProcessData& data,
+                                   const BlockProgramChange& change) noexcept;
+    // A parameter flush: a block without audio hands its change, values and events on.
+    static void FlushParameterChanges(BaseController& self, Vst::ProcessData& data,
+                                      const BlockProgramChange& change, bool offline) noexcept;
+    // Audio thread, each block: whether the host's transport runs
+    // (HostProgramTelling).
+    static void NoteHostTransport(BaseController& self, bool running) noexcept;
+    // Audio thread, each block's first steps: the run's start, the transport, its thread and mode.
+    static void NoteHostBlock(BaseController& self, const Vst::ProcessData& data, bool offline) noexcept;
+    static void SetUpEngineRate(BaseController& self, double sampleRate);
+    // "Stereo In" and "Sidechain" when slot 0's engine takes audio inputs or
+    // a side chain (a mono one under the AAX wrapper).
+    static void AddEngineBuses(BaseController& self);
+};
+
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
     SingleComponentEffect::setActive(state);
@@ -61,10 +103,10 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
     // The programs are made before the priming block, which may wait for
     // the engine's factory samples: both are made at once.
     if (state != 0)
-        PrepareProgramsBeforeProcessing();
-    if (GetPlugInsMixer())
+        BlockRendering::PrepareProgramsBeforeProcessing(*this);
+    if (mProcessing.GetPlugInsMixer())
     {
-        GetPlugInsMixer()->SetProcessing(state != 0);
+        mProcessing.GetPlugInsMixer()->SetProcessing(state != 0);
         // One non-realtime block: the engine takes every sample still on its
         // way (waiting a bounded time for its loaders), so the host's first
         // note sounds whether it renders offline or in real time. The host
@@ -75,7 +117,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         if (state != 0)
         {
             PrimeEngine(1, Vst::kOffline);
-            GetPlugInsMixer()->RestartStream();
+            mProcessing.GetPlugInsMixer()->RestartStream();
         }
     }
     return kResultOk;
@@ -92,7 +134,7 @@ void BaseController::LoadToldProgram()
     WakeProgramWorker();
 }
 
-void BaseController::PrepareProgramsBeforeProcessing()
+void BaseController::BlockRendering::PrepareProgramsBeforeProcessing(BaseController& self)
 {
     // A program change may come with the first blocks, and a message
     // thread kept busy elsewhere may reach its tick long after them: the
@@ -102,10 +144,10 @@ void BaseController::PrepareProgramsBeforeProcessing()
     // may hold the lock its own message thread waits for, so there the
     // programs are made only when it calls on that thread (else the first
     // block's tick makes them).
-    if (IsArdourHost() && !HoldsMessageThread())
+    if (self.IsArdourHost() && !self.HoldsMessageThread())
         return;
-    mProgramsWanted.store(true, std::memory_order_release);
-    RunOnMessageThread([this] { PrepareFactoryPrograms(); });
+    self.mProgramsWanted.store(true, std::memory_order_release);
+    self.RunOnMessageThread([&self] { self.PrepareFactoryPrograms(); });
 }
 
 void BaseController::PrimeEngine(int blocks, int32 processMode)
@@ -124,7 +166,7 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
     data.numOutputs = 1;
     data.outputs = &bus;
     for (int block = 0; block < blocks; ++block)
-        GetPlugInsMixer()->Process(data, false);
+        mProcessing.GetPlugInsMixer()->Process(data, false);
 }
 
 tresult PLUGIN_API BaseController::setProcessing(TBool)
@@ -168,7 +210,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
     // The latency is the engine block, which follows the rate: a host that
     // knew another one is told to ask again.
     const uint32 latencyBefore = getLatencySamples();
-    SetUpEngineRate(setup.sampleRate);
+    BlockRendering::SetUpEngineRate(*this, setup.sampleRate);
     if (getLatencySamples() != latencyBefore && componentHandler != nullptr && IsInitialized())
         componentHandler->restartComponent(Vst::kLatencyChanged);
     return result;
@@ -222,49 +264,50 @@ bool BaseController::InitProcessing()
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
             mProcessing.Make();
-            GetPlugInsManager()->SetHostingParams(&mHostingParams);
-            GetProcessDataManager()->SetHostingParams(&mHostingParams);
-            GetProcessDataManager()->SetUp(&mProcessDataLink);
-            GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
+            mProcessing.GetPlugInsManager()->SetHostingParams(&mHostingParams);
+            mProcessing.GetProcessDataManager()->SetHostingParams(&mHostingParams);
+            mProcessing.GetProcessDataManager()->SetUp(&mProcessDataLink);
+            mProcessing.GetProcessDataManager()->SetOutputMidiManager(mHardwareOutput.Get());
         });
 
-    const bool ok = StartEngines(*GetPlugInsManager(), this);
-    GetProcessDataManager()->InitSlotParameterCache(0);
+    const bool ok = StartEngines(*mProcessing.GetPlugInsManager(), this);
+    mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
     const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
     if (cpu != -1)
-        GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
-    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
-    AddEngineBuses();
+        mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
+    BlockRendering::AddEngineBuses(*this);
     return ok;
 }
 
-void BaseController::AddEngineBuses()
+void BaseController::BlockRendering::AddEngineBuses(BaseController& self)
 {
-    if (GetPlugInsManager()->GetSlotCount() == 0)
+    if (self.mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return;
     }
-    const PlugInHandler* handler = GetPlugInsManager()->GetHandler(0);
+    const PlugInHandler* handler = self.mProcessing.GetPlugInsManager()->GetHandler(0);
     if (handler == nullptr || !handler->IsInitialized())
         return;
     // The buses the engine of slot 0 says it takes, beyond the stereo output
     // and the MIDI input every instrument has.
     const Processor::ProcessorInfo& info = handler->GetInfo();
     if (info.mInputChannels > 0)
-        addAudioInput(STR16("Stereo In"), Vst::SpeakerArr::kStereo);
+        self.addAudioInput(STR16("Stereo In"), Vst::SpeakerArr::kStereo);
     if (info.mVersion >= 4 && info.mAuxInputChannels > 0)
     {
-        const bool main = mHostApplicationName == kVst2WrapperHostName ||
-                          (mHostApplicationName == kStandaloneHostName && info.mInputChannels == 0);
-        addAudioInput(STR16("Sidechain"), IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
-                      main ? Vst::kMain : Vst::kAux);
+        const bool main = self.mHostApplicationName == kVst2WrapperHostName ||
+                          (self.mHostApplicationName == kStandaloneHostName && info.mInputChannels == 0);
+        self.addAudioInput(STR16("Sidechain"),
+                           self.IsAAXWrapper() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
+                           main ? Vst::kMain : Vst::kAux);
     }
 }
 
 bool BaseController::BindSlotParameters(std::uint32_t slot)
 {
-    if (!GetPlugInsManager() || slot >= kSlotCount)
+    if (!mProcessing.GetPlugInsManager() || slot >= kSlotCount)
         return true;
     bool ok = true;
     const std::uint32_t first = slot == 0 ? 0 : slot;
@@ -273,9 +316,9 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     {
         if (mSlots[s].mInstrumentId == 0)
             continue;
-        ok = GetPlugInsManager()->BindParameters(s, 0) && ok;
-        if (GetProcessDataManager())
-            GetProcessDataManager()->SendAllNotesOff(s, *GetPlugInsManager());
+        ok = mProcessing.GetPlugInsManager()->BindParameters(s, 0) && ok;
+        if (mProcessing.GetProcessDataManager())
+            mProcessing.GetProcessDataManager()->SendAllNotesOff(s, *mProcessing.GetPlugInsManager());
     }
     return ok;
 }
@@ -314,26 +357,27 @@ template <class Resize> void ResizeEachSlotsStreams(PlugInsManager& slots, Resiz
 
 } // namespace
 
-void BaseController::SetUpEngineRate(double sampleRate)
+void BaseController::BlockRendering::SetUpEngineRate(BaseController& self, double sampleRate)
 {
-    if (!GetPlugInsMixer())
+    if (!self.mProcessing.GetPlugInsMixer())
     {
         GetLogger().Log("init", CLog::Error, "BaseController", ":", __LINE__, " [ ", "setupProcessing", " ] ",
                         "No plugin mixer at this stage ");
         return;
     }
-    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
-    const float rate = GetPlugInsMixer()->GetSampleRate();
+    self.mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+    const float rate = self.mProcessing.GetPlugInsMixer()->GetSampleRate();
     // The feedback rings hold a fixed time of each engine stream at the
     // rate the engine now runs.
-    if (GetPlugInsManager() && GetProcessDataManager())
-        ResizeEachSlotsStreams(*GetPlugInsManager(), [this, rate](std::uint32_t slot, std::uint32_t streams)
-                               { ResizeFeedbackStreams(slot, streams, rate); });
+    if (self.mProcessing.GetPlugInsManager() && self.mProcessing.GetProcessDataManager())
+        ResizeEachSlotsStreams(*self.mProcessing.GetPlugInsManager(),
+                               [&self, rate](std::uint32_t slot, std::uint32_t streams)
+                               { self.ResizeFeedbackStreams(slot, streams, rate); });
 }
 
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value, bool changedOnly)
 {
-    if (!GetPlugInsManager() || !GetProcessDataManager())
+    if (!mProcessing.GetPlugInsManager() || !mProcessing.GetProcessDataManager())
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId,
@@ -346,10 +390,11 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
         mEngineHoldsLoadThread.load(std::memory_order_acquire) == std::this_thread::get_id())
     {
         if (value.IsFloat())
-            GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
+            mProcessing.GetProcessDataManager()->SetCachedParamValue(paramId, value.GetFloat());
         return true;
     }
-    if (!QueueToEngine(*GetProcessDataManager(), *GetPlugInsManager(), paramId, value, changedOnly))
+    if (!QueueToEngine(*mProcessing.GetProcessDataManager(), *mProcessing.GetPlugInsManager(), paramId, value,
+                       changedOnly))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");
@@ -360,19 +405,19 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
 
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    if (!GetPlugInsManager() || !GetPlugInsMixer())
+    if (!mProcessing.GetPlugInsManager() || !mProcessing.GetPlugInsMixer())
         return 0;
-    if (GetPlugInsManager()->GetSlotCount() == 0)
+    if (mProcessing.GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return 0;
     }
-    return GetPlugInsMixer()->GetLatencySamples();
+    return mProcessing.GetPlugInsMixer()->GetLatencySamples();
 }
 
-void BaseController::NoteHostTransport(bool running) noexcept
+void BaseController::BlockRendering::NoteHostTransport(BaseController& self, bool running) noexcept
 {
-    mHostTelling.NoteTransport(running);
+    self.mHostTelling.NoteTransport(running);
 }
 
 namespace
@@ -414,65 +459,69 @@ void CountSwitchSettling(std::span<ControllerSlot> slots, std::uint32_t slotCoun
 
 } // namespace
 
-void BaseController::NoteHostBlock(const Vst::ProcessData& data, bool offline) noexcept
+void BaseController::BlockRendering::NoteHostBlock(BaseController& self, const Vst::ProcessData& data,
+                                                   bool offline) noexcept
 {
     // The first block of a run wakes the tick that prepares the programs,
     // and the program worker, which prepares them while no loop ticks.
-    if (!mProcessStarted.exchange(true, std::memory_order_relaxed))
+    if (!self.mProcessStarted.exchange(true, std::memory_order_relaxed))
     {
-        WakeEngineOutputTick();
-        mPrepareWithoutLoop.store(true, std::memory_order_release);
-        WakeProgramWorker();
+        self.WakeEngineOutputTick();
+        self.mPrepareWithoutLoop.store(true, std::memory_order_release);
+        self.WakeProgramWorker();
     }
-    NoteHostTransport(TransportRuns(data, offline));
+    NoteHostTransport(self, TransportRuns(data, offline));
     // What the message thread still has to do for the sound (a preset's
     // or a state's refresh posted to it) is done before an offline block
     // renders, however late the thread comes to it.
     if (offline)
-        mPostedMessages.Await();
+        self.mPostedMessages.Await();
     else
-        mBlockPrograms.NoteRealTimeThread();
+        self.mBlockPrograms.NoteRealTimeThread();
     // A program change of this block reaches the message thread, which
     // loads it. Offline the block waits for the load, so that its notes
     // from the change's frame on play the new program (those before it
     // the old one); in real time the change is handed on once the block
     // has rendered, so that it never sounds before its frame.
-    mBlockPrograms.NoteBlockMode(!offline);
+    self.mBlockPrograms.NoteBlockMode(!offline);
 }
 
-void BaseController::FlushParameterChanges(Vst::ProcessData& data, const BlockProgramChange& change,
-                                           bool offline) noexcept
+void BaseController::BlockRendering::FlushParameterChanges(BaseController& self, Vst::ProcessData& data,
+                                                           const BlockProgramChange& change,
+                                                           bool offline) noexcept
 {
     if (change && !offline)
-        mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                        mProgramChanges.RequestedCount() + 1);
-    if (const std::uint64_t program = RequestBlockProgramChange(change); program != 0 && offline)
+        self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                             self.mProgramChanges.RequestedCount() + 1);
+    if (const std::uint64_t program = self.RequestBlockProgramChange(change); program != 0 && offline)
     {
-        AwaitProgramChange(program);
-        mPostedMessages.Await();
+        self.AwaitProgramChange(program);
+        self.mPostedMessages.Await();
     }
     // No audio, but the changes must reach the engine, and its notes sound
     // at the start of the next block.
-    if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
-        GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
-    if (data.inputEvents != nullptr && GetPlugInsMixer())
-        GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
+    if (data.inputParameterChanges != nullptr && self.mProcessing.GetPlugInsMixer())
+        self.mProcessing.GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
+    if (data.inputEvents != nullptr && self.mProcessing.GetPlugInsMixer())
+        self.mProcessing.GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
 }
 
-bool BaseController::RenderAudibleBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderAudibleBlock(BaseController& self, Vst::ProcessData& data,
+                                                        const BlockProgramChange& change) noexcept
 {
-    PlugInsMixer* mixer = GetPlugInsMixer();
-    if (mixer == nullptr || !GetPlugInsManager())
+    PlugInsMixer* mixer = self.mProcessing.GetPlugInsMixer();
+    if (mixer == nullptr || !self.mProcessing.GetPlugInsManager())
     {
-        RequestBlockProgramChange(change);
+        self.RequestBlockProgramChange(change);
         return false;
     }
-    const std::uint32_t restores = mPartStates.BlockStarts();
-    const bool processed = RenderBlock(data, change);
+    const std::uint32_t restores = self.mPartStates.BlockStarts();
+    const bool processed = RenderBlock(self, data, change);
     const bool partOfAState =
-        mPartStates.Withholds(restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
-    CountSwitchSettling(mSlots, GetPlugInsManager()->GetSlotCount(), data, processSetup.sampleRate);
-    return processed && IsInitialized() && !IsApplyingState() && !partOfAState;
+        self.mPartStates.Withholds(restores, data.numSamples, [mixer] { return mixer->GetLatencySamples(); });
+    CountSwitchSettling(self.mSlots, self.mProcessing.GetPlugInsManager()->GetSlotCount(), data,
+                        self.processSetup.sampleRate);
+    return processed && self.IsInitialized() && !self.IsApplyingState() && !partOfAState;
 }
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
@@ -480,7 +529,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     try
     {
         const bool offline = data.processMode == Vst::kOffline;
-        NoteHostBlock(data, offline);
+        BlockRendering::NoteHostBlock(*this, data, offline);
         const BlockProgramChange change = mBlockPrograms.TakeForBlock(data.inputParameterChanges);
         // The block plays its frames before a change of its own; one that
         // came before it and is not loaded yet leaves it silent.
@@ -489,8 +538,8 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         // Every block that does not render leaves silence, never whatever
         // the host's buffers held before.
         if (data.numSamples < 1 || data.numOutputs < 1)
-            FlushParameterChanges(data, change, offline);
-        else if (!RenderAudibleBlock(data, change) || programWaits)
+            BlockRendering::FlushParameterChanges(*this, data, change, offline);
+        else if (!BlockRendering::RenderAudibleBlock(*this, data, change) || programWaits)
             ClearOutputs(data);
         mShownValueReports.ReportTo(data.outputParameterChanges);
         return kResultOk;
@@ -526,88 +575,92 @@ bool RenderAroundProgramLoad(PlugInsMixer& mixer, Vst::ProcessData& data, std::i
 
 } // namespace
 
-bool BaseController::RenderBlock(Vst::ProcessData& data, const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderBlock(BaseController& self, Vst::ProcessData& data,
+                                                 const BlockProgramChange& change) noexcept
 {
-    PlugInsMixer& mixer = *GetPlugInsMixer();
-    const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
+    PlugInsMixer& mixer = *self.mProcessing.GetPlugInsMixer();
+    const bool multiCore = self.mMultiCoreEnabled.load(std::memory_order_relaxed);
     if (!change)
         return mixer.Process(data, multiCore);
     if (data.processMode != Vst::kOffline)
-        return RenderRealTimeProgramChange(data, change);
+        return RenderRealTimeProgramChange(self, data, change);
     return RenderAroundProgramLoad(mixer, data, change.mFrame, multiCore,
                                    [&]
                                    {
-                                       AwaitProgramChange(RequestBlockProgramChange(change));
-                                       mPostedMessages.Await();
+                                       self.AwaitProgramChange(self.RequestBlockProgramChange(change));
+                                       self.mPostedMessages.Await();
                                    });
 }
 
-bool BaseController::RenderRealTimeProgramChange(Vst::ProcessData& data,
-                                                 const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderRealTimeProgramChange(BaseController& self, Vst::ProcessData& data,
+                                                                 const BlockProgramChange& change) noexcept
 {
     // The message thread loads no other program meanwhile (a load that
     // follows one the engine holds aside, the values it sends the
     // engine of its own, locked against loads, included).
-    const bool loading =
-        mLoadingPreset.load(std::memory_order_acquire) && !mLoadFollowsEngine.load(std::memory_order_acquire);
-    if (const EngineProgram* program = mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
-        program != nullptr && !IsApplyingState())
+    const bool loading = self.mLoadingPreset.load(std::memory_order_acquire) &&
+                         !self.mLoadFollowsEngine.load(std::memory_order_acquire);
+    if (const EngineProgram* program = self.mProgramChanges.PreparedOnceLoaded(change.mTag, change.mValue);
+        program != nullptr && !self.IsApplyingState())
     {
         // What the message thread has queued for the engine meanwhile
         // reaches it first, and the program stands over it.
-        if (!loading && !mProgramChanges.RoadLoadUnderWay() && mProgramChanges.TakeOverRoad())
-            return RenderPreparedProgramChange(data, change, *program);
-        return RenderHoldingProgramChange(data, change);
+        if (!loading && !self.mProgramChanges.RoadLoadUnderWay() && self.mProgramChanges.TakeOverRoad())
+            return RenderPreparedProgramChange(self, data, change, *program);
+        return RenderHoldingProgramChange(self, data, change);
     }
     // A change back to the program the blocks last handed the engine
     // plays it on: the message thread's load only follows it, and never
     // takes its road to load the program again over the sound.
-    const bool playing = mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
-    const bool processed =
-        GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+    const bool playing = self.mProgramChanges.PlaysHandedOver(change.mTag, change.mValue);
+    const bool processed = self.mProcessing.GetPlugInsMixer()->Process(
+        data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
     // Kept before the request, under the number it will have: the load
     // may follow the request at once.
-    mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                    mProgramChanges.RequestedCount() + 1);
-    RequestBlockProgramChange(change, playing);
+    self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                         self.mProgramChanges.RequestedCount() + 1);
+    self.RequestBlockProgramChange(change, playing);
     return processed;
 }
 
-bool BaseController::RenderHoldingProgramChange(Vst::ProcessData& data,
-                                                const BlockProgramChange& change) noexcept
+bool BaseController::BlockRendering::RenderHoldingProgramChange(BaseController& self, Vst::ProcessData& data,
+                                                                const BlockProgramChange& change) noexcept
 {
     // The load under way would land over the program, and a change of the
     // message thread's road would follow it with a load of its own: the
     // change waits for a block after that load (this block and those until
     // then play the silence of that load). The host values after it go
     // with it, to be set again over the program there.
-    mBlockPrograms.HoldWithHostValuesFrom(change, change.mHeld ? change.mStamp : mHostValues.QueueStamp(),
-                                          data.inputParameterChanges, change.mFrame);
-    return GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+    self.mBlockPrograms.HoldWithHostValuesFrom(change,
+                                               change.mHeld ? change.mStamp : self.mHostValues.QueueStamp(),
+                                               data.inputParameterChanges, change.mFrame);
+    return self.mProcessing.GetPlugInsMixer()->Process(
+        data, self.mMultiCoreEnabled.load(std::memory_order_relaxed));
 }
 
-bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const BlockProgramChange& change,
-                                                 const EngineProgram& program) noexcept
+bool BaseController::BlockRendering::RenderPreparedProgramChange(BaseController& self, Vst::ProcessData& data,
+                                                                 const BlockProgramChange& change,
+                                                                 const EngineProgram& program) noexcept
 {
-    PlugInsMixer& mixer = *GetPlugInsMixer();
-    const bool multiCore = mMultiCoreEnabled.load(std::memory_order_relaxed);
+    PlugInsMixer& mixer = *self.mProcessing.GetPlugInsMixer();
+    const bool multiCore = self.mMultiCoreEnabled.load(std::memory_order_relaxed);
     const std::int32_t frame = std::clamp(change.mFrame, 0, data.numSamples);
     // The engine blocks end at the change's frame, so that the program
     // sounds from there on, never before.
     bool processed = frame > 0 && mixer.ProcessPart(data, 0, frame, multiCore, true);
     // The host values from the change's frame on are set again over the
     // load that follows (kept before the request, under its number).
-    mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
-                                                    mProgramChanges.RequestedCount() + 1);
+    self.mBlockPrograms.KeepHostValuesAfterProgramChange(data.inputParameterChanges, change.mFrame,
+                                                         self.mProgramChanges.RequestedCount() + 1);
     const bool applied = mixer.ApplyProgram(program);
     if (applied)
     {
-        mProgramChanges.NoteProgramHandedOver(change.mValue);
+        self.mProgramChanges.NoteProgramHandedOver(change.mValue);
         // The host set the values carried with a held change after it.
-        if (mBlockPrograms.HasCarriedHostValues())
-            mixer.ProcessParameterChanges(&mBlockPrograms.CarriedHostValues());
+        if (self.mBlockPrograms.HasCarriedHostValues())
+            mixer.ProcessParameterChanges(&self.mBlockPrograms.CarriedHostValues());
     }
-    RequestBlockProgramChange(change, applied);
+    self.RequestBlockProgramChange(change, applied);
     // The host values before the change are the program's now: the rest
     // takes only those from the change's frame on.
     if (frame < data.numSamples)
@@ -618,7 +671,7 @@ bool BaseController::RenderPreparedProgramChange(Vst::ProcessData& data, const B
 
 const PlugInHandler* BaseController::GetEngineHandler(std::uint32_t slot) const
 {
-    const PlugInsManager* manager = GetPlugInsManager();
+    const PlugInsManager* manager = mProcessing.GetPlugInsManager();
     return manager != nullptr ? manager->GetHandler(slot) : nullptr;
 }
 

@@ -156,8 +156,8 @@ public:
     }
     void Lock(std::uint32_t first)
     {
-        PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
-        PlugInsManager* slots = mManager.mController->GetPlugInsManager();
+        PlugInsMixer* mixer = mManager.mController->GetProcessingObjects().GetPlugInsMixer();
+        PlugInsManager* slots = mManager.mController->GetProcessingObjects().GetPlugInsManager();
         if (mixer == nullptr || slots == nullptr)
             return;
         const std::uint32_t count = slots->GetSlotCount();
@@ -170,7 +170,7 @@ public:
     }
     void Unlock() noexcept
     {
-        PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
+        PlugInsMixer* mixer = mManager.mController->GetProcessingObjects().GetPlugInsMixer();
         for (const std::uint32_t s : mLocked)
         {
             try
