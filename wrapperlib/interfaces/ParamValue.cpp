@@ -93,7 +93,7 @@ bool ParamValue::SetData(const void* bytes, std::size_t length)
         ReleaseHeap();
         std::memcpy(mStorage.inlineBytes, copy, kInlineCapacity);
         mKind = kInlineData;
-        mSize = length;
+        mSize = static_cast<std::uint32_t>(length);
         return false;
     }
     const bool reuse =
@@ -104,7 +104,7 @@ bool ParamValue::SetData(const void* bytes, std::size_t length)
             std::memset(mStorage.heap.bytes, 0, length);
         else if (bytes != mStorage.heap.bytes)
             std::memmove(mStorage.heap.bytes, bytes, length);
-        mSize = length;
+        mSize = static_cast<std::uint32_t>(length);
         return true;
     }
     auto* block = new std::uint8_t[length];
@@ -116,7 +116,7 @@ bool ParamValue::SetData(const void* bytes, std::size_t length)
     mStorage.heap.bytes = block;
     mStorage.heap.capacity = length;
     mKind = kHeapData;
-    mSize = length;
+    mSize = static_cast<std::uint32_t>(length);
     return true;
 }
 

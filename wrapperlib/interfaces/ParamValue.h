@@ -31,10 +31,10 @@ public:
     ParamValue& operator=(ParamValue&& other) noexcept;
 
     void SetFloat(float value) noexcept;
-    // Bytes of any length; a null source fills with zeros. A heap block is
-    // reused while its capacity is at least the length and at most twice it,
-    // so a value that keeps its size does not allocate on every set. Answers
-    // whether the value now lives on the heap.
+    // Bytes of any length under 4 GiB; a null source fills with zeros. A
+    // heap block is reused while its capacity is at least the length and at
+    // most twice it, so a value that keeps its size does not allocate on
+    // every set. Answers whether the value now lives on the heap.
     bool SetData(const void* bytes, std::size_t length);
 
     // The float of a float value; a data value logs and yields 0.
@@ -81,7 +81,9 @@ private:
     static_assert(sizeof(Storage) == kInlineCapacity);
 
     Storage mStorage;
-    std::uint64_t mSize{4};
+    // Packed with the kind into one word: a parameter's data is far below
+    // 4 GiB.
+    std::uint32_t mSize{4};
     Kind mKind{kFloat};
 };
 

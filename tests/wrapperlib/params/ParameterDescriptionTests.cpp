@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -231,6 +232,23 @@ TEST(SharedParameterDescriptions, ChangesStayWithTheParameterThatMadeThem)
     InternalParam internal(9, SharedParameterDescriptions::At(table, 1));
     internal.SetName("Shape");
     EXPECT_EQ(InternalParam(9, SharedParameterDescriptions::At(table, 1)).GetName(), "Wave");
+}
+
+// An instrument has some fifteen thousand host parameters per instance: what
+// a parameter object holds of its own (its values and marks, no copy of what
+// its description holds) is what each further instance costs for them.
+TEST(SharedParameterDescriptions, AParameterOfATableHoldsLittleOfItsOwn)
+{
+    const Instrument instrument;
+    const Table table = SharedParameterDescriptions::For(instrument.descriptors);
+    constexpr std::size_t kCount = 3000;
+    std::vector<Steinberg::IPtr<VstParam>> params;
+    params.reserve(kCount);
+    const std::size_t before = mallinfo2().uordblks;
+    for (std::size_t i = 0; i < kCount; ++i)
+        params.push_back(ParamOf(table, i % table->Size()));
+    const std::size_t perParameter = (mallinfo2().uordblks - before) / kCount;
+    EXPECT_LE(perParameter, 128u) << "heap bytes per parameter: " << perParameter;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -27,9 +28,9 @@ BaseParameter::BaseParameter(std::uint32_t id, std::shared_ptr<const ParameterDe
 
 void BaseParameter::SetName(const std::string& name)
 {
-    if (name == mDescription->mName && mChanges == nullptr)
+    if (name == mDescription->mName && (mExtras == nullptr || !mExtras->mName))
         return;
-    Changes& changes = GetChanges();
+    Extras& changes = GetExtras();
     if (name == mDescription->mName)
         changes.mName.reset();
     else
@@ -38,38 +39,47 @@ void BaseParameter::SetName(const std::string& name)
 
 void BaseParameter::SetUnits(const std::string& units)
 {
-    if (units == mDescription->mUnits.Get() && mChanges == nullptr)
+    if (units == mDescription->mUnits.Get() && (mExtras == nullptr || !mExtras->mUnits))
         return;
-    Changes& changes = GetChanges();
+    Extras& changes = GetExtras();
     if (units == mDescription->mUnits.Get())
         changes.mUnits.reset();
     else
         changes.mUnits = PooledText(units);
 }
 
-BaseParameter::Changes& BaseParameter::GetChanges()
+BaseParameter::Extras& BaseParameter::GetExtras()
 {
-    if (!mChanges)
-        mChanges = std::make_unique<Changes>();
-    return *mChanges;
+    if (!mExtras)
+        mExtras = std::make_unique<Extras>();
+    return *mExtras;
+}
+
+bool BaseParameter::HasListener(IParamListener* listener) const
+{
+    return mExtras && std::find(mExtras->mListeners.begin(), mExtras->mListeners.end(), listener) !=
+                          mExtras->mListeners.end();
 }
 
 void BaseParameter::AddListener(IParamListener* listener)
 {
-    if (listener == nullptr)
+    if (listener == nullptr || HasListener(listener))
         return;
-    if (!mListeners)
-    {
-        mListeners = std::make_unique<Listeners>();
-        mListeners->max_load_factor(1.0f);
-    }
-    mListeners->insert(listener);
+    GetExtras().mListeners.push_back(listener);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
-    if (mListeners && mListeners->erase(listener) != 0)
-        return true;
+    if (mExtras)
+    {
+        auto& listeners = mExtras->mListeners;
+        if (const auto found = std::find(listeners.begin(), listeners.end(), listener);
+            found != listeners.end())
+        {
+            listeners.erase(found);
+            return true;
+        }
+    }
     GetLogger().Log("internal", CLog::Warning, "could not find listener to remove ", "BaseParameter", ":",
                     __LINE__, " [ ", "RemoveListener", " ] ");
     return false;
@@ -86,12 +96,12 @@ void BaseParameter::NotifyListeners(const ParamValue& value, std::int32_t source
     // A listener may add or remove listeners of this parameter from inside
     // its callback: walk a snapshot so the set is never iterated while it
     // changes.
-    if (!mListeners || mListeners->empty())
+    if (!HasListeners())
         return;
-    const std::vector<IParamListener*> snapshot(mListeners->begin(), mListeners->end());
+    const std::vector<IParamListener*> snapshot = mExtras->mListeners;
     mNotifying = true;
     for (IParamListener* listener : snapshot)
-        if (mListeners->count(listener) != 0)
+        if (HasListener(listener))
             listener->ParamChanged(mId, value, source);
     mNotifying = false;
 }

@@ -6,7 +6,8 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_set>
+#include <string>
+#include <vector>
 
 namespace Velkaro::WrapperLib
 {
@@ -15,8 +16,11 @@ namespace Velkaro::WrapperLib
 // stored value with its changed mark, and the listeners. The name, items and
 // the rest of what it was made as are its description, immutable and shared
 // with the same parameter of every instance of the process that loaded the
-// same instrument; the parameter keeps of its own only what was changed on
-// it (a new name, units, default or mapping), its value and its listeners.
+// same instrument; the parameter keeps of its own only its id, default,
+// value and marks. What few parameters ever have (a new name, units or
+// mapping, listeners, names chosen among, a host default of their own) is a
+// side record made with the first of them: an instrument has some fifteen
+// thousand parameters per instance, and most never get any.
 //
 // Not locked: listeners are added, removed and notified on the message thread
 // only, never from inside a notification of the same parameter.
@@ -40,7 +44,7 @@ public:
     bool RemoveListener(IParamListener* listener) override;
     const std::string& GetName() const override
     {
-        return mChanges && mChanges->mName ? *mChanges->mName : mDescription->mName;
+        return mExtras && mExtras->mName ? *mExtras->mName : mDescription->mName;
     }
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultValue() const override { return mDefaultValue; }
@@ -65,45 +69,49 @@ public:
     void SetChanged(bool changed) { mChanged = changed; }
     const std::string& GetUnits() const
     {
-        return mChanges && mChanges->mUnits ? mChanges->mUnits->Get() : mDescription->mUnits.Get();
+        return mExtras && mExtras->mUnits ? mExtras->mUnits->Get() : mDescription->mUnits.Get();
     }
     void SetUnits(const std::string& units);
     const std::vector<std::string>& GetItems() const { return *mDescription->mItems; }
-    bool HasListener(IParamListener* listener) const
-    {
-        return mListeners && mListeners->count(listener) != 0;
-    }
-    bool HasListeners() const { return mListeners && !mListeners->empty(); }
-    std::size_t GetListenerCount() const { return mListeners ? mListeners->size() : 0; }
+    bool HasListener(IParamListener* listener) const;
+    bool HasListeners() const { return mExtras && !mExtras->mListeners.empty(); }
+    std::size_t GetListenerCount() const { return mExtras ? mExtras->mListeners.size() : 0; }
     const ParameterDescription& GetDescription() const noexcept { return *mDescription; }
 
 protected:
-    // What was changed on this parameter since it was made as described;
-    // each one unset reads the description's.
-    struct Changes
+    // What was changed on this parameter since it was made as described
+    // (each one unset reads the description's), and what few parameters
+    // have at all.
+    struct Extras
     {
         std::optional<std::string> mName;
         std::optional<PooledText> mUnits;
         std::optional<MappingTools::ParamMapping> mMapping;
+        // Each listener once, in the order they were added.
+        std::vector<IParamListener*> mListeners;
+        // The names a host parameter chooses among, null for its items; the
+        // process's one copy of that list.
+        const std::vector<std::string>* mChoices{nullptr};
+        // A host default that is not the default's (the value the engine
+        // starts a parameter at, a program to start with).
+        std::optional<double> mHostDefault;
     };
 
-    // The changes, made with the first one: most parameters never change.
-    Changes& GetChanges();
-    const Changes* FindChanges() const noexcept { return mChanges.get(); }
+    // The side record, made with the first thing it holds.
+    Extras& GetExtras();
+    const Extras* FindExtras() const noexcept { return mExtras.get(); }
 
     ParamValue mValue;
 
 private:
-    using Listeners = std::unordered_set<IParamListener*>;
-
     std::shared_ptr<const ParameterDescription> mDescription; // never null
-    std::unique_ptr<Changes> mChanges;
-    // Made with the first listener: most parameters of an instance have none.
-    std::unique_ptr<Listeners> mListeners;
+    std::unique_ptr<Extras> mExtras;
     std::uint32_t mId;
     float mDefaultValue;
     bool mNotifying{false};
     bool mChanged{false};
+    // The rest of the last word stays free for a concrete parameter's own
+    // marks.
 };
 
 } // namespace Velkaro::WrapperLib

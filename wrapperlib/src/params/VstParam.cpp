@@ -178,7 +178,6 @@ VstParam::VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription>
     // The host treats the default as a normalised value: one outside 0..1
     // would be restored by a host "reset" as an impossible value.
     const float defaultValue = GetDescription().mDefaultValue;
-    mHostDefault = ClampNormalized(defaultValue);
     mValue.SetFloat(defaultValue);
     mNormalized = ClampNormalized(defaultValue);
     Publish(mNormalized);
@@ -186,17 +185,31 @@ VstParam::VstParam(std::uint32_t id, std::shared_ptr<const ParameterDescription>
 
 void VstParam::SetMapping(const MappingTools::ParamMapping& mapping)
 {
-    GetChanges().mMapping = mapping;
+    GetExtras().mMapping = mapping;
 }
 
 void VstParam::ChooseAmong(const std::vector<std::string>& names)
 {
-    mChoices = names.size() > 1 ? InternedChoices(names) : nullptr;
+    if (names.size() > 1)
+        GetExtras().mChoices = InternedChoices(names);
+    else if (Choices() != nullptr)
+        GetExtras().mChoices = nullptr;
 }
 
 const std::vector<std::string>& VstParam::HostItems() const noexcept
 {
-    return mChoices != nullptr ? *mChoices : GetItems();
+    const std::vector<std::string>* choices = Choices();
+    return choices != nullptr ? *choices : GetItems();
+}
+
+void VstParam::SetHostDefault(double value)
+{
+    // Only a host default other than the default's needs a record.
+    const double hostDefault = ClampNormalized(value);
+    if (hostDefault != ClampNormalized(GetDefaultValue()))
+        GetExtras().mHostDefault = hostDefault;
+    else if (FindExtras() != nullptr)
+        GetExtras().mHostDefault.reset();
 }
 
 std::int32_t VstParam::GetStepCount() const noexcept
@@ -214,7 +227,7 @@ Steinberg::Vst::ParameterInfo VstParam::GetInfo() const
     CopyToString128(title, info.shortTitle);
     CopyToString128(GetHostUnits(), info.units);
     info.stepCount = GetStepCount();
-    info.defaultNormalizedValue = mHostDefault;
+    info.defaultNormalizedValue = GetHostDefault();
     info.unitId = GetUnitId();
     info.flags = GetFlags();
     return info;
@@ -348,13 +361,15 @@ void VstParam::SetName(const std::string& name)
 void VstParam::SetDefaultValue(float value)
 {
     BaseParameter::SetDefaultValue(value);
-    mHostDefault = ClampNormalized(value);
+    // The host default follows the default.
+    if (FindExtras() != nullptr)
+        GetExtras().mHostDefault.reset();
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNormalized) const
 {
-    if (mChoices != nullptr)
-        return std::round(ClampNormalized(valueNormalized) * static_cast<double>(mChoices->size() - 1));
+    if (const std::vector<std::string>* choices = Choices(); choices != nullptr)
+        return std::round(ClampNormalized(valueNormalized) * static_cast<double>(choices->size() - 1));
     if (IsList())
     {
         const double n = static_cast<double>(GetItemCount());
@@ -376,9 +391,9 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue valueNor
 
 Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue plainValue) const
 {
-    if (mChoices != nullptr)
+    if (const std::vector<std::string>* choices = Choices(); choices != nullptr)
     {
-        const double last = static_cast<double>(mChoices->size() - 1);
+        const double last = static_cast<double>(choices->size() - 1);
         const double index = plainValue == plainValue ? std::clamp(std::trunc(plainValue), 0.0, last) : 0.0;
         return index / last;
     }
@@ -404,7 +419,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
         return;
     string[0] = 0;
     const double plain = toPlain(valueNormalized);
-    if (IsList() || mChoices != nullptr)
+    if (IsList() || Choices() != nullptr)
     {
         const auto& items = HostItems();
         const auto index = static_cast<std::size_t>(plain);
@@ -434,7 +449,7 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     if (string == nullptr)
         return false;
     const std::u16string text = FromTChar(string);
-    if (IsList() || mChoices != nullptr)
+    if (IsList() || Choices() != nullptr)
     {
         if (text.empty())
             return false;

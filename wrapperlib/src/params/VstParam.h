@@ -59,8 +59,13 @@ public:
     const std::u16string& GetHostUnits() const noexcept { return *GetDescription().mHostUnits; }
     // The default the host restores on a reset, inside 0..1; it follows
     // SetDefaultValue.
-    double GetHostDefault() const noexcept { return mHostDefault; }
-    void SetHostDefault(double value) noexcept { mHostDefault = ClampNormalized(value); }
+    double GetHostDefault() const noexcept
+    {
+        const Extras* extras = FindExtras();
+        return extras != nullptr && extras->mHostDefault ? *extras->mHostDefault
+                                                         : ClampNormalized(GetDefaultValue());
+    }
+    void SetHostDefault(double value);
 
     // The stored normalised value (message thread).
     Steinberg::Vst::ParamValue getNormalized() const noexcept { return mNormalized; }
@@ -74,8 +79,8 @@ public:
     void SetMapping(const MappingTools::ParamMapping& mapping);
     const MappingTools::ParamMapping& GetMapping() const noexcept
     {
-        const Changes* changes = FindChanges();
-        return changes != nullptr && changes->mMapping ? *changes->mMapping : GetDescription().mMapping;
+        const Extras* extras = FindExtras();
+        return extras != nullptr && extras->mMapping ? *extras->mMapping : GetDescription().mMapping;
     }
     // The value last stored, readable from any thread.
     double GetPublishedNormalized() const noexcept { return mPublished.load(std::memory_order_acquire); }
@@ -139,21 +144,24 @@ private:
     void Publish(double value) noexcept;
     // The names the host reads and types: those chosen among, else the items.
     const std::vector<std::string>& HostItems() const noexcept;
+    const std::vector<std::string>* Choices() const noexcept
+    {
+        const Extras* extras = FindExtras();
+        return extras != nullptr ? extras->mChoices : nullptr;
+    }
 
-    std::atomic<double> mPublished{0.0};
-    double mNormalized{0.0};
+    // Packed: the marks first, into the room the base leaves, then the
+    // values.
+    // During a QueuedApply, the queued publishes it covers (message thread).
+    bool mApplying{false};
+    std::uint32_t mApplyingUpTo{0};
     // How many host values were published to wait for an apply, and how
     // many of them the applies have covered (message thread): while they
     // differ, a host value waits and a store is not published over it.
     std::atomic<std::uint32_t> mQueuedPublishes{0};
     std::uint32_t mAppliedPublishes{0};
-    // During a QueuedApply, the queued publishes it covers (message thread).
-    bool mApplying{false};
-    std::uint32_t mApplyingUpTo{0};
-    double mHostDefault{0.0};
-    // The names chosen among (ChooseAmong), null for the items; the
-    // process's one copy of that list.
-    const std::vector<std::string>* mChoices{nullptr};
+    std::atomic<double> mPublished{0.0};
+    double mNormalized{0.0};
 };
 
 } // namespace Velkaro::WrapperLib
