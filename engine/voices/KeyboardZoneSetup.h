@@ -208,7 +208,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
         smoother.SetSampleRate(1, rate);
 }
 
-template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) noexcept
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool full) noexcept
 {
     for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
         smoother.Snap(1.0f);
@@ -218,6 +218,12 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) n
     // was rendered with under whatever the reset brought in (a restored
     // state's master volume).
     mOnsets.DropCarried();
+    // A full reset leaves every voice silent; which voices the notes before
+    // it took (the round-robin cursor, the note each voice last played) is
+    // no part of what follows either: the next note takes the voice, and
+    // with it the random sequences, that it takes after a fresh start.
+    if (full)
+        this->ClearVoices();
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SeedRandomSources(uint32_t seed) noexcept

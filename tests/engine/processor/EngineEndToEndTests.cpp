@@ -482,3 +482,72 @@ TEST(EngineOffline, FirstNoteSoundsInTheBlockItsSampleArrivesIn)
     EXPECT_GT(Peak(session, Range{start, start + 4 * session.Frames()}), kOnsetLevel)
         << "the first blocks of the note are silent";
 }
+
+namespace
+{
+
+// A zone of 32 voices with both random sources on, its sample in place
+// (offline, so the first block waits for it); then `history` notes struck
+// and released in real time, as a host plays before it renders; then an
+// offline run of one note. The frame where that run starts.
+std::size_t PlayAnOfflineRunAfter(EngineSession& session, const std::string& path, int history)
+{
+    using namespace Flat;
+    session.SetOffline(true);
+    SetUpZoneOne(session, 1.0f);
+    session.Set(Zone(1, kZonePolyphony), 1.0f);
+    session.Set(Zone(1, kZoneRandomStart), 1.0f);
+    session.Set(Zone(1, kZoneLfoVariation), 1.0f);
+    session.Set(Zone(1, kZoneLfoToVca), 0.8f);
+    if (!session.SetSamplePath(1, path))
+        return 0;
+    session.Block();
+    session.SetOffline(false);
+    for (int i = 0; i < history; ++i)
+    {
+        session.NoteOn(static_cast<uint8_t>(kRepeatNote + i % 3));
+        session.Render(0.05);
+    }
+    for (int i = 0; i < 3; ++i)
+        session.NoteOff(static_cast<uint8_t>(kRepeatNote + i));
+    session.Render(0.02);
+    session.StartOfflineRun();
+    const std::size_t start = session.Captured();
+    session.NoteOn(kRepeatNote);
+    session.Render(kRepeatSeconds);
+    session.NoteOff(kRepeatNote);
+    session.Render(0.05);
+    return start;
+}
+
+} // namespace
+
+// An offline run starts from the engine's reset state: what the host played
+// before it (notes still releasing, the voices they took) is no part of its
+// sound, so the same run after different histories renders the same bits.
+TEST(EngineOffline, ARunSoundsTheSameWhateverWasPlayedBeforeIt)
+{
+    Velkaro::Testing::TempRoot root("tavorin-e2e");
+    const std::string path = WriteSineSample(root, kToneFrames, true);
+    std::vector<std::vector<float>> runs;
+    for (const int history : {0, 1, 5})
+    {
+        SCOPED_TRACE("after " + std::to_string(history) + " notes");
+        EngineSession session(48000.0f, 120.0f);
+        const std::size_t start = PlayAnOfflineRunAfter(session, path, history);
+        ASSERT_GT(start, 0u) << "the zone took no sample";
+        std::vector<float> run(session.Left().begin() + static_cast<std::ptrdiff_t>(start),
+                               session.Left().end());
+        run.insert(run.end(), session.Right().begin() + static_cast<std::ptrdiff_t>(start),
+                   session.Right().end());
+        ASSERT_GT(Rms(session, Range{start, start + 4800}), 1e-3) << "the run is silent";
+        if (!runs.empty())
+        {
+            ASSERT_EQ(run.size(), runs.front().size());
+            const auto differ = std::mismatch(run.begin(), run.end(), runs.front().begin());
+            EXPECT_TRUE(differ.first == run.end())
+                << "differs from the run after no notes from sample " << (differ.first - run.begin());
+        }
+        runs.push_back(std::move(run));
+    }
+}

@@ -113,6 +113,13 @@ public:
     void SetTempo(float tempo) { mTempo = tempo; }
     // Blocks from now on as a host's offline render hands them over.
     void SetOffline(bool offline) { mOffline = offline; }
+    // The next block starts an offline run, flagged as the plug-in flags a
+    // host's first offline block after it played in real time.
+    void StartOfflineRun()
+    {
+        mOffline = true;
+        mRunStart = true;
+    }
 
     // Queued for the next engine block.
     void Set(uint32_t index, float normalized) { mChanges.emplace_back(index, normalized); }
@@ -143,6 +150,8 @@ public:
         data.mTempo = mTempo;
         data.mPlaying = 1;
         data.mOffline = mOffline ? 1 : 0;
+        if (std::exchange(mRunStart, false))
+            data.mBlockFlags |= kBlockFlagOfflineRunStart;
         data.mSongPosition = static_cast<float>(mQuarters);
         const bool done = mProcessor->Process(&data);
         mQuarters += static_cast<double>(mFrames) / mRate * mTempo / 60.0;
@@ -189,6 +198,7 @@ private:
     float mTempo;
     double mQuarters = 0.0;
     bool mOffline = false;
+    bool mRunStart = false;
     uint32_t mFrames = 0;
     std::vector<float> mLeft;
     std::vector<float> mRight;
