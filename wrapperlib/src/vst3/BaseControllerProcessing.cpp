@@ -316,7 +316,9 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     {
         if (mSlots[s].mInstrumentId == 0)
             continue;
-        ok = mProcessing.GetPlugInsManager()->BindParameters(s, 0) && ok;
+        // A host's state sends what states keep; anything else (a preset,
+        // the first sound) what presets keep.
+        ok = mProcessing.GetPlugInsManager()->BindParameters(s, IsApplyingState() ? 0 : 1) && ok;
         if (mProcessing.GetProcessDataManager())
             mProcessing.GetProcessDataManager()->SendAllNotesOff(s, *mProcessing.GetPlugInsManager());
     }
