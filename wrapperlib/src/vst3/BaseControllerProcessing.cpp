@@ -272,9 +272,10 @@ bool BaseController::InitProcessing()
 
     const bool ok = StartEngines(*mProcessing.GetPlugInsManager(), this);
     mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
-    const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
-    if (cpu != -1)
-        mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    // The mixer reports its load through "CPU": an instrument without one
+    // cannot be played (initialize refuses it).
+    mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(
+        GetReservedInternalParamInterface(ReservedParamNames::kCpu, 0).GetId());
     mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
     BlockRendering::AddEngineBuses(*this);
     return ok;
