@@ -249,8 +249,9 @@ bool QueueToEngine(ProcessDataManager& processData, PlugInsManager& slots, std::
                    const ParamValue& value, bool changedOnly)
 {
     const auto size = static_cast<std::uint32_t>(value.GetSize());
-    return changedOnly ? processData.QueueChangedSlotValueToEngine(paramId, value.GetData(), size, slots)
-                       : processData.QueueSlotValueToEngine(paramId, value.GetData(), size, slots);
+    return changedOnly
+               ? processData.PushChangedParamDataFromProcessorNotify(paramId, value.GetData(), size, slots)
+               : processData.PushParamDataFromProcessorNotify(paramId, value.GetData(), size, slots);
 }
 
 } // namespace
