@@ -355,9 +355,10 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
         {
             if (previous == table.end() || previous->mFromConfiguration)
                 return false;
-            removed.emplace_back(static_cast<int32_t>(paramId),
-                                 static_cast<uint32_t>(previous - table.begin()));
-            *previous = CCAssignment{};
+            const auto key = static_cast<uint32_t>(previous - table.begin());
+            removed.emplace_back(static_cast<int32_t>(paramId), key);
+            next->UnassignCC(static_cast<int32_t>(key % MidiAssignmentConfig::kNbControllersPerChannel),
+                             static_cast<int32_t>(key / MidiAssignmentConfig::kNbControllersPerChannel));
         }
         else
         {
@@ -365,16 +366,12 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
                 return false;
             const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
             if (previous != table.end() && static_cast<uint32_t>(previous - table.begin()) != key)
-            {
                 removed.emplace_back(static_cast<int32_t>(paramId),
                                      static_cast<uint32_t>(previous - table.begin()));
-                *previous = CCAssignment{};
-            }
-            CCAssignment& entry = table[key];
+            const CCAssignment& entry = table[key];
             if (entry.mParamId >= 0 && entry.mParamId != static_cast<int32_t>(paramId))
                 removed.emplace_back(entry.mParamId, key);
-            entry = CCAssignment{};
-            entry.mParamId = static_cast<int32_t>(paramId);
+            next->AssignCC(controller, channel, static_cast<int32_t>(paramId));
             ResetTakeoverStateOf(key);
         }
         for (const auto& gone : removed)
@@ -453,14 +450,14 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
     float storedMax = 1.0f;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
-        CCAssignment& current = mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
+        const CCAssignment& current =
+            mEditable->mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
         if (current.mParamId < 0)
             return;
         // Stored as MIDI steps, the way configurations keep them.
-        const auto step = [](float v)
-        { return static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 127.0f)) / 127.0f; };
-        current.mMinimum = storedMin = step(minimum);
-        current.mMaximum = storedMax = step(maximum);
+        mEditable->SetCCRange(controller, channel, minimum, maximum);
+        storedMin = current.mMinimum;
+        storedMax = current.mMaximum;
         Publish(std::make_unique<MidiConfigData>(*mEditable));
     }
     // Marked before the listeners hear of it, so that they show the edited

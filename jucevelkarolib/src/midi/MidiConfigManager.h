@@ -10,6 +10,8 @@
 // block never sees half an edit and never takes a lock. Retired tables are
 // freed only once no audio-side read is in flight.
 
+#include "jucevelkarolib/src/midi/MidiConfigData.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,87 +23,6 @@
 
 namespace Velkaro::JuceVelkaroLib
 {
-
-// How an incoming controller value reaches its parameter (stored as int32):
-// at once, after the controller caught the parameter, scaled towards the
-// end stops, as a 7-bit relative step, as a knob, or by the plug-in's
-// setting.
-enum class TakeoverMode : int32_t
-{
-    none = 0,
-    hook = 1,
-    scale = 2,
-    legacy_relative = 3,
-    knob = 4,
-    global = 5,
-};
-
-constexpr int32_t ModeValue(TakeoverMode mode) noexcept
-{
-    return static_cast<int32_t>(mode);
-}
-
-// One controller assignment.
-struct CCAssignment
-{
-    int32_t mParamId = -1; // -1: not assigned
-    float mMinimum = 0.0f;
-    float mMaximum = 1.0f;
-    bool mRelative = false;
-    // A TakeoverMode.
-    int32_t mTakeoverMode = ModeValue(TakeoverMode::global);
-    // Assignments that come with a configuration cannot be removed by
-    // un-learning.
-    bool mFromConfiguration = false;
-};
-
-// A registered or non-registered parameter number assigned to a plug-in
-// parameter, with its range in 14-bit steps.
-struct RPNAssignment
-{
-    int32_t mParamId = -1;
-    uint16_t mMinimum = 0;
-    uint16_t mMaximum = 16383;
-    bool mSendByAction = false;
-};
-
-// The shape of the controller assignment table: 130 controllers on each of
-// the 16 channels (128 control changes, then channel aftertouch and pitch
-// bend), keyed by controller + 130 x channel.
-struct MidiAssignmentConfig
-{
-    static constexpr uint32_t kNbControllersPerChannel = 130;
-    static constexpr uint32_t kNbChannels = 16;
-    static constexpr uint32_t kNbAssignableControllers = kNbControllersPerChannel * kNbChannels;
-
-    static bool IsValidKey(int32_t controller, int32_t channel) noexcept
-    {
-        return controller >= 0 && controller < static_cast<int32_t>(kNbControllersPerChannel) &&
-               channel >= 0 && channel < static_cast<int32_t>(kNbChannels);
-    }
-    static uint32_t Key(int32_t controller, int32_t channel) noexcept
-    {
-        return static_cast<uint32_t>(controller) + kNbControllersPerChannel * static_cast<uint32_t>(channel);
-    }
-};
-
-// One named MIDI configuration: its assignment tables.
-struct MidiConfigData
-{
-    static constexpr uint32_t kRpnNumbers = 16384;
-    static constexpr std::size_t kMaxNameLength = 127;
-
-    std::string mName;
-    // The plug-in's takeover setting, kept on the working copy (for the
-    // audio side's one read) and carried over when another one is chosen.
-    int32_t mGlobalTakeoverMode = 0;
-    bool mModified = false;
-    std::vector<CCAssignment> mCCAssignments =
-        std::vector<CCAssignment>(MidiAssignmentConfig::kNbAssignableControllers);
-    // Keyed by channel x 16384 + number.
-    std::map<uint32_t, RPNAssignment> mRPNAssignments;
-    std::map<uint32_t, RPNAssignment> mNRPNAssignments;
-};
 
 class MidiConfigManager
 {

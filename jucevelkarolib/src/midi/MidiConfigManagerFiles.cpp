@@ -92,19 +92,6 @@ bool IsBuiltInConfigName(const std::string& name)
     return name == "Default" || name == "Empty";
 }
 
-// Removes any assignment of the parameter from every table of the config.
-void FreeParamAssignments(MidiConfigData& config, int32_t paramId)
-{
-    if (paramId < 0)
-        return;
-    for (CCAssignment& entry : config.mCCAssignments)
-        if (entry.mParamId == paramId)
-            entry = CCAssignment{};
-    for (auto* table : {&config.mRPNAssignments, &config.mNRPNAssignments})
-        for (auto it = table->begin(); it != table->end();)
-            it = it->second.mParamId == paramId ? table->erase(it) : std::next(it);
-}
-
 void ReadAssignment(MidiConfigData& config, const xml_tools::Node* node,
                     const MidiConfigManager::ParamNameResolver& resolver)
 {
@@ -166,13 +153,9 @@ void ReadAssignment(MidiConfigData& config, const xml_tools::Node* node,
             return LogMidiFileError(kReader, __LINE__,
                                     "assignment ignored: controller " + std::to_string(controller) +
                                         " channel " + std::to_string(channel));
-        FreeParamAssignments(config, paramId);
+        config.AssignCC(controller, channel, paramId);
+        config.SetCCRange(controller, channel, minimum, maximum);
         CCAssignment& entry = config.mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
-        entry = CCAssignment{};
-        entry.mParamId = paramId;
-        const auto step = [](float v) { return static_cast<float>(std::lround(v * 127.0f)) / 127.0f; };
-        entry.mMinimum = step(minimum);
-        entry.mMaximum = step(std::max(maximum, 0.0f));
         entry.mRelative = relative;
         entry.mTakeoverMode = mode;
         return;
@@ -182,7 +165,7 @@ void ReadAssignment(MidiConfigData& config, const xml_tools::Node* node,
         return LogMidiFileError(kReader, __LINE__,
                                 "assignment ignored: number " + std::to_string(number) + " channel " +
                                     std::to_string(channel));
-    FreeParamAssignments(config, paramId);
+    config.UnassignParam(paramId);
     RPNAssignment& entry =
         (isNrpn ? config.mNRPNAssignments
                 : config.mRPNAssignments)[static_cast<uint32_t>(channel) * MidiConfigData::kRpnNumbers +

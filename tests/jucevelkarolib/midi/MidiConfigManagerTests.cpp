@@ -18,6 +18,8 @@ using Velkaro::JuceVelkaroLib::CCAssignment;
 using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
 using Velkaro::JuceVelkaroLib::MidiConfigData;
 using Velkaro::JuceVelkaroLib::MidiConfigManager;
+using Velkaro::JuceVelkaroLib::RPNAssignment;
+using Velkaro::JuceVelkaroLib::TakeoverMode;
 
 struct Assignment
 {
@@ -599,6 +601,194 @@ TEST(MidiConfigManager, ANewAssignmentStartsWithoutPickup)
     ASSERT_TRUE(manager.SetMIDICCAssigned(9, 2, 3, false));
     EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
     EXPECT_EQ(manager.GetTakeoverState(0, key).mLastControllerValue.load(), -1.0f);
+}
+
+// The edits of one configuration record: one assignment per parameter
+// whatever table it sits in, ranges kept in MIDI steps, and what a new
+// entry holds.
+
+const CCAssignment& At(const MidiConfigData& config, int32_t controller, int32_t channel)
+{
+    return config.mCCAssignments[MidiAssignmentConfig::Key(controller, channel)];
+}
+
+uint32_t RpnKey(uint32_t number, uint32_t channel)
+{
+    return channel * MidiConfigData::kRpnNumbers + number;
+}
+
+// A new entry jumps at once: only a configuration that names a mode gets
+// another one.
+TEST(MidiConfigRecord, ANewEntryIsUnassignedAbsoluteFullRangeWithoutTakeover)
+{
+    const CCAssignment entry;
+    EXPECT_EQ(entry.mParamId, -1);
+    EXPECT_FALSE(entry.mRelative);
+    EXPECT_EQ(entry.mMinimum, 0.0f);
+    EXPECT_EQ(entry.mMaximum, 1.0f);
+    EXPECT_EQ(entry.mTakeoverMode, static_cast<int32_t>(TakeoverMode::none));
+
+    MidiConfigData config;
+    config.AssignCC(21, 3, 40);
+    EXPECT_EQ(At(config, 21, 3).mTakeoverMode, static_cast<int32_t>(TakeoverMode::none));
+}
+
+// Whatever the parameter held before, it holds the new controller alone
+// afterwards; a key held by another parameter goes to the new one.
+TEST(MidiConfigRecord, AssigningAControllerFreesWhatTheParameterHeld)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(MidiConfigData&)> before;
+        std::function<bool(const MidiConfigData&)> freed;
+    };
+    const Case cases[] = {
+        {"another controller", [](MidiConfigData& c) { c.AssignCC(7, 0, 40); },
+         [](const MidiConfigData& c) { return At(c, 7, 0).mParamId == -1; }},
+        {"an RPN", [](MidiConfigData& c) { c.mRPNAssignments[RpnKey(300, 2)].mParamId = 40; },
+         [](const MidiConfigData& c) { return c.mRPNAssignments.count(RpnKey(300, 2)) == 0; }},
+        {"an NRPN", [](MidiConfigData& c) { c.mNRPNAssignments[RpnKey(9000, 15)].mParamId = 40; },
+         [](const MidiConfigData& c) { return c.mNRPNAssignments.count(RpnKey(9000, 15)) == 0; }},
+        {"nothing", [](MidiConfigData&) {}, [](const MidiConfigData&) { return true; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MidiConfigData config;
+        c.before(config);
+        config.mRPNAssignments[RpnKey(1, 0)].mParamId = 41; // another parameter's stays
+        config.AssignCC(129, 15, 40);
+        EXPECT_TRUE(c.freed(config));
+        EXPECT_EQ(At(config, 129, 15).mParamId, 40);
+        EXPECT_EQ(config.mRPNAssignments.at(RpnKey(1, 0)).mParamId, 41);
+        int holders = 0;
+        for (const CCAssignment& entry : config.mCCAssignments)
+            holders += entry.mParamId == 40 ? 1 : 0;
+        EXPECT_EQ(holders, 1);
+    }
+}
+
+// A held entry given to another parameter keeps its mode but starts over
+// absolute and at the full range; the parameter's own entry again is a new
+// one.
+TEST(MidiConfigRecord, AReassignedEntryStartsOverAndKeepsItsModeOnlyForAnotherParameter)
+{
+    MidiConfigData config;
+    config.AssignCC(10, 1, 40);
+    config.SetCCRange(10, 1, 0.25f, 0.5f);
+    CCAssignment& held = config.mCCAssignments[MidiAssignmentConfig::Key(10, 1)];
+    held.mRelative = true;
+    held.mTakeoverMode = static_cast<int32_t>(TakeoverMode::scale);
+
+    config.AssignCC(10, 1, 41);
+    EXPECT_EQ(held.mParamId, 41);
+    EXPECT_FALSE(held.mRelative);
+    EXPECT_EQ(held.mMinimum, 0.0f);
+    EXPECT_EQ(held.mMaximum, 1.0f);
+    EXPECT_EQ(held.mTakeoverMode, static_cast<int32_t>(TakeoverMode::scale));
+
+    config.AssignCC(10, 1, 41);
+    EXPECT_EQ(held.mParamId, 41);
+    EXPECT_EQ(held.mTakeoverMode, static_cast<int32_t>(TakeoverMode::none));
+
+    // A pair outside the table changes nothing.
+    const MidiConfigData before = config;
+    config.AssignCC(130, 0, 41);
+    config.AssignCC(0, 16, 41);
+    config.AssignCC(-1, 0, 41);
+    EXPECT_EQ(held.mParamId, 41);
+    for (uint32_t key = 0; key < MidiAssignmentConfig::kNbAssignableControllers; ++key)
+        EXPECT_EQ(config.mCCAssignments[key].mParamId, before.mCCAssignments[key].mParamId) << key;
+}
+
+// Ranges are kept in 1/127 steps, rounded half away from zero, within the
+// controller's travel; 127 steps read back as exactly 1.
+TEST(MidiConfigRecord, RangesAreKeptInMidiSteps)
+{
+    struct Case
+    {
+        float minimum;
+        float maximum;
+        float keptMinimum;
+        float keptMaximum;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.0f, 1.0f},
+        {0.2f, 0.6f, 25.0f / 127.0f, 76.0f / 127.0f},
+        {63.5f / 127.0f, 0.5f, 64.0f / 127.0f, 64.0f / 127.0f}, // halves go up
+        {0.5f / 127.0f, 126.49f / 127.0f, 1.0f / 127.0f, 126.0f / 127.0f},
+        {-0.3f, 1.7f, 0.0f, 1.0f},
+        {0.9f, 0.1f, 114.0f / 127.0f, 13.0f / 127.0f}, // an inverted range stays inverted
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.minimum) + " " + std::to_string(c.maximum));
+        MidiConfigData config;
+        config.AssignCC(74, 0, 5);
+        config.SetCCRange(74, 0, c.minimum, c.maximum);
+        EXPECT_FLOAT_EQ(At(config, 74, 0).mMinimum, c.keptMinimum);
+        EXPECT_FLOAT_EQ(At(config, 74, 0).mMaximum, c.keptMaximum);
+    }
+    EXPECT_EQ(MidiConfigData::RangeStep(1.0f), 1.0f);
+
+    // An unassigned controller takes no range.
+    MidiConfigData config;
+    config.SetCCRange(74, 0, 0.2f, 0.6f);
+    EXPECT_EQ(At(config, 74, 0).mMinimum, 0.0f);
+    EXPECT_EQ(At(config, 74, 0).mMaximum, 1.0f);
+    EXPECT_EQ(At(config, 74, 0).mParamId, -1);
+}
+
+// Unassigning forgets the entry whole and touches no other.
+TEST(MidiConfigRecord, UnassigningForgetsTheEntryAndLeavesTheOthers)
+{
+    MidiConfigData config;
+    config.AssignCC(1, 0, 10);
+    config.AssignCC(1, 1, 11);
+    config.SetCCRange(1, 0, 0.5f, 0.75f);
+    config.mCCAssignments[MidiAssignmentConfig::Key(1, 0)].mRelative = true;
+    config.mCCAssignments[MidiAssignmentConfig::Key(1, 0)].mTakeoverMode = 1;
+    config.mRPNAssignments[RpnKey(6, 0)] = RPNAssignment{1, 0, 16383, true};
+    config.mRPNAssignments[RpnKey(6, 1)].mParamId = 21;
+    config.mNRPNAssignments[RpnKey(6, 0)].mParamId = 22;
+
+    config.UnassignCC(1, 0);
+    const CCAssignment& gone = At(config, 1, 0);
+    EXPECT_EQ(gone.mParamId, -1);
+    EXPECT_FALSE(gone.mRelative);
+    EXPECT_EQ(gone.mMinimum, 0.0f);
+    EXPECT_EQ(gone.mMaximum, 1.0f);
+    EXPECT_EQ(gone.mTakeoverMode, 0);
+    EXPECT_EQ(At(config, 1, 1).mParamId, 11);
+    config.UnassignCC(2, 0); // nothing there: nothing changes
+    config.UnassignCC(200, 0);
+    EXPECT_EQ(At(config, 1, 1).mParamId, 11);
+
+    struct Case
+    {
+        uint32_t number;
+        int32_t channel;
+        bool nrpn;
+        std::size_t rpnLeft;
+        std::size_t nrpnLeft;
+    };
+    const Case cases[] = {
+        {6, 0, false, 1, 1},     // the RPN alone, not the NRPN of the same number
+        {6, 0, false, 1, 1},     // again: nothing left to remove
+        {6, 5, false, 1, 1},     // another channel holds nothing
+        {16384, 1, false, 1, 1}, // beyond the 14-bit numbers
+        {6, 0, true, 1, 0},      {6, 1, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.number) + "/" + std::to_string(c.channel) +
+                     (c.nrpn ? " NRPN" : " RPN"));
+        config.UnassignRPN(c.number, c.channel, c.nrpn);
+        EXPECT_EQ(config.mRPNAssignments.size(), c.rpnLeft);
+        EXPECT_EQ(config.mNRPNAssignments.size(), c.nrpnLeft);
+    }
+    EXPECT_EQ(At(config, 1, 1).mParamId, 11);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // is built into a root view of the plug-in's own through the framework's
 // builder, on the plug-in layer's message thread.
 
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/gui/JucedUIBuilder.h"
 #include "wrapperlib/src/gui/JucedViewComp.h"
 #include "wrapperlib/src/macros/MacroContentPanel.h"
@@ -170,6 +171,7 @@ inline int32_t Instrument()
                      d.mIsMappingParam = true;
                      d.mDefaultValue = ParamValue(&none, sizeof none);
                  });
+        AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

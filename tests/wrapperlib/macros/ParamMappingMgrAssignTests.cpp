@@ -3,6 +3,7 @@
 // fitting of a freshly assigned macro line and its undo.
 
 #include "jucevelkarolib/src/samplesmanager/ISamplesManager.h"
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/macros/MappingCondition.h"
 #include "wrapperlib/src/macros/MappingEntry.h"
 #include "wrapperlib/src/params/BaseParameter.h"
@@ -111,6 +112,7 @@ int32_t AssignInstrument()
         const uint8_t empty[8] = {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0};
         changed.mDefaultValue = ParamValue(empty, sizeof empty);
         tables.AddInternalDescriptor(changed);
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

@@ -112,7 +112,7 @@ TEST(ProcessDataManager, QueuedValuesReachTheEngineInOrderBeforeTheBlock)
     for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
     {
         const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
-        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots)) << i;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
     }
     HostAudio audio(64);
     q.Block(audio);
@@ -132,10 +132,10 @@ TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueue
     for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
     {
         const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
-        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots)) << i;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
     }
     const float last = 0.5f;
-    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &last, 4, q.slots));
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &last, 4, q.slots));
     float engine = 0.0f;
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.5f);
@@ -143,14 +143,15 @@ TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueue
     q.Block(audio);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.5f);
-    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &last, 4, q.slots));
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &last, 4, q.slots));
 
     // Data values likewise.
     const char older[] = "older";
     for (uint32_t i = 0; i < kMessageInputQueueCapacity; ++i)
-        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, older, sizeof(older), q.slots)) << i;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, older, sizeof(older), q.slots))
+            << i;
     const char newest[] = "newest";
-    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, newest, sizeof(newest), q.slots));
+    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, newest, sizeof(newest), q.slots));
     char back[64] = {};
     uint32_t size = sizeof(back);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
@@ -185,7 +186,7 @@ TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
         Queues q;
         PlugInsMixer mixer{q.processData, q.slots};
         HostAudio audio(64);
-        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &c.queued, 4, q.slots)) << c.what;
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &c.queued, 4, q.slots)) << c.what;
         q.Block(audio);
         HostParameterChanges changes;
         if (c.fromHost >= 0.0f)
@@ -202,7 +203,8 @@ TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
             ASSERT_TRUE(mixer.ApplyProgram(program)) << c.what;
         }
         TestEngineSetLog& log = EmptiedSetLog(TestEngineFile("good"));
-        EXPECT_TRUE(q.processData.QueueChangedSlotValueToEngine(q.gain, &c.state, 4, q.slots)) << c.what;
+        EXPECT_TRUE(q.processData.PushChangedParamDataFromProcessorNotify(q.gain, &c.state, 4, q.slots))
+            << c.what;
         q.Block(audio);
         ASSERT_EQ(log.mCount.load(), c.sent ? 1u : 0u) << c.what;
         if (c.sent)
@@ -214,7 +216,8 @@ TEST(ProcessDataManager, StateValueTheEngineWasLastSentIsNotQueuedAgain)
     HostAudio audio(64);
     for (int i = 0; i < 2; ++i)
     {
-        ASSERT_TRUE(q.processData.QueueChangedSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
+        ASSERT_TRUE(
+            q.processData.PushChangedParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
         q.Block(audio);
         EXPECT_EQ(q.record.mDataChangeCount, 1u) << "data value " << i;
         q.processData.ReleaseDataChanges(0, q.record);
@@ -226,12 +229,12 @@ TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)
     Queues q;
     q.store.mStarted = false;
     const float value = 0.125f;
-    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots));
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
     float engine = 0.0f;
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.125f);
     const char text[] = "hello";
-    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
     char back[64] = {};
     uint32_t size = sizeof(back);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
@@ -242,9 +245,9 @@ TEST(ProcessDataManager, DataValuesTravelByQueueAndAreFreedOnTheMessageThread)
 {
     Queues q;
     const char text[] = "queued";
-    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
     const std::string tooLong(65, 'z');
-    EXPECT_FALSE(q.processData.QueueSlotValueToEngine(q.textId, tooLong.data(), 65, q.slots));
+    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.textId, tooLong.data(), 65, q.slots));
     HostAudio audio(64);
     q.Block(audio);
     ASSERT_EQ(q.record.mDataChangeCount, 1u);
@@ -267,7 +270,7 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
     {
         Queues q;
         const uint32_t key60 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + 60;
-        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(key60, &c.value, 4, q.slots));
+        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(key60, &c.value, 4, q.slots));
         HostAudio audio(64);
         q.Block(audio);
         ASSERT_EQ(q.record.mEventCount, 1u);
@@ -734,7 +737,7 @@ TEST(ProcessDataManager, ARelativeControllerStepsFromTheValueTheMessageThreadLas
     q.store.mValues[q.gain] = 0.25f; // the value the mirror starts from
     q.processData.InitSlotParameterCache(0);
     const float sent = 0.75f;
-    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &sent, 4, q.slots));
+    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &sent, 4, q.slots));
     HostAudio audio(64);
     q.Block(audio);
     // One step up: 65 of 127.
@@ -982,11 +985,12 @@ TEST(ProcessDataManager, RefusalsCarryTheirSourceTagInFrontOfTheMessage)
     } cases[] = {
         {"a second set-up", [&] { q.processData.SetUp(&q.store); }, "SetUp",
          "second call to this function processDataManager::SetUp should not happen"},
-        {"an id of no slot", [&] { q.processData.QueueSlotValueToEngine(1u << 30, &value, 4, q.slots); },
-         "QueueSlotValueToEngine", "out of range param id "},
+        {"an id of no slot",
+         [&] { q.processData.PushParamDataFromProcessorNotify(1u << 30, &value, 4, q.slots); },
+         "PushParamDataFromProcessorNotify", "out of range param id "},
         {"data longer than the parameter's",
-         [&] { q.processData.QueueSlotValueToEngine(q.textId, tooLong.data(), 65, q.slots); },
-         "QueueSlotValueToEngine", "message and data size are not coherent for param Text"},
+         [&] { q.processData.PushParamDataFromProcessorNotify(q.textId, tooLong.data(), 65, q.slots); },
+         "PushParamDataFromProcessorNotify", "message and data size are not coherent for param Text"},
     };
     for (const auto& c : cases)
     {
@@ -1011,7 +1015,7 @@ TEST(ProcessDataManager, AValueTheEngineCannotTakeIsRefusedWithTheRoutesLine)
     Queues q;
     const uint32_t ghost = q.params.Add(0, false, "Ghost", "NoSuchEngineParameter");
     const float value = 0.5f;
-    EXPECT_FALSE(q.processData.QueueSlotValueToEngine(ghost, &value, 4, q.slots));
+    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(ghost, &value, 4, q.slots));
     EXPECT_TRUE(log.Contains("message", "error",
                              "PushParamDataFromProcessorNotify CreateParamPacket failed for param Ghost"));
 }

@@ -27,6 +27,7 @@
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -1399,6 +1400,48 @@ TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesBelowTheUserRoot
     resources->SetResourcesFolder(previous);
     std::filesystem::remove_all(folder);
     std::filesystem::remove_all(logFolder);
+}
+
+// An instrument must report its engine's load through "CPU": one whose
+// parameters lack it is refused at initialisation, with the reason logged,
+// and the refused object goes without harm. (Contents files always get it
+// from their loader.)
+class NoCpuController final : public BaseController
+{
+protected:
+    bool LoadContents() override
+    {
+        static const int32_t index = []
+        {
+            auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+            const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+            array->Resize(at + 1);
+            Velkaro::WrapperLib::ParamDescriptor d;
+            d.mName = d.mDisplayName = "Volume";
+            d.mDefaultValue = ParamValue(0.5f);
+            array->GetAt(at).AddVstDescriptor(d, false);
+            d.mName = d.mDisplayName = "MIDI Channel";
+            array->GetAt(at).AddInternalDescriptor(d);
+            return static_cast<int32_t>(at);
+        }();
+        return GetDescriptorProxy().SetInstrumentIndexForSlot(0, index);
+    }
+};
+
+TEST_F(BaseControllerTest, AnInstrumentWithoutItsLoadReportIsRefused)
+{
+    TempRoot logRoot("tavorin-no-cpu");
+    LogCapture log(logRoot.GetPath(), "LogInRelease 1\ninternal error\n");
+    auto* plugin = new NoCpuController();
+    EXPECT_EQ(plugin->initialize(nullptr), Steinberg::kResultFalse);
+    EXPECT_FALSE(plugin->IsInitialized());
+    EXPECT_TRUE(log.Contains("internal", "error", "ParamInterface for reserved internal CPU not found"))
+        << ::testing::PrintToString(log.GetLines());
+    plugin->release();
+
+    // The same instrument with its report plays.
+    ControllerHandle fixture(true);
+    EXPECT_TRUE(fixture->IsInitialized());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // parameters while MPE is on, within the zone its note channels span, and
 // the named controllers, which reach the part whose MIDI channel hears them.
 
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/vst3/BaseController.h"
@@ -73,6 +74,7 @@ int32_t RoutingInstrument()
         tables.AddChannelMidiControllerParam("Global Timbre", -1, 74);
         tables.AddChannelMidiControllerParam("Global Bend", -1, kPitchBend);
         tables.AddReservedMidiControllerParam("VST3_PitchBend", kPitchBend);
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

@@ -2,6 +2,7 @@
 // when the state is restored: its name travels with the state and selects
 // its place in the controller list.
 
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/vst3/BaseController.h"
@@ -54,6 +55,7 @@ int32_t SelectionInstrument()
         name.mDefaultValue = ParamValue(blank.data(), blank.size());
         name.mSavedInState = 1;
         tables.AddInternalDescriptor(name);
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

@@ -2,6 +2,7 @@
 // Browsing presets and filters from a controller keyboard: the encoders'
 // steps, the previous and next buttons and what the display shows.
 
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/vst3/BaseController.h"
@@ -113,6 +114,7 @@ int32_t BrowsingInstrument()
         for (const char* name : {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3"})
             internal(name, {});
         internal("Slot1_TransposeOctave", {"-1", "0", "+1"});
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

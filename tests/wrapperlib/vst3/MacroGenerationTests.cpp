@@ -2,6 +2,7 @@
 // macros get their default names, which one is left edited, and what is
 // refused.
 
+#include "tests/wrapperlib/EngineLoadParam.h"
 #include "wrapperlib/src/params/BaseParameter.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/params/ParameterDescriptors.h"
@@ -80,6 +81,7 @@ int32_t NamedMacrosInstrument()
         for (int n = 1; n <= kNamedMacroCount; ++n)
             items.push_back(std::to_string(n));
         tables.AddInternalDescriptor(edited);
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/preset/InstrumentTable.h"
+#include "tests/wrapperlib/EngineLoadParam.h"
 
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/params/InstrumentParamDescArray.h"
@@ -90,6 +91,9 @@ int32_t FanOutMainInstrument()
             internals.push_back("KeyboardNote" + std::to_string(note));
         const int32_t at =
             AddFanOutInstrument({"VST3_CtrlModWheel", "VST3_CtrlAllSoundsOff", "Panic"}, internals);
+        Velkaro::Testing::AddEngineLoadParam(
+            CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(
+                static_cast<std::size_t>(at)));
         // The host's modulation wheel (controller 1) drives the main
         // instrument's parameter.
         CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance()
@@ -453,6 +457,7 @@ int32_t MacroInstrument()
                          d.mIsMappingAmountEnvParam = true;
                          d.mDefaultValue = ParamValue(0.0f);
                      });
+        Velkaro::Testing::AddEngineLoadParam(tables);
         return static_cast<int32_t>(at);
     }();
     return index;

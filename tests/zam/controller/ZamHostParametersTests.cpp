@@ -13,6 +13,9 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/params/ControllerIds.h"
 #include "wrapperlib/src/params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/params/ParamDescriptor.h"
+#include "wrapperlib/src/params/ParameterDescriptors.h"
 #include "wrapperlib/src/params/VstParam.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInHandler.h"
 #include "wrapperlib/src/velkaroprocessor/PlugInsManager.h"
@@ -1119,6 +1122,37 @@ TEST_F(ZamHostParameters, ASoundSavedRightAfterItsLoadHoldsTheRootItsKeyGives)
         EXPECT_EQ(played.mParameterValues["KeyboardZone1_Simpler_Slot1_RootNote"], root->second)
             << "the engine's read-back differs";
     }
+}
+
+// A preset hands the engine every value presets keep as it binds, so the
+// first block of the new sound already plays them; what only a host's
+// state keeps is left as it plays. The product keeps the same values in
+// both, so here one sound parameter is kept in presets only.
+TEST_F(ZamHostParameters, APresetsValuesReachTheEngineBeforeItsFirstBlock)
+{
+    const std::uint32_t resonance = IdOf("GlobalParams_FilterRes");
+    WrapperLib::ParamDescriptor& descriptor =
+        mController->GetDescriptorProxy().GetInstrumentParamDesc(0).GetDescriptor(resonance);
+    struct KeptInStatesAgain
+    {
+        WrapperLib::ParamDescriptor& descriptor;
+        ~KeptInStatesAgain() { descriptor.mSavedInState = 1; }
+    } restore{descriptor};
+    descriptor.mSavedInState = 0;
+
+    JuceVelkaroLib::PresetData preset;
+    const std::string path =
+        std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Pads/Wind Pad";
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+    preset.mParameterValues["GlobalParams_FilterRes"] = 0.75f;
+    // The engine plays: values edited from here on wait for its next block.
+    Render(1);
+    const float before = Played(resonance);
+    OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)); });
+    EXPECT_FLOAT_EQ(static_cast<float>(mController->getParamNormalized(resonance)), 0.75f);
+    EXPECT_NE(Played(resonance), before) << "the engine still plays the old resonance";
+    for (const std::string& fault : ValuesTheEngineDoesNotPlay())
+        EXPECT_NE(fault.rfind("GlobalParams_FilterRes:", 0), 0u) << fault;
 }
 
 // The same sound saves the same bytes, however the instance came to it:

@@ -282,8 +282,8 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot)
     storage.mPlayedNotes.fill(kNoRememberedNote);
 }
 
-bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, uint32_t size,
-                                                PlugInsManager& slots)
+bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
+                                                          PlugInsManager& slots)
 {
     CLog& log = GetLogger();
     if (!IsSetUp())
@@ -291,14 +291,16 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount || mParams == nullptr)
     {
-        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
-                "out of range param id ", id, "\n[LOG] ## slot_id = ", slot);
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                " [ PushParamDataFromProcessorNotify ] ", "out of range param id ", id,
+                "\n[LOG] ## slot_id = ", slot);
         return false;
     }
     HostingParamInfo info;
     if (!mParams->Describe(id, info) || info.name.empty())
     {
-        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                " [ PushParamDataFromProcessorNotify ] ",
                 "message could not be delivered because descriptor does not exist for param ", id);
         return false;
     }
@@ -329,8 +331,9 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     }
     if (info.defaultSize < size && !info.variableSize)
     {
-        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
-                "message and data size are not coherent for param ", info.name);
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                " [ PushParamDataFromProcessorNotify ] ", "message and data size are not coherent for param ",
+                info.name);
         return false;
     }
     PlugInHandler* handler = slots.GetHandler(slot);
@@ -340,7 +343,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
         float value = 0.0f;
         if (data == nullptr || size < 4)
         {
-            log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
+            log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                    " [ PushParamDataFromProcessorNotify ] ",
                     "message and data size are not coherent for param ", info.name);
             return false;
         }
@@ -374,7 +378,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue Data (", info.name, ")");
     if (handler == nullptr || info.engine.engineKey == kNoParamId)
     {
-        log.Log("message", CLog::Error, "QueueSlotValueToEngine data parameter not bound: ", info.name);
+        log.Log("message", CLog::Error,
+                "PushParamDataFromProcessorNotify data parameter not bound: ", info.name);
         return false;
     }
     if (!started)
@@ -402,8 +407,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     return true;
 }
 
-bool ProcessDataManager::QueueChangedSlotValueToEngine(uint32_t id, const void* data, uint32_t size,
-                                                       PlugInsManager& slots)
+bool ProcessDataManager::PushChangedParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
+                                                                 PlugInsManager& slots)
 {
     const uint32_t slot = HostingSlotOfParam(id);
     HostingParamInfo info;
@@ -424,7 +429,7 @@ bool ProcessDataManager::QueueChangedSlotValueToEngine(uint32_t id, const void* 
                 return true;
         }
     }
-    return QueueSlotValueToEngine(id, data, size, slots);
+    return PushParamDataFromProcessorNotify(id, data, size, slots);
 }
 
 bool ProcessDataManager::TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept
@@ -541,7 +546,7 @@ void ProcessDataManager::SendAllNotesOff(uint32_t slot, PlugInsManager& slots)
         const uint32_t id =
             HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within));
         for (float value : {1.0f, 0.0f})
-            QueueSlotValueToEngine(id, &value, sizeof(value), slots);
+            PushParamDataFromProcessorNotify(id, &value, sizeof(value), slots);
     }
 }
 

@@ -132,19 +132,21 @@ public:
     // Message thread: a value or data value towards the engine of the
     // parameter's slot, through the queues (or directly before the host has
     // started processing). False when it cannot be delivered.
-    bool QueueSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
+    bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
+                                          PlugInsManager& slots);
     // The same for a value of a restored state: a number the engine was
     // last sent already is not sent again (the state's reset of the engine
     // has every module take its records again), so a state hands the audio
     // thread only what it changes.
-    bool QueueChangedSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
+    bool PushChangedParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
+                                                 PlugInsManager& slots);
     // Audio thread, before a program is applied between two parts of a host
     // block: what waits for the slot's engine (the values, data values and
     // linked values the message thread and the blocks queued for it)
     // reaches it first, in the order a block's set-up hands them on, so
     // that the program stands over them. False for a slot without storage.
     bool TakeQueuedValuesBeforeProgram(uint32_t slot, PlugInHandler& handler) noexcept;
-    // Message thread: the packet QueueSlotValueToEngine would send the main
+    // Message thread: the packet PushParamDataFromProcessorNotify would send the main
     // slot's engine for the value, added to program (to `closing` its end
     // mark) instead of sent. False when the value does not reach that
     // engine as a packet of its own (another slot's, shown only, a note).

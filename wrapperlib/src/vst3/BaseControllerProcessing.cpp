@@ -249,8 +249,9 @@ bool QueueToEngine(ProcessDataManager& processData, PlugInsManager& slots, std::
                    const ParamValue& value, bool changedOnly)
 {
     const auto size = static_cast<std::uint32_t>(value.GetSize());
-    return changedOnly ? processData.QueueChangedSlotValueToEngine(paramId, value.GetData(), size, slots)
-                       : processData.QueueSlotValueToEngine(paramId, value.GetData(), size, slots);
+    return changedOnly
+               ? processData.PushChangedParamDataFromProcessorNotify(paramId, value.GetData(), size, slots)
+               : processData.PushParamDataFromProcessorNotify(paramId, value.GetData(), size, slots);
 }
 
 } // namespace
@@ -272,9 +273,10 @@ bool BaseController::InitProcessing()
 
     const bool ok = StartEngines(*mProcessing.GetPlugInsManager(), this);
     mProcessing.GetProcessDataManager()->InitSlotParameterCache(0);
-    const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
-    if (cpu != -1)
-        mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    // The mixer reports its load through "CPU": an instrument without one
+    // cannot be played (initialize refuses it).
+    mProcessing.GetPlugInsMixer()->SetCpuLoadParameterId(
+        GetReservedInternalParamInterface(ReservedParamNames::kCpu, 0).GetId());
     mProcessing.GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
     BlockRendering::AddEngineBuses(*this);
     return ok;
@@ -316,7 +318,9 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     {
         if (mSlots[s].mInstrumentId == 0)
             continue;
-        ok = mProcessing.GetPlugInsManager()->BindParameters(s, 0) && ok;
+        // A host's state sends what states keep; anything else (a preset,
+        // the first sound) what presets keep.
+        ok = mProcessing.GetPlugInsManager()->BindParameters(s, IsApplyingState() ? 0 : 1) && ok;
         if (mProcessing.GetProcessDataManager())
             mProcessing.GetProcessDataManager()->SendAllNotesOff(s, *mProcessing.GetPlugInsManager());
     }
