@@ -313,7 +313,7 @@ private:
     void RunCloner(C& cloner, const dsp::ProcessBlock& block, std::vector<float*>& inputs,
                    std::vector<float*>& outputs) noexcept;
 
-    float* Buffer(uint32_t index) noexcept { return mPool.GetChannel(index); }
+    float* Buffer(uint32_t index) noexcept { return mBufferPool.GetChannel(index); }
     float* VoiceSource(uint32_t voice, uint32_t source) noexcept
     {
         return this->template GetMember<kModulations>().GetVoiceSourceRow(voice, source);
@@ -328,7 +328,7 @@ private:
     // them carries a signal): v / 32 + v the players, 64 + v / 96 + v after
     // the DAC stage, 128 + v / 160 + v after the filter, 192 + v / 224 + v
     // the voice's output, 256 / 257 the mix, 258 + v the balance gain.
-    dsp::AudioBuffer mPool;
+    dsp::AudioBuffer mBufferPool;
     uint32_t mBlockSize = 0;
 
     // Cloner channel lists, the 32 voices side by side; sized here, filled

@@ -131,10 +131,10 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
 {
     using namespace detail;
     mBlockSize = dsp::GetEngineBlockSize(rate);
-    mPool.Resize(kNumPoolBuffers, mBlockSize);
+    mBufferPool.Resize(kNumPoolBuffers, mBlockSize);
     mOnsets.SetBlockSize(mBlockSize);
     for (uint32_t k = 0; k < kNumPoolBuffers; ++k)
-        mPool.SetConnected(k, true);
+        mBufferPool.SetConnected(k, true);
 
     ZoneMods& mods = this->template GetMember<kModulations>();
     mods.SetSampleRate(rate);
