@@ -170,7 +170,7 @@ public:
     const std::vector<char>& GetSamplePath() const noexcept { return mSamplePath; }
     float GetVoicePitch(uint32_t voice) const noexcept { return mVoicePitch[voice < kNumVoices ? voice : 0]; }
     uint32_t GetSoundingCount() const noexcept { return mSoundingCount; }
-    uint32_t GetSoundingVoice(uint32_t position) const noexcept { return mSounding[position]; }
+    uint32_t GetSoundingVoice(uint32_t position) const noexcept { return mSoundingVoices[position]; }
     bool IsContinuousRetune() const noexcept { return mContinuousRetune; }
     const std::array<int32_t, 5>& GetControlDestinations() const noexcept { return mControlDest; }
     float GetControlDepth(uint32_t depth) const noexcept { return mControlDepth[depth < 3 ? depth : 0]; }
@@ -372,7 +372,7 @@ private:
     std::array<dsp::SmootherLPF, kNumVoices> mBalanceSmoothers = MakeBalanceSmoothers();
     std::array<bool, kNumVoices> mVoiceStarted{};
     std::array<float, kNumVoices> mVoicePitch{};
-    std::array<uint32_t, kNumVoices> mSounding{};
+    std::array<uint32_t, kNumVoices> mSoundingVoices{};
     uint32_t mSoundingCount = 0;
     // Each voice on the grid of its own note's frame (see VoiceOnsets).
     engine::VoiceOnsets mOnsets;
