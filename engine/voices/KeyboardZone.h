@@ -23,6 +23,7 @@
 #include "engine/voices/ZamLFO.h"
 #include "engine/voices/ZamRawSampleManager.h"
 #include "engine/voices/ZamSampleData.h"
+#include "engine/voices/ZamSamplerBalanceSmoother.h"
 #include "engine/voices/ZamVCA.h"
 #include "engine/voices/ZamVCF.h"
 #include "platform/mts/TuningClient.h"
@@ -369,7 +370,7 @@ private:
     float mAlternateSign = 1.0f;
     float mKeyCentre = 60.0f;
     float mKeyScale = 0.016666668f;
-    std::array<dsp::SmootherLPF, kNumVoices> mBalanceSmoothers = MakeBalanceSmoothers();
+    std::array<ZamSamplerBalanceSmoother, kNumVoices> mBalanceSmoothers{};
     std::array<bool, kNumVoices> mVoiceStarted{};
     std::array<float, kNumVoices> mVoicePitch{};
     std::array<uint32_t, kNumVoices> mSoundingVoices{};
@@ -408,17 +409,6 @@ private:
     std::array<float, 3> mControlDepth{};
     float mWindowUpper = 0.0f;
     float mWindowLower = 0.0f;
-
-    static std::array<dsp::SmootherLPF, kNumVoices> MakeBalanceSmoothers() noexcept
-    {
-        return MakeBalanceSmoothersImpl(std::make_index_sequence<kNumVoices>{});
-    }
-    template <std::size_t... I>
-    static std::array<dsp::SmootherLPF, kNumVoices>
-    MakeBalanceSmoothersImpl(std::index_sequence<I...>) noexcept
-    {
-        return {((void)I, dsp::SmootherLPF(0.01f))...};
-    }
 };
 
 } // namespace Velkaro::Processor

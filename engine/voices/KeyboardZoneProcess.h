@@ -228,7 +228,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplySampleBalance(uint32_
         const ZoneSampler& player = sampler.GetClone(v);
         const bool forward = player.IsLooping() ? player.IsPlayingForward(0) : player.GetIncrement(0) > 0.0f;
         const float target = forward ? forwardGain : backwardGain;
-        dsp::SmootherLPF& smoother = mBalanceSmoothers[v];
+        ZamSamplerBalanceSmoother& smoother = mBalanceSmoothers[v];
         if (mVoiceStarted[v])
         {
             smoother.Snap(target);

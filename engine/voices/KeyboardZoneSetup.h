@@ -204,13 +204,13 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
     if (float* constant = mods.GetGlobalSourceRow(kSourceConstant))
         constant[0] = 1.0f;
 
-    for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
+    for (ZamSamplerBalanceSmoother& smoother : mBalanceSmoothers)
         smoother.SetSampleRate(1, rate);
 }
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) noexcept
 {
-    for (dsp::SmootherLPF& smoother : mBalanceSmoothers)
+    for (ZamSamplerBalanceSmoother& smoother : mBalanceSmoothers)
         smoother.Snap(1.0f);
     this->ClearHeldKeys();
     // What the voices rendered before the reset and owe the next block is
