@@ -545,6 +545,29 @@ TEST_F(KeyboardZoneFixture, RootNoteSetsTheSlotRootFrequency)
                 440.0f, 1e-2f);
 }
 
+// Polyphony 0 is mono, 1 mono legato, 2 and up that many voices; going
+// polyphonic leaves the legato switch as it was.
+TEST_F(KeyboardZoneFixture, PolyphonyStepsSetTheVoiceCountMonoAndLegato)
+{
+    struct Case
+    {
+        float step;
+        uint32_t voices;
+        uint32_t mono;
+        uint32_t legato;
+    };
+    const Case cases[] = {{2, 2, 0, 0},   {0, 1, 1, 0}, {1, 1, 1, 1},
+                          {10, 32, 0, 1}, {3, 3, 0, 1}, {0, 1, 1, 0}};
+    for (const Case& c : cases)
+    {
+        Own(Tables::kPolyphony, c.step);
+        Prepare();
+        EXPECT_EQ(mZone->GetPolyphony(), c.voices) << c.step;
+        EXPECT_EQ(mZone->GetMono(), c.mono) << c.step;
+        EXPECT_EQ(mZone->GetLegato(), c.legato) << c.step;
+    }
+}
+
 TEST_F(KeyboardZoneFixture, LfoDisplayReadsTheZoneLfoRecords)
 {
     mZone->SetParameter(107, 1.0f);
